@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Shared by ./run and ./test: the Debian packages the program needs, and the build.
+set -euo pipefail
+
+QALTIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${QALTIN_BUILD_DIR:-$QALTIN_ROOT/build}"
+
+RUNTIME_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev
+  libqt6svg6-dev libqt6serialport6-dev libgl-dev libsqlite3-dev
+  fonts-dejavu-core
+)
+TEST_PACKAGES=(
+  libgtest-dev xvfb xauth xdotool x11-utils imagemagick
+  libxml2-utils gdal-bin hp2xx poppler-utils dbview pgdbf libdbd-xbase-perl python3-dbf proj-bin
+)
+
+missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+ensure_packages() {
+  local missing
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Hiányzó csomagok. Telepítse őket rendszergazdaként:" >&2
+    echo "  sudo apt-get install -y $(echo $missing)" >&2
+    return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  # shellcheck disable=SC2086
+  apt-get install -y -qq --no-install-recommends $missing
+}
+
+build() {
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$QALTIN_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${QALTIN_BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" "$@"
+  cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+}

@@ -1,0 +1,522 @@
+#include "platform/db/database.h"
+
+#include "platform/db/field_rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace qaltin::db {
+
+struct database::shared_state {
+    QString path;
+    QString connection;
+    int transaction_depth = 0;
+    bool closed = false;
+    ~shared_state();
+};
+
+namespace {
+
+QHash<QString, std::weak_ptr<database::shared_state>>& open_files()
+{
+    static QHash<QString, std::weak_ptr<database::shared_state>> files;
+    return files;
+}
+
+QString quoted(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString sql_default(const field_def& f)
+{
+    if (f.nullable)
+        return QStringLiteral(" DEFAULT NULL");
+    switch (f.type) {
+    case field_type::character:
+    case field_type::memo:
+        return QStringLiteral(" DEFAULT ''");
+    case field_type::date:
+    case field_type::datetime:
+    case field_type::general:
+        return QString();
+    default:
+        return QStringLiteral(" DEFAULT 0");
+    }
+}
+
+QString column_ddl(const field_def& f)
+{
+    if (f.autoinc)
+        return quoted(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    return quoted(f.name) + u' ' + f.sql_type() + sql_default(f);
+}
+
+}  // namespace
+
+database::shared_state::~shared_state()
+{
+    if (!closed) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    open_files().remove(path);
+}
+
+QString directory_tables_path(const QString& dir)
+{
+    return QDir(dir).filePath(QStringLiteral("tables.db"));
+}
+
+QString container_path(const QString& dir, const QString& name)
+{
+    return QDir(dir).filePath(name + QStringLiteral(".db"));
+}
+
+QString index_name(const QString& table, const QString& tag)
+{
+    return table + QStringLiteral("__") + tag;
+}
+
+QString structure_report::describe() const
+{
+    QStringList parts;
+    if (table_missing)
+        parts << QStringLiteral("a tábla hiányzik");
+    if (!missing_fields.isEmpty())
+        parts << QStringLiteral("hiányzó mezők: %1").arg(missing_fields.join(QStringLiteral(", ")));
+    if (!wrong_fields.isEmpty())
+        parts << QStringLiteral("eltérő mezők: %1").arg(wrong_fields.join(QStringLiteral(", ")));
+    if (!missing_tags.isEmpty())
+        parts << QStringLiteral("hiányzó indexek: %1").arg(missing_tags.join(QStringLiteral(", ")));
+    return parts.join(QStringLiteral("; "));
+}
+
+result<database> database::open(const QString& file_path, mode m)
+{
+    const QFileInfo fi(file_path);
+    const QString path = fi.absoluteFilePath();
+    database handle;
+    if (auto existing = open_files().value(path).lock(); existing && !existing->closed) {
+        handle.state_ = existing;
+        return handle;
+    }
+    if (m == mode::existing && !fi.exists())
+        return result<database>::failure(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(path)));
+    if (!fi.exists() && !fi.absoluteDir().exists())
+        return result<database>::failure(QStringLiteral("Az adatbázis könyvtára nem létezik: %1")
+                                             .arg(QDir::toNativeSeparators(fi.absolutePath())));
+    if (fi.exists() && !fi.isFile())
+        return result<database>::failure(QStringLiteral("Az adatbázis helyén nem fájl áll: %1").arg(QDir::toNativeSeparators(path)));
+
+    auto state = std::make_shared<shared_state>();
+    state->path = path;
+    state->connection = QStringLiteral("qaltin:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state->connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open()) {
+            const QString err = db.lastError().text();
+            db = QSqlDatabase();
+            return result<database>::failure(
+                QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(QDir::toNativeSeparators(path), err));
+        }
+        // SQLite opens lazily: reading the schema is what tells a damaged file.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            const QString err = q.lastError().text();
+            q = QSqlQuery();
+            db.close();
+            return result<database>::failure(
+                QStringLiteral("Az adatbázis sérült vagy nem adatbázis: %1\n%2").arg(QDir::toNativeSeparators(path), err));
+        }
+    }
+    open_files().insert(path, state);
+    handle.state_ = state;
+    return handle;
+}
+
+void database::close_all()
+{
+    const auto files = open_files();
+    for (const auto& weak : files) {
+        if (auto s = weak.lock(); s && !s->closed) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(s->connection, false);
+                if (db.isOpen())
+                    db.close();
+            }
+            QSqlDatabase::removeDatabase(s->connection);
+            s->closed = true;
+        }
+    }
+    open_files().clear();
+}
+
+int database::open_connection_count()
+{
+    int n = 0;
+    for (const auto& weak : open_files())
+        if (auto s = weak.lock(); s && !s->closed)
+            ++n;
+    return n;
+}
+
+bool database::is_open() const
+{
+    return state_ && !state_->closed;
+}
+
+QString database::path() const
+{
+    return state_ ? state_->path : QString();
+}
+
+QSqlDatabase database::sql() const
+{
+    if (!is_open())
+        return QSqlDatabase();
+    return QSqlDatabase::database(state_->connection, false);
+}
+
+result<QSqlQuery> database::exec(const QString& statement, const QVariantList& binds) const
+{
+    if (!is_open())
+        return result<QSqlQuery>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    if (!q.prepare(statement)) {
+        last_error_ = q.lastError().text();
+        return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+    }
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec()) {
+        last_error_ = q.lastError().text();
+        return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+    }
+    return q;
+}
+
+bool database::table_exists(const QString& table) const
+{
+    auto q = exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"), {table});
+    return q && q->next();
+}
+
+QStringList database::tables() const
+{
+    QStringList out;
+    auto q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+    while (q && q->next())
+        out << q->value(0).toString();
+    return out;
+}
+
+QList<field_def> database::columns(const QString& table) const
+{
+    QList<field_def> out;
+    auto q = exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
+    while (q && q->next()) {
+        field_def f = field_from_sql_type(q->value(1).toString()).value_or(field_def{});
+        f.name = q->value(0).toString();
+        if (q->value(2).toInt() > 0 && f.type == field_type::integer)
+            f.autoinc = true;
+        out << f;
+    }
+    return out;
+}
+
+bool database::has_column(const QString& table, const QString& column) const
+{
+    for (const auto& c : columns(table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList database::tags(const QString& table) const
+{
+    QStringList out;
+    const QString prefix = index_name(table, QString());
+    auto q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name = ? COLLATE NOCASE "
+                                 "AND sql IS NOT NULL ORDER BY rowid"),
+                  {table});
+    while (q && q->next()) {
+        const QString n = q->value(0).toString();
+        if (n.startsWith(prefix, Qt::CaseInsensitive))
+            out << n.mid(prefix.size());
+    }
+    return out;
+}
+
+qint64 database::row_count(const QString& table) const
+{
+    auto q = exec(QStringLiteral("SELECT count(*) FROM ") + quoted(table));
+    return q && q->next() ? q->value(0).toLongLong() : -1;
+}
+
+outcome database::create_table(const table_def& def) const
+{
+    QStringList cols;
+    for (const auto& f : def.fields)
+        cols << column_ddl(f);
+    auto q = exec(QStringLiteral("CREATE TABLE ") + quoted(def.name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')');
+    if (!q)
+        return outcome::failure(QStringLiteral("A(z) %1 tábla nem hozható létre: %2").arg(def.name, q.error()));
+    for (const auto& tag : def.indexes)
+        if (auto r = create_tag(def, tag); !r)
+            return r;
+    return {};
+}
+
+outcome database::create_tag(const table_def& def, const index_def& tag) const
+{
+    auto q = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(index_name(def.name, tag.tag)) + QStringLiteral(" ON ")
+                  + quoted(def.name) + QStringLiteral(" (") + tag.expression + u')');
+    if (!q)
+        return outcome::failure(QStringLiteral("A(z) %1 tábla %2 indexe nem hozható létre: %3").arg(def.name, tag.tag, q.error()));
+    return {};
+}
+
+outcome database::create_missing_tags(const table_def& def) const
+{
+    const QStringList have = tags(def.name);
+    for (const auto& tag : def.indexes) {
+        if (have.contains(tag.tag, Qt::CaseInsensitive))
+            continue;
+        if (auto r = create_tag(def, tag); !r)
+            return r;
+    }
+    return {};
+}
+
+structure_report database::check_table(const table_def& def) const
+{
+    structure_report rep;
+    if (!table_exists(def.name)) {
+        rep.table_missing = true;
+        return rep;
+    }
+    const QList<field_def> have = columns(def.name);
+    for (const auto& f : def.fields) {
+        const field_def* found = nullptr;
+        for (const auto& c : have)
+            if (c.name.compare(f.name, Qt::CaseInsensitive) == 0)
+                found = &c;
+        if (!found) {
+            rep.missing_fields << f.name;
+            continue;
+        }
+        if (found->type != f.type || (f.type != field_type::double_ && found->width != f.width)
+            || found->decimals != f.decimals)
+            rep.wrong_fields << QStringLiteral("%1: %2 helyett %3").arg(f.name, found->spec(), f.spec());
+    }
+    const QStringList tag_list = tags(def.name);
+    for (const auto& tag : def.indexes)
+        if (!tag_list.contains(tag.tag, Qt::CaseInsensitive))
+            rep.missing_tags << tag.tag;
+    return rep;
+}
+
+outcome database::repair_table(const table_def& def) const
+{
+    if (!table_exists(def.name))
+        return create_table(def);
+    const structure_report rep = check_table(def);
+    for (const QString& name : rep.missing_fields) {
+        const field_def* f = def.field(name);
+        if (f->autoinc)
+            return outcome::failure(QStringLiteral("A(z) %1 tábla kulcsmezője (%2) hiányzik, a tábla nem javítható.").arg(def.name, name));
+        auto q = exec(QStringLiteral("ALTER TABLE ") + quoted(def.name) + QStringLiteral(" ADD COLUMN ") + column_ddl(*f));
+        if (!q)
+            return outcome::failure(QStringLiteral("A(z) %1 tábla %2 mezője nem pótolható: %3").arg(def.name, name, q.error()));
+    }
+    return create_missing_tags(def);
+}
+
+outcome database::rename_table(const QString& from, const QString& to) const
+{
+    auto q = exec(QStringLiteral("ALTER TABLE ") + quoted(from) + QStringLiteral(" RENAME TO ") + quoted(to));
+    if (!q)
+        return outcome::failure(QStringLiteral("A(z) %1 tábla nem nevezhető át: %2").arg(from, q.error()));
+    // The tags keep the old table's name in theirs; give them the new one.
+    const QString old_prefix = index_name(from, QString());
+    auto idx = exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name = ? AND sql IS NOT NULL"), {to});
+    QList<QPair<QString, QString>> todo;
+    while (idx && idx->next())
+        todo.append({idx->value(0).toString(), idx->value(1).toString()});
+    for (const auto& [name, sql_text] : todo) {
+        if (!name.startsWith(old_prefix, Qt::CaseInsensitive))
+            continue;
+        const QString new_name = index_name(to, name.mid(old_prefix.size()));
+        QString sql_new = sql_text;
+        const qsizetype at = sql_new.indexOf(name);
+        if (at < 0)
+            continue;
+        sql_new.replace(at, name.size(), new_name);
+        if (auto d = exec(QStringLiteral("DROP INDEX ") + quoted(name)); !d)
+            return outcome::failure(d.error());
+        if (auto c = exec(sql_new); !c)
+            return outcome::failure(c.error());
+    }
+    return {};
+}
+
+outcome database::drop_table(const QString& table) const
+{
+    auto q = exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(table));
+    if (!q)
+        return outcome::failure(QStringLiteral("A(z) %1 tábla nem törölhető: %2").arg(table, q.error()));
+    return {};
+}
+
+outcome database::copy_rows(const QString& from, const QString& to) const
+{
+    const QList<field_def> src = columns(from);
+    QStringList common;
+    for (const auto& c : columns(to))
+        for (const auto& s : src)
+            if (s.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                common << quoted(c.name);
+    if (common.isEmpty())
+        return {};
+    const QString cols = common.join(QStringLiteral(", "));
+    auto q = exec(QStringLiteral("INSERT INTO ") + quoted(to) + QStringLiteral(" (") + cols + QStringLiteral(") SELECT ") + cols
+                  + QStringLiteral(" FROM ") + quoted(from) + QStringLiteral(" ORDER BY rowid"));
+    if (!q)
+        return outcome::failure(QStringLiteral("A(z) %1 tábla sorai nem másolhatók: %2").arg(from, q.error()));
+    return {};
+}
+
+result<qint64> database::insert(const table_def& def, const QVariantMap& values) const
+{
+    QStringList cols, marks;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const field_def* f = def.field(it.key());
+        if (!f)
+            return result<qint64>::failure(QStringLiteral("A(z) %1 táblának nincs %2 mezője.").arg(def.name, it.key()));
+        if (f->autoinc && (it.value().isNull() || it.value().toLongLong() <= 0))
+            continue;  // the table assigns the key
+        auto v = coerce(*f, it.value());
+        if (!v)
+            return result<qint64>::failure(v.error());
+        cols << quoted(f->name);
+        marks << QStringLiteral("?");
+        binds << *v;
+    }
+    QString stmt = QStringLiteral("INSERT INTO ") + quoted(def.name);
+    if (cols.isEmpty())
+        stmt += QStringLiteral(" DEFAULT VALUES");
+    else
+        stmt += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+              + marks.join(QStringLiteral(", ")) + u')';
+    auto q = exec(stmt, binds);
+    if (!q)
+        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, q.error()));
+    return q->lastInsertId().toLongLong();
+}
+
+result<int> database::update(const table_def& def, const QVariantMap& values, const QString& where,
+                             const QVariantList& where_binds) const
+{
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const field_def* f = def.field(it.key());
+        if (!f)
+            return result<int>::failure(QStringLiteral("A(z) %1 táblának nincs %2 mezője.").arg(def.name, it.key()));
+        auto v = coerce(*f, it.value());
+        if (!v)
+            return result<int>::failure(v.error());
+        sets << quoted(f->name) + QStringLiteral(" = ?");
+        binds << *v;
+    }
+    if (sets.isEmpty())
+        return 0;
+    binds << where_binds;
+    QString stmt = QStringLiteral("UPDATE ") + quoted(def.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (!where.isEmpty())
+        stmt += QStringLiteral(" WHERE ") + where;
+    auto q = exec(stmt, binds);
+    if (!q)
+        return result<int>::failure(QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(def.name, q.error()));
+    return q->numRowsAffected();
+}
+
+bool database::begin() const
+{
+    if (!is_open())
+        return false;
+    const int depth = state_->transaction_depth;
+    auto q = exec(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(depth));
+    if (q)
+        ++state_->transaction_depth;
+    return bool(q);
+}
+
+bool database::commit() const
+{
+    if (!is_open() || state_->transaction_depth == 0)
+        return false;
+    const int depth = state_->transaction_depth - 1;
+    auto q = exec(depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth));
+    if (q)
+        --state_->transaction_depth;
+    return bool(q);
+}
+
+bool database::rollback() const
+{
+    if (!is_open() || state_->transaction_depth == 0)
+        return false;
+    const int depth = state_->transaction_depth - 1;
+    bool ok;
+    if (depth == 0) {
+        ok = bool(exec(QStringLiteral("ROLLBACK")));
+    } else {
+        ok = bool(exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth)));
+        ok = bool(exec(QStringLiteral("RELEASE sp%1").arg(depth))) && ok;
+    }
+    --state_->transaction_depth;
+    return ok;
+}
+
+transaction::transaction(const database& db) : db_(db), active_(db.begin()) {}
+
+transaction::~transaction()
+{
+    if (active_)
+        db_.rollback();
+}
+
+bool transaction::commit()
+{
+    if (!active_)
+        return false;
+    active_ = false;
+    return db_.commit();
+}
+
+void transaction::rollback()
+{
+    if (active_) {
+        active_ = false;
+        db_.rollback();
+    }
+}
+
+}  // namespace qaltin::db

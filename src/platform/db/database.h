@@ -1,0 +1,115 @@
+#pragma once
+// SQLite files that stand in for xBase containers and directories of free tables:
+// a container NAME.dbc of directory D is D/NAME.db, the free tables of D live in
+// D/tables.db. One connection per file is shared by every handle that opens it and
+// closed when the last handle goes.
+
+#include "platform/db/schema.h"
+#include "platform/result.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace qaltin::db {
+
+// File of the free tables of a directory, and of a container in a directory.
+QString directory_tables_path(const QString& dir);
+QString container_path(const QString& dir, const QString& name);
+
+// Name of the SQLite index that holds a table's tag.
+QString index_name(const QString& table, const QString& tag);
+
+struct structure_report {
+    QStringList missing_fields;
+    QStringList wrong_fields;   // "name: stored X, expected Y"
+    QStringList missing_tags;
+    bool table_missing = false;
+    bool ok() const { return !table_missing && missing_fields.isEmpty() && wrong_fields.isEmpty() && missing_tags.isEmpty(); }
+    QString describe() const;
+};
+
+class database {
+public:
+    enum class mode { create, existing };
+
+    database() = default;
+    // Opens (or creates) the SQLite file. An unreadable or corrupt file fails here with a
+    // Hungarian text; nothing in the file is changed by a failed open.
+    static result<database> open(const QString& file_path, mode m = mode::create);
+    // Closes every connection that is still open (the exit sequence).
+    static void close_all();
+    static int open_connection_count();
+
+    bool is_open() const;
+    QString path() const;
+    QSqlDatabase sql() const;
+    QSqlQuery query() const { return QSqlQuery(sql()); }
+    // Runs a statement with bound values; on failure answers the error.
+    result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
+    QString last_error() const { return last_error_; }
+
+    bool table_exists(const QString& table) const;
+    QStringList tables() const;
+    // Columns of an existing table, with their declared types.
+    QList<field_def> columns(const QString& table) const;
+    bool has_column(const QString& table, const QString& column) const;
+    // Tags of a table (its indexes made from the catalogue), in creation order.
+    QStringList tags(const QString& table) const;
+    qint64 row_count(const QString& table) const;
+
+    outcome create_table(const table_def& def) const;
+    outcome create_tag(const table_def& def, const index_def& tag) const;
+    // Adds every tag of the catalogue that the table lacks.
+    outcome create_missing_tags(const table_def& def) const;
+    // Adds missing fields and tags without touching rows.
+    outcome repair_table(const table_def& def) const;
+    structure_report check_table(const table_def& def) const;
+    // Renames a table together with its tags.
+    outcome rename_table(const QString& from, const QString& to) const;
+    outcome drop_table(const QString& table) const;
+    // Copies every row of `from` into `to`, field by field by name; fields `to` lacks
+    // are dropped, fields `from` lacks keep their defaults.
+    outcome copy_rows(const QString& from, const QString& to) const;
+
+    // Checks and writes one row through the field rules; answers the new rowid (the
+    // autoincrement key where the table has one).
+    result<qint64> insert(const table_def& def, const QVariantMap& values) const;
+    // Updates the fields given of the rows matching `where` (an SQL condition with
+    // positional ? placeholders bound from where_binds).
+    result<int> update(const table_def& def, const QVariantMap& values, const QString& where,
+                       const QVariantList& where_binds = {}) const;
+
+    bool begin() const;
+    bool commit() const;
+    bool rollback() const;
+
+    struct shared_state;
+
+private:
+    std::shared_ptr<shared_state> state_;
+    mutable QString last_error_;
+};
+
+// Runs a multi-table change as one unit: rolls back unless commit() was called.
+class transaction {
+public:
+    explicit transaction(const database& db);
+    ~transaction();
+    transaction(const transaction&) = delete;
+    transaction& operator=(const transaction&) = delete;
+    bool active() const { return active_; }
+    bool commit();
+    void rollback();
+
+private:
+    const database& db_;
+    bool active_ = false;
+};
+
+}  // namespace qaltin::db

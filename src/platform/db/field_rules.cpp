@@ -1,0 +1,210 @@
+#include "platform/db/field_rules.h"
+
+#include "platform/text/text.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+
+namespace qaltin::db {
+
+namespace {
+
+result<QVariant> fail(const field_def& f, const QString& why)
+{
+    return result<QVariant>::failure(QStringLiteral("A(z) „%1” mező: %2").arg(f.name, why));
+}
+
+std::optional<double> to_double(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return v.toBool() ? 1.0 : 0.0;
+    default:
+        return text::parse_number(v.toString());
+    }
+}
+
+bool is_blank(const QVariant& v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+}  // namespace
+
+QVariant blank_value(const field_def& f)
+{
+    switch (f.type) {
+    case field_type::character:
+    case field_type::memo:
+        return QString();
+    case field_type::date:
+    case field_type::datetime:
+    case field_type::general:
+        return QVariant();
+    case field_type::logical:
+    case field_type::integer:
+        return 0;
+    case field_type::numeric:
+    case field_type::floating:
+        return f.decimals ? QVariant(0.0) : QVariant(qlonglong(0));
+    case field_type::double_:
+    case field_type::currency:
+        return 0.0;
+    }
+    return QVariant();
+}
+
+result<QVariant> coerce(const field_def& f, const QVariant& value)
+{
+    if (f.nullable && (!value.isValid() || value.isNull()))
+        return QVariant();
+    switch (f.type) {
+    case field_type::character: {
+        const QString s = text::rtrim(value.isNull() ? QString() : value.toString());
+        if (s.size() > f.width)
+            return fail(f, QStringLiteral("legfeljebb %1 karakter lehet, a megadott szöveg %2 karakter.")
+                               .arg(f.width).arg(s.size()));
+        return s;
+    }
+    case field_type::memo:
+        return text::rtrim(value.isNull() ? QString() : value.toString());
+    case field_type::numeric:
+    case field_type::floating: {
+        if (is_blank(value))
+            return blank_value(f);
+        const auto d = to_double(value);
+        if (!d)
+            return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
+        const double r = text::round_to(*d, f.decimals);
+        const QString shown = QString::number(r, 'f', f.decimals);
+        if (shown.size() > f.width)
+            return fail(f, QStringLiteral("a(z) %1 érték nem fér el a mezőben (%2 jegy, %3 tizedes).")
+                               .arg(shown).arg(f.width).arg(f.decimals));
+        return f.decimals ? QVariant(r) : QVariant(qlonglong(r));
+    }
+    case field_type::integer: {
+        if (is_blank(value))
+            return 0;
+        const auto d = to_double(value);
+        if (!d)
+            return fail(f, QStringLiteral("„%1” nem egész szám.").arg(value.toString()));
+        const double r = std::round(*d);
+        if (r < std::numeric_limits<qint32>::min() || r > std::numeric_limits<qint32>::max())
+            return fail(f, QStringLiteral("a(z) %1 érték kívül esik az egész számok tartományán.")
+                               .arg(QString::number(r, 'f', 0)));
+        return qlonglong(r);
+    }
+    case field_type::double_: {
+        if (is_blank(value))
+            return 0.0;
+        const auto d = to_double(value);
+        if (!d)
+            return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
+        return *d;
+    }
+    case field_type::currency: {
+        if (is_blank(value))
+            return 0.0;
+        const auto d = to_double(value);
+        if (!d)
+            return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
+        const double r = text::round_to(*d, 4);
+        if (std::fabs(r) > 922337203685477.0)
+            return fail(f, QStringLiteral("az érték túl nagy."));
+        return r;
+    }
+    case field_type::logical: {
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool() ? 1 : 0;
+        if (is_blank(value))
+            return 0;
+        if (const auto d = to_double(value))
+            return *d != 0 ? 1 : 0;
+        const QString s = value.toString().trimmed().toUpper().remove(u'.');
+        if (s == u"T" || s == u"Y" || s == u"I" || s == u"IGAZ" || s == u"TRUE")
+            return 1;
+        if (s == u"F" || s == u"N" || s == u"H" || s == u"HAMIS" || s == u"FALSE")
+            return 0;
+        return fail(f, QStringLiteral("„%1” nem logikai érték.").arg(value.toString()));
+    }
+    case field_type::date: {
+        if (is_blank(value))
+            return QVariant();
+        QDate d;
+        if (value.typeId() == QMetaType::QDate)
+            d = value.toDate();
+        else if (value.typeId() == QMetaType::QDateTime)
+            d = value.toDateTime().date();
+        else if (const auto p = text::parse_date(value.toString()))
+            d = *p;
+        if (!d.isValid())
+            return fail(f, QStringLiteral("„%1” nem dátum.").arg(value.toString()));
+        return d.toString(Qt::ISODate);
+    }
+    case field_type::datetime: {
+        if (is_blank(value))
+            return QVariant();
+        QDateTime dt;
+        if (value.typeId() == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else if (value.typeId() == QMetaType::QDate)
+            dt = QDateTime(value.toDate(), QTime(0, 0));
+        else {
+            const QString s = value.toString().trimmed();
+            dt = QDateTime::fromString(s, Qt::ISODate);
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s, QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s, QStringLiteral("yyyy.MM.dd HH:mm"));
+        }
+        if (!dt.isValid())
+            return fail(f, QStringLiteral("„%1” nem időpont.").arg(value.toString()));
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    }
+    case field_type::general:
+        return value.toByteArray();
+    }
+    return fail(f, QStringLiteral("ismeretlen mezőtípus."));
+}
+
+QVariant from_stored(const field_def& f, const QVariant& v)
+{
+    switch (f.type) {
+    case field_type::character:
+    case field_type::memo:
+        return v.isNull() ? QString() : v.toString();
+    case field_type::numeric:
+    case field_type::floating:
+        if (v.isNull())
+            return blank_value(f);
+        return f.decimals ? QVariant(v.toDouble()) : QVariant(v.toLongLong());
+    case field_type::integer:
+        return v.isNull() ? QVariant(qlonglong(0)) : QVariant(v.toLongLong());
+    case field_type::double_:
+    case field_type::currency:
+        return v.toDouble();
+    case field_type::logical:
+        return v.toInt() != 0;
+    case field_type::date:
+        return v.isNull() ? QVariant() : QVariant(QDate::fromString(v.toString(), Qt::ISODate));
+    case field_type::datetime:
+        return v.isNull() ? QVariant() : QVariant(QDateTime::fromString(v.toString(), Qt::ISODate));
+    case field_type::general:
+        return v.toByteArray();
+    }
+    return v;
+}
+
+}  // namespace qaltin::db

@@ -1,0 +1,23 @@
+#pragma once
+// The rules a value goes through before it is stored in a field: a text longer than its
+// field is refused (never cut silently), numbers are rounded to their decimals and a number
+// too wide for its field is an error, dates and logicals are normalised.
+
+#include "platform/db/schema.h"
+#include "platform/result.h"
+
+#include <QVariant>
+
+namespace qaltin::db {
+
+// The value as SQLite stores it, or a Hungarian error naming the field.
+result<QVariant> coerce(const field_def& field, const QVariant& value);
+
+// The value a blank field holds: "" for texts, 0 for numbers and logicals, null for dates.
+QVariant blank_value(const field_def& field);
+
+// Reads a stored value back as the field's Qt type (QString, double/qlonglong, bool, QDate,
+// QDateTime).
+QVariant from_stored(const field_def& field, const QVariant& stored);
+
+}  // namespace qaltin::db

@@ -1,0 +1,270 @@
+#include "platform/db/schema.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace qaltin::db {
+
+bool field_def::is_number() const
+{
+    switch (type) {
+    case field_type::numeric:
+    case field_type::floating:
+    case field_type::integer:
+    case field_type::double_:
+    case field_type::currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString field_def::sql_type() const
+{
+    // The declared types keep the xBase type readable and give SQLite the right affinity:
+    // CHAR and MEMOTEXT are text, NUMERIC/LOGICAL/DATE numeric (a date text stays text),
+    // INTEGER integer, FLOAT/DOUBLE real.
+    switch (type) {
+    case field_type::character: return QStringLiteral("CHAR(%1)").arg(width);
+    case field_type::numeric: return QStringLiteral("NUMERIC(%1,%2)").arg(width).arg(decimals);
+    case field_type::floating: return QStringLiteral("FLOAT(%1,%2)").arg(width).arg(decimals);
+    case field_type::integer: return QStringLiteral("INTEGER");
+    case field_type::double_: return QStringLiteral("DOUBLE(%1)").arg(decimals);
+    case field_type::currency: return QStringLiteral("CURRENCY");
+    case field_type::logical: return QStringLiteral("LOGICAL");
+    case field_type::date: return QStringLiteral("DATE");
+    case field_type::datetime: return QStringLiteral("DATETIME");
+    case field_type::memo: return QStringLiteral("MEMOTEXT");
+    case field_type::general: return QStringLiteral("GENERALBLOB");
+    }
+    return QString();
+}
+
+QString field_def::spec() const
+{
+    const QChar t = QChar::fromLatin1(static_cast<char>(type));
+    switch (type) {
+    case field_type::character: return QStringLiteral("%1 %2").arg(t).arg(width);
+    case field_type::numeric:
+    case field_type::floating:
+        return decimals ? QStringLiteral("%1 %2.%3").arg(t).arg(width).arg(decimals)
+                        : QStringLiteral("%1 %2").arg(t).arg(width);
+    case field_type::double_: return QStringLiteral("B %1").arg(decimals);
+    default: return QString(t);
+    }
+}
+
+const field_def* table_def::field(const QString& n) const
+{
+    for (const auto& f : fields)
+        if (f.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+QStringList table_def::field_names() const
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const auto& f : fields)
+        out.append(f.name);
+    return out;
+}
+
+const field_def* table_def::autoinc_field() const
+{
+    for (const auto& f : fields)
+        if (f.autoinc)
+            return &f;
+    return nullptr;
+}
+
+result<field_def> parse_field_spec(const QString& name, const QString& spec)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*([CNFIBYLDTMG])\s*(?:(\d+)(?:\.(\d+))?)?\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(spec);
+    if (!m.hasMatch())
+        return result<field_def>::failure(QStringLiteral("Ismeretlen mezőtípus: %1 %2").arg(name, spec));
+    field_def f;
+    f.name = name;
+    f.type = static_cast<field_type>(m.captured(1).toUpper().at(0).toLatin1());
+    const int a = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
+    const int b = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    switch (f.type) {
+    case field_type::character:
+        if (a <= 0 || a > 254)
+            return result<field_def>::failure(QStringLiteral("Hibás szöveghossz: %1 %2").arg(name, spec));
+        f.width = a;
+        break;
+    case field_type::numeric:
+    case field_type::floating:
+        if (a <= 0 || a > 20 || b >= a)
+            return result<field_def>::failure(QStringLiteral("Hibás számmező: %1 %2").arg(name, spec));
+        f.width = a;
+        f.decimals = b;
+        break;
+    case field_type::double_:
+        f.width = 8;
+        f.decimals = a < 0 ? 0 : a;
+        break;
+    case field_type::currency:
+        f.width = 8;
+        f.decimals = 4;
+        break;
+    case field_type::integer: f.width = 4; break;
+    case field_type::logical: f.width = 1; break;
+    case field_type::date: f.width = 8; break;
+    case field_type::datetime: f.width = 8; break;
+    case field_type::memo:
+    case field_type::general: f.width = 4; break;
+    }
+    return f;
+}
+
+std::optional<field_def> field_from_sql_type(const QString& sql_type)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^([A-Z]+)(?:\((\d+)(?:,(\d+))?\))?$)"));
+    const auto m = re.match(sql_type.trimmed().toUpper());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString t = m.captured(1);
+    const int a = m.captured(2).toInt();
+    const int b = m.captured(3).toInt();
+    field_def f;
+    if (t == u"CHAR") { f.type = field_type::character; f.width = a; }
+    else if (t == u"NUMERIC") { f.type = field_type::numeric; f.width = a; f.decimals = b; }
+    else if (t == u"FLOAT") { f.type = field_type::floating; f.width = a; f.decimals = b; }
+    else if (t == u"INTEGER") { f.type = field_type::integer; f.width = 4; }
+    else if (t == u"DOUBLE") { f.type = field_type::double_; f.width = 8; f.decimals = a; }
+    else if (t == u"CURRENCY") { f.type = field_type::currency; f.width = 8; f.decimals = 4; }
+    else if (t == u"LOGICAL") { f.type = field_type::logical; f.width = 1; }
+    else if (t == u"DATE") { f.type = field_type::date; f.width = 8; }
+    else if (t == u"DATETIME") { f.type = field_type::datetime; f.width = 8; }
+    else if (t == u"MEMOTEXT") { f.type = field_type::memo; f.width = 4; }
+    else if (t == u"GENERALBLOB") { f.type = field_type::general; f.width = 4; }
+    else return std::nullopt;
+    return f;
+}
+
+namespace {
+
+QString expand_pattern(const QString& pattern, int k)
+{
+    static const QRegularExpression re(QStringLiteral(R"(%(0?)(\d*)d)"));
+    QString out = pattern;
+    const auto m = re.match(pattern);
+    if (!m.hasMatch())
+        return out;
+    const int width = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+    const QChar fill = m.captured(1).isEmpty() ? u' ' : u'0';
+    out.replace(m.capturedStart(), m.capturedLength(), QString::number(k).rightJustified(width, fill));
+    return out;
+}
+
+}  // namespace
+
+result<catalogue> catalogue::parse(const QString& text)
+{
+    catalogue cat;
+    table_def* current = nullptr;
+    int line_no = 0;
+    const auto fail = [&line_no](const QString& why) {
+        return result<catalogue>::failure(QStringLiteral("Sémahiba a(z) %1. sorban: %2").arg(line_no).arg(why));
+    };
+    for (const QString& raw : text.split(u'\n')) {
+        ++line_no;
+        const QString line = raw.section(u'#', 0, 0).trimmed();
+        if (line.isEmpty())
+            continue;
+        QStringList tok = line.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+        const QString head = tok.takeFirst();
+        if (head == u"table") {
+            if (tok.size() != 1)
+                return fail(QStringLiteral("táblanév hiányzik"));
+            if (cat.table(tok[0]))
+                return fail(QStringLiteral("kétszer szereplő tábla: %1").arg(tok[0]));
+            cat.tables_.append(table_def{tok[0], {}, {}});
+            current = &cat.tables_.last();
+            continue;
+        }
+        if (!current)
+            return fail(QStringLiteral("mező tábla előtt"));
+        if (head == u"tag") {
+            if (tok.isEmpty())
+                return fail(QStringLiteral("tagnév hiányzik"));
+            const QString tag = tok.takeFirst();
+            const QString expr = tok.isEmpty() ? tag : tok.join(u' ');
+            current->indexes.append(index_def{tag, expr});
+            continue;
+        }
+        if (head == u"repeat") {
+            // repeat FROM TO STEP TYPE [SIZE] PATTERN...
+            if (tok.size() < 5)
+                return fail(QStringLiteral("hiányos repeat"));
+            const int from = tok[0].toInt(), to = tok[1].toInt(), step = tok[2].toInt();
+            QString spec = tok[3];
+            int next = 4;
+            if (next < tok.size() && !tok[next].contains(u'%')) {
+                spec += u' ' + tok[next];
+                ++next;
+            }
+            const QStringList patterns = tok.mid(next);
+            if (patterns.isEmpty() || step <= 0)
+                return fail(QStringLiteral("hiányos repeat"));
+            for (int k = from; k <= to; k += step) {
+                for (const QString& p : patterns) {
+                    auto f = parse_field_spec(expand_pattern(p, k), spec);
+                    if (!f)
+                        return fail(f.error());
+                    current->fields.append(*f);
+                }
+            }
+            continue;
+        }
+        // FIELD TYPE [SIZE] [autoinc] [null]
+        if (tok.isEmpty())
+            return fail(QStringLiteral("mezőtípus hiányzik: %1").arg(head));
+        QString spec = tok.takeFirst();
+        if (!tok.isEmpty() && tok.first().front().isDigit())
+            spec += u' ' + tok.takeFirst();
+        auto f = parse_field_spec(head, spec);
+        if (!f)
+            return fail(f.error());
+        for (const QString& flag : tok) {
+            if (flag == u"autoinc") f->autoinc = true;
+            else if (flag == u"null") f->nullable = true;
+            else return fail(QStringLiteral("ismeretlen jelző: %1").arg(flag));
+        }
+        if (current->has_field(f->name))
+            return fail(QStringLiteral("kétszer szereplő mező: %1").arg(f->name));
+        current->fields.append(*f);
+    }
+    return cat;
+}
+
+result<catalogue> catalogue::load(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return result<catalogue>::failure(QStringLiteral("A séma nem olvasható: %1").arg(path));
+    return parse(QString::fromUtf8(f.readAll()));
+}
+
+const table_def* catalogue::table(const QString& name) const
+{
+    for (const auto& t : tables_)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QStringList catalogue::table_names() const
+{
+    QStringList out;
+    for (const auto& t : tables_)
+        out.append(t.name);
+    return out;
+}
+
+}  // namespace qaltin::db

@@ -1,0 +1,91 @@
+#pragma once
+// The schema catalogue: every table of a database declared once, with the field types,
+// widths and decimals of the xBase tables the program keeps (C n, N w.d, F w.d, I, B, Y,
+// L, D, T, M) and its index tags. From it come the SQLite DDL, the structure check of an
+// existing table, the field rules on write, and the layouts of DBF and fixed-width files.
+
+#include "platform/result.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qaltin::db {
+
+enum class field_type : char {
+    character = 'C',
+    numeric = 'N',
+    floating = 'F',
+    integer = 'I',
+    double_ = 'B',
+    currency = 'Y',
+    logical = 'L',
+    date = 'D',
+    datetime = 'T',
+    memo = 'M',
+    general = 'G',
+};
+
+struct field_def {
+    QString name;
+    field_type type = field_type::character;
+    int width = 0;     // characters for C, digits incl. sign and point for N/F
+    int decimals = 0;  // N, F, B, Y
+    bool autoinc = false;
+    bool nullable = false;
+
+    // The SQLite column type that records the field's xBase type, e.g. "CHAR(30)".
+    QString sql_type() const;
+    // "C 30", "N 5.1", "I" — the way the catalogue writes it.
+    QString spec() const;
+    bool is_text() const { return type == field_type::character || type == field_type::memo; }
+    bool is_number() const;
+};
+
+struct index_def {
+    QString tag;         // the tag name, e.g. "kod"
+    QString expression;  // SQL expression list over the fields, e.g. "akod, sik, pol"
+};
+
+struct table_def {
+    QString name;
+    QList<field_def> fields;
+    QList<index_def> indexes;
+
+    const field_def* field(const QString& name) const;
+    bool has_field(const QString& name) const { return field(name) != nullptr; }
+    QStringList field_names() const;
+    const field_def* autoinc_field() const;
+};
+
+// Parses a field spec such as "C 30", "N 5.1", "N 5", "I", "B 6" into a field.
+result<field_def> parse_field_spec(const QString& name, const QString& spec);
+// Parses the declared SQLite type back into a field (name left empty); nullopt when the
+// column was not made from a catalogue.
+std::optional<field_def> field_from_sql_type(const QString& sql_type);
+
+// A catalogue: the tables of one database (or one directory of free tables).
+class catalogue {
+public:
+    // Text form, one item a line:
+    //   table NAME
+    //     FIELD TYPE [WIDTH[.DEC]] [autoinc] [null]
+    //     repeat FROM TO STEP TYPE [WIDTH[.DEC]] PATTERN...   (PATTERN uses printf %d / %03d)
+    //     tag TAG [EXPRESSION]      (expression defaults to the field of the tag's name)
+    //   # comment
+    static result<catalogue> parse(const QString& text);
+    // Reads a catalogue from a file or a Qt resource (":/refdata/schema/work.schema").
+    static result<catalogue> load(const QString& path);
+
+    const table_def* table(const QString& name) const;
+    const QList<table_def>& tables() const { return tables_; }
+    QStringList table_names() const;
+
+private:
+    QList<table_def> tables_;
+};
+
+}  // namespace qaltin::db

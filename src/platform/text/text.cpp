@@ -1,0 +1,121 @@
+#include "platform/text/text.h"
+
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <cmath>
+#include <limits>
+
+namespace qaltin::text {
+
+QString format_date(const QDate& date)
+{
+    return date.isValid() ? date.toString(u"yyyy.MM.dd") : QString();
+}
+
+QString format_datetime(const QDateTime& dt)
+{
+    return dt.isValid() ? dt.toString(u"yyyy.MM.dd HH:mm:ss") : QString();
+}
+
+std::optional<QDate> parse_date(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const auto* fmt : {u"yyyy.MM.dd", u"yyyy.M.d", u"yyyy-MM-dd", u"yyyyMMdd"}) {
+        const QDate d = QDate::fromString(t, QString::fromUtf16(fmt));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+double round_to(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    // Round the decimal representation, not the binary one: 2.675 with 2 decimals is 2.68.
+    const double scaled = value * scale;
+    const double eps = std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon();
+    return std::round(scaled + (scaled >= 0 ? eps : -eps)) / scale;
+}
+
+QString format_number(double value, int decimals)
+{
+    return QString::number(round_to(value, decimals), 'f', decimals);
+}
+
+std::optional<double> parse_number(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString rtrim(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == u' ')
+        --n;
+    return s.left(n);
+}
+
+QString pad(const QString& s, int width, bool left_align, QChar fill)
+{
+    if (s.size() >= width)
+        return left_align ? s.left(width) : s.right(width);
+    return left_align ? s.leftJustified(width, fill) : s.rightJustified(width, fill);
+}
+
+namespace {
+
+QTextCodec* codec_for(int code_page)
+{
+    switch (code_page) {
+    case 437: return QTextCodec::codecForName("IBM437");
+    case 850: return QTextCodec::codecForName("IBM850");
+    case 852: return QTextCodec::codecForName("IBM852");
+    case 1250: return QTextCodec::codecForName("windows-1250");
+    case 1252: return QTextCodec::codecForName("windows-1252");
+    case 28592: return QTextCodec::codecForName("ISO-8859-2");
+    case 65001: return QTextCodec::codecForName("UTF-8");
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+bool code_page_supported(int code_page)
+{
+    return codec_for(code_page) != nullptr;
+}
+
+QByteArray encode(const QString& text, int code_page)
+{
+    QTextCodec* c = codec_for(code_page);
+    if (!c)
+        return text.toLatin1();
+    return c->fromUnicode(text);
+}
+
+QString decode(const QByteArray& bytes, int code_page)
+{
+    QTextCodec* c = codec_for(code_page);
+    if (!c)
+        return QString::fromLatin1(bytes);
+    return c->toUnicode(bytes);
+}
+
+bool encodable(const QString& text, int code_page)
+{
+    QTextCodec* c = codec_for(code_page);
+    return c && c->canEncode(text);
+}
+
+}  // namespace qaltin::text

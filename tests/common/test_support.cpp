@@ -1,0 +1,66 @@
+#include "common/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace qaltin::testing {
+
+temp_dir::temp_dir() : dir_(QDir::tempPath() + QStringLiteral("/qaltin-test-XXXXXX")) {}
+
+QString temp_dir::file(const QString& name) const
+{
+    return QDir(dir_.path()).filePath(name);
+}
+
+QString fixture(const QString& name)
+{
+    return QDir(QStringLiteral(QALTIN_FIXTURES_DIR)).filePath(name);
+}
+
+QByteArray read_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool write_file(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+int run_program(const QString& program, const QStringList& args, QByteArray* output, int timeout_ms,
+                const QString& working_dir)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!working_dir.isEmpty())
+        p.setWorkingDirectory(working_dir);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    if (!p.waitForFinished(timeout_ms)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool have_program(const QString& program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool running_as_root()
+{
+    return ::geteuid() == 0;
+}
+
+}  // namespace qaltin::testing

@@ -1,0 +1,33 @@
+#pragma once
+// Helpers shared by the tests of every area.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace qaltin::testing {
+
+// A fresh, empty directory that is removed with the object.
+class temp_dir {
+public:
+    temp_dir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+QString fixture(const QString& name);
+QByteArray read_file(const QString& path);
+bool write_file(const QString& path, const QByteArray& bytes);
+
+// Runs an outside program; answers its exit code (-1 when it cannot be started) and
+// fills its output. Used for the independent checkers.
+int run_program(const QString& program, const QStringList& args, QByteArray* output = nullptr,
+                int timeout_ms = 60000, const QString& working_dir = QString());
+bool have_program(const QString& program);
+bool running_as_root();
+
+}  // namespace qaltin::testing
