@@ -1,7 +1,13 @@
+// The program's entry point: the areas register the forms the menu opens, then the main
+// program runs.
+
+#include "shell/startup.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Qaltin"));
+    return qaltin::shell::qelmo();
 }

@@ -1,1 +1,37 @@
 #include "shell/app_context.h"
+
+namespace qaltin::shell {
+
+namespace {
+app_context* g_current = nullptr;
+}
+
+app_context::app_context()
+{
+    if (!g_current)
+        g_current = this;
+}
+
+app_context::~app_context()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+app_context* app_context::current()
+{
+    return g_current;
+}
+
+void load_form_environment(radiokornyezet& env, dolgozo& worker)
+{
+    if (app_context* ctx = app_context::current()) {
+        env.read_from_mem(&ctx->radioenv);
+        worker.read_from_mem(ctx->cur_user);
+    } else {
+        env.inic_load();
+        worker.jog = 63;
+    }
+}
+
+}  // namespace qaltin::shell

@@ -1,0 +1,54 @@
+#pragma once
+// The main window `qelmo`: the splash painted on its background, the main menu, the exit
+// sequence of the File menu and the shutdown handler that runs when the window is closed.
+
+#include <QMainWindow>
+
+namespace qaltin::shell {
+
+class app_context;
+
+// The background of the main window: the splash (`qumcls`), re-centred on every resize
+// while the running environment exists.
+class splash_view : public QWidget {
+    Q_OBJECT
+public:
+    explicit splash_view(app_context* ctx, QWidget* parent = nullptr);
+    void set_cleared(bool cleared);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    app_context* ctx_;
+    bool cleared_ = false;
+};
+
+class main_window : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit main_window(app_context* ctx, QWidget* parent = nullptr);
+
+    // Shrinks the window to at most 1900 by 980 pixels; a smaller one keeps its size.
+    void limit_size();
+    // The caption: "Qaltin program   /Ver.:6.2.8/    >Env.: Alapeset<".
+    static QString caption_for(const QString& prog_caption, const QString& version, const QString& setupname);
+
+    // The exit bar "Kilépés a programból": menu off, databases closed, objects released,
+    // background cleared, "See You Later!" for one second, the run ends with status 0.
+    void exit_sequence();
+    // `qum_shutdown`: windows released, databases closed, the run ends; asks nothing.
+    void qum_shutdown();
+
+    splash_view* splash() const { return splash_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    app_context* ctx_;
+    splash_view* splash_;
+    bool ending_ = false;
+};
+
+}  // namespace qaltin::shell

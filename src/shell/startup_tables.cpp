@@ -1,0 +1,168 @@
+#include "shell/startup_tables.h"
+
+#include "platform/db/database.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qaltin::shell {
+
+namespace {
+
+const db::catalogue& work_catalogue()
+{
+    static const db::catalogue cat = [] {
+        auto c = db::catalogue::load(QStringLiteral(":/refdata/schema/work.schema"));
+        Q_ASSERT(c.ok());
+        return *c;
+    }();
+    return cat;
+}
+
+const db::table_def& def(const char* name)
+{
+    return *work_catalogue().table(QString::fromLatin1(name));
+}
+
+result<db::database> open_dir(const QString& dir)
+{
+    if (dir.isEmpty())
+        return result<db::database>::failure(QStringLiteral("A könyvtár nincs megadva."));
+    return db::database::open(db::directory_tables_path(dir));
+}
+
+// How an existing table is judged to need its tags.
+enum class tag_test {
+    by_name,     // every tag of the catalogue must be present by name
+    index_file,  // tags are built only when the table has none at all
+};
+
+outcome ensure_table(const QString& dir, const char* name, tag_test test)
+{
+    auto db = open_dir(dir);
+    if (!db)
+        return outcome::failure(db.error());
+    const db::table_def& t = def(name);
+    if (!db->table_exists(t.name)) {
+        db::transaction tr(*db);
+        if (auto r = db->create_table(t); !r)
+            return r;
+        if (t.name == u"musorh") {
+            auto ins = db->insert(t, {{QStringLiteral("kod"), QStringLiteral("   1")},
+                                      {QStringLiteral("aantkod"), QStringLiteral("  0")},
+                                      {QStringLiteral("lepeskoz"), 1000},
+                                      {QStringLiteral("fstenyezo"), 4.0 / 3.0}});
+            if (!ins)
+                return outcome::failure(ins.error());
+        }
+        if (!tr.commit())
+            return outcome::failure(db->last_error());
+        return {};
+    }
+    if (test == tag_test::index_file && !db->tags(t.name).isEmpty())
+        return {};
+    return db->create_missing_tags(t);
+}
+
+// metszeth of an older structure (without kp_varos) is kept as metszeth_old and rebuilt
+// with every row carried over.
+outcome ensure_metszeth(const QString& dir)
+{
+    auto db = open_dir(dir);
+    if (!db)
+        return outcome::failure(db.error());
+    const db::table_def& t = def("metszeth");
+    if (db->table_exists(t.name) && !db->has_column(t.name, QStringLiteral("kp_varos"))) {
+        db::transaction tr(*db);
+        outcome r;
+        if (db->table_exists(QStringLiteral("metszeth_old")))
+            r = db->drop_table(QStringLiteral("metszeth_old"));
+        if (r) r = db->rename_table(t.name, QStringLiteral("metszeth_old"));
+        if (r) r = db->create_table(t);
+        if (r) r = db->copy_rows(QStringLiteral("metszeth_old"), t.name);
+        if (!r)
+            return r;
+        if (!tr.commit())
+            return outcome::failure(db->last_error());
+    }
+    return ensure_table(dir, "metszeth", tag_test::by_name);
+}
+
+outcome ensure_directory(const QString& path, const QString& setting_name)
+{
+    if (path.isEmpty())
+        return outcome::failure(QStringLiteral("A(z) %1 könyvtár nincs megadva a beállításokban.").arg(setting_name));
+    const QFileInfo fi(path);
+    if (fi.exists()) {
+        if (!fi.isDir())
+            return outcome::failure(QStringLiteral("A(z) %1 könyvtár helyén egy fájl áll: %2")
+                                        .arg(setting_name, QDir::toNativeSeparators(path)));
+        return {};
+    }
+    if (!QDir().mkpath(path))
+        return outcome::failure(QStringLiteral("A(z) %1 könyvtár nem hozható létre: %2")
+                                    .arg(setting_name, QDir::toNativeSeparators(path)));
+    return {};
+}
+
+}  // namespace
+
+outcome kezd_check(const public_paths& paths, const QString& operation)
+{
+    const QString work = paths.resolve(paths.path_workdir);
+    if (operation == u"CR_WORK_UZENET") {
+        if (auto r = ensure_directory(work, QStringLiteral("munka (tmp)")); !r)
+            return r;
+        return ensure_table(work, "uzenet", tag_test::index_file);
+    }
+    if (!operation.isEmpty()) {
+        ui::status(QStringLiteral("Ezt még nem tanították meg!"), 2000, true);
+        return {};
+    }
+
+    const struct { const QString* value; const char* name; } dirs[] = {
+        {&paths.path_mapdir, "térkép (mapdir)"},      {&paths.path_mehdir, "mentett számítások (mehdir)"},
+        {&paths.path_refdir, "referencia (refdir)"},  {&paths.path_rszdir, "raszter (rszdir)"},
+        {&paths.path_workdir, "munka (tmpdir)"},      {&paths.path_urhdir, "URH (urhdir)"},
+        {&paths.path_mikrodir, "mikro (mikrodir)"},   {&paths.path_isatdir, "üzenet (isatdir)"},
+        {&paths.path_mappicdir, "térképkép (mappicdir)"}, {&paths.path_musordir, "műsorszóró (musordir)"},
+    };
+    for (const auto& d : dirs)
+        if (auto r = ensure_directory(paths.resolve(*d.value), QString::fromUtf8(d.name)); !r)
+            return r;
+
+    const QString ref = paths.resolve(paths.path_refdir);
+    const QString musor = paths.resolve(paths.path_musordir);
+    const QString isat = paths.resolve(paths.path_isatdir);
+
+    const struct { const QString* dir; const char* table; tag_test test; } tables[] = {
+        {&work, "metszet", tag_test::by_name},   {&work, "ppth", tag_test::by_name},
+        {&work, "ppt", tag_test::by_name},       {&ref, "ant", tag_test::index_file},
+        {&musor, "mradqor", tag_test::index_file}, {&work, "musorh", tag_test::index_file},
+        {&work, "musorc", tag_test::index_file}, {&work, "mrzav", tag_test::index_file},
+        {&work, "qorurhpp", tag_test::by_name},  {&isat, "uzenet", tag_test::index_file},
+        {&isat, "mainunit", tag_test::index_file},
+    };
+    if (auto r = ensure_metszeth(work); !r)
+        return r;
+    for (const auto& t : tables)
+        if (auto r = ensure_table(*t.dir, t.table, t.test); !r)
+            return r;
+    return {};
+}
+
+bool kezd(const public_paths& paths, const QString& operation)
+{
+    const outcome r = kezd_check(paths, operation);
+    if (!r) {
+        ui::message(QStringLiteral("A munkakönyvtárak és munkatáblák előkészítése megszakadt:\r\n%1\r\n\r\n"
+                                   "Ellenőrizze a Környezeti változók beállításait!")
+                        .arg(r.error()),
+                    ui::msg_warning, QStringLiteral("Probléma"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qaltin::shell

@@ -1,0 +1,23 @@
+#pragma once
+// The start-up check `kezd`: the data directories of the loaded setup exist, and the work
+// and reference tables that the calculations expect are present, structured and indexed.
+// It only creates what is missing, rebuilds the outdated terrain-profile head table and
+// adds missing tags; it never empties a table.
+
+#include "platform/result.h"
+#include "shell/app_context.h"
+
+#include <QString>
+
+namespace qaltin::shell {
+
+// Runs the check over the public directory variables. operation: empty for the full
+// check, "CR_WORK_UZENET" for the message table of the work directory alone; anything
+// else says "Ezt még nem tanították meg!". Answers true; a directory or table that cannot
+// be made stops the check with a message (and false).
+bool kezd(const public_paths& paths, const QString& operation = QString());
+
+// The same without messages, for callers that report the error themselves.
+outcome kezd_check(const public_paths& paths, const QString& operation = QString());
+
+}  // namespace qaltin::shell
