@@ -31,3 +31,11 @@ bool have_program(const QString& program);
 bool running_as_root();
 
 }  // namespace qaltin::testing
+
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

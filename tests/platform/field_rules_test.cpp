@@ -1,0 +1,92 @@
+#include "platform/db/field_rules.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin::db;
+
+namespace {
+
+field_def field(const char* spec)
+{
+    auto f = parse_field_spec(QStringLiteral("mezo"), QString::fromLatin1(spec));
+    EXPECT_TRUE(f.ok()) << spec;
+    return *f;
+}
+
+}  // namespace
+
+TEST(field_rules, writes_follow_the_field_types)
+{
+    struct row {
+        const char* spec;
+        QVariant in;
+        QVariant stored;  // invalid QVariant: the write is refused
+    };
+    const QVariant refused;
+    const row rows[] = {
+        // texts: trailing blanks go, leading blanks stay, too long is refused (never cut)
+        {"C 4", QStringLiteral("   1"), QStringLiteral("   1")},
+        {"C 4", QStringLiteral("ab  "), QStringLiteral("ab")},
+        {"C 4", QStringLiteral("abcd   "), QStringLiteral("abcd")},
+        {"C 4", QStringLiteral("abcde"), refused},
+        {"C 3", QStringLiteral("őűá"), QStringLiteral("őűá")},
+        // numbers: rounded to the decimals, too wide is an error
+        {"N 5.1", 12.34, 12.3},
+        {"N 5.1", 12.35, 12.4},
+        {"N 5.1", -12.35, -12.4},
+        {"N 5.1", 999.94, 999.9},
+        {"N 5.1", 999.96, refused},   // 1000.0 needs six places
+        {"N 5.1", -99.9, -99.9},
+        {"N 5.1", -999.9, refused},
+        {"N 8.1", QStringLiteral("1234,5"), 1234.5},
+        {"N 5.1", QStringLiteral("abc"), refused},
+        {"N 5", 123.6, qlonglong(124)},
+        {"N 11.5", 145.123456, 145.12346},
+        {"N 10.7", 4.0 / 3.0, 1.3333333},
+        {"N 5.1", QString(), 0.0},
+        // integers
+        {"I", 2147483647.0, qlonglong(2147483647)},
+        {"I", 2147483648.0, refused},
+        {"I", -7.6, qlonglong(-8)},
+        // logicals
+        {"L", true, 1},
+        {"L", QStringLiteral(".T."), 1},
+        {"L", QStringLiteral("F"), 0},
+        {"L", QStringLiteral("talán"), refused},
+        // dates and times
+        {"D", QDate(2026, 12, 26), QStringLiteral("2026-12-26")},
+        {"D", QStringLiteral("2026.02.03"), QStringLiteral("2026-02-03")},
+        {"D", QStringLiteral("2026.02.30"), refused},
+        {"T", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)), QStringLiteral("2026-01-02T03:04:05")},
+        // memos keep their length
+        {"M", QString(300, u'x'), QString(300, u'x')},
+        // doubles keep their precision
+        {"B 6", 0.1234567891, 0.1234567891},
+    };
+    for (const row& r : rows) {
+        const auto got = coerce(field(r.spec), r.in);
+        const std::string label = std::string(r.spec) + " <- " + r.in.toString().toStdString();
+        if (!r.stored.isValid()) {
+            EXPECT_FALSE(got.ok()) << label;
+            if (!got.ok())
+                EXPECT_TRUE(got.error().contains(QStringLiteral("mezo"))) << label;
+            continue;
+        }
+        ASSERT_TRUE(got.ok()) << label << ": " << got.error().toStdString();
+        if (r.stored.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(got->toDouble(), r.stored.toDouble()) << label;
+        else
+            EXPECT_EQ(got->toString(), r.stored.toString()) << label;
+    }
+}
+
+TEST(field_rules, blank_and_invalid_dates)
+{
+    const auto blank = coerce(field("D"), QString());
+    ASSERT_TRUE(blank.ok());
+    EXPECT_TRUE(blank->isNull());
+    EXPECT_FALSE(coerce(field("D"), QStringLiteral("2026.13.01")).ok());
+    EXPECT_FALSE(coerce(field("T"), QStringLiteral("tegnap")).ok());
+}
