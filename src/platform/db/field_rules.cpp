@@ -106,20 +106,15 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
                                .arg(QString::number(r, 'f', 0)));
         return qlonglong(r);
     }
-    case field_type::double_: {
-        if (is_blank(value))
-            return 0.0;
-        const auto d = to_double(value);
-        if (!d)
-            return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
-        return *d;
-    }
+    case field_type::double_:
     case field_type::currency: {
         if (is_blank(value))
             return 0.0;
         const auto d = to_double(value);
         if (!d)
             return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
+        if (f.type == field_type::double_)
+            return *d;
         const double r = text::round_to(*d, 4);
         if (std::fabs(r) > 922337203685477.0)
             return fail(f, QStringLiteral("az érték túl nagy."));
