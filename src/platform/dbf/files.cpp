@@ -1,0 +1,30 @@
+#include "platform/dbf/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace qaltin::dbf {
+
+QString find_file_nocase(const QString& dir, const QString& name)
+{
+    const QDir d(dir);
+    if (QFileInfo::exists(d.filePath(name)))
+        return d.filePath(name);
+    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return d.filePath(e);
+    return QString();
+}
+
+QString sibling_path(const QString& table_path, const QString& suffix)
+{
+    const QFileInfo fi(table_path);
+    const QString own = fi.suffix();
+    const bool upper = !own.isEmpty() && own == own.toUpper() && own != own.toLower();
+    const QString name = fi.completeBaseName() + u'.' + (upper ? suffix.toUpper() : suffix.toLower());
+    const QString found = find_file_nocase(fi.path(), name);
+    return found.isEmpty() ? QDir(fi.path()).filePath(name) : found;
+}
+
+}  // namespace qaltin::dbf

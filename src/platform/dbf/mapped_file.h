@@ -1,0 +1,34 @@
+#pragma once
+// Read-only access to a file by offset without copying it: memory-mapped where the system
+// allows, block reads otherwise.
+
+#include "platform/result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+
+#include <memory>
+
+namespace qaltin::dbf {
+
+class mapped_file {
+public:
+    // Opens the file for reading; the error text is the system's.
+    static result<std::unique_ptr<mapped_file>> open(const QString& path);
+    ~mapped_file();
+
+    qint64 size() const { return size_; }
+    // The bytes [offset, offset + length) or fewer at the end of the file. Without a mapping the
+    // view lives in a scratch buffer and holds only until the next call.
+    QByteArrayView view(qint64 offset, qint64 length) const;
+
+private:
+    mapped_file() = default;
+    std::unique_ptr<QFile> file_;
+    qint64 size_ = 0;
+    const uchar* map_ = nullptr;
+    mutable QByteArray scratch_;
+};
+
+}  // namespace qaltin::dbf
