@@ -1,0 +1,11 @@
+#pragma once
+// Readable QString values in test failures.
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
