@@ -140,7 +140,7 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
         if (quint8(p[pos]) == 0x0D)
             break;
         if (pos + descriptor_size > bytes.size() || pos + descriptor_size > l.header_length)
-            return fail(QStringLiteral("a %1. mező leírása csonka.").arg(l.fields.size() + 1));
+            return fail(QStringLiteral("a(z) %1. mező leírása csonka.").arg(l.fields.size() + 1));
         const char* d = p + pos;
         const QString fname = QString::fromLatin1(d, int(qstrnlen(d, 11))).trimmed();
         const char type = d[11];
@@ -149,7 +149,7 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
         const quint8 flags = vfp ? quint8(d[18]) : 0;
         pos += descriptor_size;
         if (fname.isEmpty())
-            return fail(QStringLiteral("a %1. mezőnek nincs neve.").arg(l.fields.size() + 1));
+            return fail(QStringLiteral("a(z) %1. mezőnek nincs neve.").arg(l.fields.size() + 1));
         if (width == 0)
             return fail(QStringLiteral("a(z) „%1” mező hossza 0.").arg(fname));
         if (vfp && type == '0') {
