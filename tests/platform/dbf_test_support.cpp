@@ -22,7 +22,7 @@ using qaltin::dbf::dialect;
 
 db::field_def def(const char* name, const char* spec, bool nullable, bool autoinc)
 {
-    auto f = db::parse_field_spec(QString::fromLatin1(name), QString::fromLatin1(spec));
+    auto f = db::parse_field_spec(QString::fromUtf8(name), QString::fromLatin1(spec));
     f->nullable = nullable;
     f->autoinc = autoinc;
     return *f;
