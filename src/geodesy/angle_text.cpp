@@ -1,5 +1,6 @@
 #include "geodesy/angle_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -15,10 +16,19 @@ long long scale_of(int decimals)
     return s;
 }
 
+// Whole parts are taken with a tolerance far below what any text shows, so that 47.55
+// degrees reads 47°33' and not 47°32'59.999".
+long long whole(double v, double tolerance)
+{
+    return std::max(0LL, static_cast<long long>(std::floor(v + tolerance)));
+}
+
 long long to_units(double v, long long scale, last_part mode)
 {
     const double scaled = v * static_cast<double>(scale);
-    return static_cast<long long>(mode == last_part::round ? std::round(scaled) : std::floor(scaled));
+    if (mode == last_part::round)
+        return std::max(0LL, std::llround(scaled));
+    return whole(scaled, 1e-6);
 }
 
 }  // namespace
@@ -29,9 +39,9 @@ dms_parts split_dms(double value, int sec_decimals, last_part mode)
     p.negative = value < 0;
     p.decimals = sec_decimals;
     const double a = std::fabs(value);
-    p.deg = static_cast<long long>(std::floor(a));
+    p.deg = whole(a, 1e-11);
     const double minutes = (a - static_cast<double>(p.deg)) * 60.0;
-    p.min = static_cast<long long>(std::floor(minutes));
+    p.min = whole(minutes, 1e-9);
     const long long scale = scale_of(sec_decimals);
     p.sec_units = to_units((minutes - static_cast<double>(p.min)) * 60.0, scale, mode);
     if (p.sec_units >= 60 * scale) {
@@ -51,7 +61,7 @@ dm_parts split_dm(double value, int min_decimals, last_part mode)
     p.negative = value < 0;
     p.decimals = min_decimals;
     const double a = std::fabs(value);
-    p.deg = static_cast<long long>(std::floor(a));
+    p.deg = whole(a, 1e-11);
     const long long scale = scale_of(min_decimals);
     p.min_units = to_units((a - static_cast<double>(p.deg)) * 60.0, scale, mode);
     if (p.min_units >= 60 * scale) {

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -18,7 +19,9 @@ entry_box* free_box(const QString& name, int max_length, QWidget* parent)
 {
     auto* box = new entry_box(parent);
     box->setObjectName(name);
-    box->setMaxLength(max_length);
+    // The limit holds for typing; the form's own texts (four decimals) may be longer.
+    box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(".{0,%1}").arg(max_length)), box));
     box->set_decimal_comma(true);
     return box;
 }
