@@ -1,0 +1,161 @@
+// A legacy database container with two member tables, made here the way earlier versions
+// of the program left them, read back with its structure.
+
+#include "dbf_test_support.h"
+
+#include "common/test_support.h"
+#include "platform/dbf/container.h"
+#include "platform/dbf/writer.h"
+
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+namespace check = qaltin::testing::dbf_check;
+
+namespace {
+
+// One property entry: length of the entry, kind, id, value ending in a zero byte.
+QByteArray property(int id, const QByteArray& value)
+{
+    QByteArray e(7, '\0');
+    qToLittleEndian<quint32>(quint32(7 + value.size() + 1), e.data());
+    qToLittleEndian<quint16>(1, e.data() + 4);
+    e[6] = char(id);
+    return e + value + '\0';
+}
+
+QList<qaltin::dbf::field> container_fields()
+{
+    QList<qaltin::dbf::field> out;
+    auto add = [&](const char* name, const char* spec, bool binary = false) {
+        qaltin::dbf::field f;
+        f.def = check::def(name, spec);
+        f.binary = binary;
+        out.append(f);
+    };
+    add("objectid", "I");
+    add("parentid", "I");
+    add("objecttype", "C 10");
+    add("objectname", "C 128");
+    add("property", "M", true);
+    add("code", "M", true);
+    add("riinfo", "C 6");
+    add("user", "M");
+    return out;
+}
+
+class dbf_container : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto w = qaltin::dbf::writer::create(dir.file(QStringLiteral("qorqev.dbc")), container_fields());
+        ASSERT_TRUE(w.ok()) << w.error().toStdString();
+        auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {},
+                          bool deleted = false) {
+            const outcome ok = (*w)->append({id, parent, QString::fromLatin1(type), QString::fromUtf8(name), props,
+                                             QByteArray(), QString(), QString()},
+                                            deleted);
+            ASSERT_TRUE(ok.ok()) << ok.error().toStdString();
+        };
+        object(1, 1, "Database", "Database");
+        object(2, 1, "Database", "TransactionLog");
+        object(3, 1, "Database", "StoredProceduresSource");
+        object(4, 1, "Table", "mikropar", property(1, "mikropar.dbf") + property(7, "Partnerek"));
+        object(5, 4, "Field", "ekod");
+        object(6, 4, "Field", "nev", property(7, "A partner neve"));
+        object(7, 4, "Index", "ekod");
+        // The recorded name differs in case from the file, as after a copy from Windows.
+        object(8, 1, "Table", "mikrohal", property(1, "MIKROHAL.DBF"));
+        object(9, 8, "Field", "ekod");
+        object(10, 8, "Field", "hkod");
+        object(11, 8, "Index", "eh");
+        object(12, 8, "Relation", "Relation 1", property(19, "mikropar"));
+        object(13, 1, "Table", "torolt", {}, true);  // removed from the database
+        ASSERT_TRUE((*w)->commit().ok());
+
+        qaltin::dbf::write_options member;
+        member.backlink = QStringLiteral("qorqev.dbc");
+        db::table_def par;
+        par.fields << check::def("ekod", "C 4") << check::def("nev", "C 30");
+        ASSERT_TRUE(qaltin::dbf::write_table(dir.file(QStringLiteral("mikropar.dbf")), par,
+                                             {{QStringLiteral("   1"), QStringLiteral("Magyar Posta Zrt.")},
+                                              {QStringLiteral("   2"), QStringLiteral("Érdi Rádiós Kör")}},
+                                             member)
+                        .ok());
+        db::table_def hal;
+        hal.fields << check::def("ekod", "C 4") << check::def("hkod", "C 3");
+        ASSERT_TRUE(qaltin::dbf::write_table(dir.file(QStringLiteral("mikrohal.dbf")), hal,
+                                             {{QStringLiteral("   1"), QStringLiteral("  1")}}, member)
+                        .ok());
+    }
+    temp_dir dir;
+};
+
+TEST_F(dbf_container, reads_tables_fields_indexes_and_relations)
+{
+    auto c = qaltin::dbf::container::open(dir.file(QStringLiteral("qorqev.dbc")));
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("qorqev.dct"))));  // the container's memo file
+    EXPECT_EQ(c->objects().size(), 12);  // the deleted object is not listed
+    ASSERT_EQ(c->tables().size(), 2);
+
+    const auto* par = c->table(QStringLiteral("MIKROPAR"));
+    ASSERT_NE(par, nullptr);
+    EXPECT_EQ(par->path, dir.file(QStringLiteral("mikropar.dbf")));
+    ASSERT_EQ(par->fields.size(), 2);
+    EXPECT_EQ(par->fields[0].name, QStringLiteral("ekod"));
+    EXPECT_EQ(par->fields[1].property_text(7, c->code_page()), QStringLiteral("A partner neve"));
+    ASSERT_EQ(par->indexes.size(), 1);
+    EXPECT_EQ(par->indexes[0].name, QStringLiteral("ekod"));
+    EXPECT_EQ(par->object.property_text(7, c->code_page()), QStringLiteral("Partnerek"));
+
+    const auto* hal = c->table(QStringLiteral("mikrohal"));
+    ASSERT_NE(hal, nullptr);
+    EXPECT_EQ(hal->path, dir.file(QStringLiteral("mikrohal.dbf")));
+    EXPECT_EQ(hal->fields.size(), 2);
+    ASSERT_EQ(hal->relations.size(), 1);
+    EXPECT_EQ(hal->relations[0].property_text(19, c->code_page()), QStringLiteral("mikropar"));
+    EXPECT_EQ(c->table(QStringLiteral("torolt")), nullptr);
+}
+
+TEST_F(dbf_container, opens_member_tables)
+{
+    auto c = qaltin::dbf::container::open(dir.file(QStringLiteral("qorqev.dbc")));
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    auto t = c->open_table(QStringLiteral("mikropar"));
+    ASSERT_TRUE(t.ok()) << t.error().toStdString();
+    EXPECT_EQ((*t)->layout().backlink, QStringLiteral("qorqev.dbc"));
+    ASSERT_EQ((*t)->record_count(), 2u);
+    EXPECT_EQ((*t)->read(1)->values, (QVariantList{QStringLiteral("   2"), QStringLiteral("Érdi Rádiós Kör")}));
+
+    auto missing = c->open_table(QStringLiteral("nincs"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("nincs „nincs” nevű táblája"))) << missing.error().toStdString();
+    QFile::remove(dir.file(QStringLiteral("mikrohal.dbf")));
+    auto gone = c->open_table(QStringLiteral("mikrohal"));
+    ASSERT_FALSE(gone.ok());
+    EXPECT_TRUE(gone.error().contains(QStringLiteral("nem található"))) << gone.error().toStdString();
+}
+
+TEST(dbf_container_errors, refuses_a_table_that_is_not_a_container_and_broken_properties)
+{
+    temp_dir dir;
+    db::table_def plain;
+    plain.fields << check::def("nev", "C 5");
+    ASSERT_TRUE(qaltin::dbf::write_table(dir.file(QStringLiteral("sima.dbc")), plain, {{QStringLiteral("a")}}).ok());
+    auto c = qaltin::dbf::container::open(dir.file(QStringLiteral("sima.dbc")));
+    ASSERT_FALSE(c.ok());
+    EXPECT_TRUE(c.error().contains(QStringLiteral("hiányzik az objectid"))) << c.error().toStdString();
+
+    // A property entry longer than its memo.
+    QByteArray broken = property(1, "mikropar.dbf");
+    broken[0] = char(200);
+    EXPECT_FALSE(qaltin::dbf::container::parse_properties(broken).ok());
+    EXPECT_EQ(qaltin::dbf::container::parse_properties(property(1, "a.dbf") + property(2, "b"))->size(), 2);
+}
+
+}  // namespace
