@@ -97,9 +97,11 @@ TEST(dbf_code_page, mark_tool_changes_only_the_mark)
         ASSERT_TRUE(qaltin::dbf::set_code_page_mark(path, 1250).ok());
         const QByteArray new_bytes = read_file(path);
         ASSERT_EQ(new_bytes.size(), old_bytes.size());
-        for (int i = 0; i < new_bytes.size(); ++i)
-            if (i != 29)
+        for (int i = 0; i < new_bytes.size(); ++i) {
+            if (i != 29) {
                 ASSERT_EQ(new_bytes[i], old_bytes[i]) << "byte " << i;
+            }
+        }
         EXPECT_EQ(quint8(new_bytes[29]), 0xC8);
         EXPECT_EQ(qaltin::dbf::read_code_page_mark(path)->code_page, 1250);
 

@@ -285,8 +285,9 @@ void compare(const sample& s, const checker_output& got, const compare_rules& ru
             continue;
         ASSERT_LT(at, got.rows.size()) << "missing record " << i << "; output: " << got.error.toStdString();
         const checked_row& r = got.rows[at++];
-        if (!rules.skips_deleted)
+        if (!rules.skips_deleted) {
             EXPECT_EQ(r.deleted, s.deleted[i]) << "record " << i;
+        }
         for (int f = 0; f < s.table.fields.size(); ++f) {
             const db::field_def& fd = s.table.fields[f];
             if (!rules.reads_memos && fd.type == db::field_type::memo)
@@ -300,10 +301,11 @@ void compare(const sample& s, const checker_output& got, const compare_rules& ru
                                           .arg(i).arg(fd.name, v.value_or(QStringLiteral("NULL"))).toStdString();
             if (want.isNull()) {
                 // Readers that ignore the null flags show the blank the field holds.
-                if (rules.knows_nulls)
+                if (rules.knows_nulls) {
                     EXPECT_FALSE(v.has_value()) << where;
-                else
+                } else {
                     EXPECT_TRUE(!v || v->isEmpty() || v->toDouble() == 0) << where;
+                }
                 continue;
             }
             ASSERT_TRUE(v.has_value()) << where;

@@ -6,10 +6,6 @@ namespace qaltin::dbf {
 
 namespace {
 
-constexpr int header_size = 32;
-constexpr int descriptor_size = 32;
-constexpr int backlink_size = 263;
-
 constexpr quint8 flag_system = 0x01;
 constexpr quint8 flag_nullable = 0x02;
 constexpr quint8 flag_binary = 0x04;
@@ -32,8 +28,6 @@ std::optional<dialect> dialect_of(quint8 version)
         return std::nullopt;
     }
 }
-
-QString hex(int v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(2, u'0'); }
 
 // The width a fixed-size type must have in the dialect; 0 when the type's width is free.
 int fixed_width(db::field_type t, dialect d)
@@ -78,6 +72,11 @@ std::optional<db::field_type> type_of(char c, dialect d)
 
 }  // namespace
 
+QString hex_byte(quint8 v)
+{
+    return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(2, u'0');
+}
+
 QString file_error(const QString& path, const QString& what)
 {
     return QStringLiteral("A(z) „%1” DBF állomány hibás: %2").arg(path, what);
@@ -121,7 +120,7 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
     l.version = quint8(p[0]);
     const auto kind = dialect_of(l.version);
     if (!kind)
-        return fail(QStringLiteral("ismeretlen táblaváltozat (%1).").arg(hex(l.version)));
+        return fail(QStringLiteral("ismeretlen táblaváltozat (%1).").arg(hex_byte(l.version)));
     l.kind = *kind;
     l.last_update = QDate(1900 + quint8(p[1]), quint8(p[2]), quint8(p[3]));
     l.record_count = bytes::le32(p + 4);
@@ -164,7 +163,7 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
         const auto t = type_of(type, l.kind);
         if (!t)
             return fail(QStringLiteral("a(z) „%1” mező típusa (%2) ismeretlen.")
-                            .arg(fname, QChar::isPrint(uchar(type)) ? QString(QLatin1Char(type)) : hex(uchar(type))));
+                            .arg(fname, QChar::isPrint(uchar(type)) ? QString(QLatin1Char(type)) : hex_byte(uchar(type))));
         const int need = fixed_width(*t, l.kind);
         if (need && width != need)
             return fail(QStringLiteral("a(z) „%1” mező hossza (%2) nem illik a(z) %3 típushoz (%4).")

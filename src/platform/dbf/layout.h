@@ -12,6 +12,12 @@
 
 namespace qaltin::dbf {
 
+// The fixed parts of a header: the table header, one descriptor a field, and the
+// Visual FoxPro backlink after the field terminator.
+constexpr int header_size = 32;
+constexpr int descriptor_size = 32;
+constexpr int backlink_size = 263;
+
 enum class dialect {
     dbase3,         // 0x03, 0x83 with a DBT memo file (0x8B: dBase IV memo, read only)
     foxpro2,        // 0xF5 with an FPT memo file (0x03 when the table has no memo)
@@ -55,6 +61,9 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
 // The header bytes (through the backlink area) of a layout; the field offsets, header and
 // record lengths of the layout must already be set.
 QByteArray build_header(const layout& l);
+
+// "0x1A": a byte as the error texts show it.
+QString hex_byte(quint8 v);
 
 // "A(z) „path” DBF állomány hibás: what"
 QString file_error(const QString& path, const QString& what);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <charconv>
 #include <cmath>
 
 namespace qaltin::dbf {
@@ -47,8 +48,6 @@ bool is_text_field(const field& f)
 {
     return !f.binary && (f.def.type == db::field_type::character || f.def.type == db::field_type::memo);
 }
-
-QString hex_byte(quint8 v) { return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(2, u'0'); }
 
 }  // namespace
 
@@ -193,18 +192,31 @@ result<QVariant> reader::decode(quint32 index, int f, QByteArrayView b, bool is_
         return QVariant(text::decode(trim_right(b).toByteArray(), code_page_));
     case field_type::numeric:
     case field_type::floating: {
-        QByteArray t = trim(b).toByteArray();
+        const QByteArrayView t = trim(b);
         if (t.isEmpty())
             return db::blank_value(fd.def);
-        t.replace(',', '.');
-        bool ok = false;
+        // Parsed in place: a large tile is read number by number.
+        const char* first = t.data();
+        const char* last = first + t.size();
+        if (*first == '+')
+            ++first;
         if (fd.def.decimals == 0) {
-            const qlonglong n = t.toLongLong(&ok);
-            if (ok)
+            qlonglong n = 0;
+            const auto [end, ec] = std::from_chars(first, last, n);
+            if (ec == std::errc() && end == last)
                 return QVariant(n);
         }
-        const double d = t.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
+        double d = 0;
+        auto [end, ec] = std::from_chars(first, last, d);
+        if (ec != std::errc() || end != last) {
+            // Some writers put a decimal comma.
+            QByteArray copy(first, last - first);
+            copy.replace(',', '.');
+            const auto [e2, ec2] = std::from_chars(copy.cbegin(), copy.cend(), d);
+            if (ec2 != std::errc() || e2 != copy.cend() || !std::isfinite(d))
+                return bad(QStringLiteral("„%1” nem szám.").arg(shown(b)));
+        }
+        if (!std::isfinite(d))
             return bad(QStringLiteral("„%1” nem szám.").arg(shown(b)));
         if (fd.def.decimals == 0 && std::fabs(d) < 9.2e18)
             return QVariant(qlonglong(std::llround(d)));

@@ -19,10 +19,6 @@ namespace {
 
 using db::field_type;
 
-constexpr int header_size = 32;
-constexpr int descriptor_size = 32;
-constexpr int backlink_size = 263;
-
 bool allowed(field_type t, dialect d)
 {
     switch (t) {
