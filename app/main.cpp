@@ -1,6 +1,7 @@
 // The program's entry point: the areas register the forms the menu opens, then the main
 // program runs.
 
+#include "geodesy/geodesy_forms.h"
 #include "shell/startup.h"
 
 #include <QApplication>
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qaltin"));
+    qaltin::geodesy::register_forms();
     return qaltin::shell::qelmo();
 }
