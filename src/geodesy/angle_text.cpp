@@ -33,17 +33,30 @@ long long to_units(double v, long long scale, last_part mode)
 
 }  // namespace
 
+namespace {
+
+// Sign, whole degrees and the minutes left over.
+struct degree_head {
+    bool negative;
+    long long deg;
+    double minutes;
+};
+
+degree_head head_of(double value)
+{
+    const double a = std::fabs(value);
+    const long long deg = whole(a, 1e-11);
+    return {value < 0, deg, (a - static_cast<double>(deg)) * 60.0};
+}
+
+}  // namespace
+
 dms_parts split_dms(double value, int sec_decimals, last_part mode)
 {
-    dms_parts p;
-    p.negative = value < 0;
-    p.decimals = sec_decimals;
-    const double a = std::fabs(value);
-    p.deg = whole(a, 1e-11);
-    const double minutes = (a - static_cast<double>(p.deg)) * 60.0;
-    p.min = whole(minutes, 1e-9);
+    const degree_head h = head_of(value);
+    dms_parts p{h.negative, h.deg, whole(h.minutes, 1e-9), 0, sec_decimals};
     const long long scale = scale_of(sec_decimals);
-    p.sec_units = to_units((minutes - static_cast<double>(p.min)) * 60.0, scale, mode);
+    p.sec_units = to_units((h.minutes - static_cast<double>(p.min)) * 60.0, scale, mode);
     if (p.sec_units >= 60 * scale) {
         p.sec_units -= 60 * scale;
         ++p.min;
@@ -57,13 +70,9 @@ dms_parts split_dms(double value, int sec_decimals, last_part mode)
 
 dm_parts split_dm(double value, int min_decimals, last_part mode)
 {
-    dm_parts p;
-    p.negative = value < 0;
-    p.decimals = min_decimals;
-    const double a = std::fabs(value);
-    p.deg = whole(a, 1e-11);
+    const degree_head h = head_of(value);
     const long long scale = scale_of(min_decimals);
-    p.min_units = to_units((a - static_cast<double>(p.deg)) * 60.0, scale, mode);
+    dm_parts p{h.negative, h.deg, to_units(h.minutes, scale, mode), min_decimals};
     if (p.min_units >= 60 * scale) {
         p.min_units -= 60 * scale;
         ++p.deg;

@@ -129,6 +129,13 @@ std::optional<double> read_dm_stored(const QString& stored)
     return *deg + *min / 60;
 }
 
+std::optional<double> positive_number(const QVariant& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && d > 0 ? std::optional<double>(d) : std::nullopt;
+}
+
 std::optional<eov_point> parse_eov_answer(const QString& answer)
 {
     const qsizetype comma = answer.indexOf(u',');

@@ -42,6 +42,9 @@ struct converter_call {
     QVariant arg3;
 };
 
+// A call argument that is a number above 0.
+std::optional<double> positive_number(const QVariant& v);
+
 // An answer of mode "EOV" as the callers take it: split at the first comma, both numbers,
 // x within 32000 … 400000 and y within 400000 … 999000.
 std::optional<eov_point> parse_eov_answer(const QString& answer);

@@ -2,10 +2,17 @@
 
 #include "geodesy/converter_logic.h"
 
+#include "platform/ui/message.h"
+
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace qaltin::geodesy {
 
@@ -56,8 +63,7 @@ void write_stored(entry_box* box, const QString& stored, const QString& pattern)
     box->write(display_from_stored(stored, pattern));
 }
 
-geo_pane make_geo_pane(const geo_pane_texts& t, QWidget* parent,
-                       entry_box* (*make_degree_box)(const QString& name, QWidget* parent))
+geo_pane make_geo_pane(const geo_pane_texts& t, QWidget* parent, box_maker make_degree_box)
 {
     geo_pane p;
     p.group = new QGroupBox(t.title, parent);
@@ -91,6 +97,56 @@ geo_pane make_geo_pane(const geo_pane_texts& t, QWidget* parent,
         ++row;
     }
     return p;
+}
+
+eov_pane make_eov_pane(const QString& title, const QString& x_label, const QString& y_label,
+                       QWidget* parent, box_maker make_box)
+{
+    eov_pane p;
+    p.group = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(p.group);
+    p.x = make_box(QStringLiteral("tb_eovx"), p.group);
+    p.y = make_box(QStringLiteral("tb_eovy"), p.group);
+    grid->addWidget(new QLabel(x_label, p.group), 0, 0);
+    grid->addWidget(p.x, 0, 1);
+    grid->addWidget(new QLabel(y_label, p.group), 1, 0);
+    grid->addWidget(p.y, 1, 1);
+    return p;
+}
+
+QPushButton* lay_out_converter(QDialog* form, std::initializer_list<QWidget*> panes)
+{
+    form->setWindowTitle(QStringLiteral("Koordináta átszámítások"));
+    form->setModal(true);
+    auto* pb_ok = new QPushButton(QStringLiteral("OK"), form);
+    pb_ok->setObjectName(QStringLiteral("pb_ok"));
+    pb_ok->setToolTip(QStringLiteral("Visszaírás"));
+    pb_ok->setStatusTip(QStringLiteral("Az átszámított érték visszaírása"));
+    auto* pb_close = new QPushButton(form);
+    pb_close->setObjectName(QStringLiteral("pb_close"));
+    pb_close->setIcon(form->style()->standardIcon(QStyle::SP_DialogCloseButton));
+    // Enter in a box converts; it must not close the form.
+    for (QPushButton* b : {pb_ok, pb_close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    QObject::connect(pb_close, &QPushButton::clicked, form, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(pb_ok);
+    buttons->addWidget(pb_close);
+    auto* layout = new QVBoxLayout(form);
+    for (QWidget* pane : panes)
+        layout->addWidget(pane);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return pb_ok;
+}
+
+void show_problem(const QString& text)
+{
+    ui::message(text, ui::msg_warning, QStringLiteral("Probléma"));
 }
 
 }  // namespace qaltin::geodesy

@@ -5,8 +5,11 @@
 
 #include <QLineEdit>
 
-class QGridLayout;
+#include <initializer_list>
+
+class QDialog;
 class QGroupBox;
+class QPushButton;
 class QWidget;
 
 namespace qaltin::geodesy {
@@ -63,8 +66,25 @@ struct geo_pane_texts {
     QString lambda_label;  // "Lambda: "
 };
 
+using box_maker = entry_box* (*)(const QString& name, QWidget* parent);
+
 // Builds the pane; the decimal degree boxes are created by make_degree_box.
-geo_pane make_geo_pane(const geo_pane_texts& t, QWidget* parent,
-                       entry_box* (*make_degree_box)(const QString& name, QWidget* parent));
+geo_pane make_geo_pane(const geo_pane_texts& t, QWidget* parent, box_maker make_degree_box);
+
+// The EOV pane: boxes tb_eovx and tb_eovy made by make_box.
+struct eov_pane {
+    QGroupBox* group = nullptr;
+    entry_box* x = nullptr;
+    entry_box* y = nullptr;
+};
+eov_pane make_eov_pane(const QString& title, const QString& x_label, const QString& y_label,
+                       QWidget* parent, box_maker make_box);
+
+// Lays the panes out one under the other with "OK" and the close button below them; the
+// form keeps its size. The close button (and Esc) rejects; answers the "OK" button.
+QPushButton* lay_out_converter(QDialog* form, std::initializer_list<QWidget*> panes);
+
+// A problem with what the user typed or asked for, as a warning message.
+void show_problem(const QString& text);
 
 }  // namespace qaltin::geodesy

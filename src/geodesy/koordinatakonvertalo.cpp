@@ -1,16 +1,10 @@
 #include "geodesy/koordinatakonvertalo.h"
 
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace qaltin::geodesy {
 
@@ -35,21 +29,14 @@ entry_box* degree_box(const QString& name, QWidget* parent)
     return number_box(name, 2, degree_decimals, parent);
 }
 
-std::optional<double> positive_number(const QVariant& v)
+entry_box* eov_box(const QString& name, QWidget* parent)
 {
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && d > 0 ? std::optional<double>(d) : std::nullopt;
+    return number_box(name, 6, eov_decimals, parent);
 }
 
 QString not_a_number()
 {
     return QStringLiteral("A megadott érték nem értelmezhető számként!");
-}
-
-void show_problem(const QString& text)
-{
-    ui::message(text, ui::msg_warning, QStringLiteral("Probléma"));
 }
 
 }  // namespace
@@ -58,17 +45,10 @@ koordinatakonvertalo::koordinatakonvertalo(const converter_call& call, QWidget* 
     : QDialog(parent), hivas_tipus_(call.mode)
 {
     setObjectName(QStringLiteral("koordinatakonvertalo"));
-    setWindowTitle(QStringLiteral("Koordináta átszámítások"));
-    setModal(true);
-
-    auto* eov_group = new QGroupBox(QStringLiteral("EOV"), this);
-    auto* eov_grid = new QGridLayout(eov_group);
-    tb_eovx_ = number_box(QStringLiteral("tb_eovx"), 6, eov_decimals, eov_group);
-    tb_eovy_ = number_box(QStringLiteral("tb_eovy"), 6, eov_decimals, eov_group);
-    eov_grid->addWidget(new QLabel(QStringLiteral("X: "), eov_group), 0, 0);
-    eov_grid->addWidget(tb_eovx_, 0, 1);
-    eov_grid->addWidget(new QLabel(QStringLiteral("Y: "), eov_group), 1, 0);
-    eov_grid->addWidget(tb_eovy_, 1, 1);
+    const eov_pane eov = make_eov_pane(QStringLiteral("EOV"), QStringLiteral("X: "),
+                                       QStringLiteral("Y: "), this, eov_box);
+    tb_eovx_ = eov.x;
+    tb_eovy_ = eov.y;
 
     const QString lat = QStringLiteral("Szélesség: ");
     const QString lon = QStringLiteral("Hosszúság: ");
@@ -79,31 +59,8 @@ koordinatakonvertalo::koordinatakonvertalo(const converter_call& call, QWidget* 
                           lon, QStringLiteral("Fi: "), QStringLiteral("Lambda: ")},
                          this, degree_box);
 
-    auto* pb_ok = new QPushButton(QStringLiteral("OK"), this);
-    pb_ok->setObjectName(QStringLiteral("pb_ok"));
-    pb_ok->setToolTip(QStringLiteral("Visszaírás"));
-    pb_ok->setStatusTip(QStringLiteral("Az átszámított érték visszaírása"));
-    auto* pb_close = new QPushButton(this);
-    pb_close->setObjectName(QStringLiteral("pb_close"));
-    pb_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    // Enter in a box converts; it must not close the form.
-    for (QPushButton* b : {pb_ok, pb_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    QPushButton* pb_ok = lay_out_converter(this, {eov.group, iugg_.group, wgs_.group});
     connect(pb_ok, &QPushButton::clicked, this, &koordinatakonvertalo::ok);
-    connect(pb_close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(pb_ok);
-    buttons->addWidget(pb_close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(eov_group);
-    layout->addWidget(iugg_.group);
-    layout->addWidget(wgs_.group);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(tb_eovx_, &entry_box::left, this, [this] { leave_number(tb_eovx_, &conv_.eov.x); });
     connect(tb_eovy_, &entry_box::left, this, [this] { leave_number(tb_eovy_, &conv_.eov.y); });

@@ -2,14 +2,9 @@
 
 #include "platform/ui/message.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace qaltin::geodesy {
 
@@ -31,16 +26,9 @@ entry_box* degree_box(const QString& name, QWidget* parent)
     return free_box(name, 12, parent);
 }
 
-std::optional<double> positive_number(const QVariant& v)
+entry_box* eov_box(const QString& name, QWidget* parent)
 {
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok && d > 0 ? std::optional<double>(d) : std::nullopt;
-}
-
-void show_problem(const QString& text)
-{
-    ui::message(text, ui::msg_warning, QStringLiteral("Probléma"));
+    return free_box(name, 10, parent);
 }
 
 }  // namespace
@@ -49,46 +37,18 @@ qav_koordinatakonvertalo::qav_koordinatakonvertalo(const converter_call& call, Q
     : QDialog(parent), hivas_tipus_(call.mode)
 {
     setObjectName(QStringLiteral("qav_koordinatakonvertalo"));
-    setWindowTitle(QStringLiteral("Koordináta átszámítások"));
-    setModal(true);
-
-    auto* eov_group = new QGroupBox(QStringLiteral("EOV rendszer"), this);
-    auto* eov_grid = new QGridLayout(eov_group);
-    tb_eovx_ = free_box(QStringLiteral("tb_eovx"), 10, eov_group);
-    tb_eovy_ = free_box(QStringLiteral("tb_eovy"), 10, eov_group);
-    eov_grid->addWidget(new QLabel(QStringLiteral("X : "), eov_group), 0, 0);
-    eov_grid->addWidget(tb_eovx_, 0, 1);
-    eov_grid->addWidget(new QLabel(QStringLiteral("Y : "), eov_group), 1, 0);
-    eov_grid->addWidget(tb_eovy_, 1, 1);
+    const eov_pane eov = make_eov_pane(QStringLiteral("EOV rendszer"), QStringLiteral("X : "),
+                                       QStringLiteral("Y : "), this, eov_box);
+    tb_eovx_ = eov.x;
+    tb_eovy_ = eov.y;
 
     wgs_ = make_geo_pane({QStringLiteral("WGS rendszer"), QStringLiteral("wgs"), dms_mask_postal,
                           QStringLiteral("Szélesség : "), QStringLiteral("Hosszúság : "),
                           QStringLiteral("Fi : "), QStringLiteral("Lambda : ")},
                          this, degree_box);
 
-    auto* pb_ok = new QPushButton(QStringLiteral("OK"), this);
-    pb_ok->setObjectName(QStringLiteral("pb_ok"));
-    pb_ok->setToolTip(QStringLiteral("Visszaírás"));
-    pb_ok->setStatusTip(QStringLiteral("Az átszámított érték visszaírása"));
-    auto* pb_close = new QPushButton(this);
-    pb_close->setObjectName(QStringLiteral("pb_close"));
-    pb_close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    for (QPushButton* b : {pb_ok, pb_close}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    QPushButton* pb_ok = lay_out_converter(this, {eov.group, wgs_.group});
     connect(pb_ok, &QPushButton::clicked, this, &qav_koordinatakonvertalo::ok);
-    connect(pb_close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(pb_ok);
-    buttons->addWidget(pb_close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(eov_group);
-    layout->addWidget(wgs_.group);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(tb_eovx_, &entry_box::left, this, [this] { leave_number(postal_box::eov_x, tb_eovx_); });
     connect(tb_eovy_, &entry_box::left, this, [this] { leave_number(postal_box::eov_y, tb_eovy_); });
