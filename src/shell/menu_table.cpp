@@ -374,15 +374,15 @@ QList<menu_pad> build_table()
     };
 }
 
-bool wizard_window_exists()
+}  // namespace
+
+bool qav_wizard_window_exists()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == u"f_qav_wizard")
             return true;
     return false;
 }
-
-}  // namespace
 
 const QList<menu_pad>& main_menu_table()
 {
@@ -421,7 +421,7 @@ menu_state current_menu_state()
 {
     menu_state s;
     s.alias_open = [](const QStringList& aliases) { return db::alias_registry::instance().any_open(aliases); };
-    s.wizard_window = wizard_window_exists();
+    s.wizard_window = qav_wizard_window_exists();
     s.modal_nested = QApplication::activeModalWidget() != nullptr;
     if (app_context* ctx = app_context::current())
         fill_environment_state(s, ctx->radioenv);

@@ -38,6 +38,20 @@ QString bad_parameter(const char* variable)
         .arg(QString::fromLatin1(variable));
 }
 
+// The code for the first of the two names that is not a text (after its message), or 0.
+int bad_names(const QString& window_name, const QString& container_path, const QString& title, int window_code)
+{
+    if (window_name.isNull()) {
+        ui::message(bad_parameter("sWinName"), ui::msg_warning, title);
+        return window_code;
+    }
+    if (container_path.isNull()) {
+        ui::message(bad_parameter("sDbcName"), ui::msg_warning, title);
+        return window_code - 1;
+    }
+    return 0;
+}
+
 int find_pair(const QList<row_t>& rows, const QString& window_name, const QString& path)
 {
     for (int i = 0; i < rows.size(); ++i)
@@ -144,14 +158,8 @@ int windbcuse::reg_winname_dbcname(const QString& window_name, const QString& co
 
 int windbcuse::dbc_open(const QString& window_name, const QString& container_path, const QString& alias_prefix)
 {
-    if (window_name.isNull()) {
-        ui::message(bad_parameter("sWinName"), ui::msg_warning, open_title);
-        return -111;
-    }
-    if (container_path.isNull()) {
-        ui::message(bad_parameter("sDbcName"), ui::msg_warning, open_title);
-        return -112;
-    }
+    if (const int bad = bad_names(window_name, container_path, open_title, -111))
+        return bad;
     if (alias_prefix.isNull()) {
         ui::message(bad_parameter("sAliasPrefix"), ui::msg_warning, open_title);
         return -113;
@@ -177,14 +185,8 @@ int windbcuse::dbc_open(const QString& window_name, const QString& container_pat
 
 int windbcuse::dbc_close(const QString& window_name, const QString& container_path)
 {
-    if (window_name.isNull()) {
-        ui::message(bad_parameter("sWinName"), ui::msg_warning, close_title);
-        return -121;
-    }
-    if (container_path.isNull()) {
-        ui::message(bad_parameter("sDbcName"), ui::msg_warning, close_title);
-        return -122;
-    }
+    if (const int bad = bad_names(window_name, container_path, close_title, -121))
+        return bad;
     const QString path = absolute_path(container_path);
     QList<row_t>& rows = rows_->rows;
     const int at = find_pair(rows, window_name.trimmed(), path);
