@@ -50,6 +50,7 @@ void listitemcode_combobox::show_logic_state()
     const QSignalBlocker block(this);
     setCurrentIndex(logic_.list_index());
     setEditText(logic_.display());
+    last_edit_.clear();
 }
 
 void listitemcode_combobox::refresh()
@@ -73,12 +74,17 @@ bool listitemcode_combobox::valid()
     }
     show_logic_state();
     in_valid_ = false;
-    emit code_chosen(logic_.selecteditemcode());
+    Q_EMIT code_chosen(logic_.selecteditemcode());
     return true;
 }
 
 void listitemcode_combobox::on_text_edited(const QString& text)
 {
+    // A deletion is not completed again, so that Backspace can shorten the text.
+    const bool shorter = text.size() <= last_edit_.size();
+    last_edit_ = text;
+    if (shorter)
+        return;
     const auto c = logic_.interactive_change(text);
     if (!c)
         return;
@@ -96,6 +102,7 @@ void listitemcode_combobox::focusOutEvent(QFocusEvent* event)
 void listitemcode_combobox::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
+    last_edit_.clear();
     // The text is selected on entry, so that typing replaces it.
     QTimer::singleShot(0, lineEdit(), &QLineEdit::selectAll);
 }

@@ -39,7 +39,7 @@ public:
     int hibakod() const { return logic_.hibakod(); }
     const codelist_logic& logic() const { return logic_; }
 
-signals:
+Q_SIGNALS:
     // After every accepted Valid: forms add their own handling here.
     void code_chosen(const QVariant& code);
 
@@ -56,6 +56,7 @@ private:
     codelist_logic logic_;
     std::unique_ptr<db::alias_guard> alias_;
     bool in_valid_ = false;
+    QString last_edit_;
 };
 
 }  // namespace qaltin::geodesy

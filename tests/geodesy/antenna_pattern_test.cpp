@@ -1,0 +1,189 @@
+// Gains from stored antenna patterns: the interpolation walk over a small pattern, the
+// gain and attenuation kinds, the combined gain, the reference receiving antenna, and what
+// a caller gets when a pattern or the whole store is missing.
+
+#include "geodesy/antenna_pattern.h"
+#include "common/test_support.h"
+#include "platform/ui/message.h"
+#include "shell/app_context.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::geodesy {
+namespace {
+
+struct point_row {
+    double irany, nyereseg;
+};
+
+void add_pattern(const antenna_store& s, const QString& akod, const QString& sik, const QString& pol, double fo_g,
+                 int a_nyereseg, const QList<point_row>& points)
+{
+    const auto& cat = reference_catalogue();
+    ASSERT_TRUE(s.database()
+                    .insert(*cat.table("antenna"), {{"akod", akod}, {"sik", sik}, {"pol", pol}, {"fo_g", fo_g},
+                                                    {"a_nyereseg", a_nyereseg}, {"anev", QString(akod + QStringLiteral(" név"))}})
+                    .ok());
+    for (const auto& p : points)
+        ASSERT_TRUE(s.database()
+                        .insert(*cat.table("antenna_irkar"),
+                                {{"aksp", aksp_key(akod, sik, pol)}, {"irany", p.irany}, {"nyereseg", p.nyereseg}})
+                        .ok());
+}
+
+// A reference directory with a gain pattern G1 (horizontal, vertical polarisation) and an
+// attenuation pattern A1 of main gain 12 dB; the point rows are stored out of order.
+struct store_fixture {
+    qaltin::testing::temp_dir dir;
+    antenna_store store;
+    store_fixture()
+    {
+        auto o = antenna_store::open(dir.path());
+        EXPECT_EQ(o.code, antenna_store_created);
+        store = *o.store;
+        add_pattern(store, "G1", "0", "1", 0, 0, {{180, -2}, {0, 10}, {350, 8}, {90, 4}});
+        add_pattern(store, "A1", "0", "1", 12, 1, {{0, 0}, {90, 3}, {180, 20}, {350, 3}});
+        add_pattern(store, "A1", "1", "1", 12, 1, {{0, 0}, {10, 2}, {180, 30}, {350, 2}});
+    }
+};
+
+TEST(antenna_pattern, gain_toward_a_direction_follows_the_walk_over_the_stored_points)
+{
+    store_fixture f;
+    struct gain_case {
+        const char* akod;
+        double main, wanted, expected;
+        const char* why;
+    };
+    for (const gain_case& c : {
+             gain_case{"G1", 100, 100, 10, "wanted = main beam: the point at 0"},
+             gain_case{"G1", 350, 10, 10 - 6.0 / 90 * 20, "R = 20 between the first two points"},
+             gain_case{"G1", 0, 90, 4, "a stored direction answers its value"},
+             gain_case{"G1", 0, 180, -2, "a stored direction answers its value"},
+             gain_case{"G1", 0, 265, 3, "R = 265 between 180 and 350"},
+             gain_case{"G1", 10, 5, -2 + 10.0 / 170 * 175, "R = 360 - (M - A) = 355 continues the last two points"},
+             gain_case{"A1", 0, 90, 9, "attenuation 3 below a main gain of 12"},
+             gain_case{"A1", 45, 45, 12, "no attenuation on the main beam"},
+         }) {
+        const gain_answer g = ant_getantg(f.store, c.akod, "0", "1", c.main, c.wanted);
+        EXPECT_TRUE(g.found) << c.why;
+        EXPECT_NEAR(g.db, c.expected, 1e-9) << c.why;
+    }
+}
+
+TEST(antenna_pattern, relative_direction_and_the_walk_at_the_edges)
+{
+    EXPECT_DOUBLE_EQ(relative_direction(350, 10), 20);
+    EXPECT_DOUBLE_EQ(relative_direction(10, 5), 355);
+    EXPECT_DOUBLE_EQ(relative_direction(30, 30), 0);
+    EXPECT_FALSE(pattern_value({}, 10).has_value());
+    EXPECT_DOUBLE_EQ(*pattern_value({{0, -3}}, 200), -3);
+    // Two points of the same direction give no line: the later point's value.
+    EXPECT_DOUBLE_EQ(*pattern_value({{0, 1}, {90, 2}, {90, 5}}, 120), 5);
+    // Before the second point the line through the first two.
+    EXPECT_DOUBLE_EQ(*pattern_value({{10, 0}, {20, 10}}, 0), -10);
+}
+
+TEST(antenna_pattern, a_missing_pattern_is_not_a_gain_of_zero)
+{
+    store_fixture f;
+    struct notice_case {
+        const char* pol;
+        const char* letter;
+    };
+    for (const notice_case& c : {notice_case{"0", "V"}, notice_case{"1", "F"}, notice_case{"2", "Cross"}}) {
+        const gain_answer g = ant_getantg(f.store, "X9", "0", c.pol, 0, 0);
+        EXPECT_FALSE(g.found);
+        EXPECT_EQ(g.notice, QStringLiteral("X9 kódú antennának nincs %1 polarizációs karakterisztikája")
+                                .arg(QString::fromLatin1(c.letter)));
+    }
+    EXPECT_EQ(ant_getantg(f.store, "", "0", "1", 0, 0).notice.left(10), QStringLiteral("         0"));
+
+    // Through the entry point: a null answer after the one-second notice with a bell.
+    ui::message_recorder rec;
+    const auto missing = antenna(QStringLiteral("ANTG_EIR"), {"X9", "0", "1", 0, 0}, &f.store);
+    ASSERT_TRUE(missing.ok());
+    EXPECT_TRUE(missing->isNull());
+    EXPECT_TRUE(rec.saw(QStringLiteral("X9 kódú antennának nincs F polarizációs karakterisztikája")));
+    const auto real = antenna(QStringLiteral("ANTG_EIR"), {"G1", "0", "1", 0, 90}, &f.store);
+    EXPECT_DOUBLE_EQ(real->toDouble(), 4);
+}
+
+TEST(antenna_pattern, a_store_that_cannot_be_opened_fails_the_lookup)
+{
+    qaltin::testing::temp_dir start;
+    ASSERT_TRUE(QDir(start.path()).mkpath(QStringLiteral("ref/tables.db")));  // a directory, not a database
+    const auto o = antenna_store::open(start.file("ref"));
+    EXPECT_FALSE(o.store.has_value());
+    EXPECT_EQ(o.code, antenna_header_unreadable);
+    EXPECT_TRUE(o.error.endsWith(QStringLiteral("antenna.dbf táblát nem tudtam megnyitni! Bill...")));
+
+    shell::app_context ctx;
+    ctx.radioenv.start_dir = start.path();
+    ctx.radioenv.refdir = QStringLiteral(".\\ref\\");
+    ui::message_recorder rec;
+    const auto answer = antenna(QStringLiteral("ANTG_EIR"), {"G1", "0", "1", 0, 90});
+    EXPECT_FALSE(answer.ok());
+    EXPECT_EQ(answer.error(), o.error);
+    EXPECT_TRUE(rec.saw(QStringLiteral("táblát nem tudtam megnyitni")));
+}
+
+TEST(antenna_pattern, opening_makes_only_the_missing_table_and_keeps_the_other)
+{
+    store_fixture f;
+    ASSERT_TRUE(f.store.database().drop_table(QStringLiteral("antenna_irkar")).ok());
+    const auto o = antenna_store::open(f.dir.path());
+    EXPECT_EQ(o.code, antenna_store_created);
+    EXPECT_EQ(o.store->database().row_count(QStringLiteral("antenna")), 3);
+    EXPECT_EQ(antenna_store::open(f.dir.path()).code, antenna_store_opened);
+    EXPECT_TRUE(o.store->database().tags(QStringLiteral("antenna_irkar")).contains(QStringLiteral("akspi")));
+}
+
+TEST(antenna_pattern, combined_gain_takes_both_planes)
+{
+    store_fixture f;
+    // Forward (Rv = 60): horizontal attenuation 2; vertical at (360 + T - E) mod 360 = 10: 2.
+    gain_answer g = ant_getnyereseg(f.store, "A1", "1", 0, 60, 15, 5);
+    EXPECT_TRUE(g.found);
+    EXPECT_DOUBLE_EQ(g.db, 12 - 2 - 2);
+    // Rv = 90 already counts as backward: vertical at 180 + E + T = 200.
+    g = ant_getnyereseg(f.store, "A1", "1", 0, 90, 15, 5);
+    EXPECT_NEAR(g.db, 12 - 3 - (30 - 28.0 / 170 * 20), 1e-9);
+    // Backward (Rv = 180): horizontal 20; vertical at 180 + E + T = 180: 30.
+    g = ant_getnyereseg(f.store, "A1", "1", 0, 180, 0, 0);
+    EXPECT_DOUBLE_EQ(g.db, 12 - 20 - 30);
+    // Only a horizontal gain pattern: its attenuation is fo_g less the value, G at least 0.
+    g = ant_getnyereseg(f.store, "G1", "1", 0, 90, 0, 0);
+    EXPECT_DOUBLE_EQ(g.db, 0 - (0 - 4));
+    EXPECT_FALSE(ant_getnyereseg(f.store, "X9", "1", 0, 0, 0, 0).found);
+}
+
+TEST(antenna_pattern, reference_receiving_antenna)
+{
+    struct ccir_case {
+        double r, expected;
+    };
+    for (const ccir_case& c : {ccir_case{0, 0}, ccir_case{30, 0}, ccir_case{45, -6.5}, ccir_case{60, -13},
+                               ccir_case{180, -13}, ccir_case{300, -13}, ccir_case{315, -6.5}, ccir_case{330, 0}}) {
+        EXPECT_DOUBLE_EQ(ant_getccirurh_vevoantg(100, 100 + c.r - (100 + c.r >= 360 ? 360 : 0)), c.expected) << c.r;
+        const auto via_entry = antenna(QStringLiteral("CCIRURHVEVOANTG_EIR"), {0, c.r});
+        EXPECT_DOUBLE_EQ(via_entry->toDouble(), c.expected) << c.r;
+    }
+}
+
+TEST(antenna_pattern, entry_point_answers_names_and_refuses_other_calls)
+{
+    store_fixture f;
+    EXPECT_EQ(antenna(QStringLiteral("GET_ANEV"), {"A1"}, &f.store)->toString(), QStringLiteral("A1 név"));
+    EXPECT_EQ(antenna(QStringLiteral("GET_ANEV"), {"ZZ"}, &f.store)->toString(), QString());
+    ui::message_recorder rec;
+    EXPECT_EQ(antenna(QStringLiteral("VALAMI"), {}, &f.store)->toInt(), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A kért művelet fejlesztés alatt!")));
+    EXPECT_EQ(antenna(QVariant(5), {}, &f.store)->toInt(), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Rosszul paraméterezett antenna hívás!  Bill...")));
+}
+
+}  // namespace
+}  // namespace qaltin::geodesy

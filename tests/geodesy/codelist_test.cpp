@@ -1,0 +1,274 @@
+// The code-list table and the code-list combo box: the table made with the shipped lists,
+// the combo's rules on a small list, and the widget over a start directory.
+
+#include "geodesy/codelist_combo.h"
+#include "geodesy/listitemcode.h"
+#include "common/test_support.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSet>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::geodesy {
+namespace {
+
+list_item row(const QString& text, const QString& code, bool numeric = false)
+{
+    return list_item{text, QStringLiteral("Proba"), QString(), numeric ? numeric_code_text(code.toDouble()) : code,
+                     numeric};
+}
+
+// A text list in text order and a bound field.
+struct text_list {
+    QVariant field = QStringLiteral("13");
+    codelist_logic logic;
+    text_list()
+    {
+        logic.init({row("Egy", "1"), row("Harmadik", "3"), row("Három", "13"), row("Tizennégy", "14")});
+        logic.forrasvaltozo = {[this] { return field; }, [this](const QVariant& v) { field = v; }};
+    }
+};
+
+TEST(code_list_table, a_new_start_directory_gets_every_shipped_list_with_its_tags)
+{
+    qaltin::testing::temp_dir dir;
+    auto db = open_listitemcode(dir.path());
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    const QStringList tags = db->tags(QStringLiteral("listitemcode"));
+    for (const char* t : {"tagelem", "itemcode", "tagcode"})
+        EXPECT_TRUE(tags.contains(QString::fromLatin1(t))) << t;
+
+    // Every list the forms show or read has rows.
+    for (const char* id :
+         {"PartnerKategoria", "BerModTipusa", "AtvSebesseg_VA", "EqpEquipType", "EqpEqPurpose", "EqFreqBand",
+          "AntAntJellege", "QubKerelemTipus", "Szolgalat", "AlSzolgalat", "HalDijKat", "HalFelhTip", "OkiratTipus",
+          "AllOsztaly", "AllSzolgJelleg", "AllFelhKateg", "AllSiteLoc", "SiteAllDijKat", "SiteBerDijKat",
+          "EqTVPrecOffset", "EqTVOff", "EqTVColorSys", "EqStandbyMode", "EqTransType", "ITU_BC_PlanECode",
+          "ITU_BC_AssigCode", "ITU_BC_RefPConf", "ITU_BC_RxMode", "TxSpectrumMask", "PrgRange", "PrgCharacter",
+          "ShCorrespCat", "ShShipType", "ShShipClass", "FrGsmSys", "CellaAntTelHely", "QubAzonSzolgFajta",
+          "QubAzonositoTipus", "QubKorzetszam", "QubRovidKod", "QubSzolgLeirMinta"}) {
+        auto rows = read_code_list(*db, QString::fromLatin1(id));
+        ASSERT_TRUE(rows.ok());
+        EXPECT_FALSE(rows->isEmpty()) << id;
+        // Within a list no code stands twice, and the rows come in text order.
+        QSet<QString> codes;
+        for (int i = 0; i < rows->size(); ++i) {
+            EXPECT_EQ((*rows)[i].propertag, QString::fromLatin1(id));
+            if (i > 0) {
+                EXPECT_LE((*rows)[i - 1].listaelem, (*rows)[i].listaelem) << id;
+            }
+            if (QString::fromLatin1(id) != u"QubSzolgLeirMinta") {
+                EXPECT_FALSE(codes.contains((*rows)[i].itemcode)) << id << " " << (*rows)[i].itemcode.toStdString();
+            }
+            codes.insert((*rows)[i].itemcode);
+        }
+    }
+    // A list is chosen by the beginning of its id, so no shipped id may begin another.
+    QSet<QString> ids;
+    const auto shipped = shipped_list_items();
+    ASSERT_TRUE(shipped.ok()) << shipped.error().toStdString();
+    for (const auto& r : *shipped)
+        ids.insert(r.propertag);
+    for (const QString& a : ids)
+        for (const QString& b : ids)
+            EXPECT_TRUE(a == b || !b.startsWith(a)) << a.toStdString() << " / " << b.toStdString();
+
+    // The services the registry's rules name.
+    auto services = read_code_list(*db, QStringLiteral("Szolgalat"));
+    QSet<QString> codes;
+    for (const auto& r : *services)
+        codes.insert(r.itemcode);
+    EXPECT_EQ(codes, (QSet<QString>{"1", "2", "3", "4", "5", "8", "9"}));
+}
+
+TEST(code_list_table, missing_tags_are_rebuilt_and_the_rows_kept)
+{
+    qaltin::testing::temp_dir dir;
+    {
+        auto db = db::database::open(db::directory_tables_path(dir.path()));
+        ASSERT_TRUE(db.ok());
+        db::table_def bare = listitemcode_def();
+        bare.indexes.clear();
+        ASSERT_TRUE(db->create_table(bare).ok());
+        ASSERT_TRUE(db->insert(bare, {{"listaelem", "Saját"}, {"propertag", "Sajat"}, {"itemcode", "S"}}).ok());
+    }
+    auto db = open_listitemcode(dir.path());
+    ASSERT_TRUE(db.ok());
+    EXPECT_TRUE(db->tags(QStringLiteral("listitemcode")).contains(QStringLiteral("tagelem")));
+    EXPECT_EQ(db->row_count(QStringLiteral("listitemcode")), 1);  // not refilled
+    auto rows = read_code_list(*db, QStringLiteral("Sajat"));
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->first().itemcode, QStringLiteral("S"));
+}
+
+TEST(code_list_logic, type_ahead_completes_to_the_first_entry_in_text_order)
+{
+    text_list l;
+    struct typed_case {
+        const char* typed;
+        const char* completed;  // nullptr: left as typed
+        int start, length;
+    };
+    for (const typed_case& c : {typed_case{"H", "Harmadik", 1, 7}, typed_case{"Hár", "Három", 3, 2},
+                                typed_case{"Tizennégy", "Tizennégy", 9, 0}, typed_case{"h", nullptr, 0, 0},
+                                typed_case{"Négy", nullptr, 0, 0}, typed_case{"  ", nullptr, 0, 0}}) {
+        const auto got = l.logic.interactive_change(QString::fromUtf8(c.typed));
+        if (!c.completed) {
+            EXPECT_FALSE(got.has_value()) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << c.typed;
+        EXPECT_EQ(got->text, QString::fromUtf8(c.completed));
+        EXPECT_EQ(got->selection_start, c.start);
+        EXPECT_EQ(got->selection_length, c.length);
+    }
+}
+
+TEST(code_list_logic, valid_writes_the_code_and_refresh_shows_the_stored_code)
+{
+    text_list l;
+    l.logic.refresh();
+    // "13" is found whole, not taken for the first entry that begins with "1".
+    EXPECT_EQ(l.logic.display(), QStringLiteral("Három"));
+    EXPECT_EQ(l.logic.list_index(), 2);
+
+    EXPECT_TRUE(l.logic.valid(QStringLiteral("Tizennégy  ")).accepted);
+    EXPECT_EQ(l.field, QVariant(QStringLiteral("14")));
+
+    // An emptied box writes an empty code; stepping to a record with a code shows its text.
+    EXPECT_TRUE(l.logic.valid(QString()).accepted);
+    EXPECT_EQ(l.field, QVariant(QString()));
+    l.field = QStringLiteral("1");
+    l.logic.refresh();
+    EXPECT_EQ(l.logic.display(), QStringLiteral("Egy"));
+
+    // A code that is in no entry is shown as it is, the list at its first row.
+    l.field = QStringLiteral("77");
+    l.logic.refresh();
+    EXPECT_EQ(l.logic.display(), QStringLiteral("77"));
+    EXPECT_EQ(l.logic.list_index(), 0);
+    // An empty code shows nothing rather than the first entry.
+    l.field = QString();
+    l.logic.refresh();
+    EXPECT_EQ(l.logic.display(), QString());
+    EXPECT_EQ(l.logic.list_index(), -1);
+}
+
+TEST(code_list_logic, typed_text_outside_the_list_is_the_code_unless_the_list_is_closed)
+{
+    text_list open;
+    EXPECT_TRUE(open.logic.valid(QStringLiteral("XY")).accepted);
+    EXPECT_EQ(open.field, QVariant(QStringLiteral("XY")));
+
+    text_list closed;
+    closed.logic.closed_list = true;
+    const auto answer = closed.logic.valid(QStringLiteral("XY"));
+    EXPECT_FALSE(answer.accepted);
+    EXPECT_TRUE(answer.error.contains(QStringLiteral("XY")));
+    EXPECT_EQ(closed.field, QVariant(QStringLiteral("13")));
+    // A stored code that the list lacks may stay as it is.
+    closed.field = QStringLiteral("77");
+    closed.logic.refresh();
+    EXPECT_TRUE(closed.logic.valid(QStringLiteral("77")).accepted);
+    EXPECT_EQ(closed.field, QVariant(QStringLiteral("77")));
+}
+
+TEST(code_list_logic, numeric_list_writes_numbers_and_finds_padded_codes)
+{
+    QVariant field = 5;
+    codelist_logic l;
+    l.init({row("Első", "1", true), row("Ötödik", "5", true), row("Tizenötödik", "15", true)});
+    l.forrasvaltozo = {[&] { return field; }, [&](const QVariant& v) { field = v; }};
+    EXPECT_EQ(l.a_listitems()[1].itemcode, QStringLiteral("         5"));
+    EXPECT_EQ(l.selecteditemcode(), QVariant(1.0));  // the first entry's number
+
+    l.refresh();
+    EXPECT_EQ(l.display(), QStringLiteral("Ötödik"));
+    EXPECT_TRUE(l.valid(QStringLiteral("Tizen")).accepted);
+    EXPECT_EQ(field.toDouble(), 15.0);
+    EXPECT_TRUE(l.valid(QString()).accepted);
+    EXPECT_EQ(field, QVariant(0.0));
+}
+
+TEST(code_list_logic, an_empty_list_has_one_empty_entry)
+{
+    QVariant field = QStringLiteral("X");
+    codelist_logic l;
+    l.init({});
+    l.forrasvaltozo = {[&] { return field; }, [&](const QVariant& v) { field = v; }};
+    EXPECT_EQ(l.a_listitems_size(), 1);
+    EXPECT_EQ(l.selecteditemcode(), QVariant(QString()));
+    EXPECT_TRUE(l.valid(QString()).accepted);
+    EXPECT_EQ(field, QVariant(QString()));
+}
+
+// A start directory whose code-list table holds one small list.
+void write_list(const QString& dir)
+{
+    auto db = open_listitemcode(dir);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM listitemcode")).ok());
+    for (const auto& r : {row("Egy", "1"), row("Harmadik", "3"), row("Három", "13")}) {
+        ASSERT_TRUE(db->insert(listitemcode_def(), {{"listaelem", r.listaelem},
+                                                    {"propertag", r.propertag},
+                                                    {"itemcode", r.itemcode}})
+                        .ok());
+    }
+}
+
+TEST(code_list_combo, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_a_closed_list)
+{
+    qaltin::testing::temp_dir dir;
+    write_list(dir.path());
+    ui::message_recorder rec;
+    QVariant field = QStringLiteral("13");
+
+    QWidget form;
+    auto* combo = new listitemcode_combobox(&form);
+    combo->setObjectName(QStringLiteral("proba"));
+    combo->set_tag(QStringLiteral("Proba"));
+    combo->set_forrasvaltozo({[&] { return field; }, [&](const QVariant& v) { field = v; }});
+    combo->init(dir.path());
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->hibakod(), 0);
+    combo->refresh();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Három"));
+
+    QVariant chosen;
+    QObject::connect(combo, &listitemcode_combobox::code_chosen, [&](const QVariant& v) { chosen = v; });
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Ha"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("rmadik"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
+    EXPECT_EQ(chosen, QVariant(QStringLiteral("3")));
+
+    combo->set_closed_list(true);
+    combo->lineEdit()->setText(QStringLiteral("Négy"));
+    EXPECT_FALSE(combo->valid());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
+    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+}
+
+TEST(code_list_combo, a_table_that_cannot_be_opened_leaves_one_empty_entry)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tables.db")));  // a directory, not a database
+    listitemcode_combobox combo;
+    combo.set_tag(QStringLiteral("Szolgalat"));
+    combo.init(dir.path());
+    EXPECT_EQ(combo.hibakod(), listitemcode_open_error);
+    EXPECT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.itemText(0), QString());
+}
+
+}  // namespace
+}  // namespace qaltin::geodesy
