@@ -198,18 +198,23 @@ result<distance_bearing> kflvfl_irt(const QString& lat1, const QString& lon1,
     return db;
 }
 
-result<eov_point> eovirtav_to_eov(eov_point from, double bearing_deg, double distance_m)
+result<eov_point> end_point_eov(geo_point from, double bearing_deg, double distance_m)
 {
-    const result<geo_point> start = eovxy_to_latlon_fok(from);
-    if (!start)
-        return result<eov_point>::failure(start.error());
-    const result<geo_point> end = sphere_end_point(*start, bearing_deg, distance_m);
+    const result<geo_point> end = sphere_end_point(from, bearing_deg, distance_m);
     if (!end)
         return result<eov_point>::failure(end.error());
     const result<eov_point> p = latlon_to_eov_exact(*end);
     if (!p)
         return p;
     return eov_point{text::round_to(p->x, 0), text::round_to(p->y, 0)};
+}
+
+result<eov_point> eovirtav_to_eov(eov_point from, double bearing_deg, double distance_m)
+{
+    const result<geo_point> start = eovxy_to_latlon_fok(from);
+    if (!start)
+        return result<eov_point>::failure(start.error());
+    return end_point_eov(*start, bearing_deg, distance_m);
 }
 
 QString six_digit_text(double value_deg)

@@ -55,6 +55,8 @@ result<distance_bearing> kxyvxy_irt(eov_point from, eov_point to);
 // "GET_TAVIRANY_FL": between two points given as six-digit texts, bearing in whole degrees.
 result<distance_bearing> kflvfl_irt(const QString& lat1, const QString& lon1,
                                     const QString& lat2, const QString& lon2);
+// End point on the sphere from an IUGG point, in EOV whole metres.
+result<eov_point> end_point_eov(geo_point from, double bearing_deg, double distance_m);
 // "KPEOV_IRTAV_TO_VP": end point in EOV, whole metres.
 result<eov_point> eovirtav_to_eov(eov_point from, double bearing_deg, double distance_m);
 

@@ -79,6 +79,13 @@ koordinatakonvertalo::koordinatakonvertalo(const converter_call& call, QWidget* 
     start(call);
 }
 
+koordinatakonvertalo::~koordinatakonvertalo()
+{
+    // Focus leaving a box while the form is taken down must not convert any more.
+    for (entry_box* box : findChildren<entry_box*>())
+        box->disconnect(this);
+}
+
 void koordinatakonvertalo::start(const converter_call& call)
 {
     if (call.mode == u"EOV") {

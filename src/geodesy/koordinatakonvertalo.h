@@ -14,6 +14,7 @@ class koordinatakonvertalo : public QDialog {
     Q_OBJECT
 public:
     explicit koordinatakonvertalo(const converter_call& call = {}, QWidget* parent = nullptr);
+    ~koordinatakonvertalo() override;
 
     const QString& hivas_tipus() const { return hivas_tipus_; }
     // The answer: empty unless the form was closed with "OK" in a mode that answers.

@@ -63,6 +63,13 @@ qav_koordinatakonvertalo::qav_koordinatakonvertalo(const converter_call& call, Q
     start(call);
 }
 
+qav_koordinatakonvertalo::~qav_koordinatakonvertalo()
+{
+    // Focus leaving a box while the form is taken down must not convert any more.
+    for (entry_box* box : findChildren<entry_box*>())
+        box->disconnect(this);
+}
+
 void qav_koordinatakonvertalo::start(const converter_call& call)
 {
     if (call.mode == u"EOV") {

@@ -13,6 +13,7 @@ class qav_koordinatakonvertalo : public QDialog {
     Q_OBJECT
 public:
     explicit qav_koordinatakonvertalo(const converter_call& call = {}, QWidget* parent = nullptr);
+    ~qav_koordinatakonvertalo() override;
 
     const QString& hivas_tipus() const { return hivas_tipus_; }
     const QString& valasz() const { return valasz_; }
