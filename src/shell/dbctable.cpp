@@ -1,0 +1,277 @@
+#include "shell/dbctable.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/db/field_rules.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlRecord>
+
+namespace qaltin::shell {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+std::optional<db::database> open_template(const dbc_container& c, const QString& template_dir)
+{
+    const QString path = db::container_path(template_dir, c.name);
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    auto t = db::database::open(path, db::database::mode::existing);
+    if (!t)
+        return std::nullopt;
+    return *t;
+}
+
+// The tables of the template that the container should hold, in catalogue order.
+QList<const db::table_def*> template_tables(const dbc_container& c, const db::database& tmpl)
+{
+    QList<const db::table_def*> out;
+    for (const auto& t : c.catalogue.tables())
+        if (tmpl.table_exists(t.name))
+            out << &t;
+    return out;
+}
+
+bool alias_open(const QString& alias)
+{
+    return db::alias_registry::instance().is_open(alias);
+}
+
+}  // namespace
+
+QStringList dbc_container::table_list() const
+{
+    const QStringList in_file = db.tables();
+    QStringList out;
+    for (const QString& t : catalogue.table_names())
+        if (in_file.contains(t, Qt::CaseInsensitive))
+            out << t;
+    for (const QString& t : in_file)
+        if (!out.contains(t, Qt::CaseInsensitive))
+            out << t;
+    return out;
+}
+
+dbc_workspace& dbc_workspace::instance()
+{
+    static dbc_workspace w;
+    return w;
+}
+
+dbc_container& dbc_workspace::open(const QString& name, const db::database& db, const db::catalogue& cat)
+{
+    if (dbc_container* c = find(db.path())) {
+        current_ = c->path;
+        return *c;
+    }
+    containers_.push_back(dbc_container{name, db.path(), db, cat, {}});
+    current_ = db.path();
+    return containers_.back();
+}
+
+dbc_container* dbc_workspace::current()
+{
+    return find(current_);
+}
+
+dbc_container* dbc_workspace::find(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (auto& c : containers_)
+        if (c.path == path)
+            return c.db.is_open() ? &c : nullptr;
+    return nullptr;
+}
+
+dbc_container* dbc_workspace::find_named(const QString& name)
+{
+    const auto named = [&name](const dbc_container& c) {
+        return c.db.is_open() && QFileInfo(c.path).fileName().contains(name, Qt::CaseInsensitive);
+    };
+    if (dbc_container* cur = current(); cur && named(*cur))
+        return cur;
+    for (auto& c : containers_)
+        if (named(c))
+            return &c;
+    return nullptr;
+}
+
+void dbc_workspace::set_current(const dbc_container* c)
+{
+    current_ = c ? c->path : QString();
+}
+
+void dbc_workspace::close(const QString& path)
+{
+    for (auto it = containers_.begin(); it != containers_.end(); ++it) {
+        if (it->path != path)
+            continue;
+        for (auto a = it->aliases.cbegin(); a != it->aliases.cend(); ++a)
+            db::alias_registry::instance().close(a.key());
+        containers_.erase(it);
+        break;
+    }
+    if (current_ == path)
+        current_.clear();
+}
+
+void dbc_workspace::close_all()
+{
+    while (!containers_.empty())
+        close(containers_.front().path);
+}
+
+std::pair<dbc_container*, QString> dbc_workspace::alias_owner(const QString& alias)
+{
+    const QString key = alias.toLower();
+    for (auto& c : containers_)
+        if (auto it = c.aliases.constFind(key); it != c.aliases.cend() && c.db.is_open())
+            return {&c, it.value()};
+    return {nullptr, QString()};
+}
+
+std::optional<db::database> dbc_database(const QString& name)
+{
+    if (dbc_container* c = dbc_workspace::instance().find_named(name))
+        return c->db;
+    return std::nullopt;
+}
+
+bool dbctable_close(const QString& prefix)
+{
+    dbc_container* c = dbc_workspace::instance().current();
+    if (!c)
+        return true;
+    for (const QString& table : c->table_list()) {
+        const QString alias = (prefix + table).toLower();
+        if (c->aliases.remove(alias) > 0)
+            db::alias_registry::instance().close(alias);
+    }
+    return true;
+}
+
+bool dbctable_chkexist(const QString& data_dir, const QString& template_dir)
+{
+    Q_UNUSED(data_dir);  // the current container is the file of the data directory
+    dbc_container* c = dbc_workspace::instance().current();
+    if (!c)
+        return false;
+    const auto tmpl = open_template(*c, template_dir);
+    if (!tmpl)
+        return true;  // nothing that the template could supply
+    for (const db::table_def* def : template_tables(*c, *tmpl)) {
+        const db::structure_report rep = c->db.check_table(*def);
+        if (rep.table_missing || !rep.missing_fields.isEmpty() || !rep.missing_tags.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool dbctable_creatfromminta(const QString& data_dir, const QString& template_dir, QString* error)
+{
+    Q_UNUSED(data_dir);
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    dbc_container* c = dbc_workspace::instance().current();
+    if (!c)
+        return fail(QStringLiteral("Nincs megnyitott adatbázis."));
+    const auto tmpl = open_template(*c, template_dir);
+    if (!tmpl)
+        return fail(QStringLiteral("A minta adatbázis nem nyitható meg."));
+    db::transaction tx(c->db);
+    if (!tx.active())
+        return fail(QStringLiteral("Az adatbázis nem zárolható a javításhoz."));
+    for (const db::table_def* def : template_tables(*c, *tmpl)) {
+        if (c->db.table_exists(def->name)) {
+            if (auto r = c->db.repair_table(*def); !r)
+                return fail(r.error());
+            continue;
+        }
+        if (auto r = c->db.create_table(*def); !r)
+            return fail(r.error());
+        const outcome copied = dbctable_each_row(*tmpl, def->name, [&](const QVariantMap& row) {
+            QVariantMap values;
+            for (const auto& f : def->fields)
+                if (row.contains(f.name.toLower()))
+                    values.insert(f.name, row.value(f.name.toLower()));
+            auto ins = c->db.insert(*def, values);
+            return ins ? outcome() : outcome::failure(ins.error());
+        });
+        if (!copied)
+            return fail(copied.error());
+    }
+    if (!tx.commit())
+        return fail(c->db.last_error());
+    return true;
+}
+
+bool dbctable_useshared(const QString& data_dir, const QString& prefix)
+{
+    Q_UNUSED(data_dir);
+    dbc_container* c = dbc_workspace::instance().current();
+    if (!c)
+        return false;
+    for (const QString& table : c->table_list()) {
+        const QString alias = (prefix + table).toLower();
+        if (alias_open(alias))
+            continue;
+        // Reading the table is what tells a damaged one.
+        if (!c->db.exec(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" LIMIT 1")))
+            return false;
+        db::alias_registry::instance().open(alias);
+        c->aliases.insert(alias, table);
+    }
+    return true;
+}
+
+bool dbctable_relationoff(const QString& prefix)
+{
+    dbc_container* c = dbc_workspace::instance().current();
+    if (!c)
+        return false;
+    bool all = true;
+    for (const QString& table : c->table_list())
+        all = alias_open(prefix + table) && all;
+    return all;
+}
+
+outcome dbctable_each_row(const db::database& db, const QString& table,
+                          const std::function<outcome(const QVariantMap&)>& fn)
+{
+    const QList<db::field_def> cols = db.columns(table);
+    auto q = db.exec(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" ORDER BY rowid"));
+    if (!q)
+        return outcome::failure(q.error());
+    while (q->next()) {
+        const QSqlRecord rec = q->record();
+        QVariantMap row;
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString name = rec.fieldName(i).toLower();
+            QVariant v = rec.value(i);
+            for (const auto& col : cols)
+                if (col.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    // A column not made from a catalogue keeps its stored value.
+                    if (!(col.type == db::field_type::character && col.width == 0))
+                        v = db::from_stored(col, v);
+                    break;
+                }
+            row.insert(name, v);
+        }
+        if (auto r = fn(row); !r)
+            return r;
+    }
+    return {};
+}
+
+}  // namespace qaltin::shell

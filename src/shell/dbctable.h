@@ -1,0 +1,86 @@
+#pragma once
+// The database containers open in the program and the helpers that act on every table of
+// the current one: compare it with its template and restore what is missing, open its
+// tables shared under an alias prefix, clear their relations and close them again.
+//
+// A container NAME of directory D is the SQLite file D/NAME.db. Its table list is the tables
+// the file holds, in the order of its catalogue (tables the catalogue does not know follow
+// by name). "Opening a table under an alias" records the alias in the workspace of open
+// aliases, so the menu and the forms see which tables are held.
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/result.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <list>
+#include <optional>
+
+namespace qaltin::shell {
+
+struct dbc_container {
+    QString name;  // the container's name, e.g. "qorqev"
+    QString path;  // absolute path of its file
+    db::database db;
+    db::catalogue catalogue;
+    QHash<QString, QString> aliases;  // alias (lower case) → table, as opened by dbctable_useshared
+
+    QStringList table_list() const;
+    const db::table_def* def(const QString& table) const { return catalogue.table(table); }
+};
+
+// The open containers of the program and the current one.
+class dbc_workspace {
+public:
+    static dbc_workspace& instance();
+
+    // Registers the container of the file (or finds the one already registered) and makes it
+    // current.
+    dbc_container& open(const QString& name, const db::database& db, const db::catalogue& cat);
+    dbc_container* current();
+    dbc_container* find(const QString& path);
+    // The open container whose path contains the name (case does not matter); the current one
+    // first.
+    dbc_container* find_named(const QString& name);
+    void set_current(const dbc_container* c);
+    // Closes the container's tables under every prefix and lets go of its connection.
+    void close(const QString& path);
+    void close_all();
+    // The container that opened an alias, with the alias's table.
+    std::pair<dbc_container*, QString> alias_owner(const QString& alias);
+
+private:
+    std::list<dbc_container> containers_;
+    QString current_;
+};
+
+// The connection of an open container by name ("qorqev", "azongazd").
+std::optional<db::database> dbc_database(const QString& name);
+
+// Closes every table of the current container open under prefix + table name; true.
+bool dbctable_close(const QString& prefix);
+// False as soon as one table of the template misses from the current container's file, or
+// lacks a field or an index tag that the template has; true otherwise.
+bool dbctable_chkexist(const QString& data_dir, const QString& template_dir);
+// Restores from the template what dbctable_chkexist misses: a missing table with the
+// template's rows, missing fields and tags. Rows that exist are never touched; all of it
+// lands in one transaction. False (with the reason in *error) when it could not be done.
+bool dbctable_creatfromminta(const QString& data_dir, const QString& template_dir, QString* error = nullptr);
+// Opens every table of the current container under prefix + table name; an alias already
+// in use is left as it is. False when a table cannot be read; those opened before stay open.
+bool dbctable_useshared(const QString& data_dir, const QString& prefix);
+// The tables keep no relations here; false when a table of the current container is not
+// open under the prefix.
+bool dbctable_relationoff(const QString& prefix);
+
+// Reads a table's rows in stored order as field → value (field names in lower case, values
+// as the field's type reads them); stops at the first failure of fn.
+outcome dbctable_each_row(const db::database& db, const QString& table,
+                          const std::function<outcome(const QVariantMap&)>& fn);
+
+}  // namespace qaltin::shell

@@ -1,0 +1,79 @@
+#include "shell/lastkey.h"
+
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/ui/message.h"
+
+namespace qaltin::shell {
+
+namespace {
+
+constexpr int lock_attempts = 3;
+constexpr int lock_wait_ms = 1000;
+
+qint64 lock_failed()
+{
+    ui::message(QStringLiteral("Sikertelen azonosító foglalás!"), ui::msg_warning, QStringLiteral("Gond"));
+    return -2;
+}
+
+}  // namespace
+
+qint64 lastkeydbf(const QString& alias, const QString& counter)
+{
+    auto [container, table] = dbc_workspace::instance().alias_owner(alias);
+    if (!container || !db::alias_registry::instance().is_open(alias)) {
+        ui::message(QStringLiteral("Sajnos nincs nyitva lastkeydbf.dbf állomány!") + str_crlf
+                        + QStringLiteral("Nem lehet új rekordot rögzíteni!"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return -1;
+    }
+    const db::database& db = container->db;
+    // Only a numeric field of the table is a counter; its name goes into the statement.
+    QString field;
+    for (const auto& col : db.columns(table))
+        if (col.name.compare(counter.trimmed(), Qt::CaseInsensitive) == 0 && col.is_number())
+            field = col.name;
+    if (field.isEmpty()) {
+        ui::message(QStringLiteral("Ismeretlen azonosító számláló: %1").arg(counter), ui::msg_warning,
+                    QStringLiteral("Gond"));
+        return -2;
+    }
+
+    // The write lock of the file, tried as often as the table engine retries a lock.
+    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lock_wait_ms));
+    bool locked = false;
+    for (int attempt = 0; attempt < lock_attempts && !locked; ++attempt)
+        locked = db.begin();
+    db.exec(QStringLiteral("PRAGMA busy_timeout = 3000"));
+    if (!locked)
+        return lock_failed();
+
+    const QString t = u'"' + table + u'"';
+    const QString f = u'"' + field + u'"';
+    auto up = db.exec(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM %1)")
+                          .arg(t, f));
+    auto q = up && up->numRowsAffected() == 1
+                 ? db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f))
+                 : result<QSqlQuery>::failure(QString());
+    if (!q || !q->next()) {
+        db.rollback();
+        return lock_failed();
+    }
+    const qint64 key = q->value(0).toLongLong();
+    q = result<QSqlQuery>::failure(QString());  // the statement ends before the commit
+    if (!db.commit()) {
+        db.rollback();
+        return lock_failed();
+    }
+    return key;
+}
+
+qint64 lastkeydbf_qev(const QString& alias, const QString& counter)
+{
+    return lastkeydbf(alias, counter);
+}
+
+}  // namespace qaltin::shell

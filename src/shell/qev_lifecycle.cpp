@@ -1,0 +1,586 @@
+#include "shell/qev_lifecycle.h"
+
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/ui/message.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+namespace qaltin::shell {
+
+namespace {
+
+const QString title_warning = QStringLiteral("Figyelem");
+
+void warn(const QString& text)
+{
+    ui::message(text, ui::msg_warning, title_warning);
+}
+
+QString unique_name()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
+}
+
+QString with_backslash(const QString& dir)
+{
+    return dir.endsWith(u'\\') || dir.endsWith(u'/') ? dir : dir + u'\\';
+}
+
+bool alias_open(const QString& alias)
+{
+    return db::alias_registry::instance().is_open(alias);
+}
+
+// Replaces `to` by `from` in one step: a reader sees the old file or the new one, never a mix.
+bool replace_file(const QString& from, const QString& to)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), ec);
+    return !ec;
+}
+
+// Copies a file beside its target first and renames it into place, so a stopped copy never
+// leaves a half file under the real name.
+bool copy_file(const QString& from, const QString& to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    if (QFileInfo(part).size() != QFileInfo(from).size() || !replace_file(part, to)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+// The rows of a template table: "TABLE.csv" of the family's row folder, fields separated by
+// semicolons, the first line naming them.
+outcome load_template_rows(const db::database& db, const db::table_def& def, const QString& folder)
+{
+    QFile f(folder + u'/' + def.name + QStringLiteral(".csv"));
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return outcome::failure(QStringLiteral("A minta sorai nem olvashatók: %1").arg(f.fileName()));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.isEmpty())
+        return {};
+    const QStringList names = lines.first().trimmed().split(u';');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].trimmed().split(u';');
+        QVariantMap values;
+        for (qsizetype k = 0; k < names.size() && k < cells.size(); ++k)
+            values.insert(names[k], cells[k]);
+        if (auto r = db.insert(def, values); !r)
+            return outcome::failure(r.error());
+    }
+    return {};
+}
+
+outcome build_template(const dbc_family& family, const db::catalogue& cat, const QString& path)
+{
+    const QString part = path + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    QFile::remove(part);
+    {
+        auto db = db::database::open(part);
+        if (!db)
+            return outcome::failure(db.error());
+        db::transaction tx(*db);
+        for (const auto& def : cat.tables()) {
+            if (auto r = db->create_table(def); !r)
+                return r;
+            if (auto r = load_template_rows(*db, def, family.rows); !r)
+                return r;
+        }
+        if (!tx.commit())
+            return outcome::failure(db->last_error());
+    }
+    if (!replace_file(part, path)) {
+        QFile::remove(part);
+        return outcome::failure(QStringLiteral("A minta adatbázis nem írható: %1").arg(QDir::toNativeSeparators(path)));
+    }
+    return {};
+}
+
+struct stored_version {
+    bool table = false;  // the version table exists
+    bool text = false;   // it has the version field and a row whose value is a text
+    QString value;       // trimmed; "0" when not a text
+};
+
+stored_version read_version(const dbc_family& family, const db::database& db)
+{
+    stored_version v;
+    v.value = QStringLiteral("0");
+    v.table = db.table_exists(family.version_table);
+    if (!v.table)
+        return v;
+    for (const auto& col : db.columns(family.version_table)) {
+        if (col.name.compare(family.version_field, Qt::CaseInsensitive) != 0)
+            continue;
+        if (col.type != db::field_type::character && col.type != db::field_type::memo)
+            return v;
+        auto q = db.exec(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid LIMIT 1")
+                             .arg(col.name, family.version_table));
+        if (q && q->next() && !q->value(0).isNull() && q->value(0).typeId() == QMetaType::QString) {
+            v.text = true;
+            v.value = q->value(0).toString().trimmed();
+        }
+    }
+    return v;
+}
+
+QString needed_version(const dbc_family& family, const radiokornyezet& env)
+{
+    return (env.*family.version).trimmed();
+}
+
+bool integrity_ok(const db::database& db)
+{
+    auto q = db.exec(QStringLiteral("PRAGMA integrity_check"));
+    return q && q->next() && q->value(0).toString() == u"ok";
+}
+
+// Closes a container and tells whether its file is free afterwards (no other part of the
+// program still holds a connection to it).
+bool close_and_release(const QString& path)
+{
+    const int before = db::database::open_connection_count();
+    const bool registered = dbc_workspace::instance().find(path) != nullptr;
+    dbc_workspace::instance().close(path);
+    return !registered || db::database::open_connection_count() == before - 1;
+}
+
+// The old database is read through the open container, so the source itself holds no
+// connection that would keep the file from being replaced.
+class sqlite_old_source : public dbc_old_source {
+public:
+    sqlite_old_source(QString path, QString prefix) : path_(std::move(path)), prefix_(std::move(prefix)) {}
+    bool has_table(const QString& table) const override
+    {
+        const dbc_container* c = dbc_workspace::instance().find(path_);
+        return c && alias_open(prefix_ + table) && c->db.table_exists(table);
+    }
+    outcome each_row(const QString& table, const std::function<outcome(const QVariantMap&)>& fn) const override
+    {
+        const dbc_container* c = dbc_workspace::instance().find(path_);
+        if (!c)
+            return outcome::failure(QStringLiteral("A régi adatbázis nincs megnyitva."));
+        return dbctable_each_row(c->db, table, fn);
+    }
+
+private:
+    QString path_;
+    QString prefix_;
+};
+
+QString upgrade_question()
+{
+    return QStringLiteral("A program jelenlegi verziója már újabb adatbázisra épül, mint a kijelölt könyvtárban szereplő.")
+           + str_crlf + QStringLiteral("Kívánod frissíteni most?") + str_crlf
+           + QStringLiteral("Yes- Igen frissíteni szeretnéd.") + str_crlf
+           + QStringLiteral("Nem- Nem akarod frissíteni, inkább nem folytatod a megkezdett műveletet.");
+}
+
+void declined_message(const dbc_family& family)
+{
+    warn(QStringLiteral("Kívánságodra nem konvertáltam át az adatbázist, de így a program sem tud működni megfelelően!")
+         + str_crlf + QStringLiteral("Javaslom végezd el a számodra szükséges műveleteket (pl. mentés)") + str_crlf
+         + family.declined_last_line);
+}
+
+bool ask_upgrade()
+{
+    return ui::message(upgrade_question(), ui::msg_question, title_warning, 25000) == ui::id_yes;
+}
+
+// Fresh copy, conversion, backup, replacement and reopening. `old_path` is the open old
+// container (empty for a legacy container, which is only read).
+int upgrade(const dbc_family& family, const radiokornyezet& env, const QString& prefix, const QString& old_path,
+            const dbc_old_source& old, const QString& old_version)
+{
+    const int fail = -family.code_version;
+    const QString data_dir = env.dir_path(env.*family.datadir);
+
+    radiokornyezet new_env = env;
+    new_env.*family.datadir = with_backslash(env.*family.datadir) + QStringLiteral("new") + unique_name() + u'\\';
+    const QString new_prefix = QStringLiteral("new_") + prefix;
+    const QString new_dir = new_env.dir_path(new_env.*family.datadir);
+    const QString new_file = dbc_file(family, new_env);
+
+    if (dbc_open(family, new_env, new_prefix) <= 0) {
+        dbc_workspace::instance().set_current(dbc_workspace::instance().find(old_path));
+        return fail;  // the old database stays open as it was
+    }
+
+    const int converted = dbc_convert(family, new_env, new_prefix, old, old_version);
+    if (converted <= 0) {
+        dbc_workspace::instance().close(new_file);
+        if (!old_path.isEmpty())
+            dbc_workspace::instance().close(old_path);
+        return fail;
+    }
+
+    ui::status(QStringLiteral("Adatbázis lezárások, biztonsági mentések ...."), 0);
+    const bool old_free = old_path.isEmpty() || close_and_release(old_path);
+    const bool new_free = close_and_release(new_file);
+    if (!old_free || !new_free) {
+        ui::clear_status();
+        warn(QStringLiteral("Az adatbázist a program egy másik része még használja, ezért nem cserélhető le az "
+                            "új szerkezetűre.") + str_crlf
+             + QStringLiteral("A régi adatbázis változatlan maradt; zárja be a többi ablakot, és próbálja újra!"));
+        return fail;
+    }
+
+    // The backup: every file of the data directory (subdirectories stay where they are).
+    const QString bak_dir = QDir(data_dir).filePath(QStringLiteral("bak_") + unique_name());
+    bool backed_up = QDir().mkpath(bak_dir);
+    const QFileInfoList files = QDir(data_dir).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fi : files)
+        backed_up = backed_up && copy_file(fi.absoluteFilePath(), QDir(bak_dir).filePath(fi.fileName()));
+    if (!backed_up) {
+        ui::clear_status();
+        warn(QStringLiteral("Nem tudtam biztonsági másolatot készíteni az adatbázisról, ezért nem cseréltem le!")
+             + str_crlf + QStringLiteral("A régi adatbázis változatlan maradt."));
+        return fail;
+    }
+
+    // The new file replaces the old one in one step; the fresh copy's other files follow.
+    const QString live = dbc_file(family, env);
+    if (!replace_file(new_file, live)) {
+        ui::clear_status();
+        warn(QStringLiteral("Nem tudtam az új szerkezetű adatbázist a régi helyére tenni!") + str_crlf
+             + QStringLiteral("A régi adatbázis változatlan maradt."));
+        return fail;
+    }
+    for (const QFileInfo& fi : QDir(new_dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString target = QDir(data_dir).filePath(fi.fileName());
+        if (fi.fileName().endsWith(QStringLiteral("-journal")))
+            continue;
+        copy_file(fi.absoluteFilePath(), target);
+    }
+    QDir(new_dir).removeRecursively();
+
+    const int reopened = dbc_open(family, env, prefix);
+    ui::clear_status();
+    return reopened;
+}
+
+// Opens (or finds) the container of the file and makes it current.
+dbc_container* open_container(const dbc_family& family, const db::catalogue& cat, const QString& file)
+{
+    auto db = db::database::open(file, db::database::mode::existing);
+    if (!db)
+        return nullptr;
+    return &dbc_workspace::instance().open(family.name, *db, cat);
+}
+
+outcome renumber(const db::database& db, const dbc_reference& ref, const QHash<qint64, qint64>& keys)
+{
+    if (!db.table_exists(ref.table) || !db.has_column(ref.table, ref.field))
+        return {};
+    auto q = db.exec(QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(ref.field, ref.table));
+    if (!q)
+        return outcome::failure(q.error());
+    QList<QPair<qint64, qint64>> changes;
+    while (q->next()) {
+        const qint64 value = q->value(1).toLongLong();
+        if (ref.positive_only && value <= 0)
+            continue;
+        const qint64 renumbered = keys.value(value, 0);
+        if (renumbered != value || q->value(1).isNull())
+            changes.append({q->value(0).toLongLong(), renumbered});
+    }
+    QSqlQuery up(db.sql());
+    up.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE rowid = ?").arg(ref.table, ref.field));
+    for (const auto& [rowid, value] : changes) {
+        up.addBindValue(value);
+        up.addBindValue(rowid);
+        if (!up.exec())
+            return outcome::failure(QStringLiteral("A(z) %1 tábla %2 mezője nem számozható át.").arg(ref.table, ref.field));
+    }
+    return {};
+}
+
+const db::table_def& konvxref_def()
+{
+    static const db::table_def def = [] {
+        auto cat = db::catalogue::parse(QStringLiteral("table konvxref\n tablanev C 30\n oldvalue I\n newvalue I\n"
+                                                       " tag tablaold tablanev, oldvalue\n"));
+        return *cat->table(QStringLiteral("konvxref"));
+    }();
+    return def;
+}
+
+}  // namespace
+
+int compare_versions(const QString& a, const QString& b)
+{
+    const QStringList pa = a.trimmed().split(u'.');
+    const QStringList pb = b.trimmed().split(u'.');
+    for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const QString x = i < pa.size() ? pa[i] : QString();
+        const QString y = i < pb.size() ? pb[i] : QString();
+        bool nx = false, ny = false;
+        const qlonglong vx = x.toLongLong(&nx), vy = y.toLongLong(&ny);
+        int c;
+        if (nx && ny)
+            c = vx < vy ? -1 : (vx > vy ? 1 : 0);
+        else
+            c = QString::compare(x, y);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+QString dbc_file(const dbc_family& family, const radiokornyezet& env)
+{
+    return db::container_path(env.dir_path(env.*family.datadir), family.name);
+}
+
+result<db::catalogue> dbc_catalogue(const dbc_family& family)
+{
+    return db::catalogue::load(family.schema);
+}
+
+QString dbc_template(const dbc_family& family, const radiokornyezet& env)
+{
+    const QString dir = env.dir_path(env.*family.refdir);
+    const QString path = db::container_path(dir, family.name);
+    if (QFileInfo::exists(path))
+        return path;
+    auto cat = dbc_catalogue(family);
+    if (!cat || dir.isEmpty() || !QDir().mkpath(dir) || !build_template(family, *cat, path))
+        return QString();
+    return path;
+}
+
+int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString& prefix)
+{
+    auto cat = dbc_catalogue(family);
+    if (!cat) {
+        warn(cat.error());
+        return -family.code_create;
+    }
+    const QString data_dir = env.dir_path(env.*family.datadir);
+    const QString ref_dir = env.dir_path(env.*family.refdir);
+    const QString file = dbc_file(family, env);
+
+    // Create.
+    if (!QFileInfo::exists(file)) {
+        if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
+            warn(QStringLiteral("Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!") + str_crlf
+                 + QStringLiteral("Kérem ellenőrizze, hogy jól adta-e meg az útvonalat vagy nem system könyvtárat adott-e meg!"));
+            return -family.code_create;
+        }
+        const QString tmpl = dbc_template(family, env);
+        if (tmpl.isEmpty()) {
+            ui::message(QStringLiteral("Nincs a referencia könyvtárban a kiinduló") + str_crlf
+                            + QStringLiteral("minta adatbázis, ezért nem lehet tudok indulni!"),
+                        ui::mb_ok, QStringLiteral("Hiba"), 15000);
+            return -family.code_create;
+        }
+        if (!copy_file(tmpl, file)) {
+            warn(QStringLiteral("Nem tudtam átmásolni az adatbázis mintát!"));
+            return -family.code_create;
+        }
+    }
+
+    // Repair. A database of another version is not touched here: the upgrade builds a
+    // complete copy, and a declined upgrade must leave it as it was.
+    const QString repair_failed = QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!") + str_crlf
+                                  + QStringLiteral("Nem lehet a munkát folytatni!");
+    dbc_container* c = open_container(family, *cat, file);
+    if (!c) {
+        warn(repair_failed);
+        return -family.code_repair;
+    }
+    const QString path = c->path;
+    const stored_version before = read_version(family, c->db);
+    if (!before.table || (before.text && before.value == needed_version(family, env))) {
+        dbc_template(family, env);
+        if (!dbctable_chkexist(data_dir, ref_dir)) {
+            QString why;
+            bool ok = dbctable_creatfromminta(data_dir, ref_dir, &why) && integrity_ok(c->db)
+                      && dbctable_chkexist(data_dir, ref_dir);
+            if (ok && !before.table && family.after_version_table_restored)
+                ok = bool(family.after_version_table_restored(c->db));
+            if (!ok) {
+                dbc_workspace::instance().close(path);
+                warn(repair_failed);
+                return -family.code_repair;
+            }
+        }
+    }
+
+    // Tables.
+    if (!dbctable_useshared(data_dir, prefix)) {
+        dbc_workspace::instance().close(path);
+        warn(QStringLiteral("Nem tudtam megnyitni a táblákat!") + str_crlf
+             + QStringLiteral("Valószínűleg valamely alkalmazás használja ezeket!"));
+        return -family.code_tables;
+    }
+
+    // Version.
+    if (!alias_open(prefix + family.version_table))
+        return family.code_version_table ? -family.code_version_table : family.success;
+    const stored_version stored = read_version(family, c->db);
+    const QString needed = needed_version(family, env);
+    if (stored.text && stored.value == needed)
+        return family.success;
+    if (stored.text && compare_versions(stored.value, needed) > 0) {
+        // Converting down would drop the data of the newer fields.
+        dbc_workspace::instance().close(path);
+        warn(QStringLiteral("A kijelölt könyvtárban szereplő adatbázis (%1 verzió) újabb, mint amit a program ismer (%2 verzió)!")
+                 .arg(stored.value, needed)
+             + str_crlf
+             + QStringLiteral("Régebbi szerkezetre nem alakítom vissza, mert az újabb mezők adatai elvesznének.") + str_crlf
+             + QStringLiteral("Kérem használja a program újabb változatát!"));
+        return -family.code_version;
+    }
+    if (!ask_upgrade()) {
+        dbc_workspace::instance().close(path);
+        declined_message(family);
+        return -family.code_version;
+    }
+    const sqlite_old_source old(path, prefix);
+    return upgrade(family, env, prefix, path, old, stored.text ? stored.value : QStringLiteral("0"));
+}
+
+int dbc_relation(const dbc_family& family, const QString& prefix, int code)
+{
+    auto& ws = dbc_workspace::instance();
+    if (dbc_container* c = ws.current(); !c || c->name.compare(family.name, Qt::CaseInsensitive) != 0)
+        if (dbc_container* named = ws.find_named(family.name))
+            ws.set_current(named);
+    dbctable_relationoff(prefix);
+    return code;
+}
+
+int dbc_convert_containers(const dbc_family& family, const radiokornyezet& new_env, const QString& new_prefix,
+                           const radiokornyezet& old_env, const QString& old_prefix)
+{
+    const QString old_path = QFileInfo(dbc_file(family, old_env)).absoluteFilePath();
+    const dbc_container* c = dbc_workspace::instance().find(old_path);
+    if (!c)
+        return -2;
+    const stored_version v = read_version(family, c->db);
+    const sqlite_old_source old(old_path, old_prefix);
+    return dbc_convert(family, new_env, new_prefix, old, v.text ? v.value : QStringLiteral("0"));
+}
+
+int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const QString& new_prefix,
+                const dbc_old_source& old, const QString& old_version)
+{
+    // The cross-reference table of the work directory, made anew for each upgrade.
+    const QString tmp_dir = new_env.dir_path(new_env.tmpdir);
+    std::optional<db::database> xref_db;
+    if (!tmp_dir.isEmpty() && QDir().mkpath(tmp_dir))
+        if (auto x = db::database::open(db::directory_tables_path(tmp_dir)))
+            xref_db = *x;
+    if (!xref_db || !xref_db->drop_table(konvxref_def().name) || !xref_db->create_table(konvxref_def())) {
+        warn(QStringLiteral("Nem tudtam létrehozni a kereszt referencia táblát a konverzióhoz!"));
+        return -1;
+    }
+
+    dbc_container* fresh = dbc_workspace::instance().find(dbc_file(family, new_env));
+    if (!fresh)
+        return -2;
+    dbc_workspace::instance().set_current(fresh);
+    const db::database& db = fresh->db;
+
+    QHash<QString, QHash<qint64, qint64>> xref;
+    QList<QVariantMap> xref_rows;
+    const auto fail = [](const QString& why) {
+        ui::clear_status();
+        warn(QStringLiteral("Az adatbázis átalakítása nem sikerült, a régi adatbázis változatlan maradt.") + str_crlf + why);
+        return -2;
+    };
+
+    db::transaction tx(db);
+    if (!tx.active())
+        return fail(db.last_error());
+    for (const QString& table : fresh->table_list()) {
+        const db::table_def* def = fresh->def(table);
+        if (!def || !alias_open(new_prefix + table) || !old.has_table(table))
+            continue;  // a table only one side has keeps what it has
+        if (!db.exec(QStringLiteral("DELETE FROM \"%1\"").arg(def->name)))
+            return fail(db.last_error());
+        ui::status(def->name + QStringLiteral(" tábla átmásolása az új szerkezetbe ..."), 0);
+
+        const db::field_def* autoinc = def->autoinc_field();
+        QString key_field;
+        for (const auto& k : family.keys)
+            if (k.table.compare(def->name, Qt::CaseInsensitive) == 0)
+                key_field = k.field.toLower();
+        const bool is_version_table = def->name.compare(family.version_table, Qt::CaseInsensitive) == 0;
+
+        const outcome copied = old.each_row(def->name, [&](const QVariantMap& row) {
+            QVariantMap values;
+            for (const auto& f : def->fields)
+                if (row.contains(f.name.toLower()))
+                    values.insert(f.name, row.value(f.name.toLower()));
+            if (family.migrate)
+                family.migrate(def->name, old_version, row, values);
+            if (autoinc)
+                values.remove(autoinc->name);  // the copy gets the next key of the table
+            if (is_version_table)
+                values.insert(family.version_field, needed_version(family, new_env));
+            auto inserted = db.insert(*def, values);
+            if (!inserted)
+                return outcome::failure(inserted.error());
+            if (!key_field.isEmpty() && row.contains(key_field)) {
+                const qint64 old_key = row.value(key_field).toLongLong();
+                xref[def->name.toLower()].insert(old_key, *inserted);
+                xref_rows.append({{QStringLiteral("tablanev"), def->name},
+                                  {QStringLiteral("oldvalue"), old_key},
+                                  {QStringLiteral("newvalue"), *inserted}});
+            }
+            return outcome();
+        });
+        if (!copied)
+            return fail(copied.error());
+        if (is_version_table && db.row_count(def->name) == 0)
+            if (auto r = db.insert(*def, {{family.version_field, needed_version(family, new_env)}}); !r)
+                return fail(r.error());
+    }
+
+    if (!xref_rows.isEmpty()) {
+        ui::status(QStringLiteral("Relációs kapcsolatok beállítása ..."), 0);
+        for (const auto& ref : family.references) {
+            if (!ref.above_version.isEmpty() && compare_versions(old_version, ref.above_version) <= 0)
+                continue;
+            if (!xref.contains(ref.target.toLower()) && !old.has_table(ref.target))
+                continue;  // the pointed table was never copied: its keys did not change
+            if (auto r = renumber(db, ref, xref.value(ref.target.toLower())); !r)
+                return fail(r.error());
+        }
+    }
+    if (family.finish)
+        if (auto r = family.finish(db); !r)
+            return fail(r.error());
+    if (!tx.commit())
+        return fail(db.last_error());
+
+    // The record of the renumbering stays in the work directory.
+    db::transaction xtx(*xref_db);
+    for (const auto& row : xref_rows)
+        xref_db->insert(konvxref_def(), row);
+    xtx.commit();
+    return 1;
+}
+
+}  // namespace qaltin::shell
