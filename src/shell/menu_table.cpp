@@ -404,7 +404,6 @@ QString mnemonic_text(const QString& caption, QChar hot)
 
 void fill_environment_state(menu_state& s, const radiokornyezet& env)
 {
-    s.has_environment = true;
     s.provider_id = env.qav_defszolgaltatocegid;
     s.jel_epsz = env.qav_defszolgaltatoceg_jel_epsz;
     s.jel_epszh = env.qav_defszolgaltatoceg_jel_epszh;

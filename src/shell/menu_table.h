@@ -23,7 +23,6 @@ struct menu_state {
     int jel_epsz = 0, jel_epszh = 0, jel_epsznh = 0;
     bool postal_db = false;          // quva_qav in `qav_dir_data`
     bool postal_template = false;    // quva_qav in `qav_dir_ref`
-    bool has_environment = false;    // the running environment exists
 
     bool any_open(const QStringList& aliases) const { return alias_open && alias_open(aliases); }
 };
