@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/app_context.h"
+#include "shell/windbcuse.h"
 
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
@@ -99,6 +100,7 @@ namespace {
 
 void close_everything()
 {
+    owindbcuse().reset();
     db::alias_registry::instance().close_all();
     db::database::close_all();
 }

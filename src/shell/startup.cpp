@@ -4,7 +4,9 @@
 #include "shell/form_registry.h"
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
+#include "shell/menu_table.h"
 #include "shell/startup_tables.h"
+#include "shell/windbcuse.h"
 #include "shell/wizard_startinfo.h"
 
 #include "platform/db/alias_registry.h"
@@ -22,18 +24,6 @@ running_program::~running_program()
     window.reset();
     context.reset();
 }
-
-namespace {
-
-bool wizard_window_exists()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"f_qav_wizard")
-            return true;
-    return false;
-}
-
-}  // namespace
 
 std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
 {
@@ -60,6 +50,9 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
     // 4. The public path variables exist from now on.
     ctx.paths = public_paths{};
     ctx.paths->start_dir = start_dir.isEmpty() ? QDir::currentPath() : QDir(start_dir).absolutePath();
+
+    // 5. The database registry starts empty.
+    owindbcuse().reset();
 
     // 6. The environment with the default setup.
     radiokornyezet& env = ctx.radioenv;
@@ -103,7 +96,7 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
         env.qav_wizard_onoff = qav_wizard_startinfo(&win);
         env.save_qav_wizard_onoff();
     }
-    if (env.qav_wizard_onoff > 0 && !wizard_window_exists())
+    if (env.qav_wizard_onoff > 0 && !qav_wizard_window_exists())
         form_registry::instance().open(QStringLiteral("qav_wizard"), &win);
     return run;
 }
