@@ -50,7 +50,8 @@ bool is_number(const QVariant& v)
 
 void migrate_partner(const QVariantMap& old, QVariantMap& v)
 {
-    const QString tax = old.value(QStringLiteral("adoszam")).toString();
+    // The old field was eleven characters wide, blank-padded: "0" alone is the empty mark.
+    const QString tax = old.value(QStringLiteral("adoszam")).toString().leftJustified(11, u' ');
     if (!tax.trimmed().isEmpty() && !tax.startsWith(QStringLiteral("0 ")))
         v[QStringLiteral("adoszam")] = QString(tax.mid(0, 8) + u'-' + tax.mid(8, 1) + u'-' + tax.mid(9, 2));
     else

@@ -138,3 +138,223 @@ TEST(qev_database, fresh_start_directory_gets_the_whole_catalogue)
     EXPECT_TRUE(rec.messages().isEmpty());
     EXPECT_TRUE(db::alias_registry::instance().is_open(QStringLiteral("pk_partner")));
 }
+
+TEST(qev_database, repair_restores_a_missing_table_field_and_tag_and_keeps_rows)
+{
+    qev_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    {
+        auto db = db::database::open(s.qev_file());
+        ASSERT_TRUE(db.ok());
+        const db::catalogue cat = qev_catalogue();
+        ASSERT_TRUE(db->insert(*cat.table(QStringLiteral("partner")), {{"nev", "Megmaradó Bt."}, {"webaddress", "x.hu"}}).ok());
+        ASSERT_TRUE(db->insert(*cat.table(QStringLiteral("antennairkar")), {{"irkarid", 17}, {"irany", 0}}).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE antenna")).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("ALTER TABLE partner DROP COLUMN webaddress")).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("DROP INDEX \"site__hid_akod\"")).ok());
+        // The counter row goes too: restored from the template it must not hand out used ids.
+        ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE lastkeydbf")).ok());
+    }
+    qev_start_dir::reset_workspace();
+
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    auto db = db::database::open(s.qev_file());
+    const db::catalogue cat = qev_catalogue();
+    for (const auto& t : cat.tables())
+        EXPECT_TRUE(db->check_table(t).ok()) << t.name.toStdString() << ": " << db->check_table(t).describe().toStdString();
+    EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM partner WHERE nev = ?"), {"Megmaradó Bt."}), 1);
+    EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM antennairkar")), 1);
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID")), 18);
+}
+
+TEST(qev_database, damaged_file_is_reported_and_left_alone)
+{
+    qev_start_dir s;
+    ASSERT_TRUE(QDir().mkpath(s.qev_dir()));
+    ASSERT_TRUE(qaltin::testing::write_file(s.qev_file(), QByteArray(4096, 'x')));
+    ui::message_recorder rec;
+    EXPECT_EQ(qev_dbc_open(s.env, QString()), -2502);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!\r\nNem lehet a munkát folytatni!"));
+    EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), QByteArray(4096, 'x'));
+}
+
+TEST(qev_database, upgrade_after_yes_renumbers_keys_migrates_fields_and_keeps_a_backup)
+{
+    qev_start_dir s;
+    make_old_database(s, QStringLiteral("3.1.0"));
+    qev_start_dir::reset_workspace();
+
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question);
+    EXPECT_EQ(rec.messages()[0].timeout_ms, 25000);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A program jelenlegi verziója már újabb adatbázisra épül")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("site tábla átmásolása az új szerkezetbe ...")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Relációs kapcsolatok beállítása ...")));
+
+    const QString f = s.qev_file();
+    const auto v = [&f](const QString& sql) { return value_of(f, sql); };
+    EXPECT_EQ(v(QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.8"));
+    EXPECT_EQ(v(QStringLiteral("SELECT irkarid FROM lastkeydbf")).toInt(), 40);
+
+    // New keys are consecutive; every reference follows its row.
+    EXPECT_EQ(v(QStringLiteral("SELECT group_concat(partnerid) FROM partner")).toString(), QStringLiteral("1,2"));
+    EXPECT_EQ(v(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = '000009'")).toInt(), 2);
+    EXPECT_EQ(v(QStringLiteral("SELECT partnerid || '/' || qorpkod FROM partnerdolgozo")).toString(), QStringLiteral("2/000123"));
+    EXPECT_EQ(v(QStringLiteral("SELECT halozatid || '/' || pid_tulaj || '/' || pid_bekuldo || '/' || pid_fizeto || '/' || "
+                               "pid_ugyintezo FROM halozat")).toString(),
+              QStringLiteral("1/2/1/0/3"));  // the clerk of a version up to 4.7.9 is left as it was
+    EXPECT_EQ(v(QStringLiteral("SELECT halozatid || '/' || pid_tulaj FROM jarmu")).toString(), QStringLiteral("1/2"));
+    EXPECT_EQ(v(QStringLiteral("SELECT group_concat(siteid || ':' || halozatid || ':' || berid || ':' || orszag, ' ') "
+                               "FROM site")).toString(),
+              QStringLiteral("1:1:1:HNG 2:1:0:AUT"));
+    EXPECT_EQ(v(QStringLiteral("SELECT group_concat(x, ' ') FROM (SELECT siteid || '>' || ellensiteid AS x FROM sitekapcsolat ORDER BY rowid)")).toString(),
+              QStringLiteral("1>2 1>-1 2>0"));
+    EXPECT_EQ(v(QStringLiteral("SELECT siteid FROM siteheff")).toInt(), 1);
+    EXPECT_EQ(v(QStringLiteral("SELECT cellaid || '/' || siteid || '/' || antid FROM cella")).toString(), QStringLiteral("1/1/1"));
+    EXPECT_EQ(v(QStringLiteral("SELECT cellaid FROM cellasugarzas")).toInt(), 1);
+    EXPECT_EQ(v(QStringLiteral("SELECT frid || '/' || cellaid || '/' || koordallid FROM frekvencia")).toString(),
+              QStringLiteral("1/1/-1"));
+    EXPECT_EQ(v(QStringLiteral("SELECT frid || '/' || pid_prg FROM frekvencia_bc")).toString(), QStringLiteral("1/1"));
+    EXPECT_EQ(v(QStringLiteral("SELECT group_concat(berid || ':' || antid || ':' || analog, ' ') FROM berendezes")).toString(),
+              QStringLiteral("1:1:A 2:0:D"));
+    EXPECT_EQ(v(QStringLiteral("SELECT koordhalid || '/' || antid || '/' || berid FROM koordall")).toString(),
+              QStringLiteral("1/1/2"));
+    EXPECT_EQ(v(QStringLiteral("SELECT irkarid_hor FROM antenna")).toInt(), 40);  // counter ids stay
+
+    // Field migrations of the old versions.
+    EXPECT_EQ(v(QStringLiteral("SELECT txdszcsill || '/' || rxdszcsill || '/' || txsszcsill || '/' || rxsszcsill FROM cella"))
+                  .toString(),
+              QStringLiteral("1.5/1.5/0.5/0.5"));
+    EXPECT_EQ(v(QStringLiteral("SELECT txeq_com || '|' || rxeq_com FROM cella")).toString(),
+              QStringLiteral("régi megjegyzés|régi megjegyzés"));
+    EXPECT_EQ(v(QStringLiteral("SELECT div_space FROM site WHERE siteid = 1")).toInt(), 1);
+    EXPECT_EQ(v(QStringLiteral("SELECT adoszam || '|' || telefon || '|' || fax || '|' || sz_tel_varos || '|' || "
+                               "er_tel_ir || '|' || tel_orszag FROM partner WHERE partnerid = 2")).toString(),
+              QStringLiteral("12345678-9-12|1111; 2222|3333|Győr|9000|HNG"));
+    EXPECT_EQ(v(QStringLiteral("SELECT megjegyzes FROM partner WHERE partnerid = 2")).toString(), QStringLiteral("belső;\r\nkülső"));
+    EXPECT_EQ(v(QStringLiteral("SELECT adoszam FROM partner WHERE partnerid = 1")).toString(), QString());
+
+    // The backup holds the old file; the fresh-copy directory is gone; the record of the
+    // renumbering stays in the work directory.
+    const QStringList baks = QDir(s.qev_dir()).entryList({QStringLiteral("bak_*")}, QDir::Dirs);
+    ASSERT_EQ(baks.size(), 1);
+    const QString bak_file = db::container_path(QDir(s.qev_dir()).filePath(baks[0]), QStringLiteral("qorqev"));
+    EXPECT_EQ(value_of(bak_file, QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("3.1.0"));
+    EXPECT_EQ(count(bak_file, QStringLiteral("SELECT count(*) FROM partner WHERE partnerid = 9")), 1);
+    EXPECT_TRUE(QDir(s.qev_dir()).entryList({QStringLiteral("new*")}, QDir::Dirs).isEmpty());
+    const QString xref = db::directory_tables_path(s.env.dir_path(s.env.tmpdir));
+    EXPECT_EQ(count(xref, QStringLiteral("SELECT newvalue FROM konvxref WHERE tablanev = 'site' AND oldvalue = 8")), 2);
+
+    // Opened again: no question.
+    qev_start_dir::reset_workspace();
+    rec.clear();
+    EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST(qev_database, declined_or_unanswered_upgrade_leaves_the_database_untouched)
+{
+    for (const int answer : {ui::id_no, ui::id_timeout}) {
+        qev_start_dir s;
+        make_old_database(s, QStringLiteral("5.0.0"));
+        qev_start_dir::reset_workspace();
+        const QByteArray before = qaltin::testing::read_file(s.qev_file());
+
+        ui::message_recorder rec;
+        rec.answer_next(answer);
+        EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), -2504);
+        ASSERT_EQ(rec.messages().size(), 2);
+        EXPECT_EQ(rec.messages()[1].text,
+                  QStringLiteral("Kívánságodra nem konvertáltam át az adatbázist, de így a program sem tud működni megfelelően!\r\n"
+                                 "Javaslom végezd el a számodra szükséges műveleteket (pl. mentés)\r\n"
+                                 "és utána ismét próbáld megnyitni az adatbázist!"));
+        EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("fu_partner")));
+        EXPECT_EQ(dbc_database(QStringLiteral("qorqev")), std::nullopt);
+        qev_start_dir::reset_workspace();
+        EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), before);
+        EXPECT_EQ(QDir(s.qev_dir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+    }
+}
+
+TEST(qev_database, database_newer_than_the_program_is_refused_not_converted_down)
+{
+    qev_start_dir s;
+    make_old_database(s, QStringLiteral("7.0.1"));
+    qev_start_dir::reset_workspace();
+    const QByteArray before = qaltin::testing::read_file(s.qev_file());
+    ui::message_recorder rec(ui::id_yes);
+    EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), -2504);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("7.0.1"))) << rec.messages()[0].text.toStdString();
+    qev_start_dir::reset_workspace();
+    EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), before);
+}
+
+TEST(qev_database, failed_conversion_reports_and_leaves_the_old_database)
+{
+    // From 4.0.0 on the analogue flag is a letter; a logical value there does not fit it.
+    qev_start_dir s;
+    make_old_database(s, QStringLiteral("4.9.0"));
+    qev_start_dir::reset_workspace();
+    const QByteArray before = qaltin::testing::read_file(s.qev_file());
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), -2504);
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("Az adatbázis átalakítása nem sikerült")));
+    EXPECT_TRUE(rec.messages()[1].text.contains(QStringLiteral("analog")));
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("fu_partner")));
+    qev_start_dir::reset_workspace();
+    EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), before);
+}
+
+// Runs in a child process only: upgrades the database of the directory it is given and
+// dies at the status named, the way a power cut would stop it.
+TEST(qev_database_child, upgrade_stopped_midway)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_QEV_CRASH_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "runs only as the child of upgrade_stopped_midway_leaves_a_usable_database";
+    const QString at = qEnvironmentVariable("QALTIN_QEV_CRASH_AT");
+    radiokornyezet env;
+    env.start_dir = dir;
+    env.dbc_verzioszam_qev = qev_program_version;
+    ui::message_recorder rec(ui::id_yes);
+    ui::set_status_handler([at](const QString& text, int, bool) {
+        if (text.startsWith(at))
+            std::abort();
+    });
+    qev_dbc_open(env, QString());
+    FAIL() << "the upgrade did not reach " << at.toStdString();
+}
+
+TEST(qev_database, upgrade_stopped_midway_leaves_a_usable_database)
+{
+    for (const char* at : {"site tábla átmásolása", "Relációs kapcsolatok", "Adatbázis lezárások"}) {
+        qev_start_dir s;
+        make_old_database(s, QStringLiteral("3.1.0"));
+        qev_start_dir::reset_workspace();
+        const QByteArray before = qaltin::testing::read_file(s.qev_file());
+
+        const int rc = qaltin::testing::run_self(QStringLiteral("qev_database_child.upgrade_stopped_midway"),
+                                                 {QStringLiteral("QALTIN_QEV_CRASH_DIR=") + s.dir.path(),
+                                                  QStringLiteral("QALTIN_QEV_CRASH_AT=") + QString::fromUtf8(at)});
+        EXPECT_EQ(rc, -999) << at;
+        EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), before) << at;
+
+        // The old database still opens and upgrades.
+        ui::message_recorder rec;
+        rec.answer_next(ui::id_yes);
+        EXPECT_EQ(qev_dbc_open(s.env, QString()), 2504) << at;
+        EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM site")), 2) << at;
+        EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(),
+                  QStringLiteral("6.2.8"));
+    }
+}
