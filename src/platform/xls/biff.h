@@ -1,0 +1,19 @@
+#pragma once
+// The workbook stream of a one-sheet workbook: the globals (code page, fonts, the date
+// format and its XF, the sheet's entry, in Excel 97 the shared string table) followed by the
+// sheet (dimensions, column widths, cells, window).
+
+#include "platform/xls/workbook.h"
+
+#include <QByteArray>
+
+namespace qaltin::xls {
+
+// A text in code page 1250, where a character the page cannot hold becomes '?'.
+QByteArray to_1250(const QString& text);
+
+// The stream of book under the given sheet name. The caller has checked that the format
+// can hold every cell and the name.
+QByteArray biff_stream(const workbook& book, format kind, const QString& sheet_name);
+
+}  // namespace qaltin::xls
