@@ -1,0 +1,406 @@
+#include "station/registers/partner_logic.h"
+
+#include "shell/app_context.h"
+
+#include "platform/db/field_rules.h"
+#include "platform/ui/message.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString t_partner = QStringLiteral("partner");
+const QString t_dolgozo = QStringLiteral("partnerdolgozo");
+const QString title_save_error = QStringLiteral("Mentési hiba");
+
+// The seat and postal fields that fill their billing and notice twins.
+const QStringList twin_fields{QStringLiteral("tel_orszag"), QStringLiteral("tel_varos"), QStringLiteral("tel_utca"),
+                              QStringLiteral("tel_hazszam"), QStringLiteral("lev_ir"),    QStringLiteral("lev_pf"),
+                              QStringLiteral("lev_varos")};
+const QStringList address_fields{QStringLiteral("tel_orszag"), QStringLiteral("tel_ir"),  QStringLiteral("tel_varos"),
+                                 QStringLiteral("tel_utca"),   QStringLiteral("tel_hazszam"), QStringLiteral("lev_ir"),
+                                 QStringLiteral("lev_pf"),     QStringLiteral("lev_varos")};
+
+void save_error(const QString& text, const QString& detail = QString())
+{
+    ui::message(detail.isEmpty() ? text : text + shell::str_crlf + detail, ui::msg_warning, title_save_error);
+}
+
+}  // namespace
+
+bool email_format_ok(const QString& address)
+{
+    const QString a = address.trimmed();
+    const int at = a.indexOf(u'@');
+    if (at < 1)
+        return false;
+    const int dot = a.indexOf(u'.', at + 1);
+    if (dot < 0 || dot - at < 2)
+        return false;
+    return a.size() - dot - 1 >= 2;
+}
+
+partner_register::partner_register(registry_session& session) : session_(session)
+{
+    new_record();
+}
+
+const db::table_def& partner_register::work_def()
+{
+    static const db::table_def def = parse_table_def(QStringLiteral(
+        "table tmpdolgozo\n  rid I autoinc\n  nev C 60\n  nev_elotag C 20\n  nev_utotag C 30\n  telefon C 50\n"
+        "  mobil C 50\n  fax C 50\n  email C 120\n  aktiv L\n  qorpkod C 6\n  qorpid I\n  partnerid I\n"
+        "  dolgozoid I\n  tag nev\n"));
+    return def;
+}
+
+bool partner_register::create_work_table(const shell::radiokornyezet& env)
+{
+    auto work = station::create_work_table(env, work_def());
+    if (!work) {
+        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"), ui::msg_warning,
+                    QStringLiteral("Figyelem"), 15000);
+        return false;
+    }
+    work_ = *work;
+    return true;
+}
+
+void partner_register::empty_work_table()
+{
+    if (work_.is_open())
+        work_.exec(QStringLiteral("DELETE FROM tmpdolgozo"));
+}
+
+void partner_register::read(qint64 partnerid)
+{
+    opartner = session_.read_row(t_partner, QStringLiteral("partnerid"), partnerid).value_or(session_.blank(t_partner));
+    empty_work_table();
+    const qint64 id = key();
+    if (id <= 0 || !work_.is_open())
+        return;
+    auto q = session_.db().exec(QStringLiteral("SELECT * FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"), {id});
+    if (!q)
+        return;
+    const db::table_def& stored = session_.def(t_dolgozo);
+    while (q->next()) {
+        QVariantMap row;
+        for (const db::field_def& f : work_def().fields)
+            if (f.name != QStringLiteral("rid") && stored.has_field(f.name))
+                row.insert(f.name, q->value(f.name));
+        work_.insert(work_def(), row);
+    }
+}
+
+void partner_register::read_last()
+{
+    read(last_stored_key(session_.db(), t_partner, QStringLiteral("partnerid")));
+}
+
+void partner_register::new_record()
+{
+    opartner = session_.blank(t_partner);
+    opartner.insert(QStringLiteral("tel_orszag"), QStringLiteral("HNG"));
+    empty_work_table();
+}
+
+qint64 partner_register::add_employee()
+{
+    auto q = work_.exec(QStringLiteral("SELECT min(dolgozoid) FROM tmpdolgozo"));
+    const qint64 smallest = q && q->next() ? q->value(0).toLongLong() : 0;
+    const qint64 temp = smallest < 0 ? smallest - 1 : -1;
+    work_.insert(work_def(), {{QStringLiteral("aktiv"), false},
+                              {QStringLiteral("partnerid"), key()},
+                              {QStringLiteral("dolgozoid"), temp}});
+    return temp;
+}
+
+void partner_register::remove_employee(qint64 dolgozoid)
+{
+    work_.exec(QStringLiteral("DELETE FROM tmpdolgozo WHERE dolgozoid = ?"), {dolgozoid});
+}
+
+int partner_register::employee_count() const
+{
+    return int(work_.row_count(work_table()));
+}
+
+bool partner_register::partnerkod_left()
+{
+    const QString kod = field_text(opartner, QStringLiteral("partnerkod"));
+    if (kod.isEmpty())
+        return false;
+    const QString padded = QStringLiteral("%1").arg(kod.toLongLong(), 6, 10, QLatin1Char('0'));
+    opartner.insert(QStringLiteral("partnerkod"), padded);
+    return padded != kod;
+}
+
+bool partner_register::address_left(const QString& field)
+{
+    if (!twin_fields.contains(field))
+        return false;
+    bool changed = false;
+    const QVariant value = opartner.value(field);
+    for (const QString& twin : {QStringLiteral("sz_") + field, QStringLiteral("er_") + field})
+        if (field_text(opartner, twin).isEmpty() && !value.toString().trimmed().isEmpty()) {
+            opartner.insert(twin, value);
+            changed = true;
+        }
+    return changed;
+}
+
+bool partner_register::tel_ir_left()
+{
+    const QString ir = field_text(opartner, QStringLiteral("tel_ir"));
+    if (ir.isEmpty() || !field_text(opartner, QStringLiteral("tel_varos")).isEmpty())
+        return false;
+    if (ir.startsWith(u'1'))
+        opartner.insert(QStringLiteral("tel_varos"), QStringLiteral("Budapest"));
+    for (const QString& twin : {QStringLiteral("sz_tel_ir"), QStringLiteral("er_tel_ir")})
+        if (field_text(opartner, twin).isEmpty())
+            opartner.insert(twin, opartner.value(QStringLiteral("tel_ir")));
+    return true;
+}
+
+void partner_register::copy_seat_address(bool billing, bool notice)
+{
+    for (const QString& f : address_fields) {
+        if (billing)
+            opartner.insert(QStringLiteral("sz_") + f, opartner.value(f));
+        if (notice)
+            opartner.insert(QStringLiteral("er_") + f, opartner.value(f));
+    }
+}
+
+partner_save_result partner_register::save(const shell::dolgozo& worker)
+{
+    if (!shell::check_modify_right(worker))
+        return {};
+    static const QList<std::pair<QString, QString>> required{
+        {QStringLiteral("nev"), QStringLiteral("Nem lehet üresen hagyni a cég nevét!")},
+        {QStringLiteral("tel_varos"), QStringLiteral("Nem lehet üres a partner telephely város mezője!")},
+        {QStringLiteral("adoszam"), QStringLiteral("A cég adószámát kötelező megadni!")}};
+    for (const auto& [field, text] : required)
+        if (field_text(opartner, field).isEmpty()) {
+            ui::message(text, ui::msg_warning, QStringLiteral("Adathiány!"));
+            return {false, field};
+        }
+
+    const db::database& db = session_.db();
+    const qint64 id = key();
+    bool is_new = id <= 0;
+    if (!is_new && !session_.exists(t_partner, QStringLiteral("partnerid"), id)) {
+        const int answer = ui::message(QStringLiteral("Nem található ilyen azonosítóval rendelkező partner bejegyzés!") + shell::str_crlf
+                                           + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."),
+                                       ui::mb_icon_warning + ui::mb_yes_no, QStringLiteral("Megerősítés"), 25000);
+        if (answer != ui::id_yes)
+            return {};
+        is_new = true;
+    }
+
+    QVariantMap values = opartner;
+    values.remove(QStringLiteral("partnerid"));
+    values.insert(QStringLiteral("rog_uid"), worker.uid);
+    values.insert(QStringLiteral("rog_date"), QDateTime::currentDateTime());
+
+    // The partner and every employee land together or not at all; the record and the work
+    // table change only once the whole save is in.
+    db::transaction tx(db);
+    if (!tx.active()) {
+        save_error(is_new ? QStringLiteral("Nem sikerült elmenteni a partner adatait")
+                          : QStringLiteral("Nem tudtam a módosult partner adatokat elmenteni sikertelen zárolási művelet miatt!"),
+                   db.last_error());
+        return {};
+    }
+    qint64 saved_id = id;
+    if (is_new) {
+        auto r = db.insert(session_.def(t_partner), values);
+        if (!r || *r <= 0) {
+            save_error(QStringLiteral("Nem sikerült elmenteni a partner adatait"), r ? QString() : r.error());
+            return {};
+        }
+        saved_id = *r;
+    } else {
+        auto r = db.update(session_.def(t_partner), values, QStringLiteral("partnerid = ?"), {id});
+        if (!r || *r != 1) {
+            save_error(QStringLiteral("Nem tudtam a módosult partner adatokat elmenteni sikertelen zárolási művelet miatt!"),
+                       r ? QString() : r.error());
+            return {};
+        }
+    }
+
+    struct key_fix {
+        qint64 rid, key;
+    };
+    QList<key_fix> fixes;
+    QSet<qint64> saved_keys;
+    const db::table_def& emp_def = session_.def(t_dolgozo);
+    auto rows = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev, rid"));
+    if (!rows) {
+        save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), rows.error());
+        return {};
+    }
+    while (rows->next()) {
+        QVariantMap emp;
+        for (const db::field_def& f : work_def().fields)
+            if (emp_def.has_field(f.name) && f.name != QStringLiteral("dolgozoid"))
+                emp.insert(f.name, db::from_stored(f, rows->value(f.name)));
+        emp.insert(QStringLiteral("partnerid"), saved_id);
+        qint64 emp_key = rows->value(QStringLiteral("dolgozoid")).toLongLong();
+        if (emp_key > 0) {
+            if (!session_.exists(t_dolgozo, QStringLiteral("dolgozoid"), emp_key)) {
+                save_error(QStringLiteral("Valaki veled párhuzamosan ugyanezt a partner dolgozóit szerkeszti és törölte!")
+                           + shell::str_crlf
+                           + QStringLiteral("Tisztázzátok a dolgokat és utána próbáld meg menteni a partnert!"));
+                return {};
+            }
+            auto r = db.update(emp_def, emp, QStringLiteral("dolgozoid = ?"), {emp_key});
+            if (!r) {
+                save_error(QStringLiteral("Nem tudtam a módosult dolgozó adatokat elmenteni sikertelen zárolási művelet miatt!"),
+                           r.error());
+                return {};
+            }
+        } else {
+            auto r = db.insert(emp_def, emp);
+            if (!r || *r <= 0) {
+                save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), r ? QString() : r.error());
+                return {};
+            }
+            emp_key = *r;
+        }
+        saved_keys.insert(emp_key);
+        fixes.append({rows->value(QStringLiteral("rid")).toLongLong(), emp_key});
+    }
+
+    // Employees the partner no longer has; one that a network still names as its case
+    // officer stays, and so does the whole save.
+    QStringList removed;
+    auto stored = db.exec(QStringLiteral("SELECT dolgozoid, nev FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"),
+                          {saved_id});
+    QList<std::pair<qint64, QString>> to_delete;
+    while (stored && stored->next())
+        if (!saved_keys.contains(stored->value(0).toLongLong()))
+            to_delete.append({stored->value(0).toLongLong(), stored->value(1).toString().trimmed()});
+    for (const auto& [emp_key, name] : to_delete) {
+        if (db.has_column(QStringLiteral("halozat"), QStringLiteral("pid_ugyintezo"))) {
+            auto n = db.exec(QStringLiteral("SELECT count(*) FROM halozat WHERE pid_ugyintezo = ?"), {emp_key});
+            const qint64 count = n && n->next() ? n->value(0).toLongLong() : 0;
+            if (count > 0) {
+                save_error(QStringLiteral("A(z) \"%1\" dolgozó nem törölhető, mert %2 darab hálózat ügyintézőként hivatkozik rá!")
+                               .arg(name)
+                               .arg(count));
+                return {};
+            }
+        }
+        if (!db.exec(QStringLiteral("DELETE FROM partnerdolgozo WHERE dolgozoid = ?"), {emp_key})) {
+            save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), db.last_error());
+            return {};
+        }
+        removed << name;
+    }
+    if (!tx.commit()) {
+        save_error(QStringLiteral("Nem sikerült elmenteni a partner adatait"), db.last_error());
+        return {};
+    }
+
+    opartner.insert(QStringLiteral("partnerid"), saved_id);
+    opartner.insert(QStringLiteral("rog_uid"), worker.uid);
+    opartner.insert(QStringLiteral("rog_date"), values.value(QStringLiteral("rog_date")));
+    for (const key_fix& fix : fixes)
+        work_.exec(QStringLiteral("UPDATE tmpdolgozo SET partnerid = ?, dolgozoid = ? WHERE rid = ?"),
+                   {saved_id, fix.key, fix.rid});
+    for (const QString& name : removed)
+        ui::status(QStringLiteral("Törölt dolgozó/ügyintéző:") + shell::str_crlf + name, 2000);
+    return {true, {}};
+}
+
+QStringList partner_register::references(qint64 partnerid) const
+{
+    const db::database& db = session_.db();
+    QStringList lines;
+    const auto count = [&](const QString& table, const QStringList& fields, const QString& label, bool case_officer) {
+        QStringList conds;
+        QVariantList binds;
+        for (const QString& f : fields)
+            if (db.has_column(table, f)) {
+                conds << QStringLiteral("\"%1\" = ?").arg(f);
+                binds << partnerid;
+            }
+        if (case_officer && db.has_column(table, QStringLiteral("pid_ugyintezo"))) {
+            conds << QStringLiteral("pid_ugyintezo IN (SELECT dolgozoid FROM partnerdolgozo WHERE partnerid = ?)");
+            binds << partnerid;
+        }
+        if (conds.isEmpty())
+            return;
+        auto q = db.exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, conds.join(QStringLiteral(" OR "))),
+                         binds);
+        if (q && q->next() && q->value(0).toLongLong() > 0)
+            lines << QStringLiteral("%1: %2").arg(label).arg(q->value(0).toLongLong());
+    };
+    count(QStringLiteral("halozat"),
+          {QStringLiteral("pid_tulaj"), QStringLiteral("pid_uzemelteto"), QStringLiteral("pid_fizeto"),
+           QStringLiteral("pid_bekuldo"), QStringLiteral("pid_tervezo")},
+          QStringLiteral("hálózat"), true);
+    count(QStringLiteral("site"), {QStringLiteral("pid_telephely")}, QStringLiteral("állomás"), false);
+    count(QStringLiteral("frekvencia_bc"), {QStringLiteral("pid_prg")}, QStringLiteral("frekvencia"), false);
+    count(QStringLiteral("jarmu"), {QStringLiteral("pid_tulaj")}, QStringLiteral("jármű"), false);
+    return lines;
+}
+
+bool partner_register::remove(const shell::dolgozo& worker)
+{
+    if (!shell::check_modify_right(worker))
+        return false;
+    if (ui::message(QStringLiteral("Biztosan törölni szeretnéd a partnert az adatbázisból?"), ui::msg_question,
+                    QStringLiteral("Megerősítés"))
+        != ui::id_yes) {
+        ui::message(QStringLiteral("Nem történt törlés!"), ui::msg_info, QStringLiteral("Info"), 3000);
+        return false;
+    }
+    const qint64 id = key();
+    if (id <= 0 || !session_.exists(t_partner, QStringLiteral("partnerid"), id)) {
+        ui::message(QStringLiteral("Nem találom az adatbázisban a törölni kívánt rekordot!!!"), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    // A partner that the registry still names would leave its networks, stations,
+    // frequencies and vehicles pointing nowhere.
+    if (const QStringList refs = references(id); !refs.isEmpty()) {
+        ui::message(QStringLiteral("A partner nem törölhető, mert még hivatkoznak rá vagy a dolgozóira:") + shell::str_crlf
+                        + refs.join(shell::str_crlf),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    const db::database& db = session_.db();
+    db::transaction tx(db);
+    auto del = tx.active() ? db.exec(QStringLiteral("DELETE FROM partner WHERE partnerid = ?"), {id})
+                           : result<QSqlQuery>::failure(db.last_error());
+    auto emps = del ? db.exec(QStringLiteral("DELETE FROM partnerdolgozo WHERE partnerid = ?"), {id}) : del;
+    const int count = emps ? emps->numRowsAffected() : 0;
+    if (!emps || !tx.commit()) {
+        ui::message(QStringLiteral("Nem sikerült törölni a partnert!") + shell::str_crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    ui::message(count == 0 ? QStringLiteral("Töröltem a kijelölt partnert") + u'.'
+                           : QStringLiteral("Töröltem a kijelölt partnert") + QStringLiteral(" és a hozzá kapcsolódó ")
+                                 + QString::number(count) + QStringLiteral(" darab dolgozót."),
+                ui::msg_info, QStringLiteral("Információ"), 3000);
+    step(1);
+    return true;
+}
+
+void partner_register::step(int step)
+{
+    const step_outcome out = step_in_order(session_.db(), {t_partner, QStringLiteral("partnerid"), QStringLiteral("nev")},
+                                           key(), step);
+    if (out.read_key)
+        read(*out.read_key);
+    if (!out.status.isEmpty())
+        ui::status(out.status);
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,230 @@
+#include "station/registers/register_frame.h"
+
+#include "shell/dbctable.h"
+#include "shell/qumrutin.h"
+
+#include "platform/db/field_rules.h"
+
+#include <QDir>
+
+namespace qaltin::station {
+
+call_mode parse_call_mode(const QVariant& mode, const QString& new_text, const QString& mod_text)
+{
+    if (mode.typeId() != QMetaType::QString)
+        return call_mode::normal;
+    const QString m = mode.toString().trimmed().toUpper();
+    if (m == new_text)
+        return call_mode::new_record;
+    if (m == mod_text)
+        return call_mode::modify;
+    return call_mode::normal;
+}
+
+qint64 call_key(const QVariant& key)
+{
+    bool ok = false;
+    const qint64 k = key.toLongLong(&ok);
+    return ok ? k : 0;
+}
+
+// ---- registry_session
+
+registry_session::registry_session(QString prefix) : prefix_(std::move(prefix)) {}
+
+registry_session::~registry_session()
+{
+    close();
+}
+
+bool registry_session::open(const shell::radiokornyezet& env)
+{
+    auto& ws = shell::dbc_workspace::instance();
+    if (const shell::dbc_container* c = ws.current()) {
+        had_previous_ = true;
+        previous_path_ = c->path;
+    }
+    const int code = shell::qumrutin(QStringLiteral("QEV_DBC_OPEN"), &env, prefix_, QStringLiteral("OFF")).toInt();
+    if (code < 0)
+        return false;
+    auto [container, table] = ws.alias_owner(prefix_ + QStringLiteral("partner"));
+    if (!container)
+        return false;
+    db_ = container->db;
+    catalogue_ = container->catalogue;
+    container_path_ = container->path;
+    return true;
+}
+
+void registry_session::close()
+{
+    if (!db_.is_open())
+        return;
+    auto& ws = shell::dbc_workspace::instance();
+    if (shell::dbc_container* c = ws.find(container_path_)) {
+        ws.set_current(c);
+        shell::qumrutin(QStringLiteral("QEV_DBC_CLOSE"), prefix_);
+        if (!had_previous_ && c->aliases.isEmpty())
+            ws.close(container_path_);
+    }
+    if (had_previous_)
+        if (shell::dbc_container* prev = ws.find(previous_path_))
+            ws.set_current(prev);
+    db_ = db::database();
+}
+
+const db::table_def& registry_session::def(const QString& table) const
+{
+    static const db::table_def none;
+    const db::table_def* d = catalogue_.table(table);
+    return d ? *d : none;
+}
+
+QVariantMap registry_session::blank(const QString& table) const
+{
+    QVariantMap row;
+    for (const db::field_def& f : def(table).fields)
+        row.insert(f.name, db::blank_value(f));
+    return row;
+}
+
+std::optional<QVariantMap> registry_session::read_row(const QString& table, const QString& key_field, qint64 key) const
+{
+    const db::table_def& d = def(table);
+    if (!d.has_field(key_field))
+        return std::nullopt;
+    auto q = db_.exec(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ? ORDER BY rowid LIMIT 1").arg(table, key_field),
+                      {key});
+    if (!q || !q->next())
+        return std::nullopt;
+    QVariantMap row = blank(table);
+    for (const db::field_def& f : d.fields)
+        row.insert(f.name, db::from_stored(f, q->value(f.name)));
+    return row;
+}
+
+bool registry_session::exists(const QString& table, const QString& key_field, qint64 key) const
+{
+    auto q = db_.exec(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ? LIMIT 1").arg(table, key_field), {key});
+    return q && q->next();
+}
+
+// ---- stepping
+
+namespace {
+
+std::optional<qint64> first_key(const db::database& db, const step_order& o, bool last)
+{
+    const QString dir = last ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    auto q = db.exec(QStringLiteral("SELECT \"%2\" FROM \"%1\" ORDER BY \"%3\" %4, \"%2\" %4 LIMIT 1")
+                         .arg(o.table, o.key_field, o.order_field, dir));
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toLongLong();
+}
+
+std::optional<qint64> neighbour(const db::database& db, const step_order& o, qint64 key, bool forward)
+{
+    const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
+    const QString dir = forward ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    auto q = db.exec(QStringLiteral("SELECT t.\"%2\" FROM \"%1\" t, (SELECT \"%3\" AS o, \"%2\" AS k FROM \"%1\" WHERE \"%2\" = ?) c "
+                                    "WHERE (coalesce(t.\"%3\", ''), t.\"%2\") %4 (coalesce(c.o, ''), c.k) "
+                                    "ORDER BY coalesce(t.\"%3\", '') %5, t.\"%2\" %5 LIMIT 1")
+                         .arg(o.table, o.key_field, o.order_field, cmp, dir),
+                     {key});
+    if (!q || !q->next())
+        return std::nullopt;
+    return q->value(0).toLongLong();
+}
+
+}  // namespace
+
+step_outcome step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step)
+{
+    if (step == 0)
+        return {};
+    auto q = db.exec(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ?").arg(order.table, order.key_field),
+                     {current_key});
+    const bool found = current_key > 0 && q && q->next();
+    if (!found)
+        return {first_key(db, order, true).value_or(0), msg_unknown_id};
+    if (step <= -10)
+        return {first_key(db, order, false).value_or(0), msg_first_reached};
+    if (step >= 10)
+        return {first_key(db, order, true).value_or(0), msg_last_reached};
+    if (auto next = neighbour(db, order, current_key, step > 0))
+        return {*next, QString()};
+    return {std::nullopt, step > 0 ? msg_at_last : msg_at_first};
+}
+
+qint64 last_stored_key(const db::database& db, const QString& table, const QString& key_field)
+{
+    auto q = db.exec(QStringLiteral("SELECT \"%2\" FROM \"%1\" ORDER BY rowid DESC LIMIT 1").arg(table, key_field));
+    return q && q->next() ? q->value(0).toLongLong() : 0;
+}
+
+// ---- pick lists
+
+namespace {
+pick_list& generic_slot()
+{
+    static pick_list p;
+    return p;
+}
+pick_list& partner_slot()
+{
+    static pick_list p;
+    return p;
+}
+}  // namespace
+
+void set_generic_pick_list(pick_list list)
+{
+    generic_slot() = std::move(list);
+}
+
+void set_partner_pick_list(pick_list list)
+{
+    partner_slot() = std::move(list);
+}
+
+pick_list generic_pick_list()
+{
+    return generic_slot();
+}
+
+pick_list partner_pick_list()
+{
+    return partner_slot() ? partner_slot() : generic_slot();
+}
+
+// ---- work tables
+
+result<db::database> create_work_table(const shell::radiokornyezet& env, const db::table_def& def)
+{
+    const QString dir = env.dir_path(env.tmpdir);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return result<db::database>::failure(QStringLiteral("A munkakönyvtár nem hozható létre: %1").arg(dir));
+    auto work = db::database::open(db::directory_tables_path(dir));
+    if (!work)
+        return work;
+    if (work->table_exists(def.name))
+        if (auto dropped = work->drop_table(def.name); !dropped)
+            return result<db::database>::failure(dropped.error());
+    if (auto made = work->create_table(def); !made)
+        return result<db::database>::failure(made.error());
+    return work;
+}
+
+db::table_def parse_table_def(const QString& text)
+{
+    auto cat = db::catalogue::parse(text);
+    return cat && !cat->tables().isEmpty() ? cat->tables().first() : db::table_def{};
+}
+
+QString field_text(const QVariantMap& record, const QString& field)
+{
+    return record.value(field).toString().trimmed();
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,130 @@
+#pragma once
+// What the partner, equipment and antenna registers share without widgets: the call modes
+// of a modal call, the registry tables opened under the register's alias prefix, stepping in
+// one index order, work tables of the work directory, and the pick lists the registers ask
+// for a row (the registry's own pick lists plug in here).
+
+#include "shell/environment.h"
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace qaltin::station {
+
+// ---- call modes
+
+enum class call_mode { normal, new_record, modify };
+
+// "NEWCEG"/"MODCEG", "NEWBER"/"MODBER": the mode the text names; anything else is normal.
+call_mode parse_call_mode(const QVariant& mode, const QString& new_text, const QString& mod_text);
+
+// A number given with the call, 0 when it is not one.
+qint64 call_key(const QVariant& key);
+
+// ---- the registry tables under a prefix
+
+class registry_session {
+public:
+    explicit registry_session(QString prefix);
+    ~registry_session();
+    registry_session(const registry_session&) = delete;
+    registry_session& operator=(const registry_session&) = delete;
+
+    // Opens the registry through the routine library; false when it answered a failure
+    // (it has told the user why).
+    bool open(const shell::radiokornyezet& env);
+    // Closes the tables of the prefix and makes the database current again that was
+    // current before the opening.
+    void close();
+
+    bool is_open() const { return db_.is_open(); }
+    const QString& prefix() const { return prefix_; }
+    const db::database& db() const { return db_; }
+    // The catalogue entry of a registry table; it exists for every table the registry has.
+    const db::table_def& def(const QString& table) const;
+    // A blank row of the table: every field with its blank value.
+    QVariantMap blank(const QString& table) const;
+    // The row whose key field holds key, as field → value; nullopt when there is none.
+    std::optional<QVariantMap> read_row(const QString& table, const QString& key_field, qint64 key) const;
+    bool exists(const QString& table, const QString& key_field, qint64 key) const;
+
+private:
+    QString prefix_;
+    db::database db_;
+    db::catalogue catalogue_;
+    QString container_path_;
+    QString previous_path_;
+    bool had_previous_ = false;
+};
+
+// ---- stepping
+
+inline const QString msg_first_reached = QStringLiteral("Legelső rekordra léptem.");
+inline const QString msg_last_reached = QStringLiteral("Legutolsó rekordra léptem.");
+inline const QString msg_at_first = QStringLiteral("Legelső rekordon állok.");
+inline const QString msg_at_last = QStringLiteral("Legutolsó rekordon állok.");
+inline const QString msg_unknown_id = QStringLiteral("Ismeretlen azonosító, ezért a legutolsó rekordra lépek.");
+
+struct step_order {
+    QString table;
+    QString key_field;
+    QString order_field;  // the index order; ties follow the key
+};
+
+struct step_outcome {
+    // The key of the row to read (0: an empty register, read an empty record); nullopt
+    // when the shown row stays as it is.
+    std::optional<qint64> read_key;
+    QString status;  // the transient status text, empty when none
+};
+
+// Steps -10 and 10 jump to the first and the last row, -1 and 1 move one row and stop at
+// the ends; a key no longer in the table leads to the last row. 0 does nothing.
+step_outcome step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step);
+
+// The key of the last row in stored order, 0 for an empty table.
+qint64 last_stored_key(const db::database& db, const QString& table, const QString& key_field);
+
+// ---- pick lists
+
+struct pick_request {
+    const db::database* db = nullptr;
+    QString table;        // the registry table the list shows
+    QString alias;        // the alias the register holds it under
+    QString key_field;    // the answer is this field of the chosen row
+    QString order_field;  // the index order the list follows
+    QString search;       // the list starts on the first row whose order key begins with this
+    QStringList shown;    // the fields shown in the search box, joined
+    QVariantMap roles;    // partner pick list: the record whose role flags preset its ticks
+};
+
+// Answers the chosen row's key, or -1 when the user closed the list without choosing.
+using pick_list = std::function<qint64(const pick_request&)>;
+
+// The generic pick list and the partner pick list of the registry. Until the registry
+// installs its own, a plain list stands in (register_frame_ui.h).
+void set_generic_pick_list(pick_list list);
+void set_partner_pick_list(pick_list list);
+pick_list generic_pick_list();
+pick_list partner_pick_list();
+
+// ---- work tables
+
+// Creates the work table anew in the work directory's file (an old one is dropped) and
+// answers the connection; fails with the reason.
+result<db::database> create_work_table(const shell::radiokornyezet& env, const db::table_def& def);
+// A table definition from the catalogue's text form (one table).
+db::table_def parse_table_def(const QString& text);
+
+// Trimmed text of a record field.
+QString field_text(const QVariantMap& record, const QString& field);
+
+}  // namespace qaltin::station

@@ -1,0 +1,356 @@
+#include "station/registers/register_frame_ui.h"
+
+#include "geodesy/codelist_combo.h"
+
+#include "platform/ui/message.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::station {
+
+void action_button::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (isEnabled())
+            Q_EMIT right_clicked();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void clickable_label::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        Q_EMIT right_clicked();
+    else if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked();
+    QLabel::mousePressEvent(event);
+}
+
+// ---- number_edit
+
+number_edit::number_edit(int places, int decimals, QWidget* parent) : QLineEdit(parent), decimals_(decimals)
+{
+    if (decimals >= 0) {
+        const QString pattern = decimals > 0 ? QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?|\\d{0,%3}(\\.\\d{0,%2})?")
+                                                   .arg(qMax(0, places - 1))
+                                                   .arg(decimals)
+                                                   .arg(places)
+                                             : QStringLiteral("-?\\d{0,%1}|\\d{0,%2}").arg(qMax(0, places - 1)).arg(places);
+        setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    } else {
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), this));
+    }
+}
+
+double number_edit::value() const
+{
+    return text().trimmed().toDouble();
+}
+
+void number_edit::set_value(double v)
+{
+    setText(decimals_ > 0 ? QString::number(v, 'f', decimals_) : QString::number(v, 'g', 15));
+}
+
+void number_edit::keyPressEvent(QKeyEvent* event)
+{
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->text() == QStringLiteral(",") && mods == Qt::NoModifier) {
+        insert(QStringLiteral("."));
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void number_edit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && right_click_value_) {
+        set_value(*right_click_value_);
+        Q_EMIT left_box();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void number_edit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    Q_EMIT left_box();
+}
+
+// ---- bars
+
+std::vector<std::pair<action_button*, int>> register_bars::steps() const
+{
+    return {{elso, -10}, {elozo, -1}, {kovetkezo, 1}, {utolso, 10}};
+}
+
+register_bars make_register_bars(QWidget* parent, const bar_texts& texts)
+{
+    register_bars b{};
+    const auto button = [parent](const char* name, const QString& text, const QString& tip, const QString& status) {
+        auto* btn = new action_button(parent);
+        btn->setObjectName(QString::fromLatin1(name));
+        btn->setText(text);
+        btn->setToolTip(tip);
+        btn->setStatusTip(status);
+        return btn;
+    };
+    b.file_bar = new QWidget(parent);
+    auto* fl = new QHBoxLayout(b.file_bar);
+    fl->setContentsMargins(0, 0, 0, 0);
+    b.uj = button("pb_uj", QStringLiteral("Új"), QStringLiteral("Új adatlap"), QStringLiteral("Új, üres adatlapot helyez a képernyőre"));
+    b.ment = button("pb_ment", QStringLiteral("Mentés"), QStringLiteral("Adatok mentése"),
+                    QStringLiteral("Képernyő adatainak mentése lemezre"));
+    b.torol = button("pb_torol", QStringLiteral("Törlés"), QStringLiteral("Adatok törlése"),
+                     QStringLiteral("Adatlap törlése beállítások után"));
+    b.kilep = button("pb_kilep", QStringLiteral("Kilépés"), QStringLiteral("Kilépés az ablakból"),
+                     QStringLiteral("Kilépés a karbantartóból mentés nélkül"));
+    b.nyomtat = button("pb_nyomtat", QStringLiteral("Nyomtatás"), texts.print_tooltip, texts.print_status);
+    for (auto* btn : {b.uj, b.ment, b.torol, b.kilep, b.nyomtat})
+        fl->addWidget(btn);
+    fl->addStretch();
+
+    b.step_bar = new QWidget(parent);
+    auto* sl = new QHBoxLayout(b.step_bar);
+    sl->setContentsMargins(0, 0, 0, 0);
+    const auto status = [&texts](int i) { return i < texts.step_status.size() ? texts.step_status[i] : QString(); };
+    b.elso = button("pb_elso", QStringLiteral("<<"), QStringLiteral("Vissza 10 rekord"), status(0));
+    b.elozo = button("pb_elozo", QStringLiteral("<"), QStringLiteral("Előző rekord"), status(1));
+    b.lista = button("pb_lista", QStringLiteral("?"), QStringLiteral("Index szerinti lista"), status(2));
+    b.kovetkezo = button("pb_kovetkezo", QStringLiteral(">"), QStringLiteral("Következő rekord"), status(3));
+    b.utolso = button("pb_utolso", QStringLiteral(">>"), QStringLiteral("Előre 10 rekord"), status(4));
+    for (auto* btn : {b.elso, b.elozo, b.lista, b.kovetkezo, b.utolso})
+        sl->addWidget(btn);
+    sl->addStretch();
+    b.lista->setEnabled(false);
+    b.lista->setVisible(false);
+    return b;
+}
+
+void apply_modal_look(QDialog* dialog, register_bars& bars, const QString& caption)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setModal(true);
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 128));
+    dialog->setPalette(pal);
+    dialog->setAutoFillBackground(true);
+    for (auto* btn : {bars.elso, bars.elozo, bars.lista, bars.kovetkezo, bars.utolso, bars.torol, bars.nyomtat})
+        btn->setEnabled(false);
+    bars.step_bar->setEnabled(false);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+}
+
+// ---- record_binder
+
+void record_binder::text(const QString& field, QLineEdit* edit, bool upper)
+{
+    if (upper)
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+            const int pos = edit->cursorPosition();
+            edit->setText(t.toUpper());
+            edit->setCursorPosition(pos);
+        });
+    bindings_.push_back({field, kind::text, edit});
+}
+
+void record_binder::number(const QString& field, number_edit* edit)
+{
+    bindings_.push_back({field, kind::number, edit});
+}
+
+void record_binder::check(const QString& field, QCheckBox* box)
+{
+    bindings_.push_back({field, kind::check, box});
+}
+
+void record_binder::memo(const QString& field, QPlainTextEdit* edit)
+{
+    bindings_.push_back({field, kind::memo, edit});
+}
+
+void record_binder::date(const QString& field, QLineEdit* edit)
+{
+    edit->setInputMask(QStringLiteral("0000.00.00;_"));
+    bindings_.push_back({field, kind::date, edit});
+}
+
+void record_binder::combo(const QString& field, geodesy::listitemcode_combobox* box)
+{
+    bindings_.push_back({field, kind::combo, box});
+}
+
+void record_binder::read_only(const QString& field, QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    bindings_.push_back({field, kind::read_only, edit});
+}
+
+void record_binder::load(const QVariantMap& record) const
+{
+    for (const binding& b : bindings_) {
+        const QVariant v = record.value(b.field);
+        switch (b.k) {
+        case kind::text:
+            static_cast<QLineEdit*>(b.w)->setText(v.toString());
+            break;
+        case kind::number:
+            static_cast<number_edit*>(b.w)->set_value(v.toDouble());
+            break;
+        case kind::check:
+            static_cast<QCheckBox*>(b.w)->setChecked(v.toBool());
+            break;
+        case kind::memo:
+            static_cast<QPlainTextEdit*>(b.w)->setPlainText(v.toString());
+            break;
+        case kind::date:
+            static_cast<QLineEdit*>(b.w)->setText(v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd"))
+                                                                       : QString());
+            break;
+        case kind::combo:
+            static_cast<geodesy::listitemcode_combobox*>(b.w)->refresh();
+            break;
+        case kind::read_only:
+            static_cast<QLineEdit*>(b.w)->setText(v.typeId() == QMetaType::QDateTime
+                                                      ? v.toDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
+                                                      : v.toString());
+            break;
+        }
+    }
+}
+
+void record_binder::store(QVariantMap& record) const
+{
+    for (const binding& b : bindings_) {
+        switch (b.k) {
+        case kind::text:
+            record.insert(b.field, static_cast<QLineEdit*>(b.w)->text());
+            break;
+        case kind::number:
+            record.insert(b.field, static_cast<number_edit*>(b.w)->value());
+            break;
+        case kind::check:
+            record.insert(b.field, static_cast<QCheckBox*>(b.w)->isChecked());
+            break;
+        case kind::memo:
+            record.insert(b.field, static_cast<QPlainTextEdit*>(b.w)->toPlainText());
+            break;
+        case kind::date: {
+            const QDate d = QDate::fromString(static_cast<QLineEdit*>(b.w)->text(), QStringLiteral("yyyy.MM.dd"));
+            record.insert(b.field, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+            break;
+        }
+        case kind::combo:  // the box writes its code itself
+        case kind::read_only:
+            break;
+        }
+    }
+}
+
+QWidget* record_binder::control(const QString& field) const
+{
+    for (const binding& b : bindings_)
+        if (b.field == field)
+            return b.w;
+    return nullptr;
+}
+
+// ---- the plain pick list
+
+qint64 plain_pick_list(const pick_request& request)
+{
+    if (!request.db || request.table.isEmpty())
+        return -1;
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(QStringLiteral("Választás listából"));
+    dlg.setModal(true);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* search = new QLineEdit(&dlg);
+    search->setObjectName(QStringLiteral("tb_kereses"));
+    auto* view = new QTableView(&dlg);
+    view->setObjectName(QStringLiteral("grd_lista"));
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* model = new QSqlQueryModel(&dlg);
+    QStringList cols{QStringLiteral("\"%1\"").arg(request.key_field)};
+    for (const QString& f : request.shown)
+        cols << QStringLiteral("\"%1\"").arg(f);
+    QSqlQuery q(request.db->sql());
+    q.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\", \"%4\"")
+                  .arg(cols.join(QStringLiteral(", ")), request.table, request.order_field, request.key_field));
+    q.exec();
+    model->setQuery(std::move(q));
+    while (model->canFetchMore())
+        model->fetchMore();
+    view->setModel(model);
+    view->hideColumn(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(search);
+    layout->addWidget(view);
+    layout->addWidget(buttons);
+
+    const auto shown_text = [&](int row) {
+        QString t;
+        for (int c = 1; c < model->columnCount(); ++c)
+            t += model->index(row, c).data().toString();
+        return t;
+    };
+    const auto find_from = [&](const QString& text) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (shown_text(r).startsWith(text, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    };
+    const auto go = [&](int row) {
+        if (row >= 0) {
+            view->selectRow(row);
+            search->setText(shown_text(row));
+        }
+    };
+    const int start = find_from(request.search.trimmed());
+    go(start >= 0 ? start : 0);
+    QObject::connect(search, &QLineEdit::textEdited, &dlg, [&](const QString& text) {
+        const int r = find_from(text);
+        if (r < 0)
+            ui::status(QStringLiteral("Nem található ilyen kezdetű kifejezés!"), 2000, true);
+        else
+            view->selectRow(r);
+    });
+    QObject::connect(view, &QTableView::clicked, &dlg, [&](const QModelIndex& i) { go(i.row()); });
+    QObject::connect(view, &QTableView::doubleClicked, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return -1;
+    const QModelIndexList sel = view->selectionModel()->selectedRows();
+    if (sel.isEmpty())
+        return -1;
+    return model->index(sel.first().row(), 0).data().toLongLong();
+}
+
+void install_default_pick_lists()
+{
+    if (!generic_pick_list())
+        set_generic_pick_list(plain_pick_list);
+}
+
+}  // namespace qaltin::station
