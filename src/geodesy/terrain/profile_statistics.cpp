@@ -1,0 +1,283 @@
+#include "geodesy/terrain/profile_statistics.h"
+
+#include "geodesy/terrain/effective_height.h"
+#include "geodesy/terrain/run_context.h"
+#include "geodesy/terrain/work_tables.h"
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/text/text.h"
+#include "platform/ui/message.h"
+
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace qaltin::geodesy::terrain {
+
+namespace {
+
+QString tables_missing() { return QStringLiteral("Nem találom a METSZETH vagy a METSZET állományokat"); }
+
+struct head {
+    qint64 rowid = 0;
+    QString kod;
+    double okirany = 0, oktav = 0, lepeskoz = 0, freki = 0, aantmag = 0, vantmag = 0;
+};
+
+struct sample {
+    qint64 rowid = 0;
+    double tav = 0, tfmag = 0, felmag = 0;
+    int fed = 0;
+};
+
+// The largest and smallest value a numeric field holds ("99.9" and "-9.9" for N 4.1): a
+// result beyond them is stored at the limit rather than refused.
+double clamp_to_field(const db::field_def& f, double v)
+{
+    const int int_digits = f.width - (f.decimals > 0 ? f.decimals + 1 : 0);
+    const double unit = std::pow(10.0, -f.decimals);
+    const double high = std::pow(10.0, int_digits) - unit;
+    const double low = -(std::pow(10.0, int_digits - 1) - unit);
+    return std::clamp(text::round_to(v, f.decimals), low, high);
+}
+
+class statistics_run {
+public:
+    statistics_run(db::database db, const db::catalogue& schema)
+        : db_(std::move(db)), heads_def_(*schema.table(QStringLiteral("metszeth"))),
+          samples_def_(*schema.table(QStringLiteral("metszet")))
+    {
+    }
+
+    std::vector<head> heads() const
+    {
+        std::vector<head> h;
+        result<QSqlQuery> q = db_.exec(QStringLiteral(
+            "SELECT rowid, kod, okirany, oktav, lepeskoz, freki, aantmag, vantmag FROM metszeth ORDER BY kod, rowid"));
+        while (q && q->next())
+            h.push_back({q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toDouble(), q->value(3).toDouble(),
+                         q->value(4).toDouble(), q->value(5).toDouble(), q->value(6).toDouble(),
+                         q->value(7).toDouble()});
+        return h;
+    }
+
+    std::vector<sample> samples(const head& h) const
+    {
+        std::vector<sample> s;
+        result<QSqlQuery> q = db_.exec(
+            QStringLiteral("SELECT rowid, tav, tfmag, felmag, fed FROM metszet WHERE kod = ? ORDER BY tav, rowid"),
+            {h.kod});
+        while (q && q->next())
+            s.push_back({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(),
+                         q->value(3).toDouble(), q->value(4).toInt()});
+        return s;
+    }
+
+    void write_sample(qint64 rowid, std::initializer_list<std::pair<const char*, double>> values) const
+    {
+        write(samples_def_, rowid, values);
+    }
+    void write_head(qint64 rowid, std::initializer_list<std::pair<const char*, double>> values) const
+    {
+        write(heads_def_, rowid, values);
+    }
+
+    // The CCIR pass of one head: Fresnel clearance and Δh on each sample, heff on the head.
+    void ccir(const head& h) const
+    {
+        const std::vector<sample> s = samples(h);
+        if (s.empty()) {
+            write_head(h.rowid, {{"heff", h.aantmag}});
+            return;
+        }
+        const double lambda = 300 / h.freki;
+        const double hs = h.aantmag + s[0].tfmag;
+        const double d1 = s[0].tav;
+        for (size_t k = 0; k < std::min<size_t>(2, s.size()); ++k)
+            write_sample(s[k].rowid, {{"atlatas", 99.9}, {"cdh", 50}});
+        double highest = 10.0, lowest = 5000.0, sum = 0;
+        int count = 0;
+        for (size_t k = 2; k < s.size() && s[k].tfmag > 0; ++k) {
+            const double hv = h.vantmag + s[k].tfmag;
+            const double dm = s[k].tav;
+            double clear = 99.9;
+            if (dm > d1) {
+                const double g = (hv - hs) / (dm - d1);
+                for (size_t j = 1; j < k; ++j) {
+                    const double d = s[j].tav;
+                    const double r = std::sqrt(lambda * d * (dm - d) / dm);
+                    // Samples at a repeated distance have no Fresnel zone to measure.
+                    if (!(r > 0))
+                        continue;
+                    clear = std::min(clear, (g * d + hs - s[j].tfmag) / r);
+                }
+            }
+            clear = std::max(clear, -99.0);
+            double dh = 50;
+            if (dm < 20000) {
+                if (dm > 10000) {
+                    highest = std::max(highest, s[k].tfmag);
+                    lowest = std::min(lowest, s[k].tfmag);
+                }
+            } else {
+                if (dm <= 50000) {
+                    highest = std::max(highest, s[k].tfmag);
+                    lowest = std::min(lowest, s[k].tfmag);
+                }
+                dh = 0.8 * (highest - lowest);
+            }
+            write_sample(s[k].rowid, {{"atlatas", clear}, {"cdh", dh}});
+            if (counts_for_heff(h.oktav, dm)) {
+                sum += s[k].tfmag - s[k].felmag;
+                ++count;
+            }
+        }
+        write_head(h.rowid, {{"heff", count > 0 ? hs - sum / count : h.aantmag}});
+    }
+
+    // The Okumura pass of one head: window heights, Δh, land-cover constant and slope.
+    void okumura(const head& h) const
+    {
+        const std::vector<sample> s = samples(h);
+        const int n = static_cast<int>(std::trunc(h.oktav / h.lepeskoz)) + 2;
+        // h(1) … h(n−1) in distance order, 0 past the last sample.
+        std::vector<double> height(size_t(std::max(n, 1)), 0.0);
+        std::vector<int> fed(size_t(std::max(n, 1)), 0);
+        for (int i = 1; i < n && size_t(i - 1) < s.size(); ++i) {
+            height[size_t(i)] = s[size_t(i - 1)].tfmag;
+            fed[size_t(i)] = s[size_t(i - 1)].fed;
+        }
+        // Window sizes in whole samples (a step that does not divide them is cut).
+        const auto samples_in = [&](double metres) { return std::max(1, static_cast<int>(metres / h.lepeskoz)); };
+        const int d1 = samples_in(1000), d2 = samples_in(2000), d3 = samples_in(3000), d10 = samples_in(10000);
+        const int w = h.freki < 700 ? d10 : d3;
+        double weights = 0;
+        for (int i = 1; i < n && height[size_t(i)] > 0; ++i) {
+            const sample& cur = s[size_t(i - 1)];
+            int j = cur.tav < 1000 ? 1 : cur.tav < 3000 ? d1 : cur.tav < 8000 ? d2 : cur.tav < 13000 ? d3 : i - d10;
+            j = std::clamp(j, 1, i);
+            double sum = 0, highest = 10.0, lowest = 5000.0;
+            for (int k = j; k <= i; ++k) {
+                sum += height[size_t(k)];
+                highest = std::max(highest, height[size_t(k)]);
+                lowest = std::min(lowest, height[size_t(k)]);
+            }
+            weights += foszt(fed[size_t(i)]);
+            if (i > w)
+                weights -= foszt(fed[size_t(i - w)]);
+            double teta = 0;
+            if (i > d10) {
+                double hn = 0, hm = 0;
+                for (int k = i - d3; k <= i; ++k)
+                    hn += height[size_t(k)];
+                for (int k = i - d10; k <= i - d10 + d3; ++k)
+                    hm += height[size_t(k)];
+                teta = (hn / d3 - hm / d3) / 10;
+            }
+            write_sample(cur.rowid, {{"jhmax", highest},
+                                     {"jhmin", lowest},
+                                     {"hatlag", sum / (i - j + 1)},
+                                     {"jdh", 0.8 * (highest - lowest)},
+                                     {"fedconst", i > w ? weights / w : weights / i},
+                                     {"jteta", teta}});
+        }
+    }
+
+private:
+    static bool counts_for_heff(double oktav, double tav)
+    {
+        if (oktav < 1000)
+            return true;
+        if (oktav < 6000)
+            return tav >= 1000;
+        if (oktav < 12000)
+            return tav >= 2000;
+        return tav >= 3000 && tav <= 15000;
+    }
+
+    void write(const db::table_def& def, qint64 rowid, std::initializer_list<std::pair<const char*, double>> values) const
+    {
+        QVariantMap row;
+        for (const auto& [name, value] : values)
+            row.insert(QLatin1String(name), clamp_to_field(*def.field(QLatin1String(name)), value));
+        db_.update(def, row, QStringLiteral("rowid = ?"), {rowid});
+    }
+
+    db::database db_;
+    const db::table_def& heads_def_;
+    const db::table_def& samples_def_;
+};
+
+}  // namespace
+
+int foszt(int fed)
+{
+    if (fed >= 16384)
+        return 10;
+    if (fed >= 8192)
+        return 9;
+    if (fed >= 4096)
+        return 7;
+    if (fed >= 2048)
+        return 5;
+    if (fed >= 1024)
+        return 2;
+    return 1;
+}
+
+profile_statistics_result profile_statistics(const QString& workdir, const std::function<bool()>& interrupted)
+{
+    const std::function<bool()> stop = interrupted ? interrupted : std::function<bool()>(megszakitas_set);
+    profile_statistics_result answer;
+    static const result<db::catalogue> schema = db::catalogue::load(QStringLiteral(":/refdata/schema/work.schema"));
+    result<db::database> db = open_directory_tables(workdir);
+    if (!schema || !schema->table(QStringLiteral("metszeth")) || !schema->table(QStringLiteral("metszet")) || !db ||
+        !db->table_exists(QStringLiteral("metszeth")) || !db->table_exists(QStringLiteral("metszet")) || stop()) {
+        answer.error = tables_missing();
+        ui::status(answer.error, 2000);
+        return answer;
+    }
+    db::transaction tx(*db);
+    const statistics_run run(*db, *schema);
+    const std::vector<head> heads = run.heads();
+    const auto direction = [](const head& h) { return whole_number_text(h.okirany, 3); };
+
+    std::vector<const head*> usable;
+    for (const head& h : heads) {
+        if (stop()) {
+            answer.interrupted = true;
+            break;
+        }
+        ui::status(direction(h) + QStringLiteral(" irányban CCIR heff számítása"), 0);
+        // A head without a usable frequency or step has no statistics; the others still get theirs.
+        if (h.freki < 30 || !(h.lepeskoz > 0)) {
+            if (h.freki < 30)
+                ui::status(QStringLiteral("Rossz a megadott frekvencia, kisebb 30 MHz-nél!!!"), 3000, true);
+            answer.failed_heads.append(h.kod);
+            continue;
+        }
+        run.ccir(h);
+        usable.push_back(&h);
+    }
+    for (const head* h : usable) {
+        if (answer.interrupted || stop()) {
+            answer.interrupted = true;
+            break;
+        }
+        ui::status(direction(*h) + QStringLiteral(" irányban japán dh számítása"), 0);
+        run.okumura(*h);
+    }
+    tx.commit();
+    ui::clear_status();
+    answer.ok = true;
+    return answer;
+}
+
+profile_statistics_result profile_statistics()
+{
+    return profile_statistics(work_dir());
+}
+
+}  // namespace qaltin::geodesy::terrain

@@ -1,0 +1,42 @@
+#include "geodesy/terrain/run_context.h"
+
+#include <QApplication>
+
+namespace qaltin::geodesy::terrain {
+
+QString public_dir(QString shell::public_paths::*variable)
+{
+    const shell::app_context* ctx = shell::app_context::current();
+    if (ctx && ctx->paths)
+        return ctx->paths->resolve((*ctx->paths).*variable);
+    return QString();
+}
+
+QString work_dir()
+{
+    const shell::app_context* ctx = shell::app_context::current();
+    if (ctx && !ctx->radioenv.tmpdir.isEmpty())
+        return ctx->radioenv.dir_path(ctx->radioenv.tmpdir);
+    return public_dir(&shell::public_paths::path_workdir);
+}
+
+bool megszakitas_set()
+{
+    QCoreApplication::processEvents();
+    const shell::app_context* ctx = shell::app_context::current();
+    return ctx && ctx->megszakitas != 0;
+}
+
+void clear_megszakitas()
+{
+    if (shell::app_context* ctx = shell::app_context::current())
+        ctx->megszakitas = 0;
+}
+
+void bell()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
+}
+
+}  // namespace qaltin::geodesy::terrain

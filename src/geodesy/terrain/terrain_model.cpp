@@ -1,0 +1,323 @@
+#include "geodesy/terrain/terrain_model.h"
+
+#include "geodesy/terrain/run_context.h"
+#include "platform/dbf/files.h"
+#include "platform/dbf/mapped_file.h"
+#include "platform/dbf/reader.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+
+#include <charconv>
+#include <optional>
+
+namespace qaltin::geodesy::terrain {
+
+namespace msg {
+QString dtm_missing() { return QStringLiteral("!Hiba! Hiányos a DTM adatbázis!"); }
+QString start_table_missing() { return QStringLiteral("!Hiba! Hiányos a terepadatbázis, vagy rossz az elérési útvonal!"); }
+QString start_hdd_missing() { return QStringLiteral("!Hiba! Híányos a terepadatbázis, vagy rossz az elérési útvonal!"); }
+QString files_not_opened() { return QStringLiteral("!Hiba! Nem tudtam alacsony szinten megnyitni *.hdd, *.fed  file-t!"); }
+QString tile_table_missing() { return QStringLiteral("!Hiba! Hiányos a terepadatbázis!"); }
+QString tile_raw_missing() { return QStringLiteral("!Hiba! Hiányos a terepadatbázis, vagy rossz az elérési útvonal!"); }
+}  // namespace msg
+
+namespace {
+
+const QString table_index = QStringLiteral("dtmh.dbf");
+const QString raw_index = QStringLiteral("dtmh_qor.dbf");
+const QString raw_marker = QStringLiteral("u0605.hdd");
+
+// The file of a tile in the terrain directory; empty when it is missing. A name from the
+// index that would reach outside the directory counts as missing.
+QString tile_file(const QString& dir, const QString& base, const char* suffix)
+{
+    if (base.isEmpty() || base.contains(u'/') || base.contains(u'\\') || base.contains(QStringLiteral("..")))
+        return QString();
+    return dbf::find_file_nocase(dir, base + QLatin1String(suffix));
+}
+
+// A whole number in the text of a numeric field ("  196728", " 12.0"); blank reads as 0.
+std::optional<qint64> parse_number_field(QByteArrayView bytes)
+{
+    const char* b = bytes.data();
+    const char* e = b + bytes.size();
+    while (b < e && *b == ' ')
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\0'))
+        --e;
+    if (b == e)
+        return 0;
+    qint64 v = 0;
+    const auto [end, ec] = std::from_chars(b, e, v);
+    if (ec == std::errc() && end == e)
+        return v;
+    double d = 0;
+    const auto [dend, dec] = std::from_chars(b, e, d);
+    if (dec == std::errc() && dend == e)
+        return static_cast<qint64>(d);
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct terrain_model::tile_row {
+    QString szfnev;
+    bool szfile = false;
+    double szracs = 50;
+    tile_box box;
+    bool szx = false;
+};
+
+struct terrain_model::state {
+    terrain_dirs dirs;
+    std::unique_ptr<dbf::reader> index;
+    int f_szfnev = -1, f_szfile = -1, f_szracs = -1, f_szbfeovx = -1, f_szbfeovy = -1, f_szjaeovx = -1,
+        f_szjaeovy = -1, f_szx = -1;
+    // The tile the index stands on.
+    int tile = 0;
+    std::optional<tile_row> row;
+    // Table tiles.
+    std::unique_ptr<dbf::reader> table;
+    int f_fedmag = -1;
+    db::field_type fedmag_type = db::field_type::numeric;
+    // Raw tiles.
+    std::unique_ptr<dbf::mapped_file> hdd;
+    std::unique_ptr<dbf::mapped_file> fed;
+
+    std::optional<tile_row> read_row(int tile_number) const
+    {
+        if (tile_number < 1 || quint32(tile_number) > index->record_count())
+            return std::nullopt;
+        const quint32 i = quint32(tile_number - 1);
+        const auto num = [&](int f) {
+            const result<QVariant> v = index->value(i, f);
+            return v ? v->toDouble() : 0.0;
+        };
+        const auto flag = [&](int f) {
+            if (f < 0)
+                return false;
+            const result<QVariant> v = index->value(i, f);
+            return v && v->toBool();
+        };
+        tile_row r;
+        if (const result<QVariant> v = index->value(i, f_szfnev))
+            r.szfnev = v->toString().trimmed();
+        r.szfile = flag(f_szfile);
+        r.szracs = num(f_szracs);
+        r.box = {num(f_szbfeovx), num(f_szbfeovy), num(f_szjaeovx), num(f_szjaeovy)};
+        r.szx = flag(f_szx);
+        return r;
+    }
+};
+
+terrain_model::terrain_model(front_end fe) : front_end_(fe) {}
+
+terrain_model::~terrain_model() = default;
+
+bool terrain_model::present(const terrain_dirs& dirs)
+{
+    if (!dbf::find_file_nocase(dirs.dtmdir, table_index).isEmpty())
+        return true;
+    return !dbf::find_file_nocase(dirs.refdir, raw_index).isEmpty() &&
+           !dbf::find_file_nocase(dirs.dtmdir, raw_marker).isEmpty();
+}
+
+bool terrain_model::is_open() const
+{
+    return s_ && s_->index;
+}
+
+int terrain_model::current_tile() const
+{
+    return s_ ? s_->tile : 0;
+}
+
+void terrain_model::close()
+{
+    s_.reset();
+}
+
+terrain_status terrain_model::fail_open(int failure, QString message)
+{
+    close();
+    return {failure, std::move(message)};
+}
+
+terrain_status terrain_model::open(const terrain_dirs& dirs)
+{
+    close();
+    raw_ = false;
+    if (!present(dirs)) {
+        bell();
+        return {code::missing, msg::dtm_missing()};
+    }
+    const QString table_index_path = dbf::find_file_nocase(dirs.dtmdir, table_index);
+    raw_ = table_index_path.isEmpty();
+    const int start_code = raw_ ? code::start_hdd : code::start_table;
+    const QString start_text = raw_ ? msg::start_hdd_missing() : msg::start_table_missing();
+
+    s_ = std::make_unique<state>();
+    s_->dirs = dirs;
+    auto index = dbf::reader::open(raw_ ? dbf::find_file_nocase(dirs.refdir, raw_index) : table_index_path);
+    if (!index)
+        return fail_open(start_code, start_text);
+    s_->index = std::move(*index);
+    const dbf::layout& l = s_->index->layout();
+    s_->f_szfnev = l.field_index(QStringLiteral("szfnev"));
+    s_->f_szfile = l.field_index(QStringLiteral("szfile"));
+    s_->f_szracs = l.field_index(QStringLiteral("szracs"));
+    s_->f_szbfeovx = l.field_index(QStringLiteral("szbfeovx"));
+    s_->f_szbfeovy = l.field_index(QStringLiteral("szbfeovy"));
+    s_->f_szjaeovx = l.field_index(QStringLiteral("szjaeovx"));
+    s_->f_szjaeovy = l.field_index(QStringLiteral("szjaeovy"));
+    s_->f_szx = l.field_index(QStringLiteral("szx"));
+    if (s_->f_szfnev < 0 || s_->f_szfile < 0 || s_->f_szbfeovx < 0 || s_->f_szbfeovy < 0 || s_->f_szjaeovx < 0 ||
+        s_->f_szjaeovy < 0 || (!raw_ && s_->f_szracs < 0))
+        return fail_open(start_code, start_text);
+
+    const std::optional<tile_row> row = s_->read_row(start_tile);
+    if (!row)
+        return fail_open(start_code, start_text);
+    const terrain_status opened = raw_ ? open_raw_tile(*row, true)
+                                       : open_table_tile(*row, code::start_table, msg::start_table_missing());
+    if (!opened.ok())
+        return fail_open(opened.code, opened.message);
+    s_->tile = start_tile;
+    s_->row = row;
+    return {};
+}
+
+terrain_status terrain_model::open_table_tile(const tile_row& row, int failure_code, const QString& failure_text)
+{
+    s_->table.reset();
+    const QString path = tile_file(s_->dirs.dtmdir, row.szfnev, ".DBF");
+    if (path.isEmpty())
+        return {failure_code, failure_text};
+    auto table = dbf::reader::open(path);
+    if (!table)
+        return {failure_code, failure_text};
+    const int f = (*table)->layout().field_index(QStringLiteral("fedmag"));
+    if (f < 0)
+        return {failure_code, failure_text};
+    s_->f_fedmag = f;
+    s_->fedmag_type = (*table)->fields().at(f).def.type;
+    s_->table = std::move(*table);
+    return {};
+}
+
+terrain_status terrain_model::open_raw_tile(const tile_row& row, bool start)
+{
+    s_->hdd.reset();
+    s_->fed.reset();
+    const QString hdd_path = tile_file(s_->dirs.dtmdir, row.szfnev, ".hdd");
+    if (hdd_path.isEmpty())
+        return start ? terrain_status{code::start_hdd, msg::start_hdd_missing()}
+                     : terrain_status{code::tile_raw, msg::tile_raw_missing()};
+    auto hdd = dbf::mapped_file::open(hdd_path);
+    const QString fed_path = tile_file(s_->dirs.dtmdir, row.szfnev, ".fed");
+    auto fed = fed_path.isEmpty() ? result<std::unique_ptr<dbf::mapped_file>>::failure(QString())
+                                  : dbf::mapped_file::open(fed_path);
+    if (!hdd || !fed) {
+        const bool later_tile_text = !start || front_end_ == front_end::dtm_vez;
+        ui::status(later_tile_text ? QStringLiteral("Nem tudtam megnyitni *.hdd, *.fed  file-t!")
+                                   : QStringLiteral("Nem tudtam alacsony szinten megnyitni *.hdd, *.fed  file-t!"),
+                   start ? 2000 : 1000, true);
+        // A tile whose files do not open has no values to give: reading it on as height 0
+        // would pass for real ground.
+        return {start ? code::start_files : code::tile_raw, msg::files_not_opened()};
+    }
+    s_->hdd = std::move(*hdd);
+    s_->fed = std::move(*fed);
+    return {};
+}
+
+terrain_status terrain_model::enter_tile(int tile)
+{
+    // Whatever happens below, the tile the model stood on is no longer the current one.
+    s_->tile = tile;
+    s_->row.reset();
+    const std::optional<tile_row> row = s_->read_row(tile);
+    if (!row) {
+        s_->table.reset();
+        s_->hdd.reset();
+        s_->fed.reset();
+        return raw_ ? terrain_status{code::tile_raw, msg::tile_raw_missing()}
+                    : terrain_status{code::tile_table, msg::tile_table_missing()};
+    }
+    if (row->szfile) {
+        const terrain_status opened =
+            raw_ ? open_raw_tile(*row, false) : open_table_tile(*row, code::tile_table, msg::tile_table_missing());
+        if (!opened.ok())
+            return opened;
+    } else if (raw_) {
+        s_->hdd.reset();
+        s_->fed.reset();
+    }
+    s_->row = row;
+    return {};
+}
+
+point_read terrain_model::read(eov_point p)
+{
+    if (!is_open())
+        return {{code::missing, msg::dtm_missing()}, {}};
+    if (!in_area(p))
+        return {};
+    if (!s_->row || !s_->row->box.contains(p)) {
+        const terrain_status entered = enter_tile(tile_of(p));
+        if (!entered.ok())
+            return {entered, {}};
+    }
+    if (!s_->row->szfile)
+        return {};
+    return raw_ ? read_raw(p) : read_table(p);
+}
+
+point_read terrain_model::read_table(eov_point p)
+{
+    const point_read broken{{code::tile_table, msg::tile_table_missing()}, {}};
+    if (!s_->table)
+        return broken;
+    const int grid = table_grid(s_->row->szracs);
+    const node n = node_of(s_->row->box, p, grid);
+    if (n.r < 0 || n.c < 0 || n.c >= table_row_nodes(grid))
+        return broken;
+    const qint64 record = table_record(n, grid);
+    if (record >= s_->table->record_count())
+        return broken;
+    std::optional<qint64> stored;
+    if (s_->fedmag_type == db::field_type::integer) {
+        const QByteArrayView b = s_->table->raw(quint32(record), s_->f_fedmag);
+        if (b.size() == 4)
+            stored = qint32(quint32(uchar(b[0])) | quint32(uchar(b[1])) << 8 | quint32(uchar(b[2])) << 16 |
+                            quint32(uchar(b[3])) << 24);
+    } else if (s_->fedmag_type == db::field_type::numeric || s_->fedmag_type == db::field_type::floating) {
+        stored = parse_number_field(s_->table->raw(quint32(record), s_->f_fedmag));
+    } else if (const result<QVariant> v = s_->table->value(quint32(record), s_->f_fedmag)) {
+        stored = static_cast<qint64>(v->toDouble());
+    }
+    if (!stored)
+        return broken;
+    return {{}, split_fedmag(*stored, s_->row->szx)};
+}
+
+point_read terrain_model::read_raw(eov_point p)
+{
+    const point_read broken{{code::tile_raw, msg::tile_raw_missing()}, {}};
+    if (!s_->hdd || !s_->fed)
+        return broken;
+    const node n = node_of(s_->row->box, p, raw_grid);
+    if (n.r < 0 || n.c < 0 || n.r >= hdd_rows || n.c >= hdd_row_nodes)
+        return broken;
+    const QByteArrayView h = s_->hdd->view(hdd_sample_offset(n), 2);
+    if (h.size() != 2)
+        return broken;
+    const int height = val_int2byte(uchar(h[0]), uchar(h[1]));
+    const QByteArrayView f = s_->fed->view(fed_sample_offset(n), 2);
+    if (f.size() != 2)
+        return broken;
+    return {{}, raw_values(height, val_int2byte(uchar(f[0]), uchar(f[1])))};
+}
+
+}  // namespace qaltin::geodesy::terrain
