@@ -32,10 +32,4 @@ bool running_as_root();
 
 }  // namespace qaltin::testing
 
-#include <ostream>
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "common/qstring_print.h"

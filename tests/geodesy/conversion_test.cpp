@@ -6,7 +6,7 @@
 #include "geodesy/fedinfo.h"
 #include "geodesy/foldrajzipont.h"
 #include "platform/ui/message.h"
-#include "qstring_print.h"
+#include "common/qstring_print.h"
 
 #include <QRegularExpression>
 

@@ -8,7 +8,7 @@
 #include "geodesy/qav_koordinatakonvertalo.h"
 #include "platform/text/text.h"
 #include "platform/ui/message.h"
-#include "qstring_print.h"
+#include "common/qstring_print.h"
 #include "shell/form_registry.h"
 
 #include <QLineEdit>

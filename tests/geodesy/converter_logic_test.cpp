@@ -4,7 +4,7 @@
 #include "geodesy/converter_logic.h"
 #include "geodesy/dtmszam.h"
 #include "geodesy/foldrajzipont.h"
-#include "qstring_print.h"
+#include "common/qstring_print.h"
 
 #include <gtest/gtest.h>
 
