@@ -4,6 +4,7 @@
 #include "shell/dbctable.h"
 
 #include "platform/db/alias_registry.h"
+#include "platform/dbf/container.h"
 #include "platform/ui/message.h"
 
 #include <QCoreApplication>
@@ -186,6 +187,66 @@ private:
     QString prefix_;
 };
 
+// A container of an earlier version of the program, kept in xBase files: read through the
+// codec, never written.
+class dbf_old_source : public dbc_old_source {
+public:
+    explicit dbf_old_source(dbf::container c) : c_(std::move(c)) {}
+    bool has_table(const QString& table) const override
+    {
+        const dbf::container_table* t = c_.table(table);
+        return t && QFileInfo::exists(t->path);
+    }
+    outcome each_row(const QString& table, const std::function<outcome(const QVariantMap&)>& fn) const override
+    {
+        auto r = c_.open_table(table);
+        if (!r)
+            return outcome::failure(r.error());
+        const dbf::reader& t = **r;
+        // A table of a container keeps its long field names in the container; the table file
+        // holds them cut to ten characters.
+        const dbf::container_table* listed = c_.table(table);
+        QStringList names;
+        for (qsizetype k = 0; k < t.fields().size(); ++k)
+            names << (listed && listed->fields.size() == t.fields().size() ? listed->fields[k].name
+                                                                            : t.fields()[k].def.name)
+                         .toLower();
+        for (quint32 i = 0; i < t.record_count(); ++i) {
+            auto rec = t.read(i);
+            if (!rec)
+                return outcome::failure(rec.error());
+            if (rec->deleted)
+                continue;
+            QVariantMap row;
+            for (qsizetype k = 0; k < t.fields().size() && k < rec->values.size(); ++k)
+                row.insert(names[k], rec->values[k]);
+            if (auto ok = fn(row); !ok)
+                return ok;
+        }
+        return {};
+    }
+
+private:
+    dbf::container c_;
+};
+
+// The structure version recorded in an old source's version table; "0" when there is none.
+QString old_source_version(const dbc_family& family, const dbc_old_source& old)
+{
+    QString version = QStringLiteral("0");
+    if (!old.has_table(family.version_table))
+        return version;
+    bool first = true;
+    old.each_row(family.version_table, [&](const QVariantMap& row) {
+        const QVariant v = row.value(family.version_field.toLower());
+        if (first && v.typeId() == QMetaType::QString)
+            version = v.toString().trimmed();
+        first = false;
+        return outcome();
+    });
+    return version;
+}
+
 QString upgrade_question()
 {
     return QStringLiteral("A program jelenlegi verziója már újabb adatbázisra épül, mint a kijelölt könyvtárban szereplő.")
@@ -199,6 +260,15 @@ void declined_message(const dbc_family& family)
     warn(QStringLiteral("Kívánságodra nem konvertáltam át az adatbázist, de így a program sem tud működni megfelelően!")
          + str_crlf + QStringLiteral("Javaslom végezd el a számodra szükséges műveleteket (pl. mentés)") + str_crlf
          + family.declined_last_line);
+}
+
+// Converting down would drop the data of the newer fields.
+void refuse_newer(const QString& stored, const QString& needed)
+{
+    warn(QStringLiteral("A kijelölt könyvtárban szereplő adatbázis (%1 verzió) újabb, mint amit a program ismer (%2 verzió)!")
+             .arg(stored, needed)
+         + str_crlf + QStringLiteral("Régebbi szerkezetre nem alakítom vissza, mert az újabb mezők adatai elvesznének.")
+         + str_crlf + QStringLiteral("Kérem használja a program újabb változatát!"));
 }
 
 bool ask_upgrade()
@@ -379,6 +449,28 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     const QString ref_dir = env.dir_path(env.*family.refdir);
     const QString file = dbc_file(family, env);
 
+    // A container of an earlier version in xBase files and none of ours: upgraded into a
+    // fresh database after the same question; the old files stay as they are (and in the backup).
+    const QString legacy = QDir(data_dir).filePath(family.name + QStringLiteral(".dbc"));
+    if (!QFileInfo::exists(file) && QFileInfo::exists(legacy)) {
+        auto c = dbf::container::open(legacy);
+        if (!c) {
+            warn(c.error());
+            return -family.code_repair;
+        }
+        const dbf_old_source old(std::move(*c));
+        const QString version = old_source_version(family, old);
+        if (compare_versions(version, needed_version(family, env)) > 0) {
+            refuse_newer(version, needed_version(family, env));
+            return -family.code_version;
+        }
+        if (!ask_upgrade()) {
+            declined_message(family);
+            return -family.code_version;
+        }
+        return upgrade(family, env, prefix, QString(), old, version);
+    }
+
     // Create.
     if (!QFileInfo::exists(file)) {
         if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
@@ -442,13 +534,8 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     if (stored.text && stored.value == needed)
         return family.success;
     if (stored.text && compare_versions(stored.value, needed) > 0) {
-        // Converting down would drop the data of the newer fields.
         dbc_workspace::instance().close(path);
-        warn(QStringLiteral("A kijelölt könyvtárban szereplő adatbázis (%1 verzió) újabb, mint amit a program ismer (%2 verzió)!")
-                 .arg(stored.value, needed)
-             + str_crlf
-             + QStringLiteral("Régebbi szerkezetre nem alakítom vissza, mert az újabb mezők adatai elvesznének.") + str_crlf
-             + QStringLiteral("Kérem használja a program újabb változatát!"));
+        refuse_newer(stored.value, needed);
         return -family.code_version;
     }
     if (!ask_upgrade()) {

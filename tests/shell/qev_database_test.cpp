@@ -4,11 +4,14 @@
 #include "shell/qev_database.h"
 
 #include "platform/db/database.h"
+#include "platform/db/field_rules.h"
+#include "platform/dbf/writer.h"
 #include "platform/ui/message.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -357,4 +360,112 @@ TEST(qev_database, upgrade_stopped_midway_leaves_a_usable_database)
         EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(),
                   QStringLiteral("6.2.8"));
     }
+}
+
+namespace {
+
+// One property entry of a legacy container object: entry length, kind, id, value, zero.
+QByteArray container_property(int id, const QByteArray& value)
+{
+    QByteArray e(7, '\0');
+    qToLittleEndian<quint32>(quint32(7 + value.size() + 1), e.data());
+    qToLittleEndian<quint16>(1, e.data() + 4);
+    e[6] = char(id);
+    return e + value + '\0';
+}
+
+// A qorqev.dbc of an earlier version in xBase files: the container and three member tables,
+// one partner row marked deleted.
+void make_legacy_database(const qev_start_dir& s, const QString& version)
+{
+    ASSERT_TRUE(QDir().mkpath(s.qev_dir()));
+    const QDir dir(s.qev_dir());
+    const auto field = [](const char* name, const char* spec) {
+        dbf::field f;
+        f.def = *db::parse_field_spec(QString::fromLatin1(name), QString::fromLatin1(spec));
+        return f;
+    };
+    const QList<dbf::field> object_fields = {field("objectid", "I"),    field("parentid", "I"),  field("objecttype", "C 10"),
+                                             field("objectname", "C 128"), field("property", "M"), field("code", "M"),
+                                             field("riinfo", "C 6"),     field("user", "M")};
+    auto w = dbf::writer::create(dir.filePath(QStringLiteral("qorqev.dbc")), object_fields);
+    ASSERT_TRUE(w.ok()) << w.error().toStdString();
+    const QStringList tables = {QStringLiteral("partner"), QStringLiteral("partnerdolgozo"), QStringLiteral("lastkeydbf")};
+    const db::catalogue cat = qev_catalogue();
+    int id = 1;
+    const auto object = [&](int parent, const char* type, const QString& name, const QByteArray& props) {
+        ASSERT_TRUE((*w)->append({id++, parent, QString::fromLatin1(type), name, props, QByteArray(), QString(), QString()}).ok());
+    };
+    object(1, "Database", QStringLiteral("Database"), {});
+    for (const QString& table : tables) {
+        const int table_id = id;
+        object(1, "Table", table, container_property(1, (table + QStringLiteral(".dbf")).toLatin1()));
+        for (const auto& f : cat.table(table)->fields)
+            object(table_id, "Field", f.name, {});
+    }
+    ASSERT_TRUE((*w)->commit().ok());
+
+    dbf::write_options member;
+    member.backlink = QStringLiteral("qorqev.dbc");
+    const auto write = [&](const QString& table, const QList<QPair<QVariantMap, bool>>& rows) {
+        // The table file holds the field names cut to ten characters.
+        db::table_def def = *cat.table(table);
+        for (auto& f : def.fields)
+            f.name = f.name.left(10);
+        auto t = dbf::writer::create(dir.filePath(table + QStringLiteral(".dbf")), def, member);
+        ASSERT_TRUE(t.ok()) << t.error().toStdString();
+        for (const auto& [values, deleted] : rows) {
+            QVariantList record;
+            for (const auto& f : cat.table(table)->fields)
+                record << (values.contains(f.name) ? values.value(f.name) : db::blank_value(f));
+            ASSERT_TRUE((*t)->append(record, deleted).ok());
+        }
+        ASSERT_TRUE((*t)->commit().ok());
+    };
+    write(QStringLiteral("partner"), {{{{"partnerid", 3}, {"nev", "Régi Kft."}}, false},
+                                      {{{"partnerid", 7}, {"nev", "Törölt Bt."}}, true},
+                                      {{{"partnerid", 8}, {"nev", "Megmaradt Zrt."}, {"tel_orszag", "AUT"}}, false}});
+    write(QStringLiteral("partnerdolgozo"), {{{{"dolgozoid", 4}, {"partnerid", 8}, {"nev", "Nagy Béla"}}, false}});
+    write(QStringLiteral("lastkeydbf"), {{{{"dbc_verzioszam_qev", version}, {"irkarid", 12}}, false}});
+}
+
+}  // namespace
+
+TEST(qev_database, legacy_xbase_container_is_upgraded_into_a_fresh_database)
+{
+    qev_start_dir s;
+    make_legacy_database(s, QStringLiteral("5.2.0"));
+    const QDir dir(s.qev_dir());
+
+    {  // Declined: nothing is made.
+        ui::message_recorder rec;
+        rec.answer_next(ui::id_no);
+        EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), -2504);
+        EXPECT_EQ(rec.messages().size(), 2);
+        EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
+        EXPECT_EQ(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0);
+    }
+
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
+    EXPECT_EQ(rec.messages().size(), 1);
+    const QString f = s.qev_file();
+    EXPECT_EQ(value_of(f, QStringLiteral("SELECT group_concat(partnerid || ':' || nev || ':' || tel_orszag, '|') FROM "
+                                         "(SELECT * FROM partner ORDER BY partnerid)"))
+                  .toString(),
+              QStringLiteral("1:Régi Kft.:HNG|2:Megmaradt Zrt.:AUT"));
+    EXPECT_EQ(value_of(f, QStringLiteral("SELECT dolgozoid || '/' || partnerid FROM partnerdolgozo")).toString(),
+              QStringLiteral("1/2"));
+    EXPECT_EQ(value_of(f, QStringLiteral("SELECT dbc_verzioszam_qev || '/' || irkarid FROM lastkeydbf")).toString(),
+              QStringLiteral("6.2.8/12"));
+    const QStringList baks = dir.entryList({QStringLiteral("bak_*")}, QDir::Dirs);
+    ASSERT_EQ(baks.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(baks[0] + QStringLiteral("/qorqev.dbc"))));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(baks[0] + QStringLiteral("/partner.dbf"))));
+
+    qev_start_dir::reset_workspace();
+    rec.clear();
+    EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
 }

@@ -1,0 +1,143 @@
+#include "qev_test_env.h"
+
+#include "shell/lastkey.h"
+
+#include "platform/ui/message.h"
+
+#include <QFile>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::shell;
+using qaltin::testing::qev_start_dir;
+
+namespace {
+
+qint64 counter(const QString& file, const char* field)
+{
+    auto db = db::database::open(file, db::database::mode::existing);
+    auto q = db->exec(QStringLiteral("SELECT %1 FROM lastkeydbf").arg(QString::fromLatin1(field)));
+    return q && q->next() ? q->value(0).toLongLong() : -100;
+}
+
+constexpr int keys_per_process = 150;
+
+}  // namespace
+
+TEST(lastkey, consecutive_keys_per_counter_and_the_others_unchanged)
+{
+    qev_start_dir s;
+    ASSERT_EQ(qev_dbc_open(s.env, QStringLiteral("bk_")), 2504);
+    ui::message_recorder rec;
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("bk_lastkeydbf"), QStringLiteral("SZUROID")), 1);
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("bk_lastkeydbf"), QStringLiteral("SZUROID")), 2);
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("bk_lastkeydbf"), QStringLiteral("irkarid")), 1);
+    EXPECT_EQ(counter(s.qev_file(), "szuroid"), 2);
+    EXPECT_EQ(counter(s.qev_file(), "koordallid"), 0);
+    EXPECT_EQ(counter(s.qev_file(), "cellaid"), 0);
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST(lastkey, refusals_leave_the_counter_unchanged)
+{
+    qev_start_dir s;
+    ASSERT_EQ(qev_dbc_open(s.env, QStringLiteral("ak_")), 2504);
+    struct row {
+        const char* alias;
+        const char* counter;
+        qint64 result;
+        const char* message;
+        const char* title;
+    };
+    const row rows[] = {
+        {"fu_lastkeydbf", "IRKARID", -1, "Sajnos nincs nyitva lastkeydbf.dbf állomány!\r\nNem lehet új rekordot rögzíteni!", "Figyelem"},
+        {"ak_lastkeydbf", "NINCSILYEN", -2, "Ismeretlen azonosító számláló: NINCSILYEN", "Gond"},
+        {"ak_lastkeydbf", "dbc_verzioszam_qev", -2, "Ismeretlen azonosító számláló: dbc_verzioszam_qev", "Gond"},
+        {"ak_lastkeydbf", "irkarid; DROP TABLE partner", -2, nullptr, "Gond"},
+    };
+    for (const row& r : rows) {
+        ui::message_recorder rec;
+        EXPECT_EQ(lastkeydbf_qev(QString::fromUtf8(r.alias), QString::fromUtf8(r.counter)), r.result) << r.counter;
+        ASSERT_EQ(rec.messages().size(), 1) << r.counter;
+        if (r.message)
+            EXPECT_EQ(rec.messages()[0].text, QString::fromUtf8(r.message));
+        EXPECT_EQ(rec.messages()[0].title, QString::fromUtf8(r.title));
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+    }
+    EXPECT_EQ(counter(s.qev_file(), "irkarid"), 0);
+    EXPECT_TRUE(dbc_database(QStringLiteral("qorqev"))->table_exists(QStringLiteral("partner")));
+}
+
+TEST(lastkey, counter_locked_by_another_connection_fails_after_the_retries)
+{
+    qev_start_dir s;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lastkey_other"));
+        other.setDatabaseName(s.qev_file());
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(hold.exec(QStringLiteral("UPDATE lastkeydbf SET cellaid = 50")));
+
+        ui::message_recorder rec;
+        EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), -2);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen azonosító foglalás!"));
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Gond"));
+        ASSERT_TRUE(hold.exec(QStringLiteral("ROLLBACK")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lastkey_other"));
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), 1);
+}
+
+// Runs in a child process only: takes keys from the database of the directory it is given
+// and writes them to a file.
+TEST(lastkey_child, take_keys)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_LASTKEY_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "runs only as the child of two_programs_never_get_the_same_key";
+    radiokornyezet env;
+    env.start_dir = dir;
+    env.dbc_verzioszam_qev = qev_program_version;
+    ASSERT_EQ(qev_dbc_open(env, QString()), 2504);
+    QFile out(dir + QStringLiteral("/child_keys.txt"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    for (int i = 0; i < keys_per_process; ++i)
+        out.write(QByteArray::number(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("KOORDALLID"))) + '\n');
+}
+
+TEST(lastkey, two_programs_never_get_the_same_key)
+{
+    qev_start_dir s;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    QProcess child;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert(QStringLiteral("QALTIN_LASTKEY_DIR"), s.dir.path());
+    child.setProcessEnvironment(pe);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=lastkey_child.take_keys")});
+    ASSERT_TRUE(child.waitForStarted());
+    // Keys are taken here for as long as the child takes its own.
+    QList<qint64> keys;
+    while (keys.size() < keys_per_process || child.state() != QProcess::NotRunning) {
+        keys.append(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("KOORDALLID")));
+        child.waitForFinished(0);
+    }
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0);
+    QFile in(s.dir.file(QStringLiteral("child_keys.txt")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (!line.isEmpty())
+            keys.append(line.toLongLong());
+    const QSet<qint64> distinct(keys.begin(), keys.end());
+    EXPECT_EQ(distinct.size(), keys.size());
+    EXPECT_FALSE(distinct.contains(-2));
+    EXPECT_EQ(*std::max_element(keys.begin(), keys.end()), keys.size());
+}
