@@ -3,6 +3,7 @@
 #include "xls_test_support.h"
 
 #include "common/test_support.h"
+#include "platform/text/text.h"
 #include "platform/xls/workbook.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 
 using namespace qaltin;
@@ -27,6 +29,18 @@ const char* name_of(format kind)
 {
     return kind == format::biff5 ? "biff5" : "biff8";
 }
+
+}  // namespace
+
+namespace qaltin::xls {
+// Test names and failures name the format.
+void PrintTo(format kind, std::ostream* os)
+{
+    *os << name_of(kind);
+}
+}  // namespace qaltin::xls
+
+namespace {
 
 std::string str(const QString& s)
 {
@@ -228,6 +242,41 @@ struct refusal {
     const char* error;  // a part of the message; nullptr when the file is written
 };
 
+// LibreOffice shows the sheet under its name, and every text and number cell as the
+// workbook holds it (texts of Excel 5 after the trip through code page 1250).
+void expect_libreoffice_shows(const xls::workbook& book, const QString& path, format kind, const QString& work_dir)
+{
+    if (const QString why = check::missing_libreoffice(); !why.isEmpty()) {
+        std::cout << "not read back: " << str(why) << '\n';
+        return;
+    }
+    const auto views = check::open_with_libreoffice({path}, work_dir);
+    const auto& v = views[0];
+    ASSERT_TRUE(v.error.isEmpty()) << str(v.error);
+    EXPECT_EQ(v.name, book.sheet_name());
+    ASSERT_EQ(v.csv.size(), book.row_count());
+    for (int r = 0; r < book.row_count(); ++r) {
+        for (int c = 0; c < int(book.rows()[r].size()); ++c) {
+            const auto& cell = book.rows()[r][c];
+            QString want;
+            if (const auto* t = std::get_if<xls::text_ref>(&cell))
+                want = kind == format::biff5 ? text::decode(text::encode(book.texts()[t->index], 1250), 1250)
+                                             : book.texts()[t->index];
+            else if (const auto* n = std::get_if<double>(&cell))
+                want = QString::number(*n);
+            else
+                continue;
+            ASSERT_LT(c, v.csv[r].size());
+            EXPECT_EQ(v.csv[r][c], want) << str(xls::cell_name(r, c));
+        }
+    }
+}
+
+void PrintTo(const refusal& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class xls_refusal : public ::testing::TestWithParam<refusal> {
 protected:
     temp_dir dir;
@@ -245,7 +294,8 @@ TEST_P(xls_refusal, refuses_what_the_format_cannot_hold)
     c.fill(book);
     const outcome ok = book.write(path, c.kind);
     if (!c.error) {
-        EXPECT_TRUE(ok.ok()) << str(ok.error());
+        ASSERT_TRUE(ok.ok()) << str(ok.error());
+        expect_libreoffice_shows(book, path, c.kind, dir.path());
         return;
     }
     ASSERT_FALSE(ok.ok());
@@ -258,6 +308,15 @@ TEST_P(xls_refusal, refuses_what_the_format_cannot_hold)
 const QString text_of(int n, QChar c = u'a')
 {
     return QString(n, c);
+}
+
+// The same one-cell sheet under another name.
+std::function<void(xls::workbook&)> renamed(const QString& sheet)
+{
+    return [sheet](xls::workbook& b) {
+        b = xls::workbook(sheet);
+        b.set_text(0, 0, QStringLiteral("fejléc"));
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,16 +354,49 @@ INSTANTIATE_TEST_SUITE_P(
                 "A5 cellába szánt dátum (1899.12.31) 1900 előtti"},
         refusal{"time_stamp", [](auto& b) { b.set(1, 0, QDateTime(QDate(2026, 1, 2), QTime(3, 4))); }, format::biff8,
                 "A2 cellába szánt érték típusa (QDateTime)"},
-        refusal{"sheet_name_with_slash", [](auto& b) { b = xls::workbook(u"a/b"_qs); }, format::biff8, "'/' karakter"},
-        refusal{"sheet_name_too_long", [](auto& b) { b = xls::workbook(text_of(32)); }, format::biff8,
+        refusal{"sheet_name_with_slash", renamed(u"a/b"_qs), format::biff8, "'/' karakter"},
+        refusal{"sheet_name_too_long", renamed(text_of(32)), format::biff8,
                 "legfeljebb 31 karakter"},
-        refusal{"sheet_name_of_31", [](auto& b) { b = xls::workbook(text_of(31, u'ű')); }, format::biff5, nullptr},
-        refusal{"sheet_name_quoted", [](auto& b) { b = xls::workbook(u"'lap'"_qs); }, format::biff8, "aposztróffal"},
-        refusal{"sheet_name_outside_1250", [](auto& b) { b = xls::workbook(u"лист"_qs); }, format::biff5,
+        refusal{"sheet_name_of_31", renamed(text_of(31, u'ű')), format::biff5, nullptr},
+        refusal{"sheet_name_quoted", renamed(u"'lap'"_qs), format::biff8, "aposztróffal"},
+        refusal{"sheet_name_outside_1250", renamed(u"лист"_qs), format::biff5,
                 "1250-es kódlapján"},
-        refusal{"sheet_name_outside_1250_in_excel97", [](auto& b) { b = xls::workbook(u"лист"_qs); }, format::biff8,
+        refusal{"sheet_name_outside_1250_in_excel97", renamed(u"лист"_qs), format::biff8,
                 nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Values as the work table gives them back: dates as ISO text, logicals as 0/1, numbers
+// possibly as text; under a header each becomes a cell of its field's type.
+TEST(xls_workbook, header_reads_stored_values_as_their_field_types)
+{
+    const struct {
+        const char* spec;
+        QVariant stored;
+        xls::cell_value want;
+    } cases[] = {
+        {"D", u"2026-12-26"_qs, QDate(2026, 12, 26)},
+        {"D", QVariant(), std::monostate{}},
+        {"L", 1, true},
+        {"L", qlonglong(0), false},
+        {"N 11.5", u"450.125"_qs, 450.125},
+        {"I", qlonglong(-7), -7.0},
+        {"C 10", u"Győr"_qs, xls::text_ref{1}},  // text 0 is the header's name
+        {"C 10", QString(), std::monostate{}},
+    };
+    for (const auto& c : cases) {
+        xls::workbook book;
+        book.set_header({*db::parse_field_spec(u"mezo"_qs, QString::fromLatin1(c.spec))});
+        book.append_row({c.stored});
+        ASSERT_EQ(book.row_count(), 2);
+        const auto& row = book.rows()[1];
+        const xls::cell_value got = row.empty() ? xls::cell_value{} : row[0];
+        ASSERT_EQ(got.index(), c.want.index()) << c.spec << " " << str(c.stored.toString());
+        if (const auto* t = std::get_if<xls::text_ref>(&got))
+            EXPECT_EQ(book.texts()[t->index], c.stored.toString());
+        else
+            EXPECT_TRUE(got == c.want) << c.spec << " " << str(c.stored.toString());
+    }
+}
 
 TEST(xls_workbook, unwritable_place_is_an_error)
 {

@@ -1,5 +1,6 @@
 #include "platform/xls/workbook.h"
 
+#include "platform/db/field_rules.h"
 #include "platform/text/text.h"
 #include "platform/xls/biff.h"
 #include "platform/xls/compound_file.h"
@@ -208,6 +209,7 @@ void workbook::set_column_width(int column, double characters)
 
 void workbook::set_header(const QList<db::field_def>& fields)
 {
+    header_ = fields;
     for (int c = 0; c < fields.size(); ++c) {
         const db::field_def& f = fields[c];
         set_text(0, c, f.name);
@@ -225,8 +227,10 @@ void workbook::append_row(const QVariantList& values)
         return;
     }
     rows_.emplace_back();
-    for (int c = 0; c < values.size(); ++c)
-        set(row, c, values[c]);
+    for (int c = 0; c < values.size(); ++c) {
+        const QVariant& v = values[c];
+        set(row, c, c < header_.size() && !v.isNull() ? db::from_stored(header_[c], v) : v);
+    }
 }
 
 outcome workbook::check(format kind, const QString& sheet) const

@@ -45,6 +45,7 @@ std::optional<double> excel_serial(const QDate& date);
 // A text cell refers to the workbook's list of distinct texts.
 struct text_ref {
     qint32 index;
+    bool operator==(const text_ref&) const = default;
 };
 using cell_value = std::variant<std::monostate, text_ref, double, QDate, bool>;
 
@@ -67,7 +68,9 @@ public:
     void set_column_width(int column, double characters);
 
     // The export shape: the field names in row 0 (columns widened to the fields), and each
-    // record appended below in field order.
+    // record appended below in field order. Under a header, append_row reads each value as
+    // its field's type the way the table stores it (a date kept as ISO text becomes a date,
+    // a logical kept as 0/1 a logical); a null value stays an empty cell.
     void set_header(const QList<db::field_def>& fields);
     void append_row(const QVariantList& values);
 
@@ -91,6 +94,7 @@ private:
     QStringList strings_;  // each distinct text once
     QHash<QString, qint32> string_index_;
     QHash<int, double> widths_;
+    QList<db::field_def> header_;
     QString problem_;  // the first cell that could not be stored
 };
 
