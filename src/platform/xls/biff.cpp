@@ -268,50 +268,44 @@ void put_cell_head(byte_writer& b, int row, int column, quint16 xf)
     b.u16(xf);
 }
 
-}  // namespace
-
-QByteArray to_1250(const QString& text)
-{
-    // Looked up once: finding a codec by name costs more than converting a cell.
-    static QTextCodec* const codec = QTextCodec::codecForName("windows-1250");
-    return codec->fromUnicode(text);
-}
-
-QByteArray biff_stream(const workbook& book, format kind, const QString& sheet_name)
-{
-    const auto& rows = book.rows();
-    const QStringList& texts = book.texts();
-    QList<QByteArray> texts_1250;
-    if (kind == format::biff5) {
-        texts_1250.reserve(texts.size());
-        for (const QString& s : texts)
-            texts_1250.append(to_1250(s));
-    }
-
-    // Excel 97 texts in first-use order, each cell by its table position.
-    QList<qint32> sst_index(texts.size(), -1);
+// Where each text goes: Excel 97 keeps the texts in first-use order, each cell by its
+// table position; the sheet's extent goes into its DIMENSIONS.
+struct sheet_layout {
+    QList<qint32> sst_index;  // by the workbook's text index
     QStringList sst;
     quint32 text_cells = 0;
-    int last_column = -1;
     int last_row = -1;
+    int last_column = -1;
+};
+
+sheet_layout lay_out(const workbook& book)
+{
+    sheet_layout l;
+    const auto& rows = book.rows();
+    l.sst_index = QList<qint32>(book.texts().size(), -1);
     for (int r = 0; r < int(rows.size()); ++r) {
         for (int c = 0; c < int(rows[r].size()); ++c) {
             const cell_value& v = rows[r][c];
             if (std::holds_alternative<std::monostate>(v))
                 continue;
-            last_row = r;
-            last_column = std::max(last_column, c);
+            l.last_row = r;
+            l.last_column = std::max(l.last_column, c);
             if (const auto* t = std::get_if<text_ref>(&v)) {
-                ++text_cells;
-                if (sst_index[t->index] < 0) {
-                    sst_index[t->index] = qint32(sst.size());
-                    sst.append(texts[t->index]);
+                ++l.text_cells;
+                if (l.sst_index[t->index] < 0) {
+                    l.sst_index[t->index] = qint32(l.sst.size());
+                    l.sst.append(book.texts()[t->index]);
                 }
             }
         }
     }
+    return l;
+}
 
-    stream_writer w(kind);
+// The globals; answers where in the stream the sheet's position is to be filled in.
+int add_globals(stream_writer& w, const QString& sheet_name, const sheet_layout& layout)
+{
+    const format kind = w.kind();
     add_bof(w, 0x0005);
     add_u16(w, record::codepage, kind == format::biff8 ? 1200 : 1250);
     add_window1(w);
@@ -338,60 +332,73 @@ QByteArray biff_stream(const workbook& book, format kind, const QString& sheet_n
         b.u8(0xFF);
         w.add(record::style, b);
     }
-    int sheet_offset_at = 0;
+    const int sheet_offset_at = w.pos() + 4;
     {
         byte_writer b;
-        b.u32(0);  // the sheet's position, filled in below
+        b.u32(0);  // the sheet's position, filled in once known
         b.u8(0);   // visible
         b.u8(0);   // worksheet
         put_string(b, kind, sheet_name, false);
-        sheet_offset_at = w.pos() + 4;
         w.add(record::boundsheet, b);
     }
     if (kind == format::biff8)
-        add_sst(w, sst, text_cells);
+        add_sst(w, layout.sst, layout.text_cells);
     add_empty(w, record::eof);
+    return sheet_offset_at;
+}
 
-    w.patch_u32(sheet_offset_at, quint32(w.pos()));
-    add_bof(w, 0x0010);
-    {
-        byte_writer b;
-        const quint32 row_end = quint32(last_row + 1);
-        const quint16 column_end = quint16(last_column + 1);
-        if (kind == format::biff8) {
-            b.u32(0);
-            b.u32(row_end);
-        } else {
-            // The end row is one past the last; a sheet that reaches row 65536 gives the
-            // last row itself, the most the field holds.
-            b.u16(0);
-            b.u16(quint16(std::min<quint32>(row_end, 0xFFFF)));
-        }
+void add_dimensions(stream_writer& w, const sheet_layout& layout)
+{
+    byte_writer b;
+    const quint32 row_end = quint32(layout.last_row + 1);
+    if (w.biff8()) {
+        b.u32(0);
+        b.u32(row_end);
+    } else {
+        // The end row is one past the last; a sheet that reaches row 65536 gives the last
+        // row itself, the most the field holds.
         b.u16(0);
-        b.u16(last_column < 0 ? 0 : column_end);
-        b.u16(0);
-        w.add(record::dimensions, b);
+        b.u16(quint16(std::min<quint32>(row_end, 0xFFFF)));
     }
-    QList<int> width_columns = book.column_widths().keys();
-    std::sort(width_columns.begin(), width_columns.end());
-    for (int c : width_columns) {
+    b.u16(0);
+    b.u16(quint16(layout.last_column + 1));
+    b.u16(0);
+    w.add(record::dimensions, b);
+}
+
+void add_column_widths(stream_writer& w, const QHash<int, double>& widths)
+{
+    QList<int> columns = widths.keys();
+    std::sort(columns.begin(), columns.end());
+    for (int c : columns) {
         byte_writer b;
         b.u16(quint16(c));
         b.u16(quint16(c));
-        b.u16(quint16(std::clamp(qRound(book.column_widths().value(c) * 256), 0, 0xFFFF)));
+        b.u16(quint16(std::clamp(qRound(widths.value(c) * 256), 0, 0xFFFF)));  // 1/256 of a character
         b.u16(default_xf);
         b.u16(0);
         b.u16(0);
         w.add(record::colinfo, b);
     }
+}
+
+void add_cells(stream_writer& w, const workbook& book, const sheet_layout& layout)
+{
+    QList<QByteArray> texts_1250;
+    if (!w.biff8()) {
+        texts_1250.reserve(book.texts().size());
+        for (const QString& s : book.texts())
+            texts_1250.append(to_1250(s));
+    }
+    const auto& rows = book.rows();
     for (int r = 0; r < int(rows.size()); ++r) {
         for (int c = 0; c < int(rows[r].size()); ++c) {
             const cell_value& v = rows[r][c];
             byte_writer b;
             if (const auto* t = std::get_if<text_ref>(&v)) {
                 put_cell_head(b, r, c, default_xf);
-                if (kind == format::biff8) {
-                    b.u32(quint32(sst_index[t->index]));
+                if (w.biff8()) {
+                    b.u32(quint32(layout.sst_index[t->index]));
                     w.add(record::labelsst, b);
                 } else {
                     const QByteArray& bytes = texts_1250[t->index];
@@ -415,6 +422,27 @@ QByteArray biff_stream(const workbook& book, format kind, const QString& sheet_n
             }
         }
     }
+}
+
+}  // namespace
+
+QByteArray to_1250(const QString& text)
+{
+    // Looked up once: finding a codec by name costs more than converting a cell.
+    static QTextCodec* const codec = QTextCodec::codecForName("windows-1250");
+    return codec->fromUnicode(text);
+}
+
+QByteArray biff_stream(const workbook& book, format kind, const QString& sheet_name)
+{
+    const sheet_layout layout = lay_out(book);
+    stream_writer w(kind);
+    const int sheet_offset_at = add_globals(w, sheet_name, layout);
+    w.patch_u32(sheet_offset_at, quint32(w.pos()));
+    add_bof(w, 0x0010);
+    add_dimensions(w, layout);
+    add_column_widths(w, book.column_widths());
+    add_cells(w, book, layout);
     add_window2(w);
     add_empty(w, record::eof);
     return w.take();
