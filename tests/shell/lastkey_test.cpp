@@ -63,8 +63,9 @@ TEST(lastkey, refusals_leave_the_counter_unchanged)
         ui::message_recorder rec;
         EXPECT_EQ(lastkeydbf_qev(QString::fromUtf8(r.alias), QString::fromUtf8(r.counter)), r.result) << r.counter;
         ASSERT_EQ(rec.messages().size(), 1) << r.counter;
-        if (r.message)
+        if (r.message) {
             EXPECT_EQ(rec.messages()[0].text, QString::fromUtf8(r.message));
+        }
         EXPECT_EQ(rec.messages()[0].title, QString::fromUtf8(r.title));
         EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
     }

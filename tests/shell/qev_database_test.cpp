@@ -127,9 +127,10 @@ TEST(qev_database, fresh_start_directory_gets_the_whole_catalogue)
         EXPECT_EQ(db->columns(t.name).size(), t.fields.size()) << t.name.toStdString();
         EXPECT_EQ(db->tags(t.name).size(), t.indexes.size()) << t.name.toStdString();
         EXPECT_TRUE(db::alias_registry::instance().is_open(QStringLiteral("fu_") + t.name)) << t.name.toStdString();
-        if (const db::field_def* key = t.autoinc_field())
+        if (const db::field_def* key = t.autoinc_field()) {
             EXPECT_TRUE(db->columns(t.name).first().autoinc && db->columns(t.name).first().name == key->name)
                 << t.name.toStdString();
+        }
     }
     EXPECT_EQ(db->tables().size(), cat.tables().size());
     EXPECT_EQ(db->row_count(QStringLiteral("lastkeydbf")), 1);
@@ -259,6 +260,22 @@ TEST(qev_database, upgrade_after_yes_renumbers_keys_migrates_fields_and_keeps_a_
     rec.clear();
     EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
     EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST(qev_database, counter_table_without_the_version_field_counts_as_version_0)
+{
+    qev_start_dir s;
+    make_old_database(s, QStringLiteral("6.2.8"));
+    ASSERT_TRUE(db::database::open(s.qev_file())->exec(QStringLiteral("ALTER TABLE lastkeydbf DROP COLUMN dbc_verzioszam_qev")).ok());
+    qev_start_dir::reset_workspace();
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_EQ(rec.messages().size(), 1);
+    // Every migration ran: the partner's split phone numbers are joined.
+    EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT telefon FROM partner WHERE partnerkod = '000009'")).toString(),
+              QStringLiteral("1111; 2222"));
+    EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.8"));
 }
 
 TEST(qev_database, declined_or_unanswered_upgrade_leaves_the_database_untouched)
