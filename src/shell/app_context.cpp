@@ -1,5 +1,8 @@
 #include "shell/app_context.h"
 
+#include "shell/qev_database.h"
+#include "shell/qub_database.h"
+
 namespace qaltin::shell {
 
 namespace {
@@ -30,6 +33,9 @@ void load_form_environment(radiokornyezet& env, dolgozo& worker)
         worker.read_from_mem(ctx->cur_user);
     } else {
         env.inic_load();
+        // A form running alone stamps the versions the program expects, as the start-up does.
+        env.dbc_verzioszam_qev = qev_program_version;
+        env.qub_dbc_verzioszam = qub_program_version;
         worker.jog = 63;
     }
 }

@@ -5,6 +5,8 @@
 #include "shell/main_menu.h"
 #include "shell/main_window.h"
 #include "shell/menu_table.h"
+#include "shell/qev_database.h"
+#include "shell/qub_database.h"
 #include "shell/startup_tables.h"
 #include "shell/windbcuse.h"
 #include "shell/wizard_startinfo.h"
@@ -71,8 +73,8 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
     env.pr_ceg_varos = maker_town;
     env.pr_ceg_uhsz = maker_street;
     env.prog_verzioszam = QStringLiteral("6.2.8");
-    env.dbc_verzioszam_qev = QStringLiteral("6.2.8");
-    env.qub_dbc_verzioszam = QStringLiteral("1.0.0");
+    env.dbc_verzioszam_qev = qev_program_version;
+    env.qub_dbc_verzioszam = qub_program_version;
     env.qav_dbc_verzioszam = QStringLiteral("6.2.1");
 
     // 9.–10. Directories into the path variables; the running user with every right.
