@@ -1,5 +1,6 @@
 #include "platform/text/text.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTextCodec>
 
@@ -75,7 +76,7 @@ QString pad(const QString& s, int width, bool left_align, QChar fill)
 
 namespace {
 
-QTextCodec* codec_for(int code_page)
+QTextCodec* lookup_codec(int code_page)
 {
     switch (code_page) {
     case 437: return QTextCodec::codecForName("IBM437");
@@ -87,6 +88,19 @@ QTextCodec* codec_for(int code_page)
     case 65001: return QTextCodec::codecForName("UTF-8");
     default: return nullptr;
     }
+}
+
+// Looking a codec up by name costs more than converting a short text, so each page is
+// looked up once.
+QTextCodec* codec_for(int code_page)
+{
+    static QHash<int, QTextCodec*> cache;
+    const auto it = cache.constFind(code_page);
+    if (it != cache.constEnd())
+        return it.value();
+    QTextCodec* c = lookup_codec(code_page);
+    cache.insert(code_page, c);
+    return c;
 }
 
 }  // namespace
