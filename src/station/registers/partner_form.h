@@ -39,7 +39,7 @@ public:
     void torles();
     void leptetes(int step);
     void uj_adatlap();
-    void uj_dolgozo();
+    qint64 uj_dolgozo();
     // The grid's delete mark on a row.
     void mark_employee_deleted(int row);
     void closewindow();
@@ -77,6 +77,6 @@ private:
 
 // The modal calls of the station registry: "NEWCEG" or "MODCEG" with a partner id; the
 // saved partner's id, 0 when the window was left without saving.
-qint64 qev_partner_modal(QWidget* parent, const QString& mode, qint64 partnerid = 0);
+qint64 qev_partner_modal(QWidget* parent, const QString& mode, qint64 partnerid);
 
 }  // namespace qaltin::station

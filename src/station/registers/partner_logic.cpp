@@ -144,7 +144,7 @@ bool partner_register::address_left(const QString& field)
         return false;
     bool changed = false;
     const QVariant value = opartner.value(field);
-    for (const QString& twin : {QStringLiteral("sz_") + field, QStringLiteral("er_") + field})
+    for (const QString& twin : QStringList{QStringLiteral("sz_") + field, QStringLiteral("er_") + field})
         if (field_text(opartner, twin).isEmpty() && !value.toString().trimmed().isEmpty()) {
             opartner.insert(twin, value);
             changed = true;
@@ -186,6 +186,12 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     for (const auto& [field, text] : required)
         if (field_text(opartner, field).isEmpty()) {
             ui::message(text, ui::msg_warning, QStringLiteral("Adathiány!"));
+            return {false, field};
+        }
+    // A box left with a bad address keeps the focus, but a save must not store one either.
+    for (const QString& field : QStringList{QStringLiteral("email"), QStringLiteral("eszamlacim")})
+        if (const QString v = field_text(opartner, field); !v.isEmpty() && !email_format_ok(v)) {
+            ui::message(msg_email_bad, ui::msg_info, QStringLiteral("Gond"));
             return {false, field};
         }
 
@@ -385,9 +391,10 @@ bool partner_register::remove(const shell::dolgozo& worker)
                     QStringLiteral("Figyelem"));
         return false;
     }
-    ui::message(count == 0 ? QStringLiteral("Töröltem a kijelölt partnert") + u'.'
-                           : QStringLiteral("Töröltem a kijelölt partnert") + QStringLiteral(" és a hozzá kapcsolódó ")
-                                 + QString::number(count) + QStringLiteral(" darab dolgozót."),
+    const QString done = QStringLiteral("Töröltem a kijelölt partnert");
+    ui::message(count == 0 ? QString(done + QStringLiteral("."))
+                           : QString(done + QStringLiteral(" és a hozzá kapcsolódó ") + QString::number(count)
+                                     + QStringLiteral(" darab dolgozót.")),
                 ui::msg_info, QStringLiteral("Információ"), 3000);
     step(1);
     return true;

@@ -1,0 +1,90 @@
+#pragma once
+// The equipment register window `qev_berendezes` with its pages "Műszaki adatok" and
+// "Szűrő adatok": modeless from the menu, modal with "NEWBER" or "MODBER" + key from the
+// station registry (answering the saved key, 0 without a save). The rules are
+// berendezes_register's and filter_curves'; the window wires its controls.
+
+#include "station/registers/berendezes_logic.h"
+#include "station/registers/register_frame_ui.h"
+
+#include "shell/environment.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace qaltin::station {
+
+// The antenna register's modal calls ("NEWANT", "MODANT" + antid → saved antid or 0);
+// the bars that need it are disabled until one is installed.
+using antenna_register_call = std::function<qint64(QWidget* parent, const QString& mode, qint64 antid)>;
+void set_antenna_register_call(antenna_register_call call);
+
+class qev_berendezes : public QDialog {
+    Q_OBJECT
+public:
+    qev_berendezes(QWidget* parent, const QVariant& mode = {}, const QVariant& id = {});
+    ~qev_berendezes() override;
+
+    bool opened() const { return !kileptetes_; }
+    qint64 win_return() const { return win_return_; }
+    berendezes_register& logic() { return *logic_; }
+    shell::dolgozo& worker() { return worker_; }
+    void set_pick_list(pick_list list) { logic_->set_pick_list(std::move(list)); }
+
+    void adatmentes();
+    void delete_currentrecord();
+    void leptetes(int step);
+    void uj_adatlap(bool copy);
+    void closewindow();
+    void refresh();
+    // The filter page's view: the direction whose curve the grid shows.
+    void show_direction(curve_dir d);
+    void beallitas();
+
+protected:
+    void reject() override;
+
+private:
+    void build();
+    QWidget* build_technical_page();
+    QWidget* build_filter_page();
+    void field_left(const QString& field);
+    void curve_menu(curve_dir d);
+    void antenna_menu();
+    void fill_grid();
+    void grid_edited(int row, int column);
+    void search_by_type();
+
+    shell::radiokornyezet oenv_;
+    shell::dolgozo worker_;
+    registry_session session_{QStringLiteral("bk_")};
+    std::unique_ptr<berendezes_register> logic_;
+    call_mode mode_ = call_mode::normal;
+    qint64 win_return_ = 0;
+    bool kileptetes_ = false;
+    bool closed_ = false;
+    curve_dir shown_ = curve_dir::tx;
+    bool filling_ = false;
+
+    register_bars bars_{};
+    record_binder binder_;
+    record_binder antenna_binder_;
+    QTableView* grid_ = nullptr;
+    QStandardItemModel* grid_model_ = nullptr;
+    QRadioButton* rb_tx_ = nullptr;
+    QRadioButton* rb_rx_ = nullptr;
+    number_edit* deltahz_ = nullptr;
+    number_edit* csill_ = nullptr;
+    QCheckBox* symmetric_ = nullptr;
+};
+
+qint64 qev_berendezes_modal(QWidget* parent, const QString& mode, qint64 berid);
+
+}  // namespace qaltin::station

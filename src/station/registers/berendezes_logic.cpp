@@ -1,0 +1,319 @@
+#include "station/registers/berendezes_logic.h"
+
+#include "shell/app_context.h"
+
+#include "platform/ui/message.h"
+
+#include <QtMath>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString t_ber = QStringLiteral("berendezes");
+const QString f_berid = QStringLiteral("berid");
+const QString lock_failed = QStringLiteral("Nem tudtam a módosult berendezés adatokat elmenteni sikertelen zárolási művelet miatt!");
+
+double num(const QVariantMap& r, const QString& f)
+{
+    return r.value(f).toDouble();
+}
+
+}  // namespace
+
+bool sensitivity_odd(double dbw)
+{
+    const qint64 tenths = qRound64(dbw * 10.0);
+    return tenths > -900 || (tenths >= -9980 && tenths <= -1600);
+}
+
+berendezes_register::berendezes_register(registry_session& session) : session_(session), pick_(generic_pick_list()) {}
+
+bool berendezes_register::create_work_table(const shell::radiokornyezet& env)
+{
+    if (curves_.create(env))
+        return true;
+    ui::message(QStringLiteral("Nem tudtam megnyitni az átmenti táblát a karakterisztika részére, ezért kilépek!"),
+                ui::msg_warning, QStringLiteral("Figyelem"), 15000);
+    return false;
+}
+
+void berendezes_register::read(qint64 berid)
+{
+    oberendezes = session_.read_row(t_ber, f_berid, berid).value_or(session_.blank(t_ber));
+    oberantenna = session_.read_row(QStringLiteral("antenna"), QStringLiteral("antid"),
+                                    oberendezes.value(QStringLiteral("antid")).toLongLong())
+                      .value_or(session_.blank(QStringLiteral("antenna")));
+    curves_.load(session_.db(), ids());
+}
+
+void berendezes_register::read_last()
+{
+    read(last_stored_key(session_.db(), t_ber, f_berid));
+}
+
+void berendezes_register::new_record()
+{
+    oberendezes = session_.blank(t_ber);
+    oberantenna = session_.blank(QStringLiteral("antenna"));
+    curves_.clear();
+}
+
+void berendezes_register::copy_record()
+{
+    oberendezes.insert(f_berid, 0);
+    oberendezes.insert(QStringLiteral("tipus"), QString());
+    oberendezes.insert(QStringLiteral("nev"), QString());
+    ui::status(QStringLiteral("Új berendezés felvitel az előző adatai alapján."), 2000, true);
+}
+
+void berendezes_register::set_antenna(qint64 antid)
+{
+    oberantenna = session_.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), antid)
+                      .value_or(session_.blank(QStringLiteral("antenna")));
+    oberendezes.insert(QStringLiteral("antid"), oberantenna.value(QStringLiteral("antid")).toLongLong());
+}
+
+curve_ids berendezes_register::ids() const
+{
+    return {oberendezes.value(QStringLiteral("szuroid_tx")).toLongLong(),
+            oberendezes.value(QStringLiteral("szuroid_rx")).toLongLong()};
+}
+
+void berendezes_register::set_ids(curve_ids ids)
+{
+    oberendezes.insert(QStringLiteral("szuroid_tx"), ids.tx);
+    oberendezes.insert(QStringLiteral("szuroid_rx"), ids.rx);
+}
+
+void berendezes_register::set_point(curve_dir d, qint64 deltahz, double csill, bool mirror)
+{
+    curve_ids i = ids();
+    curves_.set_point(d, deltahz, csill, mirror, i);
+    set_ids(i);
+}
+
+bool berendezes_register::take_over(curve_dir d, bool share)
+{
+    pick_request req;
+    req.db = &session_.db();
+    req.table = t_ber;
+    req.alias = session_.prefix() + t_ber;
+    req.key_field = f_berid;
+    req.order_field = QStringLiteral("tipus");
+    req.shown = {QStringLiteral("tipus")};
+    const qint64 chosen = pick_ ? pick_(req) : -1;
+    if (chosen <= 0)
+        return false;
+    const auto row = session_.read_row(t_ber, f_berid, chosen);
+    if (!row)
+        return false;
+    const qint64 curve =
+        row->value(d == curve_dir::tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx")).toLongLong();
+    curve_ids i = ids();
+    const bool done = curves_.take_over(session_.db(), d, curve, share, i);
+    set_ids(i);
+    return done;
+}
+
+void berendezes_register::detach(curve_dir d)
+{
+    curve_ids i = ids();
+    curves_.detach(d, i);
+    set_ids(i);
+}
+
+void berendezes_register::txsavsz_left()
+{
+    const double tx = num(oberendezes, QStringLiteral("txsavszkhz"));
+    if (num(oberendezes, QStringLiteral("rxsavszkhz")) == 0)
+        oberendezes.insert(QStringLiteral("rxsavszkhz"), tx);
+    if (num(oberendezes, QStringLiteral("rxvedelem")) == 0)
+        oberendezes.insert(QStringLiteral("rxvedelem"), tx < 13 ? 12.0 : 8.0);
+}
+
+bool berendezes_register::sensitivity_left(const QString& field)
+{
+    const double v = num(oberendezes, field);
+    if (qRound64(v * 10.0) == -9999) {
+        for (const QString& f : sensitivity_fields)
+            oberendezes.insert(f, -999.9);
+        return false;
+    }
+    if (!sensitivity_odd(v))
+        return false;
+    ui::message(msg_odd_sensitivity, ui::msg_warning, QStringLiteral("Figyelem"));
+    return true;
+}
+
+bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_field)
+{
+    if (!shell::check_modify_right(worker))
+        return false;
+    if (field_text(oberendezes, QStringLiteral("tipus")).isEmpty()) {
+        ui::message(QStringLiteral("Nem lehet üresen a berendezés típus mező!"), ui::msg_warning, QStringLiteral("Adathiány!"));
+        if (focus_field)
+            *focus_field = QStringLiteral("tipus");
+        return false;
+    }
+    const db::database& db = session_.db();
+    const qint64 id = key();
+    bool is_new = id <= 0;
+    if (!is_new && !session_.exists(t_ber, f_berid, id)) {
+        const int answer = ui::message(QStringLiteral("Nem található ilyen azonosítóval rendelkező berendezés bejegyzés!") + shell::str_crlf
+                                           + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."),
+                                       ui::mb_icon_warning + ui::mb_yes_no, QStringLiteral("Megerősítés"), 25000);
+        if (answer != ui::id_yes)
+            return false;
+        is_new = true;
+    }
+    // A curve that other types name changes for them too: the user hears of it first.
+    const curve_ids before = ids();
+    for (qint64 curve : {before.tx, before.rx == before.tx ? 0 : before.rx}) {
+        const int others = filter_curves::sharing_count(db, curve, is_new ? 0 : id);
+        if (others > 0 && curves_.differs_from_stored(db, curve)
+            && ui::message(QStringLiteral("A(z) %1 azonosítójú szűrőkarakterisztikát még %2 másik berendezés is használja,")
+                                   .arg(curve)
+                                   .arg(others)
+                               + shell::str_crlf + QStringLiteral("a módosítás azokra is vonatkozni fog.") + shell::str_crlf
+                               + QStringLiteral("Folytatod a mentést?"),
+                           ui::msg_question, QStringLiteral("Megerősítés"))
+                   != ui::id_yes)
+            return false;
+    }
+
+    QVariantMap values = oberendezes;
+    values.remove(f_berid);
+    db::transaction tx(db);
+    if (!tx.active()) {
+        ui::message(lock_failed, ui::msg_warning, QStringLiteral("Mentési hiba"));
+        return false;
+    }
+    qint64 saved_id = id;
+    if (is_new) {
+        auto r = db.insert(session_.def(t_ber), values);
+        if (!r || *r <= 0) {
+            ui::status(QStringLiteral("Sikertelen volt a mentés!"), 3000, true);
+            if (!r)
+                ui::message(r.error(), ui::msg_warning, QStringLiteral("Mentési hiba"));
+            return false;
+        }
+        saved_id = *r;
+    } else {
+        auto r = db.update(session_.def(t_ber), values, QStringLiteral("berid = ?"), {id});
+        if (!r || *r != 1) {
+            ui::message(r ? lock_failed : lock_failed + shell::str_crlf + r.error(), ui::msg_warning,
+                        QStringLiteral("Mentési hiba"));
+            return false;
+        }
+    }
+    const filter_curves::store_result stored =
+        curves_.store(db, session_.prefix() + QStringLiteral("lastkeydbf"), saved_id, before);
+    if (!stored.ok)
+        return false;
+    if (!tx.commit()) {
+        ui::message(QStringLiteral("Sikertelen volt a mentés!") + shell::str_crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        return false;
+    }
+    oberendezes.insert(f_berid, saved_id);
+    set_ids(stored.ids);
+    curves_.apply_ids(before, stored.ids);
+    return true;
+}
+
+QList<std::pair<QString, qint64>> berendezes_register::users(qint64 berid) const
+{
+    QList<std::pair<QString, qint64>> out;
+    const db::database& db = session_.db();
+    for (const QString& table : db.tables()) {
+        if (table.compare(t_ber, Qt::CaseInsensitive) == 0 || !db.has_column(table, f_berid))
+            continue;
+        auto q = db.exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE berid = ?").arg(table), {berid});
+        out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
+    }
+    return out;
+}
+
+bool berendezes_register::delete_row(qint64 berid, qint64 replacement)
+{
+    const db::database& db = session_.db();
+    const auto row = session_.read_row(t_ber, f_berid, berid);
+    db::transaction tx(db);
+    bool ok = tx.active();
+    for (const auto& [table, count] : users(berid))
+        if (ok && count > 0)
+            ok = bool(db.exec(QStringLiteral("UPDATE \"%1\" SET berid = ? WHERE berid = ?").arg(table), {replacement, berid}));
+    ok = ok && db.exec(QStringLiteral("DELETE FROM berendezes WHERE berid = ?"), {berid});
+    // Curves that no equipment type names any more go with the row.
+    for (const QString& field : QStringList{QStringLiteral("szuroid_tx"), QStringLiteral("szuroid_rx")}) {
+        const qint64 curve = row ? row->value(field).toLongLong() : 0;
+        if (ok && curve > 0 && filter_curves::sharing_count(db, curve, berid) == 0)
+            ok = bool(db.exec(QStringLiteral("DELETE FROM berszurokar WHERE szuroid = ?"), {curve}));
+    }
+    if (!ok || !tx.commit()) {
+        ui::message(QStringLiteral("Nem sikerült törölni a berendezést!") + shell::str_crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    step(1);
+    return true;
+}
+
+bool berendezes_register::remove(const shell::dolgozo& worker)
+{
+    if (!shell::check_modify_right(worker))
+        return false;
+    if (ui::message(QStringLiteral("Biztosan törölni szeretnéd ezt a berendezést?"), ui::msg_question,
+                    QStringLiteral("Megerősítés"))
+        != ui::id_yes)
+        return false;
+    const qint64 id = key();
+    if (id <= 0 || !session_.exists(t_ber, f_berid, id)) {
+        ui::message(QStringLiteral("Nem találom a törölni kívánt berendezést!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    qint64 total = 0;
+    for (const auto& [table, count] : users(id))
+        total += count;
+    if (total == 0)
+        return delete_row(id, 0);
+    if (ui::message(QStringLiteral("A berendezés eddig ") + QString::number(total) + QStringLiteral(" darab állomáshoz lett hozzárendelve.")
+                        + shell::str_crlf + QStringLiteral("Csak akkor törölheted, ha másik berendezést jelölsz ki helyette.")
+                        + shell::str_crlf + QStringLiteral("Szeretnéd most kijelölni az új berendezést, a régit pedig törölni?"),
+                    ui::msg_question, QStringLiteral("Megerősítés kérés"))
+        != ui::id_yes)
+        return false;
+    pick_request req;
+    req.db = &session_.db();
+    req.table = t_ber;
+    req.alias = session_.prefix() + t_ber;
+    req.key_field = f_berid;
+    req.order_field = QStringLiteral("tipus");
+    req.search = oberendezes.value(QStringLiteral("tipus")).toString();
+    req.shown = {QStringLiteral("tipus")};
+    const qint64 chosen = pick_ ? pick_(req) : -1;
+    if (chosen <= 0) {
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+        return false;
+    }
+    // The row being deleted cannot stand in for itself: its stations would point nowhere.
+    if (chosen == id || !session_.exists(t_ber, f_berid, chosen)) {
+        ui::message(QStringLiteral("A törlendő berendezés helyett egy másik, létező berendezést kell kijelölni!")
+                        + shell::str_crlf + QStringLiteral("Nem történt törlés!"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    return delete_row(id, chosen);
+}
+
+void berendezes_register::step(int step)
+{
+    const step_outcome out = step_in_order(session_.db(), {t_ber, f_berid, QStringLiteral("tipus")}, key(), step);
+    if (out.read_key)
+        read(*out.read_key);
+    if (!out.status.isEmpty())
+        ui::status(out.status);
+}
+
+}  // namespace qaltin::station

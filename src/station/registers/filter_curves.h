@@ -1,0 +1,86 @@
+#pragma once
+// The transmit and receive filter curves of the equipment type on screen, edited in the work
+// table `tmpberszurokar`: points set directly (with their mirror about the centre
+// frequency), curves of other types taken over (shared) or copied, curves detached. New
+// curves live under the temporary ids -1 (transmit) and -2 (receive) until the save gives
+// them ids from the counter SZUROID.
+
+#include "shell/environment.h"
+
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+
+namespace qaltin::station {
+
+enum class curve_dir { tx = 1, rx = 2 };
+
+struct curve_ids {
+    qint64 tx = 0;
+    qint64 rx = 0;
+    qint64& of(curve_dir d) { return d == curve_dir::tx ? tx : rx; }
+    qint64 of(curve_dir d) const { return d == curve_dir::tx ? tx : rx; }
+};
+
+struct curve_point {
+    qint64 rid = 0;  // the work row
+    qint64 deltahz = 0;
+    double csill = 0;
+    qint64 szuroid = 0;
+    int rgbhatter = 0;
+};
+
+// Row colours: white for the transmit curve, light cyan for the receive curve.
+int curve_colour(curve_dir d);
+
+class filter_curves {
+public:
+    // Creates the empty work table; false when it cannot be made.
+    bool create(const shell::radiokornyezet& env);
+    bool is_open() const { return work_.is_open(); }
+
+    // The work table holds exactly the stored points of the two curves.
+    void load(const db::database& store, curve_ids ids);
+    void clear();
+
+    // Sets one point of the direction (and its mirror when asked and the offset is not 0);
+    // an empty direction gets its temporary id first.
+    void set_point(curve_dir d, qint64 deltahz, double csill, bool mirror, curve_ids& ids);
+    // Takes over (share) or copies the chosen curve of another type for the direction;
+    // false (with the message) when that type has no such curve or no point of it.
+    bool take_over(const db::database& store, curve_dir d, qint64 chosen_id, bool share, curve_ids& ids);
+    // The direction has no curve any more; its stored points stay.
+    void detach(curve_dir d, curve_ids& ids);
+
+    // Live points of a curve in increasing offset.
+    QList<curve_point> points(qint64 szuroid) const;
+    // A grid edit of one work row: the offset, the attenuation, or the delete mark.
+    bool edit_point(qint64 rid, qint64 deltahz, double csill);
+    void remove_point(qint64 rid);
+
+    // How many equipment types other than berid name the curve.
+    static int sharing_count(const db::database& store, qint64 szuroid, qint64 berid);
+    // True when the work table's points of the curve are not the stored ones.
+    bool differs_from_stored(const db::database& store, qint64 szuroid) const;
+
+    struct store_result {
+        bool ok = false;
+        curve_ids ids;  // the ids the row now names
+    };
+    // Runs inside the caller's transaction: temporary ids become counter ids (written into
+    // the equipment row), the stored points follow the work table. Messages are shown here.
+    store_result store(const db::database& store, const QString& counter_alias, qint64 berid, curve_ids ids) const;
+    // After the save landed: the work rows take the new ids.
+    void apply_ids(curve_ids before, curve_ids after);
+
+private:
+    void remove_curve(qint64 szuroid);
+    void upsert(qint64 szuroid, qint64 deltahz, double csill, int colour);
+    void copy_stored(const db::database& store, qint64 from_id, qint64 to_id, int colour);
+    bool sync(const db::database& store, qint64 stored_id, qint64 work_id) const;
+
+    db::database work_;
+};
+
+}  // namespace qaltin::station
