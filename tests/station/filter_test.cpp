@@ -1,0 +1,180 @@
+// The filter curves of an equipment type: mirrored points, one point per offset, two new
+// curves in one save, shared curves and their warning, detaching, and a counter failure.
+
+#include "station/registers/berendezes_form.h"
+
+#include "common/test_support.h"
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+#include "shell/qev_database.h"
+
+#include "platform/ui/message.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station;
+
+namespace {
+
+class FilterCurves : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString root = dir.path() + u'/';
+        ctx.radioenv.set_default();
+        ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
+        ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
+        ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
+        ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
+        ctx.cur_user.jog = 63;
+        form = std::make_unique<qev_berendezes>(nullptr);
+        ASSERT_TRUE(form->opened());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        shell::dbc_workspace::instance().close_all();
+    }
+    berendezes_register& reg() { return form->logic(); }
+    void new_type(const QString& tipus)
+    {
+        form->uj_adatlap(false);
+        form->findChild<QLineEdit*>(QStringLiteral("tipus"))->setText(tipus);
+    }
+    bool save()
+    {
+        form->adatmentes();
+        return reg().key() > 0;
+    }
+    // Stored points of a curve as "offset:dB" texts.
+    QStringList stored(qint64 id)
+    {
+        QStringList out;
+        auto q = db().exec(QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz"), {id});
+        while (q && q->next())
+            out << QStringLiteral("%1:%2").arg(q->value(0).toLongLong()).arg(q->value(1).toDouble());
+        return out;
+    }
+    db::database db() { return *db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev"))); }
+
+    qaltin::testing::temp_dir dir;
+    shell::app_context ctx;
+    ui::message_recorder rec;
+    std::unique_ptr<qev_berendezes> form;
+};
+
+}  // namespace
+
+TEST_F(FilterCurves, MirroredPointsAndOnePointPerOffset)
+{
+    new_type(QStringLiteral("T1"));
+    form->findChild<number_edit*>(QStringLiteral("tb_deltahz"))->setText(QStringLiteral("1000"));
+    form->findChild<number_edit*>(QStringLiteral("tb_csill"))->setText(QStringLiteral("20"));
+    form->beallitas();
+    EXPECT_EQ(reg().ids().tx, -1);
+    ASSERT_EQ(reg().curves().points(-1).size(), 2);
+    EXPECT_EQ(reg().curves().points(-1)[0].deltahz, -1000);
+    reg().set_point(curve_dir::tx, 0, 3, true);     // offset 0: no mirror
+    reg().set_point(curve_dir::tx, 1000, 25, true);  // same offset: changed, not added
+    EXPECT_EQ(reg().curves().points(-1).size(), 3);
+    ASSERT_TRUE(save());
+    const qint64 id = reg().ids().tx;
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(stored(id), (QStringList{"-1000:25", "0:3", "1000:25"}));
+    EXPECT_EQ(db().exec(QStringLiteral("SELECT szuroid_tx FROM berendezes"))->next(), true);
+    EXPECT_EQ(reg().curves().points(id).size(), 3);
+}
+
+TEST_F(FilterCurves, TwoNewDirectionsInOneSaveGetTwoIds)
+{
+    new_type(QStringLiteral("T2"));
+    reg().set_point(curve_dir::tx, 500, 10, false);
+    reg().set_point(curve_dir::rx, 700, 30, false);
+    ASSERT_TRUE(save());
+    const curve_ids ids = reg().ids();
+    EXPECT_GT(ids.tx, 0);
+    EXPECT_GT(ids.rx, 0);
+    EXPECT_NE(ids.tx, ids.rx);
+    EXPECT_EQ(stored(ids.tx), QStringList{"500:10"});
+    EXPECT_EQ(stored(ids.rx), QStringList{"700:30"});
+}
+
+TEST_F(FilterCurves, SharedCurveEditAsksFirstAndCopyLeavesTheOriginal)
+{
+    new_type(QStringLiteral("A"));
+    reg().set_point(curve_dir::tx, 100, 5, false);
+    ASSERT_TRUE(save());
+    const qint64 shared = reg().ids().tx;
+    const qint64 a = reg().key();
+
+    new_type(QStringLiteral("B"));
+    form->set_pick_list([a](const pick_request&) { return a; });
+    ASSERT_TRUE(reg().take_over(curve_dir::tx, true));  // "Új szűrő hozzárendelése"
+    EXPECT_EQ(reg().ids().tx, shared);
+    ASSERT_TRUE(save());
+    // Editing the shared curve names the other type before it changes it.
+    reg().set_point(curve_dir::tx, 100, 9, false);
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    form->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("még 1 másik berendezés is használja")));
+    EXPECT_EQ(stored(shared), QStringList{"100:5"});
+    rec.answer_next(ui::id_yes);
+    form->adatmentes();
+    EXPECT_EQ(stored(shared), QStringList{"100:9"});
+
+    // A copy ("Új szűrő importálás") becomes a curve of its own.
+    new_type(QStringLiteral("C"));
+    ASSERT_TRUE(reg().take_over(curve_dir::tx, false));
+    EXPECT_EQ(reg().ids().tx, -1);
+    reg().set_point(curve_dir::tx, 100, 40, false);
+    ASSERT_TRUE(save());
+    EXPECT_NE(reg().ids().tx, shared);
+    EXPECT_EQ(stored(reg().ids().tx), QStringList{"100:40"});
+    EXPECT_EQ(stored(shared), QStringList{"100:9"});
+}
+
+TEST_F(FilterCurves, TakeOverOfTheOtherDirectionSharesAndDetachKeepsPoints)
+{
+    new_type(QStringLiteral("D"));
+    reg().set_point(curve_dir::rx, 200, 7, false);
+    ASSERT_TRUE(save());
+    const qint64 d = reg().key();
+    const qint64 rx = reg().ids().rx;
+    form->set_pick_list([d](const pick_request&) { return d; });
+    // Taking for transmit the receive curve of a type: the chosen type has none for transmit.
+    rec.clear();
+    EXPECT_FALSE(reg().take_over(curve_dir::tx, true));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A kiválasztott berendezéshez nics még adó szűrő rendelve")));
+
+    db().exec(QStringLiteral("UPDATE berendezes SET szuroid_tx = szuroid_rx WHERE berid = ?"), {d});
+    ASSERT_TRUE(reg().take_over(curve_dir::tx, false));
+    EXPECT_EQ(reg().ids().tx, rx);  // the curve already in the work table is shared
+    EXPECT_EQ(reg().curves().points(rx).size(), 1);
+    reg().detach(curve_dir::tx);
+    EXPECT_EQ(reg().ids().tx, 0);
+    EXPECT_EQ(reg().curves().points(rx).size(), 1);  // still the receive curve
+    ASSERT_TRUE(save());
+    EXPECT_EQ(stored(rx), QStringList{"200:7"});
+}
+
+TEST_F(FilterCurves, CounterFailureStoresNothingAndKeepsTheForm)
+{
+    new_type(QStringLiteral("E"));
+    reg().set_point(curve_dir::tx, 100, 1, false);
+    ASSERT_TRUE(db().exec(QStringLiteral("CREATE TRIGGER no_key BEFORE UPDATE ON lastkeydbf BEGIN SELECT RAISE(ABORT, 'zárva'); END")));
+    rec.clear();
+    form->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen szűrőkarakterisztika ID foglalás!")));
+    EXPECT_EQ(reg().key(), 0);
+    EXPECT_EQ(reg().ids().tx, -1);
+    auto n = db().exec(QStringLiteral("SELECT count(*) FROM berendezes"));
+    ASSERT_TRUE(n && n->next());
+    EXPECT_EQ(n->value(0).toInt(), 0);
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TRIGGER no_key")));
+    ASSERT_TRUE(save());
+    EXPECT_GT(reg().ids().tx, 0);
+}
