@@ -18,14 +18,7 @@ namespace {
 
 namespace fx = qaltin::testing::terrain_fixture;
 
-db::table_def table(const char* name, std::initializer_list<std::pair<const char*, const char*>> fields)
-{
-    db::table_def d;
-    d.name = QString::fromLatin1(name);
-    for (const auto& [n, spec] : fields)
-        d.fields.append(*db::parse_field_spec(QString::fromLatin1(n), QString::fromLatin1(spec)));
-    return d;
-}
+using fx::table;
 
 QList<QVariantList> rows(const QString& dir, const QString& sql)
 {
@@ -41,17 +34,12 @@ QList<QVariantList> rows(const QString& dir, const QString& sql)
     return out;
 }
 
-class TerrainDtmkezelo : public ::testing::Test {
+class TerrainDtmkezelo : public fx::shared_model<TerrainDtmkezelo> {
 protected:
     static void SetUpTestSuite()
     {
-        dirs_ = new fx::model_dirs;
+        dirs_ = std::make_unique<fx::model_dirs>();
         dirs_->table_model({{97, QStringLiteral("t97")}, {84, QStringLiteral("t84"), true, 100, false, false}}, fx::flat);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dirs_;
-        dirs_ = nullptr;
     }
     void point_to_model(dtmkezelo& k) const
     {
@@ -60,10 +48,7 @@ protected:
         k.tmpdir = dirs_->work();
     }
     qaltin::ui::message_recorder rec_;
-    static fx::model_dirs* dirs_;
 };
-
-fx::model_dirs* TerrainDtmkezelo::dirs_ = nullptr;
 
 TEST_F(TerrainDtmkezelo, DistanceAndDirectionNeedNoTerrainModel)
 {

@@ -12,8 +12,6 @@ namespace qaltin::testing::terrain_fixture {
 
 namespace t = qaltin::geodesy::terrain;
 
-namespace {
-
 db::table_def table(const char* name, std::initializer_list<std::pair<const char*, const char*>> fields)
 {
     db::table_def d;
@@ -22,6 +20,8 @@ db::table_def table(const char* name, std::initializer_list<std::pair<const char
         d.fields.append(*db::parse_field_spec(QString::fromLatin1(n), QString::fromLatin1(spec)));
     return d;
 }
+
+namespace {
 
 void put16(QByteArray& bytes, qint64 offset, int value)
 {

@@ -6,11 +6,15 @@
 #include "common/test_support.h"
 #include "geodesy/terrain/terrain_model.h"
 #include "geodesy/terrain/tile_grid.h"
+#include "platform/db/schema.h"
 
 #include <QList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <memory>
 
 namespace qaltin::testing::terrain_fixture {
 
@@ -57,5 +61,16 @@ void write_raw_tile(const QString& dir, const tile_spec& spec, const node_fn& fn
 
 // Level ground in the country: cover 3, height 100.
 point_values flat(double x, double y);
+
+// A table of catalogue fields, {"name", "N 10.1"} …
+db::table_def table(const char* name, std::initializer_list<std::pair<const char*, const char*>> fields);
+
+// A model built once for the tests of a suite (Suite: the suite's own class).
+template <class Suite>
+class shared_model : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { dirs_.reset(); }
+    static inline std::unique_ptr<model_dirs> dirs_;
+};
 
 }  // namespace qaltin::testing::terrain_fixture

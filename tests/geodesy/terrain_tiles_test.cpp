@@ -76,11 +76,11 @@ point_values ramp(double x, double y)
     return {c + 1, r + 1, true};
 }
 
-class TerrainTableModel : public ::testing::Test {
+class TerrainTableModel : public fx::shared_model<TerrainTableModel> {
 protected:
     static void SetUpTestSuite()
     {
-        dirs_ = new fx::model_dirs;
+        dirs_ = std::make_unique<fx::model_dirs>();
         dirs_->table_model({{97, QStringLiteral("t97")},
                             {98, QStringLiteral("t98m"), true, 100, true},
                             {84, QStringLiteral("t84"), true, 100, false, false},  // listed, file missing
@@ -88,15 +88,7 @@ protected:
                             {96, QStringLiteral("t96"), true, 25, false, true, 2}},
                            ramp);
     }
-    static void TearDownTestSuite()
-    {
-        delete dirs_;
-        dirs_ = nullptr;
-    }
-    static fx::model_dirs* dirs_;
 };
-
-fx::model_dirs* TerrainTableModel::dirs_ = nullptr;
 
 TEST_F(TerrainTableModel, ReadsTheNorthWestNodeOfTheCell)
 {
@@ -174,7 +166,7 @@ TEST(TerrainModelOpen, PresenceAndTheStartTile)
     }
 }
 
-class TerrainRawModel : public ::testing::Test {
+class TerrainRawModel : public fx::shared_model<TerrainRawModel> {
 protected:
     // Heights count rows from the north, covers columns from the west; row 5 lies outside
     // the country.
@@ -186,20 +178,12 @@ protected:
     }
     static void SetUpTestSuite()
     {
-        dirs_ = new fx::model_dirs;
+        dirs_ = std::make_unique<fx::model_dirs>();
         dirs_->raw_model({{97, QStringLiteral("r97")}, {98, QStringLiteral("r98")}, {84, QStringLiteral("r84")}},
                          node);
         QFile::remove(QDir(dirs_->dtm()).filePath(QStringLiteral("r84.fed")));
     }
-    static void TearDownTestSuite()
-    {
-        delete dirs_;
-        dirs_ = nullptr;
-    }
-    static fx::model_dirs* dirs_;
 };
-
-fx::model_dirs* TerrainRawModel::dirs_ = nullptr;
 
 TEST_F(TerrainRawModel, ReadsHeightsCoversAndTheCountryFlag)
 {

@@ -1,5 +1,6 @@
 #include "geodesy/calc_forms/calc_logic.h"
 
+#include "geodesy/terrain/run_context.h"
 #include "shell/app_context.h"
 
 #include <cmath>
@@ -29,10 +30,9 @@ double dbw_to_w(double dbw)
 power_start power_init(const QVariant& value, const QString& unit)
 {
     power_start s;
-    bool numeric = false;
-    double v = value.toDouble(&numeric);
-    if (!numeric || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::Bool)
+    if (!terrain::is_number(value))
         return s;
+    double v = value.toDouble();
     if (unit.trimmed().compare(QStringLiteral("dBW"), Qt::CaseInsensitive) == 0) {
         if (v > 80 || v < -40) {
             s.warning = v > 80 ? QStringLiteral("Túl nagy a megadott teljesítmény!")

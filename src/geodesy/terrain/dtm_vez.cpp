@@ -32,25 +32,6 @@ dtmret_values& program_dtmret()
     return v;
 }
 
-bool is_number(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // How many numeric arguments after x and y a type needs; -1 for a type that does not exist.
 int numbers_needed(int type)
 {

@@ -23,13 +23,6 @@ qint64 whole_metres(double v)
     return static_cast<qint64>(text::round_to(v, 0));
 }
 
-bool is_number(const QVariant& v)
-{
-    bool ok = false;
-    v.toDouble(&ok);
-    return ok && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool;
-}
-
 db::table_def table_of(const db::database& db, const QString& name)
 {
     db::table_def t;

@@ -33,6 +33,25 @@ void clear_megszakitas()
         ctx->megszakitas = 0;
 }
 
+bool is_number(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void bell()
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace qaltin::geodesy::terrain {
 
@@ -20,5 +21,8 @@ bool megszakitas_set();
 void clear_megszakitas();
 
 void bell();
+
+// A number argument (of a numeric type; texts and logicals are not numbers).
+bool is_number(const QVariant& v);
 
 }  // namespace qaltin::geodesy::terrain
