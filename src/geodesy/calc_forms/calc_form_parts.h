@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the calculation forms share: a labelled row, the close button and Esc.
+// What the calculation forms share: a labelled row, the close button and Esc.
 
 #include <QString>
 
