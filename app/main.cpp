@@ -3,6 +3,7 @@
 
 #include "geodesy/geodesy_forms.h"
 #include "shell/startup.h"
+#include "station/registers/register_forms.h"
 
 #include <QApplication>
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qaltin"));
     qaltin::geodesy::register_forms();
+    qaltin::station::register_register_forms();
     return qaltin::shell::qelmo();
 }
