@@ -1,6 +1,7 @@
 // The program's entry point: the areas register the forms the menu opens, then the main
 // program runs.
 
+#include "geodesy/calc_forms/calc_forms.h"
 #include "geodesy/geodesy_forms.h"
 #include "shell/startup.h"
 #include "station/registers/register_forms.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qaltin"));
     qaltin::geodesy::register_forms();
+    qaltin::geodesy::register_calc_forms();
     qaltin::station::register_register_forms();
     return qaltin::shell::qelmo();
 }

@@ -1,5 +1,7 @@
 #include "geodesy/dtmszam.h"
 
+#include "geodesy/terrain/profile_statistics.h"
+
 #include "geodesy/angle_text.h"
 #include "geodesy/fedinfo.h"
 #include "platform/text/text.h"
@@ -442,6 +444,13 @@ const QHash<QString, operation>& operations()
 dtmszam_result dtmszam(const QString& muvelet, const QVariantList& args)
 {
     dtmszam_result r;
+    if (muvelet.isEmpty() && args.isEmpty()) {
+        // Called without anything: the profile statistics of the work tables.
+        const terrain::profile_statistics_result stats = terrain::profile_statistics();
+        r.ok = stats.ok;
+        r.error = stats.error;
+        return r;
+    }
     const auto it = operations().constFind(muvelet);
     if (it == operations().constEnd()) {
         r.error = QStringLiteral("Nem értelmezhető művelet DTMSZAM -ben!");
