@@ -1,0 +1,41 @@
+#include "station/reports/report_database.h"
+
+#include "platform/ui/message.h"
+
+#include <QDir>
+
+namespace qaltin::station {
+
+std::unique_ptr<report_database> report_database::create(const QString& base_dir)
+{
+    QDir().mkpath(base_dir);
+    std::unique_ptr<report_database> r;
+    if (QDir(base_dir).exists())
+        r.reset(new report_database(QDir(base_dir).filePath(QStringLiteral("run_XXXXXX"))));
+    if (!r || !r->dir_.isValid()) {
+        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeti leválogatásokat tartalmazó\r\n") +
+                        QDir::toNativeSeparators(base_dir) + QStringLiteral("\r\nkönyvtár bejegyzést, ezért kilépek!"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return nullptr;
+    }
+    auto opened = db::database::open(db::container_path(r->dir_.path(), QStringLiteral("qevreport")));
+    if (!opened) {
+        ui::message(QStringLiteral("Sikertelen átmenti adatbázis nyitás!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        return nullptr;
+    }
+    r->db_ = *opened;
+    return r;
+}
+
+report_database::~report_database()
+{
+    db_ = db::database();  // the file goes with the directory once its connection is closed
+}
+
+bool report_database::create_table(const QString& table, const QString& columns) const
+{
+    return db_.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table)) &&
+           db_.exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table, columns));
+}
+
+}  // namespace qaltin::station
