@@ -1,0 +1,32 @@
+#include "station/antenna/antenna_forms.h"
+
+#include "station/antenna/antenna_form.h"
+
+#include "shell/form_registry.h"
+
+namespace qaltin::station {
+
+void register_antenna_forms()
+{
+    install_default_pick_lists();
+    shell::form_registry::instance().add(QStringLiteral("qev_antenna"), [](QWidget* parent, const QVariantList&) {
+        auto* form = new qev_antenna(parent);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        if (!form->opened()) {
+            form->deleteLater();
+            return;
+        }
+        form->show();
+    });
+}
+
+qint64 qev_antenna_modal(QWidget* parent, const QString& mode, qint64 antid)
+{
+    qev_antenna form(parent, mode, antid);
+    if (!form.opened())
+        return 0;
+    form.exec();
+    return form.win_return();
+}
+
+}  // namespace qaltin::station

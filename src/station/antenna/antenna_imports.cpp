@@ -1,0 +1,483 @@
+#include "station/antenna/antenna_imports.h"
+
+#include "station/antenna/antenna_register.h"
+
+#include "geodesy/antenna_pattern.h"
+#include "shell/lastkey.h"
+
+#include "platform/db/field_rules.h"
+#include "platform/dbf/container.h"
+#include "platform/text/text.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSqlRecord>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QStringList slot_fields{QStringLiteral("irkarid_vahor"), QStringLiteral("irkarid_vaver"), QStringLiteral("irkarid_hor"),
+                              QStringLiteral("irkarid_ver"), QStringLiteral("irkarid_cross")};
+using points_t = QList<std::pair<double, double>>;
+
+qint64 tenths(double v)
+{
+    return qRound64(v * 10.0);
+}
+
+qint64 scalar(const db::database& db, const QString& sql, const QVariantList& binds = {})
+{
+    auto q = db.exec(sql, binds);
+    return q && q->next() ? q->value(0).toLongLong() : 0;
+}
+
+points_t stored_points(const db::database& db, qint64 irkarid)
+{
+    points_t out;
+    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
+    while (q && q->next())
+        out.append({q->value(0).toDouble(), q->value(1).toDouble()});
+    return out;
+}
+
+bool same_points(const points_t& a, const points_t& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (tenths(a[i].first) != tenths(b[i].first) || tenths(a[i].second) != tenths(b[i].second))
+            return false;
+    return true;
+}
+
+bool insert_points(registry_session& s, qint64 key, const points_t& points)
+{
+    for (const auto& [irany, csill] : points)
+        if (!s.db().insert(s.def(QStringLiteral("antennairkar")),
+                           {{QStringLiteral("irkarid"), key}, {QStringLiteral("irany"), irany}, {QStringLiteral("csill"), csill}}))
+            return false;
+    return true;
+}
+
+std::optional<qint64> find_antenna(const db::database& db, const QString& nev, const QString& tipus)
+{
+    auto q = db.exec(QStringLiteral("SELECT antid FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {nev, tipus});
+    if (q && q->next())
+        return q->value(0).toLongLong();
+    return std::nullopt;
+}
+
+qint64 draw_key(registry_session& s)
+{
+    return shell::lastkeydbf_qev(s.prefix() + QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID"));
+}
+
+std::optional<db::database> make_list(const shell::radiokornyezet& env)
+{
+    auto list = create_work_table(env, antenna_list_def());
+    if (!list)
+        return std::nullopt;
+    return *list;
+}
+
+bool add_to_list(const db::database& list, const QVariantMap& antenna, bool ticked)
+{
+    QVariantMap row;
+    for (const db::field_def& f : antenna_list_def().fields)
+        if (antenna.contains(f.name))
+            row.insert(f.name, antenna.value(f.name));
+    row.insert(QStringLiteral("masol"), ticked);
+    return bool(list.insert(antenna_list_def(), row));
+}
+
+QList<qint64> ticked_ids(const db::database& list)
+{
+    QList<qint64> out;
+    auto q = list.exec(QStringLiteral("SELECT antid FROM tmpantennalist WHERE masol ORDER BY rowid"));
+    while (q && q->next())
+        out.append(q->value(0).toLongLong());
+    return out;
+}
+
+// ---- the source of a copy: another registry or the planning product's database, as the
+// program's own file or as a legacy container with its member tables.
+
+struct copy_source {
+    QList<QVariantMap> antennas;  // sorted by name
+    QHash<qint64, points_t> patterns;
+};
+
+// A row as the catalogue reads it: stored values become the fields' types.
+QVariantMap typed_row(const QSqlQuery& q, const db::table_def& def)
+{
+    QVariantMap row;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const db::field_def* f = nullptr;
+        for (const db::field_def& d : def.fields)
+            if (d.name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0)
+                f = &d;
+        if (f)
+            row.insert(f->name, db::from_stored(*f, q.value(i)));
+    }
+    return row;
+}
+
+std::optional<copy_source> read_sqlite_source(const QString& file, const db::table_def& def)
+{
+    auto db = db::database::open(file, db::database::mode::existing);
+    if (!db || !db->table_exists(QStringLiteral("antenna")) || !db->table_exists(QStringLiteral("antennairkar")))
+        return std::nullopt;
+    copy_source src;
+    auto q = db->exec(QStringLiteral("SELECT * FROM antenna ORDER BY nev, tipus, antid"));
+    while (q && q->next())
+        src.antennas.append(typed_row(*q, def));
+    auto p = db->exec(QStringLiteral("SELECT irkarid, irany, csill FROM antennairkar ORDER BY irkarid, irany, rowid"));
+    while (p && p->next())
+        src.patterns[p->value(0).toLongLong()].append({p->value(1).toDouble(), p->value(2).toDouble()});
+    return src;
+}
+
+std::optional<copy_source> read_container_source(const QString& file)
+{
+    auto box = dbf::container::open(file);
+    if (!box)
+        return std::nullopt;
+    auto ant = box->open_table(QStringLiteral("antenna"));
+    auto irkar = box->open_table(QStringLiteral("antennairkar"));
+    if (!ant || !irkar)
+        return std::nullopt;
+    copy_source src;
+    auto rows_of = [](const dbf::reader& r, auto&& each) {
+        for (quint32 i = 0; i < r.record_count(); ++i) {
+            auto rec = r.read(i);
+            if (!rec || rec->deleted)
+                continue;
+            QVariantMap row;
+            for (int f = 0; f < r.fields().size(); ++f)
+                row.insert(r.fields()[f].def.name.toLower(), rec->values.value(f));
+            each(row);
+        }
+    };
+    rows_of(**ant, [&](const QVariantMap& row) { src.antennas.append(row); });
+    std::stable_sort(src.antennas.begin(), src.antennas.end(), [](const QVariantMap& a, const QVariantMap& b) {
+        const QString ka = a.value(QStringLiteral("nev")).toString() + u'\x01' + a.value(QStringLiteral("tipus")).toString();
+        const QString kb = b.value(QStringLiteral("nev")).toString() + u'\x01' + b.value(QStringLiteral("tipus")).toString();
+        return ka < kb;
+    });
+    rows_of(**irkar, [&](const QVariantMap& row) {
+        src.patterns[row.value(QStringLiteral("irkarid")).toLongLong()].append(
+            {row.value(QStringLiteral("irany")).toDouble(), row.value(QStringLiteral("csill")).toDouble()});
+    });
+    for (points_t& p : src.patterns)
+        std::stable_sort(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return src;
+}
+
+// NAME.dbc stands for the program's file NAME.db beside it; a real legacy container is
+// read through its member tables.
+std::optional<copy_source> read_source(const QString& chosen, const db::table_def& def)
+{
+    const QFileInfo fi(chosen);
+    const QString own = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".db");
+    if (fi.suffix().compare(QStringLiteral("db"), Qt::CaseInsensitive) == 0)
+        return read_sqlite_source(fi.absoluteFilePath(), def);
+    if (QFileInfo::exists(own))
+        return read_sqlite_source(own, def);
+    if (fi.exists())
+        return read_container_source(fi.absoluteFilePath());
+    return std::nullopt;
+}
+
+bool same_file(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+const db::table_def& antenna_list_def()
+{
+    static const db::table_def def = parse_table_def(QStringLiteral(
+        "table tmpantennalist\n  masol L\n  nev C 30\n  tipus C 30\n  varians C 30\n  gyarto C 30\n  iranyitott C 2\n"
+        "  polar C 2\n  nyereseg N 6.2\n  frek_min N 11.5\n  frek_max N 11.5\n  antid I\n  tag antid\n"));
+    return def;
+}
+
+old_import_result import_regiantennadbf(registry_session& session, const shell::radiokornyezet& env)
+{
+    old_import_result out;
+    const QString refdir = env.dir_path(env.refdir);
+    auto ref = db::database::open(db::directory_tables_path(refdir), db::database::mode::existing);
+    if (!ref || !ref->table_exists(QStringLiteral("antenna")) || !ref->table_exists(QStringLiteral("antenna_irkar"))) {
+        ui::message(QStringLiteral("Nincs meg az összes régi antenna tábla a környezeti változóban") + crlf
+                        + QStringLiteral("megadott útvonalon!"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return out;
+    }
+    out.opened = true;
+    out.log_path = QDir(env.dir_path(env.tmpdir)).filePath(old_import_log_name);
+    QFile::remove(out.log_path);
+    QStringList log;
+
+    const db::database& db = session.db();
+    const db::table_def& ant_def = session.def(QStringLiteral("antenna"));
+    db::transaction tx(db);
+    bool ok = tx.active();
+    auto rows = ref->exec(QStringLiteral("SELECT akod, sik, pol, anttipus, gyarto, fo_g, ref_dipol, a_nyereseg, ehviszony, "
+                                         "nyilasszog, frsav, megjegyzes FROM antenna ORDER BY akod, sik, pol, rowid"));
+    while (ok && rows && rows->next()) {
+        const QString akod = rows->value(0).toString().trimmed();
+        const QString sik = rows->value(1).toString().trimmed();
+        const QString pol = rows->value(2).toString().trimmed();
+        const QString anttipus = rows->value(3).toString();
+        const double fo_g = rows->value(5).toDouble();
+        const QString letter = pol == QStringLiteral("0") ? QStringLiteral("H") : QStringLiteral("V");
+        // The registry's name holds 30 characters; the old type name is cut to it.
+        const QString nev = qaltin::text::rtrim(anttipus).left(30);
+        const QString tipus = akod + u'_' + letter;
+        log.append(QStringLiteral("Antenna: ") + qaltin::text::pad(anttipus, 40) + tipus);
+
+        std::optional<qint64> antid = find_antenna(db, nev, tipus);
+        if (!antid) {
+            QString remark = rows->value(11).toString();
+            const QString frsav = qaltin::text::rtrim(rows->value(10).toString());
+            if (!frsav.isEmpty())
+                remark += crlf + QStringLiteral("Frek.sáv: ") + frsav;
+            const double ehviszony = rows->value(8).toDouble();
+            QVariantMap row{{QStringLiteral("nev"), nev},
+                            {QStringLiteral("tipus"), tipus},
+                            {QStringLiteral("varians"), QStringLiteral("Régi adatbázisból másolt")},
+                            {QStringLiteral("gyarto"), rows->value(4).toString().trimmed()},
+                            {QStringLiteral("iranyitott"), ehviszony == 0 ? QStringLiteral("ND") : QStringLiteral("D")},
+                            {QStringLiteral("polar"), letter},
+                            {sik == QStringLiteral("0") ? QStringLiteral("nysz_hor") : QStringLiteral("nysz_ver"), rows->value(9)},
+                            {QStringLiteral("nyereseg"), fo_g},
+                            {QStringLiteral("rel_dbd"), rows->value(6).toInt() == 1},
+                            {QStringLiteral("ehviszony"), ehviszony},
+                            {QStringLiteral("megjegyzes"), remark}};
+            auto r = db.insert(ant_def, row);
+            if (!r || *r <= 0) {
+                ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + (r ? QString() : crlf + r.error()),
+                            ui::msg_warning, QStringLiteral("Mentési hiba"));
+                ok = false;
+                break;
+            }
+            antid = *r;
+            ++out.new_antennas;
+        }
+        const QString field = pol == QStringLiteral("2")   ? QStringLiteral("irkarid_cross")
+                              : sik == QStringLiteral("0") ? QStringLiteral("irkarid_hor")
+                                                           : QStringLiteral("irkarid_ver");
+        const qint64 current = scalar(db, QStringLiteral("SELECT \"%1\" FROM antenna WHERE antid = ?").arg(field), {*antid});
+        if (pol == QStringLiteral("2") && current > 0) {
+            log.append(QStringLiteral("      Nem tudtam beolvasni a ")
+                       + (sik == QStringLiteral("0") ? QStringLiteral("vízszintes") : QStringLiteral("függőleges"))
+                       + QStringLiteral("síkhoz tartozó keresztpolarizációs karakterisztikát,"));
+            log.append(QStringLiteral(
+                "mert már korábban lett egy ilyen beolvasva. Ha nem egyformák, akkor ezt manuálisan kell rögzíteni."));
+            continue;
+        }
+        points_t points;
+        const bool attenuations = rows->value(7).toInt() == 1;
+        auto p = ref->exec(QStringLiteral("SELECT irany, nyereseg FROM antenna_irkar WHERE aksp = ? ORDER BY irany, rowid"),
+                           {geodesy::aksp_key(akod, sik, pol)});
+        while (p && p->next()) {
+            const double irany = tenths(p->value(0).toDouble()) >= 3601 ? 360.0 : p->value(0).toDouble();
+            const double v = p->value(1).toDouble();
+            points.append({tenths(irany) / 10.0, tenths(attenuations ? v : fo_g - v) / 10.0});
+        }
+        if (points.isEmpty())
+            continue;
+        // A second run finds the same points under the slot's pattern and stores nothing again.
+        qint64 key = current;
+        if (current <= 0 || !same_points(stored_points(db, current), points)) {
+            key = draw_key(session);
+            if (key < 1) {
+                const QString head = pol == QStringLiteral("2")
+                                         ? QStringLiteral("Nem tudtam elmenteni a keresztpolarizációs karakterisztikát,")
+                                     : sik == QStringLiteral("0")
+                                         ? QStringLiteral("Nem tudtam elmenteni a vízszintes karakterisztikát,")
+                                         : QStringLiteral("Nem tudtam elmenteni a függőleges karakterisztikát,");
+                ui::message(head + crlf + QStringLiteral("mert nem tudtam új azonosítót kiosztani!"), ui::msg_warning,
+                            QStringLiteral("Figyelem"));
+                ok = false;
+                break;
+            }
+            ok = insert_points(session, key, points)
+                 && db.exec(QStringLiteral("UPDATE antenna SET \"%1\" = ? WHERE antid = ?").arg(field), {key, *antid});
+        }
+        if (ok && pol == QStringLiteral("2")) {
+            const QString other = akod + u'_' + (letter == QStringLiteral("V") ? QStringLiteral("H") : QStringLiteral("V"));
+            if (auto o = find_antenna(db, nev, other))
+                ok = bool(db.exec(QStringLiteral("UPDATE antenna SET irkarid_cross = ? WHERE antid = ? AND irkarid_cross < 1"),
+                                  {key, *o}));
+        }
+    }
+    out.ok = ok && tx.commit();
+    if (!out.ok) {
+        tx.rollback();
+        out.new_antennas = 0;
+        log.append(QStringLiteral("A beolvasás hiba miatt megszakadt, az adatbázis nem változott."));
+    }
+    QFile f(out.log_path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(qaltin::text::encode(log.isEmpty() ? QString() : log.join(crlf) + crlf, 1250));
+    ui::status(QStringLiteral("Feldolgozott antenna rekordok száma:") + QString::number(out.new_antennas), 2000, true);
+    return out;
+}
+
+int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornyezet& env, const QString& chosen,
+                             const antenna_tick_list& tick)
+{
+    const db::database& db = session.db();
+    const QFileInfo fi(chosen);
+    const QString as_own = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".db");
+    if (same_file(chosen, db.path()) || same_file(as_own, db.path())) {
+        ui::message(QStringLiteral("Te kis ravasz!") + crlf
+                        + QStringLiteral("Ugyanabból az adatbázisból hogyan tudnék új antennát átmásolni szerinted?"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return -1;
+    }
+    const QString upper = chosen.toUpper();
+    if (!upper.contains(QStringLiteral("QORQEV.DB")) && !upper.contains(QStringLiteral("QUPLA.DB"))) {
+        ui::message(QStringLiteral("Konverzió szempontjából ismeretlen adatbázist választottál ki!"), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return -1;
+    }
+    const std::optional<copy_source> src = read_source(chosen, session.def(QStringLiteral("antenna")));
+    if (!src)
+        return -1;
+    auto list = make_list(env);
+    bool listed = bool(list);
+    for (const QVariantMap& a : src->antennas)
+        if (listed)
+            listed = add_to_list(*list, a,
+                                 !find_antenna(db, a.value(QStringLiteral("nev")).toString().trimmed(),
+                                               a.value(QStringLiteral("tipus")).toString().trimmed()));
+    if (!listed) {
+        ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a másoláshoz!"), 2000, true);
+        return -1;
+    }
+    if (!tick || tick(*list, false) <= 0)
+        return 0;
+    const QList<qint64> ticked = ticked_ids(*list);
+    if (ticked.isEmpty())
+        return 0;
+
+    QHash<qint64, QVariantMap> by_id;
+    for (const QVariantMap& a : src->antennas)
+        by_id.insert(a.value(QStringLiteral("antid")).toLongLong(), a);
+    const db::table_def& def = session.def(QStringLiteral("antenna"));
+    db::transaction tx(db);
+    if (!tx.active())
+        return -1;
+    // A pattern that several slots or several copied antennas share is copied once.
+    QMap<qint64, qint64> id_map;
+    int copied = 0;
+    for (qint64 source_id : ticked) {
+        if (!by_id.contains(source_id))
+            continue;
+        const QVariantMap& a = by_id[source_id];
+        QVariantMap row;
+        for (const db::field_def& f : def.fields)
+            if (f.name != QStringLiteral("antid") && a.contains(f.name))
+                row.insert(f.name, a.value(f.name));
+        for (const QString& field : slot_fields) {
+            const qint64 from = a.value(field).toLongLong();
+            if (from <= 0) {
+                row.insert(field, 0);
+                continue;
+            }
+            if (!id_map.contains(from)) {
+                const points_t points = src->patterns.value(from);
+                qint64 key = 0;
+                if (!points.isEmpty()) {
+                    key = draw_key(session);
+                    if (key < 1) {
+                        ui::message(QStringLiteral("Nem tudtam azonosítót lefoglalni az antenna iránykarakterisztika részére!"),
+                                    ui::msg_warning, QStringLiteral("Érdekes gond van!"));
+                        return -1;
+                    }
+                    if (!insert_points(session, key, points)) {
+                        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + db.last_error(),
+                                    ui::msg_warning, QStringLiteral("Figyelem"));
+                        return -1;
+                    }
+                }
+                id_map.insert(from, key);
+            }
+            row.insert(field, id_map.value(from));
+        }
+        auto r = db.insert(def, row);
+        if (!r || *r <= 0) {
+            ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + (r ? QString() : crlf + r.error()),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return -1;
+        }
+        ++copied;
+    }
+    if (!tx.commit()) {
+        ui::message(QStringLiteral("Sikertelen antenna mentés!  Kilépek.") + crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return -1;
+    }
+    return copied;
+}
+
+int delete_notusedantenna(registry_session& session, const shell::radiokornyezet& env, const antenna_tick_list& tick)
+{
+    const db::database& db = session.db();
+    ui::status(QStringLiteral("Antenna adatoka leválogatása..."), 0);
+    auto list = make_list(env);
+    bool listed = bool(list);
+    auto q = db.exec(QStringLiteral("SELECT * FROM antenna ORDER BY nev, tipus, antid"));
+    while (listed && q && q->next())
+        listed = add_to_list(*list, typed_row(*q, session.def(QStringLiteral("antenna"))), false);
+    if (!listed) {
+        ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), 2000, true);
+        return -1;
+    }
+    ui::status(QStringLiteral("Nem törölhető antenna adatok leválogatása..."), 0);
+    // Every user counts: cells, coordination records and the equipment types' default antenna.
+    QList<qint64> used;
+    auto all = list->exec(QStringLiteral("SELECT antid FROM tmpantennalist"));
+    while (all && all->next())
+        if (antenna_user_count(db, all->value(0).toLongLong()) > 0)
+            used.append(all->value(0).toLongLong());
+    for (qint64 id : used)
+        list->exec(QStringLiteral("DELETE FROM tmpantennalist WHERE antid = ?"), {id});
+    ui::clear_status();
+    if (!tick || tick(*list, true) <= 0)
+        return 0;
+    const QList<qint64> ticked = ticked_ids(*list);
+    if (ticked.isEmpty())
+        return 0;
+    db::transaction tx(db);
+    bool ok = tx.active();
+    int deleted = 0;
+    for (qint64 id : ticked) {
+        if (!ok || antenna_user_count(db, id) > 0)
+            continue;  // taken into use since the list was made
+        ok = bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {id}));
+        ++deleted;
+    }
+    if (!ok || !tx.commit()) {
+        ui::message(QStringLiteral("Nem sikerült törölni az antennákat!") + crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return -1;
+    }
+    return deleted;
+}
+
+}  // namespace qaltin::station

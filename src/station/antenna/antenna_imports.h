@@ -1,0 +1,46 @@
+#pragma once
+// The tool-menu operations of the antenna register that write antennas straight into the
+// registry: the import from the old reference pattern tables (with its event log), the copy
+// of chosen antennas with their patterns from another registry or planning database, and
+// the clean-up of antennas nothing uses. Each one is a single transaction: it lands whole or
+// leaves the registry as it was.
+
+#include "station/registers/register_frame.h"
+
+#include "shell/environment.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qaltin::station {
+
+// The tick list over `tmpantennalist` (qupla_selcopy_antenna): answers 1 when confirmed,
+// -1 when left; the ticks stay in the table's `masol`.
+using antenna_tick_list = std::function<int(const db::database& list, bool delete_mode)>;
+
+// The list of antennas the tick list shows, made anew in the work directory.
+const db::table_def& antenna_list_def();
+
+inline const QString old_import_log_name = QStringLiteral("event_import_regiantennadbf.txt");
+
+struct old_import_result {
+    bool opened = false;     // both old tables were there
+    bool ok = false;         // the import landed
+    int new_antennas = 0;
+    QString log_path;        // the event log written
+};
+
+// import_regiantennadbf: the old tables `antenna` and `antenna_irkar` of the reference
+// directory. A pattern whose points the antenna's slot already holds is not stored again.
+old_import_result import_regiantennadbf(registry_session& session, const shell::radiokornyezet& env);
+
+// import_qelmo3_antennadbf with the chosen file: the number of antennas copied; 0 when
+// nothing was copied, negative when the copy was refused or failed (the message shown).
+int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornyezet& env, const QString& chosen,
+                             const antenna_tick_list& tick);
+
+// delete_notusedantenna: the number of antennas deleted.
+int delete_notusedantenna(registry_session& session, const shell::radiokornyezet& env, const antenna_tick_list& tick);
+
+}  // namespace qaltin::station

@@ -1,0 +1,699 @@
+#include "station/antenna/antenna_register.h"
+
+#include "shell/app_context.h"
+#include "shell/lastkey.h"
+
+#include "platform/ui/message.h"
+
+#include <QMap>
+#include <QSet>
+#include <QtMath>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString t_ant = QStringLiteral("antenna");
+const QString t_irkar = QStringLiteral("antennairkar");
+const QString t_work = QStringLiteral("tmpscxantirkar");
+const QString f_antid = QStringLiteral("antid");
+const QString crlf = QStringLiteral("\r\n");
+
+constexpr int platform_rgb(int r, int g, int b)
+{
+    return r + g * 256 + b * 65536;
+}
+
+const db::table_def& work_def()
+{
+    static const db::table_def def = parse_table_def(QStringLiteral(
+        "table tmpscxantirkar\n  rid I autoinc\n  irany N 5.1\n  csill N 5.1\n  irkarid I\n  rgbhatter I\n"
+        "  tag idirany irkarid, irany\n"));
+    return def;
+}
+
+qint64 tenths(double v)
+{
+    return qRound64(v * 10.0);
+}
+
+// Direction in tenths of a degree → attenuation; of two points at one direction the first
+// in row order counts.
+QMap<qint64, double> pattern_map(const db::database& db, const QString& table, qint64 id)
+{
+    QMap<qint64, double> m;
+    const QString order = table == t_work ? QStringLiteral("rid") : QStringLiteral("rowid");
+    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM \"%1\" WHERE irkarid = ? ORDER BY irany, %2").arg(table, order), {id});
+    while (q && q->next())
+        if (!m.contains(tenths(q->value(0).toDouble())))
+            m.insert(tenths(q->value(0).toDouble()), q->value(1).toDouble());
+    return m;
+}
+
+QString key_failure_text(int slot)
+{
+    const QString head = slot == slot_cross
+                             ? QStringLiteral("Nem tudtam elmenteni a keresztpolarizációs karakterisztikát,")
+                             : (slot == slot_vahor || slot == slot_hor)
+                                   ? QStringLiteral("Nem tudtam elmenteni a vízszintes karakterisztikát,")
+                                   : QStringLiteral("Nem tudtam elmenteni a függőleges karakterisztikát,");
+    return head + crlf + QStringLiteral("mert nem tudtam új azonosítót kiosztani!");
+}
+
+// The plane of a stored antenna that a slot takes its pattern from.
+QString source_field(int slot)
+{
+    switch (slot) {
+    case slot_vahor:
+    case slot_hor:
+        return QStringLiteral("irkarid_hor");
+    case slot_vaver:
+    case slot_ver:
+        return QStringLiteral("irkarid_ver");
+    default:
+        return QStringLiteral("irkarid_cross");
+    }
+}
+
+}  // namespace
+
+const std::array<slot_info, antenna_slot_count>& antenna_slots()
+{
+    static const std::array<slot_info, antenna_slot_count> slots{{
+        {QStringLiteral("irkarid_vahor"), QStringLiteral("VAHOR"), QStringLiteral("Bécsi Hor.ir.kar.id: "),
+         QStringLiteral("Bécsi ant. a vízsz. síkban"), -1, platform_rgb(255, 255, 255), 470, 60},
+        {QStringLiteral("irkarid_vaver"), QStringLiteral("VAVER"), QStringLiteral("Bécsi Ver.ir.kar.id: "),
+         QStringLiteral("Bécsi ant. a függ. síkban"), -2, platform_rgb(128, 255, 255), 480, 75},
+        {QStringLiteral("irkarid_hor"), QStringLiteral("HOR"), QStringLiteral("Hor.ir.kar.id: "), QStringLiteral("Vízszintes sík"),
+         -3, platform_rgb(255, 128, 128), 490, 90},
+        {QStringLiteral("irkarid_ver"), QStringLiteral("VER"), QStringLiteral("Ver.ir.kar.id: "), QStringLiteral("Függőleges sík"),
+         -4, platform_rgb(128, 128, 255), 505, 110},
+        {QStringLiteral("irkarid_cross"), QStringLiteral("CROSS"), QStringLiteral("Cross.ir.kar.id: "),
+         QStringLiteral("Keresztpolarizációs csill."), -5, platform_rgb(255, 0, 0), 520, 130},
+    }};
+    return slots;
+}
+
+bool check_antenna_polar(const QString& code)
+{
+    static const QStringList allowed{QStringLiteral("CL"), QStringLiteral("CR"), QStringLiteral("D"),
+                                     QStringLiteral("H"),  QStringLiteral("L"),  QStringLiteral("M"),
+                                     QStringLiteral("SL"), QStringLiteral("SR"), QStringLiteral("V")};
+    const QString c = code.trimmed();
+    if (c.isEmpty() || allowed.contains(c))
+        return true;
+    ui::message(QStringLiteral("Helytelenül megadott antenna polarizáció!") + crlf
+                    + QStringLiteral("Lehetséges érték: CL, CR, D, H, L, M, SL, SR, V.") + crlf + QStringLiteral("\n")
+                    + QStringLiteral("Kérem, javítsa a megadott értéket!"),
+                ui::msg_info, QStringLiteral("Adat probléma"));
+    return false;
+}
+
+std::optional<double> parse_number(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !qIsFinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QList<std::pair<QString, qint64>> antenna_users(const db::database& db, qint64 antid)
+{
+    QList<std::pair<QString, qint64>> out;
+    for (const QString& table : db.tables()) {
+        if (table.compare(t_ant, Qt::CaseInsensitive) == 0 || table.startsWith(QStringLiteral("sqlite_"))
+            || !db.has_column(table, f_antid))
+            continue;
+        auto q = db.exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE antid = ?").arg(table), {antid});
+        out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
+    }
+    return out;
+}
+
+qint64 antenna_user_count(const db::database& db, qint64 antid)
+{
+    qint64 total = 0;
+    for (const auto& [table, count] : antenna_users(db, antid))
+        total += count;
+    return total;
+}
+
+bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to)
+{
+    for (const auto& [table, count] : antenna_users(db, from))
+        if (count > 0 && !db.exec(QStringLiteral("UPDATE \"%1\" SET antid = ? WHERE antid = ?").arg(table), {to, from}))
+            return false;
+    return bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {from}));
+}
+
+antenna_register::antenna_register(registry_session& session) : session_(session), pick_(generic_pick_list()) {}
+
+bool antenna_register::create_work_table(const shell::radiokornyezet& env)
+{
+    auto work = station::create_work_table(env, work_def());
+    if (!work) {
+        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"), ui::msg_warning,
+                    QStringLiteral("Figyelem"), 15000);
+        return false;
+    }
+    work_ = *work;
+    return true;
+}
+
+qint64 antenna_register::slot_id(int slot) const
+{
+    return oantenna.value(antenna_slots()[slot].field).toLongLong();
+}
+
+void antenna_register::set_slot_id(int slot, qint64 id)
+{
+    oantenna.insert(antenna_slots()[slot].field, id);
+}
+
+void antenna_register::load_stored(qint64 stored_id, qint64 as_id, int colour)
+{
+    auto q = session_.db().exec(QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
+                                {stored_id});
+    while (q && q->next())
+        work_.insert(work_def(), {{QStringLiteral("irany"), q->value(0)},
+                                  {QStringLiteral("csill"), q->value(1)},
+                                  {QStringLiteral("irkarid"), as_id},
+                                  {QStringLiteral("rgbhatter"), colour}});
+}
+
+void antenna_register::read(qint64 antid)
+{
+    oantenna = session_.read_row(t_ant, f_antid, antid).value_or(session_.blank(t_ant));
+    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar"));
+    QSet<qint64> loaded;
+    for (int s = 0; s < antenna_slot_count; ++s) {
+        const qint64 id = slot_id(s);
+        if (id == 0 || loaded.contains(id))
+            continue;
+        loaded.insert(id);
+        if (id > 0)
+            load_stored(id, id, antenna_slots()[s].rgb);
+    }
+}
+
+void antenna_register::read_last()
+{
+    read(last_stored_key(session_.db(), t_ant, f_antid));
+}
+
+void antenna_register::new_record()
+{
+    oantenna = session_.blank(t_ant);
+    work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ?"), {discarded_pattern_id});
+    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {discarded_pattern_id});
+}
+
+void antenna_register::copy_record()
+{
+    oantenna.insert(f_antid, 0);
+    oantenna.insert(QStringLiteral("tipus"), QString());
+    // The copy's editable patterns become its own at once: editing them can never reach the
+    // model's stored points. Slots that shared one pattern share its copy.
+    QMap<qint64, qint64> copied;
+    for (int s : {slot_hor, slot_ver, slot_cross}) {
+        const qint64 id = slot_id(s);
+        if (id <= 0)
+            continue;
+        if (!copied.contains(id)) {
+            const qint64 temp = antenna_slots()[s].temp_id;
+            work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {temp});
+            work_.exec(QStringLiteral("INSERT INTO tmpscxantirkar (irany, csill, irkarid, rgbhatter) "
+                                      "SELECT irany, csill, ?, ? FROM tmpscxantirkar WHERE irkarid = ? ORDER BY irany, rid"),
+                       {temp, antenna_slots()[s].rgb, id});
+            copied.insert(id, temp);
+        }
+        set_slot_id(s, copied.value(id));
+        release(id);
+    }
+}
+
+QList<antenna_point> antenna_register::points(qint64 irkarid) const
+{
+    QList<antenna_point> out;
+    auto q = work_.exec(QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar WHERE irkarid = ? "
+                                       "ORDER BY irany, rid"),
+                        {irkarid});
+    while (q && q->next())
+        out.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(), q->value(3).toLongLong(),
+                    q->value(4).toInt()});
+    return out;
+}
+
+QList<antenna_point> antenna_register::all_points() const
+{
+    QList<antenna_point> out;
+    auto q = work_.exec(
+        QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar ORDER BY irkarid, irany, rid"));
+    while (q && q->next())
+        out.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(), q->value(3).toLongLong(),
+                    q->value(4).toInt()});
+    return out;
+}
+
+qint64 antenna_register::first_row_of_view(int view) const
+{
+    if (view < 1 || view > antenna_slot_count)
+        return 0;
+    const qint64 id = slot_id(view - 1);
+    if (id == 0)
+        return 0;
+    const QList<antenna_point> p = points(id);
+    return p.isEmpty() ? 0 : p.first().rid;
+}
+
+bool antenna_register::has_rows(qint64 irkarid) const
+{
+    auto q = work_.exec(QStringLiteral("SELECT 1 FROM tmpscxantirkar WHERE irkarid = ? LIMIT 1"), {irkarid});
+    return q && q->next();
+}
+
+void antenna_register::release(qint64 previous)
+{
+    if (previous == 0)
+        return;
+    for (int s = 0; s < antenna_slot_count; ++s)
+        if (slot_id(s) == previous)
+            return;
+    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {previous});
+}
+
+void antenna_register::upsert(qint64 irkarid, double irany, double csill, int colour)
+{
+    auto q = work_.exec(QStringLiteral("SELECT rid FROM tmpscxantirkar WHERE irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ? "
+                                       "ORDER BY rid LIMIT 1"),
+                        {irkarid, tenths(irany)});
+    if (q && q->next())
+        work_.update(work_def(), {{QStringLiteral("irany"), irany}, {QStringLiteral("csill"), csill}}, QStringLiteral("rid = ?"),
+                     {q->value(0)});
+    else
+        work_.insert(work_def(), {{QStringLiteral("irany"), irany},
+                                  {QStringLiteral("csill"), csill},
+                                  {QStringLiteral("irkarid"), irkarid},
+                                  {QStringLiteral("rgbhatter"), colour}});
+}
+
+namespace {
+
+std::optional<double> checked_attenuation(const QString& text)
+{
+    const auto v = parse_number(text);
+    if (!v || tenths(*v) < -999 || tenths(*v) > 9999) {
+        ui::message(QStringLiteral("Hibás csillapítás érték: >") + text.trimmed() + QStringLiteral("<") + crlf
+                        + QStringLiteral("A csillapítás -99.9 és 999.9 dB közötti szám lehet."),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return std::nullopt;
+    }
+    return tenths(*v) / 10.0;
+}
+
+}  // namespace
+
+bool antenna_register::set_point(int view, const QString& irany_text, const QString& csill_text, bool symmetric)
+{
+    if (view == 1 || view == 2) {
+        ui::message(QStringLiteral("Antenna bécsi kódja szerinti karakterisztikát nem lehet szerkeszteni") + crlf
+                        + QStringLiteral("csak ott, ahol ez az antenna neve. Jelölj ki másik nézetet a választó gombbal!"),
+                    ui::msg_warning, QStringLiteral("Bocsika"));
+        return false;
+    }
+    if (view < 3 || view > 5) {
+        ui::message(QStringLiteral("Jelöljön ki másik nézetet vagy ha probléma van, szóljon a fejlesztőnek!"), ui::msg_warning,
+                    QStringLiteral("Bocsika"));
+        return false;
+    }
+    const auto irany = parse_number(irany_text);
+    if (!irany || tenths(*irany) < 0 || tenths(*irany) >= 3600) {
+        ui::message(QStringLiteral("Hibás irány érték: >") + irany_text.trimmed() + QStringLiteral("<") + crlf
+                        + QStringLiteral("Az irány 0 és 360 fok közötti szám lehet (a 360 már nem)."),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    const auto csill = checked_attenuation(csill_text);
+    if (!csill)
+        return false;
+    const int slot = view - 1;
+    if (slot_id(slot) == 0)
+        set_slot_id(slot, antenna_slots()[slot].temp_id);
+    const qint64 id = slot_id(slot);
+    const qint64 dir = tenths(*irany);
+    upsert(id, dir / 10.0, *csill, antenna_slots()[slot].rgb);
+    if (symmetric && dir != 0 && dir != 1800)
+        upsert(id, (3600 - dir) / 10.0, *csill, antenna_slots()[slot].rgb);
+    return true;
+}
+
+bool antenna_register::edit_attenuation(qint64 rid, const QString& csill_text)
+{
+    const auto csill = checked_attenuation(csill_text);
+    if (!csill)
+        return false;
+    auto r = work_.update(work_def(), {{QStringLiteral("csill"), *csill}}, QStringLiteral("rid = ?"), {rid});
+    return r && *r == 1;
+}
+
+qint64 antenna_register::pick_antenna(const QString& search) const
+{
+    pick_request req;
+    req.db = &session_.db();
+    req.table = t_ant;
+    req.alias = session_.prefix() + t_ant;
+    req.key_field = f_antid;
+    req.order_field = QStringLiteral("nev");
+    req.search = search;
+    req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
+    return pick_ ? pick_(req) : -1;
+}
+
+std::optional<qint64> antenna_register::chosen_pattern(int slot) const
+{
+    const qint64 chosen = pick_antenna(QString());
+    const auto row = chosen > 0 ? session_.read_row(t_ant, f_antid, chosen) : std::nullopt;
+    if (!row)
+        return std::nullopt;
+    return row->value(source_field(slot)).toLongLong();
+}
+
+bool antenna_register::assign_pattern(int slot)
+{
+    const auto chosen = chosen_pattern(slot);
+    if (!chosen)
+        return false;
+    const qint64 id = *chosen;
+    const qint64 previous = slot_id(slot);
+    set_slot_id(slot, id);
+    release(previous);
+    if (id > 0 && !has_rows(id))
+        load_stored(id, id, antenna_slots()[slot].rgb);
+    return true;
+}
+
+bool antenna_register::import_pattern(int slot)
+{
+    const auto chosen = chosen_pattern(slot);
+    if (!chosen)
+        return false;
+    const qint64 source = *chosen;
+    const qint64 temp = antenna_slots()[slot].temp_id;
+    const qint64 previous = slot_id(slot);
+    set_slot_id(slot, temp);
+    release(previous);
+    // The slot's own earlier copy gives way to the new one.
+    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {temp});
+    if (source > 0)
+        load_stored(source, temp, antenna_slots()[slot].rgb);
+    return true;
+}
+
+void antenna_register::clear_slot(int slot)
+{
+    const qint64 previous = slot_id(slot);
+    set_slot_id(slot, 0);
+    release(previous);
+}
+
+bool antenna_register::other_plane_available(int slot) const
+{
+    if (slot == slot_hor)
+        return slot_id(slot_ver) >= 1;
+    if (slot == slot_ver)
+        return slot_id(slot_hor) >= 1;
+    return false;
+}
+
+bool antenna_register::same_as_other_plane(int slot)
+{
+    if (!other_plane_available(slot))
+        return false;
+    const qint64 previous = slot_id(slot);
+    set_slot_id(slot, slot_id(slot == slot_hor ? slot_ver : slot_hor));
+    release(previous);
+    return true;
+}
+
+void antenna_register::replace_with_rows(int slot, const QList<std::pair<double, double>>& rows)
+{
+    const qint64 previous = slot_id(slot);
+    set_slot_id(slot, 0);
+    release(previous);
+    set_slot_id(slot, antenna_slots()[slot].temp_id);
+    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {antenna_slots()[slot].temp_id});
+    add_rows(slot, rows);
+}
+
+void antenna_register::add_rows(int slot, const QList<std::pair<double, double>>& rows)
+{
+    const slot_info& info = antenna_slots()[slot];
+    set_slot_id(slot, info.temp_id);
+    for (const auto& [irany, csill] : rows)
+        work_.insert(work_def(), {{QStringLiteral("irany"), irany},
+                                  {QStringLiteral("csill"), csill},
+                                  {QStringLiteral("irkarid"), info.temp_id},
+                                  {QStringLiteral("rgbhatter"), info.rgb}});
+}
+
+int antenna_register::sharing_count(qint64 irkarid, qint64 antid) const
+{
+    if (irkarid <= 0)
+        return 0;
+    auto q = session_.db().exec(QStringLiteral("SELECT count(*) FROM antenna WHERE antid <> ? AND (irkarid_vahor = ? OR "
+                                               "irkarid_vaver = ? OR irkarid_hor = ? OR irkarid_ver = ? OR irkarid_cross = ?)"),
+                                {antid, irkarid, irkarid, irkarid, irkarid, irkarid});
+    return q && q->next() ? q->value(0).toInt() : 0;
+}
+
+bool antenna_register::differs_from_stored(qint64 irkarid) const
+{
+    const QMap<qint64, double> want = pattern_map(work_, t_work, irkarid);
+    const QMap<qint64, double> have = pattern_map(session_.db(), t_irkar, irkarid);
+    if (want.size() != have.size())
+        return true;
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        if (!have.contains(it.key()) || tenths(have.value(it.key())) != tenths(it.value()))
+            return true;
+    return false;
+}
+
+bool antenna_register::sync_pattern(qint64 stored_id) const
+{
+    const db::database& db = session_.db();
+    const QMap<qint64, double> want = pattern_map(work_, t_work, stored_id);
+    const QMap<qint64, double> have = pattern_map(db, t_irkar, stored_id);
+    for (auto it = have.cbegin(); it != have.cend(); ++it) {
+        if (!want.contains(it.key())) {
+            if (!db.exec(QStringLiteral("DELETE FROM antennairkar WHERE irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ?"),
+                         {stored_id, it.key()}))
+                return false;
+        } else if (tenths(want.value(it.key())) != tenths(it.value())) {
+            auto r = db.update(session_.def(t_irkar), {{QStringLiteral("csill"), want.value(it.key())}},
+                               QStringLiteral("irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ?"), {stored_id, it.key()});
+            if (!r)
+                return false;
+        }
+    }
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        if (!have.contains(it.key())
+            && !db.insert(session_.def(t_irkar), {{QStringLiteral("irkarid"), stored_id},
+                                                  {QStringLiteral("irany"), it.key() / 10.0},
+                                                  {QStringLiteral("csill"), it.value()}}))
+            return false;
+    return true;
+}
+
+bool antenna_register::check_record(const QVariantMap& record, QString* focus_field)
+{
+    auto refuse = [&](const QString& text, const QString& field) {
+        ui::message(text, ui::msg_warning, QStringLiteral("Adathiány!"));
+        if (focus_field)
+            *focus_field = field;
+        return false;
+    };
+    if (field_text(record, QStringLiteral("nev")).isEmpty())
+        return refuse(QStringLiteral("Nem lehet üres az antenna név mező!"), QStringLiteral("nev"));
+    if (field_text(record, QStringLiteral("tipus")).isEmpty())
+        return refuse(QStringLiteral("Nem lehet üres az antenna típusa mező!"), QStringLiteral("tipus"));
+    if (!check_antenna_polar(record.value(QStringLiteral("polar")).toString())) {
+        if (focus_field)
+            *focus_field = QStringLiteral("polar");
+        return false;
+    }
+    return true;
+}
+
+bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
+{
+    if (!shell::check_modify_right(worker) || !check_record(oantenna, focus_field))
+        return false;
+    const db::database& db = session_.db();
+    const qint64 id = key();
+    bool is_new = id <= 0;
+    if (!is_new && !session_.exists(t_ant, f_antid, id)) {
+        const int answer = ui::message(QStringLiteral("Nem található ilyen azonosítóval rendelkező antenna bejegyzés!") + crlf
+                                           + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."),
+                                       ui::mb_icon_warning + ui::mb_yes_no, QStringLiteral("Megerősítés"), 25000);
+        if (answer != ui::id_yes)
+            return false;
+        is_new = true;
+    }
+    // A stored pattern that other antennas name changes for them too: the user hears of it.
+    QSet<qint64> asked;
+    for (int s : {slot_hor, slot_ver, slot_cross}) {
+        const qint64 pattern = slot_id(s);
+        if (pattern <= 0 || asked.contains(pattern))
+            continue;
+        asked.insert(pattern);
+        const int others = sharing_count(pattern, is_new ? 0 : id);
+        if (others > 0 && differs_from_stored(pattern)
+            && ui::message(QStringLiteral("A(z) %1 azonosítójú iránykarakterisztikát még %2 másik antenna is használja,")
+                                   .arg(pattern)
+                                   .arg(others)
+                               + crlf + QStringLiteral("a módosítás azokra is vonatkozni fog.") + crlf
+                               + QStringLiteral("Folytatod a mentést?"),
+                           ui::msg_question, QStringLiteral("Megerősítés"))
+                   != ui::id_yes)
+            return false;
+    }
+
+    const QString lock_failed =
+        QStringLiteral("Nem tudtam a módosult antenna adatokat elmenteni sikertelen zárolási művelet miatt!");
+    db::transaction tx(db);
+    if (!tx.active()) {
+        ui::message(lock_failed, ui::msg_warning, QStringLiteral("Mentési hiba"));
+        return false;
+    }
+    // Temporary ids become counter keys before the row is written, so the row never holds
+    // one; a temporary pattern without points is no pattern.
+    QMap<qint64, qint64> keys;
+    for (int s = 0; s < antenna_slot_count; ++s) {
+        const qint64 temp = slot_id(s);
+        if (temp >= 0 || keys.contains(temp))
+            continue;
+        qint64 k = 0;
+        if (has_rows(temp)) {
+            k = shell::lastkeydbf_qev(session_.prefix() + QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID"));
+            if (k < 1) {
+                ui::message(key_failure_text(s), ui::msg_warning, QStringLiteral("Figyelem"));
+                return false;
+            }
+        }
+        keys.insert(temp, k);
+    }
+    QVariantMap values = oantenna;
+    values.remove(f_antid);
+    for (int s = 0; s < antenna_slot_count; ++s)
+        if (slot_id(s) < 0)
+            values.insert(antenna_slots()[s].field, keys.value(slot_id(s)));
+    qint64 saved_id = id;
+    if (is_new) {
+        auto r = db.insert(session_.def(t_ant), values);
+        if (!r || *r <= 0) {
+            ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + (r ? QString() : crlf + r.error()),
+                        ui::msg_warning, QStringLiteral("Mentési hiba"));
+            return false;
+        }
+        saved_id = *r;
+    } else {
+        auto r = db.update(session_.def(t_ant), values, QStringLiteral("antid = ?"), {id});
+        if (!r || *r != 1) {
+            ui::message(r ? lock_failed : lock_failed + crlf + r.error(), ui::msg_warning, QStringLiteral("Mentési hiba"));
+            return false;
+        }
+    }
+    bool ok = true;
+    QSet<qint64> done;
+    for (int s = 0; s < antenna_slot_count && ok; ++s) {
+        const qint64 pattern = slot_id(s);
+        if (pattern == 0 || done.contains(pattern))
+            continue;
+        done.insert(pattern);
+        if (pattern < 0) {
+            const qint64 k = keys.value(pattern);
+            for (const antenna_point& p : points(pattern))
+                if (ok && k > 0)
+                    ok = bool(db.insert(session_.def(t_irkar), {{QStringLiteral("irkarid"), k},
+                                                                {QStringLiteral("irany"), p.irany},
+                                                                {QStringLiteral("csill"), p.csill}}));
+        } else {
+            ok = sync_pattern(pattern);
+        }
+    }
+    if (!ok || !tx.commit()) {
+        ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        return false;
+    }
+    oantenna.insert(f_antid, saved_id);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (it.value() > 0)
+            work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ? WHERE irkarid = ?"), {it.value(), it.key()});
+        else
+            work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {it.key()});
+    }
+    for (int s = 0; s < antenna_slot_count; ++s)
+        if (slot_id(s) < 0)
+            set_slot_id(s, keys.value(slot_id(s)));
+    return true;
+}
+
+bool antenna_register::remove(const shell::dolgozo& worker)
+{
+    if (!shell::check_modify_right(worker))
+        return false;
+    if (ui::message(QStringLiteral("Biztosan törölni szeretnéd ezt az antennát?"), ui::msg_question, QStringLiteral("Figyelem"))
+        != ui::id_yes)
+        return false;
+    const qint64 id = key();
+    if (id <= 0 || !session_.exists(t_ant, f_antid, id)) {
+        ui::message(QStringLiteral("Nem találom a törölni kívánt antennát!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    const db::database& db = session_.db();
+    const qint64 total = antenna_user_count(db, id);
+    qint64 replacement = 0;
+    if (total > 0) {
+        if (ui::message(QStringLiteral("Az antennát eddig ") + QString::number(total) + QStringLiteral(" darab rekordhoz csatoltad.")
+                            + crlf + QStringLiteral("Csak akkor törölheted, ha másik antennát jelölsz ki helyette.") + crlf
+                            + QStringLiteral("Szeretnéd most kijelölni az új antennát, a régit pedig törölni?"),
+                        ui::msg_question, QStringLiteral("Megerősítés kérés"))
+            != ui::id_yes)
+            return false;
+        replacement = pick_antenna(field_text(oantenna, QStringLiteral("nev")) + oantenna.value(QStringLiteral("tipus")).toString());
+        if (replacement <= 0) {
+            ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+            return false;
+        }
+        // The antenna being deleted cannot stand in for itself: its users would point nowhere.
+        if (replacement == id || !session_.exists(t_ant, f_antid, replacement)) {
+            ui::message(QStringLiteral("A törlendő antenna helyett egy másik, létező antennát kell kijelölni!") + crlf
+                            + QStringLiteral("Nem történt törlés!"),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return false;
+        }
+    }
+    db::transaction tx(db);
+    if (!tx.active() || !repoint_and_delete_antenna(db, id, replacement) || !tx.commit()) {
+        ui::message(QStringLiteral("Nem sikerült törölni az antennát!") + crlf + db.last_error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    step(1);
+    return true;
+}
+
+void antenna_register::step(int step)
+{
+    const step_outcome out = step_in_order(session_.db(), {t_ant, f_antid, QStringLiteral("nev")}, key(), step);
+    if (out.read_key)
+        read(*out.read_key);
+    if (!out.status.isEmpty())
+        ui::status(out.status);
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,139 @@
+#pragma once
+// The antenna register without its widgets: the antenna type on screen as an in-memory
+// record with its five pattern slots, the pattern work table `tmpscxantirkar` that holds the
+// points of every pattern the record names, the point editor, the slot menu, and the save,
+// delete (re-pointing every user of the antenna) and stepping of `qev_antenna`. A save
+// writes the row and its patterns in one transaction; a temporary pattern id never reaches
+// the database.
+
+#include "station/registers/register_frame.h"
+
+#include "shell/user.h"
+
+#include <QList>
+#include <QVariantMap>
+
+#include <array>
+
+namespace qaltin::station {
+
+// The five pattern slots in their fixed order.
+enum antenna_slot : int { slot_vahor = 0, slot_vaver = 1, slot_hor = 2, slot_ver = 3, slot_cross = 4 };
+inline constexpr int antenna_slot_count = 5;
+
+struct slot_info {
+    QString field;    // irkarid_...
+    QString code;     // the slot menu's code
+    QString label;    // the slot label's caption
+    QString title;    // the caption of the slot's polar diagram
+    qint64 temp_id;   // the id of a pattern that lives only in the work table
+    int rgb;          // the row colour (0xRRGGBB)
+    int left, top;    // where the slot's polar diagram opens
+};
+const std::array<slot_info, antenna_slot_count>& antenna_slots();
+
+// Work rows that are being discarded carry this id, which no slot uses.
+inline constexpr qint64 discarded_pattern_id = -10000;
+
+struct antenna_point {
+    qint64 rid = 0;  // the work row
+    double irany = 0;
+    double csill = 0;
+    qint64 irkarid = 0;
+    int rgbhatter = 0;
+};
+
+inline const QString msg_no_right_modify =
+    QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
+
+// The polarisation codes an antenna may have; the message of a bad one is shown here.
+bool check_antenna_polar(const QString& code);
+
+// A number typed by the user (a comma counts as the decimal point); nullopt when the text
+// is not a number.
+std::optional<double> parse_number(const QString& text);
+
+// The tables whose rows name an antenna by `antid` (cells, coordination records, equipment
+// types' default antenna, …) with the number of rows naming antid.
+QList<std::pair<QString, qint64>> antenna_users(const db::database& db, qint64 antid);
+qint64 antenna_user_count(const db::database& db, qint64 antid);
+// Inside the caller's transaction: every user of `from` is made to name `to`, then the row
+// of `from` is deleted. Pattern rows stay.
+bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to);
+
+class antenna_register {
+public:
+    explicit antenna_register(registry_session& session);
+
+    // Creates the pattern work table; false with the message shown.
+    bool create_work_table(const shell::radiokornyezet& env);
+    void set_pick_list(pick_list list) { pick_ = std::move(list); }
+    registry_session& session() { return session_; }
+    const db::database& work() const { return work_; }
+
+    void read(qint64 antid);
+    void read_last();
+    // A blank record with no patterns.
+    void new_record();
+    // The shown record as the model of a new one: no key, no type, and the patterns it
+    // edits become patterns of its own, so the model keeps its points.
+    void copy_record();
+
+    qint64 key() const { return oantenna.value(QStringLiteral("antid")).toLongLong(); }
+    qint64 slot_id(int slot) const;
+    void set_slot_id(int slot, qint64 id);
+
+    // Points of one pattern in increasing direction; every work row when all is true.
+    QList<antenna_point> points(qint64 irkarid) const;
+    QList<antenna_point> all_points() const;
+    // The work row to show first for a view (1 to 5): the lowest direction of its pattern.
+    qint64 first_row_of_view(int view) const;
+
+    // The point editor, view 1 to 5: false (with its message) when refused.
+    bool set_point(int view, const QString& irany_text, const QString& csill_text, bool symmetric);
+    // A grid edit of a point's attenuation; false (with the message) when refused.
+    bool edit_attenuation(qint64 rid, const QString& csill_text);
+
+    // The slot menu.
+    bool assign_pattern(int slot);  // "Új karakterisztika hozzárendelése"
+    bool import_pattern(int slot);  // "Új karakterisztika importálás"
+    void clear_slot(int slot);      // "Jelenlegi karakterisztika törlése"
+    // The horizontal slot takes the vertical's pattern (slot_hor) or the reverse (slot_ver).
+    bool same_as_other_plane(int slot);
+    bool other_plane_available(int slot) const;
+
+    // The pattern readers: the slot takes its temporary id with these rows; the rows of the
+    // slot's previous pattern leave the work table unless another slot holds it.
+    void replace_with_rows(int slot, const QList<std::pair<double, double>>& rows);
+    // Adds rows to the slot's temporary pattern (a second block of one plane).
+    void add_rows(int slot, const QList<std::pair<double, double>>& rows);
+
+    // False when refused or failed; the focus field then names where to go.
+    bool save(const shell::dolgozo& worker, QString* focus_field = nullptr);
+    bool remove(const shell::dolgozo& worker);
+    void step(int step);
+    // The record's fields that a save checks before writing; shows the message and names
+    // the field to go to.
+    static bool check_record(const QVariantMap& record, QString* focus_field);
+
+    QVariantMap oantenna;
+
+private:
+    qint64 pick_antenna(const QString& search) const;
+    // The pattern id of the slot's plane of an antenna the user picks; nullopt for no choice.
+    std::optional<qint64> chosen_pattern(int slot) const;
+    void load_stored(qint64 stored_id, qint64 as_id, int colour);
+    void release(qint64 previous);
+    void upsert(qint64 irkarid, double irany, double csill, int colour);
+    bool has_rows(qint64 irkarid) const;
+    // How many antennas other than antid name the pattern in a slot.
+    int sharing_count(qint64 irkarid, qint64 antid) const;
+    bool differs_from_stored(qint64 irkarid) const;
+    bool sync_pattern(qint64 stored_id) const;
+
+    registry_session& session_;
+    db::database work_;
+    pick_list pick_;
+};
+
+}  // namespace qaltin::station
