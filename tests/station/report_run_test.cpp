@@ -7,7 +7,7 @@
 #include "station/reports/qevrep_nyomtatas.h"
 #include "station/reports/report_database.h"
 
-#include "common/test_support.h"
+#include "report_test_env.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
 #include "shell/qev_database.h"
@@ -30,23 +30,12 @@ using namespace qaltin::station;
 
 namespace {
 
-class ReportRun : public ::testing::Test {
+class ReportRun : public qaltin::testing::report_env {
 protected:
     void SetUp() override
     {
-        const QString root = dir.path() + u'/';
-        ctx.radioenv.set_default();
-        ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
-        ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
-        ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
-        ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
-        ctx.cur_user.jog = 63;
+        report_env::SetUp();
         fill_registry();
-    }
-    void TearDown() override
-    {
-        shell::dbc_workspace::instance().close_all();
-        db::alias_registry::instance().close_all();
     }
 
     void sql(const db::database& db, const QString& s, const QVariantList& binds = {})
@@ -107,7 +96,7 @@ protected:
     // A run of the sheets named by the flags into a PDF; answers the PDF's path.
     QString run_to_pdf(qevrep_nyomtatas& run, const QString& name)
     {
-        run.pdf_file = qEnvironmentVariableIsSet("QALTIN_KEEP_PDF") ? QStringLiteral("/tmp/") + name : dir.file(name);
+        run.pdf_file = dir.file(name);
         run.muvelet = QStringLiteral("Adatlap");
         run.nyomtatas();
         return run.pdf_file;
@@ -119,9 +108,6 @@ protected:
         run.cb_sitelist = sitelist;
     }
 
-    qaltin::testing::temp_dir dir;
-    shell::app_context ctx;
-    ui::message_recorder rec;
 };
 
 QStringList station_codes(const qevrep_nyomtatas& run)

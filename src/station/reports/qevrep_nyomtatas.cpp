@@ -743,33 +743,27 @@ void qevrep_nyomtatas::station_list()
 
 void qevrep_nyomtatas::antenna_egyediadatlap()
 {
-    if (antennaid < 1) {
-        ui::message(QStringLiteral("Nincs megadva, hogy milyen adatlapot szeretnél nyomtatni!\r\n"
-                                   "Kérlek, hogy először állj a megfelelő antennára!"),
-                    ui::msg_warning, title_attention);
-        return;
-    }
-    if (!database_open())
-        return;
-    ui::status(msg_status_selecting, 0);
-    antenna_sheets({antennaid});
-    output();
-    database_close();
-    ui::clear_status();
+    single_sheet(antennaid, QStringLiteral("Kérlek, hogy először állj a megfelelő antennára!"),
+                 [this] { antenna_sheets({antennaid}); });
 }
 
 void qevrep_nyomtatas::berendezes_egyediadatlap()
 {
-    if (berendezesid < 1) {
-        ui::message(QStringLiteral("Nincs megadva, hogy milyen adatlapot szeretnél nyomtatni!\r\n"
-                                   "Kérlek, hogy először állj a megfelelő berendezésre!"),
+    single_sheet(berendezesid, QStringLiteral("Kérlek, hogy először állj a megfelelő berendezésre!"),
+                 [this] { equipment_sheets({berendezesid}); });
+}
+
+void qevrep_nyomtatas::single_sheet(qint64 id, const QString& no_record, const std::function<void()>& make)
+{
+    if (id < 1) {
+        ui::message(QStringLiteral("Nincs megadva, hogy milyen adatlapot szeretnél nyomtatni!\r\n") + no_record,
                     ui::msg_warning, title_attention);
         return;
     }
     if (!database_open())
         return;
     ui::status(msg_status_selecting, 0);
-    equipment_sheets({berendezesid});
+    make();
     output();
     database_close();
     ui::clear_status();

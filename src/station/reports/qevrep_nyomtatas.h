@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace qaltin::db {
@@ -76,6 +77,8 @@ private:
     void station_list();
     void antenna_egyediadatlap();
     void berendezes_egyediadatlap();
+    // The guard, the opening and the output of a single datasheet around make.
+    void single_sheet(qint64 id, const QString& no_record, const std::function<void()>& make);
     void output();
 
     const db::database& reg() const;
