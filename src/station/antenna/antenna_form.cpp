@@ -274,7 +274,6 @@ QWidget* qev_antenna::build_patterns()
         slot_boxes_[s] = box;
         auto* rb = new QRadioButton(QStringLiteral("---->"), view_box);
         rb->setObjectName(QStringLiteral("rb_view_%1").arg(s + 1));
-        rb->setAutoFillBackground(true);
         connect(rb, &QRadioButton::clicked, this, [this, s] { set_view(s + 1); });
         view_buttons_[s] = rb;
         auto* row = new QHBoxLayout;
@@ -287,6 +286,7 @@ QWidget* qev_antenna::build_patterns()
     grid_ = new QTableView(page);
     grid_->setObjectName(QStringLiteral("gr_irkar"));
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setMinimumWidth(290);
     grid_model_ = new QStandardItemModel(0, 3, this);
     grid_model_->setHorizontalHeaderLabels({QStringLiteral("Irány"), QStringLiteral("Csill [dB]"), QStringLiteral("Ir.kar. id")});
     grid_->setModel(grid_model_);
@@ -358,9 +358,10 @@ void qev_antenna::fill_grid()
         grid_model_->appendRow({dir, att, id});
     }
     filling_ = false;
+    grid_->resizeColumnsToContents();
     if (current_row >= 0) {
-        grid_->setCurrentIndex(grid_model_->index(current_row, 1));
-        grid_->scrollTo(grid_model_->index(current_row, 1), QAbstractItemView::PositionAtTop);
+        grid_->scrollTo(grid_model_->index(current_row, 0), QAbstractItemView::PositionAtTop);
+        grid_->selectionModel()->setCurrentIndex(grid_model_->index(current_row, 1), QItemSelectionModel::NoUpdate);
     }
     // The open diagrams follow their slots.
     for (int s = 0; s < antenna_slot_count; ++s)
@@ -385,9 +386,8 @@ void qev_antenna::set_view(int view)
     for (int s = 0; s < antenna_slot_count; ++s) {
         QRadioButton* rb = view_buttons_[s];
         rb->setChecked(s + 1 == view);
-        QPalette pal = rb->palette();
-        pal.setColor(QPalette::Window, s + 1 == view ? platform_colour(antenna_slots()[s].rgb) : QColor(192, 192, 192));
-        rb->setPalette(pal);
+        const QColor c = s + 1 == view ? platform_colour(antenna_slots()[s].rgb) : QColor(192, 192, 192);
+        rb->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
     }
     refresh();
 }
