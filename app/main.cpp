@@ -5,6 +5,7 @@
 #include "geodesy/geodesy_forms.h"
 #include "shell/startup.h"
 #include "station/registers/register_forms.h"
+#include "station/reports/report_forms.h"
 
 #include <QApplication>
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     qaltin::geodesy::register_forms();
     qaltin::geodesy::register_calc_forms();
     qaltin::station::register_register_forms();
+    qaltin::station::register_report_forms();
     return qaltin::shell::qelmo();
 }

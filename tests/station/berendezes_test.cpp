@@ -28,6 +28,7 @@ protected:
         ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
         ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
         ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
+        ctx.radioenv.start_dir = dir.path();  // the code lists live in the start directory
         ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
         ctx.cur_user.jog = 63;
         form = std::make_unique<qev_berendezes>(nullptr);
@@ -138,4 +139,14 @@ TEST_F(EquipmentRegister, EmptyTypeIsRefusedAndModberAnswersTheKey)
     EXPECT_TRUE(mod.windowTitle().endsWith(QStringLiteral("   Adat módosítás!!!")));
     mod.adatmentes();
     EXPECT_EQ(mod.win_return(), id);
+}
+
+TEST_F(EquipmentRegister, PrintNeedsAStoredRow)
+{
+    form->uj_adatlap(false);
+    rec.clear();
+    form->nyomtatas(true);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Figyelem!"));
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nincs megadva, hogy melyik berendezés adatlapot")));
 }

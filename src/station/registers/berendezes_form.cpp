@@ -1,5 +1,7 @@
 #include "station/registers/berendezes_form.h"
 
+#include "station/reports/datasheet_print.h"
+
 #include "geodesy/codelist_combo.h"
 #include "shell/app_context.h"
 
@@ -145,6 +147,8 @@ void qev_berendezes::build()
     connect(bars_.ment, &QToolButton::clicked, this, &qev_berendezes::adatmentes);
     connect(bars_.torol, &QToolButton::clicked, this, &qev_berendezes::delete_currentrecord);
     connect(bars_.kilep, &QToolButton::clicked, this, &qev_berendezes::closewindow);
+    connect(bars_.nyomtat, &QToolButton::clicked, this, [this] { nyomtatas(false); });
+    connect(bars_.nyomtat, &action_button::right_clicked, this, [this] { nyomtatas(true); });
     for (auto [btn, step] : bars_.steps())
         connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
 
@@ -500,6 +504,17 @@ void qev_berendezes::adatmentes()
     }
     refresh();
     ui::status(QStringLiteral("Rekord rögzítve"));
+}
+
+void qev_berendezes::nyomtatas(bool preview)
+{
+    if (logic_->key() < 1) {
+        ui::message(QStringLiteral("Nincs megadva, hogy melyik berendezés adatlapot szeretnéd nyomtatni!\r\n"
+                                   "Kérlek, először lépj rá a megfelelőre!"),
+                    ui::msg_warning, QStringLiteral("Figyelem!"));
+        return;
+    }
+    print_equipment_datasheet(logic_->key(), preview);
 }
 
 void qev_berendezes::delete_currentrecord()

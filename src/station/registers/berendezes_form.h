@@ -39,6 +39,8 @@ public:
     void set_pick_list(pick_list list) { logic_->set_pick_list(std::move(list)); }
 
     void adatmentes();
+    // Prints (or previews) the equipment datasheet of the stored row on screen.
+    void nyomtatas(bool preview);
     void delete_currentrecord();
     void leptetes(int step);
     void uj_adatlap(bool copy);
