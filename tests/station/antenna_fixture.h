@@ -32,6 +32,7 @@ protected:
         ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
         ctx.radioenv.refdir = root + QStringLiteral("ref/");
         ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
+        ctx.radioenv.start_dir = dir.path();  // the code lists live in the start directory
         ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
         ctx.cur_user.jog = 63;
         form = std::make_unique<qev_antenna>(nullptr);

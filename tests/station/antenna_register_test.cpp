@@ -234,3 +234,13 @@ TEST_F(AntennaRegister, TableEditWithoutRightsOpensNothing)
     form->tool_table_edit(false);
     EXPECT_TRUE(rec.saw(msg_no_right_modify));
 }
+
+TEST_F(AntennaRegister, PrintNeedsAStoredAntenna)
+{
+    form->uj_adatlap(false);
+    rec.clear();
+    form->nyomtatas(true);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Figyelem!"));
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nincs megadva, hogy melyik antenna adatlapot")));
+}

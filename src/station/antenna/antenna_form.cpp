@@ -1,5 +1,7 @@
 #include "station/antenna/antenna_form.h"
 
+#include "station/reports/datasheet_print.h"
+
 #include "station/antenna/antenna_table_edit.h"
 #include "station/antenna/pattern_files.h"
 #include "station/antenna/polar_diagram.h"
@@ -119,9 +121,18 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
     } else {
         logic_->read_last();
     }
-    // The datasheet of an antenna is printed by the printing run once it is connected here.
-    bars_.nyomtat->setEnabled(false);
     set_view(3);
+}
+
+void qev_antenna::nyomtatas(bool preview)
+{
+    if (logic_->key() < 1) {
+        ui::message(QStringLiteral("Nincs megadva, hogy melyik antenna adatlapot szeretnéd nyomtatni!\r\n"
+                                   "Kérlek, először lépj rá a megfelelőre!"),
+                    ui::msg_warning, QStringLiteral("Figyelem!"));
+        return;
+    }
+    print_antenna_datasheet(logic_->key(), preview);
 }
 
 qev_antenna::~qev_antenna()
@@ -158,6 +169,8 @@ void qev_antenna::build()
     connect(bars_.ment, &QToolButton::clicked, this, &qev_antenna::adatmentes);
     connect(bars_.torol, &QToolButton::clicked, this, &qev_antenna::delete_currentrecord);
     connect(bars_.kilep, &QToolButton::clicked, this, &qev_antenna::closewindow);
+    connect(bars_.nyomtat, &QToolButton::clicked, this, [this] { nyomtatas(false); });
+    connect(bars_.nyomtat, &action_button::right_clicked, this, [this] { nyomtatas(true); });
     for (auto [btn, step] : bars_.steps())
         connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
 

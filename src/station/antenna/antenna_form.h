@@ -42,6 +42,8 @@ public:
     void set_file_chooser(file_chooser chooser) { choose_file_ = std::move(chooser); }
 
     void adatmentes();
+    // Prints (or previews) the datasheet of the stored antenna on screen.
+    void nyomtatas(bool preview);
     void delete_currentrecord();
     void leptetes(int step);
     void uj_adatlap(bool copy);
