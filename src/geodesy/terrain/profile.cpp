@@ -42,13 +42,7 @@ result<bearing_walk> bearing_walk::from(eov_point start, double bearing_deg)
 
 result<eov_point> bearing_walk::at(double distance_m) const
 {
-    const result<geo_point> end = sphere_end_point(start_, bearing_, distance_m);
-    if (!end)
-        return result<eov_point>::failure(end.error());
-    const result<eov_point> p = latlon_to_eov_exact(*end);
-    if (!p)
-        return p;
-    return eov_point{text::round_to(p->x, 0), text::round_to(p->y, 0)};
+    return end_point_eov(start_, bearing_, distance_m);
 }
 
 profile_run sample_profile(terrain_model& model, eov_point start, double bearing_deg, double length_m,
