@@ -7,9 +7,6 @@
 #include "station/antenna/polar_diagram.h"
 #include "station/antenna/selcopy_antenna.h"
 
-#include "geodesy/codelist_combo.h"
-#include "shell/app_context.h"
-
 #include "platform/ui/message.h"
 
 #include <QCheckBox>
@@ -35,17 +32,7 @@ namespace {
 
 const QString caption_base = QStringLiteral("Antenna adatok nyilvántartása");
 
-enum class kind { text, upper, number, check, memo, code, read_only };
-
-struct field_row {
-    const char* field;
-    const char* caption;
-    kind k;
-    int a;  // text length or places before the point
-    int b;  // decimals (-1: no entry mask)
-    const char* status;
-    const char* tooltip;
-};
+using kind = field_kind;
 
 const field_row field_rows[] = {
     {"antid", "Ant.id: ", kind::read_only, 0, 0, "", ""},
@@ -91,18 +78,15 @@ QColor platform_colour(int value)
 
 }  // namespace
 
-qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& id) : QDialog(parent)
+qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& id)
+    : register_window(parent, QStringLiteral("qev_antenna"), QStringLiteral("ak_"))
 {
-    setObjectName(QStringLiteral("qev_antenna"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    shell::load_form_environment(oenv_, worker_);
     logic_ = std::make_unique<antenna_register>(session_);
     tick_ = [this](const db::database& list, bool del) { return run_selcopy_antenna(this, list, del); };
     choose_file_ = [this](const QString& ext, const QString& label) {
         return QFileDialog::getOpenFileName(this, label, QString(), QStringLiteral("*.%1").arg(ext));
     };
-    mode_ = parse_call_mode(mode, QStringLiteral("NEWANT"), QStringLiteral("MODANT"));
-    kileptetes_ = !session_.open(oenv_) || !logic_->create_work_table(oenv_);
+    open_registry(*logic_, mode, QStringLiteral("NEWANT"), QStringLiteral("MODANT"));
     caption_ = caption_base;
     if (!kileptetes_)
         caption_ += QStringLiteral("   /Dbc: ") + session_.db().path().toLower() + QStringLiteral("/");
@@ -126,53 +110,33 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
 
 void qev_antenna::nyomtatas(bool preview)
 {
-    if (logic_->key() < 1) {
-        ui::message(QStringLiteral("Nincs megadva, hogy melyik antenna adatlapot szeretnéd nyomtatni!\r\n"
-                                   "Kérlek, először lépj rá a megfelelőre!"),
-                    ui::msg_warning, QStringLiteral("Figyelem!"));
-        return;
-    }
-    print_antenna_datasheet(logic_->key(), preview);
+    if (datasheet_ready(QStringLiteral("antenna")))
+        print_antenna_datasheet(logic_->key(), preview);
 }
 
 qev_antenna::~qev_antenna()
 {
+    database_close();
+}
+
+void qev_antenna::database_close()
+{
     for (auto& d : diagrams_)
         delete d.data();
-    session_.close();
+    register_window::database_close();
 }
 
 void qev_antenna::build()
 {
     auto* root = new QVBoxLayout(this);
-    bars_ = make_register_bars(this, {QStringLiteral("Nyomtatás"), QString(),
-                                      {QString(), QStringLiteral("Beállított index szerint előzre lép"), QString(),
-                                       QStringLiteral("Beállított index szerint a következőre lép"), QString()}});
-    bars_.lista->hide();
-    bars_.uj->setStatusTip(QStringLiteral("Új, üres adatlapot helyez a képernyőre"));
-    bars_.uj->setToolTip(QStringLiteral("Új adatlap"));
-    bars_.ment->setStatusTip(QStringLiteral("Képernyő adatainak mentése lemezre"));
-    bars_.ment->setToolTip(QStringLiteral("Adatok mentése"));
-    bars_.torol->setStatusTip(QStringLiteral("Adatlap törlése beállítások után"));
-    bars_.torol->setToolTip(QStringLiteral("Adatok törlése"));
-    bars_.kilep->setStatusTip(QStringLiteral("Kilépés a karbantartóból mentés nélkül"));
-    bars_.kilep->setToolTip(QStringLiteral("Kilépés az ablakból"));
-    bars_.elozo->setToolTip(QStringLiteral("Előző rekord"));
-    bars_.kovetkezo->setToolTip(QStringLiteral("Következő rekord"));
-    auto* top = new QHBoxLayout;
-    top->addWidget(bars_.file_bar);
-    top->addWidget(bars_.step_bar);
-    top->addStretch();
-    root->addLayout(top);
+    add_bars(root, {QStringLiteral("Nyomtatás"), QString(),
+                    {QString(), QStringLiteral("Beállított index szerint előzre lép"), QString(),
+                     QStringLiteral("Beállított index szerint a következőre lép"), QString()}})
+        ->addStretch();
     connect(bars_.uj, &QToolButton::clicked, this, [this] { uj_adatlap(false); });
     connect(bars_.uj, &action_button::right_clicked, this, [this] { uj_adatlap(true); });
-    connect(bars_.ment, &QToolButton::clicked, this, &qev_antenna::adatmentes);
-    connect(bars_.torol, &QToolButton::clicked, this, &qev_antenna::delete_currentrecord);
-    connect(bars_.kilep, &QToolButton::clicked, this, &qev_antenna::closewindow);
     connect(bars_.nyomtat, &QToolButton::clicked, this, [this] { nyomtatas(false); });
     connect(bars_.nyomtat, &action_button::right_clicked, this, [this] { nyomtatas(true); });
-    for (auto [btn, step] : bars_.steps())
-        connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
 
     auto* body = new QHBoxLayout;
     body->addWidget(build_fields());
@@ -195,65 +159,16 @@ QWidget* qev_antenna::build_fields()
     form->addRow(nev_label, nev);
 
     auto add = [&](const field_row& r, QFormLayout* into, QWidget* owner) {
-        const QString field = QString::fromLatin1(r.field);
-        QWidget* w = nullptr;
-        switch (r.k) {
-        case kind::text:
-        case kind::upper: {
-            auto* e = new QLineEdit(owner);
-            e->setMaxLength(r.a);
-            binder_.text(field, e, r.k == kind::upper);
-            if (field == QStringLiteral("polar"))
-                connect(e, &QLineEdit::editingFinished, this, [this, e] {
-                    if (!check_antenna_polar(e->text()))
-                        e->setFocus();
-                });
-            w = e;
-            break;
+        QWidget* w = add_field_row(into, owner, binder_, &logic_->oantenna, r, {QStringLiteral("AntAntJellege")});
+        if (r.k == kind::memo)
+            static_cast<QPlainTextEdit*>(w)->setMaximumHeight(70);
+        if (QLatin1String(r.field) == QLatin1String("polar")) {
+            auto* e = static_cast<QLineEdit*>(w);
+            connect(e, &QLineEdit::editingFinished, this, [e] {
+                if (!check_antenna_polar(e->text()))
+                    e->setFocus();
+            });
         }
-        case kind::number: {
-            auto* e = new number_edit(r.a, r.b, owner);
-            binder_.number(field, e);
-            w = e;
-            break;
-        }
-        case kind::check: {
-            auto* c = new QCheckBox(QString::fromUtf8(r.caption), owner);
-            binder_.check(field, c);
-            w = c;
-            break;
-        }
-        case kind::memo: {
-            auto* m = new QPlainTextEdit(owner);
-            m->setMaximumHeight(70);
-            binder_.memo(field, m);
-            w = m;
-            break;
-        }
-        case kind::code: {
-            auto* c = new geodesy::listitemcode_combobox(owner);
-            c->set_tag(QStringLiteral("AntAntJellege"));
-            c->set_forrasvaltozo({[this, field] { return logic_->oantenna.value(field); },
-                                  [this, field](const QVariant& v) { logic_->oantenna.insert(field, v); }});
-            c->init();
-            binder_.combo(field, c);
-            w = c;
-            break;
-        }
-        case kind::read_only: {
-            auto* e = new QLineEdit(owner);
-            binder_.read_only(field, e);
-            w = e;
-            break;
-        }
-        }
-        w->setObjectName(field);
-        w->setStatusTip(QString::fromUtf8(r.status));
-        w->setToolTip(QString::fromUtf8(r.tooltip));
-        if (r.k == kind::check)
-            into->addRow(w);
-        else
-            into->addRow(QString::fromUtf8(r.caption), w);
     };
     for (const field_row& r : field_rows)
         add(r, form, page);
@@ -462,22 +377,10 @@ void qev_antenna::slot_menu(int slot)
 void qev_antenna::search_by_name()
 {
     store();
-    pick_request req;
-    req.db = &session_.db();
-    req.table = QStringLiteral("antenna");
-    req.alias = session_.prefix() + QStringLiteral("antenna");
-    req.key_field = QStringLiteral("antid");
-    req.order_field = QStringLiteral("nev");
+    pick_request req = registry_pick(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
     req.search = field_text(logic_->oantenna, QStringLiteral("nev")) + logic_->oantenna.value(QStringLiteral("tipus")).toString();
     req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
-    const pick_list pick = generic_pick_list();
-    const qint64 chosen = pick ? pick(req) : -1;
-    if (chosen > 0) {
-        logic_->read(chosen);
-        refresh();
-    } else {
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
-    }
+    read_picked(generic_pick_list(), req);
 }
 
 void qev_antenna::adatmentes()
@@ -486,29 +389,10 @@ void qev_antenna::adatmentes()
     QString focus;
     if (!logic_->save(worker_, &focus)) {
         refresh();
-        if (QWidget* w = binder_.control(focus))
-            w->setFocus();
+        focus_control(focus);
         return;
     }
-    if (mode_ != call_mode::normal) {
-        win_return_ = logic_->key();
-        closewindow();
-        return;
-    }
-    refresh();
-    ui::status(QStringLiteral("Rekord rögzítve"));
-}
-
-void qev_antenna::delete_currentrecord()
-{
-    if (logic_->remove(worker_))
-        refresh();
-}
-
-void qev_antenna::leptetes(int step)
-{
-    logic_->step(step);
-    refresh();
+    after_save();
 }
 
 void qev_antenna::uj_adatlap(bool copy)
@@ -519,27 +403,7 @@ void qev_antenna::uj_adatlap(bool copy)
     else
         logic_->new_record();
     refresh();
-    if (QWidget* w = binder_.control(copy ? QStringLiteral("tipus") : QStringLiteral("nev")))
-        w->setFocus();
-}
-
-void qev_antenna::closewindow()
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    for (auto& d : diagrams_)
-        delete d.data();
-    session_.close();
-    if (mode_ != call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void qev_antenna::reject()
-{
-    closewindow();
+    focus_control(copy ? QStringLiteral("tipus") : QStringLiteral("nev"));
 }
 
 // ---- the tool menu

@@ -10,7 +10,6 @@
 #include "station/antenna/polar_diagram.h"
 #include "station/registers/register_frame_ui.h"
 
-#include <QDialog>
 #include <QPointer>
 
 #include <array>
@@ -25,30 +24,24 @@ class QTableView;
 
 namespace qaltin::station {
 
-class qev_antenna : public QDialog {
+class qev_antenna : public register_window {
     Q_OBJECT
 public:
     qev_antenna(QWidget* parent, const QVariant& mode = {}, const QVariant& id = {});
     ~qev_antenna() override;
 
-    bool opened() const { return !kileptetes_; }
-    qint64 win_return() const { return win_return_; }
     antenna_register& logic() { return *logic_; }
-    shell::dolgozo& worker() { return worker_; }
     void set_pick_list(pick_list list) { logic_->set_pick_list(std::move(list)); }
     void set_tick_list(antenna_tick_list tick) { tick_ = std::move(tick); }
     // The file chooser of the tool menu: (extension, label) → the chosen path, empty for none.
     using file_chooser = std::function<QString(const QString& ext, const QString& label)>;
     void set_file_chooser(file_chooser chooser) { choose_file_ = std::move(chooser); }
 
-    void adatmentes();
+    void adatmentes() override;
     // Prints (or previews) the datasheet of the stored antenna on screen.
     void nyomtatas(bool preview);
-    void delete_currentrecord();
-    void leptetes(int step);
     void uj_adatlap(bool copy);
-    void closewindow();
-    void refresh();
+    void refresh() override;
     int view() const { return view_; }
     void set_view(int view);
     void beallitas();
@@ -66,7 +59,8 @@ public:
     void tool_table_edit(bool with_deleted);
 
 protected:
-    void reject() override;
+    // The open polar diagrams go before the registry's tables.
+    void database_close() override;
 
 private:
     void build();
@@ -80,22 +74,13 @@ private:
     bool may_write();
     void after_pattern_read(int count);
 
-    shell::radiokornyezet oenv_;
-    shell::dolgozo worker_;
-    registry_session session_{QStringLiteral("ak_")};
     std::unique_ptr<antenna_register> logic_;
-    call_mode mode_ = call_mode::normal;
-    qint64 win_return_ = 0;
-    bool kileptetes_ = false;
-    bool closed_ = false;
     bool filling_ = false;
     int view_ = 3;
     QString caption_;
     antenna_tick_list tick_;
     file_chooser choose_file_;
 
-    register_bars bars_{};
-    record_binder binder_;
     std::array<QLineEdit*, antenna_slot_count> slot_boxes_{};
     std::array<QRadioButton*, antenna_slot_count> view_buttons_{};
     std::array<QPointer<qupla_grafview_antdiagram>, antenna_slot_count> diagrams_{};

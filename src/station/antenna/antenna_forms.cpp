@@ -10,23 +10,14 @@ void register_antenna_forms()
 {
     install_default_pick_lists();
     shell::form_registry::instance().add(QStringLiteral("qev_antenna"), [](QWidget* parent, const QVariantList&) {
-        auto* form = new qev_antenna(parent);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        if (!form->opened()) {
-            form->deleteLater();
-            return;
-        }
-        form->show();
+        show_modeless(new qev_antenna(parent));
     });
 }
 
 qint64 qev_antenna_modal(QWidget* parent, const QString& mode, qint64 antid)
 {
     qev_antenna form(parent, mode, antid);
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
+    return run_modal(form);
 }
 
 }  // namespace qaltin::station

@@ -61,25 +61,25 @@ qint64 antenna_user_count(const db::database& db, qint64 antid);
 // of `from` is deleted. Pattern rows stay.
 bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to);
 
-class antenna_register {
+class antenna_register : public register_rules {
 public:
     explicit antenna_register(registry_session& session);
 
     // Creates the pattern work table; false with the message shown.
-    bool create_work_table(const shell::radiokornyezet& env);
+    bool create_work_table(const shell::radiokornyezet& env) override;
     void set_pick_list(pick_list list) { pick_ = std::move(list); }
     registry_session& session() { return session_; }
     const db::database& work() const { return work_; }
 
-    void read(qint64 antid);
-    void read_last();
+    void read(qint64 antid) override;
+    void read_last() override;
     // A blank record with no patterns.
-    void new_record();
+    void new_record() override;
     // The shown record as the model of a new one: no key, no type, and the patterns it
     // edits become patterns of its own, so the model keeps its points.
     void copy_record();
 
-    qint64 key() const { return oantenna.value(QStringLiteral("antid")).toLongLong(); }
+    qint64 key() const override { return oantenna.value(QStringLiteral("antid")).toLongLong(); }
     qint64 slot_id(int slot) const;
     void set_slot_id(int slot, qint64 id);
 
@@ -110,8 +110,8 @@ public:
 
     // False when refused or failed; the focus field then names where to go.
     bool save(const shell::dolgozo& worker, QString* focus_field = nullptr);
-    bool remove(const shell::dolgozo& worker);
-    void step(int step);
+    bool remove(const shell::dolgozo& worker) override;
+    void step(int step) override;
     // The record's fields that a save checks before writing; shows the message and names
     // the field to go to.
     static bool check_record(const QVariantMap& record, QString* focus_field);

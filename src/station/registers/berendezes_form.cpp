@@ -2,9 +2,6 @@
 
 #include "station/reports/datasheet_print.h"
 
-#include "geodesy/codelist_combo.h"
-#include "shell/app_context.h"
-
 #include "platform/ui/message.h"
 
 #include <QCheckBox>
@@ -13,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -33,19 +29,10 @@ antenna_register_call& antenna_call()
     return call;
 }
 
-enum class kind { text, upper, number, code, check, memo };
+using kind = field_kind;
 
-struct field_row {
-    const char* field;
-    const char* caption;
-    kind k;
-    int a;  // text length or places before the point
-    int b;  // decimals (-1: no entry mask) or the code list
-    const char* status;
-    const char* tooltip;
-};
-
-const char* const code_lists[] = {"EqpEquipType", "EqpEqPurpose", "EqFreqBand", "BerModTipusa", "AtvSebesseg_VA"};
+const QStringList code_lists{QStringLiteral("EqpEquipType"), QStringLiteral("EqpEqPurpose"), QStringLiteral("EqFreqBand"),
+                             QStringLiteral("BerModTipusa"), QStringLiteral("AtvSebesseg_VA")};
 
 // The page "Műszaki adatok" in order.
 const field_row technical_rows[] = {
@@ -99,58 +86,38 @@ void set_antenna_register_call(antenna_register_call call)
     antenna_call() = std::move(call);
 }
 
-qev_berendezes::qev_berendezes(QWidget* parent, const QVariant& mode, const QVariant& id) : QDialog(parent)
+qev_berendezes::qev_berendezes(QWidget* parent, const QVariant& mode, const QVariant& id)
+    : register_window(parent, QStringLiteral("qev_berendezes"), QStringLiteral("bk_"))
 {
-    setObjectName(QStringLiteral("qev_berendezes"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(caption_base);
-    shell::load_form_environment(oenv_, worker_);
     logic_ = std::make_unique<berendezes_register>(session_);
-    mode_ = parse_call_mode(mode, QStringLiteral("NEWBER"), QStringLiteral("MODBER"));
-    kileptetes_ = !session_.open(oenv_) || !logic_->create_work_table(oenv_);
+    open_registry(*logic_, mode, QStringLiteral("NEWBER"), QStringLiteral("MODBER"));
     build();
     if (kileptetes_)
         return;
-    if (mode_ == call_mode::new_record) {
-        apply_modal_look(this, bars_, caption_base + QStringLiteral("   Új felvitel!!!"));
-        logic_->new_record();
-    } else if (mode_ == call_mode::modify) {
-        apply_modal_look(this, bars_, caption_base + QStringLiteral("   Adat módosítás!!!"));
-        logic_->read(call_key(id));
-    } else {
-        logic_->read_last();
-    }
+    start_call(caption_base, QStringLiteral("   Adat módosítás!!!"), id);
     refresh();
 }
 
 qev_berendezes::~qev_berendezes()
 {
-    session_.close();
+    database_close();
 }
 
 void qev_berendezes::build()
 {
     auto* root = new QVBoxLayout(this);
-    bars_ = make_register_bars(this, {QStringLiteral("Adatlap nyomtatás/előnézet"),
-                                      QStringLiteral("Aktuális berendezésről adtlap.   Bal gomb- Nyomtatás ,  Jobb- Adatlap előnézeti kép"),
-                                      {QStringLiteral("Beállított index szerint 10-et visszalép"),
-                                       QStringLiteral("Beállított index szerint előzre lép"),
-                                       QStringLiteral("Beállított index szerint keresési lista"),
-                                       QStringLiteral("Beállított index szerint a következőre lép"),
-                                       QStringLiteral("Beállított index szerint 10-et előre lép")}});
-    auto* top = new QHBoxLayout;
-    top->addWidget(bars_.file_bar);
-    top->addWidget(bars_.step_bar);
-    root->addLayout(top);
+    add_bars(root, {QStringLiteral("Adatlap nyomtatás/előnézet"),
+                    QStringLiteral("Aktuális berendezésről adtlap.   Bal gomb- Nyomtatás ,  Jobb- Adatlap előnézeti kép"),
+                    {QStringLiteral("Beállított index szerint 10-et visszalép"),
+                     QStringLiteral("Beállított index szerint előzre lép"),
+                     QStringLiteral("Beállított index szerint keresési lista"),
+                     QStringLiteral("Beállított index szerint a következőre lép"),
+                     QStringLiteral("Beállított index szerint 10-et előre lép")}});
     connect(bars_.uj, &QToolButton::clicked, this, [this] { uj_adatlap(false); });
     connect(bars_.uj, &action_button::right_clicked, this, [this] { uj_adatlap(true); });
-    connect(bars_.ment, &QToolButton::clicked, this, &qev_berendezes::adatmentes);
-    connect(bars_.torol, &QToolButton::clicked, this, &qev_berendezes::delete_currentrecord);
-    connect(bars_.kilep, &QToolButton::clicked, this, &qev_berendezes::closewindow);
     connect(bars_.nyomtat, &QToolButton::clicked, this, [this] { nyomtatas(false); });
     connect(bars_.nyomtat, &action_button::right_clicked, this, [this] { nyomtatas(true); });
-    for (auto [btn, step] : bars_.steps())
-        connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
 
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pf_lapok"));
@@ -182,58 +149,17 @@ QWidget* qev_berendezes::build_technical_page()
 
     for (const field_row& r : technical_rows) {
         const QString field = QString::fromLatin1(r.field);
-        QWidget* w = nullptr;
-        switch (r.k) {
-        case kind::text:
-        case kind::upper: {
-            auto* e = new QLineEdit(page);
-            e->setMaxLength(r.a);
-            binder_.text(field, e, r.k == kind::upper);
-            connect(e, &QLineEdit::editingFinished, this, [this, field] { field_left(field); });
-            w = e;
-            break;
-        }
-        case kind::number: {
-            auto* e = new number_edit(r.a, r.b, page);
+        QWidget* w = add_field_row(form, page, binder_, &logic_->oberendezes, r, code_lists);
+        if (r.k == kind::number) {
+            auto* e = static_cast<number_edit*>(w);
             if (field.startsWith(QStringLiteral("reclev_")))
                 e->set_right_click_value(-999.9);
             else if (field.startsWith(QStringLiteral("pado_")))
                 e->set_right_click_value(-99.9);
-            binder_.number(field, e);
-            connect(e, &QLineEdit::editingFinished, this, [this, field] { field_left(field); });
-            w = e;
-            break;
         }
-        case kind::code: {
-            auto* c = new geodesy::listitemcode_combobox(page);
-            c->set_tag(QString::fromLatin1(code_lists[r.b]));
-            c->set_forrasvaltozo({[this, field] { return logic_->oberendezes.value(field); },
-                                  [this, field](const QVariant& v) { logic_->oberendezes.insert(field, v); }});
-            c->init();
-            binder_.combo(field, c);
-            w = c;
-            break;
-        }
-        case kind::check: {
-            auto* c = new QCheckBox(QString::fromUtf8(r.caption), page);
-            binder_.check(field, c);
-            w = c;
-            break;
-        }
-        case kind::memo: {
-            auto* m = new QPlainTextEdit(page);
-            binder_.memo(field, m);
-            w = m;
-            break;
-        }
-        }
-        w->setObjectName(field);
-        w->setStatusTip(QString::fromUtf8(r.status));
-        w->setToolTip(QString::fromUtf8(r.tooltip));
-        if (r.k == kind::check)
-            form->addRow(w);
-        else
-            form->addRow(QString::fromUtf8(r.caption), w);
+        // Text and number boxes run their field's rules when left.
+        if (r.k == kind::text || r.k == kind::upper || r.k == kind::number)
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::editingFinished, this, [this, field] { field_left(field); });
     }
 
     auto* box = new QGroupBox(QStringLiteral(" Alapértelmezett antenna "), page);
@@ -242,21 +168,13 @@ QWidget* qev_berendezes::build_technical_page()
     name_label->setObjectName(QStringLiteral("lbl_antnev"));
     connect(name_label, &clickable_label::clicked, this, [this] {
         binder_.store(logic_->oberendezes);
-        pick_request req;
-        req.db = &session_.db();
-        req.table = QStringLiteral("antenna");
-        req.alias = session_.prefix() + QStringLiteral("antenna");
-        req.key_field = QStringLiteral("antid");
-        req.order_field = QStringLiteral("nev");
+        pick_request req = registry_pick(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
         req.search = logic_->oberantenna.value(QStringLiteral("nev")).toString()
                      + logic_->oberantenna.value(QStringLiteral("tipus")).toString();
         req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
-        const pick_list pick = generic_pick_list();
-        const qint64 chosen = pick ? pick(req) : -1;
+        const qint64 chosen = pick_row(generic_pick_list(), req);
         if (chosen > 0)
             logic_->set_antenna(chosen);
-        else
-            ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
         refresh();
     });
     connect(name_label, &clickable_label::right_clicked, this, &qev_berendezes::antenna_menu);
@@ -450,8 +368,7 @@ void qev_berendezes::antenna_menu()
         logic_->set_antenna(0);
     }
     refresh();
-    if (QWidget* w = binder_.control(QStringLiteral("tipus")))
-        w->setFocus();
+    focus_control(QStringLiteral("tipus"));
 }
 
 void qev_berendezes::field_left(const QString& field)
@@ -469,22 +386,10 @@ void qev_berendezes::field_left(const QString& field)
 void qev_berendezes::search_by_type()
 {
     binder_.store(logic_->oberendezes);
-    pick_request req;
-    req.db = &session_.db();
-    req.table = QStringLiteral("berendezes");
-    req.alias = session_.prefix() + QStringLiteral("berendezes");
-    req.key_field = QStringLiteral("berid");
-    req.order_field = QStringLiteral("tipus");
+    pick_request req = registry_pick(QStringLiteral("berendezes"), QStringLiteral("berid"), QStringLiteral("tipus"));
     req.search = logic_->oberendezes.value(QStringLiteral("tipus")).toString();
     req.shown = {QStringLiteral("tipus")};
-    const pick_list pick = generic_pick_list();
-    const qint64 chosen = pick ? pick(req) : -1;
-    if (chosen > 0) {
-        logic_->read(chosen);
-        refresh();
-    } else {
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
-    }
+    read_picked(generic_pick_list(), req);
 }
 
 void qev_berendezes::adatmentes()
@@ -492,41 +397,17 @@ void qev_berendezes::adatmentes()
     binder_.store(logic_->oberendezes);
     QString focus;
     if (!logic_->save(worker_, &focus)) {
-        if (QWidget* w = binder_.control(focus))
-            w->setFocus();
+        focus_control(focus);
         refresh();
         return;
     }
-    if (mode_ != call_mode::normal) {
-        win_return_ = logic_->key();
-        closewindow();
-        return;
-    }
-    refresh();
-    ui::status(QStringLiteral("Rekord rögzítve"));
+    after_save();
 }
 
 void qev_berendezes::nyomtatas(bool preview)
 {
-    if (logic_->key() < 1) {
-        ui::message(QStringLiteral("Nincs megadva, hogy melyik berendezés adatlapot szeretnéd nyomtatni!\r\n"
-                                   "Kérlek, először lépj rá a megfelelőre!"),
-                    ui::msg_warning, QStringLiteral("Figyelem!"));
-        return;
-    }
-    print_equipment_datasheet(logic_->key(), preview);
-}
-
-void qev_berendezes::delete_currentrecord()
-{
-    if (logic_->remove(worker_))
-        refresh();
-}
-
-void qev_berendezes::leptetes(int step)
-{
-    logic_->step(step);
-    refresh();
+    if (datasheet_ready(QStringLiteral("berendezés")))
+        print_equipment_datasheet(logic_->key(), preview);
 }
 
 void qev_berendezes::uj_adatlap(bool copy)
@@ -537,34 +418,13 @@ void qev_berendezes::uj_adatlap(bool copy)
     else
         logic_->new_record();
     refresh();
-    if (QWidget* w = binder_.control(QStringLiteral("tipus")))
-        w->setFocus();
-}
-
-void qev_berendezes::closewindow()
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    session_.close();
-    if (mode_ != call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void qev_berendezes::reject()
-{
-    closewindow();
+    focus_control(QStringLiteral("tipus"));
 }
 
 qint64 qev_berendezes_modal(QWidget* parent, const QString& mode, qint64 berid)
 {
     qev_berendezes form(parent, mode, berid);
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
+    return run_modal(form);
 }
 
 }  // namespace qaltin::station

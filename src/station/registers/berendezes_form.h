@@ -7,10 +7,6 @@
 #include "station/registers/berendezes_logic.h"
 #include "station/registers/register_frame_ui.h"
 
-#include "shell/environment.h"
-
-#include <QDialog>
-
 #include <functional>
 #include <memory>
 
@@ -26,32 +22,23 @@ namespace qaltin::station {
 using antenna_register_call = std::function<qint64(QWidget* parent, const QString& mode, qint64 antid)>;
 void set_antenna_register_call(antenna_register_call call);
 
-class qev_berendezes : public QDialog {
+class qev_berendezes : public register_window {
     Q_OBJECT
 public:
     qev_berendezes(QWidget* parent, const QVariant& mode = {}, const QVariant& id = {});
     ~qev_berendezes() override;
 
-    bool opened() const { return !kileptetes_; }
-    qint64 win_return() const { return win_return_; }
     berendezes_register& logic() { return *logic_; }
-    shell::dolgozo& worker() { return worker_; }
     void set_pick_list(pick_list list) { logic_->set_pick_list(std::move(list)); }
 
-    void adatmentes();
+    void adatmentes() override;
     // Prints (or previews) the equipment datasheet of the stored row on screen.
     void nyomtatas(bool preview);
-    void delete_currentrecord();
-    void leptetes(int step);
     void uj_adatlap(bool copy);
-    void closewindow();
-    void refresh();
+    void refresh() override;
     // The filter page's view: the direction whose curve the grid shows.
     void show_direction(curve_dir d);
     void beallitas();
-
-protected:
-    void reject() override;
 
 private:
     void build();
@@ -64,19 +51,10 @@ private:
     void grid_edited(int row, int column);
     void search_by_type();
 
-    shell::radiokornyezet oenv_;
-    shell::dolgozo worker_;
-    registry_session session_{QStringLiteral("bk_")};
     std::unique_ptr<berendezes_register> logic_;
-    call_mode mode_ = call_mode::normal;
-    qint64 win_return_ = 0;
-    bool kileptetes_ = false;
-    bool closed_ = false;
     curve_dir shown_ = curve_dir::tx;
     bool filling_ = false;
 
-    register_bars bars_{};
-    record_binder binder_;
     record_binder antenna_binder_;
     QTableView* grid_ = nullptr;
     QStandardItemModel* grid_model_ = nullptr;

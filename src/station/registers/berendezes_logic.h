@@ -21,18 +21,18 @@ inline const QStringList sensitivity_fields{QStringLiteral("reclev_ber106"), QSt
 // A sensitivity above -90 dBW, or from -998 to -160 dBW, is not one a receiver has.
 bool sensitivity_odd(double dbw);
 
-class berendezes_register {
+class berendezes_register : public register_rules {
 public:
     explicit berendezes_register(registry_session& session);
 
     // Creates the filter work table; false with the message shown.
-    bool create_work_table(const shell::radiokornyezet& env);
+    bool create_work_table(const shell::radiokornyezet& env) override;
     filter_curves& curves() { return curves_; }
     void set_pick_list(pick_list list) { pick_ = std::move(list); }
 
-    void read(qint64 berid);
-    void read_last();
-    void new_record();
+    void read(qint64 berid) override;
+    void read_last() override;
+    void new_record() override;
     // The shown record as the model of a new one: no key, no type or name, the rest kept.
     void copy_record();
     void set_antenna(qint64 antid);
@@ -52,12 +52,12 @@ public:
 
     // False when refused or failed; the focus field then names where to go.
     bool save(const shell::dolgozo& worker, QString* focus_field = nullptr);
-    bool remove(const shell::dolgozo& worker);
-    void step(int step);
+    bool remove(const shell::dolgozo& worker) override;
+    void step(int step) override;
 
     QVariantMap oberendezes;
     QVariantMap oberantenna;
-    qint64 key() const { return oberendezes.value(QStringLiteral("berid")).toLongLong(); }
+    qint64 key() const override { return oberendezes.value(QStringLiteral("berid")).toLongLong(); }
 
 private:
     // The tables whose rows name an equipment type by `berid`, with their counts for key.

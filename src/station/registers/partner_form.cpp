@@ -1,7 +1,6 @@
 #include "station/registers/partner_form.h"
 
 #include "geodesy/codelist_combo.h"
-#include "shell/app_context.h"
 
 #include "platform/ui/message.h"
 
@@ -51,41 +50,23 @@ public:
 
 }  // namespace
 
-qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& id) : QDialog(parent)
+qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& id)
+    : register_window(parent, QStringLiteral("qev_partner"), QStringLiteral("pk_"))
 {
-    setObjectName(QStringLiteral("qev_partner"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(caption_base);
-    shell::load_form_environment(oenv_, worker_);
     pick_ = partner_pick_list();
     logic_ = std::make_unique<partner_register>(session_);
-    mode_ = parse_call_mode(mode, QStringLiteral("NEWCEG"), QStringLiteral("MODCEG"));
-    kileptetes_ = !database_open();
+    open_registry(*logic_, mode, QStringLiteral("NEWCEG"), QStringLiteral("MODCEG"));
     build();
     if (kileptetes_)
         return;
-    if (mode_ == call_mode::new_record) {
-        apply_modal_look(this, bars_, caption_base + QStringLiteral("   Új felvitel!!!"));
-        logic_->new_record();
-    } else if (mode_ == call_mode::modify) {
-        apply_modal_look(this, bars_, caption_base + QStringLiteral("   Megtekintés,módosítás!!!"));
-        logic_->read(call_key(id));
-    } else {
-        logic_->read_last();
-    }
+    start_call(caption_base, QStringLiteral("   Megtekintés,módosítás!!!"), id);
     refresh();
 }
 
 qev_partner::~qev_partner()
 {
     database_close();
-}
-
-bool qev_partner::database_open()
-{
-    if (!session_.open(oenv_))
-        return false;
-    return logic_->create_work_table(oenv_);
 }
 
 void qev_partner::database_close()
@@ -95,7 +76,7 @@ void qev_partner::database_close()
         delete model_;
         model_ = nullptr;
     }
-    session_.close();
+    register_window::database_close();
 }
 
 QLineEdit* qev_partner::line(const QString& field, int length, bool upper, const QString& tooltip)
@@ -112,19 +93,10 @@ QLineEdit* qev_partner::line(const QString& field, int length, bool upper, const
 void qev_partner::build()
 {
     auto* root = new QVBoxLayout(this);
-    bars_ = make_register_bars(this, {QStringLiteral("Nyomtatás"),
-                                      QStringLiteral("Bal gomb- Nyomtatás leválogatás,   Jobb- Gyors adatlap az aktuális rekordról"),
-                                      {}});
-    auto* top_bar = new QHBoxLayout;
-    top_bar->addWidget(bars_.file_bar);
-    top_bar->addWidget(bars_.step_bar);
-    root->addLayout(top_bar);
+    add_bars(root, {QStringLiteral("Nyomtatás"),
+                    QStringLiteral("Bal gomb- Nyomtatás leválogatás,   Jobb- Gyors adatlap az aktuális rekordról"),
+                    {}});
     connect(bars_.uj, &QToolButton::clicked, this, &qev_partner::uj_adatlap);
-    connect(bars_.ment, &QToolButton::clicked, this, &qev_partner::adatmentes);
-    connect(bars_.torol, &QToolButton::clicked, this, &qev_partner::torles);
-    connect(bars_.kilep, &QToolButton::clicked, this, &qev_partner::closewindow);
-    for (auto [btn, step] : bars_.steps())
-        connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
 
     auto* head = new QFormLayout;
     const auto search_label = [this](const QString& text, const QString& field) {
@@ -336,8 +308,7 @@ void qev_partner::field_left(const QString& field)
         const QString value = field_text(logic_->opartner, field);
         if (!value.isEmpty() && !email_format_ok(value)) {
             ui::message(msg_email_bad, ui::msg_info, QStringLiteral("Gond"));
-            if (QWidget* w = binder_.control(field))
-                w->setFocus();
+            focus_control(field);
         }
     } else
         changed = logic_->address_left(field);
@@ -352,37 +323,17 @@ void qev_partner::adatmentes()
     binder_.store(logic_->opartner);
     const partner_save_result r = logic_->save(worker_);
     if (!r.saved) {
-        if (QWidget* w = binder_.control(r.focus_field))
-            w->setFocus();
+        focus_control(r.focus_field);
         return;
     }
-    if (mode_ != call_mode::normal) {
-        win_return_ = logic_->key();
-        closewindow();
-        return;
-    }
-    refresh();
-    ui::status(QStringLiteral("Rekord rögzítve"));
-}
-
-void qev_partner::torles()
-{
-    if (logic_->remove(worker_))
-        refresh();
-}
-
-void qev_partner::leptetes(int step)
-{
-    logic_->step(step);
-    refresh();
+    after_save();
 }
 
 void qev_partner::uj_adatlap()
 {
     logic_->new_record();
     refresh();
-    if (QWidget* w = binder_.control(QStringLiteral("partnerkod")))
-        w->setFocus();
+    focus_control(QStringLiteral("partnerkod"));
 }
 
 qint64 qev_partner::uj_dolgozo()
@@ -411,48 +362,17 @@ void qev_partner::mark_employee_deleted(int row)
 void qev_partner::search_by(const QString& field)
 {
     binder_.store(logic_->opartner);
-    pick_request req;
-    req.db = &session_.db();
-    req.table = QStringLiteral("partner");
-    req.alias = session_.prefix() + QStringLiteral("partner");
-    req.key_field = QStringLiteral("partnerid");
-    req.order_field = field;
+    pick_request req = registry_pick(QStringLiteral("partner"), QStringLiteral("partnerid"), field);
     req.search = logic_->opartner.value(field).toString();
     req.shown = {field};
     req.roles = logic_->opartner;
-    const qint64 chosen = pick_ ? pick_(req) : -1;
-    if (chosen > 0) {
-        logic_->read(chosen);
-        refresh();
-    } else {
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
-    }
-}
-
-void qev_partner::closewindow()
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    database_close();
-    if (mode_ != call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void qev_partner::reject()
-{
-    closewindow();
+    read_picked(pick_, req);
 }
 
 qint64 qev_partner_modal(QWidget* parent, const QString& mode, qint64 partnerid)
 {
     qev_partner form(parent, mode, partnerid);
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
+    return run_modal(form);
 }
 
 }  // namespace qaltin::station

@@ -24,23 +24,23 @@ struct partner_save_result {
     QString focus_field;  // the field to put the focus on after a refusal
 };
 
-class partner_register {
+class partner_register : public register_rules {
 public:
     explicit partner_register(registry_session& session);
 
     // Creates the employees work table in the work directory; false with the message shown.
-    bool create_work_table(const shell::radiokornyezet& env);
+    bool create_work_table(const shell::radiokornyezet& env) override;
     const db::database& work_db() const { return work_; }
     static const db::table_def& work_def();
     static QString work_table() { return QStringLiteral("tmpdolgozo"); }
 
     // database_read: the partner of the key with its employees; an empty partner when the
     // key is not stored.
-    void read(qint64 partnerid);
+    void read(qint64 partnerid) override;
     // The partner stored last.
-    void read_last();
+    void read_last() override;
     // An empty partner with "HNG" as seat country and no employees.
-    void new_record();
+    void new_record() override;
 
     // Appends a blank employee under the next temporary key and answers that key.
     qint64 add_employee();
@@ -57,12 +57,12 @@ public:
 
     partner_save_result save(const shell::dolgozo& worker);
     // True when the partner was deleted (the caller then steps on).
-    bool remove(const shell::dolgozo& worker);
+    bool remove(const shell::dolgozo& worker) override;
     // Steps in name order and reads the row reached; the status is shown.
-    void step(int step);
+    void step(int step) override;
 
     QVariantMap opartner;
-    qint64 key() const { return opartner.value(QStringLiteral("partnerid")).toLongLong(); }
+    qint64 key() const override { return opartner.value(QStringLiteral("partnerid")).toLongLong(); }
 
 private:
     void empty_work_table();

@@ -5,6 +5,7 @@
 // for a row (the registry's own pick lists plug in here).
 
 #include "shell/environment.h"
+#include "shell/user.h"
 
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
@@ -28,6 +29,27 @@ call_mode parse_call_mode(const QVariant& mode, const QString& new_text, const Q
 
 // A number given with the call, 0 when it is not one.
 qint64 call_key(const QVariant& key);
+
+// ---- the rules of a register
+
+// What a register window asks of its register's rules, whatever the record holds.
+class register_rules {
+public:
+    virtual ~register_rules() = default;
+    // Creates the register's work table; false with the message shown.
+    virtual bool create_work_table(const shell::radiokornyezet& env) = 0;
+    // The record of the key (an empty one when the key is not stored), the last stored
+    // record, an empty record.
+    virtual void read(qint64 key) = 0;
+    virtual void read_last() = 0;
+    virtual void new_record() = 0;
+    // True when the record was deleted (the window then shows the record stepped on to).
+    virtual bool remove(const shell::dolgozo& worker) = 0;
+    // Steps in the register's index order and reads the row reached.
+    virtual void step(int step) = 0;
+    // The key of the record on screen, 0 for one not yet saved.
+    virtual qint64 key() const = 0;
+};
 
 // ---- the registry tables under a prefix
 

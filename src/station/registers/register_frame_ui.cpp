@@ -1,6 +1,7 @@
 #include "station/registers/register_frame_ui.h"
 
 #include "geodesy/codelist_combo.h"
+#include "shell/app_context.h"
 
 #include "platform/ui/message.h"
 
@@ -9,6 +10,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -271,6 +273,223 @@ QWidget* record_binder::control(const QString& field) const
         if (b.field == field)
             return b.w;
     return nullptr;
+}
+
+// ---- field rows
+
+QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder, QVariantMap* record,
+                       const field_row& row, const QStringList& code_lists)
+{
+    const QString field = QString::fromLatin1(row.field);
+    QWidget* w = nullptr;
+    switch (row.k) {
+    case field_kind::text:
+    case field_kind::upper: {
+        auto* e = new QLineEdit(owner);
+        e->setMaxLength(row.a);
+        binder.text(field, e, row.k == field_kind::upper);
+        w = e;
+        break;
+    }
+    case field_kind::number: {
+        auto* e = new number_edit(row.a, row.b, owner);
+        binder.number(field, e);
+        w = e;
+        break;
+    }
+    case field_kind::code: {
+        auto* c = new geodesy::listitemcode_combobox(owner);
+        c->set_tag(code_lists.value(row.b));
+        c->set_forrasvaltozo({[record, field] { return record->value(field); },
+                              [record, field](const QVariant& v) { record->insert(field, v); }});
+        c->init();
+        binder.combo(field, c);
+        w = c;
+        break;
+    }
+    case field_kind::check: {
+        auto* c = new QCheckBox(QString::fromUtf8(row.caption), owner);
+        binder.check(field, c);
+        w = c;
+        break;
+    }
+    case field_kind::memo: {
+        auto* m = new QPlainTextEdit(owner);
+        binder.memo(field, m);
+        w = m;
+        break;
+    }
+    case field_kind::read_only: {
+        auto* e = new QLineEdit(owner);
+        binder.read_only(field, e);
+        w = e;
+        break;
+    }
+    }
+    w->setObjectName(field);
+    w->setStatusTip(QString::fromUtf8(row.status));
+    w->setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.k == field_kind::check)
+        form->addRow(w);
+    else
+        form->addRow(QString::fromUtf8(row.caption), w);
+    return w;
+}
+
+// ---- register_window
+
+register_window::register_window(QWidget* parent, const QString& name, const QString& prefix)
+    : QDialog(parent), session_(prefix)
+{
+    setObjectName(name);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    shell::load_form_environment(oenv_, worker_);
+}
+
+bool register_window::open_registry(register_rules& rules, const QVariant& mode, const QString& new_text,
+                                    const QString& mod_text)
+{
+    rules_ = &rules;
+    mode_ = parse_call_mode(mode, new_text, mod_text);
+    kileptetes_ = !session_.open(oenv_) || !rules.create_work_table(oenv_);
+    return !kileptetes_;
+}
+
+void register_window::start_call(const QString& caption, const QString& modify_suffix, const QVariant& id)
+{
+    if (mode_ == call_mode::new_record) {
+        apply_modal_look(this, bars_, caption + QStringLiteral("   Új felvitel!!!"));
+        rules_->new_record();
+    } else if (mode_ == call_mode::modify) {
+        apply_modal_look(this, bars_, caption + modify_suffix);
+        rules_->read(call_key(id));
+    } else {
+        rules_->read_last();
+    }
+}
+
+QHBoxLayout* register_window::add_bars(QVBoxLayout* root, const bar_texts& texts)
+{
+    bars_ = make_register_bars(this, texts);
+    auto* top = new QHBoxLayout;
+    top->addWidget(bars_.file_bar);
+    top->addWidget(bars_.step_bar);
+    root->addLayout(top);
+    connect(bars_.ment, &QToolButton::clicked, this, &register_window::adatmentes);
+    connect(bars_.torol, &QToolButton::clicked, this, &register_window::delete_currentrecord);
+    connect(bars_.kilep, &QToolButton::clicked, this, &register_window::closewindow);
+    for (auto [btn, step] : bars_.steps())
+        connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
+    return top;
+}
+
+void register_window::after_save()
+{
+    if (mode_ != call_mode::normal) {
+        win_return_ = rules_->key();
+        closewindow();
+        return;
+    }
+    refresh();
+    ui::status(QStringLiteral("Rekord rögzítve"));
+}
+
+void register_window::delete_currentrecord()
+{
+    if (rules_->remove(worker_))
+        refresh();
+}
+
+void register_window::leptetes(int step)
+{
+    rules_->step(step);
+    refresh();
+}
+
+pick_request register_window::registry_pick(const QString& table, const QString& key_field,
+                                            const QString& order_field) const
+{
+    pick_request req;
+    req.db = &session_.db();
+    req.table = table;
+    req.alias = session_.prefix() + table;
+    req.key_field = key_field;
+    req.order_field = order_field;
+    return req;
+}
+
+qint64 register_window::pick_row(const pick_list& pick, const pick_request& request) const
+{
+    const qint64 chosen = pick ? pick(request) : -1;
+    if (chosen <= 0)
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    return chosen;
+}
+
+void register_window::read_picked(const pick_list& pick, const pick_request& request)
+{
+    const qint64 chosen = pick_row(pick, request);
+    if (chosen > 0) {
+        rules_->read(chosen);
+        refresh();
+    }
+}
+
+bool register_window::datasheet_ready(const QString& what) const
+{
+    if (rules_->key() >= 1)
+        return true;
+    ui::message(QStringLiteral("Nincs megadva, hogy melyik %1 adatlapot szeretnéd nyomtatni!\r\n"
+                               "Kérlek, először lépj rá a megfelelőre!")
+                    .arg(what),
+                ui::msg_warning, QStringLiteral("Figyelem!"));
+    return false;
+}
+
+void register_window::focus_control(const QString& field) const
+{
+    if (QWidget* w = binder_.control(field))
+        w->setFocus();
+}
+
+void register_window::database_close()
+{
+    session_.close();
+}
+
+void register_window::closewindow()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    database_close();
+    if (mode_ != call_mode::normal && win_return_ > 0)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+void register_window::reject()
+{
+    closewindow();
+}
+
+qint64 run_modal(register_window& form)
+{
+    if (!form.opened())
+        return 0;
+    form.exec();
+    return form.win_return();
+}
+
+void show_modeless(register_window* form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!form->opened()) {
+        form->deleteLater();
+        return;
+    }
+    form->show();
 }
 
 // ---- the plain pick list

@@ -1,11 +1,13 @@
 #pragma once
 // The widgets the registers share: the button bar and the stepping bar, the light yellow
 // look of a modal call, labels and buttons that answer a right click, numeric boxes that
-// take a comma as the decimal point, the binding of controls to the in-memory record, and
-// the plain pick list that stands in until the registry installs its own.
+// take a comma as the decimal point, the binding of controls to the in-memory record, the
+// field rows of a register's form, the frame of a register window, and the plain pick list
+// that stands in until the registry installs its own.
 
 #include "station/registers/register_frame.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -16,8 +18,10 @@
 #include <vector>
 
 class QCheckBox;
-class QDialog;
+class QFormLayout;
+class QHBoxLayout;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 namespace qaltin::geodesy {
 class listitemcode_combobox;
@@ -119,6 +123,102 @@ private:
     };
     std::vector<binding> bindings_;
 };
+
+// ---- field rows
+
+enum class field_kind { text, upper, number, code, check, memo, read_only };
+
+// One field of a register's form, as its table of rows lists it.
+struct field_row {
+    const char* field;
+    const char* caption;
+    field_kind k;
+    int a;  // text length or places before the point
+    int b;  // decimals (-1: no entry mask), or the code list of a code row
+    const char* status;
+    const char* tooltip;
+};
+
+// Makes the control of a row, named after its field, binds it to the field (a code row's
+// box reads and writes the field of record and lists code_lists[b]) and adds it to the form
+// under its caption; a tick box carries its caption itself. Answers the control.
+QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder, QVariantMap* record,
+                       const field_row& row, const QStringList& code_lists = {});
+
+// ---- the frame of a register window
+
+// What the register windows share around their own controls: the call mode and the look of a
+// modal call, the registry tables under the register's prefix, the bars above the window with
+// save, delete, stepping and close, the pick lists that choose a record, and the key a modal
+// call answers.
+class register_window : public QDialog {
+    Q_OBJECT
+public:
+    // False when the registry or the work table could not be opened (the window then
+    // closes at once).
+    bool opened() const { return !kileptetes_; }
+    qint64 win_return() const { return win_return_; }
+    call_mode whivas_uzemmod() const { return mode_; }
+    shell::dolgozo& worker() { return worker_; }
+
+    virtual void adatmentes() = 0;
+    void delete_currentrecord();
+    void leptetes(int step);
+    void closewindow();
+    // Shows the in-memory record again.
+    virtual void refresh() = 0;
+
+protected:
+    // `name` is the window's objectName, `prefix` the alias prefix of its registry tables.
+    register_window(QWidget* parent, const QString& name, const QString& prefix);
+    void reject() override;
+
+    // Reads the call mode ("NEWCEG"/"MODCEG"…) and opens the registry and the work table of
+    // the rules; false when one of them failed (the window then closes at once).
+    bool open_registry(register_rules& rules, const QVariant& mode, const QString& new_text, const QString& mod_text);
+    // The record the call asks for: an empty one for a new record, the record of id for a
+    // modification (both in the modal look, captioned with the mode's suffix), the last
+    // stored one otherwise.
+    void start_call(const QString& caption, const QString& modify_suffix, const QVariant& id);
+    // Makes the bars above the window, wired to save, delete, stepping and close; answers
+    // the row that holds them.
+    QHBoxLayout* add_bars(QVBoxLayout* root, const bar_texts& texts);
+    // A record saved: a modal call answers its key and closes, otherwise the record shows
+    // again with the status "Rekord rögzítve".
+    void after_save();
+    // A pick list over a registry table of the register.
+    pick_request registry_pick(const QString& table, const QString& key_field, const QString& order_field) const;
+    // The key of the row the user picks, -1 with the status "Nem történt választás!" when none.
+    qint64 pick_row(const pick_list& pick, const pick_request& request) const;
+    // Reads and shows the row the user picks.
+    void read_picked(const pick_list& pick, const pick_request& request);
+    // False, with the message, when no stored record is on screen to print the datasheet
+    // of; `what` names the kind ("berendezés", "antenna").
+    bool datasheet_ready(const QString& what) const;
+    // Puts the focus on the control of a field, when there is one.
+    void focus_control(const QString& field) const;
+    // Closes the registry's tables; a window that holds more on them closes that first.
+    virtual void database_close();
+
+    shell::radiokornyezet oenv_;
+    shell::dolgozo worker_;
+    registry_session session_;
+    call_mode mode_ = call_mode::normal;
+    qint64 win_return_ = 0;
+    bool kileptetes_ = false;
+    register_bars bars_{};
+    record_binder binder_;
+
+private:
+    register_rules* rules_ = nullptr;
+    bool closed_ = false;
+};
+
+// A modal call of a register window: the key it saved, 0 when it was left without a save
+// or could not open.
+qint64 run_modal(register_window& form);
+// A register window the menu opens, modeless; one that could not open goes away.
+void show_modeless(register_window* form);
 
 // The plain pick list: a modal list captioned "Választás listából" over the table in the
 // request's order, with type-ahead in its search box.
