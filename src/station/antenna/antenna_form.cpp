@@ -377,7 +377,7 @@ void qev_antenna::slot_menu(int slot)
 void qev_antenna::search_by_name()
 {
     store();
-    pick_request req = registry_pick(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
+    pick_request req = session_.pick_in(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
     req.search = field_text(logic_->oantenna, QStringLiteral("nev")) + logic_->oantenna.value(QStringLiteral("tipus")).toString();
     req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
     read_picked(generic_pick_list(), req);

@@ -153,14 +153,7 @@ antenna_register::antenna_register(registry_session& session) : session_(session
 
 bool antenna_register::create_work_table(const shell::radiokornyezet& env)
 {
-    auto work = station::create_work_table(env, work_def());
-    if (!work) {
-        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"), ui::msg_warning,
-                    QStringLiteral("Figyelem"), 15000);
-        return false;
-    }
-    work_ = *work;
-    return true;
+    return open_work_table(env, work_def(), work_);
 }
 
 qint64 antenna_register::slot_id(int slot) const
@@ -361,12 +354,7 @@ bool antenna_register::edit_attenuation(qint64 rid, const QString& csill_text)
 
 qint64 antenna_register::pick_antenna(const QString& search) const
 {
-    pick_request req;
-    req.db = &session_.db();
-    req.table = t_ant;
-    req.alias = session_.prefix() + t_ant;
-    req.key_field = f_antid;
-    req.order_field = QStringLiteral("nev");
+    pick_request req = session_.pick_in(t_ant, f_antid, QStringLiteral("nev"));
     req.search = search;
     req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
     return pick_ ? pick_(req) : -1;
@@ -689,11 +677,7 @@ bool antenna_register::remove(const shell::dolgozo& worker)
 
 void antenna_register::step(int step)
 {
-    const step_outcome out = step_in_order(session_.db(), {t_ant, f_antid, QStringLiteral("nev")}, key(), step);
-    if (out.read_key)
-        read(*out.read_key);
-    if (!out.status.isEmpty())
-        ui::status(out.status);
+    step_in(session_.db(), {t_ant, f_antid, QStringLiteral("nev")}, step);
 }
 
 }  // namespace qaltin::station

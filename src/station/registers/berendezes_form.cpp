@@ -31,8 +31,9 @@ antenna_register_call& antenna_call()
 
 using kind = field_kind;
 
-const QStringList code_lists{QStringLiteral("EqpEquipType"), QStringLiteral("EqpEqPurpose"), QStringLiteral("EqFreqBand"),
-                             QStringLiteral("BerModTipusa"), QStringLiteral("AtvSebesseg_VA")};
+const QStringList code_lists{QStringLiteral("EqpEquipType"), QStringLiteral("EqpEqPurpose"),
+                             QStringLiteral("EqFreqBand"), QStringLiteral("BerModTipusa"),
+                             QStringLiteral("AtvSebesseg_VA")};
 
 // The page "Műszaki adatok" in order.
 const field_row technical_rows[] = {
@@ -159,7 +160,8 @@ QWidget* qev_berendezes::build_technical_page()
         }
         // Text and number boxes run their field's rules when left.
         if (r.k == kind::text || r.k == kind::upper || r.k == kind::number)
-            connect(static_cast<QLineEdit*>(w), &QLineEdit::editingFinished, this, [this, field] { field_left(field); });
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::editingFinished, this,
+                    [this, field] { field_left(field); });
     }
 
     auto* box = new QGroupBox(QStringLiteral(" Alapértelmezett antenna "), page);
@@ -168,7 +170,7 @@ QWidget* qev_berendezes::build_technical_page()
     name_label->setObjectName(QStringLiteral("lbl_antnev"));
     connect(name_label, &clickable_label::clicked, this, [this] {
         binder_.store(logic_->oberendezes);
-        pick_request req = registry_pick(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
+        pick_request req = session_.pick_in(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
         req.search = logic_->oberantenna.value(QStringLiteral("nev")).toString()
                      + logic_->oberantenna.value(QStringLiteral("tipus")).toString();
         req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
@@ -386,7 +388,7 @@ void qev_berendezes::field_left(const QString& field)
 void qev_berendezes::search_by_type()
 {
     binder_.store(logic_->oberendezes);
-    pick_request req = registry_pick(QStringLiteral("berendezes"), QStringLiteral("berid"), QStringLiteral("tipus"));
+    pick_request req = session_.pick_in(QStringLiteral("berendezes"), QStringLiteral("berid"), QStringLiteral("tipus"));
     req.search = logic_->oberendezes.value(QStringLiteral("tipus")).toString();
     req.shown = {QStringLiteral("tipus")};
     read_picked(generic_pick_list(), req);

@@ -95,12 +95,7 @@ void berendezes_register::set_point(curve_dir d, qint64 deltahz, double csill, b
 
 bool berendezes_register::take_over(curve_dir d, bool share)
 {
-    pick_request req;
-    req.db = &session_.db();
-    req.table = t_ber;
-    req.alias = session_.prefix() + t_ber;
-    req.key_field = f_berid;
-    req.order_field = QStringLiteral("tipus");
+    pick_request req = session_.pick_in(t_ber, f_berid, QStringLiteral("tipus"));
     req.shown = {QStringLiteral("tipus")};
     const qint64 chosen = pick_ ? pick_(req) : -1;
     if (chosen <= 0)
@@ -284,19 +279,12 @@ bool berendezes_register::remove(const shell::dolgozo& worker)
                     ui::msg_question, QStringLiteral("Megerősítés kérés"))
         != ui::id_yes)
         return false;
-    pick_request req;
-    req.db = &session_.db();
-    req.table = t_ber;
-    req.alias = session_.prefix() + t_ber;
-    req.key_field = f_berid;
-    req.order_field = QStringLiteral("tipus");
+    pick_request req = session_.pick_in(t_ber, f_berid, QStringLiteral("tipus"));
     req.search = oberendezes.value(QStringLiteral("tipus")).toString();
     req.shown = {QStringLiteral("tipus")};
-    const qint64 chosen = pick_ ? pick_(req) : -1;
-    if (chosen <= 0) {
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    const qint64 chosen = pick_row(pick_, req);
+    if (chosen <= 0)
         return false;
-    }
     // The row being deleted cannot stand in for itself: its stations would point nowhere.
     if (chosen == id || !session_.exists(t_ber, f_berid, chosen)) {
         ui::message(QStringLiteral("A törlendő berendezés helyett egy másik, létező berendezést kell kijelölni!")
@@ -309,11 +297,7 @@ bool berendezes_register::remove(const shell::dolgozo& worker)
 
 void berendezes_register::step(int step)
 {
-    const step_outcome out = step_in_order(session_.db(), {t_ber, f_berid, QStringLiteral("tipus")}, key(), step);
-    if (out.read_key)
-        read(*out.read_key);
-    if (!out.status.isEmpty())
-        ui::status(out.status);
+    step_in(session_.db(), {t_ber, f_berid, QStringLiteral("tipus")}, step);
 }
 
 }  // namespace qaltin::station

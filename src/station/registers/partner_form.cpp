@@ -362,7 +362,7 @@ void qev_partner::mark_employee_deleted(int row)
 void qev_partner::search_by(const QString& field)
 {
     binder_.store(logic_->opartner);
-    pick_request req = registry_pick(QStringLiteral("partner"), QStringLiteral("partnerid"), field);
+    pick_request req = session_.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), field);
     req.search = logic_->opartner.value(field).toString();
     req.shown = {field};
     req.roles = logic_->opartner;

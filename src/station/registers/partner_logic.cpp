@@ -59,14 +59,7 @@ const db::table_def& partner_register::work_def()
 
 bool partner_register::create_work_table(const shell::radiokornyezet& env)
 {
-    auto work = station::create_work_table(env, work_def());
-    if (!work) {
-        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"), ui::msg_warning,
-                    QStringLiteral("Figyelem"), 15000);
-        return false;
-    }
-    work_ = *work;
-    return true;
+    return open_work_table(env, work_def(), work_);
 }
 
 void partner_register::empty_work_table()
@@ -402,12 +395,7 @@ bool partner_register::remove(const shell::dolgozo& worker)
 
 void partner_register::step(int step)
 {
-    const step_outcome out = step_in_order(session_.db(), {t_partner, QStringLiteral("partnerid"), QStringLiteral("nev")},
-                                           key(), step);
-    if (out.read_key)
-        read(*out.read_key);
-    if (!out.status.isEmpty())
-        ui::status(out.status);
+    step_in(session_.db(), {t_partner, QStringLiteral("partnerid"), QStringLiteral("nev")}, step);
 }
 
 }  // namespace qaltin::station

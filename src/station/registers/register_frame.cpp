@@ -4,6 +4,7 @@
 #include "shell/qumrutin.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/ui/message.h"
 
 #include <QDir>
 
@@ -109,6 +110,17 @@ bool registry_session::exists(const QString& table, const QString& key_field, qi
     return q && q->next();
 }
 
+pick_request registry_session::pick_in(const QString& table, const QString& key_field, const QString& order_field) const
+{
+    pick_request req;
+    req.db = &db_;
+    req.table = table;
+    req.alias = prefix_ + table;
+    req.key_field = key_field;
+    req.order_field = order_field;
+    return req;
+}
+
 // ---- stepping
 
 namespace {
@@ -163,6 +175,17 @@ qint64 last_stored_key(const db::database& db, const QString& table, const QStri
     return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 
+// ---- the rules of a register
+
+void register_rules::step_in(const db::database& db, const step_order& order, int step)
+{
+    const step_outcome out = step_in_order(db, order, key(), step);
+    if (out.read_key)
+        read(*out.read_key);
+    if (!out.status.isEmpty())
+        ui::status(out.status);
+}
+
 // ---- pick lists
 
 namespace {
@@ -198,6 +221,14 @@ pick_list partner_pick_list()
     return partner_slot() ? partner_slot() : generic_slot();
 }
 
+qint64 pick_row(const pick_list& pick, const pick_request& request)
+{
+    const qint64 chosen = pick ? pick(request) : -1;
+    if (chosen <= 0)
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    return chosen;
+}
+
 // ---- work tables
 
 result<db::database> create_work_table(const shell::radiokornyezet& env, const db::table_def& def)
@@ -214,6 +245,18 @@ result<db::database> create_work_table(const shell::radiokornyezet& env, const d
     if (auto made = work->create_table(def); !made)
         return result<db::database>::failure(made.error());
     return work;
+}
+
+bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def, db::database& work)
+{
+    auto made = create_work_table(env, def);
+    if (!made) {
+        ui::message(QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!"), ui::msg_warning,
+                    QStringLiteral("Figyelem"), 15000);
+        return false;
+    }
+    work = *made;
+    return true;
 }
 
 db::table_def parse_table_def(const QString& text)

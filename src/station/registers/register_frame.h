@@ -30,28 +30,9 @@ call_mode parse_call_mode(const QVariant& mode, const QString& new_text, const Q
 // A number given with the call, 0 when it is not one.
 qint64 call_key(const QVariant& key);
 
-// ---- the rules of a register
-
-// What a register window asks of its register's rules, whatever the record holds.
-class register_rules {
-public:
-    virtual ~register_rules() = default;
-    // Creates the register's work table; false with the message shown.
-    virtual bool create_work_table(const shell::radiokornyezet& env) = 0;
-    // The record of the key (an empty one when the key is not stored), the last stored
-    // record, an empty record.
-    virtual void read(qint64 key) = 0;
-    virtual void read_last() = 0;
-    virtual void new_record() = 0;
-    // True when the record was deleted (the window then shows the record stepped on to).
-    virtual bool remove(const shell::dolgozo& worker) = 0;
-    // Steps in the register's index order and reads the row reached.
-    virtual void step(int step) = 0;
-    // The key of the record on screen, 0 for one not yet saved.
-    virtual qint64 key() const = 0;
-};
-
 // ---- the registry tables under a prefix
+
+struct pick_request;
 
 class registry_session {
 public:
@@ -77,6 +58,9 @@ public:
     // The row whose key field holds key, as field → value; nullopt when there is none.
     std::optional<QVariantMap> read_row(const QString& table, const QString& key_field, qint64 key) const;
     bool exists(const QString& table, const QString& key_field, qint64 key) const;
+    // A pick list over a registry table (held under the prefix): answers its key field, in
+    // the index order of order_field.
+    pick_request pick_in(const QString& table, const QString& key_field, const QString& order_field) const;
 
 private:
     QString prefix_;
@@ -115,6 +99,32 @@ step_outcome step_in_order(const db::database& db, const step_order& order, qint
 // The key of the last row in stored order, 0 for an empty table.
 qint64 last_stored_key(const db::database& db, const QString& table, const QString& key_field);
 
+// ---- the rules of a register
+
+// What a register window asks of its register's rules, whatever the record holds.
+class register_rules {
+public:
+    virtual ~register_rules() = default;
+    // Creates the register's work table; false with the message shown.
+    virtual bool create_work_table(const shell::radiokornyezet& env) = 0;
+    // The record of the key (an empty one when the key is not stored), the last stored
+    // record, an empty record.
+    virtual void read(qint64 key) = 0;
+    virtual void read_last() = 0;
+    virtual void new_record() = 0;
+    // True when the record was deleted (the window then shows the record stepped on to).
+    virtual bool remove(const shell::dolgozo& worker) = 0;
+    // Steps in the register's index order and reads the row reached.
+    virtual void step(int step) = 0;
+    // The key of the record on screen, 0 for one not yet saved.
+    virtual qint64 key() const = 0;
+
+protected:
+    // A step in the order from the record on screen: reads the row reached and shows the
+    // step's status text.
+    void step_in(const db::database& db, const step_order& order, int step);
+};
+
 // ---- pick lists
 
 struct pick_request {
@@ -131,6 +141,9 @@ struct pick_request {
 // Answers the chosen row's key, or -1 when the user closed the list without choosing.
 using pick_list = std::function<qint64(const pick_request&)>;
 
+// The key of the row the user picks, -1 (with the status "Nem történt választás!") when none.
+qint64 pick_row(const pick_list& pick, const pick_request& request);
+
 // The generic pick list and the partner pick list of the registry. Until the registry
 // installs its own, a plain list stands in (register_frame_ui.h).
 void set_generic_pick_list(pick_list list);
@@ -143,6 +156,9 @@ pick_list partner_pick_list();
 // Creates the work table anew in the work directory's file (an old one is dropped) and
 // answers the connection; fails with the reason.
 result<db::database> create_work_table(const shell::radiokornyezet& env, const db::table_def& def);
+// The same into `work` for a register that needs all its work tables: false, with the
+// message that it leaves, when the table could not be made.
+bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def, db::database& work);
 // A table definition from the catalogue's text form (one table).
 db::table_def parse_table_def(const QString& text);
 

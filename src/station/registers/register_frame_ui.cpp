@@ -406,26 +406,6 @@ void register_window::leptetes(int step)
     refresh();
 }
 
-pick_request register_window::registry_pick(const QString& table, const QString& key_field,
-                                            const QString& order_field) const
-{
-    pick_request req;
-    req.db = &session_.db();
-    req.table = table;
-    req.alias = session_.prefix() + table;
-    req.key_field = key_field;
-    req.order_field = order_field;
-    return req;
-}
-
-qint64 register_window::pick_row(const pick_list& pick, const pick_request& request) const
-{
-    const qint64 chosen = pick ? pick(request) : -1;
-    if (chosen <= 0)
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
-    return chosen;
-}
-
 void register_window::read_picked(const pick_list& pick, const pick_request& request)
 {
     const qint64 chosen = pick_row(pick, request);

@@ -186,10 +186,6 @@ protected:
     // A record saved: a modal call answers its key and closes, otherwise the record shows
     // again with the status "Rekord rögzítve".
     void after_save();
-    // A pick list over a registry table of the register.
-    pick_request registry_pick(const QString& table, const QString& key_field, const QString& order_field) const;
-    // The key of the row the user picks, -1 with the status "Nem történt választás!" when none.
-    qint64 pick_row(const pick_list& pick, const pick_request& request) const;
     // Reads and shows the row the user picks.
     void read_picked(const pick_list& pick, const pick_request& request);
     // False, with the message, when no stored record is on screen to print the datasheet
