@@ -1,12 +1,10 @@
 #include "station/antenna/antenna_imports.h"
 
+#include "station/antenna/antenna_dbf_sources.h"
 #include "station/antenna/antenna_register.h"
 
-#include "geodesy/antenna_pattern.h"
 #include "shell/lastkey.h"
 
-#include "platform/db/field_rules.h"
-#include "platform/dbf/container.h"
 #include "platform/text/text.h"
 #include "platform/ui/message.h"
 
@@ -15,10 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QSqlRecord>
 #include <QtMath>
-
-#include <algorithm>
 
 namespace qaltin::station {
 
@@ -27,7 +22,7 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QStringList slot_fields{QStringLiteral("irkarid_vahor"), QStringLiteral("irkarid_vaver"), QStringLiteral("irkarid_hor"),
                               QStringLiteral("irkarid_ver"), QStringLiteral("irkarid_cross")};
-using points_t = QList<std::pair<double, double>>;
+using points_t = pattern_points;
 
 qint64 tenths(double v)
 {
@@ -108,96 +103,6 @@ QList<qint64> ticked_ids(const db::database& list)
     return out;
 }
 
-// ---- the source of a copy: another registry or the planning product's database, as the
-// program's own file or as a legacy container with its member tables.
-
-struct copy_source {
-    QList<QVariantMap> antennas;  // sorted by name
-    QHash<qint64, points_t> patterns;
-};
-
-// A row as the catalogue reads it: stored values become the fields' types.
-QVariantMap typed_row(const QSqlQuery& q, const db::table_def& def)
-{
-    QVariantMap row;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        const db::field_def* f = nullptr;
-        for (const db::field_def& d : def.fields)
-            if (d.name.compare(rec.fieldName(i), Qt::CaseInsensitive) == 0)
-                f = &d;
-        if (f)
-            row.insert(f->name, db::from_stored(*f, q.value(i)));
-    }
-    return row;
-}
-
-std::optional<copy_source> read_sqlite_source(const QString& file, const db::table_def& def)
-{
-    auto db = db::database::open(file, db::database::mode::existing);
-    if (!db || !db->table_exists(QStringLiteral("antenna")) || !db->table_exists(QStringLiteral("antennairkar")))
-        return std::nullopt;
-    copy_source src;
-    auto q = db->exec(QStringLiteral("SELECT * FROM antenna ORDER BY nev, tipus, antid"));
-    while (q && q->next())
-        src.antennas.append(typed_row(*q, def));
-    auto p = db->exec(QStringLiteral("SELECT irkarid, irany, csill FROM antennairkar ORDER BY irkarid, irany, rowid"));
-    while (p && p->next())
-        src.patterns[p->value(0).toLongLong()].append({p->value(1).toDouble(), p->value(2).toDouble()});
-    return src;
-}
-
-std::optional<copy_source> read_container_source(const QString& file)
-{
-    auto box = dbf::container::open(file);
-    if (!box)
-        return std::nullopt;
-    auto ant = box->open_table(QStringLiteral("antenna"));
-    auto irkar = box->open_table(QStringLiteral("antennairkar"));
-    if (!ant || !irkar)
-        return std::nullopt;
-    copy_source src;
-    auto rows_of = [](const dbf::reader& r, auto&& each) {
-        for (quint32 i = 0; i < r.record_count(); ++i) {
-            auto rec = r.read(i);
-            if (!rec || rec->deleted)
-                continue;
-            QVariantMap row;
-            for (int f = 0; f < r.fields().size(); ++f)
-                row.insert(r.fields()[f].def.name.toLower(), rec->values.value(f));
-            each(row);
-        }
-    };
-    rows_of(**ant, [&](const QVariantMap& row) { src.antennas.append(row); });
-    std::stable_sort(src.antennas.begin(), src.antennas.end(), [](const QVariantMap& a, const QVariantMap& b) {
-        const QString ka = a.value(QStringLiteral("nev")).toString() + u'\x01' + a.value(QStringLiteral("tipus")).toString();
-        const QString kb = b.value(QStringLiteral("nev")).toString() + u'\x01' + b.value(QStringLiteral("tipus")).toString();
-        return ka < kb;
-    });
-    rows_of(**irkar, [&](const QVariantMap& row) {
-        src.patterns[row.value(QStringLiteral("irkarid")).toLongLong()].append(
-            {row.value(QStringLiteral("irany")).toDouble(), row.value(QStringLiteral("csill")).toDouble()});
-    });
-    for (points_t& p : src.patterns)
-        std::stable_sort(p.begin(), p.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return src;
-}
-
-// NAME.dbc stands for the program's file NAME.db beside it; a real legacy container is
-// read through its member tables.
-std::optional<copy_source> read_source(const QString& chosen, const db::table_def& def)
-{
-    const QFileInfo fi(chosen);
-    const QString own = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".db");
-    if (fi.suffix().compare(QStringLiteral("db"), Qt::CaseInsensitive) == 0)
-        return read_sqlite_source(fi.absoluteFilePath(), def);
-    if (QFileInfo::exists(own))
-        return read_sqlite_source(own, def);
-    if (fi.exists())
-        return read_container_source(fi.absoluteFilePath());
-    return std::nullopt;
-}
-
 bool same_file(const QString& a, const QString& b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -217,12 +122,18 @@ const db::table_def& antenna_list_def()
 old_import_result import_regiantennadbf(registry_session& session, const shell::radiokornyezet& env)
 {
     old_import_result out;
-    const QString refdir = env.dir_path(env.refdir);
-    auto ref = db::database::open(db::directory_tables_path(refdir), db::database::mode::existing);
-    if (!ref || !ref->table_exists(QStringLiteral("antenna")) || !ref->table_exists(QStringLiteral("antenna_irkar"))) {
+    // Both tables are read whole first: a damaged file stops the import before the log or
+    // the registry is touched.
+    const old_tables_reading old = read_old_pattern_tables(env.dir_path(env.refdir));
+    if (old.found == old_tables_reading::state::missing) {
         ui::message(QStringLiteral("Nincs meg az összes régi antenna tábla a környezeti változóban") + crlf
                         + QStringLiteral("megadott útvonalon!"),
                     ui::msg_warning, QStringLiteral("Figyelem"));
+        return out;
+    }
+    if (old.found == old_tables_reading::state::unreadable) {
+        ui::status(QDir::toNativeSeparators(old.file) + QStringLiteral(" táblát nem tudtam megnyitni!   Bill..."), 0, true, true);
+        ui::message(old.error, ui::msg_warning, QStringLiteral("Figyelem"));
         return out;
     }
     out.opened = true;
@@ -234,36 +145,37 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
     const db::table_def& ant_def = session.def(QStringLiteral("antenna"));
     db::transaction tx(db);
     bool ok = tx.active();
-    auto rows = ref->exec(QStringLiteral("SELECT akod, sik, pol, anttipus, gyarto, fo_g, ref_dipol, a_nyereseg, ehviszony, "
-                                         "nyilasszog, frsav, megjegyzes FROM antenna ORDER BY akod, sik, pol, rowid"));
-    while (ok && rows && rows->next()) {
-        const QString akod = rows->value(0).toString().trimmed();
-        const QString sik = rows->value(1).toString().trimmed();
-        const QString pol = rows->value(2).toString().trimmed();
-        const QString anttipus = rows->value(3).toString();
-        const double fo_g = rows->value(5).toDouble();
+    for (const QVariantMap& old_row : old.tables.headers) {
+        if (!ok)
+            break;
+        const auto field_of = [&](const char* name) { return old_row.value(QString::fromLatin1(name)); };
+        const QString akod = field_of("akod").toString().trimmed();
+        const QString sik = field_of("sik").toString().trimmed();
+        const QString pol = field_of("pol").toString().trimmed();
+        const QString anttipus = field_of("anttipus").toString();
+        const double fo_g = field_of("fo_g").toDouble();
         const QString letter = pol == QStringLiteral("0") ? QStringLiteral("H") : QStringLiteral("V");
         // The registry's name holds 30 characters; the old type name is cut to it.
         const QString nev = qaltin::text::rtrim(anttipus).left(30);
         const QString tipus = akod + u'_' + letter;
-        log.append(QStringLiteral("Antenna: ") + qaltin::text::pad(anttipus, 40) + tipus);
+        log.append(QStringLiteral("Antenna: ") + qaltin::text::pad(anttipus, old.tables.anttipus_width) + tipus);
 
         std::optional<qint64> antid = find_antenna(db, nev, tipus);
         if (!antid) {
-            QString remark = rows->value(11).toString();
-            const QString frsav = qaltin::text::rtrim(rows->value(10).toString());
+            QString remark = field_of("megjegyzes").toString();
+            const QString frsav = qaltin::text::rtrim(field_of("frsav").toString());
             if (!frsav.isEmpty())
                 remark += crlf + QStringLiteral("Frek.sáv: ") + frsav;
-            const double ehviszony = rows->value(8).toDouble();
+            const double ehviszony = field_of("ehviszony").toDouble();
             QVariantMap row{{QStringLiteral("nev"), nev},
                             {QStringLiteral("tipus"), tipus},
                             {QStringLiteral("varians"), QStringLiteral("Régi adatbázisból másolt")},
-                            {QStringLiteral("gyarto"), rows->value(4).toString().trimmed()},
+                            {QStringLiteral("gyarto"), field_of("gyarto").toString().trimmed()},
                             {QStringLiteral("iranyitott"), ehviszony == 0 ? QStringLiteral("ND") : QStringLiteral("D")},
                             {QStringLiteral("polar"), letter},
-                            {sik == QStringLiteral("0") ? QStringLiteral("nysz_hor") : QStringLiteral("nysz_ver"), rows->value(9)},
+                            {sik == QStringLiteral("0") ? QStringLiteral("nysz_hor") : QStringLiteral("nysz_ver"), field_of("nyilasszog")},
                             {QStringLiteral("nyereseg"), fo_g},
-                            {QStringLiteral("rel_dbd"), rows->value(6).toInt() == 1},
+                            {QStringLiteral("rel_dbd"), field_of("ref_dipol").toInt() == 1},
                             {QStringLiteral("ehviszony"), ehviszony},
                             {QStringLiteral("megjegyzes"), remark}};
             auto r = db.insert(ant_def, row);
@@ -289,12 +201,9 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
             continue;
         }
         points_t points;
-        const bool attenuations = rows->value(7).toInt() == 1;
-        auto p = ref->exec(QStringLiteral("SELECT irany, nyereseg FROM antenna_irkar WHERE aksp = ? ORDER BY irany, rowid"),
-                           {geodesy::aksp_key(akod, sik, pol)});
-        while (p && p->next()) {
-            const double irany = tenths(p->value(0).toDouble()) >= 3601 ? 360.0 : p->value(0).toDouble();
-            const double v = p->value(1).toDouble();
+        const bool attenuations = field_of("a_nyereseg").toInt() == 1;
+        for (const auto& [old_irany, v] : old.tables.points.value(field_of("aksp").toString())) {
+            const double irany = tenths(old_irany) >= 3601 ? 360.0 : old_irany;
             points.append({tenths(irany) / 10.0, tenths(attenuations ? v : fo_g - v) / 10.0});
         }
         if (points.isEmpty())
@@ -355,9 +264,12 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
                     QStringLiteral("Figyelem"));
         return -1;
     }
-    const std::optional<copy_source> src = read_source(chosen, session.def(QStringLiteral("antenna")));
-    if (!src)
+    // The source is read whole before the list is made: a damaged file copies nothing.
+    const result<registry_antennas> src = read_registry_antennas(chosen, session.def(QStringLiteral("antenna")));
+    if (!src) {
+        ui::message(src.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return -1;
+    }
     auto list = make_list(env);
     bool listed = bool(list);
     for (const QVariantMap& a : src->antennas)

@@ -25,18 +25,22 @@ const db::table_def& antenna_list_def();
 inline const QString old_import_log_name = QStringLiteral("event_import_regiantennadbf.txt");
 
 struct old_import_result {
-    bool opened = false;     // both old tables were there
+    bool opened = false;     // both old tables were there and could be read whole
     bool ok = false;         // the import landed
     int new_antennas = 0;
     QString log_path;        // the event log written
 };
 
 // import_regiantennadbf: the old tables `antenna` and `antenna_irkar` of the reference
-// directory. A pattern whose points the antenna's slot already holds is not stored again.
+// directory: its real `antenna.dbf` and `antenna_irkar.dbf` when it holds them, else its own
+// tables. A pattern whose points the antenna's slot already holds is not stored again. A file
+// that cannot be read is named in the message and nothing is stored, nor the log written.
 old_import_result import_regiantennadbf(registry_session& session, const shell::radiokornyezet& env);
 
-// import_qelmo3_antennadbf with the chosen file: the number of antennas copied; 0 when
-// nothing was copied, negative when the copy was refused or failed (the message shown).
+// import_qelmo3_antennadbf with the chosen file (the program's `NAME.db` for `NAME.dbc`, or a
+// legacy container in xBase files): the number of antennas copied; 0 when nothing was
+// copied, negative when the copy was refused or failed (the message shown, naming the file
+// that could not be read).
 int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornyezet& env, const QString& chosen,
                              const antenna_tick_list& tick);
 
