@@ -228,27 +228,31 @@ void antenna_register::copy_record()
     }
 }
 
-QList<antenna_point> antenna_register::points(qint64 irkarid) const
+namespace {
+
+// The work rows a query of (rid, irany, csill, irkarid, rgbhatter) answers.
+QList<antenna_point> read_points(result<QSqlQuery> q)
 {
     QList<antenna_point> out;
-    auto q = work_.exec(QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar WHERE irkarid = ? "
-                                       "ORDER BY irany, rid"),
-                        {irkarid});
     while (q && q->next())
         out.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(), q->value(3).toLongLong(),
                     q->value(4).toInt()});
     return out;
 }
 
+}  // namespace
+
+QList<antenna_point> antenna_register::points(qint64 irkarid) const
+{
+    return read_points(work_.exec(QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar "
+                                                 "WHERE irkarid = ? ORDER BY irany, rid"),
+                                  {irkarid}));
+}
+
 QList<antenna_point> antenna_register::all_points() const
 {
-    QList<antenna_point> out;
-    auto q = work_.exec(
-        QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar ORDER BY irkarid, irany, rid"));
-    while (q && q->next())
-        out.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(), q->value(3).toLongLong(),
-                    q->value(4).toInt()});
-    return out;
+    return read_points(work_.exec(
+        QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar ORDER BY irkarid, irany, rid")));
 }
 
 qint64 antenna_register::first_row_of_view(int view) const

@@ -223,24 +223,33 @@ QString xfind_list::key_captions(bool initial) const
     return out.join(QStringLiteral(" + "));
 }
 
-std::optional<xf_refusal> xfind_list::left_click(int field)
+const xf_field* xfind_list::field_at(int field) const
 {
-    const xf_field* f = field >= 0 && field < fields_.size() ? &fields_[field] : nullptr;
-    const auto term = xf_idx_getkey(f, field, 0);
-    if (const auto* r = std::get_if<xf_refusal>(&term))
-        return *r;
-    key_ = {std::get<sort_term>(term)};
+    return field >= 0 && field < fields_.size() ? &fields_[field] : nullptr;
+}
+
+void xfind_list::take_new_key()
+{
     has_order_ = true;
     descending_ = false;
     if (!caller_tag_)
         first_tag_ = key_;
     rebuild_view();
+}
+
+std::optional<xf_refusal> xfind_list::left_click(int field)
+{
+    const auto term = xf_idx_getkey(field_at(field), field, 0);
+    if (const auto* r = std::get_if<xf_refusal>(&term))
+        return *r;
+    key_ = {std::get<sort_term>(term)};
+    take_new_key();
     return std::nullopt;
 }
 
 std::optional<xf_refusal> xfind_list::ctrl_click(int field)
 {
-    const xf_field* f = field >= 0 && field < fields_.size() ? &fields_[field] : nullptr;
+    const xf_field* f = field_at(field);
     if (f && is_key_field(field)) {
         // A term can always be taken out, however long the key has grown; only the last
         // one stays, so that the list keeps an order to search in.
@@ -257,11 +266,7 @@ std::optional<xf_refusal> xfind_list::ctrl_click(int field)
             key_.clear();
         key_.append(std::get<sort_term>(term));
     }
-    has_order_ = true;
-    descending_ = false;
-    if (!caller_tag_)
-        first_tag_ = key_;
-    rebuild_view();
+    take_new_key();
     return std::nullopt;
 }
 

@@ -89,6 +89,10 @@ public:
 
 private:
     void rebuild_view();
+    // A click that made a new key: an ascending order in it, kept as the first key when the
+    // caller gave none.
+    void take_new_key();
+    const xf_field* field_at(int field) const;
 
     QList<xf_field> fields_;
     QList<QVariantList> rows_;
