@@ -58,11 +58,7 @@ attenuation pattern_attenuation(const antenna_store& store, const QString& akod,
 
 const db::catalogue& reference_catalogue()
 {
-    static const db::catalogue cat = [] {
-        auto c = db::catalogue::load(QStringLiteral(":/refdata/schema/reference.schema"));
-        Q_ASSERT(c.ok());
-        return *c;
-    }();
+    static const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/reference.schema"));
     return cat;
 }
 

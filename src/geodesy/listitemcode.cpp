@@ -15,11 +15,7 @@ namespace {
 
 const db::catalogue& catalogue()
 {
-    static const db::catalogue cat = [] {
-        auto c = db::catalogue::load(QStringLiteral(":/refdata/schema/listitemcode.schema"));
-        Q_ASSERT(c.ok());
-        return *c;
-    }();
+    static const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/listitemcode.schema"));
     return cat;
 }
 

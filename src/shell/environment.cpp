@@ -68,11 +68,8 @@ const std::array<dir_field, 32>& dir_fields()
 
 const db::table_def& setup_def()
 {
-    static const db::table_def def = [] {
-        auto cat = db::catalogue::load(QStringLiteral(":/refdata/schema/setup.schema"));
-        Q_ASSERT(cat.ok());
-        return *cat->table(setup_table);
-    }();
+    static const db::table_def def =
+        *db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/setup.schema")).table(setup_table);
     return def;
 }
 

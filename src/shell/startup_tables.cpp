@@ -12,11 +12,7 @@ namespace {
 
 const db::catalogue& work_catalogue()
 {
-    static const db::catalogue cat = [] {
-        auto c = db::catalogue::load(QStringLiteral(":/refdata/schema/work.schema"));
-        Q_ASSERT(c.ok());
-        return *c;
-    }();
+    static const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/work.schema"));
     return cat;
 }
 

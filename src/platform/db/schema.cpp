@@ -251,6 +251,13 @@ result<catalogue> catalogue::load(const QString& path)
     return parse(QString::fromUtf8(f.readAll()));
 }
 
+catalogue catalogue::load_builtin(const QString& path)
+{
+    auto c = load(path);
+    Q_ASSERT(c.ok());
+    return *c;
+}
+
 const table_def* catalogue::table(const QString& name) const
 {
     for (const auto& t : tables_)

@@ -79,6 +79,9 @@ public:
     static result<catalogue> parse(const QString& text);
     // Reads a catalogue from a file or a Qt resource (":/refdata/schema/work.schema").
     static result<catalogue> load(const QString& path);
+    // A catalogue compiled into the program as a Qt resource; one that does not read is a
+    // fault of the build.
+    static catalogue load_builtin(const QString& path);
 
     const table_def* table(const QString& name) const;
     const QList<table_def>& tables() const { return tables_; }
