@@ -47,6 +47,23 @@ QTableView* make_grid(xfind_model* model, QWidget* parent)
     return grid;
 }
 
+// The caption "Index tagok: " and the read-only box beside it that shows the list's order.
+struct index_tags {
+    QLabel* label;
+    QLineEdit* box;
+};
+index_tags make_index_tags(QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("Index tagok: "), parent);
+    label->setObjectName(QStringLiteral("lb_indextags"));
+    label->setToolTip(QStringLiteral("Index kifejezés beállítása"));
+    label->setStatusTip(QStringLiteral("Rekordok sorrendjének beállítása"));
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("indextags"));
+    box->setReadOnly(true);
+    return {label, box};
+}
+
 // The column under a strip position, or a status text when there is none.
 int column_at(QTableView* grid, int x)
 {
@@ -122,13 +139,8 @@ xfind::xfind(xfind_list list, const xfind_para& para, qint64 current_rowid, QWid
     searchstring_ = new QLineEdit(this);
     searchstring_->setObjectName(QStringLiteral("searchstring"));
     connect(searchstring_, &QLineEdit::textEdited, this, &xfind::on_search);
-    auto* lb_index = new QLabel(QStringLiteral("Index tagok: "), this);
-    lb_index->setObjectName(QStringLiteral("lb_indextags"));
-    lb_index->setToolTip(QStringLiteral("Index kifejezés beállítása"));
-    lb_index->setStatusTip(QStringLiteral("Rekordok sorrendjének beállítása"));
-    indextags_ = new QLineEdit(this);
-    indextags_->setObjectName(QStringLiteral("indextags"));
-    indextags_->setReadOnly(true);
+    auto [lb_index, tags_box] = make_index_tags(this);
+    indextags_ = tags_box;
     casesensitive_ = new QCheckBox(QStringLiteral("Kis/Nagy betű"), this);
     casesensitive_->setObjectName(QStringLiteral("cb_casesensitive"));
     casesensitive_->setToolTip(QStringLiteral("Kis/nagy betű megkülönböztetése"));
@@ -305,13 +317,8 @@ qint64 xfind_choose(const db::database& db, const QString& table, const xfind_pa
 xfind_view::xfind_view(xfind_list list, QWidget* parent) : QWidget(parent), list_(std::move(list))
 {
     setObjectName(QStringLiteral("xfind_view"));
-    auto* lb = new QLabel(QStringLiteral("Index tagok: "), this);
-    lb->setObjectName(QStringLiteral("lb_indextags"));
-    lb->setToolTip(QStringLiteral("Index kifejezés beállítása"));
-    lb->setStatusTip(QStringLiteral("Rekordok sorrendjének beállítása"));
-    indextags_ = new QLineEdit(this);
-    indextags_->setObjectName(QStringLiteral("indextags"));
-    indextags_->setReadOnly(true);
+    auto [lb, tags_box] = make_index_tags(this);
+    indextags_ = tags_box;
     model_ = new xfind_model(list_, this);
     grid_ = make_grid(model_, this);
     auto* strip = new xfind_strip(
