@@ -4,12 +4,7 @@
 
 #include "station/antenna/antenna_form.h"
 
-#include "common/test_support.h"
-#include "shell/app_context.h"
-#include "shell/dbctable.h"
-#include "shell/qev_database.h"
-
-#include "platform/ui/message.h"
+#include "registry_test_env.h"
 
 #include <QFile>
 
@@ -22,26 +17,19 @@ namespace antenna_testing {
 using namespace qaltin;
 using namespace qaltin::station;
 
-class AntennaRegister : public ::testing::Test {
+class AntennaRegister : public qaltin::testing::registry_env {
 protected:
     void SetUp() override
     {
-        root = dir.path() + u'/';
-        ctx.radioenv.set_default();
-        ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
-        ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
+        registry_env::SetUp();
         ctx.radioenv.refdir = root + QStringLiteral("ref/");
-        ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
-        ctx.radioenv.start_dir = dir.path();  // the code lists live in the start directory
-        ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
-        ctx.cur_user.jog = 63;
         form = std::make_unique<qev_antenna>(nullptr);
         ASSERT_TRUE(form->opened());
     }
     void TearDown() override
     {
         form.reset();
-        shell::dbc_workspace::instance().close_all();
+        registry_env::TearDown();
     }
     antenna_register& reg() { return form->logic(); }
     db::database db() { return form->logic().session().db(); }
@@ -73,10 +61,6 @@ protected:
         return path;
     }
 
-    qaltin::testing::temp_dir dir;
-    QString root;
-    shell::app_context ctx;
-    ui::message_recorder rec;
     std::unique_ptr<qev_antenna> form;
 };
 

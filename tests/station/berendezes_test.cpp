@@ -3,12 +3,7 @@
 
 #include "station/registers/berendezes_form.h"
 
-#include "common/test_support.h"
-#include "shell/app_context.h"
-#include "shell/dbctable.h"
-#include "shell/qev_database.h"
-
-#include "platform/ui/message.h"
+#include "registry_test_env.h"
 
 #include <QLineEdit>
 
@@ -19,25 +14,18 @@ using namespace qaltin::station;
 
 namespace {
 
-class EquipmentRegister : public ::testing::Test {
+class EquipmentRegister : public qaltin::testing::registry_env {
 protected:
     void SetUp() override
     {
-        const QString root = dir.path() + u'/';
-        ctx.radioenv.set_default();
-        ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
-        ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
-        ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
-        ctx.radioenv.start_dir = dir.path();  // the code lists live in the start directory
-        ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
-        ctx.cur_user.jog = 63;
+        registry_env::SetUp();
         form = std::make_unique<qev_berendezes>(nullptr);
         ASSERT_TRUE(form->opened());
     }
     void TearDown() override
     {
         form.reset();
-        shell::dbc_workspace::instance().close_all();
+        registry_env::TearDown();
     }
     qint64 save_type(const QString& tipus)
     {
@@ -53,9 +41,6 @@ protected:
     }
     db::database db() { return *db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev"))); }
 
-    qaltin::testing::temp_dir dir;
-    shell::app_context ctx;
-    ui::message_recorder rec;
     std::unique_ptr<qev_berendezes> form;
 };
 

@@ -4,13 +4,9 @@
 #include "station/registers/partner_form.h"
 #include "station/registers/register_forms.h"
 
-#include "common/test_support.h"
-#include "shell/app_context.h"
-#include "shell/dbctable.h"
-#include "shell/form_registry.h"
-#include "shell/qev_database.h"
+#include "registry_test_env.h"
 
-#include "platform/ui/message.h"
+#include "shell/form_registry.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -22,21 +18,13 @@ using namespace qaltin::station;
 
 namespace {
 
-class PartnerRegister : public ::testing::Test {
+class PartnerRegister : public qaltin::testing::registry_env {
 protected:
     void SetUp() override
     {
-        const QString root = dir.path() + u'/';
-        ctx.radioenv.set_default();
-        ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
-        ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
-        ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
-        ctx.radioenv.start_dir = dir.path();  // the code lists live in the start directory
-        ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
-        ctx.cur_user.jog = 63;
+        registry_env::SetUp();
         ctx.cur_user.uid = 7;
     }
-    void TearDown() override { shell::dbc_workspace::instance().close_all(); }
 
     std::unique_ptr<qev_partner> open(const QVariant& mode = {}, const QVariant& id = {})
     {
@@ -78,9 +66,6 @@ protected:
         return q && q->next() ? q->value(0).toLongLong() : -1;
     }
 
-    qaltin::testing::temp_dir dir;
-    shell::app_context ctx;
-    ui::message_recorder rec;
 };
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// A running context of its own for the station tests: the registry, reference and work
+// directories under a temporary start directory (which also holds the code lists), every
+// right, and a clean workspace of containers afterwards.
+
+#include "common/test_support.h"
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+#include "shell/qev_database.h"
+
+#include "platform/ui/message.h"
+
+#include <gtest/gtest.h>
+
+namespace qaltin::testing {
+
+class registry_env : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = dir.path() + u'/';
+        ctx.radioenv.set_default();
+        ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
+        ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
+        ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
+        ctx.radioenv.start_dir = dir.path();  // the code lists live in the start directory
+        ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
+        ctx.cur_user.jog = 63;
+    }
+    void TearDown() override { shell::dbc_workspace::instance().close_all(); }
+
+    temp_dir dir;
+    QString root;  // the start directory with a closing '/'
+    shell::app_context ctx;
+    ui::message_recorder rec;
+};
+
+}  // namespace qaltin::testing
