@@ -1,9 +1,7 @@
 // The equipment register through its window: the sensitivity warnings, and a delete that
 // re-points the stations and coordination records that use the type.
 
-#include "station/registers/berendezes_form.h"
-
-#include "registry_test_env.h"
+#include "equipment_fixture.h"
 
 #include <QLineEdit>
 
@@ -14,19 +12,8 @@ using namespace qaltin::station;
 
 namespace {
 
-class EquipmentRegister : public qaltin::testing::registry_env {
+class EquipmentRegister : public qaltin::testing::equipment_env {
 protected:
-    void SetUp() override
-    {
-        registry_env::SetUp();
-        form = std::make_unique<qev_berendezes>(nullptr);
-        ASSERT_TRUE(form->opened());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        registry_env::TearDown();
-    }
     qint64 save_type(const QString& tipus)
     {
         form->uj_adatlap(false);
@@ -39,9 +26,6 @@ protected:
         auto q = db().exec(sql, binds);
         return q && q->next() ? q->value(0).toLongLong() : -1;
     }
-    db::database db() { return *db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev"))); }
-
-    std::unique_ptr<qev_berendezes> form;
 };
 
 }  // namespace

@@ -1,9 +1,7 @@
 // The filter curves of an equipment type: mirrored points, one point per offset, two new
 // curves in one save, shared curves and their warning, detaching, and a counter failure.
 
-#include "station/registers/berendezes_form.h"
-
-#include "registry_test_env.h"
+#include "equipment_fixture.h"
 
 #include <QLineEdit>
 
@@ -14,19 +12,8 @@ using namespace qaltin::station;
 
 namespace {
 
-class FilterCurves : public qaltin::testing::registry_env {
+class FilterCurves : public qaltin::testing::equipment_env {
 protected:
-    void SetUp() override
-    {
-        registry_env::SetUp();
-        form = std::make_unique<qev_berendezes>(nullptr);
-        ASSERT_TRUE(form->opened());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        registry_env::TearDown();
-    }
     berendezes_register& reg() { return form->logic(); }
     void new_type(const QString& tipus)
     {
@@ -47,9 +34,6 @@ protected:
             out << QStringLiteral("%1:%2").arg(q->value(0).toLongLong()).arg(q->value(1).toDouble());
         return out;
     }
-    db::database db() { return *db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev"))); }
-
-    std::unique_ptr<qev_berendezes> form;
 };
 
 }  // namespace

@@ -61,8 +61,7 @@ protected:
     }
     qint64 count(const QString& sql, const QVariantList& binds = {})
     {
-        auto db = db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev")));
-        auto q = db->exec(sql, binds);
+        auto q = registry_db().exec(sql, binds);
         return q && q->next() ? q->value(0).toLongLong() : -1;
     }
 
@@ -198,8 +197,8 @@ TEST_F(PartnerRegister, PartnerNamedByANetworkIsNotDeleted)
 {
     const qint64 pid = make_partner(QStringLiteral("Delta"), {QStringLiteral("Ügyintéző")});
     {
-        auto db = db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev")));
-        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO halozat (pid_tulaj) VALUES (?)"), {pid}));
+        auto db = registry_db();
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO halozat (pid_tulaj) VALUES (?)"), {pid}));
     }
     auto f = open(QStringLiteral("MODCEG"), pid);
     rec.clear();
@@ -250,9 +249,9 @@ TEST_F(PartnerRegister, FailedSaveLeavesNoPartialRowsAndTheFormIntact)
     fill_required(*f, QStringLiteral("Epszilon"));
     name_employee(*f, f->uj_dolgozo(), QStringLiteral("Első"));
     name_employee(*f, f->uj_dolgozo(), QStringLiteral("Második"));
-    auto db = db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev")));
-    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TRIGGER no_second BEFORE INSERT ON partnerdolgozo WHEN NEW.nev = 'Második' "
-                                        "BEGIN SELECT RAISE(ABORT, 'nem írható'); END")));
+    auto db = registry_db();
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER no_second BEFORE INSERT ON partnerdolgozo WHEN NEW.nev = 'Második' "
+                                       "BEGIN SELECT RAISE(ABORT, 'nem írható'); END")));
     rec.clear();
     f->adatmentes();
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait")));
@@ -264,7 +263,7 @@ TEST_F(PartnerRegister, FailedSaveLeavesNoPartialRowsAndTheFormIntact)
     ASSERT_TRUE(temp && temp->next());
     EXPECT_EQ(temp->value(0).toInt(), 2);
 
-    ASSERT_TRUE(db->exec(QStringLiteral("DROP TRIGGER no_second")));
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER no_second")));
     f->adatmentes();
     EXPECT_GT(f->win_return(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 2);

@@ -28,6 +28,11 @@ protected:
         ctx.cur_user.jog = 63;
     }
     void TearDown() override { shell::dbc_workspace::instance().close_all(); }
+    // The registry's container, opened anew.
+    db::database registry_db() const
+    {
+        return *db::database::open(db::container_path(dir.path() + QStringLiteral("/data"), QStringLiteral("qorqev")));
+    }
 
     temp_dir dir;
     QString root;  // the start directory with a closing '/'
