@@ -3,12 +3,12 @@
 
 #include "dbf_test_support.h"
 
+#include "common/legacy_container.h"
 #include "common/test_support.h"
 #include "platform/dbf/container.h"
 #include "platform/dbf/writer.h"
 
 #include <QFileInfo>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,6 @@ using namespace qaltin::testing;
 namespace check = qaltin::testing::dbf_check;
 
 namespace {
-
-// One property entry: length of the entry, kind, id, value ending in a zero byte.
-QByteArray property(int id, const QByteArray& value)
-{
-    QByteArray e(7, '\0');
-    qToLittleEndian<quint32>(quint32(7 + value.size() + 1), e.data());
-    qToLittleEndian<quint16>(1, e.data() + 4);
-    e[6] = char(id);
-    return e + value + '\0';
-}
 
 QList<qaltin::dbf::field> container_fields()
 {
@@ -64,16 +54,16 @@ protected:
         object(1, 1, "Database", "Database");
         object(2, 1, "Database", "TransactionLog");
         object(3, 1, "Database", "StoredProceduresSource");
-        object(4, 1, "Table", "mikropar", property(1, "mikropar.dbf") + property(7, "Partnerek"));
+        object(4, 1, "Table", "mikropar", container_property(1, "mikropar.dbf") + container_property(7, "Partnerek"));
         object(5, 4, "Field", "ekod");
-        object(6, 4, "Field", "nev", property(7, "A partner neve"));
+        object(6, 4, "Field", "nev", container_property(7, "A partner neve"));
         object(7, 4, "Index", "ekod");
         // The recorded name differs in case from the file, as after a copy from Windows.
-        object(8, 1, "Table", "mikrohal", property(1, "MIKROHAL.DBF"));
+        object(8, 1, "Table", "mikrohal", container_property(1, "MIKROHAL.DBF"));
         object(9, 8, "Field", "ekod");
         object(10, 8, "Field", "hkod");
         object(11, 8, "Index", "eh");
-        object(12, 8, "Relation", "Relation 1", property(19, "mikropar"));
+        object(12, 8, "Relation", "Relation 1", container_property(19, "mikropar"));
         object(13, 1, "Table", "torolt", {}, true);  // removed from the database
         ASSERT_TRUE((*w)->commit().ok());
 
@@ -152,10 +142,11 @@ TEST(dbf_container_errors, refuses_a_table_that_is_not_a_container_and_broken_pr
     EXPECT_TRUE(c.error().contains(QStringLiteral("hiányzik az objectid"))) << c.error().toStdString();
 
     // A property entry longer than its memo.
-    QByteArray broken = property(1, "mikropar.dbf");
+    QByteArray broken = container_property(1, "mikropar.dbf");
     broken[0] = char(200);
     EXPECT_FALSE(qaltin::dbf::container::parse_properties(broken).ok());
-    EXPECT_EQ(qaltin::dbf::container::parse_properties(property(1, "a.dbf") + property(2, "b"))->size(), 2);
+    EXPECT_EQ(
+        qaltin::dbf::container::parse_properties(container_property(1, "a.dbf") + container_property(2, "b"))->size(), 2);
 }
 
 }  // namespace

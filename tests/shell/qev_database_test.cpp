@@ -1,5 +1,7 @@
 #include "qev_test_env.h"
 
+#include "common/legacy_container.h"
+
 #include "shell/lastkey.h"
 #include "shell/qev_database.h"
 
@@ -11,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -381,16 +382,6 @@ TEST(qev_database, upgrade_stopped_midway_leaves_a_usable_database)
 
 namespace {
 
-// One property entry of a legacy container object: entry length, kind, id, value, zero.
-QByteArray container_property(int id, const QByteArray& value)
-{
-    QByteArray e(7, '\0');
-    qToLittleEndian<quint32>(quint32(7 + value.size() + 1), e.data());
-    qToLittleEndian<quint16>(1, e.data() + 4);
-    e[6] = char(id);
-    return e + value + '\0';
-}
-
 // A qorqev.dbc of an earlier version in xBase files: the container and three member tables,
 // one partner row marked deleted.
 void make_legacy_database(const qev_start_dir& s, const QString& version)
@@ -416,7 +407,7 @@ void make_legacy_database(const qev_start_dir& s, const QString& version)
     object(1, "Database", QStringLiteral("Database"), {});
     for (const QString& table : tables) {
         const int table_id = id;
-        object(1, "Table", table, container_property(1, (table + QStringLiteral(".dbf")).toLatin1()));
+        object(1, "Table", table, qaltin::testing::container_property(1, (table + QStringLiteral(".dbf")).toLatin1()));
         for (const auto& f : cat.table(table)->fields)
             object(table_id, "Field", f.name, {});
     }
