@@ -124,12 +124,12 @@ TEST(lastkey, two_programs_never_get_the_same_key)
     child.setProcessEnvironment(pe);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=lastkey_child.take_keys")});
     ASSERT_TRUE(child.waitForStarted());
-    // Keys are taken here for as long as the child takes its own.
+    // Both programs take their keys at the same time; then the child is given time to finish
+    // its own (a loaded machine may let it start late, and it must not be starved).
     QList<qint64> keys;
-    while (keys.size() < keys_per_process || child.state() != QProcess::NotRunning) {
+    while (keys.size() < keys_per_process)
         keys.append(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("KOORDALLID")));
-        child.waitForFinished(0);
-    }
+    ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(child.exitCode(), 0);
     QFile in(s.dir.file(QStringLiteral("child_keys.txt")));

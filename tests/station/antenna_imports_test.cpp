@@ -4,6 +4,7 @@
 // uses. Every xBase fixture is written by the program's own DBF writer.
 
 #include "antenna_fixture.h"
+#include "common/legacy_container.h"
 
 #include "station/antenna/antenna_imports.h"
 
@@ -389,15 +390,7 @@ void PrintTo(registry_kind k, std::ostream* os)
     *os << (k == registry_kind::own_file ? "own_file" : "legacy_container");
 }
 
-// One property entry of a legacy container object: entry length, kind, id, value, zero.
-QByteArray container_property(int id, const QByteArray& value)
-{
-    QByteArray e(7, '\0');
-    qToLittleEndian<quint32>(quint32(7 + value.size() + 1), e.data());
-    qToLittleEndian<quint16>(1, e.data() + 4);
-    e[6] = char(id);
-    return e + value + '\0';
-}
+using qaltin::testing::container_property;
 
 class AntennaCopy : public AntennaRegister {
 public:

@@ -38,7 +38,6 @@ protected:
 
 private:
     void build();
-    QWidget* build_page(const QList<QStringList>& rows);
     QLineEdit* line(const QString& field, int length, bool upper = false, const QString& tooltip = QString());
     void field_left(const QString& field);
     void search_by(const QString& field);
