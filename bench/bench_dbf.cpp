@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("tile.dbf"));
 
     db::table_def t;
-    t.fields.append(*db::parse_field_spec(QStringLiteral("mag"), QStringLiteral("N 3")));
+    t.fields.append(*db::parse_field_type(QStringLiteral("mag"), QStringLiteral("N 3")));
     dbf::write_options o;
     o.kind = dbf::dialect::foxpro2;
     auto start = clock_type::now();

@@ -39,10 +39,10 @@ bool write_model(const QString& dtm, const QString& ref)
 {
     db::table_def index;
     index.name = QStringLiteral("dtmh_qor");
-    for (const char* spec : {"szfnev C 8", "szfile L", "szracs N 4", "szbfeovx N 7", "szbfeovy N 7", "szjaeovx N 7",
+    for (const char* decl : {"szfnev C 8", "szfile L", "szracs N 4", "szbfeovx N 7", "szbfeovy N 7", "szjaeovx N 7",
                              "szjaeovy N 7"}) {
-        const QStringList parts = QString::fromLatin1(spec).split(u' ');
-        index.fields.append(*db::parse_field_spec(parts[0], parts.mid(1).join(u' ')));
+        const QStringList parts = QString::fromLatin1(decl).split(u' ');
+        index.fields.append(*db::parse_field_type(parts[0], parts.mid(1).join(u' ')));
     }
     QList<QVariantList> rows;
     for (int t = 1; t <= tile_count; ++t) {

@@ -16,8 +16,8 @@ db::table_def table(const char* name, std::initializer_list<std::pair<const char
 {
     db::table_def d;
     d.name = QString::fromLatin1(name);
-    for (const auto& [n, spec] : fields)
-        d.fields.append(*db::parse_field_spec(QString::fromLatin1(n), QString::fromLatin1(spec)));
+    for (const auto& [n, decl] : fields)
+        d.fields.append(*db::parse_field_type(QString::fromLatin1(n), QString::fromLatin1(decl)));
     return d;
 }
 
@@ -85,26 +85,26 @@ void write_index(const QString& path, const QList<tile_spec>& tiles)
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
 }
 
-void write_table_tile(const QString& path, const tile_spec& spec, const node_fn& fn)
+void write_table_tile(const QString& path, const tile_spec& decl, const node_fn& fn)
 {
     const db::table_def def = table("tile", {{"fedmag", "N 10"}});
-    const int grid = t::table_grid(spec.szracs);
+    const int grid = t::table_grid(decl.szracs);
     const int per_row = t::table_row_nodes(grid);
-    const int rows = spec.rows >= 0 ? spec.rows : (grid == 100 ? 321 : 641);
-    const t::tile_box b = t::grid_box(spec.tile);
+    const int rows = decl.rows >= 0 ? decl.rows : (grid == 100 ? 321 : 641);
+    const t::tile_box b = t::grid_box(decl.tile);
     auto w = dbf::writer::create(path, def, {dbf::dialect::foxpro2});
     ASSERT_TRUE(w.ok()) << w.error().toStdString();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < per_row; ++c) {
             const point_values v = fn(b.szbfeovx - r * grid, b.szbfeovy + c * grid);
-            ASSERT_TRUE((*w)->append({t::make_fedmag(v.fedettseg, v.magassag, spec.szx)}).ok());
+            ASSERT_TRUE((*w)->append({t::make_fedmag(v.fedettseg, v.magassag, decl.szx)}).ok());
         }
     ASSERT_TRUE((*w)->commit().ok());
 }
 
-void write_raw_tile(const QString& dir, const tile_spec& spec, const node_fn& fn)
+void write_raw_tile(const QString& dir, const tile_spec& decl, const node_fn& fn)
 {
-    const t::tile_box b = t::grid_box(spec.tile);
+    const t::tile_box b = t::grid_box(decl.tile);
     QByteArray hdd(t::hdd_offset + 2 * t::hdd_rows * t::hdd_row_nodes, '\0');
     QByteArray fed(t::fed_offset + 2 * t::fed_rows * t::fed_row_cells, '\0');
     for (int r = 0; r < t::hdd_rows; ++r)
@@ -114,8 +114,8 @@ void write_raw_tile(const QString& dir, const tile_spec& spec, const node_fn& fn
             if (r < t::fed_rows && c < t::fed_row_cells)
                 put16(fed, t::fed_sample_offset({r, c}), v.fedettseg);
         }
-    ASSERT_TRUE(write_file(QDir(dir).filePath(spec.name + QStringLiteral(".hdd")), hdd));
-    ASSERT_TRUE(write_file(QDir(dir).filePath(spec.name + QStringLiteral(".fed")), fed));
+    ASSERT_TRUE(write_file(QDir(dir).filePath(decl.name + QStringLiteral(".hdd")), hdd));
+    ASSERT_TRUE(write_file(QDir(dir).filePath(decl.name + QStringLiteral(".fed")), fed));
 }
 
 point_values flat(double, double)

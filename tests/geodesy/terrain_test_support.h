@@ -55,9 +55,9 @@ private:
 // The index rows: every tile on its grid box; the listed ones with their names and flags,
 // the others without data.
 void write_index(const QString& path, const QList<tile_spec>& tiles);
-void write_table_tile(const QString& path, const tile_spec& spec, const node_fn& fn);
+void write_table_tile(const QString& path, const tile_spec& decl, const node_fn& fn);
 // Heights: the absolute value, negative outside the country; covers from the same function.
-void write_raw_tile(const QString& dir, const tile_spec& spec, const node_fn& fn);
+void write_raw_tile(const QString& dir, const tile_spec& decl, const node_fn& fn);
 
 // Level ground in the country: cover 3, height 100.
 point_values flat(double x, double y);

@@ -21,9 +21,9 @@ namespace {
 QList<qaltin::dbf::field> container_fields()
 {
     QList<qaltin::dbf::field> out;
-    auto add = [&](const char* name, const char* spec, bool binary = false) {
+    auto add = [&](const char* name, const char* decl, bool binary = false) {
         qaltin::dbf::field f;
-        f.def = check::def(name, spec);
+        f.def = check::def(name, decl);
         f.binary = binary;
         out.append(f);
     };

@@ -20,9 +20,9 @@ namespace qaltin::testing::dbf_check {
 
 using qaltin::dbf::dialect;
 
-db::field_def def(const char* name, const char* spec, bool nullable, bool autoinc)
+db::field_def def(const char* name, const char* decl, bool nullable, bool autoinc)
 {
-    auto f = db::parse_field_spec(QString::fromUtf8(name), QString::fromLatin1(spec));
+    auto f = db::parse_field_type(QString::fromUtf8(name), QString::fromLatin1(decl));
     f->nullable = nullable;
     f->autoinc = autoinc;
     return *f;

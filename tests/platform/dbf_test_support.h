@@ -13,8 +13,8 @@
 
 namespace qaltin::testing::dbf_check {
 
-// A field of a catalogue table from its catalogue spec ("C 20", "N 10.2", "I").
-db::field_def def(const char* name, const char* spec, bool nullable = false, bool autoinc = false);
+// A field of a catalogue table from its catalogue type ("C 20", "N 10.2", "I").
+db::field_def def(const char* name, const char* decl, bool nullable = false, bool autoinc = false);
 
 // A table with every field type the dialect can write — nullable and autoincrement fields in
 // Visual FoxPro — and its rows: accented texts, a memo, blanks, nulls and a deleted record.

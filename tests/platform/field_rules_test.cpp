@@ -8,10 +8,10 @@ using namespace qaltin::db;
 
 namespace {
 
-field_def field(const char* spec)
+field_def field(const char* decl)
 {
-    auto f = parse_field_spec(QStringLiteral("mezo"), QString::fromLatin1(spec));
-    EXPECT_TRUE(f.ok()) << spec;
+    auto f = parse_field_type(QStringLiteral("mezo"), QString::fromLatin1(decl));
+    EXPECT_TRUE(f.ok()) << decl;
     return *f;
 }
 
@@ -20,7 +20,7 @@ field_def field(const char* spec)
 TEST(field_rules, writes_follow_the_field_types)
 {
     struct row {
-        const char* spec;
+        const char* decl;
         QVariant in;
         QVariant stored;  // invalid QVariant: the write is refused
     };
@@ -66,8 +66,8 @@ TEST(field_rules, writes_follow_the_field_types)
         {"B 6", 0.1234567891, 0.1234567891},
     };
     for (const row& r : rows) {
-        const auto got = coerce(field(r.spec), r.in);
-        const std::string label = std::string(r.spec) + " <- " + r.in.toString().toStdString();
+        const auto got = coerce(field(r.decl), r.in);
+        const std::string label = std::string(r.decl) + " <- " + r.in.toString().toStdString();
         if (!r.stored.isValid()) {
             EXPECT_FALSE(got.ok()) << label;
             if (!got.ok())

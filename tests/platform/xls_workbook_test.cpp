@@ -52,9 +52,9 @@ std::string str(const QString& s)
 xls::workbook xfind_sample()
 {
     QList<db::field_def> fields;
-    for (auto [name, spec] : {std::pair{"afr", "N 11.5"}, {"orszag", "C 3"}, {"allomasnev", "C 30"},
+    for (auto [name, decl] : {std::pair{"afr", "N 11.5"}, {"orszag", "C 3"}, {"allomasnev", "C 30"},
                               {"eovx", "I"}, {"ubedate", "D"}, {"aktiv", "L"}, {"cim", "C 50"}})
-        fields.append(*db::parse_field_spec(QString::fromLatin1(name), QString::fromLatin1(spec)));
+        fields.append(*db::parse_field_type(QString::fromLatin1(name), QString::fromLatin1(decl)));
     xls::workbook book;
     book.set_header(fields);
     book.append_row({450.125, u"HU"_qs, u"Győr-Ménfőcsanak őŐűŰáéíóöü"_qs, 650123, QDate(2026, 12, 26), true,
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(xls_workbook, header_reads_stored_values_as_their_field_types)
 {
     const struct {
-        const char* spec;
+        const char* decl;
         QVariant stored;
         xls::cell_value want;
     } cases[] = {
@@ -385,16 +385,16 @@ TEST(xls_workbook, header_reads_stored_values_as_their_field_types)
     };
     for (const auto& c : cases) {
         xls::workbook book;
-        book.set_header({*db::parse_field_spec(u"mezo"_qs, QString::fromLatin1(c.spec))});
+        book.set_header({*db::parse_field_type(u"mezo"_qs, QString::fromLatin1(c.decl))});
         book.append_row({c.stored});
         ASSERT_EQ(book.row_count(), 2);
         const auto& row = book.rows()[1];
         const xls::cell_value got = row.empty() ? xls::cell_value{} : row[0];
-        ASSERT_EQ(got.index(), c.want.index()) << c.spec << " " << str(c.stored.toString());
+        ASSERT_EQ(got.index(), c.want.index()) << c.decl << " " << str(c.stored.toString());
         if (const auto* t = std::get_if<xls::text_ref>(&got))
             EXPECT_EQ(book.texts()[t->index], c.stored.toString());
         else
-            EXPECT_TRUE(got == c.want) << c.spec << " " << str(c.stored.toString());
+            EXPECT_TRUE(got == c.want) << c.decl << " " << str(c.stored.toString());
     }
 }
 

@@ -388,9 +388,9 @@ void make_legacy_database(const qev_start_dir& s, const QString& version)
 {
     ASSERT_TRUE(QDir().mkpath(s.qev_dir()));
     const QDir dir(s.qev_dir());
-    const auto field = [](const char* name, const char* spec) {
+    const auto field = [](const char* name, const char* decl) {
         dbf::field f;
-        f.def = *db::parse_field_spec(QString::fromLatin1(name), QString::fromLatin1(spec));
+        f.def = *db::parse_field_type(QString::fromLatin1(name), QString::fromLatin1(decl));
         return f;
     };
     const QList<dbf::field> object_fields = {field("objectid", "I"),    field("parentid", "I"),  field("objecttype", "C 10"),

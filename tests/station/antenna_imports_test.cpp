@@ -306,8 +306,8 @@ class AntennaOldTablesDamaged : public OldTables, public ::testing::WithParamInt
 void write_legacy_layout(const QString& path)
 {
     db::table_def t;
-    const auto add = [&](const QString& name, const char* spec) {
-        t.fields << *db::parse_field_spec(name, QString::fromLatin1(spec));
+    const auto add = [&](const QString& name, const char* decl) {
+        t.fields << *db::parse_field_type(name, QString::fromLatin1(decl));
     };
     add(QStringLiteral("akod"), "C 3");
     add(QStringLiteral("sik"), "C 1");
@@ -454,9 +454,9 @@ public:
     // The container object table: the database, its member tables and their fields by long name.
     void write_container(const QStringList& tables)
     {
-        const auto field = [](const char* name, const char* spec) {
+        const auto field = [](const char* name, const char* decl) {
             dbf::field f;
-            f.def = *db::parse_field_spec(QString::fromLatin1(name), QString::fromLatin1(spec));
+            f.def = *db::parse_field_type(QString::fromLatin1(name), QString::fromLatin1(decl));
             return f;
         };
         const QList<dbf::field> object_fields = { field("objectid", "I"), field("parentid", "I"),

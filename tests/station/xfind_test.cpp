@@ -17,16 +17,16 @@
 namespace qaltin::station {
 namespace {
 
-xf_field field(const char* spec)
+xf_field field(const char* decl)
 {
-    auto f = db::parse_field_spec(QStringLiteral("f"), QString::fromLatin1(spec));
+    auto f = db::parse_field_type(QStringLiteral("f"), QString::fromLatin1(decl));
     return xf_field{QStringLiteral("f"), QStringLiteral("f"), *f};
 }
 
 TEST(xfind_sort_key, term_widths_and_refusals)
 {
     struct key_case {
-        const char* spec;  // nullptr: a field that cannot be identified
+        const char* decl;  // nullptr: a field that cannot be identified
         int current_length;
         int width;            // 0: refused
         const char* refusal;  // beginning of the message
@@ -48,9 +48,9 @@ TEST(xfind_sort_key, term_widths_and_refusals)
              key_case{"M", 0, 0, "Általános és memo mezőt nem lehet az indexbe tenni!"},
              key_case{nullptr, 0, 0, "Meghatározhatatlan a most bekapcsolt mező!"},
          }) {
-        const xf_field f = c.spec ? field(c.spec) : xf_field{};
-        const auto term = xf_idx_getkey(c.spec ? &f : nullptr, 0, c.current_length);
-        const std::string why = std::string(c.spec ? c.spec : "?") + " at " + std::to_string(c.current_length);
+        const xf_field f = c.decl ? field(c.decl) : xf_field{};
+        const auto term = xf_idx_getkey(c.decl ? &f : nullptr, 0, c.current_length);
+        const std::string why = std::string(c.decl ? c.decl : "?") + " at " + std::to_string(c.current_length);
         if (c.width > 0) {
             ASSERT_TRUE(std::holds_alternative<sort_term>(term)) << why;
             EXPECT_EQ(std::get<sort_term>(term).width, c.width) << why;

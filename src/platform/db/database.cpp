@@ -322,7 +322,7 @@ structure_report database::check_table(const table_def& def) const
         }
         if (found->type != f.type || (f.type != field_type::double_ && found->width != f.width)
             || found->decimals != f.decimals)
-            rep.wrong_fields << QStringLiteral("%1: %2 helyett %3").arg(f.name, found->spec(), f.spec());
+            rep.wrong_fields << QStringLiteral("%1: %2 helyett %3").arg(f.name, found->type_text(), f.type_text());
     }
     const QStringList tag_list = tags(def.name);
     for (const auto& tag : def.indexes)

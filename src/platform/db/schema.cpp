@@ -40,7 +40,7 @@ QString field_def::sql_type() const
     return QString();
 }
 
-QString field_def::spec() const
+QString field_def::type_text() const
 {
     const QChar t = QChar::fromLatin1(static_cast<char>(type));
     switch (type) {
@@ -79,13 +79,13 @@ const field_def* table_def::autoinc_field() const
     return nullptr;
 }
 
-result<field_def> parse_field_spec(const QString& name, const QString& spec)
+result<field_def> parse_field_type(const QString& name, const QString& decl)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*([CNFIBYLDTMG])\s*(?:(\d+)(?:\.(\d+))?)?\s*$)"),
                                        QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(spec);
+    const auto m = re.match(decl);
     if (!m.hasMatch())
-        return result<field_def>::failure(QStringLiteral("Ismeretlen mezőtípus: %1 %2").arg(name, spec));
+        return result<field_def>::failure(QStringLiteral("Ismeretlen mezőtípus: %1 %2").arg(name, decl));
     field_def f;
     f.name = name;
     f.type = static_cast<field_type>(m.captured(1).toUpper().at(0).toLatin1());
@@ -94,13 +94,13 @@ result<field_def> parse_field_spec(const QString& name, const QString& spec)
     switch (f.type) {
     case field_type::character:
         if (a <= 0 || a > 254)
-            return result<field_def>::failure(QStringLiteral("Hibás szöveghossz: %1 %2").arg(name, spec));
+            return result<field_def>::failure(QStringLiteral("Hibás szöveghossz: %1 %2").arg(name, decl));
         f.width = a;
         break;
     case field_type::numeric:
     case field_type::floating:
         if (a <= 0 || a > 20 || b >= a)
-            return result<field_def>::failure(QStringLiteral("Hibás számmező: %1 %2").arg(name, spec));
+            return result<field_def>::failure(QStringLiteral("Hibás számmező: %1 %2").arg(name, decl));
         f.width = a;
         f.decimals = b;
         break;
@@ -203,10 +203,10 @@ result<catalogue> catalogue::parse(const QString& text)
             if (tok.size() < 5)
                 return fail(QStringLiteral("hiányos repeat"));
             const int from = tok[0].toInt(), to = tok[1].toInt(), step = tok[2].toInt();
-            QString spec = tok[3];
+            QString decl = tok[3];
             int next = 4;
             if (next < tok.size() && !tok[next].contains(u'%')) {
-                spec += u' ' + tok[next];
+                decl += u' ' + tok[next];
                 ++next;
             }
             const QStringList patterns = tok.mid(next);
@@ -214,7 +214,7 @@ result<catalogue> catalogue::parse(const QString& text)
                 return fail(QStringLiteral("hiányos repeat"));
             for (int k = from; k <= to; k += step) {
                 for (const QString& p : patterns) {
-                    auto f = parse_field_spec(expand_pattern(p, k), spec);
+                    auto f = parse_field_type(expand_pattern(p, k), decl);
                     if (!f)
                         return fail(f.error());
                     current->fields.append(*f);
@@ -225,10 +225,10 @@ result<catalogue> catalogue::parse(const QString& text)
         // FIELD TYPE [SIZE] [autoinc] [null]
         if (tok.isEmpty())
             return fail(QStringLiteral("mezőtípus hiányzik: %1").arg(head));
-        QString spec = tok.takeFirst();
+        QString decl = tok.takeFirst();
         if (!tok.isEmpty() && tok.first().front().isDigit())
-            spec += u' ' + tok.takeFirst();
-        auto f = parse_field_spec(head, spec);
+            decl += u' ' + tok.takeFirst();
+        auto f = parse_field_type(head, decl);
         if (!f)
             return fail(f.error());
         for (const QString& flag : tok) {

@@ -40,7 +40,7 @@ struct field_def {
     // The SQLite column type that records the field's xBase type, e.g. "CHAR(30)".
     QString sql_type() const;
     // "C 30", "N 5.1", "I" — the way the catalogue writes it.
-    QString spec() const;
+    QString type_text() const;
     bool is_text() const { return type == field_type::character || type == field_type::memo; }
     bool is_number() const;
 };
@@ -61,8 +61,8 @@ struct table_def {
     const field_def* autoinc_field() const;
 };
 
-// Parses a field spec such as "C 30", "N 5.1", "N 5", "I", "B 6" into a field.
-result<field_def> parse_field_spec(const QString& name, const QString& spec);
+// Parses a field type such as "C 30", "N 5.1", "N 5", "I", "B 6" into a field.
+result<field_def> parse_field_type(const QString& name, const QString& decl);
 // Parses the declared SQLite type back into a field (name left empty); nullopt when the
 // column was not made from a catalogue.
 std::optional<field_def> field_from_sql_type(const QString& sql_type);
