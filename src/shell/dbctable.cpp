@@ -125,8 +125,10 @@ void dbc_workspace::close(const QString& path)
 
 void dbc_workspace::close_all()
 {
-    while (!containers_.empty())
-        close(containers_.front().path);
+    while (!containers_.empty()) {
+        const QString path = containers_.front().path;  // a copy: close() erases the element
+        close(path);
+    }
 }
 
 std::pair<dbc_container*, QString> dbc_workspace::alias_owner(const QString& alias)
