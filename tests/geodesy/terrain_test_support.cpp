@@ -60,6 +60,14 @@ void model_dirs::raw_model(const QList<tile_spec>& tiles, const node_fn& fn)
             write_raw_tile(dtm_, s, fn);
 }
 
+// Tiles and their index are FoxPro 2 tables, as the terrain model's files are.
+static dbf::write_options foxpro2()
+{
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    return o;
+}
+
 void write_index(const QString& path, const QList<tile_spec>& tiles)
 {
     const db::table_def def = table("dtmh", {{"szfnev", "C 8"},
@@ -81,7 +89,7 @@ void write_index(const QString& path, const QList<tile_spec>& tiles)
         const t::tile_box b = t::grid_box(tile);
         rows.append({s.name, s.szfile, s.szracs, b.szbfeovx, b.szbfeovy, b.szjaeovx, b.szjaeovy, s.szx});
     }
-    const outcome written = dbf::write_table(path, def, rows, {dbf::dialect::foxpro2});
+    const outcome written = dbf::write_table(path, def, rows, foxpro2());
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
 }
 
@@ -92,7 +100,7 @@ void write_table_tile(const QString& path, const tile_spec& decl, const node_fn&
     const int per_row = t::table_row_nodes(grid);
     const int rows = decl.rows >= 0 ? decl.rows : (grid == 100 ? 321 : 641);
     const t::tile_box b = t::grid_box(decl.tile);
-    auto w = dbf::writer::create(path, def, {dbf::dialect::foxpro2});
+    auto w = dbf::writer::create(path, def, foxpro2());
     ASSERT_TRUE(w.ok()) << w.error().toStdString();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < per_row; ++c) {

@@ -70,8 +70,9 @@ TEST(field_rules, writes_follow_the_field_types)
         const std::string label = std::string(r.decl) + " <- " + r.in.toString().toStdString();
         if (!r.stored.isValid()) {
             EXPECT_FALSE(got.ok()) << label;
-            if (!got.ok())
+            if (!got.ok()) {
                 EXPECT_TRUE(got.error().contains(QStringLiteral("mezo"))) << label;
+            }
             continue;
         }
         ASSERT_TRUE(got.ok()) << label << ": " << got.error().toStdString();
