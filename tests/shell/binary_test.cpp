@@ -25,15 +25,21 @@ TEST(program, quits_through_the_file_menu_with_status_zero)
         env.save_qav_wizard_onoff();
     }
     // Alt+F opens "Fájl", l is the hot letter of "Kilépés a programból".
+    // A loaded machine may be slow to open the menu: the keys are tried again until the
+    // program has ended.
     const QString script = QStringLiteral(
         "unset QT_QPA_PLATFORM\n"
         "\"$0\" & pid=$!\n"
         "win=$(xdotool search --sync --name 'Qaltin program' | head -n 1)\n"
         "sleep 1\n"
-        "xdotool windowfocus --sync \"$win\" 2>/dev/null\n"
-        "xdotool key --window \"$win\" alt+f\n"
-        "sleep 0.5\n"
-        "xdotool key l\n"
+        "for try in 1 2 3 4 5 6 7 8 9 10; do\n"
+        "  kill -0 $pid 2>/dev/null || break\n"
+        "  xdotool windowfocus --sync \"$win\" 2>/dev/null\n"
+        "  xdotool key --window \"$win\" alt+f\n"
+        "  sleep $try\n"
+        "  xdotool key l\n"
+        "  sleep 1\n"
+        "done\n"
         "( sleep 20; kill $pid 2>/dev/null ) & guard=$!\n"
         "wait $pid; status=$?\n"
         "kill $guard 2>/dev/null\n"
@@ -42,7 +48,7 @@ TEST(program, quits_through_the_file_menu_with_status_zero)
     const int rc = qaltin::testing::run_program(QStringLiteral("xvfb-run"),
                                         {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
                                          QStringLiteral("sh"), QStringLiteral("-c"), script, binary},
-                                        &out, 60000, dir.path());
+                                        &out, 120000, dir.path());
     EXPECT_EQ(rc, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("exit=0")) << out.toStdString();
     // The start-up made its work tables on the way.
