@@ -36,8 +36,9 @@ TEST(TerrainTileGrid, PointsFallIntoTheirTiles)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(in_area({c.x, c.y}), c.inside);
-        if (c.inside)
+        if (c.inside) {
             EXPECT_EQ(tile_of({c.x, c.y}), c.tile);
+        }
     }
     EXPECT_EQ(band_x_of(256000), 8);
     EXPECT_EQ(band_y_of(672000), 6);
