@@ -1,6 +1,6 @@
 // Workbooks written in both formats, read back by LibreOffice and walked record by record.
 
-#include "xls_test_support.h"
+#include "common/xls_check.h"
 
 #include "common/test_support.h"
 #include "platform/text/text.h"

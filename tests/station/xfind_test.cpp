@@ -4,6 +4,7 @@
 
 #include "station/registers/xfind.h"
 #include "common/test_support.h"
+#include "common/xls_check.h"
 #include "platform/text/text.h"
 #include "platform/ui/message.h"
 
@@ -223,6 +224,26 @@ TEST(xfind_export, writes_the_listed_rows_with_their_equipment_and_antenna)
     while (q->next())
         rows << q->value(0).toString() + u'|' + q->value(1).toString();
     EXPECT_EQ(rows, (QStringList{"|", "|", "RX-100|Yagi, Y5"}));  // ABX, Abd, abc
+
+    // The spreadsheet as an independent reader sees it: the thirty fields as the header row,
+    // then the listed rows with their texts, accents included.
+    if (const QString why = qaltin::testing::xls_check::missing_libreoffice(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto views = qaltin::testing::xls_check::open_with_libreoffice({path}, tmp.path(), false);
+    ASSERT_EQ(views.size(), 1);
+    const auto& v = views[0];
+    ASSERT_TRUE(v.error.isEmpty()) << v.error.toStdString();
+    const QStringList header{"afr", "vfr", "txsavszkhz", "orszag", "osztaly", "allomasnev", "eovx", "eovy",
+                             "cim", "bertipus", "antnevtip", "hant", "azimut", "polar", "eirp", "tfmag",
+                             "txadasmod", "ubedate", "szolgsug", "partnernev", "partnerkod", "halozatkod",
+                             "okiratszam", "allomaskod", "partnerid", "halozatid", "siteid", "cellaid",
+                             "antid", "berid"};
+    ASSERT_EQ(v.csv.size(), 4);
+    EXPECT_EQ(v.csv[0].mid(0, 30), header);
+    QStringList seen;
+    for (int r = 1; r < v.csv.size(); ++r)
+        seen << v.csv[r].value(5) + u'|' + v.csv[r].value(9) + u'|' + v.csv[r].value(10);
+    EXPECT_EQ(seen, (QStringList{"Á3||", "Á2||", "Á1|RX-100|Yagi, Y5"}));
 }
 
 }  // namespace

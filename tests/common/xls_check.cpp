@@ -1,4 +1,4 @@
-#include "xls_test_support.h"
+#include "common/xls_check.h"
 
 #include "common/test_support.h"
 
