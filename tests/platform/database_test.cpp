@@ -30,6 +30,21 @@ catalogue sample()
     return *c;
 }
 
+// A database file holding the sample table, created afresh for each test.
+class database_table : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        ASSERT_TRUE(db->create_table(t).ok());
+    }
+
+    qaltin::testing::temp_dir dir;
+    qaltin::result<database> db = database::open(dir.file(QStringLiteral("x.db")));
+    const catalogue cat = sample();
+    const table_def& t = *cat.table(QStringLiteral("partner"));
+};
+
 }  // namespace
 
 TEST(database, catalogue_text_form)
@@ -46,14 +61,8 @@ TEST(database, catalogue_text_form)
         EXPECT_FALSE(catalogue::parse(QString::fromLatin1(bad)).ok()) << bad;
 }
 
-TEST(database, create_check_and_repair_keep_rows)
+TEST_F(database_table, create_check_and_repair_keep_rows)
 {
-    qaltin::testing::temp_dir dir;
-    auto db = database::open(dir.file(QStringLiteral("x.db")));
-    ASSERT_TRUE(db.ok());
-    const catalogue cat = sample();
-    const table_def& t = *cat.table(QStringLiteral("partner"));
-    ASSERT_TRUE(db->create_table(t).ok());
     EXPECT_TRUE(db->check_table(t).ok());
     EXPECT_EQ(db->tags(t.name), (QStringList{"nev", "nevfreki"}));
 
@@ -78,14 +87,8 @@ TEST(database, create_check_and_repair_keep_rows)
     EXPECT_DOUBLE_EQ(q->value(1).toDouble(), 145.12346);
 }
 
-TEST(database, transactions_roll_back_unless_committed)
+TEST_F(database_table, transactions_roll_back_unless_committed)
 {
-    qaltin::testing::temp_dir dir;
-    auto db = database::open(dir.file(QStringLiteral("x.db")));
-    ASSERT_TRUE(db.ok());
-    const catalogue cat = sample();
-    const table_def& t = *cat.table(QStringLiteral("partner"));
-    ASSERT_TRUE(db->create_table(t).ok());
     {
         transaction tr(*db);
         ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("a")}}).ok());
@@ -132,14 +135,8 @@ TEST(database, bad_files_are_refused_untouched)
     EXPECT_FALSE(database::open(dir.file(QStringLiteral("no/such/dir/x.db"))).ok());
 }
 
-TEST(database, rename_moves_the_tags)
+TEST_F(database_table, rename_moves_the_tags)
 {
-    qaltin::testing::temp_dir dir;
-    auto db = database::open(dir.file(QStringLiteral("x.db")));
-    ASSERT_TRUE(db.ok());
-    const catalogue cat = sample();
-    const table_def& t = *cat.table(QStringLiteral("partner"));
-    ASSERT_TRUE(db->create_table(t).ok());
     ASSERT_TRUE(db->rename_table(QStringLiteral("partner"), QStringLiteral("partner_old")).ok());
     EXPECT_EQ(db->tags(QStringLiteral("partner_old")), (QStringList{"nev", "nevfreki"}));
     // The name is free again for a new table with the same tags.
