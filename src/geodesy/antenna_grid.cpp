@@ -98,7 +98,7 @@ form_ant_grid::form_ant_grid(kind k, const db::database& db, antenna_order order
     int start_row = 0;
     if (db.table_exists(table)) {
         auto q = db.exec(QStringLiteral("SELECT rowid, ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                         + table + QStringLiteral(" ORDER BY ") + order_by);
+                         + db::quote_identifier(table) + QStringLiteral(" ORDER BY ") + order_by);
         while (q && q->next()) {
             antenna_pick p{q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString(),
                            q->value(3).toString()};

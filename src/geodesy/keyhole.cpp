@@ -28,7 +28,7 @@ QString first_tag_order(const db::database& db, const QString& table)
         auto info = db.exec(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {name});
         while (info && info->next())
             if (!info->value(0).isNull())
-                cols << u'"' + info->value(0).toString().replace(u'"', QStringLiteral("\"\"")) + u'"';
+                cols << db::quote_identifier(info->value(0).toString());
     }
     cols << QStringLiteral("rowid");
     return cols.join(QStringLiteral(", "));

@@ -11,13 +11,6 @@ namespace qaltin::shell {
 
 namespace {
 
-QString quoted(const QString& name)
-{
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
-
 std::optional<db::database> open_template(const dbc_container& c, const QString& template_dir)
 {
     const QString path = db::container_path(template_dir, c.name);
@@ -229,7 +222,7 @@ bool dbctable_useshared(const QString& data_dir, const QString& prefix)
         if (alias_open(alias))
             continue;
         // Reading the table is what tells a damaged one.
-        if (!c->db.exec(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" LIMIT 1")))
+        if (!c->db.exec(QStringLiteral("SELECT * FROM ") + db::quote_identifier(table) + QStringLiteral(" LIMIT 1")))
             return false;
         db::alias_registry::instance().open(alias);
         c->aliases.insert(alias, table);
@@ -252,7 +245,7 @@ outcome dbctable_each_row(const db::database& db, const QString& table,
                           const std::function<outcome(const QVariantMap&)>& fn)
 {
     const QList<db::field_def> cols = db.columns(table);
-    auto q = db.exec(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" ORDER BY rowid"));
+    auto q = db.exec(QStringLiteral("SELECT * FROM ") + db::quote_identifier(table) + QStringLiteral(" ORDER BY rowid"));
     if (!q)
         return outcome::failure(q.error());
     while (q->next()) {

@@ -373,8 +373,11 @@ void radiokornyezet::setup_recdel()
     if (auto db = open_setup_file(setup_file(), false)) {
         const qint64 rowid = find_setup(*db, setupname);
         if (rowid >= 0) {
-            db->exec(QStringLiteral("DELETE FROM radioini WHERE rowid = ?"), {rowid});
-            ui::status(QStringLiteral("Törölve!"), 2000, true);
+            if (auto del = db->exec(QStringLiteral("DELETE FROM radioini WHERE rowid = ?"), {rowid}); del)
+                ui::status(QStringLiteral("Törölve!"), 2000, true);
+            else
+                ui::message(QStringLiteral("A beállítás nem törölhető:") + str_crlf + del.error(), ui::msg_warning,
+                            QStringLiteral("Figyelem"));
         } else {
             ui::message(QStringLiteral("Nincs mentve >%1< névvel jegyzett környezeti beállítás!").arg(setupname),
                         ui::msg_warning, QStringLiteral("Figyelem"), 8000);

@@ -47,12 +47,12 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     bool locked = false;
     for (int attempt = 0; attempt < lock_attempts && !locked; ++attempt)
         locked = db.begin();
-    db.exec(QStringLiteral("PRAGMA busy_timeout = 3000"));
+    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(db::default_busy_timeout_ms));
     if (!locked)
         return lock_failed();
 
-    const QString t = u'"' + table + u'"';
-    const QString f = u'"' + field + u'"';
+    const QString t = db::quote_identifier(table);
+    const QString f = db::quote_identifier(field);
     auto up = db.exec(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM %1)")
                           .arg(t, f));
     auto q = up && up->numRowsAffected() == 1

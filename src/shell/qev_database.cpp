@@ -105,8 +105,8 @@ void qev_migrate(const QString& table, const QString& old_version, const QVarian
 outcome qev_finish(const db::database& db)
 {
     for (const auto& [table, field] : {std::pair{"partner", "tel_orszag"}, std::pair{"site", "orszag"}}) {
-        auto q = db.exec(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE trim(coalesce(\"%2\", '')) = ''")
-                             .arg(QString::fromLatin1(table), QString::fromLatin1(field)),
+        auto q = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE trim(coalesce(%2, '')) = ''")
+                             .arg(db::quote_identifier(QString::fromLatin1(table)), db::quote_identifier(QString::fromLatin1(field))),
                          {QStringLiteral("HNG")});
         if (!q)
             return outcome::failure(q.error());
@@ -131,12 +131,12 @@ outcome qev_counters_from_rows(const db::database& db)
             const QString table = src.section(u'.', 0, 0), field = src.section(u'.', 1);
             if (!db.has_column(table, field))
                 continue;
-            auto q = db.exec(QStringLiteral("SELECT coalesce(max(\"%1\"), 0) FROM \"%2\"").arg(field, table));
+            auto q = db.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(db::quote_identifier(field), db::quote_identifier(table)));
             if (q && q->next())
                 highest = std::max(highest, q->value(0).toLongLong());
         }
-        auto up = db.exec(QStringLiteral("UPDATE lastkeydbf SET \"%1\" = ? WHERE coalesce(\"%1\", 0) < ?")
-                              .arg(QString::fromLatin1(c.field)),
+        auto up = db.exec(QStringLiteral("UPDATE lastkeydbf SET %1 = ? WHERE coalesce(%1, 0) < ?")
+                              .arg(db::quote_identifier(QString::fromLatin1(c.field))),
                           {highest, highest});
         if (!up)
             return outcome::failure(up.error());

@@ -133,8 +133,8 @@ stored_version read_version(const dbc_family& family, const db::database& db)
             continue;
         if (col.type != db::field_type::character && col.type != db::field_type::memo)
             return v;
-        auto q = db.exec(QStringLiteral("SELECT \"%1\" FROM \"%2\" ORDER BY rowid LIMIT 1")
-                             .arg(col.name, family.version_table));
+        auto q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+                             .arg(db::quote_identifier(col.name), db::quote_identifier(family.version_table)));
         if (q && q->next() && !q->value(0).isNull() && q->value(0).typeId() == QMetaType::QString) {
             v.text = true;
             v.value = q->value(0).toString().trimmed();
@@ -361,7 +361,7 @@ outcome renumber(const db::database& db, const dbc_reference& ref, const QHash<q
 {
     if (!db.table_exists(ref.table) || !db.has_column(ref.table, ref.field))
         return {};
-    auto q = db.exec(QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(ref.field, ref.table));
+    auto q = db.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(db::quote_identifier(ref.field), db::quote_identifier(ref.table)));
     if (!q)
         return outcome::failure(q.error());
     QList<QPair<qint64, qint64>> changes;
@@ -374,7 +374,7 @@ outcome renumber(const db::database& db, const dbc_reference& ref, const QHash<q
             changes.append({q->value(0).toLongLong(), renumbered});
     }
     QSqlQuery up(db.sql());
-    up.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ? WHERE rowid = ?").arg(ref.table, ref.field));
+    up.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(db::quote_identifier(ref.table), db::quote_identifier(ref.field)));
     for (const auto& [rowid, value] : changes) {
         up.addBindValue(value);
         up.addBindValue(rowid);
@@ -604,7 +604,7 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
         const db::table_def* def = fresh->def(table);
         if (!def || !alias_open(new_prefix + table) || !old.has_table(table))
             continue;  // a table only one side has keeps what it has
-        if (!db.exec(QStringLiteral("DELETE FROM \"%1\"").arg(def->name)))
+        if (!db.exec(QStringLiteral("DELETE FROM %1").arg(db::quote_identifier(def->name))))
             return fail(db.last_error());
         ui::status(def->name + QStringLiteral(" tábla átmásolása az új szerkezetbe ..."), 0);
 
@@ -663,10 +663,14 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
         return fail(db.last_error());
 
     // The record of the renumbering stays in the work directory.
+    // The database is already upgraded; a record that cannot be written is said, not hidden.
     db::transaction xtx(*xref_db);
-    for (const auto& row : xref_rows)
-        xref_db->insert(konvxref_def(), row);
-    xtx.commit();
+    bool written = xtx.active();
+    for (qsizetype i = 0; written && i < xref_rows.size(); ++i)
+        written = bool(xref_db->insert(konvxref_def(), xref_rows.at(i)));
+    if (!written || !xtx.commit())
+        warn(QStringLiteral("Az adatbázis átalakítása megtörtént, de a kulcsok változásainak jegyzéke (konvxref) nem menthető:")
+             + str_crlf + xref_db->last_error());
     return 1;
 }
 

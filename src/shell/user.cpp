@@ -62,7 +62,7 @@ void dolgozo::read_from_dbf(const db::database& db, const QString& table, qint64
         set_default();
         return;
     }
-    auto q = db.exec(QStringLiteral("SELECT * FROM \"%1\" WHERE rowid = ?").arg(table), {rowid});
+    auto q = db.exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(table)), {rowid});
     if (!q || !q->next()) {
         set_default();
         return;
@@ -88,7 +88,7 @@ void dolgozo::read_from_dbf(const db::database& db, const QString& table, qint64
 qint64 dolgozo::write_to_dbf(const db::database& db, const QString& table, qint64 rowid) const
 {
     if (rowid < 0) {
-        auto q = db.exec(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table));
+        auto q = db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(db::quote_identifier(table)));
         if (!q)
             return -1;
         rowid = q->lastInsertId().toLongLong();
@@ -96,10 +96,10 @@ qint64 dolgozo::write_to_dbf(const db::database& db, const QString& table, qint6
     const QVariantList values{csoport, csopjel, jelszo, jog, loginname, nev, osztaly, osztjel,
                               rog_date.isValid() ? QVariant(rog_date.toString(Qt::ISODate)) : QVariant(),
                               rog_uid, rovidnev, uid, userjelleg, rowid};
-    auto q = db.exec(QStringLiteral("UPDATE \"%1\" SET csoport=?, csopjel=?, jelszo=?, jog=?, loginname=?, nev=?, "
+    auto q = db.exec(QStringLiteral("UPDATE %1 SET csoport=?, csopjel=?, jelszo=?, jog=?, loginname=?, nev=?, "
                                     "osztaly=?, osztjel=?, rog_date=?, rog_uid=?, rovidnev=?, uid=?, userjelleg=? "
                                     "WHERE rowid = ?")
-                         .arg(table),
+                         .arg(db::quote_identifier(table)),
                      values);
     return q ? rowid : -1;
 }

@@ -3,8 +3,12 @@
 #include "common/test_support.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace qaltin::db;
 
@@ -142,4 +146,203 @@ TEST_F(database_table, rename_moves_the_tags)
     // The name is free again for a new table with the same tags.
     ASSERT_TRUE(db->create_table(t).ok());
     EXPECT_EQ(db->tags(QStringLiteral("partner")), (QStringList{"nev", "nevfreki"}));
+}
+
+namespace {
+
+// Names of the rows that a connection of its own (not the program's) finds in the file:
+// what another program would read after the saves.
+QStringList names_on_file(const QString& path)
+{
+    QStringList out;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("names_on_file"));
+        other.setDatabaseName(path);
+        if (other.open()) {
+            QSqlQuery q(other);
+            q.exec(QStringLiteral("SELECT nev FROM partner ORDER BY pid"));
+            while (q.next())
+                out << q.value(0).toString();
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("names_on_file"));
+    return out;
+}
+
+// Another reader of the file that holds its shared lock until release(): a second
+// connection of this program, or a second program.
+class reader_lock {
+public:
+    virtual ~reader_lock() = default;
+    virtual bool hold(const QString& path) = 0;
+    virtual void release() = 0;
+};
+
+class connection_lock : public reader_lock {
+public:
+    ~connection_lock() override { release(); }
+    bool hold(const QString& path) override
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader_lock"));
+        c.setDatabaseName(path);
+        if (!c.open())
+            return false;
+        query_ = std::make_unique<QSqlQuery>(c);
+        return query_->exec(QStringLiteral("BEGIN")) && query_->exec(QStringLiteral("SELECT count(*) FROM partner")) &&
+               query_->next();
+    }
+    void release() override
+    {
+        if (!query_)
+            return;
+        query_->finish();
+        query_->exec(QStringLiteral("COMMIT"));
+        query_.reset();
+        QSqlDatabase::database(QStringLiteral("reader_lock"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("reader_lock"));
+    }
+
+private:
+    std::unique_ptr<QSqlQuery> query_;
+};
+
+class process_lock : public reader_lock {
+public:
+    ~process_lock() override { release(); }
+    bool hold(const QString& path) override
+    {
+        child_.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "c.execute('BEGIN')\n"
+                                     "c.execute('SELECT count(*) FROM partner').fetchall()\n"
+                                     "print('locked', flush=True)\n"
+                                     "sys.stdin.readline()\n"
+                                     "c.execute('COMMIT')\n"),
+                      path});
+        return child_.waitForStarted() && child_.waitForReadyRead(20000) && child_.readLine().trimmed() == "locked";
+    }
+    void release() override
+    {
+        if (child_.state() == QProcess::NotRunning)
+            return;
+        child_.write("\n");
+        child_.closeWriteChannel();
+        if (!child_.waitForFinished(20000))
+            child_.kill();
+    }
+
+private:
+    QProcess child_;
+};
+
+}  // namespace
+
+// Another program reading the file makes a commit fail. The failed save must say so and
+// leave nothing behind: the next save after the lock is gone lands, and the file holds
+// exactly the rows of the saves that reported success.
+TEST(database, a_failed_commit_loses_no_later_save)
+{
+    const bool have_python = qaltin::testing::have_program(QStringLiteral("python3"));
+    for (const bool second_process : {false, true}) {
+        SCOPED_TRACE(second_process ? "second process" : "second connection");
+        if (second_process && !have_python) {
+            ADD_FAILURE() << "python3 is needed for the second program";
+            continue;
+        }
+        qaltin::testing::temp_dir dir;
+        const catalogue cat = sample();
+        const table_def& t = *cat.table(QStringLiteral("partner"));
+        auto db = database::open(dir.file(QStringLiteral("x.db")));
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->create_table(t).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("PRAGMA busy_timeout = 200")).ok());  // no need to wait long here
+        const auto save = [&](const QString& name) {
+            transaction tr(*db);
+            return tr.active() && db->insert(t, {{QStringLiteral("nev"), name}}).ok() && tr.commit();
+        };
+        ASSERT_TRUE(save(QStringLiteral("első")));
+
+        std::unique_ptr<reader_lock> lock;
+        if (second_process)
+            lock = std::make_unique<process_lock>();
+        else
+            lock = std::make_unique<connection_lock>();
+        ASSERT_TRUE(lock->hold(db->path()));
+        {
+            transaction tr(*db);
+            ASSERT_TRUE(tr.active());
+            ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("elveszett")}}).ok());
+            EXPECT_FALSE(tr.commit());
+            EXPECT_FALSE(tr.error().isEmpty());
+        }
+        EXPECT_FALSE(db->in_transaction());
+        lock->release();
+
+        EXPECT_TRUE(save(QStringLiteral("második")));
+        EXPECT_FALSE(db->in_transaction());
+        EXPECT_EQ(names_on_file(db->path()), (QStringList{"első", "második"}));
+    }
+}
+
+// A commit can fail for a reason of the data too (a deferred constraint): everything of
+// the transaction goes, the nested savepoints included, and the connection is usable.
+TEST_F(database_table, a_commit_refused_by_a_deferred_constraint_rolls_back_everything)
+{
+    ASSERT_TRUE(db->exec(QStringLiteral("PRAGMA foreign_keys = ON")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE child (pid INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)")).ok());
+    {
+        transaction outer(*db);
+        ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("a")}}).ok());
+        {
+            transaction inner(*db);
+            ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO child VALUES (42)")).ok());
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_FALSE(outer.commit());
+        EXPECT_TRUE(outer.error().contains(QStringLiteral("FOREIGN KEY"))) << outer.error().toStdString();
+    }
+    EXPECT_FALSE(db->in_transaction());
+    EXPECT_EQ(db->row_count(t.name), 0);
+    EXPECT_EQ(db->row_count(QStringLiteral("child")), 0);
+    // Nothing dangles: a new transaction is a real one again.
+    {
+        transaction tr(*db);
+        ASSERT_TRUE(tr.active());
+        ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("b")}}).ok());
+        EXPECT_TRUE(tr.commit());
+    }
+    EXPECT_EQ(names_on_file(db->path()), QStringList{"b"});
+}
+
+// A name taken from outside may hold a double quote: it stays one identifier.
+TEST(database, a_table_name_with_a_quote_round_trips)
+{
+    qaltin::testing::temp_dir dir;
+    auto db = database::open(dir.file(QStringLiteral("x.db")));
+    ASSERT_TRUE(db.ok());
+    auto cat = catalogue::parse(QStringLiteral("table plain\n nev C 10\n tag nev\n"));
+    ASSERT_TRUE(cat.ok());
+    table_def t = *cat->table(QStringLiteral("plain"));
+    t.name = QStringLiteral("we\"ird\" ; DROP TABLE x --");
+    ASSERT_TRUE(db->create_table(t).ok());
+    ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("egy")}}).ok());
+    EXPECT_EQ(quote_identifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    {
+        auto q = db->exec(QStringLiteral("SELECT nev FROM ") + quote_identifier(t.name));
+        ASSERT_TRUE(q.ok()) << q.error().toStdString();
+        ASSERT_TRUE(q->next());
+        EXPECT_EQ(q->value(0).toString(), QStringLiteral("egy"));
+    }
+    EXPECT_EQ(db->row_count(t.name), 1);
+    EXPECT_TRUE(db->check_table(t).ok());
+    EXPECT_EQ(db->tables(), QStringList{t.name});
+    auto renamed = db->rename_table(t.name, t.name + QStringLiteral("\"2"));
+    ASSERT_TRUE(renamed.ok()) << renamed.error().toStdString();
+    EXPECT_EQ(db->tags(t.name + QStringLiteral("\"2")), QStringList{"nev"});
+    EXPECT_TRUE(db->drop_table(t.name + QStringLiteral("\"2")).ok());
+    EXPECT_TRUE(db->tables().isEmpty());
 }

@@ -268,3 +268,38 @@ TEST_F(PartnerRegister, FailedSaveLeavesNoPartialRowsAndTheFormIntact)
     EXPECT_GT(f->win_return(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 2);
 }
+
+// Every statement of the save succeeds but the commit is refused (here by a deferred
+// constraint, as a full disk or another program's lock would refuse it): the save says
+// so, the file is unchanged, the form keeps what was typed, and the next save lands.
+TEST_F(PartnerRegister, RefusedCommitKeepsTheFileAndTheForm)
+{
+    auto f = open(QStringLiteral("NEWCEG"));
+    fill_required(*f, QStringLiteral("Epszilon"));
+    name_employee(*f, f->uj_dolgozo(), QStringLiteral("Első"));
+    auto db = registry_db();
+    ASSERT_TRUE(db.exec(QStringLiteral("PRAGMA foreign_keys = ON")));
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE commit_guard (id INTEGER PRIMARY KEY)")));
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE commit_probe (gid INTEGER REFERENCES commit_guard (id) "
+                                       "DEFERRABLE INITIALLY DEFERRED)")));
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER refuse_commit AFTER INSERT ON partner "
+                                       "BEGIN INSERT INTO commit_probe VALUES (-1); END")));
+    rec.clear();
+    f->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni a partner adatait")));
+    EXPECT_EQ(f->win_return(), 0);
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM commit_probe")), 0);
+    EXPECT_EQ(f->logic().key(), 0);
+    auto temp = f->logic().work_db().exec(QStringLiteral("SELECT count(*) FROM tmpdolgozo WHERE dolgozoid < 0"));
+    ASSERT_TRUE(temp && temp->next());
+    EXPECT_EQ(temp->value(0).toInt(), 1);
+
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER refuse_commit")));
+    f->adatmentes();
+    EXPECT_GT(f->win_return(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 1);
+}

@@ -107,10 +107,12 @@ public:
         return true;
     }
 
+    // The profile tables hold this run's rows only once the commit lands; a commit that
+    // fails is the run's error.
     void finish()
     {
-        if (tx_)
-            tx_->commit();
+        if (tx_ && !tx_->commit())
+            set_status(QStringLiteral("!Hiba! A terepmetszet nem menthető: ") + tx_->error());
         model_.close();
     }
 
@@ -243,8 +245,8 @@ void table_work(procedure& call, const QString& table)
         call.set_status(missing_table());
         return;
     }
-    result<QSqlQuery> q = call.db().exec(QStringLiteral("SELECT kpeovx, kpeovy, vpeovx, vpeovy, lepeskoz, kod FROM \"") +
-                                         table + QStringLiteral("\" ORDER BY rowid"));
+    result<QSqlQuery> q = call.db().exec(QStringLiteral("SELECT kpeovx, kpeovy, vpeovx, vpeovy, lepeskoz, kod FROM ") +
+                                         db::quote_identifier(table) + QStringLiteral(" ORDER BY rowid"));
     if (!q) {
         call.set_status(missing_table());
         return;

@@ -134,8 +134,9 @@ void dtmkezelo::database_close()
 {
     model_.close();
     qordtm = false;
-    if (profile_tx_)
-        profile_tx_->commit();
+    // The profile just made is in the work tables only once this commit lands.
+    if (profile_tx_ && !profile_tx_->commit())
+        fail(code::header_not_saved, QStringLiteral("A terepmetszet nem menthető: %1").arg(profile_tx_->error()));
     profile_tx_.reset();
     profile_db_.reset();
 }
@@ -342,7 +343,10 @@ int dtmkezelo::met_ppcalculh(const db::database& tables)
         // its earlier samples stay.
         if (!start || !end || !(step > 0))
             continue;
-        tables.exec(QStringLiteral("DELETE FROM ppcalcult WHERE ppcalchid = ?"), {id});
+        if (auto del = tables.exec(QStringLiteral("DELETE FROM ppcalcult WHERE ppcalchid = ?"), {id}); !del) {
+            fail(code::tables_not_open, del.error());
+            break;
+        }
         kpeovx = start->x;
         kpeovy = start->y;
         vpeovx = end->x;
@@ -357,7 +361,10 @@ int dtmkezelo::met_ppcalculh(const db::database& tables)
         }
         get_metszet_ok_ppcalcult(tables, ppcalcult, id);
     }
-    tx.commit();
+    // The links done before a stop keep their profiles; a commit that fails says so
+    // instead of reporting them as written.
+    if (!tx.commit())
+        fail(code::tables_not_open, QStringLiteral("A terepmetszetek nem menthetők: %1").arg(tx.error()));
     database_close();
     ui::clear_status();
     return ret_valasz;
@@ -422,7 +429,12 @@ int dtmkezelo::zavreport_atlatas(const db::database& tables)
             break;
         }
     }
-    tx.commit();
+    if (!tx.commit()) {
+        fail(code::zavreport_not_open, QStringLiteral("Az átlátási eredmények nem menthetők: %1").arg(tx.error()));
+        database_close();
+        ui::clear_status();
+        return ret_valasz;
+    }
     database_close();
     ui::clear_status();
     return profiles;

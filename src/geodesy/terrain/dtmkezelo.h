@@ -74,7 +74,8 @@ public:
 
     // Model access: 0 or the codes −1 … −4 with `ret_message` and `ret_valasz` set.
     int dtmopen_start();
-    // Closes the model and the profile tables.
+    // Closes the model and the profile tables; a profile whose tables cannot be
+    // committed sets the failure code.
     void database_close();
     // Reads (pont_eovx, pont_eovy): 0, or a failure code with the values set to 0, 0, false.
     int get_fedmag();

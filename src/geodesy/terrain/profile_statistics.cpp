@@ -269,8 +269,12 @@ profile_statistics_result profile_statistics(const QString& workdir, const std::
         ui::status(direction(*h) + QStringLiteral(" irányban japán dh számítása"), 0);
         run.okumura(*h);
     }
-    tx.commit();
     ui::clear_status();
+    if (!tx.commit()) {
+        answer.error = QStringLiteral("A terepmetszet-statisztika nem menthető: %1").arg(tx.error());
+        ui::status(answer.error, 2000);
+        return answer;
+    }
     answer.ok = true;
     return answer;
 }

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 namespace qaltin::db {
 
@@ -28,11 +31,12 @@ QHash<QString, std::weak_ptr<database::shared_state>>& open_files()
     return files;
 }
 
-QString quoted(const QString& name)
+sqlite3* raw_handle(const QSqlDatabase& db)
 {
-    QString n = name;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
 }
 
 QString sql_default(const field_def& f)
@@ -55,8 +59,8 @@ QString sql_default(const field_def& f)
 QString column_ddl(const field_def& f)
 {
     if (f.autoinc)
-        return quoted(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    return quoted(f.name) + u' ' + f.sql_type() + sql_default(f);
+        return quote_identifier(f.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+    return quote_identifier(f.name) + u' ' + f.sql_type() + sql_default(f);
 }
 
 }  // namespace
@@ -87,6 +91,13 @@ QString container_path(const QString& dir, const QString& name)
 QString index_name(const QString& table, const QString& tag)
 {
     return table + QStringLiteral("__") + tag;
+}
+
+QString quote_identifier(const QString& name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
 }
 
 QString structure_report::describe() const
@@ -126,7 +137,7 @@ result<database> database::open(const QString& file_path, mode m)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state->connection);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(default_busy_timeout_ms));
         if (!db.open()) {
             const QString err = db.lastError().text();
             db = QSqlDatabase();
@@ -264,7 +275,7 @@ QStringList database::tags(const QString& table) const
 
 qint64 database::row_count(const QString& table) const
 {
-    auto q = exec(QStringLiteral("SELECT count(*) FROM ") + quoted(table));
+    auto q = exec(QStringLiteral("SELECT count(*) FROM ") + quote_identifier(table));
     return q && q->next() ? q->value(0).toLongLong() : -1;
 }
 
@@ -273,7 +284,7 @@ outcome database::create_table(const table_def& def) const
     QStringList cols;
     for (const auto& f : def.fields)
         cols << column_ddl(f);
-    auto q = exec(QStringLiteral("CREATE TABLE ") + quoted(def.name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')');
+    auto q = exec(QStringLiteral("CREATE TABLE ") + quote_identifier(def.name) + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + u')');
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla nem hozható létre: %2").arg(def.name, q.error()));
     for (const auto& tag : def.indexes)
@@ -284,8 +295,8 @@ outcome database::create_table(const table_def& def) const
 
 outcome database::create_tag(const table_def& def, const index_def& tag) const
 {
-    auto q = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(index_name(def.name, tag.tag)) + QStringLiteral(" ON ")
-                  + quoted(def.name) + QStringLiteral(" (") + tag.expression + u')');
+    auto q = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quote_identifier(index_name(def.name, tag.tag)) + QStringLiteral(" ON ")
+                  + quote_identifier(def.name) + QStringLiteral(" (") + tag.expression + u')');
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla %2 indexe nem hozható létre: %3").arg(def.name, tag.tag, q.error()));
     return {};
@@ -340,7 +351,7 @@ outcome database::repair_table(const table_def& def) const
         const field_def* f = def.field(name);
         if (f->autoinc)
             return outcome::failure(QStringLiteral("A(z) %1 tábla kulcsmezője (%2) hiányzik, a tábla nem javítható.").arg(def.name, name));
-        auto q = exec(QStringLiteral("ALTER TABLE ") + quoted(def.name) + QStringLiteral(" ADD COLUMN ") + column_ddl(*f));
+        auto q = exec(QStringLiteral("ALTER TABLE ") + quote_identifier(def.name) + QStringLiteral(" ADD COLUMN ") + column_ddl(*f));
         if (!q)
             return outcome::failure(QStringLiteral("A(z) %1 tábla %2 mezője nem pótolható: %3").arg(def.name, name, q.error()));
     }
@@ -349,7 +360,7 @@ outcome database::repair_table(const table_def& def) const
 
 outcome database::rename_table(const QString& from, const QString& to) const
 {
-    auto q = exec(QStringLiteral("ALTER TABLE ") + quoted(from) + QStringLiteral(" RENAME TO ") + quoted(to));
+    auto q = exec(QStringLiteral("ALTER TABLE ") + quote_identifier(from) + QStringLiteral(" RENAME TO ") + quote_identifier(to));
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla nem nevezhető át: %2").arg(from, q.error()));
     // The tags keep the old table's name in theirs; give them the new one.
@@ -362,12 +373,20 @@ outcome database::rename_table(const QString& from, const QString& to) const
         if (!name.startsWith(old_prefix, Qt::CaseInsensitive))
             continue;
         const QString new_name = index_name(to, name.mid(old_prefix.size()));
+        // The index was made under its quoted name; older files may hold it bare.
         QString sql_new = sql_text;
-        const qsizetype at = sql_new.indexOf(name);
+        QString old_form = quote_identifier(name);
+        qsizetype at = sql_new.indexOf(old_form);
+        QString new_form = quote_identifier(new_name);
+        if (at < 0) {
+            old_form = name;
+            new_form = new_name;
+            at = sql_new.indexOf(old_form);
+        }
         if (at < 0)
             continue;
-        sql_new.replace(at, name.size(), new_name);
-        if (auto d = exec(QStringLiteral("DROP INDEX ") + quoted(name)); !d)
+        sql_new.replace(at, old_form.size(), new_form);
+        if (auto d = exec(QStringLiteral("DROP INDEX ") + quote_identifier(name)); !d)
             return outcome::failure(d.error());
         if (auto c = exec(sql_new); !c)
             return outcome::failure(c.error());
@@ -377,7 +396,7 @@ outcome database::rename_table(const QString& from, const QString& to) const
 
 outcome database::drop_table(const QString& table) const
 {
-    auto q = exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(table));
+    auto q = exec(QStringLiteral("DROP TABLE IF EXISTS ") + quote_identifier(table));
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla nem törölhető: %2").arg(table, q.error()));
     return {};
@@ -390,12 +409,12 @@ outcome database::copy_rows(const QString& from, const QString& to) const
     for (const auto& c : columns(to))
         for (const auto& s : src)
             if (s.name.compare(c.name, Qt::CaseInsensitive) == 0)
-                common << quoted(c.name);
+                common << quote_identifier(c.name);
     if (common.isEmpty())
         return {};
     const QString cols = common.join(QStringLiteral(", "));
-    auto q = exec(QStringLiteral("INSERT INTO ") + quoted(to) + QStringLiteral(" (") + cols + QStringLiteral(") SELECT ") + cols
-                  + QStringLiteral(" FROM ") + quoted(from) + QStringLiteral(" ORDER BY rowid"));
+    auto q = exec(QStringLiteral("INSERT INTO ") + quote_identifier(to) + QStringLiteral(" (") + cols + QStringLiteral(") SELECT ") + cols
+                  + QStringLiteral(" FROM ") + quote_identifier(from) + QStringLiteral(" ORDER BY rowid"));
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla sorai nem másolhatók: %2").arg(from, q.error()));
     return {};
@@ -414,11 +433,11 @@ result<qint64> database::insert(const table_def& def, const QVariantMap& values)
         auto v = coerce(*f, it.value());
         if (!v)
             return result<qint64>::failure(v.error());
-        cols << quoted(f->name);
+        cols << quote_identifier(f->name);
         marks << QStringLiteral("?");
         binds << *v;
     }
-    QString stmt = QStringLiteral("INSERT INTO ") + quoted(def.name);
+    QString stmt = QStringLiteral("INSERT INTO ") + quote_identifier(def.name);
     if (cols.isEmpty())
         stmt += QStringLiteral(" DEFAULT VALUES");
     else
@@ -442,13 +461,13 @@ result<int> database::update(const table_def& def, const QVariantMap& values, co
         auto v = coerce(*f, it.value());
         if (!v)
             return result<int>::failure(v.error());
-        sets << quoted(f->name) + QStringLiteral(" = ?");
+        sets << quote_identifier(f->name) + QStringLiteral(" = ?");
         binds << *v;
     }
     if (sets.isEmpty())
         return 0;
     binds << where_binds;
-    QString stmt = QStringLiteral("UPDATE ") + quoted(def.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    QString stmt = QStringLiteral("UPDATE ") + quote_identifier(def.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!where.isEmpty())
         stmt += QStringLiteral(" WHERE ") + where;
     auto q = exec(stmt, binds);
@@ -457,10 +476,22 @@ result<int> database::update(const table_def& def, const QVariantMap& values, co
     return q->numRowsAffected();
 }
 
+bool database::in_transaction() const
+{
+    if (!is_open())
+        return false;
+    sqlite3* h = raw_handle(sql());
+    return h ? sqlite3_get_autocommit(h) == 0 : state_->transaction_depth > 0;
+}
+
 bool database::begin() const
 {
     if (!is_open())
         return false;
+    // SQLite ends a transaction by itself after some errors (a full disk, an I/O error);
+    // the nesting count follows it, so that the next begin opens a real transaction.
+    if (state_->transaction_depth > 0 && !in_transaction())
+        state_->transaction_depth = 0;
     const int depth = state_->transaction_depth;
     auto q = exec(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(depth));
     if (q)
@@ -472,25 +503,56 @@ bool database::commit() const
 {
     if (!is_open() || state_->transaction_depth == 0)
         return false;
+    if (!in_transaction()) {
+        // Already rolled back by the engine: nothing of it is in the file.
+        state_->transaction_depth = 0;
+        last_error_ = QStringLiteral("A tranzakciót az adatbázis visszavonta.");
+        return false;
+    }
     const int depth = state_->transaction_depth - 1;
-    auto q = exec(depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE sp%1").arg(depth));
-    if (q)
+    if (depth > 0) {
+        const QString sp = QStringLiteral("sp%1").arg(depth);
+        if (exec(QStringLiteral("RELEASE ") + sp))
+            return --state_->transaction_depth, true;
+        const QString err = last_error_;
+        exec(QStringLiteral("ROLLBACK TO ") + sp);
+        exec(QStringLiteral("RELEASE ") + sp);
         --state_->transaction_depth;
-    return bool(q);
+        last_error_ = err;
+        return false;
+    }
+    if (exec(QStringLiteral("COMMIT"))) {
+        state_->transaction_depth = 0;
+        return true;
+    }
+    // A COMMIT that fails (another program's lock, a deferred constraint, a full disk)
+    // leaves SQLite inside the transaction; undo it here, so that nothing later is
+    // written into a transaction that no one will ever commit.
+    const QString err = last_error_;
+    if (in_transaction())
+        exec(QStringLiteral("ROLLBACK"));
+    state_->transaction_depth = 0;
+    last_error_ = err;
+    return false;
 }
 
 bool database::rollback() const
 {
     if (!is_open() || state_->transaction_depth == 0)
         return false;
+    if (!in_transaction()) {
+        state_->transaction_depth = 0;
+        return true;
+    }
     const int depth = state_->transaction_depth - 1;
     bool ok;
     if (depth == 0) {
         ok = bool(exec(QStringLiteral("ROLLBACK")));
-    } else {
-        ok = bool(exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth)));
-        ok = bool(exec(QStringLiteral("RELEASE sp%1").arg(depth))) && ok;
+        state_->transaction_depth = 0;
+        return ok;
     }
+    ok = bool(exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth)));
+    ok = bool(exec(QStringLiteral("RELEASE sp%1").arg(depth))) && ok;
     --state_->transaction_depth;
     return ok;
 }
@@ -517,6 +579,11 @@ void transaction::rollback()
         active_ = false;
         db_.rollback();
     }
+}
+
+QString transaction::error() const
+{
+    return db_.last_error();
 }
 
 }  // namespace qaltin::db

@@ -25,6 +25,13 @@ QString container_path(const QString& dir, const QString& name);
 // Name of the SQLite index that holds a table's tag.
 QString index_name(const QString& table, const QString& tag);
 
+// A table, field or index name as it goes into an SQL text: in double quotes, with any
+// quote inside doubled, so a name read from a file can never end the identifier early.
+QString quote_identifier(const QString& name);
+
+// How long a statement waits for another program's lock before it reports "busy".
+inline constexpr int default_busy_timeout_ms = 5000;
+
 struct structure_report {
     QStringList missing_fields;
     QStringList wrong_fields;   // "name: stored X, expected Y"
@@ -85,9 +92,15 @@ public:
     result<int> update(const table_def& def, const QVariantMap& values, const QString& where,
                        const QVariantList& where_binds = {}) const;
 
+    // Transactions nest as savepoints. A commit that fails rolls back the whole
+    // transaction (the outermost one included) and answers false with the reason in
+    // last_error(): the caller reports that nothing was saved, and the connection is
+    // never left inside a transaction that a later commit would seem to close.
     bool begin() const;
     bool commit() const;
     bool rollback() const;
+    // True while a transaction is open on the connection, as SQLite itself sees it.
+    bool in_transaction() const;
 
     struct shared_state;
 
@@ -104,8 +117,11 @@ public:
     transaction(const transaction&) = delete;
     transaction& operator=(const transaction&) = delete;
     bool active() const { return active_; }
+    // False when the transaction was not open or its commit failed; a failed commit has
+    // already rolled everything back. error() then says why.
     bool commit();
     void rollback();
+    QString error() const;
 
 private:
     const database& db_;

@@ -191,7 +191,7 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
         const QString field = pol == QStringLiteral("2")   ? QStringLiteral("irkarid_cross")
                               : sik == QStringLiteral("0") ? QStringLiteral("irkarid_hor")
                                                            : QStringLiteral("irkarid_ver");
-        const qint64 current = scalar(db, QStringLiteral("SELECT \"%1\" FROM antenna WHERE antid = ?").arg(field), {*antid});
+        const qint64 current = scalar(db, QStringLiteral("SELECT %1 FROM antenna WHERE antid = ?").arg(db::quote_identifier(field)), {*antid});
         if (pol == QStringLiteral("2") && current > 0) {
             log.append(QStringLiteral("      Nem tudtam beolvasni a ")
                        + (sik == QStringLiteral("0") ? QStringLiteral("vízszintes") : QStringLiteral("függőleges"))
@@ -224,7 +224,7 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
                 break;
             }
             ok = insert_points(session, key, points)
-                 && db.exec(QStringLiteral("UPDATE antenna SET \"%1\" = ? WHERE antid = ?").arg(field), {key, *antid});
+                 && db.exec(QStringLiteral("UPDATE antenna SET %1 = ? WHERE antid = ?").arg(db::quote_identifier(field)), {key, *antid});
         }
         if (ok && pol == QStringLiteral("2")) {
             const QString other = akod + u'_' + (letter == QStringLiteral("V") ? QStringLiteral("H") : QStringLiteral("V"));
@@ -367,8 +367,14 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
     while (all && all->next())
         if (antenna_user_count(db, all->value(0).toLongLong()) > 0)
             used.append(all->value(0).toLongLong());
+    // An antenna in use must never reach the tick list, or it could be deleted.
     for (qint64 id : used)
-        list->exec(QStringLiteral("DELETE FROM tmpantennalist WHERE antid = ?"), {id});
+        if (auto del = list->exec(QStringLiteral("DELETE FROM tmpantennalist WHERE antid = ?"), {id}); !del) {
+            ui::clear_status();
+            ui::message(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!") + crlf + del.error(),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return -1;
+        }
     ui::clear_status();
     if (!tick || tick(*list, true) <= 0)
         return 0;

@@ -43,7 +43,7 @@ QMap<qint64, double> pattern_map(const db::database& db, const QString& table, q
 {
     QMap<qint64, double> m;
     const QString order = table == t_work ? QStringLiteral("rid") : QStringLiteral("rowid");
-    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM \"%1\" WHERE irkarid = ? ORDER BY irany, %2").arg(table, order), {id});
+    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM %1 WHERE irkarid = ? ORDER BY irany, %2").arg(db::quote_identifier(table), order), {id});
     while (q && q->next())
         if (!m.contains(tenths(q->value(0).toDouble())))
             m.insert(tenths(q->value(0).toDouble()), q->value(1).toDouble());
@@ -127,7 +127,7 @@ QList<std::pair<QString, qint64>> antenna_users(const db::database& db, qint64 a
         if (table.compare(t_ant, Qt::CaseInsensitive) == 0 || table.startsWith(QStringLiteral("sqlite_"))
             || !db.has_column(table, f_antid))
             continue;
-        auto q = db.exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE antid = ?").arg(table), {antid});
+        auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE antid = ?").arg(db::quote_identifier(table)), {antid});
         out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
     }
     return out;
@@ -144,7 +144,7 @@ qint64 antenna_user_count(const db::database& db, qint64 antid)
 bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to)
 {
     for (const auto& [table, count] : antenna_users(db, from))
-        if (count > 0 && !db.exec(QStringLiteral("UPDATE \"%1\" SET antid = ? WHERE antid = ?").arg(table), {to, from}))
+        if (count > 0 && !db.exec(QStringLiteral("UPDATE %1 SET antid = ? WHERE antid = ?").arg(db::quote_identifier(table)), {to, from}))
             return false;
     return bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {from}));
 }
@@ -622,11 +622,19 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
         return false;
     }
     oantenna.insert(f_antid, saved_id);
+    bool work_follows = true;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         if (it.value() > 0)
-            work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ? WHERE irkarid = ?"), {it.value(), it.key()});
+            work_follows = work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ? WHERE irkarid = ?"),
+                                      {it.value(), it.key()}) && work_follows;
         else
-            work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {it.key()});
+            work_follows = work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {it.key()}) && work_follows;
+    }
+    // The saved rows are the truth: a work table that did not take the new keys is read
+    // again from them, or the next save would store the patterns a second time.
+    if (!work_follows) {
+        read(saved_id);
+        return true;
     }
     for (int s = 0; s < antenna_slot_count; ++s)
         if (slot_id(s) < 0)

@@ -224,7 +224,7 @@ QList<std::pair<QString, qint64>> berendezes_register::users(qint64 berid) const
     for (const QString& table : db.tables()) {
         if (table.compare(t_ber, Qt::CaseInsensitive) == 0 || !db.has_column(table, f_berid))
             continue;
-        auto q = db.exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE berid = ?").arg(table), {berid});
+        auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE berid = ?").arg(db::quote_identifier(table)), {berid});
         out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
     }
     return out;
@@ -238,7 +238,7 @@ bool berendezes_register::delete_row(qint64 berid, qint64 replacement)
     bool ok = tx.active();
     for (const auto& [table, count] : users(berid))
         if (ok && count > 0)
-            ok = bool(db.exec(QStringLiteral("UPDATE \"%1\" SET berid = ? WHERE berid = ?").arg(table), {replacement, berid}));
+            ok = bool(db.exec(QStringLiteral("UPDATE %1 SET berid = ? WHERE berid = ?").arg(db::quote_identifier(table)), {replacement, berid}));
     ok = ok && db.exec(QStringLiteral("DELETE FROM berendezes WHERE berid = ?"), {berid});
     // Curves that no equipment type names any more go with the row.
     for (const QString& field : QStringList{QStringLiteral("szuroid_tx"), QStringLiteral("szuroid_rx")}) {

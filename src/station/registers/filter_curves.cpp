@@ -49,7 +49,7 @@ qint64 round_cents(double v)
 QMap<qint64, double> curve_map(const db::database& db, const QString& table, qint64 id)
 {
     QMap<qint64, double> m;
-    auto q = db.exec(QStringLiteral("SELECT deltahz, csill FROM \"%1\" WHERE szuroid = ? ORDER BY deltahz, rowid").arg(table), {id});
+    auto q = db.exec(QStringLiteral("SELECT deltahz, csill FROM %1 WHERE szuroid = ? ORDER BY deltahz, rowid").arg(db::quote_identifier(table)), {id});
     while (q && q->next())
         if (!m.contains(q->value(0).toLongLong()))
             m.insert(q->value(0).toLongLong(), q->value(1).toDouble());
@@ -258,8 +258,8 @@ filter_curves::store_result filter_curves::store(const db::database& store, cons
             }
         }
         // A temporary id never reaches the stored row: a new curve without points is none.
-        store.exec(QStringLiteral("UPDATE berendezes SET \"%1\" = ? WHERE berid = ?").arg(field), {key, berid});
-        auto check = store.exec(QStringLiteral("SELECT \"%1\" FROM berendezes WHERE berid = ?").arg(field), {berid});
+        store.exec(QStringLiteral("UPDATE berendezes SET %1 = ? WHERE berid = ?").arg(db::quote_identifier(field)), {key, berid});
+        auto check = store.exec(QStringLiteral("SELECT %1 FROM berendezes WHERE berid = ?").arg(db::quote_identifier(field)), {berid});
         if (!check || !check->next() || check->value(0).toLongLong() != key) {
             ui::message(d == curve_dir::tx ? QStringLiteral("Sikertelen Tx szűrő azonosító mentés!")
                                            : QStringLiteral("Sikertelen Rx szűrő azonosító mentés!"),

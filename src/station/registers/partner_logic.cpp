@@ -308,9 +308,14 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     opartner.insert(QStringLiteral("partnerid"), saved_id);
     opartner.insert(QStringLiteral("rog_uid"), worker.uid);
     opartner.insert(QStringLiteral("rog_date"), values.value(QStringLiteral("rog_date")));
+    bool work_follows = true;
     for (const key_fix& fix : fixes)
-        work_.exec(QStringLiteral("UPDATE tmpdolgozo SET partnerid = ?, dolgozoid = ? WHERE rid = ?"),
-                   {saved_id, fix.key, fix.rid});
+        work_follows = work_.exec(QStringLiteral("UPDATE tmpdolgozo SET partnerid = ?, dolgozoid = ? WHERE rid = ?"),
+                                  {saved_id, fix.key, fix.rid}) && work_follows;
+    // The saved rows are the truth: employees that did not get their keys in the work
+    // table are read again, or the next save would store them a second time.
+    if (!work_follows)
+        read(saved_id);
     for (const QString& name : removed)
         ui::status(QStringLiteral("Törölt dolgozó/ügyintéző:") + shell::str_crlf + name, 2000);
     return {true, {}};
@@ -325,7 +330,7 @@ QStringList partner_register::references(qint64 partnerid) const
         QVariantList binds;
         for (const QString& f : fields)
             if (db.has_column(table, f)) {
-                conds << QStringLiteral("\"%1\" = ?").arg(f);
+                conds << db::quote_identifier(f) + QStringLiteral(" = ?");
                 binds << partnerid;
             }
         if (case_officer && db.has_column(table, QStringLiteral("pid_ugyintezo"))) {
@@ -334,7 +339,7 @@ QStringList partner_register::references(qint64 partnerid) const
         }
         if (conds.isEmpty())
             return;
-        auto q = db.exec(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, conds.join(QStringLiteral(" OR "))),
+        auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(db::quote_identifier(table), conds.join(QStringLiteral(" OR "))),
                          binds);
         if (q && q->next() && q->value(0).toLongLong() > 0)
             lines << QStringLiteral("%1: %2").arg(label).arg(q->value(0).toLongLong());

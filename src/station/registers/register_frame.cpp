@@ -94,7 +94,7 @@ std::optional<QVariantMap> registry_session::read_row(const QString& table, cons
     const db::table_def& d = def(table);
     if (!d.has_field(key_field))
         return std::nullopt;
-    auto q = db_.exec(QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = ? ORDER BY rowid LIMIT 1").arg(table, key_field),
+    auto q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1").arg(db::quote_identifier(table), db::quote_identifier(key_field)),
                       {key});
     if (!q || !q->next())
         return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<QVariantMap> registry_session::read_row(const QString& table, cons
 
 bool registry_session::exists(const QString& table, const QString& key_field, qint64 key) const
 {
-    auto q = db_.exec(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ? LIMIT 1").arg(table, key_field), {key});
+    auto q = db_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(db::quote_identifier(table), db::quote_identifier(key_field)), {key});
     return q && q->next();
 }
 
@@ -128,8 +128,8 @@ namespace {
 std::optional<qint64> first_key(const db::database& db, const step_order& o, bool last)
 {
     const QString dir = last ? QStringLiteral("DESC") : QStringLiteral("ASC");
-    auto q = db.exec(QStringLiteral("SELECT \"%2\" FROM \"%1\" ORDER BY \"%3\" %4, \"%2\" %4 LIMIT 1")
-                         .arg(o.table, o.key_field, o.order_field, dir));
+    auto q = db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY %3 %4, %2 %4 LIMIT 1")
+                         .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field), db::quote_identifier(o.order_field), dir));
     if (!q || !q->next())
         return std::nullopt;
     return q->value(0).toLongLong();
@@ -139,10 +139,11 @@ std::optional<qint64> neighbour(const db::database& db, const step_order& o, qin
 {
     const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = forward ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    auto q = db.exec(QStringLiteral("SELECT t.\"%2\" FROM \"%1\" t, (SELECT \"%3\" AS o, \"%2\" AS k FROM \"%1\" WHERE \"%2\" = ?) c "
-                                    "WHERE (coalesce(t.\"%3\", ''), t.\"%2\") %4 (coalesce(c.o, ''), c.k) "
-                                    "ORDER BY coalesce(t.\"%3\", '') %5, t.\"%2\" %5 LIMIT 1")
-                         .arg(o.table, o.key_field, o.order_field, cmp, dir),
+    auto q = db.exec(QStringLiteral("SELECT t.%2 FROM %1 t, (SELECT %3 AS o, %2 AS k FROM %1 WHERE %2 = ?) c "
+                                    "WHERE (coalesce(t.%3, ''), t.%2) %4 (coalesce(c.o, ''), c.k) "
+                                    "ORDER BY coalesce(t.%3, '') %5, t.%2 %5 LIMIT 1")
+                         .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field),
+                              db::quote_identifier(o.order_field), cmp, dir),
                      {key});
     if (!q || !q->next())
         return std::nullopt;
@@ -155,7 +156,7 @@ step_outcome step_in_order(const db::database& db, const step_order& order, qint
 {
     if (step == 0)
         return {};
-    auto q = db.exec(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ?").arg(order.table, order.key_field),
+    auto q = db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(db::quote_identifier(order.table), db::quote_identifier(order.key_field)),
                      {current_key});
     const bool found = current_key > 0 && q && q->next();
     if (!found)
@@ -171,7 +172,7 @@ step_outcome step_in_order(const db::database& db, const step_order& order, qint
 
 qint64 last_stored_key(const db::database& db, const QString& table, const QString& key_field)
 {
-    auto q = db.exec(QStringLiteral("SELECT \"%2\" FROM \"%1\" ORDER BY rowid DESC LIMIT 1").arg(table, key_field));
+    auto q = db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid DESC LIMIT 1").arg(db::quote_identifier(table), db::quote_identifier(key_field)));
     return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 

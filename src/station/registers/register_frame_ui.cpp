@@ -490,12 +490,12 @@ qint64 plain_pick_list(const pick_request& request)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* model = new QSqlQueryModel(&dlg);
-    QStringList cols{QStringLiteral("\"%1\"").arg(request.key_field)};
+    QStringList cols{db::quote_identifier(request.key_field)};
     for (const QString& f : request.shown)
-        cols << QStringLiteral("\"%1\"").arg(f);
+        cols << db::quote_identifier(f);
     QSqlQuery q(request.db->sql());
-    q.prepare(QStringLiteral("SELECT %1 FROM \"%2\" ORDER BY \"%3\", \"%4\"")
-                  .arg(cols.join(QStringLiteral(", ")), request.table, request.order_field, request.key_field));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                  .arg(cols.join(QStringLiteral(", ")), db::quote_identifier(request.table), db::quote_identifier(request.order_field), db::quote_identifier(request.key_field)));
     q.exec();
     model->setQuery(std::move(q));
     while (model->canFetchMore())

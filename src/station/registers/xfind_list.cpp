@@ -18,11 +18,6 @@ namespace {
 
 using db::field_type;
 
-QString quoted(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 int fixed_width(const db::field_def& f)
 {
     switch (f.type) {
@@ -132,10 +127,10 @@ result<xfind_list> xfind_list::load(const db::database& db, const QString& table
         if (auto parsed = db::field_from_sql_type(c.sql_type()); parsed && !c.sql_type().isEmpty())
             f.def = c;
         l.fields_.append(f);
-        cols << quoted(c.name);
+        cols << db::quote_identifier(c.name);
     }
     auto q = db.exec(QStringLiteral("SELECT rowid, ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                     + quoted(table) + QStringLiteral(" ORDER BY rowid"));
+                     + db::quote_identifier(table) + QStringLiteral(" ORDER BY rowid"));
     if (!q)
         return result<xfind_list>::failure(q.error());
     while (q->next()) {

@@ -84,7 +84,7 @@ bool csatornanev_table::set_value(int row, const QString& field, const QVariant&
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Adat probléma"));
         return false;
     }
-    auto q = db_.exec(QStringLiteral("SELECT \"%1\" FROM csatornanev WHERE rowid = ?").arg(field),
+    auto q = db_.exec(QStringLiteral("SELECT %1 FROM csatornanev WHERE rowid = ?").arg(db::quote_identifier(field)),
                       {rows_[row].value(QStringLiteral("rowid"))});
     if (q && q->next())
         if (const db::field_def* f = def_.field(field))

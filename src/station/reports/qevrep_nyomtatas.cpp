@@ -509,9 +509,14 @@ void qevrep_nyomtatas::antenna_sheets(const QList<qint64>& antids)
         return;
     }
     const db::database& rdb = report_db_->db();
+    // The sheets are read back from this table: a write that fails would drop patterns.
+    bool written = true;
+    const auto write = [&](const QString& statement, const QVariantList& binds) {
+        written = written && bool(rdb.exec(statement, binds));
+    };
     for (qint64 id : antids)
-        rdb.exec(QStringLiteral("INSERT INTO tmprep_antid VALUES (?, 0, 0)"), {id});
-    rdb.exec(QStringLiteral("CREATE INDEX tmprep_antid_antid ON tmprep_antid (antid, irkarid)"));
+        write(QStringLiteral("INSERT INTO tmprep_antid VALUES (?, 0, 0)"), {id});
+    write(QStringLiteral("CREATE INDEX tmprep_antid_antid ON tmprep_antid (antid, irkarid)"), {});
     static const std::pair<const char*, int> slots[] = {
         {"irkarid_vahor", 2}, {"irkarid_vaver", 4}, {"irkarid_hor", 8}, {"irkarid_ver", 16}, {"irkarid_cross", 32}};
     QList<report::data_row> rows;
@@ -525,13 +530,17 @@ void qevrep_nyomtatas::antenna_sheets(const QList<qint64>& antids)
             if (irkarid <= 0)
                 continue;
             if (row_of(rdb, QStringLiteral("SELECT 1 FROM tmprep_antid WHERE antid = ? AND irkarid = ?"), {id, irkarid}))
-                rdb.exec(QStringLiteral("UPDATE tmprep_antid SET irkartipus = irkartipus | ? WHERE antid = ? AND irkarid = ?"),
-                         {bit, id, irkarid});
+                write(QStringLiteral("UPDATE tmprep_antid SET irkartipus = irkartipus | ? WHERE antid = ? AND irkarid = ?"),
+                      {bit, id, irkarid});
             else if (row_of(rdb, QStringLiteral("SELECT 1 FROM tmprep_antid WHERE antid = ? AND irkarid = 0"), {id}))
-                rdb.exec(QStringLiteral("UPDATE tmprep_antid SET irkarid = ?, irkartipus = ? WHERE antid = ? AND irkarid = 0"),
-                         {irkarid, bit, id});
+                write(QStringLiteral("UPDATE tmprep_antid SET irkarid = ?, irkartipus = ? WHERE antid = ? AND irkarid = 0"),
+                      {irkarid, bit, id});
             else
-                rdb.exec(QStringLiteral("INSERT INTO tmprep_antid VALUES (?, ?, ?)"), {id, irkarid, bit});
+                write(QStringLiteral("INSERT INTO tmprep_antid VALUES (?, ?, ?)"), {id, irkarid, bit});
+        }
+        if (!written) {
+            transient(QStringLiteral("Sikertelen antenna leválogatás"));
+            return;
         }
         QVariantMap head;
         for (const char* f : {"nev", "tipus", "varians", "gyarto", "antjellege", "iranyitott", "polar"})

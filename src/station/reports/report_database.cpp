@@ -34,8 +34,8 @@ report_database::~report_database()
 
 bool report_database::create_table(const QString& table, const QString& columns) const
 {
-    return db_.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table)) &&
-           db_.exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(table, columns));
+    return db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(db::quote_identifier(table))) &&
+           db_.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(db::quote_identifier(table), columns));
 }
 
 }  // namespace qaltin::station
