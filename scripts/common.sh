@@ -13,7 +13,7 @@ RUNTIME_PACKAGES=(
 )
 TEST_PACKAGES=(
   libgtest-dev xvfb xauth xdotool x11-utils imagemagick
-  libxml2-utils gdal-bin hp2xx poppler-utils dbview pgdbf libdbd-xbase-perl python3-dbf proj-bin
+  libxml2-utils gdal-bin hp2xx poppler-utils dbview pgdbf libdbd-xbase-perl python3 python3-dbf proj-bin
   libreoffice-calc-nogui
 )
 
