@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -57,6 +58,78 @@ std::optional<double> parse_number(const QString& text)
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+double numeric_value(const QString& text, QChar decimal_mark)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    QString number;
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
+        number += text.at(i++);
+    qsizetype digits = 0;
+    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        number += text.at(i++);
+        ++digits;
+    }
+    if (i < n && text.at(i) == decimal_mark) {
+        ++i;
+        number += u'.';
+        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            number += text.at(i++);
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    // An exponent counts only when digits follow it.
+    if (i + 1 < n && (text.at(i) == u'E' || text.at(i) == u'e')) {
+        qsizetype j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (text.at(j) == u'+' || text.at(j) == u'-')
+            exponent += text.at(j++);
+        qsizetype exp_digits = 0;
+        while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
+            exponent += text.at(j++);
+            ++exp_digits;
+        }
+        if (exp_digits > 0)
+            number += exponent;
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString str(double n, int width, int decimals)
+{
+    for (int d = std::max(decimals, 0); d >= 0; --d) {
+        const QString s = format_number(n, d);
+        if (s.size() <= width)
+            return s.rightJustified(width, u' ');
+    }
+    return format_number(n, 0);
+}
+
+QString zero_pad(const QString& code, int width)
+{
+    const QString c = code.trimmed();
+    return c.size() >= width ? c : c.rightJustified(width, u'0');
+}
+
+QString zero_pad(qint64 number, int width)
+{
+    if (number < 0)
+        return u'-' + zero_pad(QString::number(-number), width - 1);
+    return zero_pad(QString::number(number), width);
+}
+
+qint64 code_number(const QString& code)
+{
+    const double v = numeric_value(code);
+    return std::fabs(v) < 9.0e18 ? qint64(v) : 0;
 }
 
 QString rtrim(const QString& s)

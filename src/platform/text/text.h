@@ -29,6 +29,23 @@ std::optional<double> parse_number(const QString& text);
 // Rounds half away from zero to the given decimals, the way the table fields round.
 double round_to(double value, int decimals);
 
+// The numeric value of a text: the number its leading characters form (leading blanks
+// skipped; a sign, digits, the decimal mark and digits, an exponent "E" with its sign),
+// 0 when they form none. The decimal mark is the caller's: "." except where a file says
+// otherwise (an import with the comma option).
+double numeric_value(const QString& text, QChar decimal_mark = u'.');
+// A number as the fixed-width text STR(n, width, decimals) gives it: rounded half away from
+// zero, right-aligned in width characters with a point. When it does not fit, decimals go
+// first; a whole part wider than width is given in full (a plain number, never asterisks).
+QString str(double n, int width = 10, int decimals = 0);
+// A code filled with zeros on the left to width characters ("42", 6 → "000042"); blanks
+// around it are dropped first, a longer code stays as it is.
+QString zero_pad(const QString& code, int width);
+QString zero_pad(qint64 number, int width);
+// A code read as a whole number, as the exchange files write codes without their leading
+// zeros ("000123" → 123); 0 when the text does not begin with a number.
+qint64 code_number(const QString& code);
+
 // Right-trims blanks (the way stored texts are kept); leading blanks are significant.
 QString rtrim(const QString& s);
 // Pads or cuts to exactly width characters, on the right (left_align) or the left.

@@ -1,0 +1,85 @@
+#include "station/exchange/event_log.h"
+
+#include "platform/text/text.h"
+#include "platform/ui/message.h"
+
+#include <QDir>
+
+namespace qaltin::station::exchange {
+
+namespace {
+constexpr int log_code_page = 1250;
+}
+
+void exchange_log_sink::timed(const QString& text, const QTime& at)
+{
+    write(at.toString(u"HH:mm:ss") + text + QStringLiteral("\r\n"));
+}
+
+void exchange_log_sink::detail(int blanks, const QString& text)
+{
+    write(QString(std::max(blanks, 0), u' ') + text + QStringLiteral("\r\n"));
+}
+
+QString event_log_path(const QString& tmpdir)
+{
+    QString dir = QDir::fromNativeSeparators(tmpdir);
+    if (!dir.isEmpty() && !dir.endsWith(u'/'))
+        dir += u'/';
+    return dir + event_log_file_name;
+}
+
+event_log::event_log(const QString& tmpdir)
+{
+    file_.setFileName(event_log_path(tmpdir));
+    if (QFile::exists(file_.fileName()) && !QFile::remove(file_.fileName())) {
+        report_failure(msg_log_not_created, QStringLiteral("A korábbi napló nem törölhető."));
+        return;
+    }
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
+        report_failure(msg_log_not_created, file_.errorString());
+}
+
+event_log::~event_log()
+{
+    close();
+}
+
+void event_log::close()
+{
+    if (file_.isOpen())
+        file_.close();
+}
+
+void event_log::report_failure(const QString& what, const QString& reason)
+{
+    if (reported_)
+        return;
+    reported_ = true;
+    ui::message(what + QStringLiteral("\r\n") + QDir::toNativeSeparators(file_.fileName())
+                    + QStringLiteral("\r\n") + reason + QStringLiteral("\r\nA futás napló nélkül folytatódik."),
+                ui::msg_warning, QStringLiteral("Figyelem"));
+}
+
+void event_log::write(const QString& line)
+{
+    if (!file_.isOpen())
+        return;
+    const QByteArray bytes = text::encode(line, log_code_page);
+    // Every line goes out at once, so a run that stops keeps every line up to the stop.
+    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+        const QString reason = file_.errorString();
+        file_.close();
+        report_failure(msg_log_not_written, reason);
+    }
+}
+
+std::optional<QString> read_event_log(const QString& tmpdir)
+{
+    QFile f(event_log_path(tmpdir));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return text::decode(f.readAll(), log_code_page);
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,50 @@
+#include "station/exchange/forms/event_log_view.h"
+
+#include "station/exchange/event_log.h"
+
+#include "platform/ui/message.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qaltin::station::exchange {
+
+event_log_view::event_log_view(const QString& text, const QString& path, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("event_qelmo3_expimp"));
+    setWindowTitle(QDir::toNativeSeparators(path));
+    auto* layout = new QVBoxLayout(this);
+    text_ = new QPlainTextEdit(this);
+    text_->setObjectName(QStringLiteral("edt_naplo"));
+    text_->setReadOnly(true);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The log's lines end with CR LF; the view shows them as lines.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text_->setPlainText(shown);
+    layout->addWidget(text_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(900, 600);
+}
+
+event_log_view* show_event_log(const QString& tmpdir, QWidget* parent)
+{
+    const std::optional<QString> text = read_event_log(tmpdir);
+    if (!text) {
+        ui::message(msg_no_event_log, ui::msg_info, QStringLiteral("Figyelem"));
+        return nullptr;
+    }
+    auto* view = new event_log_view(*text, event_log_path(tmpdir), parent);
+    view->setAttribute(Qt::WA_DeleteOnClose, parent != nullptr);
+    view->show();
+    return view;
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,62 @@
+// The number and code texts the exchange files and fixed-width outputs share: the numeric
+// value of a text with its decimal mark, STR(n, w, d) and zero-padded codes.
+
+#include "platform/text/text.h"
+
+#include "common/qstring_print.h"
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+
+TEST(NumericValue, TheLeadingCharactersMakeTheNumber)
+{
+    struct value_case {
+        const char* text;
+        QChar mark;
+        double value;
+    };
+    const QList<value_case> cases = {
+        {"  12.5 dBW", u'.', 12.5},
+        {"12,5", u'.', 12.0},
+        {"12,5", u',', 12.5},
+        {"12.5", u',', 12.0},
+        {"-3.25", u'.', -3.25},
+        {"+7", u'.', 7.0},
+        {".5", u'.', 0.5},
+        {"1.500000E+01", u'.', 15.0},
+        {"2.5e-3W", u'.', 0.0025},
+        {"4E", u'.', 4.0},
+        {"000123", u'.', 123.0},
+        {"abc", u'.', 0.0},
+        {"", u'.', 0.0},
+        {"-", u'.', 0.0},
+        {". 5", u'.', 0.0},
+    };
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(text::numeric_value(QString::fromLatin1(c.text), c.mark), c.value);
+    }
+}
+
+TEST(StrText, RightAlignedWithItsDecimals)
+{
+    EXPECT_EQ(text::str(12.345, 8, 2), QStringLiteral("   12.35"));
+    EXPECT_EQ(text::str(7), QStringLiteral("         7"));
+    EXPECT_EQ(text::str(-2.5, 5, 0), QStringLiteral("   -3"));
+    // Decimals go first when the number does not fit, then the whole part stands in full.
+    EXPECT_EQ(text::str(1234.567, 6, 3), QStringLiteral("1234.6"));
+    EXPECT_EQ(text::str(12345678901.0, 10, 0), QStringLiteral("12345678901"));
+}
+
+TEST(ZeroPad, CodesKeepTheirLengthOrGrowToIt)
+{
+    EXPECT_EQ(text::zero_pad(QStringLiteral("42"), 6), QStringLiteral("000042"));
+    EXPECT_EQ(text::zero_pad(QStringLiteral(" 7 "), 4), QStringLiteral("0007"));
+    EXPECT_EQ(text::zero_pad(QStringLiteral("1234567"), 4), QStringLiteral("1234567"));
+    EXPECT_EQ(text::zero_pad(qint64(1234), 7), QStringLiteral("0001234"));
+    EXPECT_EQ(text::zero_pad(qint64(-12), 4), QStringLiteral("-012"));
+    EXPECT_EQ(text::code_number(QStringLiteral("000123")), 123);
+    EXPECT_EQ(text::code_number(QStringLiteral("000000")), 0);
+    EXPECT_EQ(text::code_number(QStringLiteral("AB12")), 0);
+}
