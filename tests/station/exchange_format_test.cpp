@@ -284,8 +284,11 @@ TEST(ExchangeElements, LeafTablesKeepTheWritersOrderAndIndexes)
     EXPECT_TRUE(txf->written_leaves(2).contains(QStringLiteral("EFL_RDS_PI")));
 
     // Every child names an element of the table.
-    for (const element_def& e : elements())
-        for (const item_def& i : e.items)
-            if (i.element)
+    for (const element_def& e : elements()) {
+        for (const item_def& i : e.items) {
+            if (i.element) {
                 EXPECT_NE(element(i.content), nullptr) << i.content.toStdString();
+            }
+        }
+    }
 }

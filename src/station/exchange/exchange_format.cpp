@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStringList>
 
@@ -38,12 +39,20 @@ const schema_version& version_of(int index)
 
 // ---- namespaces
 
+QString namespace_host(const QSettings& settings)
+{
+    // Only a host name (with a port) counts; anything else would change the path.
+    static const QRegularExpression host_form(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?(:[0-9]{1,5})?$"));
+    const QString host = settings.value(QStringLiteral("spectraexchange/nevter_host")).toString().trimmed();
+    return host_form.match(host).hasMatch() ? host : default_namespace_host;
+}
+
 QString namespace_host()
 {
+    // The program's own settings, where the printer ports are set too.
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Qaltin"),
                              QStringLiteral("qaltin"));
-    const QString host = settings.value(QStringLiteral("spectraexchange/nevter_host")).toString().trimmed();
-    return host.isEmpty() ? default_namespace_host : host;
+    return namespace_host(settings);
 }
 
 QString vendor_namespace(const QString& host)

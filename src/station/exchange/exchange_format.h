@@ -13,6 +13,8 @@
 
 #include <optional>
 
+class QSettings;
+
 namespace qaltin::station::exchange {
 
 // ---- schema versions
@@ -37,9 +39,11 @@ bool known_index(int index);
 inline const QString xsd_namespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline const QString xsi_namespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 // The vendor's namespace is a web address on its host with this path; the host is the
-// user's setting "spectraexchange/nevter_host" (default_namespace_host without one).
+// user's setting "spectraexchange/nevter_host" (default_namespace_host without one, or when
+// the setting is no host name).
 inline const QString namespace_path = QStringLiteral("/Schema/SPECTRAexchange");
 inline const QString default_namespace_host = QStringLiteral("www.lstelcom.com");
+QString namespace_host(const QSettings& settings);
 QString namespace_host();
 QString vendor_namespace(const QString& host);
 QString vendor_namespace();

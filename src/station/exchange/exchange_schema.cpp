@@ -139,6 +139,9 @@ void write_complex_type(QXmlStreamWriter& w, const element_def& e, int index)
         w.writeAttribute(QStringLiteral("type"), a.type == value_type::integer ? QStringLiteral("xs:integer") : QStringLiteral("xs:string"));
         if (a.required)
             w.writeAttribute(QStringLiteral("use"), QStringLiteral("required"));
+        // The root names the version of the schema.
+        if (e.name == root_element && a.name == u"version")
+            w.writeAttribute(QStringLiteral("fixed"), QString::fromLatin1(version_of(index).version));
     }
     w.writeEndElement();  // complexType
 }
