@@ -21,7 +21,8 @@ struct pairing_case {
     QString network_code;
     // Stations by letter with their codes ("B0001" is station B with code 0001).
     QStringList stations;
-    // Links "AB" (A's link to B); "A-" is a link to a station known only by its codes (-1).
+    // Links "AB" (A's link to B); "A-" is a link to a station known only by its codes (-1),
+    // "A0" one whose counter station an import could not resolve (0).
     QStringList links;
     int result;
     // Pairs by letter; "0" for an unknown counter end, "-" for -1.
@@ -62,7 +63,7 @@ protected:
         }
         for (const QString& l : c.links)
             insert(QStringLiteral("sitekapcsolat"), {{QStringLiteral("siteid"), ids.value(l.at(0))},
-                                                     {QStringLiteral("ellensiteid"), l.at(1) == u'-' ? -1 : ids.value(l.at(1))}});
+                                                     {QStringLiteral("ellensiteid"), id_of(l.at(1))}});
         return net;
     }
     qint64 id_of(QChar c) const { return c == u'0' ? 0 : c == u'-' ? -1 : ids.value(c); }
@@ -86,6 +87,7 @@ TEST_F(LinkPairing, NetworksSplitIntoTheirLinks)
         {"a chain", "2", "MW1", {"A0001", "B0002", "C0003"}, {"AB", "BC"}, 1, {"AB", "C0"}, nullptr},
         {"no links", "2", "MW1", {"A0001", "B0002"}, {}, 0, {}, nullptr},
         {"links by codes only", "2", "MW1", {"A0001", "B0002"}, {"A-", "B-"}, 2, {"A-", "B-"}, nullptr},
+        {"an unresolved link", "2", "MW1", {"A0001", "B0002"}, {"A0"}, 1, {"A-", "B0"}, nullptr},
         {"code of 25", "2", code25, {"A0001", "B0002"}, {"AB"}, 1, {"AB"}, nullptr},
         {"no station", "2", "MW1", {}, {}, -5, {}, nullptr},
         {"service 9", "9", "MW1", {"A0001", "B0002"}, {"AB"}, -3, {}, nullptr},

@@ -100,14 +100,16 @@ link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid)
         }
         if (placed)
             continue;
-        const qint64 counter = first_link.value(s.siteid, 0);
-        if (counter == 0) {
+        const auto link = first_link.constFind(s.siteid);
+        if (link == first_link.cend()) {
             pairs.append({s.siteid, 0});
             continue;
         }
-        // A counter station known only by its codes: a link of its own.
-        if (counter < 0) {
-            pairs.append({s.siteid, counter});
+        // A counter station known only by its codes (-1, or 0 where an import could not
+        // resolve it): a link of its own, marked -1, never matched against another pair.
+        const qint64 counter = link.value();
+        if (counter <= 0) {
+            pairs.append({s.siteid, -1});
             continue;
         }
         link_pair* found = nullptr;

@@ -2,8 +2,9 @@
 // Link pairing of a fixed-service (microwave) network: every station paired with the counter
 // station of its first link, so that the export can write one application per link. The
 // pairs come back as a list in the order they were made; a pair whose counter end is 0 is a
-// station without a link. A counter station known only by its codes (id 0 or below) makes a
-// complete pair of its own and is never matched against another pair.
+// station without a link. A counter station known only by its codes (a link whose counter id
+// is 0 or below) makes a complete pair of its own, (station, -1), and is never matched
+// against another pair.
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ namespace qaltin::station {
 
 struct link_pair {
     qint64 siteid = 0;
-    qint64 ellensiteid = 0;  // the counter station; 0 while it is not known
+    qint64 ellensiteid = 0;  // the counter station; 0 without one, -1 known only by its codes
     bool complete() const { return siteid != 0 && ellensiteid != 0; }
     bool operator==(const link_pair&) const = default;
 };
