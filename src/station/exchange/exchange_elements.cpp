@@ -65,11 +65,17 @@ attribute_def attr(const char* name, value_type type, int from = 1, bool require
     return attribute_def{QString::fromLatin1(name), type, from, required, item_use::written};
 }
 
+// An element of leaves and children only, without attributes.
+element_def plain(const char* name, bool record, QList<item_def> items, bool read_only = false)
+{
+    return element_def{QString::fromLatin1(name), {}, record, read_only, {}, std::move(items)};
+}
+
 // ---- the elements
 
 element_def root()
 {
-    element_def e{QStringLiteral("SPECTRAEXCHANGE"), {}, false, false, {}, {}};
+    element_def e = plain("SPECTRAEXCHANGE", false, {});
     e.attributes = {attr("version", value_type::text, 1, true)};
     e.items = {E("APPLICATION").many()};
     return e;
@@ -77,7 +83,7 @@ element_def root()
 
 element_def application()
 {
-    element_def e{QStringLiteral("APPLICATION"), {}, true, false, {}, {}};
+    element_def e = plain("APPLICATION", true, {});
     e.attributes = {attr("AP_ID_SRC_EXTERN", value_type::integer, 2)};
     e.items = {
         T("SV_SV_ID"),
@@ -130,7 +136,7 @@ element_def application()
 // them keeps.
 element_def address()
 {
-    element_def e{QStringLiteral("ADDRESS"), {}, true, false, {}, {}};
+    element_def e = plain("ADDRESS", true, {});
     e.attributes = {attr("AD_TYPE", value_type::text, 1, true), attr("AD_ID_SRC_EXTERN", value_type::integer, 2)};
     e.items = {
         T("AD_SPPLUS_TYPE").from_index(2),
@@ -174,7 +180,7 @@ element_def address()
 
 element_def billing()
 {
-    element_def e{QStringLiteral("BILLING_CUSTOMER_DATA"), {}, true, false, {}, {}};
+    element_def e = plain("BILLING_CUSTOMER_DATA", true, {});
     e.items = {
         T("BIC_BANK_ACCOUNT"),
         T("BIC_TAX_ADMIN_NUM"),
@@ -190,7 +196,7 @@ element_def billing()
 
 element_def aircraft()
 {
-    element_def e{QStringLiteral("AIRCRAFT"), {}, true, true, {}, {}};
+    element_def e = plain("AIRCRAFT", true, {}, true);
     e.items = {T("AI_CALL").read(), T("AI_NAME").read(), T("AI_NAT").read(), T("AI_TYPE").read(),
                T("AI_HOME_AIRPORT").read(), T("AI_COMMENT").read()};
     e.items += stored_texts({"AI_ID_SRC_SPECTRA", "AI_ID_SRC_EXTERN", "AI_OWNER", "AI_MODEL", "AI_USE", "AI_SERIAL_NO"});
@@ -200,7 +206,7 @@ element_def aircraft()
 
 element_def ship()
 {
-    element_def e{QStringLiteral("SHIP"), {}, true, true, {}, {}};
+    element_def e = plain("SHIP", true, {}, true);
     e.items = {T("SH_NAME").read(), T("SH_CALL").read(), T("SH_SHIP_TYPE").read(), T("SH_SHIP_CLASS").read(),
                T("SH_HOME_PORT").read(), Dec("SH_GROSS_TONNAGE", -1).read(), Dec("SH_GRT", -1).read(),
                Dec("SH_LENGTH", -1).read(), Dec("SH_WIDTH", -1).read(), Dec("SH_HEIGHT", -1).read(),
@@ -219,16 +225,9 @@ element_def ship()
     return e;
 }
 
-element_def attachment()
-{
-    element_def e{QStringLiteral("ATTACHMENT"), {}, true, true, {}, {}};
-    e.items = stored_texts({"DESCRIPTION", "FILE_NAME", "FILE_BLOB", "IS_REFERENCE", "LE_YOUR_SIGN", "LE_YOUR_DATE"});
-    return e;
-}
-
 element_def station()
 {
-    element_def e{QStringLiteral("STATION"), {}, true, false, {}, {}};
+    element_def e = plain("STATION", true, {});
     e.attributes = {attr("TCS_ID_SRC_EXTERN", value_type::integer, 2)};
     e.items = {
         T("TCS_NAME"),
@@ -276,27 +275,6 @@ element_def station()
     // RECEIVER.
     e.items += {E("ADDRESS"), E("EFF_HEIGHTS"), E("HORIZONTAL_ELEVATION").many().read(), E("TRANSMITTER").group(1),
                 E("RECEIVER").group(1)};
-    return e;
-}
-
-element_def eff_heights()
-{
-    element_def e{QStringLiteral("EFF_HEIGHTS"), {}, false, false, {}, {}};
-    e.items = {E("EFF_HEIGHT").many()};
-    return e;
-}
-
-element_def eff_height()
-{
-    element_def e{QStringLiteral("EFF_HEIGHT"), {}, true, false, {}, {}};
-    e.items = {N("EH_ANGLE"), N("EH_HEIGHT")};
-    return e;
-}
-
-element_def horizontal_elevation()
-{
-    element_def e{QStringLiteral("HORIZONTAL_ELEVATION"), {}, true, true, {}, {}};
-    e.items = {Dec("HE_AZIMUT", -1).stored(), Dec("HE_ELEVATION", -1).stored()};
     return e;
 }
 
@@ -448,47 +426,19 @@ element_def equipment(bool transmitter)
 
 element_def equip_detail()
 {
-    element_def e{QStringLiteral("EQUIP_DETAIL"), {}, true, false, {}, {}};
+    element_def e = plain("EQUIP_DETAIL", true, {});
     e.items = {T("ED_EQUIP_SN")};
     e.items += stored_texts({"ED_EQUIP_SN_PREFIX", "ED_EQUIP_MAP_POS"});
     return e;
 }
 
-element_def equip_emission()
-{
-    element_def e{QStringLiteral("EQUIP_EMISSION"), {}, true, true, {}, {}};
-    e.items = stored_texts({"EQE_EMI", "EQE_EMI_CARRIER1", "EQE_EMI_CARRIER2"});
-    return e;
-}
-
-element_def antenna_patterns()
-{
-    element_def e{QStringLiteral("ANTENNA_PATTERNS"), {}, false, false, {}, {}};
-    e.items = {E("ANTENNA_PATTERN").many()};
-    return e;
-}
-
-element_def antenna_pattern()
-{
-    element_def e{QStringLiteral("ANTENNA_PATTERN"), {}, true, false, {}, {}};
-    e.items = {Ch("EAP_TYPE", "HH|VV|HV|VH"), Dec("EAP_ANGLE", 1), Dec("EAP_ATTENUATION", 1)};
-    return e;
-}
-
 element_def filters()
 {
-    element_def e{QStringLiteral("FILTERS"), {}, true, false, {}, {}};
+    element_def e = plain("FILTERS", true, {});
     e.attributes = {attr("FIDE_SPECTRUM_MASK", value_type::text), attribute_def{QStringLiteral("FIDE_ID_SRC_SPECTRA"), value_type::text, 1, false, item_use::stored},
                     attribute_def{QStringLiteral("FIDE_ID_SRC_EXTERN"), value_type::text, 1, false, item_use::stored}};
     e.items = stored_texts({"FIDE_ID_SRC_SPECTRA", "FIDE_ID_SRC_EXTERN", "FIDE_SPECTRUM_MASK"});
     e.items.append(E("FILTER").many());
-    return e;
-}
-
-element_def filter()
-{
-    element_def e{QStringLiteral("FILTER"), {}, true, false, {}, {}};
-    e.items = {N("FI_FREQ"), Dec("FI_ATTENUATION", 2)};
     return e;
 }
 
@@ -553,16 +503,9 @@ element_def frequency(bool transmitter)
     return e;
 }
 
-element_def sharedlink()
-{
-    element_def e{QStringLiteral("SHAREDLINK"), {}, true, false, {}, {}};
-    e.items = {N("ID"), T("FORMERREFNUMBER"), N("LICENSEECODE"), T("NETWORKCODE"), T("STATIONCODE")};
-    return e;
-}
-
 element_def coordinated_frequency()
 {
-    element_def e{QStringLiteral("COORDINATED_FREQUENCY"), {}, true, true, {}, {}};
+    element_def e = plain("COORDINATED_FREQUENCY", true, {}, true);
     e.items = {Dt("COF_DAT").read(), Dt("COF_USE_DATE").read(), Dt("COF_FIN").read(), T("COF_COUNTRY").read(),
                T("COF_STATUS").read(), T("COF_COMMENT").read()};
     e.items += stored_texts({"COF_ID_SRC_SPECTRA", "COF_ID_SRC_EXTERN"});
@@ -612,22 +555,23 @@ const QList<element_def>& elements()
         billing(),
         aircraft(),
         ship(),
-        attachment(),
+        plain("ATTACHMENT", true,
+              stored_texts({"DESCRIPTION", "FILE_NAME", "FILE_BLOB", "IS_REFERENCE", "LE_YOUR_SIGN", "LE_YOUR_DATE"}), true),
         station(),
-        eff_heights(),
-        eff_height(),
-        horizontal_elevation(),
+        plain("EFF_HEIGHTS", false, {E("EFF_HEIGHT").many()}),
+        plain("EFF_HEIGHT", true, {N("EH_ANGLE"), N("EH_HEIGHT")}),
+        plain("HORIZONTAL_ELEVATION", true, {Dec("HE_AZIMUT", -1).stored(), Dec("HE_ELEVATION", -1).stored()}, true),
         equipment(true),
         equipment(false),
         equip_detail(),
-        equip_emission(),
-        antenna_patterns(),
-        antenna_pattern(),
+        plain("EQUIP_EMISSION", true, stored_texts({"EQE_EMI", "EQE_EMI_CARRIER1", "EQE_EMI_CARRIER2"}), true),
+        plain("ANTENNA_PATTERNS", false, {E("ANTENNA_PATTERN").many()}),
+        plain("ANTENNA_PATTERN", true, {Ch("EAP_TYPE", "HH|VV|HV|VH"), Dec("EAP_ANGLE", 1), Dec("EAP_ATTENUATION", 1)}),
         filters(),
-        filter(),
+        plain("FILTER", true, {N("FI_FREQ"), Dec("FI_ATTENUATION", 2)}),
         frequency(true),
         frequency(false),
-        sharedlink(),
+        plain("SHAREDLINK", true, {N("ID"), T("FORMERREFNUMBER"), N("LICENSEECODE"), T("NETWORKCODE"), T("STATIONCODE")}),
         coordinated_frequency(),
     };
     return all;
