@@ -292,3 +292,50 @@ TEST(ExchangeElements, LeafTablesKeepTheWritersOrderAndIndexes)
         }
     }
 }
+
+namespace {
+
+// True when every name of part stands in whole, in the same order.
+bool in_order(const QStringList& part, const QStringList& whole)
+{
+    qsizetype at = -1;
+    for (const QString& n : part) {
+        const qsizetype i = whole.indexOf(n, at + 1);
+        if (i < 0)
+            return false;
+        at = i;
+    }
+    return true;
+}
+
+QStringList item_names(const element_def& e)
+{
+    QStringList out;
+    for (const item_def& i : e.items)
+        out.append(i.name);
+    return out;
+}
+
+}  // namespace
+
+TEST(ExchangeElements, EveryAddressFormKeepsTheOneAddressOrder)
+{
+    const QStringList address = item_names(*element(QStringLiteral("ADDRESS")));
+    for (address_form form : {address_form::partner, address_form::contact, address_form::nested, address_form::station,
+                              address_form::short_contact}) {
+        for (int index = 1; index <= 4; ++index) {
+            SCOPED_TRACE(index);
+            EXPECT_TRUE(in_order(address_leaves(form, index), address)) << address_leaves(form, index).join(u' ').toStdString();
+        }
+    }
+    const QStringList short_partner = address_leaves(address_form::partner, 1);
+    EXPECT_EQ(short_partner.first(), QStringLiteral("AD_COMPANY"));
+    EXPECT_EQ(short_partner.mid(short_partner.size() - 3),
+              (QStringList{"AD_MAN_NUMBER", "AD_TAX_ADMIN_NUM", "WEB_ADDRESS"}));
+    EXPECT_FALSE(address_leaves(address_form::partner, 3).contains(QStringLiteral("AD_CUSTOMER_CHAR1")));
+    EXPECT_EQ(address_leaves(address_form::partner, 4).last(), QStringLiteral("AD_CUSTOMER_CHAR2"));
+    EXPECT_TRUE(address_leaves(address_form::contact, 1).contains(QStringLiteral("AD_MAN_NUMBER")));
+    EXPECT_FALSE(address_leaves(address_form::contact, 2).contains(QStringLiteral("AD_MAN_NUMBER")));
+    EXPECT_TRUE(in_order(short_application_leaves(), element(QStringLiteral("APPLICATION"))->written_leaves(3)));
+    EXPECT_FALSE(short_application_leaves().contains(QStringLiteral("AP_CATEGORY")));
+}

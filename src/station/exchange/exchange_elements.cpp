@@ -531,6 +531,56 @@ QStringList element_def::written_leaves(int index, unsigned side, bool broadcast
     return out;
 }
 
+QStringList address_leaves(address_form form, int index)
+{
+    const QStringList places = {QStringLiteral("AD_HOUSE"),    QStringLiteral("AD_STREET"),     QStringLiteral("AD_ZIP"),
+                                QStringLiteral("AD_COUNTRY"),  QStringLiteral("AD_PO_BOX"),     QStringLiteral("AD_ZIP_PO_BOX"),
+                                QStringLiteral("AD_CITY_PO_BOX"), QStringLiteral("AD_CITY")};
+    const QStringList phones = {QStringLiteral("AD_PHONE"), QStringLiteral("AD_FAX"), QStringLiteral("AD_MOBILE"),
+                                QStringLiteral("AD_E_MAIL")};
+    const bool short_form = index < 2;
+    switch (form) {
+    case address_form::partner: {
+        if (short_form)
+            return QStringList{QStringLiteral("AD_COMPANY")} + places + phones
+                   + QStringList{QStringLiteral("AD_COMMENT"), QStringLiteral("AD_MAN_NUMBER"),
+                                 QStringLiteral("AD_TAX_ADMIN_NUM"), QStringLiteral("WEB_ADDRESS")};
+        QStringList out = QStringList{QStringLiteral("AD_SPPLUS_TYPE"), QStringLiteral("AD_FIRST_NAME"),
+                                      QStringLiteral("AD_TITLE"), QStringLiteral("AD_COMPANY")}
+                          + places + phones
+                          + QStringList{QStringLiteral("AD_COMMENT"),      QStringLiteral("AD_MAN_NUMBER"),
+                                        QStringLiteral("AD_BIRTH_DATE"),   QStringLiteral("AD_BIRTH_PLACE"),
+                                        QStringLiteral("WEB_ADDRESS"),     QStringLiteral("AD_DATE_OF_DEATH"),
+                                        QStringLiteral("AD_CAT1"),         QStringLiteral("AD_MOTHER_NAME")};
+        if (index >= 4)
+            out += {QStringLiteral("AD_CUSTOMER_CHAR1"), QStringLiteral("AD_CUSTOMER_CHAR2")};
+        return out;
+    }
+    case address_form::contact:
+        if (short_form)
+            return QStringList{QStringLiteral("AD_NAME")} + phones + QStringList{QStringLiteral("AD_MAN_NUMBER")};
+        return QStringList{QStringLiteral("AD_SPPLUS_TYPE"), QStringLiteral("AD_NAME"), QStringLiteral("AD_TITLE")} + phones;
+    case address_form::nested:
+        return places;
+    case address_form::station:
+        return {QStringLiteral("AD_NAME"), QStringLiteral("AD_HOUSE"), QStringLiteral("AD_STREET"),
+                QStringLiteral("AD_COUNTRY"), QStringLiteral("AD_CITY")};
+    case address_form::short_contact:
+        return QStringList{QStringLiteral("AD_NAME"), QStringLiteral("AD_TITLE")} + phones
+               + QStringList{QStringLiteral("AD_MAN_NUMBER")};
+    }
+    return {};
+}
+
+const QStringList& short_application_leaves()
+{
+    static const QStringList leaves = {QStringLiteral("SV_SV_ID"),      QStringLiteral("SS_SS_ID"),
+                                       QStringLiteral("AP_NAME"),       QStringLiteral("AP_REF_NUMBER"),
+                                       QStringLiteral("AP_ACTION_TYPE"), QStringLiteral("LI_CUSTOMER_REF_NO"),
+                                       QStringLiteral("LI_CUSTOMER_CAT3")};
+    return leaves;
+}
+
 const QStringList& old_address_suffixes()
 {
     static const QStringList suffixes = {

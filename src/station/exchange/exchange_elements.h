@@ -97,6 +97,20 @@ const QList<element_def>& elements();
 // The element by its type name (or its name when it has no type name of its own).
 const element_def* element(const QString& type_name);
 
+// The forms of ADDRESS the writer uses; each keeps the order of the one ADDRESS content.
+enum class address_form {
+    partner,         // a partner in a role, and the programme provider
+    contact,         // the sender's contact person
+    nested,          // the notification and billing addresses inside a partner's
+    station,         // the station's address (AD_NAME in broadcasting only)
+    short_contact,   // the contact person inside the short cancellation and renewal form
+};
+// The leaves of a form in the index, in the writer's order (AD_SPPLUS_TYPE included where the
+// form has a role; BILLING_CUSTOMER_DATA and nested addresses are not leaves).
+QStringList address_leaves(address_form form, int index);
+// The leaves of the short cancellation and renewal APPLICATION, in order.
+const QStringList& short_application_leaves();
+
 // The leaves that are the AD_ and ADO_ address of files before 2.0.0 (as in AD_COMPANY).
 const QStringList& old_address_suffixes();
 
