@@ -36,6 +36,7 @@ void load_form_environment(radiokornyezet& env, dolgozo& worker)
         // A form running alone stamps the versions the program expects, as the start-up does.
         env.dbc_verzioszam_qev = qev_program_version;
         env.qub_dbc_verzioszam = qub_program_version;
+        env.qav_dbc_verzioszam = qav_program_version;
         worker.jog = 63;
     }
 }

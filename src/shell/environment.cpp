@@ -188,6 +188,7 @@ void radiokornyezet::set_default()
     qav_deforszagid_hungary = 2000;
     qav_wizard_onoff = 0;
     qav_wizard_needdatarefresh = false;
+    qav_dbc_verzioszam = qav_program_version;
 }
 
 QString radiokornyezet::dir_path(const QString& setting) const

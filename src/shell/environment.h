@@ -8,6 +8,11 @@
 
 namespace qaltin::shell {
 
+// The structure version of the postal database `quva_qav` that this program needs: the
+// default of every environment object and what the start-up stamps, so that a window run on
+// its own asks for the same version as the running program.
+inline const QString qav_program_version = QStringLiteral("6.2.1");
+
 class radiokornyezet {
 public:
     radiokornyezet();
@@ -36,7 +41,7 @@ public:
     QString prog_verzioszam;
     QString dbc_verzioszam_qev = QStringLiteral("6.0.0");
     QString qub_dbc_verzioszam = QStringLiteral("1.0.0");
-    QString qav_dbc_verzioszam = QStringLiteral("6.0.0");
+    QString qav_dbc_verzioszam = qav_program_version;
     QString prog_caption;
     QString pr_ceg_nev, pr_ceg_varos, pr_ceg_uhsz;
     QString fh_ceg_partnerkod = QStringLiteral("480480");

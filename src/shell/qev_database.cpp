@@ -102,7 +102,7 @@ void qev_migrate(const QString& table, const QString& old_version, const QVarian
     }
 }
 
-outcome qev_finish(const db::database& db)
+outcome qev_finish(const db::database& db, const QString& /*old_version*/)
 {
     for (const auto& [table, field] : {std::pair{"partner", "tel_orszag"}, std::pair{"site", "orszag"}}) {
         auto q = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE trim(coalesce(%2, '')) = ''")

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -247,8 +248,15 @@ QString old_source_version(const dbc_family& family, const dbc_old_source& old)
     return version;
 }
 
-QString upgrade_question()
+QString or_default(const QString& text, const QString& fallback)
 {
+    return text.isEmpty() ? fallback : text;
+}
+
+QString upgrade_question(const dbc_family& family)
+{
+    if (!family.texts.question.isEmpty())
+        return family.texts.question;
     return QStringLiteral("A program jelenlegi verziója már újabb adatbázisra épül, mint a kijelölt könyvtárban szereplő.")
            + str_crlf + QStringLiteral("Kívánod frissíteni most?") + str_crlf
            + QStringLiteral("Yes- Igen frissíteni szeretnéd.") + str_crlf
@@ -257,6 +265,8 @@ QString upgrade_question()
 
 void declined_message(const dbc_family& family)
 {
+    if (!family.texts.declined.isEmpty())
+        return warn(family.texts.declined);
     warn(QStringLiteral("Kívánságodra nem konvertáltam át az adatbázist, de így a program sem tud működni megfelelően!")
          + str_crlf + QStringLiteral("Javaslom végezd el a számodra szükséges műveleteket (pl. mentés)") + str_crlf
          + family.declined_last_line);
@@ -271,9 +281,9 @@ void refuse_newer(const QString& stored, const QString& needed)
          + str_crlf + QStringLiteral("Kérem használja a program újabb változatát!"));
 }
 
-bool ask_upgrade()
+bool ask_upgrade(const dbc_family& family)
 {
-    return ui::message(upgrade_question(), ui::msg_question, title_warning, 25000) == ui::id_yes;
+    return ui::message(upgrade_question(family), ui::msg_question, title_warning, 25000) == ui::id_yes;
 }
 
 // Fresh copy, conversion, backup, replacement and reopening. `old_path` is the open old
@@ -448,6 +458,11 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     const QString data_dir = env.dir_path(env.*family.datadir);
     const QString ref_dir = env.dir_path(env.*family.refdir);
     const QString file = dbc_file(family, env);
+    if (family.code_already_open)
+        if (dbc_container* open = dbc_workspace::instance().find(QFileInfo(file).absoluteFilePath())) {
+            dbc_workspace::instance().set_current(open);
+            return family.code_already_open;
+        }
 
     // A container of an earlier version in xBase files and none of ours: upgraded into a
     // fresh database after the same question; the old files stay as they are (and in the backup).
@@ -464,7 +479,7 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
             refuse_newer(version, needed_version(family, env));
             return -family.code_version;
         }
-        if (!ask_upgrade()) {
+        if (!ask_upgrade(family)) {
             declined_message(family);
             return -family.code_version;
         }
@@ -493,8 +508,9 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
 
     // Repair. A database of another version is not touched here: the upgrade builds a
     // complete copy, and a declined upgrade must leave it as it was.
-    const QString repair_failed = QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!") + str_crlf
-                                  + QStringLiteral("Nem lehet a munkát folytatni!");
+    const QString repair_failed = or_default(family.texts.repair_failed,
+                                             QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!")
+                                                 + str_crlf + QStringLiteral("Nem lehet a munkát folytatni!"));
     dbc_container* c = open_container(family, *cat, file);
     if (!c) {
         warn(repair_failed);
@@ -521,14 +537,21 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     // Tables.
     if (!dbctable_useshared(data_dir, prefix)) {
         dbc_workspace::instance().close(path);
-        warn(QStringLiteral("Nem tudtam megnyitni a táblákat!") + str_crlf
-             + QStringLiteral("Valószínűleg valamely alkalmazás használja ezeket!"));
+        warn(or_default(family.texts.tables_failed, QStringLiteral("Nem tudtam megnyitni a táblákat!") + str_crlf
+                                                        + QStringLiteral("Valószínűleg valamely alkalmazás használja ezeket!")));
         return -family.code_tables;
     }
 
     // Version.
-    if (!alias_open(prefix + family.version_table))
-        return family.code_version_table ? -family.code_version_table : family.success;
+    if (!alias_open(prefix + family.version_table)) {
+        if (!family.code_version_table)
+            return family.success;
+        if (!family.texts.version_table_missing.isEmpty()) {
+            dbc_workspace::instance().close(path);
+            warn(family.texts.version_table_missing);
+        }
+        return -family.code_version_table;
+    }
     const stored_version stored = read_version(family, c->db);
     const QString needed = needed_version(family, env);
     if (stored.text && stored.value == needed)
@@ -538,7 +561,7 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         refuse_newer(stored.value, needed);
         return -family.code_version;
     }
-    if (!ask_upgrade()) {
+    if (!ask_upgrade(family)) {
         dbc_workspace::instance().close(path);
         declined_message(family);
         return -family.code_version;
@@ -569,18 +592,35 @@ int dbc_convert_containers(const dbc_family& family, const radiokornyezet& new_e
     return dbc_convert(family, new_env, new_prefix, old, v.text ? v.value : QStringLiteral("0"));
 }
 
+QStringList dbc_reference_tables(const QString& list)
+{
+    static const QRegularExpression separators(QStringLiteral(R"([\s,;]+)"));
+    QStringList out;
+    for (QString name : list.split(separators, Qt::SkipEmptyParts)) {
+        name = name.toLower();
+        if (name.endsWith(QStringLiteral(".dbf")))
+            name.chop(4);
+        if (!name.isEmpty())
+            out << name;
+    }
+    return out;
+}
+
 int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const QString& new_prefix,
                 const dbc_old_source& old, const QString& old_version)
 {
-    // The cross-reference table of the work directory, made anew for each upgrade.
-    const QString tmp_dir = new_env.dir_path(new_env.tmpdir);
+    // The cross-reference table of the work directory, made anew for each upgrade that
+    // renumbers keys.
     std::optional<db::database> xref_db;
-    if (!tmp_dir.isEmpty() && QDir().mkpath(tmp_dir))
-        if (auto x = db::database::open(db::directory_tables_path(tmp_dir)))
-            xref_db = *x;
-    if (!xref_db || !xref_db->drop_table(konvxref_def().name) || !xref_db->create_table(konvxref_def())) {
-        warn(QStringLiteral("Nem tudtam létrehozni a kereszt referencia táblát a konverzióhoz!"));
-        return -1;
+    if (!family.keep_keys) {
+        const QString tmp_dir = new_env.dir_path(new_env.tmpdir);
+        if (!tmp_dir.isEmpty() && QDir().mkpath(tmp_dir))
+            if (auto x = db::database::open(db::directory_tables_path(tmp_dir)))
+                xref_db = *x;
+        if (!xref_db || !xref_db->drop_table(konvxref_def().name) || !xref_db->create_table(konvxref_def())) {
+            warn(QStringLiteral("Nem tudtam létrehozni a kereszt referencia táblát a konverzióhoz!"));
+            return -1;
+        }
     }
 
     dbc_container* fresh = dbc_workspace::instance().find(dbc_file(family, new_env));
@@ -597,6 +637,15 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
         return -2;
     };
 
+    // The template's reference tables keep their rows; so does the version table that lists them.
+    QStringList reference_tables;
+    if (!family.reference_list_field.isEmpty() && db.has_column(family.version_table, family.reference_list_field))
+        if (auto q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+                                 .arg(db::quote_identifier(family.reference_list_field),
+                                      db::quote_identifier(family.version_table)));
+            q && q->next())
+            reference_tables = dbc_reference_tables(q->value(0).toString());
+
     db::transaction tx(db);
     if (!tx.active())
         return fail(db.last_error());
@@ -604,16 +653,19 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
         const db::table_def* def = fresh->def(table);
         if (!def || !alias_open(new_prefix + table) || !old.has_table(table))
             continue;  // a table only one side has keeps what it has
+        const bool is_version_table = def->name.compare(family.version_table, Qt::CaseInsensitive) == 0;
+        if (reference_tables.contains(def->name.toLower()) || (is_version_table && !family.reference_list_field.isEmpty()))
+            continue;
+        const db::field_def* autoinc = def->autoinc_field();
+        const qint64 template_next = autoinc ? db.next_key(def->name) : 0;
         if (!db.exec(QStringLiteral("DELETE FROM %1").arg(db::quote_identifier(def->name))))
             return fail(db.last_error());
         ui::status(def->name + QStringLiteral(" tábla átmásolása az új szerkezetbe ..."), 0);
 
-        const db::field_def* autoinc = def->autoinc_field();
         QString key_field;
         for (const auto& k : family.keys)
             if (k.table.compare(def->name, Qt::CaseInsensitive) == 0)
                 key_field = k.field.toLower();
-        const bool is_version_table = def->name.compare(family.version_table, Qt::CaseInsensitive) == 0;
 
         const outcome copied = old.each_row(def->name, [&](const QVariantMap& row) {
             QVariantMap values;
@@ -622,7 +674,7 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
                     values.insert(f.name, row.value(f.name.toLower()));
             if (family.migrate)
                 family.migrate(def->name, old_version, row, values);
-            if (autoinc)
+            if (autoinc && !family.keep_keys)
                 values.remove(autoinc->name);  // the copy gets the next key of the table
             if (is_version_table)
                 values.insert(family.version_field, needed_version(family, new_env));
@@ -640,6 +692,14 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
         });
         if (!copied)
             return fail(copied.error());
+        if (autoinc && family.keep_keys) {
+            auto q = db.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
+                                 .arg(db::quote_identifier(autoinc->name), db::quote_identifier(def->name)));
+            if (!q || !q->next())
+                return fail(db.last_error());
+            if (auto r = db.set_next_key(def->name, 1 + std::max(template_next, q->value(0).toLongLong())); !r)
+                return fail(r.error());
+        }
         if (is_version_table && db.row_count(def->name) == 0)
             if (auto r = db.insert(*def, {{family.version_field, needed_version(family, new_env)}}); !r)
                 return fail(r.error());
@@ -657,10 +717,12 @@ int dbc_convert(const dbc_family& family, const radiokornyezet& new_env, const Q
         }
     }
     if (family.finish)
-        if (auto r = family.finish(db); !r)
+        if (auto r = family.finish(db, old_version); !r)
             return fail(r.error());
     if (!tx.commit())
         return fail(db.last_error());
+    if (!xref_db)
+        return 1;
 
     // The record of the renumbering stays in the work directory.
     // The database is already upgraded; a record that cannot be written is said, not hidden.

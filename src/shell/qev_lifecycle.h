@@ -2,8 +2,10 @@
 // The lifecycle of a database container that ships as a template: created from the template
 // on first use, repaired from it when tables, fields or tags are missing, opened shared under
 // an alias prefix, version-tested and, after the user agrees, upgraded into a fresh template
-// copy with renumbered keys. The station registry and the identifier database run the same
-// steps with their own names, codes and rules (a dbc_family each).
+// copy. The station registry, the identifier database and the postal database run the same
+// steps with their own names, codes, texts and rules (a dbc_family each): the first two
+// renumber their keys in an upgrade, the postal one keeps them and takes its reference
+// tables from the template.
 //
 // The upgrade never puts the user's data at risk: the rows are copied into the fresh copy in
 // one transaction, the backup is written next, and only then does the fresh file replace the
@@ -40,6 +42,16 @@ struct dbc_reference {
     QString above_version;       // only when the old version is above this one
 };
 
+// The texts a family shows where its wording differs; an empty text takes the engine's own.
+struct dbc_texts {
+    QString question;               // the upgrade question
+    QString declined;               // after the upgrade was declined
+    QString repair_failed;          // the structure could not be restored
+    QString tables_failed;          // a table could not be opened
+    QString version_table_missing;  // shown when the version table is not open (the database is
+                                    // then closed); empty: no message, the database stays open
+};
+
 struct dbc_family {
     QString name;        // container name, e.g. "qorqev"
     QString schema;      // catalogue resource
@@ -55,15 +67,25 @@ struct dbc_family {
     int code_version_table = 0;  // 0: a missing version table means no test
     int code_version = 0;
     int success = 0;
+    int code_already_open = 0;  // answered for a container that is open already; 0: opened again
     QString declined_last_line;
+    dbc_texts texts;
+    // An upgrade copies every key unchanged (no cross-reference, no renumbering); each copied
+    // table's counter then hands out one above the larger of the template's next key and the
+    // largest key copied.
+    bool keep_keys = false;
+    // A text field of the fresh copy's version table that names the reference tables
+    // ("name.dbf", separated by commas or blanks) whose rows an upgrade takes from the
+    // template. When set, the version table itself keeps the template's row as well.
+    QString reference_list_field;
     QList<dbc_key> keys;
     QList<dbc_reference> references;
     // Field changes between versions, on the old row's values before the insert.
     std::function<void(const QString& table, const QString& old_version, const QVariantMap& old_row,
                        QVariantMap& values)>
         migrate;
-    // Defaults filled into the converted copy.
-    std::function<outcome(const db::database& fresh)> finish;
+    // Defaults and fix-ups of the converted copy, inside the copy's transaction.
+    std::function<outcome(const db::database& fresh, const QString& old_version)> finish;
     // Runs after the version table itself had to be restored from the template.
     std::function<outcome(const db::database& db)> after_version_table_restored;
 };
@@ -79,6 +101,10 @@ public:
 
 // Compares structure versions part by part ("4.7.9" < "4.8.1" < "4.10.0"); "0" is below all.
 int compare_versions(const QString& a, const QString& b);
+
+// The table names of a reference list such as "orszag.dbf, megye.dbf", in lower case and
+// without the extension; a name matches only as a whole ("orszag" is not "zonadef_orszag").
+QStringList dbc_reference_tables(const QString& list);
 
 // The open routine: the family's success code or the negative code of the failed step.
 int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString& prefix);

@@ -83,6 +83,7 @@ void stamp_versions(radiokornyezet& env)
 {
     env.dbc_verzioszam_qev = qev_program_version;
     env.qub_dbc_verzioszam = qub_program_version;
+    env.qav_dbc_verzioszam = qav_program_version;
 }
 
 // The relation routine of a sibling family: its named relation sets, or a refusal.

@@ -75,7 +75,7 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
     env.prog_verzioszam = QStringLiteral("6.2.8");
     env.dbc_verzioszam_qev = qev_program_version;
     env.qub_dbc_verzioszam = qub_program_version;
-    env.qav_dbc_verzioszam = QStringLiteral("6.2.1");
+    env.qav_dbc_verzioszam = qav_program_version;
 
     // 9.–10. Directories into the path variables; the running user with every right.
     env.set_publicenv();

@@ -290,6 +290,25 @@ outcome database::create_table(const table_def& def) const
     for (const auto& tag : def.indexes)
         if (auto r = create_tag(def, tag); !r)
             return r;
+    if (const field_def* key = def.autoinc_field(); key && key->first_key > 1)
+        if (auto r = set_next_key(def.name, key->first_key); !r)
+            return r;
+    return {};
+}
+
+qint64 database::next_key(const QString& table) const
+{
+    auto q = exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table});
+    return (q && q->next() ? q->value(0).toLongLong() : 0) + 1;
+}
+
+outcome database::set_next_key(const QString& table, qint64 next) const
+{
+    // SQLite keeps the largest key handed out; the next one is one above it.
+    auto del = exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"), {table});
+    auto ins = del ? exec(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, next - 1}) : del;
+    if (!ins)
+        return outcome::failure(QStringLiteral("A(z) %1 tábla kulcsszámlálója nem állítható be: %2").arg(table, ins.error()));
     return {};
 }
 

@@ -77,6 +77,10 @@ public:
     // Adds missing fields and tags without touching rows.
     outcome repair_table(const table_def& def) const;
     structure_report check_table(const table_def& def) const;
+    // The key the autoincrement counter of a table hands out next (1 for a table that never
+    // had a row), and setting it; keys already in the table are never handed out again.
+    qint64 next_key(const QString& table) const;
+    outcome set_next_key(const QString& table, qint64 next) const;
     // Renames a table together with its tags.
     outcome rename_table(const QString& from, const QString& to) const;
     outcome drop_table(const QString& table) const;

@@ -231,10 +231,23 @@ result<catalogue> catalogue::parse(const QString& text)
         auto f = parse_field_type(head, decl);
         if (!f)
             return fail(f.error());
-        for (const QString& flag : tok) {
-            if (flag == u"autoinc") f->autoinc = true;
-            else if (flag == u"null") f->nullable = true;
-            else return fail(QStringLiteral("ismeretlen jelző: %1").arg(flag));
+        for (qsizetype k = 0; k < tok.size(); ++k) {
+            const QString& flag = tok[k];
+            if (flag == u"autoinc") {
+                f->autoinc = true;
+                bool number = false;
+                const qint64 first = k + 1 < tok.size() ? tok[k + 1].toLongLong(&number) : 0;
+                if (number) {
+                    if (first < 1)
+                        return fail(QStringLiteral("hibás kezdő kulcs: %1").arg(tok[k + 1]));
+                    f->first_key = first;
+                    ++k;
+                }
+            } else if (flag == u"null") {
+                f->nullable = true;
+            } else {
+                return fail(QStringLiteral("ismeretlen jelző: %1").arg(flag));
+            }
         }
         if (current->has_field(f->name))
             return fail(QStringLiteral("kétszer szereplő mező: %1").arg(f->name));

@@ -35,6 +35,7 @@ struct field_def {
     int width = 0;     // characters for C, digits incl. sign and point for N/F
     int decimals = 0;  // N, F, B, Y
     bool autoinc = false;
+    qint64 first_key = 1;  // the first key the autoincrement counter of a new table hands out
     bool nullable = false;
 
     // The SQLite column type that records the field's xBase type, e.g. "CHAR(30)".
@@ -72,7 +73,7 @@ class catalogue {
 public:
     // Text form, one item a line:
     //   table NAME
-    //     FIELD TYPE [WIDTH[.DEC]] [autoinc] [null]
+    //     FIELD TYPE [WIDTH[.DEC]] [autoinc [FIRST]] [null]
     //     repeat FROM TO STEP TYPE [WIDTH[.DEC]] PATTERN...   (PATTERN uses printf %d / %03d)
     //     tag TAG [EXPRESSION]      (expression defaults to the field of the tag's name)
     //   # comment
