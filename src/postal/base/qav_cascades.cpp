@@ -160,7 +160,8 @@ shell::dbc_container* container_of(const QString& prefix, const QStringList& tab
     shell::dbc_container* owner = nullptr;
     for (const QString& t : tables) {
         auto [c, table] = shell::dbc_workspace::instance().alias_owner(prefix + t);
-        if (!c || table.compare(t, Qt::CaseInsensitive) != 0 || (owner && owner != c))
+        if (!c || table.compare(t, Qt::CaseInsensitive) != 0 || (owner && owner != c)
+            || !db::alias_registry::instance().is_open(prefix + t))
             return nullptr;
         owner = c;
     }
