@@ -1,5 +1,7 @@
 #include "qav_test_env.h"
 
+#include "common/legacy_container.h"
+
 #include "postal/base/qav_database.h"
 
 #include "shell/dbctable.h"
@@ -429,4 +431,34 @@ TEST(qav_database, upgrade_stopped_midway_leaves_the_live_file_intact)
         EXPECT_EQ(dbc_qav_open(&s.env), 10505) << at;
         EXPECT_EQ(qav_value(s.qav_file(), QStringLiteral("SELECT cegid FROM ceg WHERE cegnev = 'Régi Posta Kft.'")).toInt(), 17) << at;
     }
+}
+
+TEST(qav_database, legacy_xbase_container_is_upgraded_without_its_deleted_rows)
+{
+    qav_start_dir s;
+    ASSERT_TRUE(QDir().mkpath(s.qav_dir()));
+    const outcome written = qaltin::testing::write_legacy_container(
+        s.qav_dir(), QStringLiteral("quva_qav"), old_catalogue(),
+        {{QStringLiteral("ceg"),
+          {{{{"cegid", 17}, {"cegnev", "Régi Posta Kft."}, {"quva_cegid", 123}, {"jel_epsz", 1}}, false},
+           {{{"cegid", 18}, {"cegnev", "Törölt Bt."}, {"quva_cegid", 124}}, true}}},
+         {QStringLiteral("halozat"), {{{{"halozatid", 40}, {"id_ceg", 17}, {"kod_hsztip", "1"}, {"kod_heltip", "A"}}, false},
+                                      {{{"halozatid", 41}, {"id_ceg", 18}, {"kod_hsztip", "1"}, {"kod_heltip", "A"}}, true}}},
+         {QStringLiteral("lastkeydbf"), {{{{"dbc_verzioszam_qav", "5.0.0"}}, false}}}});
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213);
+    EXPECT_EQ(rec.messages().size(), 2);  // the question and the note on the category flags
+    const QString f = s.qav_file();
+    EXPECT_EQ(column(f, QStringLiteral("SELECT cegid || ':' || jel_epsz FROM ceg")).join(u'|'), QStringLiteral("17:1"));
+    EXPECT_EQ(column(f, QStringLiteral("SELECT halozatid || ':' || id_ceg FROM halozat")).join(u'|'), QStringLiteral("40:17"));
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT count(*) FROM hetnap")).toInt(), 7);
+    const QStringList baks = QDir(s.qav_dir()).entryList({QStringLiteral("bak_*")}, QDir::Dirs);
+    ASSERT_EQ(baks.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(QDir(s.qav_dir()).filePath(baks[0] + QStringLiteral("/ceg.dbf"))));
+    qav_start_dir::reset_workspace();
+    rec.clear();
+    EXPECT_EQ(dbc_qav_precheck_version(&s.env), 1214);
 }

@@ -387,54 +387,15 @@ namespace {
 void make_legacy_database(const qev_start_dir& s, const QString& version)
 {
     ASSERT_TRUE(QDir().mkpath(s.qev_dir()));
-    const QDir dir(s.qev_dir());
-    const auto field = [](const char* name, const char* decl) {
-        dbf::field f;
-        f.def = *db::parse_field_type(QString::fromLatin1(name), QString::fromLatin1(decl));
-        return f;
-    };
-    const QList<dbf::field> object_fields = {field("objectid", "I"),    field("parentid", "I"),  field("objecttype", "C 10"),
-                                             field("objectname", "C 128"), field("property", "M"), field("code", "M"),
-                                             field("riinfo", "C 6"),     field("user", "M")};
-    auto w = dbf::writer::create(dir.filePath(QStringLiteral("qorqev.dbc")), object_fields);
-    ASSERT_TRUE(w.ok()) << w.error().toStdString();
-    const QStringList tables = {QStringLiteral("partner"), QStringLiteral("partnerdolgozo"), QStringLiteral("lastkeydbf")};
-    const db::catalogue cat = qev_catalogue();
-    int id = 1;
-    const auto object = [&](int parent, const char* type, const QString& name, const QByteArray& props) {
-        ASSERT_TRUE((*w)->append({id++, parent, QString::fromLatin1(type), name, props, QByteArray(), QString(), QString()}).ok());
-    };
-    object(1, "Database", QStringLiteral("Database"), {});
-    for (const QString& table : tables) {
-        const int table_id = id;
-        object(1, "Table", table, qaltin::testing::container_property(1, (table + QStringLiteral(".dbf")).toLatin1()));
-        for (const auto& f : cat.table(table)->fields)
-            object(table_id, "Field", f.name, {});
-    }
-    ASSERT_TRUE((*w)->commit().ok());
-
-    dbf::write_options member;
-    member.backlink = QStringLiteral("qorqev.dbc");
-    const auto write = [&](const QString& table, const QList<QPair<QVariantMap, bool>>& rows) {
-        // The table file holds the field names cut to ten characters.
-        db::table_def def = *cat.table(table);
-        for (auto& f : def.fields)
-            f.name = f.name.left(10);
-        auto t = dbf::writer::create(dir.filePath(table + QStringLiteral(".dbf")), def, member);
-        ASSERT_TRUE(t.ok()) << t.error().toStdString();
-        for (const auto& [values, deleted] : rows) {
-            QVariantList record;
-            for (const auto& f : cat.table(table)->fields)
-                record << (values.contains(f.name) ? values.value(f.name) : db::blank_value(f));
-            ASSERT_TRUE((*t)->append(record, deleted).ok());
-        }
-        ASSERT_TRUE((*t)->commit().ok());
-    };
-    write(QStringLiteral("partner"), {{{{"partnerid", 3}, {"nev", "Régi Kft."}}, false},
-                                      {{{"partnerid", 7}, {"nev", "Törölt Bt."}}, true},
-                                      {{{"partnerid", 8}, {"nev", "Megmaradt Zrt."}, {"tel_orszag", "AUT"}}, false}});
-    write(QStringLiteral("partnerdolgozo"), {{{{"dolgozoid", 4}, {"partnerid", 8}, {"nev", "Nagy Béla"}}, false}});
-    write(QStringLiteral("lastkeydbf"), {{{{"dbc_verzioszam_qev", version}, {"irkarid", 12}}, false}});
+    const outcome written = qaltin::testing::write_legacy_container(
+        s.qev_dir(), QStringLiteral("qorqev"), qev_catalogue(),
+        {{QStringLiteral("partner"),
+          {{{{"partnerid", 3}, {"nev", "Régi Kft."}}, false},
+           {{{"partnerid", 7}, {"nev", "Törölt Bt."}}, true},
+           {{{"partnerid", 8}, {"nev", "Megmaradt Zrt."}, {"tel_orszag", "AUT"}}, false}}},
+         {QStringLiteral("partnerdolgozo"), {{{{"dolgozoid", 4}, {"partnerid", 8}, {"nev", "Nagy Béla"}}, false}}},
+         {QStringLiteral("lastkeydbf"), {{{{"dbc_verzioszam_qev", version}, {"irkarid", 12}}, false}}}});
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
 }
 
 }  // namespace
