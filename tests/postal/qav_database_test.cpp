@@ -371,6 +371,28 @@ TEST(qav_database, declined_or_unanswered_upgrade_leaves_the_file_byte_identical
     }
 }
 
+TEST(qav_database, failed_copy_reports_and_leaves_the_old_database)
+{
+    qav_start_dir s;
+    make_old_database(s, QStringLiteral("5.2.0"));
+    // A company name longer than its field: the copy refuses it rather than cut it.
+    ASSERT_TRUE(db::database::open(s.qav_file())
+                    ->exec(QStringLiteral("UPDATE ceg SET cegnev = ? WHERE cegid = 20"), {QString(120, u'x')})
+                    .ok());
+    qav_start_dir::reset_workspace();
+    const QByteArray before = qaltin::testing::read_file(s.qav_file());
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    EXPECT_EQ(dbc_qav_precheck_version(&s.env), -10505);
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("Az adatbázis átalakítása nem sikerült")));
+    EXPECT_TRUE(rec.messages()[1].text.contains(QStringLiteral("cegnev")));
+    EXPECT_FALSE(qav_dbc_is_open(s.env));
+    qav_start_dir::reset_workspace();
+    EXPECT_EQ(qaltin::testing::read_file(s.qav_file()), before);
+    EXPECT_TRUE(QDir(s.qav_dir()).entryList({QStringLiteral("bak_*")}, QDir::Dirs).isEmpty());
+}
+
 TEST(qav_database, newer_database_is_refused_comparing_versions_part_by_part)
 {
     qav_start_dir s;
