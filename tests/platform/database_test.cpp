@@ -65,6 +65,26 @@ TEST(database, catalogue_text_form)
         EXPECT_FALSE(catalogue::parse(QString::fromLatin1(bad)).ok()) << bad;
 }
 
+TEST(database, counter_starts_at_the_first_key_of_the_catalogue_and_never_goes_back)
+{
+    auto c = catalogue::parse(QStringLiteral("table cim\n  cimid I autoinc 10000\n  uhsz C 20\n"));
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    EXPECT_EQ(c->table(QStringLiteral("cim"))->autoinc_field()->first_key, 10000);
+    for (const char* bad : {"table t\n a I autoinc 0\n", "table t\n a I autoinc -5\n"})
+        EXPECT_FALSE(catalogue::parse(QString::fromLatin1(bad)).ok()) << bad;
+
+    qaltin::testing::temp_dir dir;
+    auto db = database::open(dir.file(QStringLiteral("x.db")));
+    const table_def& t = *c->table(QStringLiteral("cim"));
+    ASSERT_TRUE(db->create_table(t).ok());
+    EXPECT_EQ(db->next_key(QStringLiteral("cim")), 10000);
+    EXPECT_EQ(*db->insert(t, {{"uhsz", "a"}}), 10000);
+    ASSERT_TRUE(db->set_next_key(QStringLiteral("cim"), 20000).ok());
+    EXPECT_EQ(*db->insert(t, {{"uhsz", "b"}}), 20000);
+    ASSERT_TRUE(db->set_next_key(QStringLiteral("cim"), 5).ok());  // a key in use is never handed out again
+    EXPECT_EQ(*db->insert(t, {{"uhsz", "c"}}), 20001);
+}
+
 TEST_F(database_table, create_check_and_repair_keep_rows)
 {
     EXPECT_TRUE(db->check_table(t).ok());
