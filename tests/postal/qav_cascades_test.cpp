@@ -239,6 +239,13 @@ TEST(qav_cascades, category_delete_reports_what_it_deleted)
         ASSERT_TRUE(p.db.exec(QStringLiteral("DROP TRIGGER keep")).ok());
     }
 
+    {  // An element type that names no table: its elements would stay behind, so nothing goes.
+        ASSERT_TRUE(p.db.exec(QStringLiteral("UPDATE halelemtip SET halelem_table = '' WHERE heltipkod = 'A'")).ok());
+        EXPECT_TRUE(dbc_qav_del_ceg_szolgkat_hal(nullptr, QString(), ceg, QStringLiteral("1")).startsWith(QStringLiteral("Hiba!") + crlf));
+        EXPECT_EQ(p.count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
+        ASSERT_TRUE(p.db.exec(QStringLiteral("UPDATE halelemtip SET halelem_table = 'hal_ugyfelszolgalat' WHERE heltipkod = 'A'")).ok());
+    }
+
     EXPECT_EQ(dbc_qav_del_ceg_szolgkat_hal(nullptr, QString(), ceg, QStringLiteral("1")),
               QStringLiteral("Összesen 1 darab hálózati elem került törlésre.") + crlf
                   + QStringLiteral("A törölt hálózati elemekhez tartozó törölt rekordok mennyisége:") + crlf

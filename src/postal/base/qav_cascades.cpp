@@ -252,13 +252,14 @@ QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QSt
         return error + db.last_error() + str_crlf;
     for (const QVariantList& n : *networks) {
         const qint64 network = n[0].toLongLong();
+        // An element type without a known table would leave its elements behind.
         auto type = types.find(n[1].toString());
-        if (type != types.end() && type->table) {
-            auto deleted = k.delete_elements(*type->table, network);
-            if (!deleted)
-                return error + deleted.error() + str_crlf;
-            type->deleted += *deleted;
-        }
+        if (type == types.end() || !type->table)
+            return error + QStringLiteral("A(z) „%1” hálózati elemtípus táblája ismeretlen.").arg(n[1].toString()) + str_crlf;
+        auto deleted = k.delete_elements(*type->table, network);
+        if (!deleted)
+            return error + deleted.error() + str_crlf;
+        type->deleted += *deleted;
         if (auto r = k.run(QStringLiteral("DELETE FROM halozat WHERE halozatid = ?"), {network}); !r)
             return error + r.error() + str_crlf;
     }

@@ -27,7 +27,8 @@ int dbc_qav_set_ceg_szolgkat_value(const shell::radiokornyezet* env, const QStri
 // interval, on the tables open under the prefix, and answers the report: "Összesen N darab
 // hálózati elem került törlésre." CR LF, then the deleted elements per type; "Nem volt
 // törölhető hálózati elem." when there was no network; "Hiba!" CR LF (and nothing deleted)
-// when a table is not open or a delete fails. The company's flags are not touched.
+// when a table is not open, a network's element type names no known table or a delete
+// fails. The company's flags are not touched.
 QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QString& prefix, int cegid,
                                      const QString& kategoria);
 
