@@ -200,6 +200,31 @@ TEST(qav_database, unreadable_database_or_version_table_fails_with_its_code_and_
     }
 }
 
+TEST(qav_database, database_that_cannot_be_made_fails_at_the_first_stage)
+{
+    struct case_ {
+        bool data_blocked;  // a file stands where the data directory should be
+        const char* text;
+        int code;
+        int timeout_ms;
+    };
+    for (const case_ c : {case_{true, "Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!\r\n", ui::msg_warning, 0},
+                          case_{false, "Nincs a referencia könyvtárban a kiinduló\r\nminta adatbázis, ezért nem lehet tudok indulni!",
+                                ui::mb_ok, 15000}}) {
+        qav_start_dir s;
+        const QString blocked = c.data_blocked ? s.qav_dir() : s.env.dir_path(s.env.qav_dir_ref);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(blocked).absolutePath()));
+        ASSERT_TRUE(qaltin::testing::write_file(blocked, QByteArray("x")));
+        ui::message_recorder rec;
+        EXPECT_EQ(dbc_qav_precheck_version(&s.env), -10501);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(QString::fromUtf8(c.text))) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(rec.messages()[0].code, c.code);
+        EXPECT_EQ(rec.messages()[0].timeout_ms, c.timeout_ms);
+        EXPECT_FALSE(qav_dbc_is_open(s.env));
+    }
+}
+
 TEST(qav_database, missing_postal_directories_get_their_defaults_with_a_message)
 {
     qav_start_dir s;
