@@ -245,17 +245,12 @@ namespace {
 // points yet, counters that started at 1.
 db::catalogue old_catalogue()
 {
-    QFile f(QStringLiteral(":/refdata/schema/quva_qav.schema"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QStringLiteral("autoinc 10000"), QStringLiteral("autoinc"));
-    text.replace(QStringLiteral("table ceg\n"), QStringLiteral("table ceg\n  regi_mezo C 10\n"));
-    const qsizetype from = text.indexOf(QStringLiteral("table hal_feldolgozopont\n"));
-    const qsizetype to = text.indexOf(QStringLiteral("table hal_tajekoztatas\n"));
-    text.remove(from, to - from);
-    auto cat = db::catalogue::parse(text);
-    EXPECT_TRUE(cat.ok()) << cat.error().toStdString();
-    return *cat;
+    return qaltin::testing::edited_catalogue(QStringLiteral(":/refdata/schema/quva_qav.schema"), [](QString& text) {
+        text.replace(QStringLiteral("autoinc 10000"), QStringLiteral("autoinc"));
+        text.replace(QStringLiteral("table ceg\n"), QStringLiteral("table ceg\n  regi_mezo C 10\n"));
+        const qsizetype from = text.indexOf(QStringLiteral("table hal_feldolgozopont\n"));
+        text.remove(from, text.indexOf(QStringLiteral("table hal_tajekoztatas\n")) - from);
+    });
 }
 
 // A database of `version`: company 17 ticked for categories '1' and '2' with two
@@ -263,13 +258,10 @@ db::catalogue old_catalogue()
 // of its own and an element-type row without its table name.
 void make_old_database(const qav_start_dir& s, const QString& version)
 {
-    ASSERT_TRUE(QDir().mkpath(s.qav_dir()));
     const db::catalogue cat = old_catalogue();
-    auto db = db::database::open(s.qav_file());
-    ASSERT_TRUE(db.ok());
-    for (const auto& t : cat.tables())
-        ASSERT_TRUE(db->create_table(t).ok());
-    const auto put = [&](const char* table, const QVariantMap& values) { qav_put(*db, cat, QString::fromLatin1(table), values); };
+    const db::database db = qaltin::testing::create_tables(s.qav_file(), cat);
+    ASSERT_TRUE(db.is_open());
+    const auto put = [&](const char* table, const QVariantMap& values) { qav_put(db, cat, QString::fromLatin1(table), values); };
     put("lastkeydbf", {{"dbc_verzioszam_qav", version}});
     put("ceg", {{"cegid", 17}, {"cegnev", "Régi Posta Kft."}, {"quva_cegid", 123}, {"jel_epsz", 1}, {"jel_epszh", 1}, {"regi_mezo", "x"}});
     put("ceg", {{"cegid", 20}, {"cegnev", "Hálózat nélküli Bt."}, {"quva_cegid", 124}, {"jel_epsznh", 1}});

@@ -45,34 +45,27 @@ QVariant value_of(const QString& file, const QString& sql, const QVariantList& b
 // analogue flag of the equipment and a numeric employee code.
 db::catalogue old_catalogue()
 {
-    QFile f(QStringLiteral(":/refdata/schema/qorqev.schema"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(f.readAll());
-    text.replace(QStringLiteral("table partner\n"),
-                 QStringLiteral("table partner\n telefon1 C 20\n telefon2 C 20\n fax1 C 20\n fax2 C 20\n mobil1 C 20\n"
-                                " mobil2 C 20\n email1 C 30\n email2 C 30\n bmegj M\n kmegj M\n"));
-    text.replace(QStringLiteral("table cella\n"), QStringLiteral("table cella\n dupszcsill N 6.2\n savszcsill N 6.2\n megjegyzes M\n"));
-    text.replace(QStringLiteral("table site\n"), QStringLiteral("table site\n terdiversity L\n"));
-    text.replace(QStringLiteral("  qorpkod C 6\n"), QStringLiteral("  qorpkod N 6\n"));
-    const qsizetype ber = text.indexOf(QStringLiteral("table berendezes"));
-    const qsizetype analog = text.indexOf(QStringLiteral("  analog C 1\n"), ber);
-    text.replace(analog, 13, QStringLiteral("  analog L\n"));
-    auto cat = db::catalogue::parse(text);
-    EXPECT_TRUE(cat.ok()) << cat.error().toStdString();
-    return *cat;
+    return qaltin::testing::edited_catalogue(QStringLiteral(":/refdata/schema/qorqev.schema"), [](QString& text) {
+        text.replace(QStringLiteral("table partner\n"),
+                     QStringLiteral("table partner\n telefon1 C 20\n telefon2 C 20\n fax1 C 20\n fax2 C 20\n mobil1 C 20\n"
+                                    " mobil2 C 20\n email1 C 30\n email2 C 30\n bmegj M\n kmegj M\n"));
+        text.replace(QStringLiteral("table cella\n"), QStringLiteral("table cella\n dupszcsill N 6.2\n savszcsill N 6.2\n megjegyzes M\n"));
+        text.replace(QStringLiteral("table site\n"), QStringLiteral("table site\n terdiversity L\n"));
+        text.replace(QStringLiteral("  qorpkod C 6\n"), QStringLiteral("  qorpkod N 6\n"));
+        const qsizetype ber = text.indexOf(QStringLiteral("table berendezes"));
+        const qsizetype analog = text.indexOf(QStringLiteral("  analog C 1\n"), ber);
+        text.replace(analog, 13, QStringLiteral("  analog L\n"));
+    });
 }
 
 // A database of version `version` with a handful of rows whose ids have gaps.
 void make_old_database(const qev_start_dir& s, const QString& version)
 {
-    ASSERT_TRUE(QDir().mkpath(s.qev_dir()));
     const db::catalogue cat = old_catalogue();
-    auto db = db::database::open(s.qev_file());
-    ASSERT_TRUE(db.ok());
-    for (const auto& t : cat.tables())
-        ASSERT_TRUE(db->create_table(t).ok());
+    const db::database db = qaltin::testing::create_tables(s.qev_file(), cat);
+    ASSERT_TRUE(db.is_open());
     const auto put = [&](const char* table, const QVariantMap& values) {
-        auto r = db->insert(*cat.table(QString::fromLatin1(table)), values);
+        auto r = db.insert(*cat.table(QString::fromLatin1(table)), values);
         ASSERT_TRUE(r.ok()) << table << ": " << r.error().toStdString();
     };
     put("partner", {{"partnerid", 5}, {"partnerkod", "000005"}, {"nev", "Első Kft."}, {"adoszam", "0 "}});

@@ -13,7 +13,14 @@
 #include "platform/db/database.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qaltin::testing {
 
@@ -40,6 +47,32 @@ struct qev_start_dir {
     QString qub_dir() const { return env.dir_path(env.qubdatadir); }
     QString qub_file() const { return db::container_path(qub_dir(), QStringLiteral("azongazd")); }
 };
+
+// The catalogue of a built-in schema after `edit` changed its text: the structure of an
+// earlier version.
+inline db::catalogue edited_catalogue(const QString& resource, const std::function<void(QString&)>& edit)
+{
+    QFile f(resource);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << resource.toStdString();
+    QString text = QString::fromUtf8(f.readAll());
+    edit(text);
+    auto cat = db::catalogue::parse(text);
+    EXPECT_TRUE(cat.ok()) << cat.error().toStdString();
+    return cat ? *cat : db::catalogue();
+}
+
+// A new database file with every table of the catalogue.
+inline db::database create_tables(const QString& file, const db::catalogue& cat)
+{
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    auto db = db::database::open(file);
+    EXPECT_TRUE(db.ok()) << db.error().toStdString();
+    if (!db)
+        return db::database();
+    for (const auto& t : cat.tables())
+        EXPECT_TRUE(db->create_table(t).ok()) << t.name.toStdString();
+    return *db;
+}
 
 // Runs one test of this very test program in a child process, with extra environment.
 inline int run_self(const QString& filter, const QStringList& env_vars, int timeout_ms = 120000)
