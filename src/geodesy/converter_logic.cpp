@@ -11,13 +11,13 @@ namespace {
 // The height the converters convert with.
 constexpr double converter_height = 100;
 
+// The panes show the numbers only, so the point's texts are not made.
 result<geo_point> wgs_of(eov_point e)
 {
-    foldrajzipont p;
-    const outcome done = p.koordinatakonverzio(QStringLiteral("EOV"), e.y, e.x, converter_height);
-    if (!done)
-        return result<geo_point>::failure(done.error());
-    return geo_point{p.wgs_fi, p.wgs_lambda};
+    const result<wgs_position> w = foldrajzipont::eov_to_wgs(e.x, e.y, converter_height);
+    if (!w)
+        return result<geo_point>::failure(w.error());
+    return geo_point{w->fi, w->lambda};
 }
 
 result<eov_point> eov_of_wgs(geo_point g)

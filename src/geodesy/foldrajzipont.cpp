@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
 
 namespace qaltin::geodesy {
 
@@ -80,6 +81,76 @@ double gauss_f(double t)
            * std::pow((1 - es) / (1 + es), n_gomb * e_iugg / 2);
 }
 
+// The solution t of f2(t) = f1 for the sphere latitude fi_gomb, by Newton's method on
+// ln f2(t) − ln f1. With s = sin t, ln tan(π/4 + t/2) is atanh s, so the function is
+// ln k + n·(atanh s − e·atanh(e·s)) − atanh(sin fi_gomb), and its slope
+// n·(1 − e²) / (cos t·(1 − e²·s²)). Five passes or so from the sphere latitude; nullopt when
+// it does not settle on a latitude well inside ±90 degrees.
+std::optional<double> gauss_root(double fi_gomb)
+{
+    const double target = std::atanh(std::sin(fi_gomb)) - std::log(k_gomb);
+    const double e2 = iugg67.e_negyzet;
+    double t = fi_gomb;
+    for (int pass = 0; pass < 20; ++pass) {
+        const double s = std::sin(t);
+        const double value = n_gomb * (std::atanh(s) - e_iugg * std::atanh(e_iugg * s)) - target;
+        const double slope = n_gomb * (1 - e2) / (std::cos(t) * (1 - e2 * s * s));
+        const double change = value / slope;
+        t -= change;
+        if (!std::isfinite(t) || std::fabs(t) > 1.5)
+            return std::nullopt;
+        if (std::fabs(change) < 1e-15)
+            return t;
+    }
+    return std::nullopt;
+}
+
+// Oblique coordinates of a point relative to the false origin, and the sphere coordinates
+// from them.
+struct oblique {
+    double fo;
+    double lo;
+};
+
+oblique oblique_of(double y, double x)
+{
+    return {foldrajzipont::fi_vesszo(x).value, foldrajzipont::lambda_vesszo(y).value};
+}
+
+double sphere_fi(oblique o)
+{
+    return std::asin(std::sin(o.fo) * std::cos(fi0.value) + std::cos(o.fo) * std::cos(o.lo) * std::sin(fi0.value));
+}
+
+double sphere_lambda(oblique o, double fs)
+{
+    return std::asin(std::cos(o.fo) * std::sin(o.lo) / std::cos(fs));
+}
+
+double nagy_n_of(const ellipsoid& ell, double fi)
+{
+    const double c = std::cos(fi);
+    const double s = std::sin(fi);
+    return ell.a * ell.a / std::sqrt(ell.a * ell.a * c * c + ell.b * ell.b * s * s);
+}
+
+geocentric nagy_xyz_of(const ellipsoid& ell, double fi, double lambda, double h)
+{
+    const double n = nagy_n_of(ell, fi);
+    return {(n + h) * std::cos(fi) * std::cos(lambda), (n + h) * std::cos(fi) * std::sin(lambda),
+            (n * ell.b * ell.b / (ell.a * ell.a) + h) * std::sin(fi)};
+}
+
+void xyz_filambda_of(const ellipsoid& ell, const geocentric& p, double& fi, double& h)
+{
+    const double pp = std::sqrt(p.x * p.x + p.y * p.y);
+    const double theta = std::atan(p.z * ell.a / (pp * ell.b));
+    const double st = std::sin(theta);
+    const double ct = std::cos(theta);
+    fi = std::atan((p.z + ell.e_v_negyzet * ell.b * st * st * st) / (pp - ell.e_negyzet * ell.a * ct * ct * ct));
+    h = pp / std::cos(fi) - nagy_n_of(ell, fi);
+}
+
 double oblique_sin_fi(radians fi_gomb, radians lambda_gomb)
 {
     return std::sin(fi_gomb.value) * std::cos(fi0.value)
@@ -105,25 +176,32 @@ radians foldrajzipont::lambda_vesszo(double y) { return {y / r_m0}; }
 
 radians foldrajzipont::eov_gomb_fi(double y, double x)
 {
-    const double fo = fi_vesszo(x).value;
-    const double lo = lambda_vesszo(y).value;
-    return {std::asin(std::sin(fo) * std::cos(fi0.value)
-                      + std::cos(fo) * std::cos(lo) * std::sin(fi0.value))};
+    return {sphere_fi(oblique_of(y, x))};
 }
 
 radians foldrajzipont::eov_gomb_lambda(double y, double x)
 {
-    const double fo = fi_vesszo(x).value;
-    const double lo = lambda_vesszo(y).value;
-    const double fs = eov_gomb_fi(y, x).value;
-    return {std::asin(std::cos(fo) * std::sin(lo) / std::cos(fs))};
+    const oblique o = oblique_of(y, x);
+    return {sphere_lambda(o, sphere_fi(o))};
 }
 
 radians foldrajzipont::gomb_ell_fi(radians fi_gomb)
 {
     // Decimal step search: steps of 1 degree down to 1e-9 degree, each time stopping at the
-    // last grid value below the solution.
+    // last grid value below the solution. The side of a grid value is read from the solution
+    // itself, found first; f2 is evaluated only for grid values too close to the solution to
+    // tell by it, so the result is the same grid value at a fraction of the evaluations.
     const double f1 = std::tan(pi / 4 + fi_gomb.value / 2);
+    const std::optional<double> root = gauss_root(fi_gomb.value);
+    // Far above the rounding of f2, far below the finest step (1.7e-11).
+    constexpr double undecided = 1e-12;
+    const auto below_solution = [&](double t) {
+        if (root && t < *root - undecided)
+            return true;
+        if (root && t > *root + undecided)
+            return false;
+        return f1 - gauss_f(t) > 0;
+    };
     const double one_degree = pi / 180;
     double t = fi_gomb.value - one_degree;
     double step = 10 * one_degree;
@@ -134,7 +212,7 @@ radians foldrajzipont::gomb_ell_fi(radians fi_gomb)
             t += step;
             if (++guard > 1000)  // never reaches the target: no solution here
                 return {std::nan("")};
-        } while (f1 - gauss_f(t) > 0);
+        } while (below_solution(t));
         t -= step;
     }
     return {t};
@@ -168,19 +246,11 @@ double foldrajzipont::gomb_eov_x(radians fi_gomb, radians lambda_gomb)
     return r_m0 * std::log(std::tan(fo / 2 + pi / 4));
 }
 
-double foldrajzipont::nagy_n(radians fi) const
-{
-    const double c = std::cos(fi.value);
-    const double s = std::sin(fi.value);
-    return ell.a * ell.a / std::sqrt(ell.a * ell.a * c * c + ell.b * ell.b * s * s);
-}
+double foldrajzipont::nagy_n(radians fi) const { return nagy_n_of(ell, fi.value); }
 
 geocentric foldrajzipont::nagy_xyz(radians fi, radians lambda, double h) const
 {
-    const double n = nagy_n(fi);
-    return {(n + h) * std::cos(fi.value) * std::cos(lambda.value),
-            (n + h) * std::cos(fi.value) * std::sin(lambda.value),
-            (n * ell.b * ell.b / (ell.a * ell.a) + h) * std::sin(fi.value)};
+    return nagy_xyz_of(ell, fi.value, lambda.value, h);
 }
 
 geocentric foldrajzipont::xyz_iugg_xyz_wgs_h(geocentric p) { return apply(iugg_to_wgs, p); }
@@ -188,41 +258,46 @@ geocentric foldrajzipont::xyz_wgs_xyz_iugg_h(geocentric p) { return apply(wgs_to
 
 void foldrajzipont::xyz_filambda(const geocentric& p, radians& fi, double& h) const
 {
-    const double pp = std::sqrt(p.x * p.x + p.y * p.y);
-    const double theta = std::atan(p.z * ell.a / (pp * ell.b));
-    const double st = std::sin(theta);
-    const double ct = std::cos(theta);
-    fi = {std::atan((p.z + ell.e_v_negyzet * ell.b * st * st * st)
-                    / (pp - ell.e_negyzet * ell.a * ct * ct * ct))};
-    h = pp / std::cos(fi.value) - nagy_n(fi);
+    xyz_filambda_of(ell, p, fi.value, h);
+}
+
+result<wgs_position> foldrajzipont::eov_to_wgs(double eovx, double eovy, double h)
+{
+    using R = result<wgs_position>;
+    if (!all_finite({eovx, eovy, h}))
+        return R::failure(out_of_domain_error());
+    const oblique o = oblique_of(eovy - eov_false_y, eovx - eov_false_x);
+    const radians fi_gomb{sphere_fi(o)};
+    const radians lambda_gomb{sphere_lambda(o, fi_gomb.value)};
+    const double fi_iugg = gomb_ell_fi(fi_gomb).value;
+    const double lambda_iugg = gomb_ell_lambda(lambda_gomb).value;
+    if (!all_finite({fi_iugg, lambda_iugg}))
+        return R::failure(out_of_domain_error());
+
+    const geocentric p = xyz_iugg_xyz_wgs_h(nagy_xyz_of(iugg67, fi_iugg, lambda_iugg, h));
+    // The longitude comes from a principal arctangent: beyond ±90 degrees it has no value.
+    if (!(p.x > 0))
+        return R::failure(out_of_domain_error());
+    const double lambda = std::atan(p.y / p.x);
+    double fi = 0;
+    double wgs_h = 0;
+    xyz_filambda_of(wgs84, p, fi, wgs_h);
+    if (!all_finite({fi, lambda, wgs_h}))
+        return R::failure(out_of_domain_error());
+    return wgs_position{fi * rho, lambda * rho, wgs_h};
 }
 
 outcome foldrajzipont::konv_eov_wgs()
 {
-    iugg_param();
-    const double y = eovy - eov_false_y;
-    const double x = eovx - eov_false_x;
-    const radians fi_gomb = eov_gomb_fi(y, x);
-    const radians lambda_gomb = eov_gomb_lambda(y, x);
-    radians fi = gomb_ell_fi(fi_gomb);
-    const radians lambda_iugg = gomb_ell_lambda(lambda_gomb);
-    if (!all_finite({fi.value, lambda_iugg.value}))
-        return outcome::failure(out_of_domain_error());
-
-    const geocentric p = xyz_iugg_xyz_wgs_h(nagy_xyz(fi, lambda_iugg, tfmag));
+    const result<wgs_position> w = eov_to_wgs(eovx, eovy, tfmag);
+    if (!w) {
+        iugg_param();
+        return outcome::failure(w.error());
+    }
     wgs_param();
-    // The longitude comes from a principal arctangent: beyond ±90 degrees it has no value.
-    if (!(p.x > 0))
-        return outcome::failure(out_of_domain_error());
-    const double lambda = std::atan(p.y / p.x);
-    double h = 0;
-    xyz_filambda(p, fi, h);
-    if (!all_finite({fi.value, lambda, h}))
-        return outcome::failure(out_of_domain_error());
-
-    wgs_fi = fi.value * rho;
-    wgs_lambda = lambda * rho;
-    tfmag = h;
+    wgs_fi = w->fi;
+    wgs_lambda = w->lambda;
+    tfmag = w->h;
     str_wgs_fokpercsec();
     return {};
 }

@@ -30,6 +30,13 @@ struct geocentric {
     double z = 0;
 };
 
+// A WGS84 position: degrees, and the height above the WGS84 ellipsoid in metres.
+struct wgs_position {
+    double fi = 0;
+    double lambda = 0;
+    double h = 0;
+};
+
 class foldrajzipont {
 public:
     double eovx = 0;        // EOV x (northing), m
@@ -62,6 +69,9 @@ public:
 
     // eovx, eovy, tfmag → wgs_fi, wgs_lambda, tfmag (WGS84 height) and the two texts.
     outcome konv_eov_wgs();
+    // The same conversion of an EOV point (x the northing) with its height, without a point
+    // and without the texts, for callers that only take the numbers.
+    static result<wgs_position> eov_to_wgs(double eovx, double eovy, double h);
     // wgs_fi, wgs_lambda, tfmag → eovx, eovy (not rounded); texts from the input.
     outcome konv_wgs_eov();
     // iugg_fi, iugg_lambda → eovx, eovy rounded to 0.1 m (the dispatcher's "LALO_TO_EOV").
