@@ -1,32 +1,38 @@
-// Reading a terrain-tile sized table (600,000 four-byte records) through the DBF codec,
-// against reading the same bytes with plain file I/O: all records in order, then random
-// point reads. Prints the times and the codec/plain ratios.
-//
-//   bench_dbf [records]
+// Speed of the DBF codec.
+//   bench_dbf [records] [pairs]   writes a table of C 30, N 10.2, D and L fields (default
+//                                 1,000,000 records, about 50 MB, texts in code page 1250),
+//                                 decodes every record with this program and browses it with
+//                                 `dbview -b` in turn (default 5 pairs), and prints both
+//                                 medians and the ratio
+//   bench_dbf --decode FILE       decodes every record of FILE into values and prints a sum
+//                                 of them (the program side of the comparison)
+//   bench_dbf --write FILE [records]  writes the sample table to FILE, for runs by hand
+//   bench_dbf --tile [records]    a terrain-tile sized table (600,000 four-byte records)
+//                                 through the codec against plain file I/O: all records in
+//                                 order, then random point reads
 
+#include "bench_support.h"
 #include "platform/db/schema.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace qaltin;
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double seconds_since(clock_type::time_point start)
-{
-    return std::chrono::duration<double>(clock_type::now() - start).count();
-}
+using bench::clock_type;
+using bench::seconds_since;
 
 // The height a record holds, from its three ASCII digits (blanks on the left).
 int parse3(const char* p)
@@ -38,12 +44,103 @@ int parse3(const char* p)
     return v;
 }
 
+// The sample table: names with accents of varying length, amounts, dates and flags.
+bool write_sample(const QString& path, quint32 count)
+{
+    db::table_def t;
+    t.name = QStringLiteral("minta");
+    for (const char* decl : {"nev C 30", "osszeg N 10.2", "datum D", "aktiv L"}) {
+        const QStringList parts = QString::fromLatin1(decl).split(u' ');
+        t.fields.append(*db::parse_field_type(parts[0], parts.mid(1).join(u' ')));
+    }
+    dbf::write_options o;
+    o.kind = dbf::dialect::dbase3;
+    o.code_page = 1250;
+    auto w = dbf::writer::create(path, t, o);
+    if (!w) {
+        std::fprintf(stderr, "%s\n", qPrintable(w.error()));
+        return false;
+    }
+    const QString names[] = {QStringLiteral("Kovács Ödön"), QStringLiteral("Szőke Árpád és társa Kft."),
+                             QStringLiteral("Nagy Éva"), QStringLiteral("Űrhajó utcai tűzoltóság"),
+                             QStringLiteral("Kiss-Tóth Gyöngyvér")};
+    const QDate first(1990, 1, 1);
+    for (quint32 i = 0; i < count; ++i) {
+        const QString name = names[i % 5] + u' ' + QString::number(i % 9973);
+        if (!(*w)->append({name, double(i % 1000000) / 100.0, first.addDays(i % 12000), i % 3 == 0})) {
+            std::fprintf(stderr, "record %u could not be written\n", i + 1);
+            return false;
+        }
+    }
+    if (const outcome ok = (*w)->commit(); !ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(ok.error()));
+        return false;
+    }
+    return true;
+}
+
+// Every record decoded into its values; the sum keeps the work from being skipped.
+int decode_all(const QString& path)
+{
+    auto r = dbf::reader::open(path);
+    if (!r) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.error()));
+        return 1;
+    }
+    double sum = 0;
+    for (quint32 i = 0; i < (*r)->record_count(); ++i) {
+        const result<dbf::record> rec = (*r)->read(i);
+        if (!rec) {
+            std::fprintf(stderr, "%s\n", qPrintable(rec.error()));
+            return 1;
+        }
+        const QVariantList& v = rec->values;
+        sum += v[0].toString().size() + v[1].toDouble() + double(v[2].toDate().toJulianDay()) + v[3].toBool();
+    }
+    std::printf("%u records, sum %.2f\n", (*r)->record_count(), sum);
+    return 0;
+}
+
+int decoding_against_dbview(const QString& self, quint32 count, int pairs)
+{
+    if (!bench::have_program(QStringLiteral("dbview"))) {
+        std::fprintf(stderr, "dbview is not installed\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("minta.dbf"));
+    if (!write_sample(path, count))
+        return 1;
+    const bench::paired_times t = bench::run_paired(
+        pairs, [&] { return bench::run_timed(self, {QStringLiteral("--decode"), path}); },
+        [&] { return bench::run_timed(QStringLiteral("dbview"), {QStringLiteral("-b"), path}); });
+    if (!t.ok) {
+        std::fprintf(stderr, "a decoding run failed\n");
+        return 1;
+    }
+    char what[160];
+    std::snprintf(what, sizeof what, "decoding every record of a %u-record table (C 30, N 10.2, D, L; %.1f MB)",
+                  count, double(QFile(path).size()) / 1e6);
+    bench::report(what, QStringLiteral("dbview -b (output discarded)"), t);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const quint32 count = argc > 1 ? quint32(QByteArray(argv[1]).toUInt()) : 600000u;
+    if (argc > 2 && std::strcmp(argv[1], "--decode") == 0)
+        return decode_all(QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && std::strcmp(argv[1], "--write") == 0)
+        return write_sample(QString::fromLocal8Bit(argv[2]), argc > 3 ? quint32(QByteArray(argv[3]).toUInt()) : 1000000u)
+                   ? 0
+                   : 1;
+    if (argc <= 1 || std::strcmp(argv[1], "--tile") != 0)
+        return decoding_against_dbview(app.applicationFilePath(),
+                                       argc > 1 ? quint32(QByteArray(argv[1]).toUInt()) : 1000000u,
+                                       argc > 2 ? std::max(1, std::atoi(argv[2])) : 5);
+    const quint32 count = argc > 2 ? quint32(QByteArray(argv[2]).toUInt()) : 600000u;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tile.dbf"));
 

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace qaltin::dbf {
 
@@ -22,6 +23,10 @@ constexpr qint64 max_header = 65535;
 QByteArrayView trim_right(QByteArrayView b)
 {
     qsizetype n = b.size();
+    // Text fields are mostly padding: eight blanks at a time first.
+    constexpr quint64 eight_blanks = 0x2020202020202020ull;
+    for (quint64 word = 0; n >= 8 && (std::memcpy(&word, b.data() + n - 8, 8), word == eight_blanks);)
+        n -= 8;
     while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0'))
         --n;
     return b.first(n);
@@ -41,6 +46,56 @@ bool all_of(QByteArrayView b, char c)
     for (char x : b)
         if (x != c)
             return false;
+    return true;
+}
+
+// A date field's yyyymmdd; an invalid date when it names no day. Eight digits are read
+// directly; anything else (blanks within a part, signs) as numbers of their own.
+QDate date_of(QByteArrayView b)
+{
+    int part[3] = {};
+    const int width[3] = {4, 2, 2};
+    qsizetype at = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < width[i]; ++k, ++at) {
+            if (at >= b.size() || b[at] < '0' || b[at] > '9') {
+                bool ok_y = false, ok_m = false, ok_d = false;
+                const QDate d(b.sliced(0, 4).toInt(&ok_y), b.sliced(4, 2).toInt(&ok_m), b.sliced(6, 2).toInt(&ok_d));
+                return ok_y && ok_m && ok_d ? d : QDate();
+            }
+            part[i] = part[i] * 10 + (b[at] - '0');
+        }
+    return QDate(part[0], part[1], part[2]);
+}
+
+// A number of the usual form [-]digits[.digits] with at most 15 digits in all: both its
+// digits as a whole number and the power of ten are exact doubles, so their quotient is the
+// correctly rounded value, the same double a full parse gives. False for any other form.
+bool short_decimal(const char* p, const char* end, double& out)
+{
+    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    qint64 digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            digits = digits * 10 + (*p - '0');
+            decimals += point;
+            if (++count > 15)
+                return false;
+        } else if (*p == '.' && !point && count > 0) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || (point && decimals == 0))
+        return false;
+    const double v = double(digits) / tens[decimals];
+    out = negative ? -v : v;
     return true;
 }
 
@@ -83,6 +138,7 @@ result<std::unique_ptr<reader>> reader::open(const QString& path, const read_opt
     if (has_text && !text::code_page_supported(r->code_page_))
         return R::failure(file_error(path, QStringLiteral("a tábla a(z) %1 kódlapon íródott, ezt a program nem tudja olvasni.")
                                                .arg(r->code_page_)));
+    r->text_table_ = text::single_byte_table(r->code_page_);
 
     if (r->layout_.has_memo_fields()) {
         const quint8 v = r->layout_.version;
@@ -151,7 +207,10 @@ result<QVariant> reader::value(quint32 index, int f) const
         const quint8 flags = quint8(r[layout_.null_flags_offset + fd.null_bit / 8]);
         is_null = (flags >> (fd.null_bit % 8)) & 1;
     }
-    return decode(index, f, r.sliced(fd.offset, fd.def.width), is_null);
+    QVariant v;
+    if (QString error = decode(index, f, r.sliced(fd.offset, fd.def.width), is_null, v); !error.isEmpty())
+        return result<QVariant>::failure(std::move(error));
+    return v;
 }
 
 result<record> reader::read(quint32 index) const
@@ -162,39 +221,44 @@ result<record> reader::read(quint32 index) const
     // The memo file has a buffer of its own, so the view stays valid while memos are read.
     const QByteArrayView r = raw(index);
     out.deleted = r[0] == '*';
-    out.values.reserve(layout_.fields.size());
+    out.values = QVariantList(layout_.fields.size());
+    QVariant* values = out.values.data();
     for (int f = 0; f < layout_.fields.size(); ++f) {
         const field& fd = layout_.fields[f];
         bool is_null = false;
         if (fd.null_bit >= 0)
             is_null = (quint8(r[layout_.null_flags_offset + fd.null_bit / 8]) >> (fd.null_bit % 8)) & 1;
-        auto v = decode(index, f, r.sliced(fd.offset, fd.def.width), is_null);
-        if (!v)
-            return result<record>::failure(v.error());
-        out.values.append(std::move(*v));
+        if (QString error = decode(index, f, r.sliced(fd.offset, fd.def.width), is_null, values[f]); !error.isEmpty())
+            return result<record>::failure(std::move(error));
     }
     return out;
 }
 
-result<QVariant> reader::decode(quint32 index, int f, QByteArrayView b, bool is_null) const
+QString reader::decode(quint32 index, int f, QByteArrayView b, bool is_null, QVariant& out) const
 {
-    using R = result<QVariant>;
     using db::field_type;
     const field& fd = layout_.fields[f];
+    // The value goes straight into its place, with no result to move it through.
+    const auto set = [&out](QVariant&& v) {
+        out.swap(v);
+        return QString();
+    };
     if (is_null)
-        return QVariant();
-    auto bad = [&](const QString& what) { return R::failure(value_error(index, f, what)); };
+        return set(QVariant());
+    auto bad = [&](const QString& what) { return value_error(index, f, what); };
     auto shown = [&](QByteArrayView v) { return QString::fromLatin1(v.data(), v.size()); };
     switch (fd.def.type) {
     case field_type::character:
         if (fd.binary)
-            return QVariant(b.toByteArray());
-        return QVariant(text::decode(trim_right(b).toByteArray(), code_page_));
+            return set(QVariant(b.toByteArray()));
+        if (text_table_)
+            return set(QVariant(text::decode(trim_right(b), *text_table_)));
+        return set(QVariant(text::decode(trim_right(b).toByteArray(), code_page_)));
     case field_type::numeric:
     case field_type::floating: {
         const QByteArrayView t = trim(b);
         if (t.isEmpty())
-            return db::blank_value(fd.def);
+            return set(db::blank_value(fd.def));
         // Parsed in place: a large tile is read number by number.
         const char* first = t.data();
         const char* last = first + t.size();
@@ -204,9 +268,14 @@ result<QVariant> reader::decode(quint32 index, int f, QByteArrayView b, bool is_
             qlonglong n = 0;
             const auto [end, ec] = std::from_chars(first, last, n);
             if (ec == std::errc() && end == last)
-                return QVariant(n);
+                return set(QVariant(n));
         }
         double d = 0;
+        if (short_decimal(first, last, d)) {
+            if (fd.def.decimals == 0)
+                return set(QVariant(qlonglong(std::llround(d))));
+            return set(QVariant(d));
+        }
         auto [end, ec] = std::from_chars(first, last, d);
         if (ec != std::errc() || end != last) {
             // Some writers put a decimal comma.
@@ -219,33 +288,32 @@ result<QVariant> reader::decode(quint32 index, int f, QByteArrayView b, bool is_
         if (!std::isfinite(d))
             return bad(QStringLiteral("„%1” nem szám.").arg(shown(b)));
         if (fd.def.decimals == 0 && std::fabs(d) < 9.2e18)
-            return QVariant(qlonglong(std::llround(d)));
-        return QVariant(d);
+            return set(QVariant(qlonglong(std::llround(d))));
+        return set(QVariant(d));
     }
     case field_type::integer:
-        return QVariant(qlonglong(bytes::le32s(b.data())));
+        return set(QVariant(qlonglong(bytes::le32s(b.data()))));
     case field_type::double_:
-        return QVariant(bytes::le_double(b.data()));
+        return set(QVariant(bytes::le_double(b.data())));
     case field_type::currency:
-        return QVariant(double(bytes::le64s(b.data())) / 10000.0);
+        return set(QVariant(double(bytes::le64s(b.data())) / 10000.0));
     case field_type::logical:
         switch (b[0]) {
-        case 'T': case 't': case 'Y': case 'y': return QVariant(true);
-        case 'F': case 'f': case 'N': case 'n': case ' ': case '?': case '\0': return QVariant(false);
+        case 'T': case 't': case 'Y': case 'y': return set(QVariant(true));
+        case 'F': case 'f': case 'N': case 'n': case ' ': case '?': case '\0': return set(QVariant(false));
         default: return bad(QStringLiteral("„%1” nem logikai érték.").arg(shown(b)));
         }
     case field_type::date: {
         if (all_of(b, ' ') || all_of(b, '0') || all_of(b, '\0'))
-            return QVariant();
-        bool ok_y = false, ok_m = false, ok_d = false;
-        const QDate d(b.sliced(0, 4).toInt(&ok_y), b.sliced(4, 2).toInt(&ok_m), b.sliced(6, 2).toInt(&ok_d));
-        if (!ok_y || !ok_m || !ok_d || !d.isValid())
+            return set(QVariant());
+        const QDate d = date_of(b);
+        if (!d.isValid())
             return bad(QStringLiteral("„%1” nem dátum.").arg(shown(b)));
-        return QVariant(d);
+        return set(QVariant(d));
     }
     case field_type::datetime: {
         if (all_of(b, ' ') || all_of(b, '\0'))
-            return QVariant();
+            return set(QVariant());
         const qint32 day = bytes::le32s(b.data());
         const quint32 ms = bytes::le32(b.data() + 4);
         const QDate d = QDate::fromJulianDay(day);
@@ -254,17 +322,17 @@ result<QVariant> reader::decode(quint32 index, int f, QByteArrayView b, bool is_
         // The table engine keeps whole seconds; stored milliseconds may be off by one.
         const quint32 secs = (ms + 500) / 1000;
         if (secs >= 86400)
-            return QVariant(QDateTime(d.addDays(1), QTime(0, 0)));
-        return QVariant(QDateTime(d, QTime(0, 0).addSecs(int(secs))));
+            return set(QVariant(QDateTime(d.addDays(1), QTime(0, 0))));
+        return set(QVariant(QDateTime(d, QTime(0, 0).addSecs(int(secs)))));
     }
     case field_type::memo:
     case field_type::general: {
         auto m = memo_of(index, f, b);
         if (!m)
-            return R::failure(m.error());
+            return m.error();
         if (fd.def.type == field_type::general || fd.binary)
-            return QVariant(*m);
-        return QVariant(text::decode(*m, code_page_));
+            return set(QVariant(*m));
+        return set(QVariant(text::decode(*m, code_page_)));
     }
     }
     return bad(QStringLiteral("ismeretlen mezőtípus."));

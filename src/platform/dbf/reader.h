@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
 #include <memory>
 
 namespace qaltin::dbf {
@@ -57,12 +58,14 @@ public:
 private:
     reader() = default;
     QString value_error(quint32 index, int field, const QString& what) const;
-    result<QVariant> decode(quint32 index, int field, QByteArrayView bytes, bool null_flag) const;
+    // The value of a field's bytes into `out`; the error text, empty when it was read.
+    QString decode(quint32 index, int field, QByteArrayView bytes, bool null_flag, QVariant& out) const;
     result<QByteArray> memo_of(quint32 index, int field, QByteArrayView pointer) const;
 
     QString path_;
     dbf::layout layout_;
     int code_page_ = 1250;
+    const std::array<char16_t, 256>* text_table_ = nullptr;  // single-byte pages
     std::unique_ptr<mapped_file> file_;
     std::unique_ptr<memo_reader> memo_;
 };

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <mutex>
 
 namespace qaltin::text {
 
@@ -176,7 +178,47 @@ QTextCodec* codec_for(int code_page)
     return c;
 }
 
+// The pages whose every byte is one character.
+constexpr int single_byte_pages[] = {437, 850, 852, 1250, 1252, 28592};
+
 }  // namespace
+
+const byte_table* single_byte_table(int code_page)
+{
+    struct entry {
+        std::once_flag made;
+        byte_table table{};
+        bool usable = false;
+    };
+    static entry entries[std::size(single_byte_pages)];
+    const auto* page = std::find(std::begin(single_byte_pages), std::end(single_byte_pages), code_page);
+    if (page == std::end(single_byte_pages))
+        return nullptr;
+    entry& e = entries[page - std::begin(single_byte_pages)];
+    std::call_once(e.made, [&e, code_page] {
+        QTextCodec* c = lookup_codec(code_page);
+        if (!c)
+            return;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString one = c->toUnicode(&byte, 1);
+            if (one.size() != 1)
+                return;
+            e.table[b] = one.at(0).unicode();
+        }
+        e.usable = true;
+    });
+    return e.usable ? &e.table : nullptr;
+}
+
+QString decode(QByteArrayView bytes, const byte_table& table)
+{
+    QString s(bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(table[uchar(bytes[i])]);
+    return s;
+}
 
 bool code_page_supported(int code_page)
 {
@@ -193,6 +235,8 @@ QByteArray encode(const QString& text, int code_page)
 
 QString decode(const QByteArray& bytes, int code_page)
 {
+    if (const byte_table* table = single_byte_table(code_page))
+        return decode(QByteArrayView(bytes), *table);
     QTextCodec* c = codec_for(code_page);
     if (!c)
         return QString::fromLatin1(bytes);

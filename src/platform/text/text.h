@@ -4,10 +4,12 @@
 // fixed-width padding.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace qaltin::text {
@@ -57,6 +59,13 @@ bool code_page_supported(int code_page);
 // Text encoded in a code page; characters it cannot hold become '?'.
 QByteArray encode(const QString& text, int code_page);
 QString decode(const QByteArray& bytes, int code_page);
+
+// The characters of a single-byte code page's 256 bytes, made once from its converter:
+// decoding through it is a look-up a byte, where a converter costs more to set up than a
+// short field takes to convert. nullptr for UTF-8 and for pages the program cannot convert.
+using byte_table = std::array<char16_t, 256>;
+const byte_table* single_byte_table(int code_page);
+QString decode(QByteArrayView bytes, const byte_table& table);
 // True when every character of text can be written in the code page.
 bool encodable(const QString& text, int code_page);
 
