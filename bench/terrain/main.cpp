@@ -1,9 +1,11 @@
-// Speed of terrain profiles: 10,000 profiles of 20 km at 100 m steps with their effective
-// height, read from a synthetic raw-tile model, against touching the same samples with
-// plain seek-and-read calls on the open tile files.
-//   bench_terrain [profiles]      (default 10000)
-// Prints the profiles per second of both and their ratio.
+// Speed of terrain profiles: profiles of 20 km at 100 m steps with their effective height,
+// read from a synthetic raw-tile model of nine tiles around the station, against reading the
+// same samples from the same tile files memory-mapped up front (the yardstick: the least a
+// reader of these samples must do). Both passes must read the same values.
+//   bench_terrain [profiles] [pairs]   (default 10,000 profiles, 5 pairs)
+// Prints the profiles per second of both medians and their ratio.
 
+#include "../bench_support.h"
 #include "geodesy/terrain/effective_height.h"
 #include "geodesy/terrain/profile.h"
 #include "geodesy/terrain/terrain_model.h"
@@ -15,7 +17,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -50,7 +51,9 @@ bool write_model(const QString& dtm, const QString& ref)
         const tile_box b = grid_box(t);
         rows.append({listed ? tile_name(t) : QString(), listed, 50, b.szbfeovx, b.szbfeovy, b.szjaeovx, b.szjaeovy});
     }
-    if (!dbf::write_table(QDir(ref).filePath(QStringLiteral("dtmh_qor.dbf")), index, rows, {dbf::dialect::foxpro2}))
+    dbf::write_options options;
+    options.kind = dbf::dialect::foxpro2;
+    if (!dbf::write_table(QDir(ref).filePath(QStringLiteral("dtmh_qor.dbf")), index, rows, options))
         return false;
     QFile marker(QDir(dtm).filePath(QStringLiteral("u0605.hdd")));
     if (!marker.open(QIODevice::WriteOnly))
@@ -76,9 +79,90 @@ bool write_model(const QString& dtm, const QString& ref)
     return true;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start)
+struct profile_pass {
+    std::vector<eov_point> points;
+    std::vector<point_values> values;
+    double heff_sum = 0;
+    bool ok = true;
+};
+
+// The profiles round the station, on a model opened afresh; the time of the profiles and
+// their effective heights, not of keeping their samples for the check.
+double run_profiles(const terrain_dirs& dirs, int profiles, profile_pass& out)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    out = {};
+    terrain_model model;
+    if (const terrain_status s = model.open(dirs); !s.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(s.message));
+        return -1;
+    }
+    const eov_point station{240025, 648025};
+    out.points.reserve(size_t(profiles) * 201);
+    out.values.reserve(size_t(profiles) * 201);
+    double seconds = 0;
+    for (int i = 0; i < profiles; ++i) {
+        const auto start = bench::clock_type::now();
+        const profile_run run = sample_profile(model, station, 360.0 * i / profiles, 20000, 100);
+        if (!run.ok()) {
+            std::fprintf(stderr, "%s\n", qPrintable(run.status.message));
+            return -1;
+        }
+        out.heff_sum += heff_one_direction(run.samples, 30).value_or(0);
+        seconds += bench::seconds_since(start);
+        for (const profile_sample& s : run.samples) {
+            out.points.push_back(s.point);
+            out.values.push_back(s.values);
+        }
+    }
+    return seconds;
+}
+
+// The tile files of the model, memory-mapped.
+struct mapped_tiles {
+    std::map<int, std::pair<std::unique_ptr<QFile>, std::unique_ptr<QFile>>> files;
+    std::map<int, std::pair<const uchar*, const uchar*>> maps;
+
+    bool open(const QString& dtm)
+    {
+        for (int t : tiles) {
+            auto h = std::make_unique<QFile>(QDir(dtm).filePath(tile_name(t) + QStringLiteral(".hdd")));
+            auto f = std::make_unique<QFile>(QDir(dtm).filePath(tile_name(t) + QStringLiteral(".fed")));
+            if (!h->open(QIODevice::ReadOnly) || !f->open(QIODevice::ReadOnly))
+                return false;
+            const uchar* hm = h->map(0, h->size());
+            const uchar* fm = f->map(0, f->size());
+            if (!hm || !fm)
+                return false;
+            maps[t] = {hm, fm};
+            files[t] = {std::move(h), std::move(f)};
+        }
+        return true;
+    }
+};
+
+// The same samples straight from the mapped files: the tile (the one before while the point
+// lies on its edge, as the model keeps it), the node, both samples.
+double run_mapped(const mapped_tiles& m, const std::vector<eov_point>& points, std::vector<point_values>& out)
+{
+    out.clear();
+    out.reserve(points.size());
+    int t = 0;
+    tile_box box;
+    const auto start = bench::clock_type::now();
+    for (const eov_point p : points) {
+        if (t == 0 || !box.contains(p)) {
+            t = tile_of(p);
+            box = grid_box(t);
+        }
+        const node n = node_of(box, p, raw_grid);
+        const auto it = m.maps.find(t);
+        if (it == m.maps.end())
+            return -1;
+        const uchar* h = it->second.first + hdd_sample_offset(n);
+        const uchar* f = it->second.second + fed_sample_offset(n);
+        out.push_back(raw_values(val_int2byte(h[0], h[1]), val_int2byte(f[0], f[1])));
+    }
+    return bench::seconds_since(start);
 }
 
 }  // namespace
@@ -87,66 +171,44 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int profiles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir root;
     const QString dtm = QDir(root.path()).filePath(QStringLiteral("dtm"));
     const QString ref = QDir(root.path()).filePath(QStringLiteral("refdbf"));
     QDir().mkpath(dtm);
     QDir().mkpath(ref);
-    if (!write_model(dtm, ref)) {
+    mapped_tiles mapped;
+    if (!write_model(dtm, ref) || !mapped.open(dtm)) {
         std::fprintf(stderr, "could not write the synthetic model\n");
         return 1;
     }
-    const eov_point station{240025, 648025};
 
-    // Profiles with their effective height.
-    terrain_model model;
-    if (const terrain_status s = model.open({dtm, ref}); !s.ok()) {
-        std::fprintf(stderr, "%s\n", qPrintable(s.message));
+    profile_pass pass;
+    std::vector<point_values> plain;
+    bool same = true;
+    const bench::paired_times t = bench::run_paired(
+        pairs, [&] { return run_profiles({dtm, ref}, profiles, pass); },
+        [&] {
+            // The points of the last profile pass; the first pair runs the profiles first.
+            const double s = run_mapped(mapped, pass.points, plain);
+            same = same && plain == pass.values;
+            return s;
+        });
+    if (!t.ok) {
+        std::fprintf(stderr, "a pass failed\n");
         return 1;
     }
-    std::vector<eov_point> points;
-    points.reserve(size_t(profiles) * 201);
-    double heff_sum = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < profiles; ++i) {
-        const profile_run run = sample_profile(model, station, 360.0 * i / profiles, 20000, 100);
-        if (!run.ok()) {
-            std::fprintf(stderr, "%s\n", qPrintable(run.status.message));
-            return 1;
-        }
-        heff_sum += heff_one_direction(run.samples, 30).value_or(0);
-        for (const profile_sample& s : run.samples)
-            points.push_back(s.point);
+    char what[200];
+    std::snprintf(what, sizeof what,
+                  "%d profiles of 20 km at 100 m with effective height, %zu samples (mean heff %.1f m)", profiles,
+                  pass.points.size(), pass.heff_sum / profiles);
+    bench::report(what, QStringLiteral("memory-mapped reads of the same samples from the same tile files"), t);
+    std::printf("  profiles/s: program %.0f, anchor %.0f\n", profiles / bench::median(t.own),
+                profiles / bench::median(t.anchor));
+    if (!same) {
+        std::fprintf(stderr, "the two passes read different values\n");
+        return 1;
     }
-    const double profile_time = seconds_since(start);
-
-    // The same samples, each a seek and a two-byte read in both files of its tile.
-    std::map<int, std::pair<std::unique_ptr<QFile>, std::unique_ptr<QFile>>> files;
-    for (int t : tiles) {
-        auto h = std::make_unique<QFile>(QDir(dtm).filePath(tile_name(t) + QStringLiteral(".hdd")));
-        auto f = std::make_unique<QFile>(QDir(dtm).filePath(tile_name(t) + QStringLiteral(".fed")));
-        h->open(QIODevice::ReadOnly);
-        f->open(QIODevice::ReadOnly);
-        files[t] = {std::move(h), std::move(f)};
-    }
-    long long touched = 0;
-    char bytes[2];
-    start = std::chrono::steady_clock::now();
-    for (const eov_point p : points) {
-        const int t = tile_of(p);
-        const node n = node_of(grid_box(t), p, raw_grid);
-        auto& [h, f] = files[t];
-        h->seek(hdd_sample_offset(n));
-        touched += h->read(bytes, 2);
-        f->seek(fed_sample_offset(n));
-        touched += f->read(bytes, 2);
-    }
-    const double plain_time = seconds_since(start);
-
-    std::printf("profiles: %d of 20 km at 100 m, %zu samples (mean heff %.1f m, %lld bytes touched)\n", profiles,
-                points.size(), heff_sum / profiles, touched);
-    std::printf("profiles with effective height: %.3f s, %.0f profiles/s\n", profile_time, profiles / profile_time);
-    std::printf("plain reads of the same samples: %.3f s, %.0f profiles/s\n", plain_time, profiles / plain_time);
-    std::printf("ratio (profiles / plain reads): %.2f\n", profile_time / plain_time);
+    std::printf("  both passes read the same values at all %zu samples\n", plain.size());
     return 0;
 }

@@ -160,17 +160,27 @@ distance_bearing great_circle(geo_point from, geo_point to)
     return {d * R, alpha / (2 * pi) * 360};
 }
 
-result<geo_point> sphere_end_point(geo_point from, double bearing_deg, double distance_m)
+sphere_course course_from(geo_point from, double bearing_deg)
 {
     const double f1 = deg_to_rad(from.lat_deg);
     const double a = deg_to_rad(bearing_deg);
+    return {std::sin(f1), std::cos(f1), std::sin(a), std::cos(a), deg_to_rad(from.lon_deg)};
+}
+
+result<geo_point> sphere_end_point(const sphere_course& c, double distance_m)
+{
     const double v = distance_m / R;
-    const double f2 = std::asin(std::cos(v) * std::sin(f1) + std::sin(v) * std::cos(f1) * std::cos(a));
-    const double l2 =
-        deg_to_rad(from.lon_deg) + std::asin(std::sin(a) * std::sin(v) / std::cos(f2));
+    const double sin_v = std::sin(v);
+    const double f2 = std::asin(std::cos(v) * c.sin_f1 + sin_v * c.cos_f1 * c.cos_a);
+    const double l2 = c.l1 + std::asin(c.sin_a * sin_v / std::cos(f2));
     if (!std::isfinite(f2) || !std::isfinite(l2))
         return out_of_domain<geo_point>();
     return geo_point{rad_to_deg(f2), rad_to_deg(l2)};
+}
+
+result<geo_point> sphere_end_point(geo_point from, double bearing_deg, double distance_m)
+{
+    return sphere_end_point(course_from(from, bearing_deg), distance_m);
 }
 
 result<distance_bearing> kxyvxy_irt(eov_point from, eov_point to)
@@ -202,7 +212,12 @@ result<distance_bearing> kflvfl_irt(const QString& lat1, const QString& lon1,
 
 result<eov_point> end_point_eov(geo_point from, double bearing_deg, double distance_m)
 {
-    const result<geo_point> end = sphere_end_point(from, bearing_deg, distance_m);
+    return end_point_eov(course_from(from, bearing_deg), distance_m);
+}
+
+result<eov_point> end_point_eov(const sphere_course& c, double distance_m)
+{
+    const result<geo_point> end = sphere_end_point(c, distance_m);
     if (!end)
         return result<eov_point>::failure(end.error());
     const result<eov_point> p = latlon_to_eov_exact(*end);

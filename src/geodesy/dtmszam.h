@@ -49,6 +49,15 @@ result<eov_point> lalo_to_eov(geo_point g);
 distance_bearing great_circle(geo_point from, geo_point to);
 // End point on the sphere from a point along a bearing (degrees) over a distance (m).
 result<geo_point> sphere_end_point(geo_point from, double bearing_deg, double distance_m);
+// A start point and a bearing with their sines and cosines taken once, for many end points
+// along the same bearing (a terrain profile); the same digits as from the start and bearing.
+struct sphere_course {
+    double sin_f1 = 0, cos_f1 = 0;  // start latitude
+    double sin_a = 0, cos_a = 0;    // bearing
+    double l1 = 0;                  // start longitude, rad
+};
+sphere_course course_from(geo_point from, double bearing_deg);
+result<geo_point> sphere_end_point(const sphere_course& c, double distance_m);
 
 // "GET_TAVIRANY": between two EOV points, bearing rounded to 4 decimals.
 result<distance_bearing> kxyvxy_irt(eov_point from, eov_point to);
@@ -57,6 +66,7 @@ result<distance_bearing> kflvfl_irt(const QString& lat1, const QString& lon1,
                                     const QString& lat2, const QString& lon2);
 // End point on the sphere from an IUGG point, in EOV whole metres.
 result<eov_point> end_point_eov(geo_point from, double bearing_deg, double distance_m);
+result<eov_point> end_point_eov(const sphere_course& c, double distance_m);
 // "KPEOV_IRTAV_TO_VP": end point in EOV, whole metres.
 result<eov_point> eovirtav_to_eov(eov_point from, double bearing_deg, double distance_m);
 

@@ -35,14 +35,13 @@ result<bearing_walk> bearing_walk::from(eov_point start, double bearing_deg)
     if (!g)
         return result<bearing_walk>::failure(g.error());
     bearing_walk w;
-    w.start_ = *g;
-    w.bearing_ = bearing_deg;
+    w.course_ = course_from(*g, bearing_deg);
     return w;
 }
 
 result<eov_point> bearing_walk::at(double distance_m) const
 {
-    return end_point_eov(start_, bearing_, distance_m);
+    return end_point_eov(course_, distance_m);
 }
 
 profile_run sample_profile(terrain_model& model, eov_point start, double bearing_deg, double length_m,

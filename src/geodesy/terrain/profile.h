@@ -35,8 +35,7 @@ public:
     result<eov_point> at(double distance_m) const;
 
 private:
-    geo_point start_;
-    double bearing_ = 0;
+    sphere_course course_;
 };
 
 struct profile_sample {

@@ -8,8 +8,10 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 namespace qaltin::geodesy::terrain {
 
@@ -28,14 +30,18 @@ const QString table_index = QStringLiteral("dtmh.dbf");
 const QString raw_index = QStringLiteral("dtmh_qor.dbf");
 const QString raw_marker = QStringLiteral("u0605.hdd");
 
-// The file of a tile in the terrain directory; empty when it is missing. A name from the
-// index that would reach outside the directory counts as missing.
-QString tile_file(const QString& dir, const QString& base, const char* suffix)
+// The file of a tile in the terrain directory's listing; empty when it is missing. A name
+// from the index that would reach outside the directory counts as missing.
+QString tile_file(const dbf::directory_names& dir, const QString& base, const char* suffix)
 {
     if (base.isEmpty() || base.contains(u'/') || base.contains(u'\\') || base.contains(QStringLiteral("..")))
         return QString();
-    return dbf::find_file_nocase(dir, base + QLatin1String(suffix));
+    return dir.find(base + QLatin1String(suffix));
 }
+
+// Tiles that stay open after the model leaves them: a fan of profiles round a station keeps
+// returning to the same few tiles, and a profile along a tile edge crosses it back and forth.
+constexpr size_t kept_tiles = 4;
 
 // A whole number in the text of a numeric field ("  196728", " 12.0"); blank reads as 0.
 std::optional<qint64> parse_number_field(QByteArrayView bytes)
@@ -69,14 +75,9 @@ struct terrain_model::tile_row {
     bool szx = false;
 };
 
-struct terrain_model::state {
-    terrain_dirs dirs;
-    std::unique_ptr<dbf::reader> index;
-    int f_szfnev = -1, f_szfile = -1, f_szracs = -1, f_szbfeovx = -1, f_szbfeovy = -1, f_szjaeovx = -1,
-        f_szjaeovy = -1, f_szx = -1;
-    // The tile the index stands on.
+// A tile with its files open.
+struct terrain_model::open_tile {
     int tile = 0;
-    std::optional<tile_row> row;
     // Table tiles.
     std::unique_ptr<dbf::reader> table;
     int f_fedmag = -1;
@@ -84,6 +85,39 @@ struct terrain_model::state {
     // Raw tiles.
     std::unique_ptr<dbf::mapped_file> hdd;
     std::unique_ptr<dbf::mapped_file> fed;
+};
+
+struct terrain_model::state {
+    terrain_dirs dirs;
+    dbf::directory_names dtm_files;  // the terrain directory, listed at opening
+    std::unique_ptr<dbf::reader> index;
+    int f_szfnev = -1, f_szfile = -1, f_szracs = -1, f_szbfeovx = -1, f_szbfeovy = -1, f_szjaeovx = -1,
+        f_szjaeovy = -1, f_szx = -1;
+    // The tile the index stands on.
+    int tile = 0;
+    std::optional<tile_row> row;
+    // The files of the current tile (none when it has none or they failed), and the tiles
+    // opened last, the most recent first.
+    const open_tile* current = nullptr;
+    std::vector<std::unique_ptr<open_tile>> recent;
+
+    // Makes a tile opened before the current one again; false when it is not kept.
+    bool reuse(int tile_number)
+    {
+        const auto it = std::find_if(recent.begin(), recent.end(), [&](const auto& t) { return t->tile == tile_number; });
+        if (it == recent.end())
+            return false;
+        std::rotate(recent.begin(), it, it + 1);
+        current = recent.front().get();
+        return true;
+    }
+    void keep(std::unique_ptr<open_tile> t)
+    {
+        recent.insert(recent.begin(), std::move(t));
+        if (recent.size() > kept_tiles)
+            recent.pop_back();
+        current = recent.front().get();
+    }
 
     std::optional<tile_row> read_row(int tile_number) const
     {
@@ -159,6 +193,7 @@ terrain_status terrain_model::open(const terrain_dirs& dirs)
 
     s_ = std::make_unique<state>();
     s_->dirs = dirs;
+    s_->dtm_files = dbf::directory_names(dirs.dtmdir);
     auto index = dbf::reader::open(raw_ ? dbf::find_file_nocase(dirs.refdir, raw_index) : table_index_path);
     if (!index)
         return fail_open(start_code, start_text);
@@ -179,8 +214,8 @@ terrain_status terrain_model::open(const terrain_dirs& dirs)
     const std::optional<tile_row> row = s_->read_row(start_tile);
     if (!row)
         return fail_open(start_code, start_text);
-    const terrain_status opened = raw_ ? open_raw_tile(*row, true)
-                                       : open_table_tile(*row, code::start_table, msg::start_table_missing());
+    const terrain_status opened = raw_ ? open_raw_tile(*row, start_tile, true)
+                                       : open_table_tile(*row, start_tile, code::start_table, msg::start_table_missing());
     if (!opened.ok())
         return fail_open(opened.code, opened.message);
     s_->tile = start_tile;
@@ -188,10 +223,10 @@ terrain_status terrain_model::open(const terrain_dirs& dirs)
     return {};
 }
 
-terrain_status terrain_model::open_table_tile(const tile_row& row, int failure_code, const QString& failure_text)
+terrain_status terrain_model::open_table_tile(const tile_row& row, int tile, int failure_code,
+                                              const QString& failure_text)
 {
-    s_->table.reset();
-    const QString path = tile_file(s_->dirs.dtmdir, row.szfnev, ".DBF");
+    const QString path = tile_file(s_->dtm_files, row.szfnev, ".DBF");
     if (path.isEmpty())
         return {failure_code, failure_text};
     auto table = dbf::reader::open(path);
@@ -200,22 +235,23 @@ terrain_status terrain_model::open_table_tile(const tile_row& row, int failure_c
     const int f = (*table)->layout().field_index(QStringLiteral("fedmag"));
     if (f < 0)
         return {failure_code, failure_text};
-    s_->f_fedmag = f;
-    s_->fedmag_type = (*table)->fields().at(f).def.type;
-    s_->table = std::move(*table);
+    auto t = std::make_unique<open_tile>();
+    t->tile = tile;
+    t->f_fedmag = f;
+    t->fedmag_type = (*table)->fields().at(f).def.type;
+    t->table = std::move(*table);
+    s_->keep(std::move(t));
     return {};
 }
 
-terrain_status terrain_model::open_raw_tile(const tile_row& row, bool start)
+terrain_status terrain_model::open_raw_tile(const tile_row& row, int tile, bool start)
 {
-    s_->hdd.reset();
-    s_->fed.reset();
-    const QString hdd_path = tile_file(s_->dirs.dtmdir, row.szfnev, ".hdd");
+    const QString hdd_path = tile_file(s_->dtm_files, row.szfnev, ".hdd");
     if (hdd_path.isEmpty())
         return start ? terrain_status{code::start_hdd, msg::start_hdd_missing()}
                      : terrain_status{code::tile_raw, msg::tile_raw_missing()};
     auto hdd = dbf::mapped_file::open(hdd_path);
-    const QString fed_path = tile_file(s_->dirs.dtmdir, row.szfnev, ".fed");
+    const QString fed_path = tile_file(s_->dtm_files, row.szfnev, ".fed");
     auto fed = fed_path.isEmpty() ? result<std::unique_ptr<dbf::mapped_file>>::failure(QString())
                                   : dbf::mapped_file::open(fed_path);
     if (!hdd || !fed) {
@@ -227,8 +263,11 @@ terrain_status terrain_model::open_raw_tile(const tile_row& row, bool start)
         // would pass for real ground.
         return {start ? code::start_files : code::tile_raw, msg::files_not_opened()};
     }
-    s_->hdd = std::move(*hdd);
-    s_->fed = std::move(*fed);
+    auto t = std::make_unique<open_tile>();
+    t->tile = tile;
+    t->hdd = std::move(*hdd);
+    t->fed = std::move(*fed);
+    s_->keep(std::move(t));
     return {};
 }
 
@@ -237,22 +276,16 @@ terrain_status terrain_model::enter_tile(int tile)
     // Whatever happens below, the tile the model stood on is no longer the current one.
     s_->tile = tile;
     s_->row.reset();
+    s_->current = nullptr;
     const std::optional<tile_row> row = s_->read_row(tile);
-    if (!row) {
-        s_->table.reset();
-        s_->hdd.reset();
-        s_->fed.reset();
+    if (!row)
         return raw_ ? terrain_status{code::tile_raw, msg::tile_raw_missing()}
                     : terrain_status{code::tile_table, msg::tile_table_missing()};
-    }
-    if (row->szfile) {
-        const terrain_status opened =
-            raw_ ? open_raw_tile(*row, false) : open_table_tile(*row, code::tile_table, msg::tile_table_missing());
+    if (row->szfile && !s_->reuse(tile)) {
+        const terrain_status opened = raw_ ? open_raw_tile(*row, tile, false)
+                                           : open_table_tile(*row, tile, code::tile_table, msg::tile_table_missing());
         if (!opened.ok())
             return opened;
-    } else if (raw_) {
-        s_->hdd.reset();
-        s_->fed.reset();
     }
     s_->row = row;
     return {};
@@ -277,24 +310,25 @@ point_read terrain_model::read(eov_point p)
 point_read terrain_model::read_table(eov_point p)
 {
     const point_read broken{{code::tile_table, msg::tile_table_missing()}, {}};
-    if (!s_->table)
+    const open_tile* t = s_->current;
+    if (!t || !t->table)
         return broken;
     const int grid = table_grid(s_->row->szracs);
     const node n = node_of(s_->row->box, p, grid);
     if (n.r < 0 || n.c < 0 || n.c >= table_row_nodes(grid))
         return broken;
     const qint64 record = table_record(n, grid);
-    if (record >= s_->table->record_count())
+    if (record >= t->table->record_count())
         return broken;
     std::optional<qint64> stored;
-    if (s_->fedmag_type == db::field_type::integer) {
-        const QByteArrayView b = s_->table->raw(quint32(record), s_->f_fedmag);
+    if (t->fedmag_type == db::field_type::integer) {
+        const QByteArrayView b = t->table->raw(quint32(record), t->f_fedmag);
         if (b.size() == 4)
             stored = qint32(quint32(uchar(b[0])) | quint32(uchar(b[1])) << 8 | quint32(uchar(b[2])) << 16 |
                             quint32(uchar(b[3])) << 24);
-    } else if (s_->fedmag_type == db::field_type::numeric || s_->fedmag_type == db::field_type::floating) {
-        stored = parse_number_field(s_->table->raw(quint32(record), s_->f_fedmag));
-    } else if (const result<QVariant> v = s_->table->value(quint32(record), s_->f_fedmag)) {
+    } else if (t->fedmag_type == db::field_type::numeric || t->fedmag_type == db::field_type::floating) {
+        stored = parse_number_field(t->table->raw(quint32(record), t->f_fedmag));
+    } else if (const result<QVariant> v = t->table->value(quint32(record), t->f_fedmag)) {
         stored = static_cast<qint64>(v->toDouble());
     }
     if (!stored)
@@ -305,16 +339,17 @@ point_read terrain_model::read_table(eov_point p)
 point_read terrain_model::read_raw(eov_point p)
 {
     const point_read broken{{code::tile_raw, msg::tile_raw_missing()}, {}};
-    if (!s_->hdd || !s_->fed)
+    const open_tile* t = s_->current;
+    if (!t || !t->hdd || !t->fed)
         return broken;
     const node n = node_of(s_->row->box, p, raw_grid);
     if (n.r < 0 || n.c < 0 || n.r >= hdd_rows || n.c >= hdd_row_nodes)
         return broken;
-    const QByteArrayView h = s_->hdd->view(hdd_sample_offset(n), 2);
+    const QByteArrayView h = t->hdd->view(hdd_sample_offset(n), 2);
     if (h.size() != 2)
         return broken;
     const int height = val_int2byte(uchar(h[0]), uchar(h[1]));
-    const QByteArrayView f = s_->fed->view(fed_sample_offset(n), 2);
+    const QByteArrayView f = t->fed->view(fed_sample_offset(n), 2);
     if (f.size() != 2)
         return broken;
     return {{}, raw_values(height, val_int2byte(uchar(f[0]), uchar(f[1])))};

@@ -2,9 +2,10 @@
 // The terrain model of both storage forms behind one reader: the table-tile model (the
 // index `dtmh.dbf` and one DBF table per tile in the terrain directory) and the raw-tile
 // model (the index `dtmh_qor.dbf` in the reference directory, ".hdd" and ".fed" files per
-// tile in the terrain directory). An open model keeps its current tile open, memory-mapped,
-// and addresses a node in constant time; the index is consulted only when a point leaves
-// the current tile.
+// tile in the terrain directory). An open model keeps its current tile and the few it stood
+// on last open, memory-mapped, and addresses a node in constant time; the index is consulted
+// only when a point leaves the current tile. The terrain directory is listed once, at
+// opening, to find the tiles' files in any case.
 //
 // A read either answers the point's values or fails with its code and text; a failed read
 // never hands back the values of an earlier point.
@@ -83,11 +84,13 @@ public:
 
 private:
     struct tile_row;
+    struct open_tile;
     struct state;
     terrain_status fail_open(int code, QString message);
     terrain_status enter_tile(int tile);
-    terrain_status open_table_tile(const tile_row& row, int failure_code, const QString& failure_text);
-    terrain_status open_raw_tile(const tile_row& row, bool start);
+    // Open the tile's files and make it the current tile, kept among the recent ones.
+    terrain_status open_table_tile(const tile_row& row, int tile, int failure_code, const QString& failure_text);
+    terrain_status open_raw_tile(const tile_row& row, int tile, bool start);
     point_read read_table(eov_point p);
     point_read read_raw(eov_point p);
 

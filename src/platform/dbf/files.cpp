@@ -27,4 +27,22 @@ QString sibling_path(const QString& table_path, const QString& suffix)
     return found.isEmpty() ? QDir(fi.path()).filePath(name) : found;
 }
 
+directory_names::directory_names(const QString& dir) : dir_(dir)
+{
+    for (const QString& e : dir_.entryList(QDir::Files | QDir::Hidden)) {
+        exact_.insert(e);
+        const QString fold = e.toCaseFolded();
+        if (!folded_.contains(fold))  // the first entry of a fold, as a search finds it
+            folded_.insert(fold, e);
+    }
+}
+
+QString directory_names::find(const QString& name) const
+{
+    if (exact_.contains(name))
+        return dir_.filePath(name);
+    const QString found = folded_.value(name.toCaseFolded());
+    return found.isEmpty() ? QString() : dir_.filePath(found);
+}
+
 }  // namespace qaltin::dbf

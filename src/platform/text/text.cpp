@@ -37,7 +37,10 @@ double round_to(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, decimals);
+    // Whole powers of ten up to 10^22 are exact doubles, as pow gives them.
+    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double scale = decimals >= 0 && decimals < int(std::size(tens)) ? tens[decimals] : std::pow(10.0, decimals);
     // Round the decimal representation, not the binary one: 2.675 with 2 decimals is 2.68.
     const double scaled = value * scale;
     const double eps = std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon();
