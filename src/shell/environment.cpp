@@ -293,12 +293,18 @@ QString radiokornyezet::open_kornyezetdbf()
             }
         }
     } else {
+        // The new table and its first setup land together, in one wait for the disk.
+        db::transaction tr(db);
         if (auto r = db.create_table(setup_def()); !r) {
             last_open_error_ = r.error();
             return QStringLiteral("ERROR_CC_ENVDBF");
         }
         if (auto r = write_setup(*this, db); !r) {
             last_open_error_ = r.error();
+            return QStringLiteral("ERROR_CC_ENVDBF");
+        }
+        if (!tr.commit()) {
+            last_open_error_ = db.last_error();
             return QStringLiteral("ERROR_CC_ENVDBF");
         }
     }

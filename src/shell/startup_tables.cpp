@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <initializer_list>
+#include <vector>
+
 namespace qaltin::shell {
 
 namespace {
@@ -34,55 +37,90 @@ enum class tag_test {
     index_file,  // tags are built only when the table has none at all
 };
 
-outcome ensure_table(const QString& dir, const char* name, tag_test test)
-{
-    auto db = open_dir(dir);
-    if (!db)
-        return outcome::failure(db.error());
-    const db::table_def& t = def(name);
-    if (!db->table_exists(t.name)) {
-        db::transaction tr(*db);
-        if (auto r = db->create_table(t); !r)
-            return r;
-        if (t.name == u"musorh") {
-            auto ins = db->insert(t, {{QStringLiteral("kod"), QStringLiteral("   1")},
-                                      {QStringLiteral("aantkod"), QStringLiteral("  0")},
-                                      {QStringLiteral("lepeskoz"), 1000},
-                                      {QStringLiteral("fstenyezo"), 4.0 / 3.0}});
-            if (!ins)
-                return outcome::failure(ins.error());
-        }
-        if (!tr.commit())
-            return outcome::failure(db->last_error());
-        return {};
-    }
-    if (test == tag_test::index_file && !db->tags(t.name).isEmpty())
-        return {};
-    return db->create_missing_tags(t);
-}
+struct table_check {
+    const char* table;
+    tag_test test;
+};
 
 // metszeth of an older structure (without kp_varos) is kept as metszeth_old and rebuilt
 // with every row carried over.
-outcome ensure_metszeth(const QString& dir)
+bool old_metszeth(const db::database& db, const db::table_def& t)
+{
+    return t.name == u"metszeth" && db.table_exists(t.name) && !db.has_column(t.name, QStringLiteral("kp_varos"));
+}
+
+// Whether the table is missing, of the old structure or short of tags.
+bool needs_work(const db::database& db, const table_check& c)
+{
+    const db::table_def& t = def(c.table);
+    if (!db.table_exists(t.name) || old_metszeth(db, t))
+        return true;
+    const QStringList have = db.tags(t.name);
+    if (c.test == tag_test::index_file && !have.isEmpty())
+        return false;
+    for (const auto& tag : t.indexes)
+        if (!have.contains(tag.tag, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+outcome ensure_table(const db::database& db, const table_check& c)
+{
+    const db::table_def& t = def(c.table);
+    if (old_metszeth(db, t)) {
+        outcome r;
+        if (db.table_exists(QStringLiteral("metszeth_old")))
+            r = db.drop_table(QStringLiteral("metszeth_old"));
+        if (r) r = db.rename_table(t.name, QStringLiteral("metszeth_old"));
+        if (r) r = db.create_table(t);
+        if (r) r = db.copy_rows(QStringLiteral("metszeth_old"), t.name);
+        return r;
+    }
+    if (!db.table_exists(t.name)) {
+        if (auto r = db.create_table(t); !r)
+            return r;
+        if (t.name == u"musorh") {
+            auto ins = db.insert(t, {{QStringLiteral("kod"), QStringLiteral("   1")},
+                                     {QStringLiteral("aantkod"), QStringLiteral("  0")},
+                                     {QStringLiteral("lepeskoz"), 1000},
+                                     {QStringLiteral("fstenyezo"), 4.0 / 3.0}});
+            if (!ins)
+                return outcome::failure(ins.error());
+        }
+        return {};
+    }
+    if (c.test == tag_test::index_file && !db.tags(t.name).isEmpty())
+        return {};
+    return db.create_missing_tags(t);
+}
+
+// The tables of one directory's file: what is missing is laid down in one transaction, so
+// that a first start waits for the disk once a file, not once a table, and a later start
+// that finds everything in place writes nothing. The work directory's file is laid down
+// again on every run and does not wait for the disk at all.
+outcome ensure_tables(const QString& dir, std::initializer_list<table_check> tables, bool work_directory = false)
 {
     auto db = open_dir(dir);
     if (!db)
         return outcome::failure(db.error());
-    const db::table_def& t = def("metszeth");
-    if (db->table_exists(t.name) && !db->has_column(t.name, QStringLiteral("kp_varos"))) {
-        db::transaction tr(*db);
-        outcome r;
-        if (db->table_exists(QStringLiteral("metszeth_old")))
-            r = db->drop_table(QStringLiteral("metszeth_old"));
-        if (r) r = db->rename_table(t.name, QStringLiteral("metszeth_old"));
-        if (r) r = db->create_table(t);
-        if (r) r = db->copy_rows(QStringLiteral("metszeth_old"), t.name);
-        if (!r)
+    std::vector<table_check> todo;
+    for (const table_check& c : tables)
+        if (needs_work(*db, c))
+            todo.push_back(c);
+    if (todo.empty())
+        return {};
+    if (work_directory)
+        if (auto r = db->write_without_disk_sync(); !r)
             return r;
-        if (!tr.commit())
-            return outcome::failure(db->last_error());
-    }
-    return ensure_table(dir, "metszeth", tag_test::by_name);
+    db::transaction tr(*db);
+    if (!tr.active())
+        return outcome::failure(db->last_error());
+    for (const table_check& c : todo)
+        if (auto r = ensure_table(*db, c); !r)
+            return r;
+    if (!tr.commit())
+        return outcome::failure(db->last_error());
+    return {};
 }
 
 outcome ensure_directory(const QString& path, const QString& setting_name)
@@ -110,7 +148,7 @@ outcome kezd_check(const public_paths& paths, const QString& operation)
     if (operation == u"CR_WORK_UZENET") {
         if (auto r = ensure_directory(work, QStringLiteral("munka (tmp)")); !r)
             return r;
-        return ensure_table(work, "uzenet", tag_test::index_file);
+        return ensure_tables(work, {{"uzenet", tag_test::index_file}}, true);
     }
     if (!operation.isEmpty()) {
         ui::status(QStringLiteral("Ezt még nem tanították meg!"), 2000, true);
@@ -132,20 +170,19 @@ outcome kezd_check(const public_paths& paths, const QString& operation)
     const QString musor = paths.resolve(paths.path_musordir);
     const QString isat = paths.resolve(paths.path_isatdir);
 
-    const struct { const QString* dir; const char* table; tag_test test; } tables[] = {
-        {&work, "metszet", tag_test::by_name},   {&work, "ppth", tag_test::by_name},
-        {&work, "ppt", tag_test::by_name},       {&ref, "ant", tag_test::index_file},
-        {&musor, "mradqor", tag_test::index_file}, {&work, "musorh", tag_test::index_file},
-        {&work, "musorc", tag_test::index_file}, {&work, "mrzav", tag_test::index_file},
-        {&work, "qorurhpp", tag_test::by_name},  {&isat, "uzenet", tag_test::index_file},
-        {&isat, "mainunit", tag_test::index_file},
-    };
-    if (auto r = ensure_metszeth(work); !r)
+    if (auto r = ensure_tables(work,
+                               {{"metszeth", tag_test::by_name}, {"metszet", tag_test::by_name},
+                                {"ppth", tag_test::by_name}, {"ppt", tag_test::by_name},
+                                {"musorh", tag_test::index_file}, {"musorc", tag_test::index_file},
+                                {"mrzav", tag_test::index_file}, {"qorurhpp", tag_test::by_name}},
+                               true);
+        !r)
         return r;
-    for (const auto& t : tables)
-        if (auto r = ensure_table(*t.dir, t.table, t.test); !r)
-            return r;
-    return {};
+    if (auto r = ensure_tables(ref, {{"ant", tag_test::index_file}}); !r)
+        return r;
+    if (auto r = ensure_tables(musor, {{"mradqor", tag_test::index_file}}); !r)
+        return r;
+    return ensure_tables(isat, {{"uzenet", tag_test::index_file}, {"mainunit", tag_test::index_file}});
 }
 
 bool kezd(const public_paths& paths, const QString& operation)

@@ -576,6 +576,13 @@ bool database::rollback() const
     return ok;
 }
 
+outcome database::write_without_disk_sync() const
+{
+    if (auto q = exec(QStringLiteral("PRAGMA synchronous = OFF")); !q)
+        return outcome::failure(q.error());
+    return {};
+}
+
 transaction::transaction(const database& db) : db_(db), active_(db.begin()) {}
 
 transaction::~transaction()

@@ -106,6 +106,11 @@ public:
     // True while a transaction is open on the connection, as SQLite itself sees it.
     bool in_transaction() const;
 
+    // For a file whose tables are laid down again on every run (the work directory's): its
+    // writes no longer wait for the disk, for as long as this connection stays open. Never
+    // for a file that holds user data.
+    outcome write_without_disk_sync() const;
+
     struct shared_state;
 
 private:

@@ -177,7 +177,9 @@ result<catalogue> catalogue::parse(const QString& text)
         const QString line = raw.section(u'#', 0, 0).trimmed();
         if (line.isEmpty())
             continue;
-        QStringList tok = line.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
+        // Compiled once: a schema has hundreds of lines.
+        static const QRegularExpression blanks(QStringLiteral(R"(\s+)"));
+        QStringList tok = line.split(blanks, Qt::SkipEmptyParts);
         const QString head = tok.takeFirst();
         if (head == u"table") {
             if (tok.size() != 1)
