@@ -162,6 +162,24 @@ QString expand_pattern(const QString& pattern, int k)
     return out;
 }
 
+// The words of a schema line, split at runs of blanks (a schema has hundreds of lines; a
+// pattern match a line costs more than the rest of the reading).
+QStringList words(const QString& line)
+{
+    QStringList out;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line.at(i).isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && !line.at(i).isSpace())
+            ++i;
+        if (i > start)
+            out.append(line.mid(start, i - start));
+    }
+    return out;
+}
+
 }  // namespace
 
 result<catalogue> catalogue::parse(const QString& text)
@@ -174,12 +192,11 @@ result<catalogue> catalogue::parse(const QString& text)
     };
     for (const QString& raw : text.split(u'\n')) {
         ++line_no;
-        const QString line = raw.section(u'#', 0, 0).trimmed();
+        const qsizetype comment = raw.indexOf(u'#');
+        const QString line = (comment < 0 ? raw : raw.left(comment)).trimmed();
         if (line.isEmpty())
             continue;
-        // Compiled once: a schema has hundreds of lines.
-        static const QRegularExpression blanks(QStringLiteral(R"(\s+)"));
-        QStringList tok = line.split(blanks, Qt::SkipEmptyParts);
+        QStringList tok = words(line);
         const QString head = tok.takeFirst();
         if (head == u"table") {
             if (tok.size() != 1)
