@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -50,6 +52,40 @@ void answer_wizard_question(const char* button, bool* asked = nullptr)
             w->findChild<QPushButton*>(QString::fromLatin1(button))->click();
         }
     });
+}
+
+// The directories of the default setup under a start directory.
+public_paths default_paths(const qaltin::testing::temp_dir& dir)
+{
+    public_paths paths;
+    paths.start_dir = dir.path();
+    paths.path_mapdir = QStringLiteral(".\\mapdbf\\");
+    paths.path_mehdir = QStringLiteral(".\\meh\\");
+    paths.path_refdir = QStringLiteral(".\\refdbf\\");
+    paths.path_rszdir = QStringLiteral(".\\rsz\\");
+    paths.path_workdir = QStringLiteral(".\\tmp\\");
+    paths.path_urhdir = QStringLiteral(".\\urhdbf\\");
+    paths.path_mikrodir = QStringLiteral(".\\mikrodbf\\");
+    paths.path_isatdir = QStringLiteral(".\\isatdbf\\");
+    paths.path_mappicdir = QStringLiteral(".\\mappic\\");
+    paths.path_musordir = QStringLiteral(".\\musordbf\\");
+    return paths;
+}
+
+// The tables file of a directory, made with the directory when missing.
+db::database tables_of(const QString& dir)
+{
+    QDir().mkpath(dir);
+    auto db = db::database::open(db::directory_tables_path(dir));
+    EXPECT_TRUE(db.ok()) << db.error().toStdString();
+    return db.ok() ? *db : db::database();
+}
+
+// 0 when the connection's writes do not wait for the disk, 2 when they do (the default).
+int synchronous(const db::database& db)
+{
+    auto q = db.exec(QStringLiteral("PRAGMA synchronous"));
+    return q && q->next() ? q->value(0).toInt() : -1;
 }
 
 db::database open_tables(const QString& dir)
@@ -162,18 +198,7 @@ TEST(startup, old_profile_head_table_is_rebuilt_keeping_its_rows)
         ASSERT_TRUE(db->create_table(*cat->table(QStringLiteral("metszeth"))).ok());
         ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO metszeth (kod, kpnev, okirany) VALUES ('   7', 'Kékes', 45.5), ('  12', 'Gyula', 90)")).ok());
     }
-    public_paths paths;
-    paths.start_dir = dir.path();
-    paths.path_mapdir = QStringLiteral(".\\mapdbf\\");
-    paths.path_mehdir = QStringLiteral(".\\meh\\");
-    paths.path_refdir = QStringLiteral(".\\refdbf\\");
-    paths.path_rszdir = QStringLiteral(".\\rsz\\");
-    paths.path_workdir = QStringLiteral(".\\tmp\\");
-    paths.path_urhdir = QStringLiteral(".\\urhdbf\\");
-    paths.path_mikrodir = QStringLiteral(".\\mikrodbf\\");
-    paths.path_isatdir = QStringLiteral(".\\isatdbf\\");
-    paths.path_mappicdir = QStringLiteral(".\\mappic\\");
-    paths.path_musordir = QStringLiteral(".\\musordbf\\");
+    const public_paths paths = default_paths(dir);
     ui::message_recorder rec;
     ASSERT_TRUE(kezd(paths));
 
@@ -318,4 +343,67 @@ TEST(startup, exit_bar_closes_databases_and_ends_with_status_zero)
     EXPECT_FALSE(held->is_open());
     EXPECT_EQ(db::database::open_connection_count(), 0);
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("See You Later!")));
+}
+
+// How the start-up check writes: a directory's missing tables land together or not at all,
+// only the work directory's file skips waiting for the disk, and a check that finds
+// everything in place writes nothing (another running program's write lock does not hold it
+// up).
+TEST(startup_tables, a_table_that_cannot_be_made_leaves_its_directory_as_it_was)
+{
+    qaltin::testing::temp_dir dir;
+    const public_paths paths = default_paths(dir);
+    {
+        // A view stands where the work directory's ppt table should be made.
+        db::database work = tables_of(dir.file(QStringLiteral("tmp")));
+        ASSERT_TRUE(work.exec(QStringLiteral("CREATE VIEW ppt AS SELECT 1 AS kod")).ok());
+    }
+    const outcome failed = kezd_check(paths);
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().contains(QStringLiteral("ppt"))) << failed.error().toStdString();
+    // The tables made before it in the same directory are gone with it.
+    db::database work = tables_of(dir.file(QStringLiteral("tmp")));
+    EXPECT_TRUE(work.tables().isEmpty()) << work.tables().join(u' ').toStdString();
+
+    ASSERT_TRUE(work.exec(QStringLiteral("DROP VIEW ppt")).ok());
+    ASSERT_TRUE(kezd_check(paths));
+    EXPECT_EQ(work.tables().size(), 8);
+}
+
+TEST(startup_tables, only_the_work_directory_skips_waiting_for_the_disk)
+{
+    qaltin::testing::temp_dir dir;
+    const public_paths paths = default_paths(dir);
+    // Handles held open share the connections the check lays the tables down with.
+    db::database work = tables_of(dir.file(QStringLiteral("tmp")));
+    db::database ref = tables_of(dir.file(QStringLiteral("refdbf")));
+    db::database isat = tables_of(dir.file(QStringLiteral("isatdbf")));
+    ASSERT_TRUE(kezd_check(paths));
+    EXPECT_EQ(synchronous(work), 0);  // OFF
+    EXPECT_EQ(synchronous(ref), 2);   // FULL, the default
+    EXPECT_EQ(synchronous(isat), 2);
+    EXPECT_TRUE(work.table_exists(QStringLiteral("metszeth")));
+    EXPECT_TRUE(ref.table_exists(QStringLiteral("ant")));
+}
+
+TEST(startup_tables, a_check_that_finds_everything_in_place_writes_nothing)
+{
+    qaltin::testing::temp_dir dir;
+    const public_paths paths = default_paths(dir);
+    ASSERT_TRUE(kezd_check(paths));
+    // Another program holds the write lock of the reference directory's file.
+    const QString other = QStringLiteral("other_program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(db::directory_tables_path(dir.file(QStringLiteral("refdbf"))));
+        ASSERT_TRUE(db.open());
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // A check that began a write would wait out the lock and fail.
+        ui::message_recorder rec;
+        EXPECT_TRUE(kezd(paths));
+        EXPECT_TRUE(rec.messages().isEmpty());
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    QSqlDatabase::removeDatabase(other);
 }
