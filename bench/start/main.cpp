@@ -2,7 +2,8 @@
 // same flags, on a first start (an empty start directory: every directory and work table is
 // laid down, and the postal wizard's question is asked) and on a later start (the same
 // directory again, the question answered "no" as most users answer it).
-//   bench_start [pairs]   (default 7 pairs of each kind)
+//   bench_start [pairs] [program]   (default 7 pairs of each kind; the program built beside
+//                                   this benchmark unless another build's is named)
 // Each run is timed from the start of the process to the first exposure of its main window,
 // which the plugin built beside this benchmark reports; then the run is ended. The platform
 // is the caller's (QT_QPA_PLATFORM, DISPLAY): run it under xvfb-run for an X server.
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const QString program = QStringLiteral(QALTIN_PROGRAM);
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QALTIN_PROGRAM);
     const QString empty = QStringLiteral(QALTIN_EMPTY_WINDOW);
     QTemporaryDir root;
     const QString home = QDir(root.path()).filePath(QStringLiteral("home"));
