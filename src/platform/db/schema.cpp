@@ -1,7 +1,12 @@
 #include "platform/db/schema.h"
 
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
+
+#include <cctype>
+#include <cstring>
+#include <optional>
 
 namespace qaltin::db {
 
@@ -79,18 +84,64 @@ const field_def* table_def::autoinc_field() const
     return nullptr;
 }
 
+namespace {
+
+// The parts of a type declaration: a type letter, then a width and decimals if given, with
+// blanks around them ("C 30", "N 5.1", "I"); read character by character, since a catalogue
+// declares hundreds of fields.
+struct type_parts {
+    char letter = 0;
+    QStringView width;
+    QStringView decimals;
+};
+
+std::optional<type_parts> split_type(QStringView d)
+{
+    const auto blank = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+    };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    const qsizetype n = d.size();
+    while (i < n && blank(d[i]))
+        ++i;
+    const char letter = i < n && d[i].unicode() < 128 ? char(std::toupper(d[i].toLatin1())) : 0;
+    if (letter == 0 || !std::strchr("CNFIBYLDTMG", letter))
+        return std::nullopt;
+    type_parts p;
+    p.letter = letter;
+    ++i;
+    while (i < n && blank(d[i]))
+        ++i;
+    qsizetype start = i;
+    while (i < n && digit(d[i]))
+        ++i;
+    p.width = d.sliced(start, i - start);
+    if (!p.width.isEmpty() && i + 1 < n && d[i] == u'.' && digit(d[i + 1])) {
+        start = ++i;
+        while (i < n && digit(d[i]))
+            ++i;
+        p.decimals = d.sliced(start, i - start);
+    }
+    while (i < n && blank(d[i]))
+        ++i;
+    if (i != n)
+        return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
 result<field_def> parse_field_type(const QString& name, const QString& decl)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*([CNFIBYLDTMG])\s*(?:(\d+)(?:\.(\d+))?)?\s*$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(decl);
-    if (!m.hasMatch())
+    const std::optional<type_parts> m = split_type(decl);
+    if (!m)
         return result<field_def>::failure(QStringLiteral("Ismeretlen mezőtípus: %1 %2").arg(name, decl));
     field_def f;
     f.name = name;
-    f.type = static_cast<field_type>(m.captured(1).toUpper().at(0).toLatin1());
-    const int a = m.captured(2).isEmpty() ? -1 : m.captured(2).toInt();
-    const int b = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    f.type = static_cast<field_type>(m->letter);
+    const int a = m->width.isEmpty() ? -1 : m->width.toInt();
+    const int b = m->decimals.isEmpty() ? 0 : m->decimals.toInt();
     switch (f.type) {
     case field_type::character:
         if (a <= 0 || a > 254)
@@ -186,6 +237,7 @@ result<catalogue> catalogue::parse(const QString& text)
 {
     catalogue cat;
     table_def* current = nullptr;
+    QSet<QString> names;  // the current table's fields, case-folded
     int line_no = 0;
     const auto fail = [&line_no](const QString& why) {
         return result<catalogue>::failure(QStringLiteral("Sémahiba a(z) %1. sorban: %2").arg(line_no).arg(why));
@@ -205,6 +257,7 @@ result<catalogue> catalogue::parse(const QString& text)
                 return fail(QStringLiteral("kétszer szereplő tábla: %1").arg(tok[0]));
             cat.tables_.append(table_def{tok[0], {}, {}});
             current = &cat.tables_.last();
+            names.clear();
             continue;
         }
         if (!current)
@@ -236,6 +289,7 @@ result<catalogue> catalogue::parse(const QString& text)
                     auto f = parse_field_type(expand_pattern(p, k), decl);
                     if (!f)
                         return fail(f.error());
+                    names.insert(f->name.toCaseFolded());
                     current->fields.append(*f);
                 }
             }
@@ -268,8 +322,9 @@ result<catalogue> catalogue::parse(const QString& text)
                 return fail(QStringLiteral("ismeretlen jelző: %1").arg(flag));
             }
         }
-        if (current->has_field(f->name))
+        if (names.contains(f->name.toCaseFolded()))
             return fail(QStringLiteral("kétszer szereplő mező: %1").arg(f->name));
+        names.insert(f->name.toCaseFolded());
         current->fields.append(*f);
     }
     return cat;
