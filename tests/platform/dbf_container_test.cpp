@@ -8,6 +8,7 @@
 #include "platform/dbf/container.h"
 #include "platform/dbf/writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -18,31 +19,11 @@ namespace check = qaltin::testing::dbf_check;
 
 namespace {
 
-QList<qaltin::dbf::field> container_fields()
-{
-    QList<qaltin::dbf::field> out;
-    auto add = [&](const char* name, const char* decl, bool binary = false) {
-        qaltin::dbf::field f;
-        f.def = check::def(name, decl);
-        f.binary = binary;
-        out.append(f);
-    };
-    add("objectid", "I");
-    add("parentid", "I");
-    add("objecttype", "C 10");
-    add("objectname", "C 128");
-    add("property", "M", true);
-    add("code", "M", true);
-    add("riinfo", "C 6");
-    add("user", "M");
-    return out;
-}
-
 class dbf_container : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto w = qaltin::dbf::writer::create(dir.file(QStringLiteral("qorqev.dbc")), container_fields());
+        auto w = qaltin::dbf::writer::create(dir.file(QStringLiteral("qorqev.dbc")), check::container_fields());
         ASSERT_TRUE(w.ok()) << w.error().toStdString();
         auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {},
                           bool deleted = false) {
@@ -129,6 +110,47 @@ TEST_F(dbf_container, opens_member_tables)
     auto gone = c->open_table(QStringLiteral("mikrohal"));
     ASSERT_FALSE(gone.ok());
     EXPECT_TRUE(gone.error().contains(QStringLiteral("nem található"))) << gone.error().toStdString();
+}
+
+TEST(dbf_container_errors, member_paths_never_lead_out_of_the_container_directory)
+{
+    // A table beside the container's directory that no recorded path may reach.
+    temp_dir dir;
+    db::table_def plain;
+    plain.fields << check::def("nev", "C 5");
+    ASSERT_TRUE(qaltin::dbf::write_table(dir.file(QStringLiteral("kint.dbf")), plain, {{QStringLiteral("titok")}}).ok());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("db")));
+    const QString db_dir = dir.file(QStringLiteral("db"));
+    auto w = qaltin::dbf::writer::create(db_dir + QStringLiteral("/regi.dbc"), check::container_fields());
+    ASSERT_TRUE(w.ok()) << w.error().toStdString();
+    const QList<std::pair<const char*, QByteArray>> tables{
+        {"fel", container_property(1, "..\\kint.dbf")},
+        {"abszolut", container_property(1, dir.file(QStringLiteral("kint.dbf")).toUtf8())},
+        {"meghajto", container_property(1, "c:kint.dbf")},
+        {"../kint", QByteArray()},
+    };
+    int id = 1;
+    ASSERT_TRUE((*w)->append({id, id, QStringLiteral("Database"), QStringLiteral("Database"), QByteArray(), QByteArray(),
+                              QString(), QString()})
+                    .ok());
+    for (const auto& [name, props] : tables) {
+        ++id;
+        ASSERT_TRUE((*w)->append({id, 1, QStringLiteral("Table"), QString::fromLatin1(name), props, QByteArray(), QString(),
+                                  QString()})
+                        .ok());
+    }
+    ASSERT_TRUE((*w)->commit().ok());
+
+    auto c = qaltin::dbf::container::open(db_dir + QStringLiteral("/regi.dbc"));
+    ASSERT_TRUE(c.ok()) << c.error().toStdString();
+    ASSERT_EQ(c->tables().size(), tables.size());
+    for (const auto& t : c->tables()) {
+        SCOPED_TRACE(t.name.toStdString());
+        EXPECT_TRUE(t.path.startsWith(db_dir + u'/')) << t.path.toStdString();
+        auto r = c->open_table(t.name);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.error().contains(QStringLiteral("nem található"))) << r.error().toStdString();
+    }
 }
 
 TEST(dbf_container_errors, refuses_a_table_that_is_not_a_container_and_broken_properties)

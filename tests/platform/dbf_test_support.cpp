@@ -74,6 +74,26 @@ sample all_types(dialect kind, bool with_autoinc)
     return s;
 }
 
+QList<qaltin::dbf::field> container_fields()
+{
+    QList<qaltin::dbf::field> out;
+    auto add = [&](const char* name, const char* decl, bool binary = false) {
+        qaltin::dbf::field f;
+        f.def = def(name, decl);
+        f.binary = binary;
+        out.append(f);
+    };
+    add("objectid", "I");
+    add("parentid", "I");
+    add("objecttype", "C 10");
+    add("objectname", "C 128");
+    add("property", "M", true);
+    add("code", "M", true);
+    add("riinfo", "C 6");
+    add("user", "M");
+    return out;
+}
+
 QVariant expected(const db::field_def& f, const QVariant& given, int row)
 {
     if (f.autoinc && given.isNull())

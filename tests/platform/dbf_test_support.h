@@ -25,6 +25,10 @@ struct sample {
 };
 sample all_types(qaltin::dbf::dialect kind, bool with_autoinc = true);
 
+// The fields of a legacy database container's table, as earlier versions of the program
+// wrote them.
+QList<qaltin::dbf::field> container_fields();
+
 // What a value written into a field reads back as: the catalogue's mapping, except that a
 // nullable field keeps its null and an autoincrement field takes its counter.
 QVariant expected(const db::field_def& f, const QVariant& given, int row);

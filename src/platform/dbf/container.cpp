@@ -20,16 +20,29 @@ QString container_error(const QString& path, const QString& what)
     return QStringLiteral("A(z) „%1” adatbázis-konténer hibás: %2").arg(path, what);
 }
 
+// A recorded path is followed only while it stays inside the container's directory: an
+// absolute path, a drive or a climb out with ".." is not.
+bool stays_inside(const QString& relative)
+{
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(u':'))
+        return false;
+    const QString clean = QDir::cleanPath(relative);
+    return clean != u".." && !clean.startsWith(QStringLiteral("../"));
+}
+
 // The member table's file: the recorded path when it names a table file, else the table's
-// name; looked up beside the container without regard to case.
+// name; looked up beside the container without regard to case, and never outside its
+// directory.
 QString member_path(const QString& dir, const container_object& table, int code_page)
 {
     QString recorded = table.property_text(property_path, code_page).trimmed();
     recorded.replace(u'\\', u'/');
     QStringList candidates;
-    if (recorded.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive))
+    if (recorded.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && stays_inside(recorded))
         candidates << recorded;
-    candidates << table.name + QStringLiteral(".dbf");
+    QString own = table.name;
+    own.replace(u'\\', u'/');
+    candidates << (stays_inside(own) ? own : QFileInfo(own).fileName()) + QStringLiteral(".dbf");
     for (const QString& c : candidates) {
         const QFileInfo fi(QDir(dir).filePath(c));
         const QString found = find_file_nocase(fi.path(), fi.fileName());

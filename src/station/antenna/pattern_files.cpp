@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QtMath>
 
+#include <cmath>
 #include <variant>
 
 namespace qaltin::station {
@@ -17,9 +18,11 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 constexpr int max_line = 254;
 
+// Rounded in floating point: a value far out of range is refused after rounding, never
+// squeezed into an integer first.
 double one_decimal(double v)
 {
-    return qRound64(v * 10.0) / 10.0;
+    return std::round(v * 10.0) / 10.0;
 }
 
 QString unknown_line_text(const QString& line, bool question)
@@ -167,9 +170,10 @@ pattern_file_content parse_pattern_file(const QStringList& lines, pattern_file_k
         if (slot >= 0) {
             const QString count_text = line.mid(count_pos).trimmed();
             const auto count_value = count_text.isEmpty() && !msi ? std::optional<double>(0) : token_number(count_text.split(blanks()).value(0));
-            if (!count_value || *count_value < 0 || *count_value != qFloor(*count_value))
+            if (!count_value || *count_value < 0 || *count_value != std::floor(*count_value))
                 return fail(i, QStringLiteral("A pontok száma nem nemnegatív egész szám."));
-            qint64 count = qint64(*count_value);
+            // No block has more rows than the file has lines left.
+            qint64 count = qint64(qMin(*count_value, double(lines.size())));
             if (!msi && count == 0)
                 count = 360;
             pattern_block block;
@@ -229,6 +233,13 @@ pattern_file_content parse_pattern_file(const QStringList& lines, pattern_file_k
     return c;
 }
 
+QString malformed_pattern_text(const pattern_file_content& c)
+{
+    return QStringLiteral("Hibás sort találtam a file %1. sorában!").arg(c.bad_line) + crlf + QStringLiteral("A teljes sor: >")
+           + c.bad_text + QStringLiteral("<") + crlf + c.bad_reason + crlf + crlf
+           + QStringLiteral("A file-ból semmi sem került beolvasásra.");
+}
+
 namespace {
 
 std::optional<pattern_file_content> read_file(const QString& path, pattern_file_kind kind)
@@ -247,10 +258,7 @@ bool refuse_malformed(const pattern_file_content& c)
 {
     if (c.bad_line == 0)
         return false;
-    ui::message(QStringLiteral("Hibás sort találtam a file %1. sorában!").arg(c.bad_line) + crlf + QStringLiteral("A teljes sor: >")
-                    + c.bad_text + QStringLiteral("<") + crlf + c.bad_reason + crlf + crlf
-                    + QStringLiteral("A file-ból semmi sem került beolvasásra."),
-                ui::msg_warning, QStringLiteral("Figyelem"));
+    ui::message(malformed_pattern_text(c), ui::msg_warning, QStringLiteral("Figyelem"));
     return true;
 }
 

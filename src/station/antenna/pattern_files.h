@@ -45,6 +45,9 @@ double leading_number(const QString& text, bool* ok = nullptr);
 // a question whose No ends the reading).
 pattern_file_content parse_pattern_file(const QStringList& lines, pattern_file_kind kind);
 
+// The warning that refuses a file with a malformed row: the line, its text and the reason.
+QString malformed_pattern_text(const pattern_file_content& c);
+
 // import_msi / import_txt_kar: the number of pattern blocks read, -131 when the file does
 // not open, -132 when it holds a malformed row (the message names the line).
 int import_msi(antenna_register& reg, const QString& path);

@@ -1,0 +1,379 @@
+#include "targets.h"
+
+#include "geodesy/terrain/terrain_model.h"
+#include "platform/db/alias_registry.h"
+#include "platform/dbf/code_page.h"
+#include "platform/dbf/container.h"
+#include "platform/dbf/memo.h"
+#include "platform/dbf/reader.h"
+#include "platform/ui/message.h"
+#include "shell/environment.h"
+#include "station/antenna/pattern_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace qaltin::fuzz {
+
+namespace {
+
+// Reading goes on after a fault where the reader allows it; this many texts are enough.
+constexpr int max_refusals = 8;
+
+void refuse(verdict& v, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        v.silent_refusal = true;
+    if (v.refusals.size() < max_refusals)
+        v.refusals.append(text);
+}
+
+verdict finish(verdict v)
+{
+    v.accepted = v.refusals.isEmpty() && !v.silent_refusal;
+    return v;
+}
+
+// A guard the fuzzers stop at: what a reader must never do, whatever the input.
+void require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz target: %s\n", what);
+    std::abort();
+}
+
+// The files of a run live in memory-backed storage where there is one: the fuzzers write
+// them for every input.
+QString scratch_root()
+{
+    static const std::unique_ptr<QTemporaryDir> root = [] {
+        const QString shm = QStringLiteral("/dev/shm");
+        auto d = QFileInfo(shm).isWritable() ? std::make_unique<QTemporaryDir>(shm + QStringLiteral("/qaltin-fuzz-XXXXXX"))
+                                             : std::make_unique<QTemporaryDir>();
+        require(d->isValid(), "no scratch directory");
+        return d;
+    }();
+    return root->path();
+}
+
+// An empty directory of the target under the scratch root.
+QString fresh_dir(const char* name)
+{
+    QDir d(QDir(scratch_root()).filePath(QString::fromLatin1(name)));
+    d.removeRecursively();
+    require(QDir().mkpath(d.path()), "scratch directory not made");
+    return d.path();
+}
+
+QString put(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(dir).filePath(name);
+    QFile f(path);
+    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "scratch file not written");
+    return path;
+}
+
+bool inside(const QString& dir, const QString& path)
+{
+    const QString d = QDir::cleanPath(QFileInfo(dir).absoluteFilePath()) + u'/';
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(d);
+}
+
+// Every record of an open table, memos included.
+void read_records(const dbf::reader& t, verdict& v)
+{
+    for (quint32 i = 0; i < t.record_count(); ++i) {
+        (void)t.deleted(i);
+        auto rec = t.read(i);
+        if (!rec) {
+            refuse(v, rec.error());
+            if (v.refusals.size() >= max_refusals)
+                return;
+            continue;
+        }
+        require(rec->values.size() == t.fields().size(), "a record read with a value missing");
+    }
+}
+
+void read_table(const QString& path, verdict& v)
+{
+    auto r = dbf::reader::open(path);
+    if (!r) {
+        refuse(v, r.error());
+        return;
+    }
+    require(inside(QFileInfo(path).path(), (*r)->memo_path().isEmpty() ? path : (*r)->memo_path()),
+            "a memo file outside the table's directory");
+    read_records(**r, v);
+}
+
+// ---- the targets
+
+verdict run_dbf(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString dir = fresh_dir("dbf");
+    const QString path = put(dir, QStringLiteral("tabla.dbf"), files.value(0));
+    if (files.size() > 1) {
+        put(dir, QStringLiteral("tabla.fpt"), files[1]);
+        put(dir, QStringLiteral("tabla.dbt"), files[1]);
+    }
+    if (auto mark = dbf::read_code_page_mark(path); !mark)
+        refuse(v, mark.error());
+    read_table(path, v);
+    return finish(v);
+}
+
+// Walks the memos of a memo file from its first block as the writers lay them out; a clean
+// walk as any of the three kinds accepts the file.
+verdict run_memo(QByteArrayView input)
+{
+    const QString path = put(fresh_dir("memo"), QStringLiteral("memo.fpt"), input.toByteArray());
+    const qint64 size = input.size();
+    verdict all;
+    bool clean = false;
+    for (const dbf::memo_kind kind : {dbf::memo_kind::fpt, dbf::memo_kind::dbt3, dbf::memo_kind::dbt4}) {
+        verdict v;
+        auto m = dbf::memo_reader::open(path, kind);
+        if (!m) {
+            refuse(all, m.error());
+            continue;
+        }
+        // The block size as the reader takes it from the header.
+        qint64 block_size = 512;
+        if (kind == dbf::memo_kind::fpt && size >= 8)
+            block_size = qMax(1, (quint8(input[6]) << 8) | quint8(input[7]));
+        else if (kind == dbf::memo_kind::dbt4 && size >= 22)
+            block_size = qMax(1, quint8(input[20]) | (quint8(input[21]) << 8));
+        if (block_size == 1 && kind == dbf::memo_kind::dbt4)
+            block_size = 512;
+        const qint64 header_blocks = (512 + block_size - 1) / block_size;
+        for (qint64 block = header_blocks; block * block_size < size && block <= 0xFFFFFFFF;) {
+            auto memo = (*m)->read(quint32(block));
+            if (!memo) {
+                refuse(v, memo.error());
+                break;
+            }
+            require(memo->size() <= size, "a memo longer than its file");
+            const qint64 used = memo->size() + (kind == dbf::memo_kind::dbt3 ? 2 : 8);
+            block += qMax<qint64>(1, (used + block_size - 1) / block_size);
+        }
+        clean = clean || v.refusals.isEmpty();
+        for (const QString& text : std::as_const(v.refusals))
+            refuse(all, text);
+    }
+    verdict out = finish(all);
+    out.accepted = clean && !all.silent_refusal;
+    return out;
+}
+
+verdict run_container(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString dir = fresh_dir("container");
+    const QString path = put(dir, QStringLiteral("regi.dbc"), files.value(0));
+    if (files.size() > 1)
+        put(dir, QStringLiteral("regi.dct"), files[1]);
+    // The member tables: t1.dbf, t1.fpt, t2.dbf, t2.fpt, …
+    for (qsizetype i = 2; i < files.size(); ++i)
+        put(dir, QStringLiteral("t%1.%2").arg((i - 2) / 2 + 1).arg(i % 2 == 0 ? u"dbf" : u"fpt"), files[i]);
+    auto c = dbf::container::open(path);
+    if (!c) {
+        refuse(v, c.error());
+        return finish(v);
+    }
+    for (const dbf::container_object& o : c->objects())
+        (void)o.property_text(1, c->code_page());
+    for (const dbf::container_table& t : c->tables()) {
+        require(inside(dir, t.path), "a member table outside the container's directory");
+        auto r = c->open_table(t.name);
+        if (!r) {
+            refuse(v, r.error());
+            continue;
+        }
+        read_records(**r, v);
+    }
+    return finish(v);
+}
+
+verdict run_pattern(QByteArrayView input, station::pattern_file_kind kind)
+{
+    verdict v;
+    const QStringList lines = station::pattern_file_lines(input.toByteArray());
+    for (const QString& line : lines)
+        require(line.size() <= 254, "a pattern file line longer than the readers take");
+    const station::pattern_file_content c = station::parse_pattern_file(lines, kind);
+    if (c.bad_line > 0)
+        refuse(v, station::malformed_pattern_text(c));
+    for (const station::pattern_block& b : c.blocks)
+        for (const auto& [direction, attenuation] : b.rows)
+            require(direction >= 0 && direction <= 360 && attenuation >= -99.9 && attenuation <= 999.9,
+                    "a pattern point out of range read as good");
+    return finish(v);
+}
+
+verdict run_msi(QByteArrayView input)
+{
+    return run_pattern(input, station::pattern_file_kind::msi);
+}
+
+verdict run_text_pattern(QByteArrayView input)
+{
+    return run_pattern(input, station::pattern_file_kind::text);
+}
+
+// The points read from a model: the start tile across its northern rows, its neighbour to
+// the east, a tile without data, a point outside the area, and back to the start tile.
+QList<geodesy::eov_point> terrain_points()
+{
+    QList<geodesy::eov_point> out;
+    for (double x : {256000.0, 255990.0, 255951.0, 255900.0, 255801.0})
+        for (double y : {624000.0, 624049.0, 640000.0, 671950.0, 672000.0})
+            out.append({x, y});
+    out.append({255900, 680000});
+    out.append({10000, 400000});
+    out.append({10000, 1200000});
+    out.append({255950, 624100});
+    return out;
+}
+
+void read_terrain(const geodesy::terrain::terrain_dirs& dirs, verdict& v)
+{
+    geodesy::terrain::terrain_model model;
+    const geodesy::terrain::terrain_status opened = model.open(dirs);
+    if (!opened.ok()) {
+        refuse(v, opened.message);
+        require(!model.is_open(), "a model left open after a failed open");
+        return;
+    }
+    for (const geodesy::eov_point p : terrain_points()) {
+        const geodesy::terrain::point_read r = model.read(p);
+        if (!r.ok()) {
+            refuse(v, r.status.message);
+            require(r.values == geodesy::terrain::point_values{}, "a failed read handed back values");
+        }
+    }
+}
+
+verdict run_terrain_table(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString root = fresh_dir("terrain_table");
+    const QString dtm = QDir(root).filePath(QStringLiteral("dtm"));
+    const QString ref = QDir(root).filePath(QStringLiteral("ref"));
+    QDir().mkpath(dtm);
+    QDir().mkpath(ref);
+    put(dtm, QStringLiteral("dtmh.dbf"), files.value(0));
+    if (files.size() > 1)
+        put(dtm, QStringLiteral("u0605.DBF"), files[1]);
+    if (files.size() > 2)
+        put(dtm, QStringLiteral("u0606.DBF"), files[2]);
+    read_terrain({dtm, ref}, v);
+    return finish(v);
+}
+
+verdict run_terrain_raw(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString root = fresh_dir("terrain_raw");
+    const QString dtm = QDir(root).filePath(QStringLiteral("dtm"));
+    const QString ref = QDir(root).filePath(QStringLiteral("ref"));
+    QDir().mkpath(dtm);
+    QDir().mkpath(ref);
+    put(ref, QStringLiteral("dtmh_qor.dbf"), files.value(0));
+    // The start tile's height file is also the marker of the raw form.
+    put(dtm, QStringLiteral("u0605.hdd"), files.value(1));
+    if (files.size() > 2)
+        put(dtm, QStringLiteral("u0605.fed"), files[2]);
+    read_terrain({dtm, ref}, v);
+    return finish(v);
+}
+
+verdict run_setup(QByteArrayView input)
+{
+    verdict v;
+    const QString start = fresh_dir("setup");
+    put(start, QStringLiteral("tables.db"), input.toByteArray());
+    shell::radiokornyezet env;
+    env.start_dir = start;
+    const QString answer = env.inic_load();
+    if (answer != u"OK")
+        refuse(v, env.last_open_error());
+    require(!db::alias_registry::instance().is_open(QStringLiteral("env_radio")),
+            "the setup table left open after a load");
+    return finish(v);
+}
+
+constexpr target all_targets[] = {
+    {"dbf", run_dbf},
+    {"memo", run_memo},
+    {"container", run_container},
+    {"msi", run_msi},
+    {"text_pattern", run_text_pattern},
+    {"terrain_table", run_terrain_table},
+    {"terrain_raw", run_terrain_raw},
+    {"setup", run_setup},
+};
+
+}  // namespace
+
+std::span<const target> targets()
+{
+    return all_targets;
+}
+
+const target* find_target(const QString& name)
+{
+    for (const target& t : all_targets)
+        if (name == QLatin1String(t.name))
+            return &t;
+    return nullptr;
+}
+
+QList<QByteArray> split_files(QByteArrayView input)
+{
+    const QByteArrayView sep(file_separator);
+    QList<QByteArray> out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = input.indexOf(sep, from);
+        if (at < 0)
+            break;
+        out.append(input.sliced(from, at - from).toByteArray());
+        from = at + sep.size();
+    }
+    out.append(input.sliced(from).toByteArray());
+    return out;
+}
+
+QByteArray join_files(const QList<QByteArray>& files)
+{
+    return files.join(QByteArrayView(file_separator));
+}
+
+void prepare()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "qaltin-fuzz";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    ui::set_message_handler([](const ui::message_request&) { return ui::id_yes; });
+    ui::set_status_handler([](const QString&, int, bool) {});
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+}  // namespace qaltin::fuzz

@@ -1,0 +1,220 @@
+// Writes the seed corpora of the fuzz targets with the program's own writers (the DBF and
+// memo writers, the setup table's own save) and the test fixtures' terrain models. Runs only
+// when asked, into the folder QALTIN_WRITE_SEEDS names (fuzz/corpus of the source tree):
+//
+//   QALTIN_WRITE_SEEDS=fuzz/corpus build/tests/fuzz_corpus_tests --gtest_filter='corpus_seeds.*'
+
+#include "targets.h"
+
+#include "../geodesy/terrain_test_support.h"
+#include "../platform/dbf_test_support.h"
+#include "common/legacy_container.h"
+#include "common/test_support.h"
+#include "platform/db/database.h"
+#include "platform/dbf/writer.h"
+#include "shell/environment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+namespace check = qaltin::testing::dbf_check;
+namespace tf = qaltin::testing::terrain_fixture;
+namespace t = qaltin::geodesy::terrain;
+
+namespace {
+
+class corpus_seeds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        out_ = qEnvironmentVariable("QALTIN_WRITE_SEEDS");
+        if (out_.isEmpty())
+            GTEST_SKIP() << "writes the seed corpora only when QALTIN_WRITE_SEEDS names their folder";
+    }
+    void seed(const char* target, const char* name, const QByteArray& bytes)
+    {
+        const QString dir = QDir(out_).filePath(QString::fromLatin1(target));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        ASSERT_TRUE(write_file(QDir(dir).filePath(QString::fromLatin1(name)), bytes));
+    }
+    QByteArray bytes(const QString& name) { return read_file(work_.file(name)); }
+    // The sample table of every field type of a dialect, written with its memo file.
+    void write_sample(const QString& path, dbf::dialect kind, quint16 block_size = 64)
+    {
+        const check::sample s = check::all_types(kind);
+        dbf::write_options o;
+        o.kind = kind;
+        o.memo_block_size = block_size;
+        o.last_update = QDate(2024, 3, 1);
+        auto w = dbf::writer::create(path, s.table, o);
+        ASSERT_TRUE(w.ok()) << w.error().toStdString();
+        for (qsizetype i = 0; i < s.rows.size(); ++i)
+            ASSERT_TRUE((*w)->append(s.rows[i], s.deleted[i]).ok());
+        ASSERT_TRUE((*w)->commit().ok());
+    }
+
+    QString out_;
+    temp_dir work_;
+};
+
+}  // namespace
+
+TEST_F(corpus_seeds, dbf_and_memo)
+{
+    const struct {
+        const char* name;
+        dbf::dialect kind;
+        quint16 block_size;
+        const char* memo;
+    } tables[] = {
+        {"vfp", dbf::dialect::visual_foxpro, 64, "fpt"},
+        {"vfp_block1", dbf::dialect::visual_foxpro, 1, "fpt"},
+        {"foxpro2", dbf::dialect::foxpro2, 512, "fpt"},
+        {"dbase3", dbf::dialect::dbase3, 512, "dbt"},
+    };
+    for (const auto& t : tables) {
+        const QString base = QString::fromLatin1(t.name);
+        write_sample(work_.file(base + QStringLiteral(".dbf")), t.kind, t.block_size);
+        const QByteArray memo = bytes(base + u'.' + QLatin1String(t.memo));
+        seed("dbf", t.name, fuzz::join_files({bytes(base + QStringLiteral(".dbf")), memo}));
+        seed("memo", t.name, memo);
+    }
+    // A table without memo fields stands alone.
+    db::table_def plain;
+    plain.fields << check::def("kod", "C 4") << check::def("ertek", "N 8.2");
+    dbf::write_options o;
+    o.kind = dbf::dialect::dbase3;
+    o.last_update = QDate(2024, 3, 1);
+    ASSERT_TRUE(dbf::write_table(work_.file(QStringLiteral("plain.dbf")), plain,
+                                 {{QStringLiteral("   1"), 12.5}, {QStringLiteral("ÁRV"), -3}}, o)
+                    .ok());
+    seed("dbf", "plain_dbase3", bytes(QStringLiteral("plain.dbf")));
+}
+
+TEST_F(corpus_seeds, container)
+{
+    // The container and two member tables, named as the target lays them out (t1, t2).
+    auto w = dbf::writer::create(work_.file(QStringLiteral("regi.dbc")), check::container_fields());
+    ASSERT_TRUE(w.ok()) << w.error().toStdString();
+    auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {}) {
+        ASSERT_TRUE((*w)->append({id, parent, QString::fromLatin1(type), QString::fromUtf8(name), props, QByteArray(),
+                                  QString(), QString()})
+                        .ok());
+    };
+    object(1, 1, "Database", "Database");
+    object(2, 1, "Table", "t1", container_property(1, "t1.dbf") + container_property(7, "Partnerek"));
+    object(3, 2, "Field", "ekod");
+    object(4, 2, "Field", "megjegyzes", container_property(7, "Hosszú mezőnév"));
+    object(5, 2, "Index", "ekod");
+    object(6, 1, "Table", "t2", container_property(1, "T2.DBF"));
+    object(7, 6, "Field", "ekod");
+    object(8, 6, "Relation", "Relation 1", container_property(19, "t1"));
+    ASSERT_TRUE((*w)->commit().ok());
+
+    dbf::write_options member;
+    member.backlink = QStringLiteral("regi.dbc");
+    member.last_update = QDate(2024, 3, 1);
+    db::table_def t1;
+    t1.fields << check::def("ekod", "C 4") << check::def("megjegyze", "M");
+    ASSERT_TRUE(dbf::write_table(work_.file(QStringLiteral("t1.dbf")), t1,
+                                 {{QStringLiteral("   1"), QStringLiteral("Győri adó")}, {QStringLiteral("   2"), QString()}},
+                                 member)
+                    .ok());
+    db::table_def t2;
+    t2.fields << check::def("ekod", "C 4");
+    ASSERT_TRUE(dbf::write_table(work_.file(QStringLiteral("t2.dbf")), t2, {{QStringLiteral("   1")}}, member).ok());
+    seed("container", "two_tables",
+         fuzz::join_files({bytes(QStringLiteral("regi.dbc")), bytes(QStringLiteral("regi.dct")), bytes(QStringLiteral("t1.dbf")),
+                           bytes(QStringLiteral("t1.fpt")), bytes(QStringLiteral("t2.dbf"))}));
+}
+
+TEST_F(corpus_seeds, pattern_files)
+{
+    auto block = [](const char* keyword, int step, double base) {
+        QByteArray b = QByteArray(keyword) + ' ' + QByteArray::number(360 / step) + "\r\n";
+        for (int d = 0; d < 360; d += step)
+            b += QByteArray::number(d) + ' ' + QByteArray::number(base + d / 100.0, 'f', 2) + "\r\n";
+        return b;
+    };
+    seed("msi", "two_planes",
+         "NAME  K-742 215 \r\nMAKE Gyarto\r\nFREQUENCY 900\r\nH_WIDTH 65\r\nV_WIDTH 7\r\nFRONT_TO_BACK 25\r\n"
+         "GAIN 17.1 dBi\r\nTILT ELECTRICAL\r\nPOLARIZATION +45\r\nCOMMENT elso sor\r\n"
+             + block("HORIZONTAL", 10, 0.5) + block("VERTICAL", 10, 2));
+    seed("msi", "plain", "NAME X\nGAIN 15 dBd\nHORIZONTAL 4\n0 0\n90 3\n180 20\n270 3\n");
+    seed("text_pattern", "three_planes",
+         "NAME Próba antenna\r\nGAIN 12.5 dBd\r\nPOLARIZATION H\r\n" + block("HORIZONTAL", 30, 0) + block("VERTICAL", 45, 1)
+             + "CROSS\r\n0 20\r\n1\r\n2\r\n");
+    seed("text_pattern", "attenuation_only", "12 sor fejléc\nHORIZONTAL\n0\n0.5\n1\n1.5\n");
+}
+
+TEST_F(corpus_seeds, terrain_models)
+{
+    tf::tile_spec start;
+    start.tile = t::start_tile;
+    start.name = QStringLiteral("u0605");
+    start.szracs = 100;
+    start.rows = 3;
+    tf::tile_spec east = start;
+    east.tile = t::start_tile + 1;
+    east.name = QStringLiteral("u0606");
+    east.szfile = false;
+    const auto hilly = [](double x, double y) {
+        return t::point_values{int(x + y) % 7 + 1, int(x / 10 + y / 30) % 900, true};
+    };
+    for (const bool masked : {false, true}) {
+        tf::model_dirs m;
+        start.szx = masked;
+        m.table_model({start, east}, hilly);
+        seed("terrain_table", masked ? "grid100_masked" : "grid100",
+             fuzz::join_files({read_file(QDir(m.dtm()).filePath(QStringLiteral("dtmh.dbf"))),
+                               read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.DBF")))}));
+    }
+    {
+        tf::model_dirs m;
+        start.szx = false;
+        start.szracs = 50;
+        start.rows = 5;
+        m.table_model({start, east}, hilly);
+        seed("terrain_table", "grid50",
+             fuzz::join_files({read_file(QDir(m.dtm()).filePath(QStringLiteral("dtmh.dbf"))),
+                               read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.DBF")))}));
+    }
+    {
+        // Raw tiles cut after their fifth row: the target reads only the northern rows.
+        tf::model_dirs m;
+        m.raw_model({start, east}, hilly);
+        const QByteArray hdd = read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.hdd")));
+        const QByteArray fed = read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.fed")));
+        seed("terrain_raw", "five_rows",
+             fuzz::join_files({read_file(QDir(m.ref()).filePath(QStringLiteral("dtmh_qor.dbf"))),
+                               hdd.left(t::hdd_offset + 2 * 5 * t::hdd_row_nodes),
+                               fed.left(t::fed_offset + 2 * 5 * t::fed_row_cells)}));
+    }
+}
+
+TEST_F(corpus_seeds, setup_tables)
+{
+    // A setup table as the program leaves it, one with a second named setup, and one of an
+    // older structure that a load upgrades.
+    {
+        temp_dir start;
+        shell::radiokornyezet env;
+        env.start_dir = start.path();
+        ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
+        seed("setup", "default", read_file(db::directory_tables_path(start.path())));
+        env.setupname = QStringLiteral("Mérőkocsi");
+        env.tmpdir = QStringLiteral(".\\munka\\");
+        env.inic_save();
+        seed("setup", "two_setups", read_file(db::directory_tables_path(start.path())));
+        {
+            auto db = db::database::open(db::directory_tables_path(start.path()));
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(db->exec(QStringLiteral("UPDATE radioini SET verzioszam = '6.0.0'")).ok());
+        }
+        seed("setup", "older_structure", read_file(db::directory_tables_path(start.path())));
+    }
+}
