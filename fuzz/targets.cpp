@@ -265,40 +265,40 @@ void read_terrain(const geodesy::terrain::terrain_dirs& dirs, verdict& v)
     }
 }
 
-verdict run_terrain_table(QByteArrayView input)
+// A model laid out from the input's files: each goes to the terrain directory (or the
+// reference directory) under its name; files the input does not hold are not written.
+struct model_file {
+    bool in_ref;
+    const char* name;
+};
+
+verdict run_terrain(QByteArrayView input, const char* target, std::initializer_list<model_file> layout)
 {
     verdict v;
     const QList<QByteArray> files = split_files(input);
-    const QString root = fresh_dir("terrain_table");
+    const QString root = fresh_dir(target);
     const QString dtm = QDir(root).filePath(QStringLiteral("dtm"));
     const QString ref = QDir(root).filePath(QStringLiteral("ref"));
-    QDir().mkpath(dtm);
-    QDir().mkpath(ref);
-    put(dtm, QStringLiteral("dtmh.dbf"), files.value(0));
-    if (files.size() > 1)
-        put(dtm, QStringLiteral("u0605.DBF"), files[1]);
-    if (files.size() > 2)
-        put(dtm, QStringLiteral("u0606.DBF"), files[2]);
+    require(QDir().mkpath(dtm) && QDir().mkpath(ref), "terrain directories not made");
+    qsizetype i = 0;
+    for (const model_file& f : layout) {
+        if (i < files.size())
+            put(f.in_ref ? ref : dtm, QString::fromLatin1(f.name), files[i]);
+        ++i;
+    }
     read_terrain({dtm, ref}, v);
     return finish(v);
 }
 
+verdict run_terrain_table(QByteArrayView input)
+{
+    return run_terrain(input, "terrain_table", {{false, "dtmh.dbf"}, {false, "u0605.DBF"}, {false, "u0606.DBF"}});
+}
+
+// The start tile's height file is also the marker of the raw form.
 verdict run_terrain_raw(QByteArrayView input)
 {
-    verdict v;
-    const QList<QByteArray> files = split_files(input);
-    const QString root = fresh_dir("terrain_raw");
-    const QString dtm = QDir(root).filePath(QStringLiteral("dtm"));
-    const QString ref = QDir(root).filePath(QStringLiteral("ref"));
-    QDir().mkpath(dtm);
-    QDir().mkpath(ref);
-    put(ref, QStringLiteral("dtmh_qor.dbf"), files.value(0));
-    // The start tile's height file is also the marker of the raw form.
-    put(dtm, QStringLiteral("u0605.hdd"), files.value(1));
-    if (files.size() > 2)
-        put(dtm, QStringLiteral("u0605.fed"), files[2]);
-    read_terrain({dtm, ref}, v);
-    return finish(v);
+    return run_terrain(input, "terrain_raw", {{true, "dtmh_qor.dbf"}, {false, "u0605.hdd"}, {false, "u0605.fed"}});
 }
 
 verdict run_setup(QByteArrayView input)

@@ -1,7 +1,8 @@
 // Every file of every fuzz target's corpus (the seeds and each input a fuzzer ever found)
 // goes through its target again: no crash, and every fault the reader reports carries its
-// Hungarian text. The seeds are good files and read without a fault; the inputs the fuzzers
-// found ("found-…") may be refused.
+// Hungarian text. The seeds are good files and read without a fault; the damaged inputs the
+// fuzzers found ("found-…") or that were made after their findings ("crafted-…") may be
+// refused.
 
 #include "targets.h"
 
@@ -48,7 +49,7 @@ TEST_P(corpus_replay, every_file_is_read_or_refused_with_a_message)
         EXPECT_FALSE(v.silent_refusal);
         for (const QString& text : v.refusals)
             EXPECT_FALSE(text.trimmed().isEmpty());
-        if (!name.startsWith(QStringLiteral("found-"))) {
+        if (!name.startsWith(QStringLiteral("found-")) && !name.startsWith(QStringLiteral("crafted-"))) {
             EXPECT_TRUE(v.accepted) << v.refusals.join(u'|').toStdString();
         }
     }

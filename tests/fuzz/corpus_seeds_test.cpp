@@ -101,9 +101,7 @@ TEST_F(corpus_seeds, container)
     auto w = dbf::writer::create(work_.file(QStringLiteral("regi.dbc")), check::container_fields());
     ASSERT_TRUE(w.ok()) << w.error().toStdString();
     auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {}) {
-        ASSERT_TRUE((*w)->append({id, parent, QString::fromLatin1(type), QString::fromUtf8(name), props, QByteArray(),
-                                  QString(), QString()})
-                        .ok());
+        ASSERT_TRUE((*w)->append(check::container_record(id, parent, type, QString::fromUtf8(name), props)).ok());
     };
     object(1, 1, "Database", "Database");
     object(2, 1, "Table", "t1", container_property(1, "t1.dbf") + container_property(7, "Partnerek"));
@@ -184,14 +182,31 @@ TEST_F(corpus_seeds, terrain_models)
                                read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.DBF")))}));
     }
     {
+        // An index whose coordinate fields are wider than they need to be.
+        tf::model_dirs m;
+        start.szracs = 100;
+        start.rows = 3;
+        m.table_model({start, east}, hilly);
+        const QString index = QDir(m.dtm()).filePath(QStringLiteral("dtmh.dbf"));
+        tf::write_index(index, {start, east}, 20);
+        seed("terrain_table", "wide_coordinates",
+             fuzz::join_files({read_file(index), read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.DBF")))}));
+        start.szracs = 50;
+        start.rows = 5;
+    }
+    {
         // Raw tiles cut after their fifth row: the target reads only the northern rows.
         tf::model_dirs m;
         m.raw_model({start, east}, hilly);
         const QByteArray hdd = read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.hdd")));
         const QByteArray fed = read_file(QDir(m.dtm()).filePath(QStringLiteral("u0605.fed")));
+        const QString index = QDir(m.ref()).filePath(QStringLiteral("dtmh_qor.dbf"));
         seed("terrain_raw", "five_rows",
-             fuzz::join_files({read_file(QDir(m.ref()).filePath(QStringLiteral("dtmh_qor.dbf"))),
-                               hdd.left(t::hdd_offset + 2 * 5 * t::hdd_row_nodes),
+             fuzz::join_files({read_file(index), hdd.left(t::hdd_offset + 2 * 5 * t::hdd_row_nodes),
+                               fed.left(t::fed_offset + 2 * 5 * t::fed_row_cells)}));
+        tf::write_index(index, {start, east}, 20);
+        seed("terrain_raw", "five_rows_wide_coordinates",
+             fuzz::join_files({read_file(index), hdd.left(t::hdd_offset + 2 * 5 * t::hdd_row_nodes),
                                fed.left(t::fed_offset + 2 * 5 * t::fed_row_cells)}));
     }
 }

@@ -68,15 +68,16 @@ static dbf::write_options foxpro2()
     return o;
 }
 
-void write_index(const QString& path, const QList<tile_spec>& tiles)
+void write_index(const QString& path, const QList<tile_spec>& tiles, int coordinate_width)
 {
+    const QByteArray n = "N " + QByteArray::number(coordinate_width);
     const db::table_def def = table("dtmh", {{"szfnev", "C 8"},
                                              {"szfile", "L"},
                                              {"szracs", "N 4"},
-                                             {"szbfeovx", "N 7"},
-                                             {"szbfeovy", "N 7"},
-                                             {"szjaeovx", "N 7"},
-                                             {"szjaeovy", "N 7"},
+                                             {"szbfeovx", n.constData()},
+                                             {"szbfeovy", n.constData()},
+                                             {"szjaeovx", n.constData()},
+                                             {"szjaeovy", n.constData()},
                                              {"szx", "L"}});
     QList<QVariantList> rows;
     for (int tile = 1; tile <= t::tile_count; ++tile) {

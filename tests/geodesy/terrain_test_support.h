@@ -53,8 +53,8 @@ private:
 };
 
 // The index rows: every tile on its grid box; the listed ones with their names and flags,
-// the others without data.
-void write_index(const QString& path, const QList<tile_spec>& tiles);
+// the others without data. The coordinates take coordinate_width digits.
+void write_index(const QString& path, const QList<tile_spec>& tiles, int coordinate_width = 7);
 void write_table_tile(const QString& path, const tile_spec& decl, const node_fn& fn);
 // Heights: the absolute value, negative outside the country; covers from the same function.
 void write_raw_tile(const QString& dir, const tile_spec& decl, const node_fn& fn);

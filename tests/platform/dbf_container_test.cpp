@@ -27,9 +27,7 @@ protected:
         ASSERT_TRUE(w.ok()) << w.error().toStdString();
         auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {},
                           bool deleted = false) {
-            const outcome ok = (*w)->append({id, parent, QString::fromLatin1(type), QString::fromUtf8(name), props,
-                                             QByteArray(), QString(), QString()},
-                                            deleted);
+            const outcome ok = (*w)->append(check::container_record(id, parent, type, QString::fromUtf8(name), props), deleted);
             ASSERT_TRUE(ok.ok()) << ok.error().toStdString();
         };
         object(1, 1, "Database", "Database");
@@ -130,15 +128,9 @@ TEST(dbf_container_errors, member_paths_never_lead_out_of_the_container_director
         {"../kint", QByteArray()},
     };
     int id = 1;
-    ASSERT_TRUE((*w)->append({id, id, QStringLiteral("Database"), QStringLiteral("Database"), QByteArray(), QByteArray(),
-                              QString(), QString()})
-                    .ok());
-    for (const auto& [name, props] : tables) {
-        ++id;
-        ASSERT_TRUE((*w)->append({id, 1, QStringLiteral("Table"), QString::fromLatin1(name), props, QByteArray(), QString(),
-                                  QString()})
-                        .ok());
-    }
+    ASSERT_TRUE((*w)->append(check::container_record(id, id, "Database", QStringLiteral("Database"))).ok());
+    for (const auto& [name, props] : tables)
+        ASSERT_TRUE((*w)->append(check::container_record(++id, 1, "Table", QString::fromLatin1(name), props)).ok());
     ASSERT_TRUE((*w)->commit().ok());
 
     auto c = qaltin::dbf::container::open(db_dir + QStringLiteral("/regi.dbc"));

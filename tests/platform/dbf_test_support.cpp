@@ -94,6 +94,11 @@ QList<qaltin::dbf::field> container_fields()
     return out;
 }
 
+QVariantList container_record(int id, int parent, const char* type, const QString& name, const QByteArray& props)
+{
+    return {id, parent, QString::fromLatin1(type), name, props, QByteArray(), QString(), QString()};
+}
+
 QVariant expected(const db::field_def& f, const QVariant& given, int row)
 {
     if (f.autoinc && given.isNull())

@@ -28,6 +28,8 @@ sample all_types(qaltin::dbf::dialect kind, bool with_autoinc = true);
 // The fields of a legacy database container's table, as earlier versions of the program
 // wrote them.
 QList<qaltin::dbf::field> container_fields();
+// One object of such a table: its id, parent, type and name, and its property memo.
+QVariantList container_record(int id, int parent, const char* type, const QString& name, const QByteArray& props = {});
 
 // What a value written into a field reads back as: the catalogue's mapping, except that a
 // nullable field keeps its null and an autoincrement field takes its counter.

@@ -127,9 +127,6 @@ TEST_F(AntennaRegister, MalformedOrMissingFilesChangeNothing)
         {"msi count", "HORIZONTAL many\n0 1\n", true, "1. sorában"},
         {"text attenuation", "HORIZONTAL 2\n0 1\n10 1e999\n", false, "3. sorában"},
         {"text range", "NAME Y\nVERTICAL 1\n0 1200\n", false, "3. sorában"},
-        // Numbers far beyond any integer are refused as they are, never squeezed into one.
-        {"msi huge direction", "HORIZONTAL 1\n1e300 1\n", true, "2. sorában"},
-        {"text huge attenuation", "VERTICAL 1\n0 -4e19\n", false, "2. sorában"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -79,6 +79,18 @@ protected:
         auto q = db.exec(sql, binds);
         return q && q->next() ? q->value(0).toLongLong() : -1;
     }
+    // Each row of owners (name, first list id, second list id) names two lists that hold
+    // all their points.
+    void expect_two_whole_lists(const db::database& db, const QString& owners, const QString& count_points, int points)
+    {
+        auto o = db.exec(owners);
+        ASSERT_TRUE(o.ok());
+        while (o->next())
+            for (int c : {1, 2}) {
+                EXPECT_GT(o->value(c).toLongLong(), 0) << o->value(0).toString().toStdString();
+                EXPECT_EQ(scalar(db, count_points, {o->value(c)}), points) << o->value(0).toString().toStdString();
+            }
+    }
     // The registry as the next start of the program finds it.
     void check_registry(const QList<QByteArray>& finished)
     {
@@ -99,29 +111,15 @@ protected:
         EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM partnerdolgozo WHERE partnerid NOT IN "
                                             "(SELECT partnerid FROM partner)")),
                   0);
-        // Equipment types: both curves with every point, and no point without its type.
-        auto b = db.exec(QStringLiteral("SELECT tipus, szuroid_tx, szuroid_rx FROM berendezes WHERE tipus LIKE 'B%'"));
-        ASSERT_TRUE(b.ok());
-        while (b->next())
-            for (int c : {1, 2}) {
-                EXPECT_GT(b->value(c).toLongLong(), 0) << b->value(0).toString().toStdString();
-                EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid = ?"), {b->value(c)}),
-                          curve_points)
-                    << b->value(0).toString().toStdString();
-            }
+        // Equipment types with both curves, antennas with both patterns, every point there,
+        // and no curve or pattern without its owner.
+        expect_two_whole_lists(db, QStringLiteral("SELECT tipus, szuroid_tx, szuroid_rx FROM berendezes WHERE tipus LIKE 'B%'"),
+                               QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid = ?"), curve_points);
         EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid NOT IN "
                                             "(SELECT szuroid_tx FROM berendezes UNION SELECT szuroid_rx FROM berendezes)")),
                   0);
-        // Antennas: both patterns with every point, and no pattern without its antenna.
-        auto a = db.exec(QStringLiteral("SELECT nev, irkarid_hor, irkarid_ver FROM antenna WHERE nev LIKE 'A%'"));
-        ASSERT_TRUE(a.ok());
-        while (a->next())
-            for (int c : {1, 2}) {
-                EXPECT_GT(a->value(c).toLongLong(), 0) << a->value(0).toString().toStdString();
-                EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), {a->value(c)}),
-                          pattern_points)
-                    << a->value(0).toString().toStdString();
-            }
+        expect_two_whole_lists(db, QStringLiteral("SELECT nev, irkarid_hor, irkarid_ver FROM antenna WHERE nev LIKE 'A%'"),
+                               QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), pattern_points);
         EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid NOT IN (SELECT irkarid_vahor "
                                             "FROM antenna UNION SELECT irkarid_vaver FROM antenna UNION SELECT irkarid_hor "
                                             "FROM antenna UNION SELECT irkarid_ver FROM antenna UNION SELECT irkarid_cross "
@@ -254,8 +252,9 @@ TEST_F(crash_save, killed_saves_leave_whole_records)
         if (::testing::Test::HasFailure())
             break;
     }
-    if (!HasFailure())
+    if (!HasFailure()) {
         EXPECT_EQ(kills, kills_wanted) << "the kills took longer than their time budget";
+    }
     // Most kills fall among the saves, not before the first one.
     EXPECT_GT(kills_after_a_save, kills / 4);
     std::printf("%d kills in %lld ms, %lld saves finished, %d kills after a finished save\n", kills,

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,14 @@ QString tile_file(const dbf::directory_names& dir, const QString& base, const ch
 // returning to the same few tiles, and a profile along a tile edge crosses it back and forth.
 constexpr size_t kept_tiles = 4;
 
+// A stored value as a whole number; a value beyond any integer is no value at all.
+std::optional<qint64> whole_number(double d)
+{
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
 // A whole number in the text of a numeric field ("  196728", " 12.0"); blank reads as 0.
 std::optional<qint64> parse_number_field(QByteArrayView bytes)
 {
@@ -61,7 +70,7 @@ std::optional<qint64> parse_number_field(QByteArrayView bytes)
     double d = 0;
     const auto [dend, dec] = std::from_chars(b, e, d);
     if (dec == std::errc() && dend == e)
-        return static_cast<qint64>(d);
+        return whole_number(d);
     return std::nullopt;
 }
 
@@ -329,7 +338,7 @@ point_read terrain_model::read_table(eov_point p)
     } else if (t->fedmag_type == db::field_type::numeric || t->fedmag_type == db::field_type::floating) {
         stored = parse_number_field(t->table->raw(quint32(record), t->f_fedmag));
     } else if (const result<QVariant> v = t->table->value(quint32(record), t->f_fedmag)) {
-        stored = static_cast<qint64>(v->toDouble());
+        stored = whole_number(v->toDouble());
     }
     if (!stored)
         return broken;

@@ -13,6 +13,14 @@ int band(double offset, double width)
     return std::clamp(static_cast<int>(std::trunc(offset / width)), 0, bands - 1);
 }
 
+// A node index from a count of grid steps; a box of a damaged index can put the point
+// beyond any integer, which gives no node (-1) instead of an undefined conversion.
+int node_index(double steps)
+{
+    const double whole = std::floor(steps);
+    return std::isfinite(whole) && std::fabs(whole) < 1e9 ? static_cast<int>(whole) : -1;
+}
+
 }  // namespace
 
 bool in_area(eov_point p)
@@ -64,8 +72,7 @@ int table_row_nodes(int grid)
 
 node node_of(const tile_box& box, eov_point p, int grid)
 {
-    return {static_cast<int>(std::floor((box.szbfeovx - p.x) / grid)),
-            static_cast<int>(std::floor((p.y - box.szbfeovy) / grid))};
+    return {node_index((box.szbfeovx - p.x) / grid), node_index((p.y - box.szbfeovy) / grid)};
 }
 
 qint64 table_record(node n, int grid)

@@ -67,7 +67,8 @@ int table_grid(double szracs);
 int table_row_nodes(int grid);
 
 // The grid node at the north-west corner of the cell holding the point: row from the
-// northern edge, column from the western edge; both truncated, never rounded.
+// northern edge, column from the western edge; both truncated, never rounded. A point that
+// lies beyond any integer count of steps from the box (a damaged index) gets -1.
 struct node {
     int r = 0;
     int c = 0;
