@@ -42,11 +42,11 @@ verdict finish(verdict v)
 }
 
 // A guard the fuzzers stop at: what a reader must never do, whatever the input.
-void require(bool holds, const char* what)
+void require(bool holds, const char* what, const QString& detail = QString())
 {
     if (holds)
         return;
-    std::fprintf(stderr, "fuzz target: %s\n", what);
+    std::fprintf(stderr, "fuzz target: %s %s\n", what, qPrintable(detail));
     std::abort();
 }
 
@@ -111,7 +111,7 @@ void read_table(const QString& path, verdict& v)
         return;
     }
     require(inside(QFileInfo(path).path(), (*r)->memo_path().isEmpty() ? path : (*r)->memo_path()),
-            "a memo file outside the table's directory");
+            "a memo file outside the table's directory:", (*r)->memo_path());
     read_records(**r, v);
 }
 
@@ -195,7 +195,7 @@ verdict run_container(QByteArrayView input)
     for (const dbf::container_object& o : c->objects())
         (void)o.property_text(1, c->code_page());
     for (const dbf::container_table& t : c->tables()) {
-        require(inside(dir, t.path), "a member table outside the container's directory");
+        require(inside(dir, t.path), "a member table outside the container's directory:", t.path);
         auto r = c->open_table(t.name);
         if (!r) {
             refuse(v, r.error());

@@ -126,6 +126,9 @@ TEST(dbf_container_errors, member_paths_never_lead_out_of_the_container_director
         {"abszolut", container_property(1, dir.file(QStringLiteral("kint.dbf")).toUtf8())},
         {"meghajto", container_property(1, "c:kint.dbf")},
         {"../kint", QByteArray()},
+        // Qt reads a path that starts with a colon from the program's own resources.
+        {"eroforras", container_property(1, ":/refdata/kint.dbf")},
+        {":kint", QByteArray()},
     };
     int id = 1;
     ASSERT_TRUE((*w)->append(check::container_record(id, id, "Database", QStringLiteral("Database"))).ok());

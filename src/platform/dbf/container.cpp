@@ -21,7 +21,7 @@ QString container_error(const QString& path, const QString& what)
 }
 
 // A recorded path is followed only while it stays inside the container's directory: an
-// absolute path, a drive or a climb out with ".." is not.
+// absolute path, a drive, a resource path (":…") or a climb out with ".." is not.
 bool stays_inside(const QString& relative)
 {
     if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(u':'))
@@ -40,9 +40,11 @@ QString member_path(const QString& dir, const container_object& table, int code_
     QStringList candidates;
     if (recorded.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && stays_inside(recorded))
         candidates << recorded;
+    // The name as a file beside the container: no separator, no drive or resource mark.
     QString own = table.name;
-    own.replace(u'\\', u'/');
-    candidates << (stays_inside(own) ? own : QFileInfo(own).fileName()) + QStringLiteral(".dbf");
+    for (const QChar c : {u'/', u'\\', u':'})
+        own.replace(c, u'_');
+    candidates << own + QStringLiteral(".dbf");
     for (const QString& c : candidates) {
         const QFileInfo fi(QDir(dir).filePath(c));
         const QString found = find_file_nocase(fi.path(), fi.fileName());
