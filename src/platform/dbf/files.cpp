@@ -7,13 +7,18 @@ namespace qaltin::dbf {
 
 QString find_file_nocase(const QString& dir, const QString& name)
 {
-    const QDir d(dir);
-    if (QFileInfo::exists(d.filePath(name)))
-        return d.filePath(name);
-    const QStringList entries = d.entryList(QDir::Files | QDir::Hidden);
+    // A name from a file (an index, a container) is a name: one that would lead elsewhere
+    // finds nothing.
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
+        return QString();
+    // Joined by hand: QDir::filePath takes a name that starts with ':' for a resource path.
+    const QString base = QDir(dir).path() + u'/';
+    if (QFileInfo::exists(base + name))
+        return base + name;
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     for (const QString& e : entries)
         if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return d.filePath(e);
+            return base + e;
     return QString();
 }
 
@@ -24,7 +29,7 @@ QString sibling_path(const QString& table_path, const QString& suffix)
     const bool upper = !own.isEmpty() && own == own.toUpper() && own != own.toLower();
     const QString name = fi.completeBaseName() + u'.' + (upper ? suffix.toUpper() : suffix.toLower());
     const QString found = find_file_nocase(fi.path(), name);
-    return found.isEmpty() ? QDir(fi.path()).filePath(name) : found;
+    return found.isEmpty() ? fi.path() + u'/' + name : found;
 }
 
 directory_names::directory_names(const QString& dir) : dir_(dir)

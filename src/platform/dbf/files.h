@@ -9,7 +9,8 @@
 
 namespace qaltin::dbf {
 
-// The existing file of that name in dir, ignoring case; empty when there is none.
+// The existing file of that name in dir, ignoring case; empty when there is none, and for
+// a name that is a path (separators, ".."). The answer always lies in dir.
 QString find_file_nocase(const QString& dir, const QString& name);
 // The path of a table's sibling with another suffix ("fpt", "dbt", "dct"), in the case of the
 // table's own suffix (MIKRO.DBF → MIKRO.FPT); an existing file of another case is preferred.
