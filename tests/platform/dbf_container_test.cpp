@@ -6,6 +6,7 @@
 #include "common/legacy_container.h"
 #include "common/test_support.h"
 #include "platform/dbf/container.h"
+#include "platform/dbf/files.h"
 #include "platform/dbf/writer.h"
 
 #include <QDir>
@@ -167,3 +168,18 @@ TEST(dbf_container_errors, refuses_a_table_that_is_not_a_container_and_broken_pr
 }
 
 }  // namespace
+
+TEST(dbf_files, a_name_looked_up_in_a_directory_stays_there)
+{
+    temp_dir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("db")));
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("kint.dbf")), "x"));
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("db/:Kettos.DBF")), "x"));
+    const QString db_dir = dir.file(QStringLiteral("db"));
+    // A colon at the start is part of the file's name, not Qt's resource mark.
+    EXPECT_EQ(qaltin::dbf::find_file_nocase(db_dir, QStringLiteral(":kettos.dbf")), db_dir + QStringLiteral("/:Kettos.DBF"));
+    EXPECT_EQ(qaltin::dbf::sibling_path(db_dir + QStringLiteral("/:Kettos.DBF"), QStringLiteral("fpt")),
+              db_dir + QStringLiteral("/:Kettos.FPT"));
+    for (const char* name : {"../kint.dbf", "..\\kint.dbf", "..", ":/refdata/schema/setup.schema"})
+        EXPECT_TRUE(qaltin::dbf::find_file_nocase(db_dir, QString::fromLatin1(name)).isEmpty()) << name;
+}
