@@ -98,20 +98,16 @@ TEST_F(corpus_seeds, dbf_and_memo)
 TEST_F(corpus_seeds, container)
 {
     // The container and two member tables, named as the target lays them out (t1, t2).
-    auto w = dbf::writer::create(work_.file(QStringLiteral("regi.dbc")), check::container_fields());
-    ASSERT_TRUE(w.ok()) << w.error().toStdString();
-    auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {}) {
-        ASSERT_TRUE((*w)->append(check::container_record(id, parent, type, QString::fromUtf8(name), props)).ok());
-    };
-    object(1, 1, "Database", "Database");
-    object(2, 1, "Table", "t1", container_property(1, "t1.dbf") + container_property(7, "Partnerek"));
-    object(3, 2, "Field", "ekod");
-    object(4, 2, "Field", "megjegyzes", container_property(7, "Hosszú mezőnév"));
-    object(5, 2, "Index", "ekod");
-    object(6, 1, "Table", "t2", container_property(1, "T2.DBF"));
-    object(7, 6, "Field", "ekod");
-    object(8, 6, "Relation", "Relation 1", container_property(19, "t1"));
-    ASSERT_TRUE((*w)->commit().ok());
+    check::write_container(work_.file(QStringLiteral("regi.dbc")),
+                           {{1, 1, "Database", "Database"},
+                            {2, 1, "Table", "t1", container_property(1, "t1.dbf") + container_property(7, "Partnerek")},
+                            {3, 2, "Field", "ekod"},
+                            {4, 2, "Field", "megjegyzes", container_property(7, "Hosszú mezőnév")},
+                            {5, 2, "Index", "ekod"},
+                            {6, 1, "Table", "t2", container_property(1, "T2.DBF")},
+                            {7, 6, "Field", "ekod"},
+                            {8, 6, "Relation", "Relation 1", container_property(19, "t1")}});
+    ASSERT_FALSE(HasFatalFailure());
 
     dbf::write_options member;
     member.backlink = QStringLiteral("regi.dbc");

@@ -24,28 +24,23 @@ class dbf_container : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto w = qaltin::dbf::writer::create(dir.file(QStringLiteral("qorqev.dbc")), check::container_fields());
-        ASSERT_TRUE(w.ok()) << w.error().toStdString();
-        auto object = [&](int id, int parent, const char* type, const char* name, const QByteArray& props = {},
-                          bool deleted = false) {
-            const outcome ok = (*w)->append(check::container_record(id, parent, type, QString::fromUtf8(name), props), deleted);
-            ASSERT_TRUE(ok.ok()) << ok.error().toStdString();
-        };
-        object(1, 1, "Database", "Database");
-        object(2, 1, "Database", "TransactionLog");
-        object(3, 1, "Database", "StoredProceduresSource");
-        object(4, 1, "Table", "mikropar", container_property(1, "mikropar.dbf") + container_property(7, "Partnerek"));
-        object(5, 4, "Field", "ekod");
-        object(6, 4, "Field", "nev", container_property(7, "A partner neve"));
-        object(7, 4, "Index", "ekod");
-        // The recorded name differs in case from the file, as after a copy from Windows.
-        object(8, 1, "Table", "mikrohal", container_property(1, "MIKROHAL.DBF"));
-        object(9, 8, "Field", "ekod");
-        object(10, 8, "Field", "hkod");
-        object(11, 8, "Index", "eh");
-        object(12, 8, "Relation", "Relation 1", container_property(19, "mikropar"));
-        object(13, 1, "Table", "torolt", {}, true);  // removed from the database
-        ASSERT_TRUE((*w)->commit().ok());
+        check::write_container(
+            dir.file(QStringLiteral("qorqev.dbc")),
+            {{1, 1, "Database", "Database"},
+             {2, 1, "Database", "TransactionLog"},
+             {3, 1, "Database", "StoredProceduresSource"},
+             {4, 1, "Table", "mikropar", container_property(1, "mikropar.dbf") + container_property(7, "Partnerek")},
+             {5, 4, "Field", "ekod"},
+             {6, 4, "Field", "nev", container_property(7, "A partner neve")},
+             {7, 4, "Index", "ekod"},
+             // The recorded name differs in case from the file, as after a copy from Windows.
+             {8, 1, "Table", "mikrohal", container_property(1, "MIKROHAL.DBF")},
+             {9, 8, "Field", "ekod"},
+             {10, 8, "Field", "hkod"},
+             {11, 8, "Index", "eh"},
+             {12, 8, "Relation", "Relation 1", container_property(19, "mikropar")},
+             {13, 1, "Table", "torolt", {}, true}});  // removed from the database
+        ASSERT_FALSE(HasFatalFailure());
 
         qaltin::dbf::write_options member;
         member.backlink = QStringLiteral("qorqev.dbc");
@@ -120,22 +115,18 @@ TEST(dbf_container_errors, member_paths_never_lead_out_of_the_container_director
     ASSERT_TRUE(qaltin::dbf::write_table(dir.file(QStringLiteral("kint.dbf")), plain, {{QStringLiteral("titok")}}).ok());
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("db")));
     const QString db_dir = dir.file(QStringLiteral("db"));
-    auto w = qaltin::dbf::writer::create(db_dir + QStringLiteral("/regi.dbc"), check::container_fields());
-    ASSERT_TRUE(w.ok()) << w.error().toStdString();
-    const QList<std::pair<const char*, QByteArray>> tables{
-        {"fel", container_property(1, "..\\kint.dbf")},
-        {"abszolut", container_property(1, dir.file(QStringLiteral("kint.dbf")).toUtf8())},
-        {"meghajto", container_property(1, "c:kint.dbf")},
-        {"../kint", QByteArray()},
+    const QByteArray outside = dir.file(QStringLiteral("kint.dbf")).toUtf8();
+    const QList<check::container_row> tables{
+        {2, 1, "Table", "fel", container_property(1, "..\\kint.dbf")},
+        {3, 1, "Table", "abszolut", container_property(1, outside)},
+        {4, 1, "Table", "meghajto", container_property(1, "c:kint.dbf")},
+        {5, 1, "Table", "../kint"},
         // Qt reads a path that starts with a colon from the program's own resources.
-        {"eroforras", container_property(1, ":/refdata/kint.dbf")},
-        {":kint", QByteArray()},
+        {6, 1, "Table", "eroforras", container_property(1, ":/refdata/kint.dbf")},
+        {7, 1, "Table", ":kint"},
     };
-    int id = 1;
-    ASSERT_TRUE((*w)->append(check::container_record(id, id, "Database", QStringLiteral("Database"))).ok());
-    for (const auto& [name, props] : tables)
-        ASSERT_TRUE((*w)->append(check::container_record(++id, 1, "Table", QString::fromLatin1(name), props)).ok());
-    ASSERT_TRUE((*w)->commit().ok());
+    check::write_container(db_dir + QStringLiteral("/regi.dbc"), QList<check::container_row>{{1, 1, "Database", "Database"}} + tables);
+    ASSERT_FALSE(HasFatalFailure());
 
     auto c = qaltin::dbf::container::open(db_dir + QStringLiteral("/regi.dbc"));
     ASSERT_TRUE(c.ok()) << c.error().toStdString();

@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 #include "platform/db/field_rules.h"
+#include "platform/dbf/writer.h"
 #include "platform/text/text.h"
 
 #include <QDate>
@@ -97,6 +98,18 @@ QList<qaltin::dbf::field> container_fields()
 QVariantList container_record(int id, int parent, const char* type, const QString& name, const QByteArray& props)
 {
     return {id, parent, QString::fromLatin1(type), name, props, QByteArray(), QString(), QString()};
+}
+
+void write_container(const QString& path, const QList<container_row>& rows)
+{
+    auto w = qaltin::dbf::writer::create(path, container_fields());
+    ASSERT_TRUE(w.ok()) << w.error().toStdString();
+    for (const container_row& r : rows) {
+        const outcome ok = (*w)->append(container_record(r.id, r.parent, r.type, QString::fromUtf8(r.name), r.props), r.deleted);
+        ASSERT_TRUE(ok.ok()) << r.name << ": " << ok.error().toStdString();
+    }
+    const outcome ok = (*w)->commit();
+    ASSERT_TRUE(ok.ok()) << ok.error().toStdString();
 }
 
 QVariant expected(const db::field_def& f, const QVariant& given, int row)

@@ -30,6 +30,16 @@ sample all_types(qaltin::dbf::dialect kind, bool with_autoinc = true);
 QList<qaltin::dbf::field> container_fields();
 // One object of such a table: its id, parent, type and name, and its property memo.
 QVariantList container_record(int id, int parent, const char* type, const QString& name, const QByteArray& props = {});
+struct container_row {
+    int id;
+    int parent;
+    const char* type;
+    const char* name;  // UTF-8
+    QByteArray props = {};
+    bool deleted = false;
+};
+// Writes a container table (and its memo) of these objects.
+void write_container(const QString& path, const QList<container_row>& rows);
 
 // What a value written into a field reads back as: the catalogue's mapping, except that a
 // nullable field keeps its null and an autoincrement field takes its counter.
