@@ -169,6 +169,7 @@ TEST(dbf_files, a_name_looked_up_in_a_directory_stays_there)
     const QString db_dir = dir.file(QStringLiteral("db"));
     // A colon at the start is part of the file's name, not Qt's resource mark.
     EXPECT_EQ(qaltin::dbf::find_file_nocase(db_dir, QStringLiteral(":kettos.dbf")), db_dir + QStringLiteral("/:Kettos.DBF"));
+    EXPECT_EQ(qaltin::dbf::directory_names(db_dir).find(QStringLiteral(":kettos.dbf")), db_dir + QStringLiteral("/:Kettos.DBF"));
     EXPECT_EQ(qaltin::dbf::sibling_path(db_dir + QStringLiteral("/:Kettos.DBF"), QStringLiteral("fpt")),
               db_dir + QStringLiteral("/:Kettos.FPT"));
     for (const char* name : {"../kint.dbf", "..\\kint.dbf", "..", ":/refdata/schema/setup.schema"})

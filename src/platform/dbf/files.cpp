@@ -44,10 +44,11 @@ directory_names::directory_names(const QString& dir) : dir_(dir)
 
 QString directory_names::find(const QString& name) const
 {
+    // Joined by hand, as above: a listed name that starts with ':' is a file here.
     if (exact_.contains(name))
-        return dir_.filePath(name);
+        return dir_.path() + u'/' + name;
     const QString found = folded_.value(name.toCaseFolded());
-    return found.isEmpty() ? QString() : dir_.filePath(found);
+    return found.isEmpty() ? QString() : dir_.path() + u'/' + found;
 }
 
 }  // namespace qaltin::dbf
