@@ -6,7 +6,7 @@
 #include "platform/dbf/container.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/reader.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "shell/environment.h"
 #include "station/antenna/pattern_files.h"
 

@@ -8,12 +8,12 @@ BUILD_DIR="${QALTIN_BUILD_DIR:-$QALTIN_ROOT/build}"
 RUNTIME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev
-  libqt6svg6-dev libqt6serialport6-dev libgl-dev libsqlite3-dev
+  libgl-dev libsqlite3-dev
   fonts-dejavu-core
 )
 TEST_PACKAGES=(
-  libgtest-dev xvfb xauth xdotool x11-utils imagemagick
-  libxml2-utils gdal-bin hp2xx poppler-utils dbview pgdbf libdbd-xbase-perl python3 python3-dbf proj-bin
+  libgtest-dev xvfb xauth xdotool
+  poppler-utils dbview pgdbf libdbd-xbase-perl python3 python3-dbf proj-bin
   libreoffice-calc-nogui
 )
 
@@ -34,7 +34,14 @@ ensure_packages() {
     return 1
   fi
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+  # A mirror that is briefly unreachable should not fail the whole run.
+  local attempt
+  for attempt in 1 2 3; do
+    apt-get update -qq && break
+    [ "$attempt" -eq 3 ] && return 1
+    echo "apt-get update failed, trying again ($attempt/3)" >&2
+    sleep $((attempt * 5))
+  done
   # shellcheck disable=SC2086
   apt-get install -y -qq --no-install-recommends $missing
 }

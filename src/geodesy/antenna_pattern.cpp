@@ -1,9 +1,9 @@
 #include "geodesy/antenna_pattern.h"
 
-#include "geodesy/antenna_grid.h"
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "shell/app_context.h"
+#include "shell/form_registry.h"
 
 #include <QDir>
 
@@ -230,7 +230,7 @@ result<QVariant> antenna(const QVariant& operation, const QVariantList& args, co
     if (op == u"CCIRURHVEVOANTG_EIR")
         return QVariant(ant_getccirurh_vevoantg(arg(0).toDouble(), arg(1).toDouble()));
     if (op == u"GET_AKOD")
-        return QVariant(get_akod());
+        return QVariant(shell::form_registry::instance().call(QStringLiteral("get_akod"), nullptr).value_or(QString()).toString());
     if (op != u"ANTG_EIR" && op != u"ANTG_EIR_FULL" && op != u"GET_ANEV") {
         ui::status(QStringLiteral("A kért művelet fejlesztés alatt!"), 2000);
         return QVariant(0);

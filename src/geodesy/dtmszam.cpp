@@ -5,7 +5,7 @@
 #include "geodesy/angle_text.h"
 #include "geodesy/fedinfo.h"
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "geodesy/angle_text.h"
 #include "geodesy/dtmszam.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <cmath>
 #include <initializer_list>

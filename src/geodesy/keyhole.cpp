@@ -1,7 +1,7 @@
 #include "geodesy/keyhole.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFileInfo>

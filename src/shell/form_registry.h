@@ -2,13 +2,15 @@
 // The forms that the main menu opens, by their names ("koordinatakonvertalo", "qev_partner",
 // ...). Each area registers the openers of its forms at start (app/main.cpp calls the areas'
 // register functions), so the shell reaches a form without depending on its area. A menu bar
-// whose form has no opener yet is shown disabled.
+// whose form has no opener yet is shown disabled. A form that answers something (a pick
+// list's choice) is registered as a call, so that logic reaches it by name as well.
 
 #include <QHash>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -16,18 +18,23 @@ namespace qaltin::shell {
 
 // parent: the main window; args: the call arguments the menu passes (mode text, ids, ...).
 using form_opener = std::function<void(QWidget* parent, const QVariantList& args)>;
+// A form that answers a value when it closes.
+using form_call = std::function<QVariant(QWidget* parent, const QVariantList& args)>;
 
 class form_registry {
 public:
     static form_registry& instance();
 
     void add(const QString& form_name, form_opener opener);
+    void add_call(const QString& form_name, form_call call);
     bool has(const QString& form_name) const;
     // Opens the form; false when no opener is registered under that name.
     bool open(const QString& form_name, QWidget* parent, const QVariantList& args = {}) const;
+    // Opens the form and answers its answer; nullopt when no form is registered under that name.
+    std::optional<QVariant> call(const QString& form_name, QWidget* parent, const QVariantList& args = {}) const;
 
 private:
-    QHash<QString, form_opener> openers_;
+    QHash<QString, form_call> calls_;
 };
 
 }  // namespace qaltin::shell

@@ -2,10 +2,12 @@
 // Interrupting long jobs. While a job runs it holds an `interrupt_watch`: every key press
 // goes to the handler `esc_repvez`, which asks whether to stop; a yes sets the job's flag
 // and the program-wide `megszakitas` to 1. The job tests `interrupted()` between its steps
-// (which also lets the pending key presses through) and stops once it answers true.
+// (which also lets the pending key presses through) and stops once it answers true. The
+// keys reach the handler through the installed interaction (platform/message.h).
 
-#include <QPointer>
-#include <QWidget>
+#include "platform/message.h"
+
+#include <memory>
 
 namespace qaltin::shell {
 
@@ -26,10 +28,9 @@ public:
 
 private:
     friend void esc_repvez();
-    friend class interrupt_key_filter;
     int flag_ = 0;
     interrupt_watch* outer_ = nullptr;
-    QPointer<QWidget> modal_;  // the dialog the job runs in, if any
+    std::unique_ptr<ui::interaction::key_watch> keys_;
 };
 
 // The key handler: asks "Megszakítsam a folyamatban lévő műveletet?"; yes sets the running

@@ -6,9 +6,7 @@
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
 
-#include <QApplication>
 #include <QFileInfo>
-#include <QWidget>
 
 namespace qaltin::shell {
 
@@ -376,14 +374,6 @@ QList<menu_pad> build_table()
 
 }  // namespace
 
-bool qav_wizard_window_exists()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"f_qav_wizard")
-            return true;
-    return false;
-}
-
 const QList<menu_pad>& main_menu_table()
 {
     static const QList<menu_pad> table = build_table();
@@ -414,17 +404,6 @@ void fill_environment_state(menu_state& s, const radiokornyezet& env)
     };
     s.postal_db = exists(env.qav_dir_data);
     s.postal_template = exists(env.qav_dir_ref);
-}
-
-menu_state current_menu_state()
-{
-    menu_state s;
-    s.alias_open = [](const QStringList& aliases) { return db::alias_registry::instance().any_open(aliases); };
-    s.wizard_window = qav_wizard_window_exists();
-    s.modal_nested = QApplication::activeModalWidget() != nullptr;
-    if (app_context* ctx = app_context::current())
-        fill_environment_state(s, ctx->radioenv);
-    return s;
 }
 
 QVariantList menu_call_args(const menu_item& item, const menu_state& state)

@@ -27,12 +27,8 @@ struct menu_state {
     bool any_open(const QStringList& aliases) const { return alias_open && alias_open(aliases); }
 };
 
-// Whether the postal wizard's window `f_qav_wizard` exists.
-bool qav_wizard_window_exists();
-
-// The state of the running program: the open-alias workspace, the running environment
-// (none when no main program runs) and the windows on screen.
-menu_state current_menu_state();
+// (The state of the running program, with the windows on screen, is the main menu's:
+// forms/main_menu.h.)
 // The part of the state that comes from an environment object.
 void fill_environment_state(menu_state& s, const radiokornyezet& env);
 

@@ -2,7 +2,7 @@
 
 #include "shell/interrupt.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QFile>
 #include <QProcess>

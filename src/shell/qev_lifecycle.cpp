@@ -5,7 +5,7 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/dbf/container.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QCoreApplication>
 #include <QDir>

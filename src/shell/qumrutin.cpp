@@ -6,7 +6,7 @@
 #include "shell/qub_database.h"
 
 #include "platform/db/alias_registry.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "shell/startup_tables.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFileInfo>

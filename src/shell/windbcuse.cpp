@@ -2,7 +2,7 @@
 
 #include "shell/app_context.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,14 @@
-// Test entry point: a QApplication on the offscreen platform, so widget tests run
-// without a display, then every GoogleTest test.
+// Entry point of the logic tests: a plain QCoreApplication, so they run without a display
+// and without the widget library; messages and questions go to the recorder each test
+// installs (without one, to the log).
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 #include "targets.h"
 
 #include "common/test_support.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFile>

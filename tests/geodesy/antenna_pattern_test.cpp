@@ -4,7 +4,7 @@
 
 #include "geodesy/antenna_pattern.h"
 #include "common/test_support.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "shell/app_context.h"
 
 #include <QDir>

@@ -1,27 +1,19 @@
-// The code-list table and the code-list combo box: the table made with the shipped lists,
-// the combo's rules on a small list, and the widget over a start directory.
+// The code-list table and the rules of the code-list combo box: the table made with the
+// shipped lists and the combo's rules on a small list.
 
-#include "geodesy/codelist_combo.h"
+#include "codelist_support.h"
 #include "geodesy/listitemcode.h"
 #include "common/test_support.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
-#include <QLineEdit>
 #include <QSet>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace qaltin::geodesy {
 namespace {
-
-list_item row(const QString& text, const QString& code, bool numeric = false)
-{
-    return list_item{text, QStringLiteral("Proba"), QString(), numeric ? numeric_code_text(code.toDouble()) : code,
-                     numeric};
-}
 
 // A text list in text order and a bound field.
 struct text_list {
@@ -205,69 +197,6 @@ TEST(code_list_logic, an_empty_list_has_one_empty_entry)
     EXPECT_EQ(l.selecteditemcode(), QVariant(QString()));
     EXPECT_TRUE(l.valid(QString()).accepted);
     EXPECT_EQ(field, QVariant(QString()));
-}
-
-// A start directory whose code-list table holds one small list.
-void write_list(const QString& dir)
-{
-    auto db = open_listitemcode(dir);
-    ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM listitemcode")).ok());
-    for (const auto& r : {row("Egy", "1"), row("Harmadik", "3"), row("Három", "13")}) {
-        ASSERT_TRUE(db->insert(listitemcode_def(), {{"listaelem", r.listaelem},
-                                                    {"propertag", r.propertag},
-                                                    {"itemcode", r.itemcode}})
-                        .ok());
-    }
-}
-
-TEST(code_list_combo, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_a_closed_list)
-{
-    qaltin::testing::temp_dir dir;
-    write_list(dir.path());
-    ui::message_recorder rec;
-    QVariant field = QStringLiteral("13");
-
-    QWidget form;
-    auto* combo = new listitemcode_combobox(&form);
-    combo->setObjectName(QStringLiteral("proba"));
-    combo->set_tag(QStringLiteral("Proba"));
-    combo->set_forrasvaltozo({[&] { return field; }, [&](const QVariant& v) { field = v; }});
-    combo->init(dir.path());
-    EXPECT_EQ(combo->count(), 3);
-    EXPECT_EQ(combo->hibakod(), 0);
-    combo->refresh();
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Három"));
-
-    QVariant chosen;
-    QObject::connect(combo, &listitemcode_combobox::code_chosen, [&](const QVariant& v) { chosen = v; });
-    combo->lineEdit()->clear();
-    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Ha"));
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
-    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("rmadik"));
-    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
-    EXPECT_EQ(chosen, QVariant(QStringLiteral("3")));
-
-    combo->set_closed_list(true);
-    combo->lineEdit()->setText(QStringLiteral("Négy"));
-    EXPECT_FALSE(combo->valid());
-    ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
-    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
-    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
-}
-
-TEST(code_list_combo, a_table_that_cannot_be_opened_leaves_one_empty_entry)
-{
-    qaltin::testing::temp_dir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tables.db")));  // a directory, not a database
-    listitemcode_combobox combo;
-    combo.set_tag(QStringLiteral("Szolgalat"));
-    combo.init(dir.path());
-    EXPECT_EQ(combo.hibakod(), listitemcode_open_error);
-    EXPECT_EQ(combo.count(), 1);
-    EXPECT_EQ(combo.itemText(0), QString());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "geodesy/dtmszam.h"
 #include "geodesy/fedinfo.h"
 #include "geodesy/foldrajzipont.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "common/qstring_print.h"
 
 #include <QRegularExpression>

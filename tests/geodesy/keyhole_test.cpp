@@ -4,7 +4,7 @@
 #include "geodesy/keyhole.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "geodesy/terrain/dtm_vez.h"
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "terrain_test_support.h"
 
 #include <QSqlQuery>

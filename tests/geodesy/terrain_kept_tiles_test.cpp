@@ -6,7 +6,7 @@
 
 #include "geodesy/terrain/terrain_model.h"
 #include "geodesy/terrain/tile_grid.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "common/test_support.h"
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QSqlQuery>
 

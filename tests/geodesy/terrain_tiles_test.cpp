@@ -3,7 +3,7 @@
 
 #include "geodesy/terrain/terrain_model.h"
 #include "geodesy/terrain/tile_grid.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "terrain_test_support.h"
 
 #include <QDir>

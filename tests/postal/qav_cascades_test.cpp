@@ -4,7 +4,7 @@
 #include "postal/base/qav_database.h"
 
 #include "platform/db/alias_registry.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QSet>
 

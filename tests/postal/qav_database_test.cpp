@@ -7,7 +7,7 @@
 #include "shell/dbctable.h"
 
 #include "platform/db/alias_registry.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFile>

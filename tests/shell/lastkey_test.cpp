@@ -2,7 +2,7 @@
 
 #include "shell/lastkey.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QFile>
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/db/field_rules.h"
 #include "platform/dbf/writer.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "shell/qub_database.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 

@@ -2,7 +2,7 @@
 
 #include "shell/qumrutin.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFileInfo>

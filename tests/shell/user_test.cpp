@@ -2,7 +2,7 @@
 
 #include "common/test_support.h"
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <gtest/gtest.h>
 

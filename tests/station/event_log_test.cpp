@@ -6,7 +6,7 @@
 #include "station/exchange/forms/event_log_view.h"
 
 #include "common/test_support.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QPlainTextEdit>

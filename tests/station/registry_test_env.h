@@ -8,7 +8,7 @@
 #include "shell/dbctable.h"
 #include "shell/qev_database.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <gtest/gtest.h>
 

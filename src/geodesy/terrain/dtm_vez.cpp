@@ -5,7 +5,7 @@
 #include "geodesy/terrain/run_context.h"
 #include "geodesy/terrain/terrain_model.h"
 #include "geodesy/terrain/work_tables.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>

@@ -4,7 +4,7 @@
 #include "geodesy/terrain/run_context.h"
 #include "geodesy/terrain/work_tables.h"
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 #include "shell/app_context.h"
 
 #include <QSqlQuery>

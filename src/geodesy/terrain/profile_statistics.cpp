@@ -6,7 +6,7 @@
 #include "platform/db/database.h"
 #include "platform/db/schema.h"
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QSqlQuery>
 

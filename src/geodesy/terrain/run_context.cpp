@@ -1,6 +1,7 @@
 #include "geodesy/terrain/run_context.h"
 
-#include <QApplication>
+#include "platform/message.h"
+
 
 namespace qaltin::geodesy::terrain {
 
@@ -22,7 +23,7 @@ QString work_dir()
 
 bool megszakitas_set()
 {
-    QCoreApplication::processEvents();
+    ui::current_interaction().poll();
     const shell::app_context* ctx = shell::app_context::current();
     return ctx && ctx->megszakitas != 0;
 }
@@ -54,8 +55,7 @@ bool is_number(const QVariant& v)
 
 void bell()
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
+    ui::bell();
 }
 
 }  // namespace qaltin::geodesy::terrain

@@ -4,7 +4,7 @@
 #include "platform/dbf/files.h"
 #include "platform/dbf/mapped_file.h"
 #include "platform/dbf/reader.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 

@@ -4,7 +4,7 @@
 #include "shell/dbctable.h"
 
 #include "platform/db/alias_registry.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QFileInfo>
 #include <QMap>

@@ -6,7 +6,7 @@
 #include "shell/dbctable.h"
 
 #include "platform/db/database.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "shell/lastkey.h"
 
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 #include <QFile>

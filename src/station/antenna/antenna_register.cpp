@@ -3,7 +3,7 @@
 #include "shell/app_context.h"
 #include "shell/lastkey.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QMap>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "station/antenna/pattern_files.h"
 
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QFile>
 #include <QRegularExpression>

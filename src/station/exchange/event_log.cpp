@@ -1,7 +1,7 @@
 #include "station/exchange/event_log.h"
 
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 

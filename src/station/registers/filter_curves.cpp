@@ -4,7 +4,7 @@
 
 #include "shell/lastkey.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QMap>
 #include <QSqlRecord>

@@ -3,7 +3,7 @@
 #include "shell/app_context.h"
 
 #include "platform/db/field_rules.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "shell/qumrutin.h"
 
 #include "platform/db/field_rules.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 #include "station/reports/csatornanev_logic.h"
 
 #include "platform/db/field_rules.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <cmath>
 

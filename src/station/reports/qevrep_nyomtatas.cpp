@@ -9,10 +9,9 @@
 #include "shell/interrupt.h"
 
 #include "platform/db/database.h"
-#include "platform/report/render.h"
-#include "platform/ui/message.h"
+#include "platform/report/output.h"
+#include "platform/message.h"
 
-#include <QApplication>
 #include <QDate>
 #include <QSqlRecord>
 
@@ -88,7 +87,7 @@ QString joined(const QStringList& parts, const QString& sep)
 
 void bell_message(const QString& text)
 {
-    QApplication::beep();
+    ui::bell();
     ui::message(text, ui::mb_ok);
 }
 
@@ -326,7 +325,7 @@ void qevrep_nyomtatas::network_sheet(const report_station& s)
     if (!report_db_->create_table(QStringLiteral("tmprep_halpid"),
                                   QStringLiteral("halozatid INTEGER, partnerid INTEGER, pidtipus INTEGER, "
                                                  "pidszoveg TEXT, dolgozoid INTEGER"))) {
-        QApplication::beep();
+        ui::bell();
         ui::status(QStringLiteral("Sikertelen átmeneti hálózat tábla létrehozás!"), 2000);
         return;
     }
@@ -785,12 +784,12 @@ void qevrep_nyomtatas::output()
     if (doc_.empty())
         return;
     if (cb_reppreview) {
-        report::preview_document(doc_);
+        report::output(doc_, report::output_kind::preview);
         printed_ = true;
         return;
     }
-    const outcome done = pdf_file.isEmpty() ? report::print_document(doc_, printernev.trimmed())
-                                            : report::write_pdf(doc_, pdf_file);
+    const outcome done = pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer, printernev.trimmed())
+                                            : report::output(doc_, report::output_kind::pdf, pdf_file);
     if (!done) {
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Gond"));
         return;

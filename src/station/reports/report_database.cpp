@@ -1,6 +1,6 @@
 #include "station/reports/report_database.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include "station/reports/report_texts.h"
 
-#include "geodesy/calc_forms/eutavolsag.h"
+#include "geodesy/eutavolsag.h"
 
 #include <algorithm>
 #include <cmath>

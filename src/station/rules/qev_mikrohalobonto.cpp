@@ -4,7 +4,7 @@
 
 #include "platform/db/database.h"
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "station/exchange/event_log.h"
 
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

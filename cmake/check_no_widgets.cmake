@@ -1,0 +1,36 @@
+# Fails when a source of a logic library includes a widget header: a header of Qt Widgets or
+# Qt Print Support (by name, as <QWidget>, <QtWidgets/QWidget> or <qwidget.h>), or a header
+# of a forms folder of this program. Run by the build before each logic library compiles:
+#   cmake -DSOURCES_FILE=<list of sources> -DHEADERS_FILE=<list of widget header names>
+#         [-DSTAMP=<file written on success>] -P check_no_widgets.cmake
+if(NOT SOURCES_FILE OR NOT HEADERS_FILE)
+  message(FATAL_ERROR "check_no_widgets: SOURCES_FILE and HEADERS_FILE are required")
+endif()
+file(STRINGS "${SOURCES_FILE}" sources)
+file(STRINGS "${HEADERS_FILE}" widget_headers)
+set(found "")
+foreach(src IN LISTS sources)
+  file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+    set(bad FALSE)
+    if(header MATCHES "^(QtWidgets|QtPrintSupport)(/|$)" OR header MATCHES "(^|/)forms/"
+       OR header MATCHES "^platform/ui/")
+      set(bad TRUE)
+    elseif(NOT header MATCHES "/")
+      list(FIND widget_headers "${header}" at)
+      if(at GREATER -1)
+        set(bad TRUE)
+      endif()
+    endif()
+    if(bad)
+      string(APPEND found "\n  ${src}: ${header}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "A logic library includes widget headers (move the file into a forms folder):${found}")
+endif()
+if(STAMP)
+  file(TOUCH "${STAMP}")
+endif()

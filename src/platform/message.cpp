@@ -1,0 +1,125 @@
+#include "platform/message.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace qaltin::ui {
+
+namespace {
+
+message_handler& current_message_handler()
+{
+    static message_handler h;
+    return h;
+}
+
+status_handler& current_status_handler()
+{
+    static status_handler h;
+    return h;
+}
+
+interaction*& installed()
+{
+    static interaction* i = nullptr;
+    return i;
+}
+
+}  // namespace
+
+void interaction::poll()
+{
+    QCoreApplication::processEvents();
+}
+
+int log_interaction::message(const message_request& request)
+{
+    qInfo().noquote() << (request.title.isEmpty() ? QString() : request.title + QStringLiteral(": ")) + request.text;
+    if ((request.code & 0x0F) != mb_yes_no)
+        return id_ok;
+    return request.timeout_ms > 0 ? id_timeout : question_answer_;
+}
+
+void log_interaction::status(const QString& text, int, bool, bool)
+{
+    qInfo().noquote() << text;
+}
+
+void set_interaction(interaction* i)
+{
+    installed() = i;
+}
+
+interaction& current_interaction()
+{
+    static log_interaction log;
+    interaction* i = installed();
+    return i ? *i : log;
+}
+
+int message(const QString& text, int code, const QString& title, int timeout_ms)
+{
+    const message_request req{text, code, title, timeout_ms};
+    if (auto& h = current_message_handler())
+        return h(req);
+    return current_interaction().message(req);
+}
+
+void status(const QString& text, int timeout_ms, bool bell, bool wait)
+{
+    if (auto& h = current_status_handler()) {
+        h(text, timeout_ms, bell);
+        return;
+    }
+    current_interaction().status(text, timeout_ms, bell, wait);
+}
+
+void clear_status()
+{
+    if (current_status_handler())
+        return;
+    current_interaction().clear_status();
+}
+
+void bell()
+{
+    current_interaction().bell();
+}
+
+void set_message_handler(message_handler handler)
+{
+    current_message_handler() = std::move(handler);
+}
+
+void set_status_handler(status_handler handler)
+{
+    current_status_handler() = std::move(handler);
+}
+
+message_recorder::message_recorder(int fallback) : fallback_(fallback)
+{
+    set_message_handler([this](const message_request& req) {
+        messages_.append(req);
+        return answers_.isEmpty() ? fallback_ : answers_.takeFirst();
+    });
+    set_status_handler([this](const QString& text, int, bool) { statuses_.append(text); });
+}
+
+message_recorder::~message_recorder()
+{
+    set_message_handler(nullptr);
+    set_status_handler(nullptr);
+}
+
+bool message_recorder::saw(const QString& text_part) const
+{
+    for (const auto& m : messages_)
+        if (m.text.contains(text_part))
+            return true;
+    for (const auto& s : statuses_)
+        if (s.contains(text_part))
+            return true;
+    return false;
+}
+
+}  // namespace qaltin::ui

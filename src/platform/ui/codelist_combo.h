@@ -1,0 +1,64 @@
+#pragma once
+// The code-list combo box `listitemcode_combobox`: fills itself with the list named by its
+// Tag, shows the text of the bound field's code, completes typed text and writes the chosen
+// code into the bound field. The rules live in codelist_logic; this is the widget. Its rows
+// come from the reader it is given (the code-list table of the start directory).
+
+#include "platform/codelist.h"
+#include "platform/db/alias_registry.h"
+
+#include <QComboBox>
+
+#include <memory>
+
+namespace qaltin::ui {
+
+class listitemcode_combobox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit listitemcode_combobox(QWidget* parent = nullptr, codelist_reader reader = {});
+    ~listitemcode_combobox() override;
+
+    void set_tag(const QString& tag) { tag_ = tag; }
+    QString tag() const { return tag_; }
+    // The field that receives the chosen code and whose code the box shows.
+    void set_forrasvaltozo(code_binding binding) { logic_.forrasvaltozo = std::move(binding); }
+    // A closed list takes only its own entries: a typed text that is none is refused.
+    void set_closed_list(bool closed) { logic_.closed_list = closed; }
+
+    // Init: reads the list through the reader from the start directory's code-list table
+    // (the running program's when start_dir is empty). Without the table (or a reader) the
+    // box has one empty entry and hibakod() is -10.
+    void init(const QString& start_dir = QString());
+    // Refresh: shows the text of the bound field's current code.
+    void refresh();
+    // Valid: turns the shown text into the code and writes it; false when it was refused
+    // (the refusal is shown and the field keeps its code).
+    bool valid();
+
+    QVariant selecteditemcode() const { return logic_.selecteditemcode(); }
+    int hibakod() const { return logic_.hibakod(); }
+    const codelist_logic& logic() const { return logic_; }
+
+Q_SIGNALS:
+    // After every accepted Valid: forms add their own handling here.
+    void code_chosen(const QVariant& code);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void on_text_edited(const QString& text);
+    void show_logic_state();
+
+    QString tag_;
+    codelist_reader reader_;
+    codelist_logic logic_;
+    std::unique_ptr<db::alias_guard> alias_;
+    bool in_valid_ = false;
+    QString last_edit_;
+};
+
+}  // namespace qaltin::ui

@@ -1,0 +1,196 @@
+#include "platform/ui/widget_interaction.h"
+
+#include "platform/report/forms/render.h"
+#include "platform/report/output.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace qaltin::ui {
+
+namespace {
+
+QPointer<QLabel>& status_window()
+{
+    static QPointer<QLabel> w;
+    return w;
+}
+
+bool is_modifier(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_NumLock;
+}
+
+// One running job's watch; the innermost one takes the keys.
+class widget_key_watch : public interaction::key_watch {
+public:
+    explicit widget_key_watch(std::function<void()> on_key);
+    ~widget_key_watch() override;
+
+    std::function<void()> on_key;
+    QPointer<QWidget> modal;  // the dialog the job runs in, if any
+    widget_key_watch* outer = nullptr;
+};
+
+widget_key_watch* g_innermost = nullptr;
+bool g_handling = false;
+
+// Takes every key press of the application while a job runs.
+class key_filter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !g_innermost || g_handling)
+            return false;
+        // A dialog opened on top of the job (its question included) keeps its keys.
+        if (QApplication::activeModalWidget() != g_innermost->modal)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (is_modifier(key->key()))
+            return false;
+        // No key re-enters the handler while it asks.
+        g_handling = true;
+        const std::function<void()> handler = g_innermost->on_key;
+        handler();
+        g_handling = false;
+        return true;
+    }
+};
+
+void install_key_filter()
+{
+    static key_filter* f = [] {
+        auto* k = new key_filter;
+        k->setParent(qApp);
+        qApp->installEventFilter(k);
+        return k;
+    }();
+    (void)f;
+}
+
+widget_key_watch::widget_key_watch(std::function<void()> handler)
+    : on_key(std::move(handler)), modal(QApplication::activeModalWidget()), outer(g_innermost)
+{
+    install_key_filter();
+    g_innermost = this;
+}
+
+widget_key_watch::~widget_key_watch()
+{
+    g_innermost = outer;
+}
+
+}  // namespace
+
+int widget_interaction::message(const message_request& req)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(req.title);
+    box.setText(req.text);
+    const int icon = req.code & 0xF0;
+    switch (icon) {
+    case mb_icon_stop: box.setIcon(QMessageBox::Critical); break;
+    case mb_icon_question: box.setIcon(QMessageBox::Question); break;
+    case mb_icon_warning: box.setIcon(QMessageBox::Warning); break;
+    case mb_icon_info: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    if ((req.code & 0x0F) == mb_yes_no) {
+        yes = box.addButton(QStringLiteral("Igen"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("Nem"), QMessageBox::NoRole);
+        box.setDefaultButton(yes);
+    } else {
+        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    }
+    bool timed_out = false;
+    if (req.timeout_ms > 0) {
+        QTimer::singleShot(req.timeout_ms, &box, [&box, &timed_out] {
+            timed_out = true;
+            box.done(0);
+        });
+    }
+    box.exec();
+    if (timed_out)
+        return id_timeout;
+    if (yes && box.clickedButton() == yes)
+        return id_yes;
+    if (no)
+        return id_no;
+    return id_ok;
+}
+
+void widget_interaction::status(const QString& text, int timeout_ms, bool bell, bool wait)
+{
+    if (bell)
+        QApplication::beep();
+    QPointer<QLabel>& w = status_window();
+    if (!w) {
+        w = new QLabel;
+        w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setMargin(8);
+        w->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #808080; }"));
+    }
+    w->setText(text);
+    w->adjustSize();
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        w->move(g.right() - w->width() - 16, g.top() + 16);
+    }
+    w->show();
+    if (timeout_ms > 0) {
+        QPointer<QLabel> target = w;
+        QTimer::singleShot(timeout_ms, w, [target] {
+            if (target)
+                target->close();
+        });
+        if (wait) {
+            QEventLoop loop;
+            QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+}
+
+void widget_interaction::clear_status()
+{
+    if (QPointer<QLabel>& w = status_window())
+        w->close();
+}
+
+void widget_interaction::bell()
+{
+    QApplication::beep();
+}
+
+std::unique_ptr<interaction::key_watch> widget_interaction::watch_keys(std::function<void()> on_key)
+{
+    return std::make_unique<widget_key_watch>(std::move(on_key));
+}
+
+void install_widget_interaction()
+{
+    static widget_interaction widgets;
+    set_interaction(&widgets);
+    report::set_output_handler([](const report::document& doc, report::output_kind kind, const QString& target) {
+        switch (kind) {
+        case report::output_kind::preview: report::preview_document(doc); return outcome();
+        case report::output_kind::printer: return report::print_document(doc, target);
+        case report::output_kind::pdf: return report::write_pdf(doc, target);
+        }
+        return outcome();
+    });
+}
+
+}  // namespace qaltin::ui

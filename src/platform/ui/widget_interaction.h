@@ -1,0 +1,24 @@
+#pragma once
+// The program's way of reaching the user, with widgets: message boxes with the platform's
+// codes (timed ones close by themselves), the transient status window, the bell, and the
+// interrupt key of long jobs (every key press while a job runs, except in a dialog opened on
+// top of it). The program installs it at start, before the first form opens.
+
+#include "platform/message.h"
+
+namespace qaltin::ui {
+
+class widget_interaction : public interaction {
+public:
+    int message(const message_request& request) override;
+    void status(const QString& text, int timeout_ms, bool bell, bool wait) override;
+    void clear_status() override;
+    void bell() override;
+    std::unique_ptr<key_watch> watch_keys(std::function<void()> on_key) override;
+};
+
+// Installs one widget_interaction for the rest of the run, and the drawing of documents
+// for their preview, printer and PDF output.
+void install_widget_interaction();
+
+}  // namespace qaltin::ui

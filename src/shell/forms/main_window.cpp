@@ -1,0 +1,146 @@
+#include "shell/forms/main_window.h"
+
+#include "shell/app_context.h"
+#include "shell/windbcuse.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/db/database.h"
+#include "platform/message.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+
+namespace qaltin::shell {
+
+splash_view::splash_view(app_context* ctx, QWidget* parent) : QWidget(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("qumcls"));
+    setAutoFillBackground(false);
+}
+
+void splash_view::set_cleared(bool cleared)
+{
+    cleared_ = cleared;
+    update();
+}
+
+void splash_view::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (cleared_ || !ctx_)
+        return;
+    const radiokornyezet& env = ctx_->radioenv;
+    const int w = width();
+    const int h = height();
+    const QString family = QStringLiteral("Times New Roman");
+
+    QFont title(family, 50, QFont::Bold);
+    p.setFont(title);
+    QFontMetrics fm(title);
+    const QString name = QStringLiteral("Qaltin");
+    int top = h / 2 - fm.height();
+    p.setPen(QColor(0, 0, 255));
+    p.drawText(w / 2 - fm.horizontalAdvance(name) / 2, top + fm.ascent(), name);
+
+    QFont sub(family, 11);
+    p.setFont(sub);
+    fm = QFontMetrics(sub);
+    p.setPen(QColor(255, 255, 0));
+    const QString subtitle = QStringLiteral(" Elektronikus adatszolgáltató program az QUVA partnerei részére ");
+    top += 5 * fm.height();
+    p.drawText(w / 2 - fm.horizontalAdvance(subtitle) / 2, top + fm.ascent(), subtitle);
+    const QString version = QStringLiteral(" Verzió: ") + env.prog_verzioszam + u' ';
+    top += 2 * fm.height();
+    p.drawText(w / 2 - fm.horizontalAdvance(version) / 2, top + fm.ascent(), version);
+
+    QFont firm(family, 13, QFont::Bold, true);
+    p.setFont(firm);
+    fm = QFontMetrics(firm);
+    p.setPen(QColor(255, 0, 0));
+    top = h - 3 * fm.height();
+    p.drawText(2, top + fm.ascent(), env.pr_ceg_nev);
+    top += (3 * fm.height()) / 2;
+
+    QFont address(family, 10);
+    p.setFont(address);
+    fm = QFontMetrics(address);
+    p.setPen(QColor(0, 255, 0));
+    p.drawText(8, top + fm.ascent(), env.pr_ceg_varos + QStringLiteral(", ") + env.pr_ceg_uhsz);
+}
+
+main_window::main_window(app_context* ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("qelmo"));
+    splash_ = new splash_view(ctx, this);
+    setCentralWidget(splash_);
+    statusBar();
+    resize(1280, 720);
+}
+
+void main_window::limit_size()
+{
+    const QSize s = size();
+    resize(qMin(s.width(), 1900), qMin(s.height(), 980));
+}
+
+QString main_window::caption_for(const QString& prog_caption, const QString& version, const QString& setupname)
+{
+    QString name = setupname;
+    while (name.endsWith(u' '))
+        name.chop(1);
+    return prog_caption + QStringLiteral("   /Ver.:") + version + QStringLiteral("/    >Env.: ") + name + u'<';
+}
+
+namespace {
+
+void close_everything()
+{
+    owindbcuse().reset();
+    db::alias_registry::instance().close_all();
+    db::database::close_all();
+}
+
+}  // namespace
+
+void main_window::exit_sequence()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    menuBar()->clear();
+    menuBar()->hide();
+    // Modeless forms go first so that they let go of their tables.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            w->close();
+    close_everything();
+    ctx_ = nullptr;
+    splash_->set_cleared(true);
+    ui::status(QStringLiteral("See You Later!"), 1000, false, true);
+    QApplication::exit(0);
+}
+
+void main_window::qum_shutdown()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this)
+            w->close();
+    close_everything();
+    QApplication::exit(0);
+}
+
+void main_window::closeEvent(QCloseEvent* event)
+{
+    qum_shutdown();
+    event->accept();
+}
+
+}  // namespace qaltin::shell

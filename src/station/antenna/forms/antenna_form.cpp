@@ -1,0 +1,529 @@
+#include "station/antenna/forms/antenna_form.h"
+
+#include "station/reports/datasheet_print.h"
+
+#include "station/antenna/forms/antenna_table_edit.h"
+#include "station/antenna/pattern_files.h"
+#include "station/antenna/forms/polar_diagram.h"
+#include "station/antenna/forms/selcopy_antenna.h"
+
+#include "platform/message.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "platform/text/text.h"
+
+namespace qaltin::station {
+
+namespace {
+
+const QString caption_base = QStringLiteral("Antenna adatok nyilvántartása");
+
+using kind = field_kind;
+
+const field_row field_rows[] = {
+    {"antid", "Ant.id: ", kind::read_only, 0, 0, "", ""},
+    {"tipus", "Típus: ", kind::text, 30, 0, "Névhez tartozó típus megjelölés.  Figyelem: QorRef elnevezést csak a QOR használhatja",
+     "Névhez tartozó típusjelzés"},
+    {"varians", "Variáns: ", kind::text, 25, 0, "", ""},
+    {"gyarto", "Gyártó: ", kind::text, 30, 0, "", ""},
+    {"iranyitott", "Irányított: ", kind::upper, 2, 0, "Antenna irányítottság jellege. D vagy ND", "ND- körsugárzó,  D- irányított"},
+    {"polar", "Polarizáció: ", kind::upper, 2, 0, "Antenna polarizáció lehetséges értékei: H, V, D, L, M, CL, CR, SL, SR",
+     "H-Horizontális , V-Vertikális"},
+    {"nysz_hor", "Nyílásszög hor.: ", kind::number, 3, 1, "Irányított antenna 3dB-es nyílásszöge a vízszintes síkban. [fok]",
+     "3dB-es nyílásszöge a vízszintes síkban. [fok]"},
+    {"nysz_ver", "ver.: ", kind::number, 3, 1, "Antenna 3dB-es nyílásszöge a függőleges síkban. [fok]",
+     "3dB-es nyílásszöge a függőleges síkban. [fok]"},
+    {"elevacio", "Eleváció: ", kind::number, 6, -1, "Antenna iránykarakterisztika emelkedése alapszerelésben. [fok]", "[fok]"},
+    {"nyereseg", "Nyereség: ", kind::number, 3, 2, "Antenna nyereség [dB]  az izotróp vagy a dipol antennához viszonyítva",
+     "Nyereség [dB]"},
+    {"rel_dbd", "Dipolhoz képest", kind::check, 0, 0, "Bekapcsolt, ha a nyereség a dipol antennához képest van megadva",
+     "Nyereség viszonyítási alapja"},
+    {"frek_min", "Frek.tartomány: ", kind::number, 5, 5, "Működési tartomány alsó frekvencia határa [MHz]",
+     "Alsó frekvencia határ [MHz]"},
+    {"frek_max", "-", kind::number, 5, 5, "Működési tartomány felső frekvencia határa [MHz]", "Felső frekvencia határa [MHz]"},
+    {"ehviszony", "EH-viszony: ", kind::number, 6, -1, "Előre-Hátra viszony [dB]", "Előre-Hátra viszony [dB]"},
+    {"vakod_hor", "Bécsi kód hor.: ", kind::upper, 7, 0, "Vízszintes síkra vonatkozó bécsi kód.", "Vízszintes bécsi kód"},
+    {"vakod_ver", "Bécsi kód ver.: ", kind::upper, 7, 0, "Függőleges síkra vonatkozó bécsi kód.", "Függőleges bécsi kód."},
+    {"qorantid", "QOR kód: ", kind::read_only, 0, 0, "", ""},
+    {"antjellege", "Sugárzó jellege: ", kind::code, 0, 0, "Antenna jellegének megadása", "Ant. jellege"},
+    {"siktukor", "Síktükör antenna", kind::check, 0, 0, "Bekapcsolt, ha a síktükör antenna", "Síktükör antenna esetén bekapcsolt"},
+    {"megjegyzes", "Megjegyzés: ", kind::memo, 0, 0, "Antennához kapcsolódó megjegyzés", "Megjegyzés"},
+};
+
+const field_row broadcast_rows[] = {
+    {"azimod_from", "Főirány módosíthatóság: -tól", kind::number, 3, 2, "Főirány módosíthatóságának minimuma a vízszintes síkban.",
+     "[fok]"},
+    {"azimod_to", "-ig", kind::number, 3, 2, "Főirány módosíthatóságának maximuma a vízszintes síkban.", "[fok]"},
+    {"emeletszam", "Ant.rendszer emeleteinek száma:", kind::number, 2, 0, "Antenna rendszer emeleteinek száma", "[db]"},
+};
+
+QColor platform_colour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+}  // namespace
+
+qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& id)
+    : register_window(parent, QStringLiteral("qev_antenna"), QStringLiteral("ak_"))
+{
+    logic_ = std::make_unique<antenna_register>(session_);
+    tick_ = [this](const db::database& list, bool del) { return run_selcopy_antenna(this, list, del); };
+    choose_file_ = [this](const QString& ext, const QString& label) {
+        return QFileDialog::getOpenFileName(this, label, QString(), QStringLiteral("*.%1").arg(ext));
+    };
+    open_registry(*logic_, mode, QStringLiteral("NEWANT"), QStringLiteral("MODANT"));
+    caption_ = caption_base;
+    if (!kileptetes_)
+        caption_ += QStringLiteral("   /Dbc: ") + session_.db().path().toLower() + QStringLiteral("/");
+    setWindowTitle(caption_);
+    build();
+    if (kileptetes_)
+        return;
+    logic_->new_record();
+    if (mode_ == call_mode::new_record) {
+        apply_modal_look(this, bars_, caption_ + QStringLiteral("   Új felvitel!!!"));
+    } else if (mode_ == call_mode::modify) {
+        apply_modal_look(this, bars_, caption_ + QStringLiteral("   Szerkesztés, megtekintés!!!"));
+        const qint64 key = call_key(id);
+        if (key > 0 && session_.exists(QStringLiteral("antenna"), QStringLiteral("antid"), key))
+            logic_->read(key);
+    } else {
+        logic_->read_last();
+    }
+    set_view(3);
+}
+
+void qev_antenna::nyomtatas(bool preview)
+{
+    if (datasheet_ready(QStringLiteral("antenna")))
+        print_antenna_datasheet(logic_->key(), preview);
+}
+
+qev_antenna::~qev_antenna()
+{
+    database_close();
+}
+
+void qev_antenna::database_close()
+{
+    for (auto& d : diagrams_)
+        delete d.data();
+    register_window::database_close();
+}
+
+void qev_antenna::build()
+{
+    auto* root = new QVBoxLayout(this);
+    add_bars(root, {QStringLiteral("Nyomtatás"), QString(),
+                    {QString(), QStringLiteral("Beállított index szerint előzre lép"), QString(),
+                     QStringLiteral("Beállított index szerint a következőre lép"), QString()}})
+        ->addStretch();
+    connect(bars_.uj, &QToolButton::clicked, this, [this] { uj_adatlap(false); });
+    connect(bars_.uj, &action_button::right_clicked, this, [this] { uj_adatlap(true); });
+    connect(bars_.nyomtat, &QToolButton::clicked, this, [this] { nyomtatas(false); });
+    connect(bars_.nyomtat, &action_button::right_clicked, this, [this] { nyomtatas(true); });
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(build_fields());
+    body->addWidget(build_patterns());
+    root->addLayout(body);
+}
+
+QWidget* qev_antenna::build_fields()
+{
+    auto* page = new QWidget(this);
+    auto* form = new QFormLayout(page);
+    auto* nev_label = new clickable_label(QStringLiteral("Név: "), page);
+    nev_label->setObjectName(QStringLiteral("lb_nev"));
+    auto* nev = new QLineEdit(page);
+    nev->setObjectName(QStringLiteral("nev"));
+    nev->setMaxLength(30);
+    nev->setStatusTip(QStringLiteral("Antenna név"));
+    binder_.text(QStringLiteral("nev"), nev);
+    connect(nev_label, &clickable_label::clicked, this, &qev_antenna::search_by_name);
+    form->addRow(nev_label, nev);
+
+    auto add = [&](const field_row& r, QFormLayout* into, QWidget* owner) {
+        QWidget* w = add_field_row(into, owner, binder_, &logic_->oantenna, r, {QStringLiteral("AntAntJellege")});
+        if (r.k == kind::memo)
+            static_cast<QPlainTextEdit*>(w)->setMaximumHeight(70);
+        if (QLatin1String(r.field) == QLatin1String("polar")) {
+            auto* e = static_cast<QLineEdit*>(w);
+            connect(e, &QLineEdit::editingFinished, this, [e] {
+                if (!check_antenna_polar(e->text()))
+                    e->setFocus();
+            });
+        }
+    };
+    for (const field_row& r : field_rows)
+        add(r, form, page);
+    auto* bc = new QGroupBox(QStringLiteral("  BC sugárzó  "), page);
+    bc->setObjectName(QStringLiteral("gb_bc"));
+    bc->setStatusTip(QStringLiteral("Műsorszóró, rövidhullámú rendszerek antennáinak egyéb jellemzői"));
+    bc->setToolTip(QStringLiteral("BC antennák jellemzői"));
+    auto* bcf = new QFormLayout(bc);
+    for (const field_row& r : broadcast_rows)
+        add(r, bcf, bc);
+    form->addRow(bc);
+    return page;
+}
+
+QWidget* qev_antenna::build_patterns()
+{
+    auto* page = new QWidget(this);
+    auto* vl = new QVBoxLayout(page);
+    auto* slots = new QFormLayout;
+    auto* view_box = new QWidget(page);
+    view_box->setObjectName(QStringLiteral("rb_view"));
+    for (int s = 0; s < antenna_slot_count; ++s) {
+        const slot_info& info = antenna_slots()[s];
+        auto* label = new clickable_label(info.label, page);
+        label->setObjectName(QStringLiteral("lb_") + info.field);
+        connect(label, &clickable_label::clicked, this, [this, s] { toggle_diagram(s); });
+        connect(label, &clickable_label::right_clicked, this, [this, s] { slot_menu(s); });
+        auto* box = new QLineEdit(page);
+        box->setObjectName(info.field);
+        binder_.read_only(info.field, box);
+        slot_boxes_[s] = box;
+        auto* rb = new QRadioButton(QStringLiteral("---->"), view_box);
+        rb->setObjectName(QStringLiteral("rb_view_%1").arg(s + 1));
+        connect(rb, &QRadioButton::clicked, this, [this, s] { set_view(s + 1); });
+        view_buttons_[s] = rb;
+        auto* row = new QHBoxLayout;
+        row->addWidget(box);
+        row->addWidget(rb);
+        slots->addRow(label, row);
+    }
+    vl->addLayout(slots);
+
+    grid_ = new QTableView(page);
+    grid_->setObjectName(QStringLiteral("gr_irkar"));
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setMinimumWidth(290);
+    grid_model_ = new QStandardItemModel(0, 3, this);
+    grid_model_->setHorizontalHeaderLabels({QStringLiteral("Irány"), QStringLiteral("Csill [dB]"), QStringLiteral("Ir.kar. id")});
+    grid_->setModel(grid_model_);
+    connect(grid_model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
+        if (!filling_)
+            grid_edited(it->row(), it->column());
+    });
+    vl->addWidget(grid_);
+
+    auto* frame = new QGroupBox(QStringLiteral(" Karakterisztika szerkesztés "), page);
+    auto* fl = new QFormLayout(frame);
+    irany_ = new number_edit(3, 1, frame);
+    irany_->setObjectName(QStringLiteral("get_irany"));
+    irany_->setStatusTip(QStringLiteral("Irány direkt megadása [fok]"));
+    irany_->setToolTip(QStringLiteral("Direkt irány [fok]"));
+    csill_ = new number_edit(3, 1, frame);
+    csill_->setObjectName(QStringLiteral("get_csill"));
+    csill_->setStatusTip(QStringLiteral("Adott irányba a fősugárzási irányhoz viszonyított csillapítás [dB]"));
+    csill_->setToolTip(QStringLiteral("Csillapítás [dB]"));
+    symmetric_ = new QCheckBox(QStringLiteral("Szimmetrikus 0-180 tengelyre"), frame);
+    symmetric_->setObjectName(QStringLiteral("cb_szimmetrikus"));
+    symmetric_->setChecked(true);
+    auto* set = new QPushButton(QStringLiteral("Beállítás"), frame);
+    set->setObjectName(QStringLiteral("pb_beallitas"));
+    connect(set, &QPushButton::clicked, this, &qev_antenna::beallitas);
+    fl->addRow(QStringLiteral("Irány: "), irany_);
+    fl->addRow(QStringLiteral("Csill.: "), csill_);
+    fl->addRow(symmetric_);
+    fl->addRow(set);
+    vl->addWidget(frame);
+
+    auto* tools = new QPushButton(QStringLiteral("Egyéb szerkesztések..."), page);
+    tools->setObjectName(QStringLiteral("pb_szerkeszto"));
+    tools->setStatusTip(QStringLiteral("Bal- Egyéb szerkesztési funkciók menüje"));
+    tools->setToolTip(QStringLiteral("Bal- Egyéb szerkesztési funkciók menüje"));
+    connect(tools, &QPushButton::clicked, this, &qev_antenna::import_vezerlo);
+    vl->addWidget(tools);
+    return page;
+}
+
+void qev_antenna::store()
+{
+    binder_.store(logic_->oantenna);
+}
+
+void qev_antenna::refresh()
+{
+    binder_.load(logic_->oantenna);
+    fill_grid();
+}
+
+void qev_antenna::fill_grid()
+{
+    filling_ = true;
+    grid_model_->setRowCount(0);
+    const qint64 current = logic_->first_row_of_view(view_);
+    int current_row = -1;
+    for (const antenna_point& p : logic_->all_points()) {
+        auto* dir = new QStandardItem(QString::number(p.irany, 'f', 1));
+        dir->setData(p.rid, Qt::UserRole);
+        dir->setEditable(false);
+        auto* att = new QStandardItem(QString::number(p.csill, 'f', 1));
+        auto* id = new QStandardItem(QString::number(p.irkarid));
+        id->setEditable(false);
+        for (QStandardItem* it : {dir, att, id})
+            it->setBackground(platform_colour(p.rgbhatter));
+        if (p.rid == current)
+            current_row = grid_model_->rowCount();
+        grid_model_->appendRow({dir, att, id});
+    }
+    filling_ = false;
+    grid_->resizeColumnsToContents();
+    if (current_row >= 0) {
+        grid_->scrollTo(grid_model_->index(current_row, 0), QAbstractItemView::PositionAtTop);
+        grid_->selectionModel()->setCurrentIndex(grid_model_->index(current_row, 1), QItemSelectionModel::NoUpdate);
+    }
+    // The open diagrams follow their slots.
+    for (int s = 0; s < antenna_slot_count; ++s)
+        if (diagrams_[s]) {
+            diagrams_[s]->set_irkarid(logic_->slot_id(s));
+            diagrams_[s]->refresh();
+        }
+}
+
+void qev_antenna::grid_edited(int row, int column)
+{
+    if (column != 1)
+        return;
+    const qint64 rid = grid_model_->item(row, 0)->data(Qt::UserRole).toLongLong();
+    logic_->edit_attenuation(rid, grid_model_->item(row, 1)->text());
+    fill_grid();
+}
+
+void qev_antenna::set_view(int view)
+{
+    view_ = view;
+    for (int s = 0; s < antenna_slot_count; ++s) {
+        QRadioButton* rb = view_buttons_[s];
+        rb->setChecked(s + 1 == view);
+        const QColor c = s + 1 == view ? platform_colour(antenna_slots()[s].rgb) : QColor(192, 192, 192);
+        rb->setStyleSheet(QStringLiteral("background-color: %1").arg(c.name()));
+    }
+    refresh();
+}
+
+void qev_antenna::beallitas()
+{
+    store();
+    if (logic_->set_point(view_, irany_->text(), csill_->text(), symmetric_->isChecked()))
+        refresh();
+    irany_->setFocus();
+}
+
+void qev_antenna::toggle_diagram(int slot)
+{
+    if (diagrams_[slot]) {
+        diagrams_[slot]->close();
+        delete diagrams_[slot].data();
+        return;
+    }
+    const slot_info& info = antenna_slots()[slot];
+    auto* d = new qupla_grafview_antdiagram(QStringLiteral("tmpscxantirkar"), logic_->slot_id(slot), info.title, info.left,
+                                            info.top, logic_->work(), this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    diagrams_[slot] = d;
+    d->show();
+}
+
+void qev_antenna::slot_menu(int slot)
+{
+    store();
+    QMenu menu(this);
+    QAction* assign = menu.addAction(QStringLiteral("Új karakterisztika hozzárendelése"));
+    QAction* copy = menu.addAction(QStringLiteral("Új karakterisztika importálás"));
+    QAction* clear = menu.addAction(QStringLiteral("Jelenlegi karakterisztika törlése"));
+    menu.addSeparator();
+    QAction* same = nullptr;
+    if (slot == slot_hor || slot == slot_ver) {
+        same = menu.addAction(slot == slot_hor ? QStringLiteral("Ua., mint a függ.karakterisztika")
+                                               : QStringLiteral("Ua., mint a vízsz.karakterisztika"));
+        same->setStatusTip(slot == slot_hor
+                               ? QStringLiteral("Már rögzített függőleges iránykarakterisztika hozzárendelése a vízszintes síkhoz is")
+                               : QStringLiteral("Már rögzített vízszintes iránykarakterisztika hozzárendelése a függőleges síkhoz is"));
+        same->setEnabled(logic_->other_plane_available(slot));
+    }
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (!chosen)
+        return;
+    if (chosen == assign)
+        logic_->assign_pattern(slot);
+    else if (chosen == copy)
+        logic_->import_pattern(slot);
+    else if (chosen == clear)
+        logic_->clear_slot(slot);
+    else if (chosen == same)
+        logic_->same_as_other_plane(slot);
+    refresh();
+}
+
+void qev_antenna::search_by_name()
+{
+    store();
+    pick_request req = session_.pick_in(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
+    req.search = field_text(logic_->oantenna, QStringLiteral("nev")) + logic_->oantenna.value(QStringLiteral("tipus")).toString();
+    req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
+    read_picked(generic_pick_list(), req);
+}
+
+void qev_antenna::adatmentes()
+{
+    store();
+    QString focus;
+    if (!logic_->save(worker_, &focus)) {
+        refresh();
+        focus_control(focus);
+        return;
+    }
+    after_save();
+}
+
+void qev_antenna::uj_adatlap(bool copy)
+{
+    store();
+    if (copy)
+        logic_->copy_record();
+    else
+        logic_->new_record();
+    refresh();
+    focus_control(copy ? QStringLiteral("tipus") : QStringLiteral("nev"));
+}
+
+// ---- the tool menu
+
+bool qev_antenna::may_write()
+{
+    return shell::check_modify_right(worker_);
+}
+
+void qev_antenna::import_vezerlo()
+{
+    store();
+    QMenu menu(this);
+    QAction* msi = menu.addAction(QStringLiteral("Kathrein *.msi file"));
+    QAction* old = menu.addAction(QStringLiteral("Régi antenna adatbázis"));
+    QAction* txt = menu.addAction(QStringLiteral("Aktuális ant.-hoz karakterisztika *.txt"));
+    QAction* copy = menu.addAction(QStringLiteral("Qelmo3 antenna adatbázis"));
+    menu.addAction(QStringLiteral("QOR referencia antenna adatbázis"))->setEnabled(false);
+    menu.addSeparator();
+    // The composite pattern of two antennas comes with its own dialog; until then the bar is off.
+    menu.addAction(QStringLiteral("Antenna karakterisztika összegzés"))->setEnabled(false);
+    menu.addSeparator();
+    QAction* edit = menu.addAction(QStringLiteral("Adatok táblázatos szerkesztése !!!"));
+    edit->setStatusTip(QStringLiteral("Adatok közvetlen szerkesztése ELLENŐRZÉS NÉLKÜL!!!"));
+    QAction* edit_all = menu.addAction(QStringLiteral("Adatok táblázatos szerkesztése, törölt adatok is !!!"));
+    edit_all->setStatusTip(
+        QStringLiteral("Adatok közvetlen szerkesztése a logikailag törölt adatokkal együtt, DE ELLENŐRZÉS NÉLKÜL!!!"));
+    QAction* cleanup = menu.addAction(QStringLiteral("Nem használt antennák törlése ..."));
+    cleanup->setStatusTip(QStringLiteral("Felkínálja a nem használt antennákat logikai törlésre."));
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == msi)
+        tool_msi();
+    else if (chosen == old)
+        tool_old_tables();
+    else if (chosen == txt)
+        tool_txt();
+    else if (chosen == copy)
+        tool_copy();
+    else if (chosen == edit || chosen == edit_all)
+        tool_table_edit(chosen == edit_all);
+    else if (chosen == cleanup)
+        tool_cleanup();
+}
+
+void qev_antenna::after_pattern_read(int count)
+{
+    if (count < 0) {
+        ui::status(QStringLiteral("Hiba miatt nem történt beolvasás!"));
+        return;
+    }
+    refresh();
+    ui::message(pattern_import_message(count), ui::msg_info, QStringLiteral("Információ"));
+}
+
+void qev_antenna::tool_msi()
+{
+    const QString path = choose_file_ ? choose_file_(QStringLiteral("msi"), QStringLiteral("Beolvasandó:")) : QString();
+    if (path.isEmpty())
+        return;
+    after_pattern_read(import_msi(*logic_, path));
+}
+
+void qev_antenna::tool_txt()
+{
+    store();
+    const QString path = choose_file_ ? choose_file_(QStringLiteral("txt"), QStringLiteral("TXT kar.file:")) : QString();
+    if (path.isEmpty())
+        return;
+    after_pattern_read(import_txt_kar(*logic_, path));
+}
+
+void qev_antenna::tool_old_tables()
+{
+    if (!may_write())
+        return;
+    const old_import_result r = import_regiantennadbf(session_, oenv_);
+    if (!r.opened)
+        return;
+    QFile f(r.log_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QDialog view(this);
+    view.setWindowTitle(QStringLiteral("event_import_regiantennadbf.txt"));
+    auto* text = new QPlainTextEdit(&view);
+    text->setObjectName(QStringLiteral("ed_log"));
+    text->setReadOnly(true);
+    text->setPlainText(qaltin::text::decode(f.readAll(), 1250));
+    auto* l = new QVBoxLayout(&view);
+    l->addWidget(text);
+    view.resize(700, 400);
+    view.exec();
+}
+
+void qev_antenna::tool_copy()
+{
+    if (!may_write())
+        return;
+    const QString path = choose_file_ ? choose_file_(QStringLiteral("dbc"), QStringLiteral("Adatbázis:")) : QString();
+    if (path.isEmpty())
+        return;
+    import_qelmo3_antennadbf(session_, oenv_, path, tick_);
+}
+
+void qev_antenna::tool_cleanup()
+{
+    if (!may_write())
+        return;
+    delete_notusedantenna(session_, oenv_, tick_);
+}
+
+void qev_antenna::tool_table_edit(bool with_deleted)
+{
+    Q_UNUSED(with_deleted);  // a deleted row is gone from the table: both bars show the same rows
+    if (!may_write())
+        return;
+    antenna_table_edit(this, session_);
+    const qint64 id = logic_->key();
+    if (id > 0)
+        logic_->read(id);
+    refresh();
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,138 @@
+#include "station/antenna/forms/antenna_table_edit.h"
+
+#include "station/antenna/antenna_register.h"
+
+#include "platform/message.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString t_ant = QStringLiteral("antenna");
+
+bool is_slot_field(const QString& f)
+{
+    return f.startsWith(QStringLiteral("irkarid_"));
+}
+
+}  // namespace
+
+antenna_table_editor::antenna_table_editor(QWidget* parent, registry_session& session)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowMaximizeButtonHint),
+      session_(session)
+{
+    setObjectName(QStringLiteral("antenna_table_edit"));
+    setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
+    if (parent && parent->window())
+        resize(parent->window()->size() * 0.95);
+    else if (const QScreen* s = QGuiApplication::primaryScreen())
+        resize(s->availableGeometry().size() * 0.9);
+    for (const db::field_def& f : session_.def(t_ant).fields)
+        fields_.append(f.name);
+    model_ = new QStandardItemModel(0, int(fields_.size()), this);
+    model_->setHorizontalHeaderLabels(fields_);
+    auto q = session_.db().exec(QStringLiteral("SELECT antid FROM antenna ORDER BY nev, tipus, antid"));
+    while (q && q->next()) {
+        const int row = model_->rowCount();
+        model_->insertRow(row);
+        load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), q->value(0).toLongLong()).value_or(QVariantMap{}));
+    }
+    connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
+        if (!filling_)
+            cell_changed(it);
+    });
+    auto* grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("grd_antenna"));
+    grid->setModel(model_);
+    auto* l = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Qelmo3 antenna tábla gyors módosítása"), this);
+    l->addWidget(title);
+    l->addWidget(grid);
+}
+
+void antenna_table_editor::load_row(int row, const QVariantMap& values)
+{
+    filling_ = true;
+    const db::table_def& def = session_.def(t_ant);
+    for (int c = 0; c < fields_.size(); ++c) {
+        const db::field_def* f = def.field(fields_[c]);
+        auto* it = new QStandardItem;
+        if (f && f->type == db::field_type::logical) {
+            it->setCheckable(true);
+            it->setEditable(false);
+            it->setCheckState(values.value(fields_[c]).toBool() ? Qt::Checked : Qt::Unchecked);
+        } else {
+            it->setText(values.value(fields_[c]).toString());
+        }
+        if (fields_[c] == QStringLiteral("antid")) {
+            it->setEditable(false);
+            it->setData(values.value(fields_[c]), Qt::UserRole);
+        }
+        model_->setItem(row, c, it);
+    }
+    filling_ = false;
+}
+
+bool antenna_table_editor::cell_changed(QStandardItem* item)
+{
+    const int row = item->row();
+    const int antid_col = int(fields_.indexOf(QStringLiteral("antid")));
+    const qint64 antid = model_->item(row, antid_col)->data(Qt::UserRole).toLongLong();
+    auto stored = session_.read_row(t_ant, QStringLiteral("antid"), antid);
+    if (!stored)
+        return false;
+    const QString field = fields_[item->column()];
+    const db::field_def* f = session_.def(t_ant).field(field);
+    QVariantMap values = *stored;
+    QString refusal;
+    if (f && f->type == db::field_type::logical) {
+        values.insert(field, item->checkState() == Qt::Checked);
+    } else if (f && f->is_number()) {
+        const auto v = parse_number(item->text().isEmpty() ? QStringLiteral("0") : item->text());
+        if (!v)
+            refusal = QStringLiteral("Hibás szám: >") + item->text() + QStringLiteral("<");
+        else if (is_slot_field(field) && *v != 0) {
+            auto q = session_.db().exec(QStringLiteral("SELECT 1 FROM antennairkar WHERE irkarid = ? LIMIT 1"), {qint64(*v)});
+            if (*v < 0 || !q || !q->next())
+                refusal = QStringLiteral("Nincs %1 azonosítójú iránykarakterisztika!").arg(item->text());
+        }
+        if (v)
+            values.insert(field, *v);
+    } else {
+        values.insert(field, item->text());
+    }
+    QString focus;
+    bool ok = refusal.isEmpty() && antenna_register::check_record(values, &focus);
+    if (!refusal.isEmpty())
+        ui::message(refusal, ui::msg_warning, QStringLiteral("Figyelem"));
+    if (ok) {
+        const db::database& db = session_.db();
+        db::transaction tx(db);
+        values.remove(QStringLiteral("antid"));
+        auto r = db.update(session_.def(t_ant), {{field, values.value(field)}}, QStringLiteral("antid = ?"), {antid});
+        ok = r && *r == 1 && tx.commit();
+        if (!ok)
+            ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + QStringLiteral("\r\n")
+                            + (r ? db.last_error() : r.error()),
+                        ui::msg_warning, QStringLiteral("Mentési hiba"));
+    }
+    load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), antid).value_or(*stored));
+    return ok;
+}
+
+void antenna_table_edit(QWidget* parent, registry_session& session)
+{
+    antenna_table_editor editor(parent, session);
+    editor.exec();
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,19 @@
+#include "station/forms/station_forms.h"
+
+#include "station/antenna/forms/antenna_forms.h"
+#include "station/registers/forms/berendezes_form.h"
+#include "station/registers/forms/register_forms.h"
+#include "station/reports/forms/report_forms.h"
+
+namespace qaltin::station {
+
+void register_forms()
+{
+    register_register_forms();
+    register_report_forms();
+    register_antenna_forms();
+    // The equipment register opens the antenna register for a new or a shown antenna.
+    set_antenna_register_call(&qev_antenna_modal);
+}
+
+}  // namespace qaltin::station

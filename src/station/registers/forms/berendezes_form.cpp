@@ -1,0 +1,432 @@
+#include "station/registers/forms/berendezes_form.h"
+
+#include "station/reports/datasheet_print.h"
+
+#include "platform/message.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString caption_base = QStringLiteral("Berendezés adatok szerkesztése");
+
+antenna_register_call& antenna_call()
+{
+    static antenna_register_call call;
+    return call;
+}
+
+using kind = field_kind;
+
+const QStringList code_lists{QStringLiteral("EqpEquipType"), QStringLiteral("EqpEqPurpose"),
+                             QStringLiteral("EqFreqBand"), QStringLiteral("BerModTipusa"),
+                             QStringLiteral("AtvSebesseg_VA")};
+
+// The page "Műszaki adatok" in order.
+const field_row technical_rows[] = {
+    {"nev", "Név: ", kind::text, 30, 0, "", ""},
+    {"gyarto", "Gyártó: ", kind::text, 50, 0, "", ""},
+    {"azonosito", "Azonosító: ", kind::text, 30, 0, "", ""},
+    {"modellnev", "Modellnév: ", kind::text, 30, 0, "", ""},
+    {"radregokiratszam", "Rád.reg.okiratszám: ", kind::text, 31, 0, "", ""},
+    {"typeofphysical", "Fizikai jellege: ", kind::code, 0, 0, "Berendezés fizikai jellege", ""},
+    {"rendeltetes", "Ber. rendeltetése: ", kind::code, 0, 1, "Berendezés használat általános célja, rendeltetése.", ""},
+    {"frsav", "Fr.sáv megnevezése: ", kind::code, 0, 2, "Üzemi frekvenciasáv megnevezése", "Üzemi frekvenciasáv megnevezése"},
+    {"modtipusa", "Moduláció típusa: ", kind::code, 0, 3, "Moduláció típusának kiválasztása", ""},
+    {"multiplexmod", "Multiplexelés módja: ", kind::upper, 4, 0, "", ""},
+    {"analog", "Analóg/Digitális:", kind::upper, 1, 0, "A- Analóg ; D- Digitális", "Analóg / Digitális"},
+    {"frtartomany_min", "Frek.tartomány min.: ", kind::number, 5, 2, "Berendezés hangolási tartomány alsó határértéke [MHz]",
+     "Alsó sávhatár [MHz]"},
+    {"frtartomany_max", "max.:", kind::number, 5, 2, "Berendezés hangolási tartomány felső határértéke [MHz]",
+     "Felső sávhatár [MHz]"},
+    {"txsavszkhz", "Tx sávsz., csat.osztás: ", kind::number, 8, 2, "Adási sávszélesség, csatorna osztás  [kHz]", "[kHz]"},
+    {"txadasmod", "Adásmód,sávszélesség: ", kind::upper, 9, 0,
+     "Adásmód sávszélesség a Rádiószabályzat jelölése szerint  /pl.8K50F3EJN , 3M50F7WDT/", "Adásmód, sávszélesség"},
+    {"txteljtipus", "Tx teljesítmény típusa: ", kind::upper, 1, 0, "Teljesítmény típus ITU kódja  /X, Y, vagy Z/",
+     "ITU értékek: X, Y, Z"},
+    {"txfolyvivo", "Tx folyamatos vivő", kind::check, 0, 0, "", ""},
+    {"kffrekvenciakhz", "Tx középfrekvencia: ", kind::number, 10, -1, "Adó oldali középfrekvencia [kHz]", "KF frekvencia [kHz]"},
+    {"frekloketkhz", "Max. frekvencia löket: ", kind::number, 7, 2, "Frekvencia löket [kHz]", "Frekvencia löket [kHz]"},
+    {"atvsebesseg", "Átviteli sebesség: ", kind::text, 6, 0, "Átviteli sebesség, kapacitás [Mbit/s]  /pl.: 2x34, 2x8/",
+     "Átviteli sebesség [Mbit/s]"},
+    {"atvsebesseg_va", "Átv. kapacitás kódja: ", kind::code, 0, 4, "Átviteli kapacitás kódja a nemzetközi egyezmények szerint",
+     "Átviteli kapacitás kódja a nemzetközi egyezmények szerint"},
+    {"pado_max", "Padó max.: ", kind::number, 3, 1,
+     "Berendezés lehetséges legnagyobb adóteljesítménye [dBW]. Ha csak vevő, írj ide -99.9", "Legnagyobb Padó [dBW]"},
+    {"pado_default", "Padó default: ", kind::number, 3, 1,
+     "Berendezés általában alkalmazott adóteljesítménye [dBW]. Ha csak vevő, írj ide -99.9", "Alapértelmezett Padó [dBW]"},
+    {"rxsavszkhz", "Rx sávszélesség: ", kind::number, 8, 2, "Vételi sávszélesség [kHz]", "[kHz]"},
+    {"rxvedelem", "Rx védelem: ", kind::number, 2, 1, "Rx azonos csatornás védelem értéke [dB]", "[dB]"},
+    {"rxzajtenyezo", "Rx zajtényező: ", kind::number, 3, 2, "Rx zajtényező [dB]", "[dB]"},
+    {"reclev_ber106", "Rx level BER=10-6: ", kind::number, 4, 1, "BER=10-6 -hoz tartozó vételi érzékenység [dBW]",
+     "Érzékenység BER=10-6-nál"},
+    {"reclev_ber103", "Rx level BER=10-3: ", kind::number, 4, 1, "BER=10-3 -hoz tartozó vételi érzékenység [dBW]",
+     "Érzékenység BER=10-3-nál"},
+    {"reclev_min", "Rx level minimum: ", kind::number, 4, 1, "C/I -hez tartozó vételi érzékenység [dBW]",
+     "Érzékenység min. C/I-nél"},
+    {"megjegyzes", "Megjegyzés: ", kind::memo, 0, 0, "Berendezéshez kapcsolódó tetszőleges megjegyzés", ""},
+};
+
+}  // namespace
+
+void set_antenna_register_call(antenna_register_call call)
+{
+    antenna_call() = std::move(call);
+}
+
+qev_berendezes::qev_berendezes(QWidget* parent, const QVariant& mode, const QVariant& id)
+    : register_window(parent, QStringLiteral("qev_berendezes"), QStringLiteral("bk_"))
+{
+    setWindowTitle(caption_base);
+    logic_ = std::make_unique<berendezes_register>(session_);
+    open_registry(*logic_, mode, QStringLiteral("NEWBER"), QStringLiteral("MODBER"));
+    build();
+    if (kileptetes_)
+        return;
+    start_call(caption_base, QStringLiteral("   Adat módosítás!!!"), id);
+    refresh();
+}
+
+qev_berendezes::~qev_berendezes()
+{
+    database_close();
+}
+
+void qev_berendezes::build()
+{
+    auto* root = new QVBoxLayout(this);
+    add_bars(root, {QStringLiteral("Adatlap nyomtatás/előnézet"),
+                    QStringLiteral("Aktuális berendezésről adtlap.   Bal gomb- Nyomtatás ,  Jobb- Adatlap előnézeti kép"),
+                    {QStringLiteral("Beállított index szerint 10-et visszalép"),
+                     QStringLiteral("Beállított index szerint előzre lép"),
+                     QStringLiteral("Beállított index szerint keresési lista"),
+                     QStringLiteral("Beállított index szerint a következőre lép"),
+                     QStringLiteral("Beállított index szerint 10-et előre lép")}});
+    connect(bars_.uj, &QToolButton::clicked, this, [this] { uj_adatlap(false); });
+    connect(bars_.uj, &action_button::right_clicked, this, [this] { uj_adatlap(true); });
+    connect(bars_.nyomtat, &QToolButton::clicked, this, [this] { nyomtatas(false); });
+    connect(bars_.nyomtat, &action_button::right_clicked, this, [this] { nyomtatas(true); });
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pf_lapok"));
+    pages->addTab(build_technical_page(), QStringLiteral("Műszaki adatok"));
+    pages->addTab(build_filter_page(), QStringLiteral("Szűrő adatok"));
+    connect(pages, &QTabWidget::currentChanged, this, &qev_berendezes::refresh);
+    root->addWidget(pages);
+}
+
+QWidget* qev_berendezes::build_technical_page()
+{
+    auto* page = new QWidget(this);
+    auto* cols = new QHBoxLayout(page);
+    auto* form = new QFormLayout;
+    cols->addLayout(form);
+
+    auto* tipus_label = new clickable_label(QStringLiteral("Típus: "), page);
+    tipus_label->setObjectName(QStringLiteral("lbl_tipus"));
+    auto* tipus = new QLineEdit(page);
+    tipus->setObjectName(QStringLiteral("tipus"));
+    tipus->setMaxLength(30);
+    binder_.text(QStringLiteral("tipus"), tipus);
+    connect(tipus_label, &clickable_label::clicked, this, &qev_berendezes::search_by_type);
+    form->addRow(tipus_label, tipus);
+    auto* berid = new QLineEdit(page);
+    berid->setObjectName(QStringLiteral("berid"));
+    binder_.read_only(QStringLiteral("berid"), berid);
+    form->addRow(QStringLiteral("Ber.id: "), berid);
+
+    for (const field_row& r : technical_rows) {
+        const QString field = QString::fromLatin1(r.field);
+        QWidget* w = add_field_row(form, page, binder_, &logic_->oberendezes, r, code_lists);
+        if (r.k == kind::number) {
+            auto* e = static_cast<number_edit*>(w);
+            if (field.startsWith(QStringLiteral("reclev_")))
+                e->set_right_click_value(-999.9);
+            else if (field.startsWith(QStringLiteral("pado_")))
+                e->set_right_click_value(-99.9);
+        }
+        // Text and number boxes run their field's rules when left.
+        if (r.k == kind::text || r.k == kind::upper || r.k == kind::number)
+            connect(static_cast<QLineEdit*>(w), &QLineEdit::editingFinished, this,
+                    [this, field] { field_left(field); });
+    }
+
+    auto* box = new QGroupBox(QStringLiteral(" Alapértelmezett antenna "), page);
+    auto* af = new QFormLayout(box);
+    auto* name_label = new clickable_label(QStringLiteral("Név: "), box);
+    name_label->setObjectName(QStringLiteral("lbl_antnev"));
+    connect(name_label, &clickable_label::clicked, this, [this] {
+        binder_.store(logic_->oberendezes);
+        pick_request req = session_.pick_in(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
+        req.search = logic_->oberantenna.value(QStringLiteral("nev")).toString()
+                     + logic_->oberantenna.value(QStringLiteral("tipus")).toString();
+        req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
+        const qint64 chosen = pick_row(generic_pick_list(), req);
+        if (chosen > 0)
+            logic_->set_antenna(chosen);
+        refresh();
+    });
+    connect(name_label, &clickable_label::right_clicked, this, &qev_berendezes::antenna_menu);
+    const std::pair<const char*, const char*> antenna_fields[] = {
+        {"nev", "Típus: "}, {"tipus", "Típus: "},          {"varians", "Variáns: "}, {"gyarto", "Gyártó: "},
+        {"iranyitott", "Irányított: "}, {"polar", "Polarizáció: "}, {"nyereseg", "Nyereség: "}, {"antid", ""}};
+    for (const auto& [name, caption] : antenna_fields) {
+        auto* e = new QLineEdit(box);
+        e->setObjectName(QStringLiteral("ant_") + QString::fromLatin1(name));
+        antenna_binder_.read_only(QString::fromLatin1(name), e);
+        if (QLatin1String(name) == QLatin1String("nev"))
+            af->addRow(name_label, e);
+        else
+            af->addRow(QString::fromUtf8(caption), e);
+        if (QLatin1String(name) == QLatin1String("nyereseg")) {
+            auto* dipol = new QCheckBox(QStringLiteral("Dipolhoz képest"), box);
+            dipol->setObjectName(QStringLiteral("ant_rel_dbd"));
+            dipol->setEnabled(false);
+            antenna_binder_.check(QStringLiteral("rel_dbd"), dipol);
+            af->addRow(dipol);
+        }
+    }
+    cols->addWidget(box, 0, Qt::AlignTop);
+    return page;
+}
+
+QWidget* qev_berendezes::build_filter_page()
+{
+    auto* page = new QWidget(this);
+    auto* vl = new QVBoxLayout(page);
+    auto* ids = new QFormLayout;
+    for (curve_dir d : {curve_dir::tx, curve_dir::rx}) {
+        const bool tx = d == curve_dir::tx;
+        const QString field = tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx");
+        auto* label = new clickable_label(tx ? QStringLiteral("Szűrő id Tx: ") : QStringLiteral("Szűrő id Rx: "), page);
+        label->setObjectName(QStringLiteral("lbl_") + field);
+        connect(label, &clickable_label::right_clicked, this, [this, d] { curve_menu(d); });
+        auto* e = new QLineEdit(page);
+        e->setObjectName(field);
+        binder_.read_only(field, e);
+        auto* rb = new QRadioButton(QStringLiteral("---->"), page);
+        rb->setObjectName(tx ? QStringLiteral("rb_tx") : QStringLiteral("rb_rx"));
+        (tx ? rb_tx_ : rb_rx_) = rb;
+        connect(rb, &QRadioButton::clicked, this, [this, d] { show_direction(d); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(e);
+        row->addWidget(rb);
+        ids->addRow(label, row);
+    }
+    rb_tx_->setChecked(true);
+    vl->addLayout(ids);
+
+    grid_ = new QTableView(page);
+    grid_->setObjectName(QStringLiteral("grd_szuro"));
+    grid_model_ = new QStandardItemModel(0, 3, this);
+    grid_model_->setHorizontalHeaderLabels(
+        {QStringLiteral("Frek. eltérés\n[Hz]"), QStringLiteral("Csillapítás\n[dB]"), QStringLiteral("Szűrő Id")});
+    grid_->setModel(grid_model_);
+    // The row header is the delete mark of a point.
+    connect(grid_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
+        if (QStandardItem* it = grid_model_->item(row, 0)) {
+            logic_->curves().remove_point(it->data(Qt::UserRole).toLongLong());
+            fill_grid();
+        }
+    });
+    connect(grid_model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
+        if (!filling_)
+            grid_edited(it->row(), it->column());
+    });
+    vl->addWidget(grid_);
+
+    auto* frame = new QGroupBox(QStringLiteral(" Karakterisztika szerkesztés "), page);
+    auto* fl = new QFormLayout(frame);
+    deltahz_ = new number_edit(10, -1, frame);
+    deltahz_->setObjectName(QStringLiteral("tb_deltahz"));
+    deltahz_->setStatusTip(QStringLiteral("Relatív frekvencia eltérés direkt megadása [Hz]"));
+    deltahz_->setToolTip(QStringLiteral("Frekvencia eltérés [Hz]"));
+    csill_ = new number_edit(3, 1, frame);
+    csill_->setObjectName(QStringLiteral("tb_csill"));
+    csill_->setStatusTip(QStringLiteral("Adott reletív frekvenciához tartozó csillapítás [dB]"));
+    csill_->setToolTip(QStringLiteral("Csillapítás [dB]"));
+    auto* set = new QPushButton(QStringLiteral("Beállítás"), frame);
+    set->setObjectName(QStringLiteral("pb_beallitas"));
+    symmetric_ = new QCheckBox(QStringLiteral("Szimmetrikus a középfrekire"), frame);
+    symmetric_->setObjectName(QStringLiteral("cb_szimmetrikus"));
+    symmetric_->setChecked(true);
+    connect(set, &QPushButton::clicked, this, &qev_berendezes::beallitas);
+    fl->addRow(QStringLiteral("Fr.eltérés: "), deltahz_);
+    fl->addRow(QStringLiteral("Csill.: "), csill_);
+    fl->addRow(set);
+    fl->addRow(symmetric_);
+    vl->addWidget(frame);
+    return page;
+}
+
+void qev_berendezes::refresh()
+{
+    binder_.load(logic_->oberendezes);
+    antenna_binder_.load(logic_->oberantenna);
+    fill_grid();
+}
+
+void qev_berendezes::show_direction(curve_dir d)
+{
+    shown_ = d;
+    (d == curve_dir::tx ? rb_tx_ : rb_rx_)->setChecked(true);
+    const QColor grey(192, 192, 192);
+    const QColor own = QColor::fromRgb(QRgb(curve_colour(d)));
+    rb_tx_->setStyleSheet(QStringLiteral("background-color: %1").arg((d == curve_dir::tx ? own : grey).name()));
+    rb_rx_->setStyleSheet(QStringLiteral("background-color: %1").arg((d == curve_dir::rx ? own : grey).name()));
+    fill_grid();
+}
+
+void qev_berendezes::fill_grid()
+{
+    filling_ = true;
+    grid_model_->setRowCount(0);
+    for (const curve_point& p : logic_->curves().points(logic_->ids().of(shown_))) {
+        auto* off = new QStandardItem(QString::number(p.deltahz));
+        off->setData(p.rid, Qt::UserRole);
+        auto* att = new QStandardItem(QString::number(p.csill, 'f', 2));
+        auto* id = new QStandardItem(QString::number(p.szuroid));
+        id->setEnabled(false);
+        for (QStandardItem* it : {off, att, id})
+            it->setBackground(QColor::fromRgb(QRgb(p.rgbhatter)));
+        grid_model_->appendRow({off, att, id});
+    }
+    filling_ = false;
+}
+
+void qev_berendezes::grid_edited(int row, int column)
+{
+    Q_UNUSED(column);
+    const qint64 rid = grid_model_->item(row, 0)->data(Qt::UserRole).toLongLong();
+    bool ok_off = false, ok_att = false;
+    const qint64 off = grid_model_->item(row, 0)->text().trimmed().toLongLong(&ok_off);
+    const double att = grid_model_->item(row, 1)->text().trimmed().replace(u',', u'.').toDouble(&ok_att);
+    if (!ok_off || !ok_att || !logic_->curves().edit_point(rid, off, att))
+        ui::message(QStringLiteral("Hibás frekvencia eltérés vagy csillapítás érték!"), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+    fill_grid();
+}
+
+void qev_berendezes::beallitas()
+{
+    binder_.store(logic_->oberendezes);
+    // Offsets are whole hertz.
+    logic_->set_point(shown_, qRound64(deltahz_->value()), csill_->value(), symmetric_->isChecked());
+    refresh();
+    deltahz_->setFocus();
+}
+
+void qev_berendezes::curve_menu(curve_dir d)
+{
+    binder_.store(logic_->oberendezes);
+    QMenu menu(this);
+    QAction* share = menu.addAction(QStringLiteral("Új szűrő hozzárendelése"));
+    QAction* copy = menu.addAction(QStringLiteral("Új szűrő importálás"));
+    QAction* detach = menu.addAction(d == curve_dir::tx ? QStringLiteral("Jelenlegi Tx szűrő karakterisztika törlése")
+                                                        : QStringLiteral("Jelenlegi Rx szűrő karakterisztika törlése"));
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == share || chosen == copy)
+        logic_->take_over(d, chosen == share);
+    else if (chosen == detach)
+        logic_->detach(d);
+    else
+        return;
+    refresh();
+    show_direction(d);
+}
+
+void qev_berendezes::antenna_menu()
+{
+    binder_.store(logic_->oberendezes);
+    QMenu menu(this);
+    QAction* list = menu.addAction(QStringLiteral("Antenna kiválasztása listából"));
+    QAction* add = menu.addAction(QStringLiteral("Új antenna rögzítése"));
+    QAction* view = menu.addAction(QStringLiteral("Antenna adat megtekintése"));
+    QAction* cut = menu.addAction(QStringLiteral("Antenna kapcsolat bontása"));
+    const qint64 antid = logic_->oberendezes.value(QStringLiteral("antid")).toLongLong();
+    add->setEnabled(bool(antenna_call()));
+    view->setEnabled(bool(antenna_call()) && antid >= 1);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == list) {
+        findChild<clickable_label*>(QStringLiteral("lbl_antnev"))->clicked();
+    } else if (chosen == add || chosen == view) {
+        const qint64 got = antenna_call()(this, chosen == add ? QStringLiteral("NEWANT") : QStringLiteral("MODANT"), antid);
+        if (got > 0)
+            logic_->set_antenna(got);
+    } else if (chosen == cut) {
+        logic_->set_antenna(0);
+    }
+    refresh();
+    focus_control(QStringLiteral("tipus"));
+}
+
+void qev_berendezes::field_left(const QString& field)
+{
+    binder_.store(logic_->oberendezes);
+    if (field == QStringLiteral("txsavszkhz"))
+        logic_->txsavsz_left();
+    else if (sensitivity_fields.contains(field))
+        logic_->sensitivity_left(field);
+    else
+        return;
+    binder_.load(logic_->oberendezes);
+}
+
+void qev_berendezes::search_by_type()
+{
+    binder_.store(logic_->oberendezes);
+    pick_request req = session_.pick_in(QStringLiteral("berendezes"), QStringLiteral("berid"), QStringLiteral("tipus"));
+    req.search = logic_->oberendezes.value(QStringLiteral("tipus")).toString();
+    req.shown = {QStringLiteral("tipus")};
+    read_picked(generic_pick_list(), req);
+}
+
+void qev_berendezes::adatmentes()
+{
+    binder_.store(logic_->oberendezes);
+    QString focus;
+    if (!logic_->save(worker_, &focus)) {
+        focus_control(focus);
+        refresh();
+        return;
+    }
+    after_save();
+}
+
+void qev_berendezes::nyomtatas(bool preview)
+{
+    if (datasheet_ready(QStringLiteral("berendezés")))
+        print_equipment_datasheet(logic_->key(), preview);
+}
+
+void qev_berendezes::uj_adatlap(bool copy)
+{
+    binder_.store(logic_->oberendezes);
+    if (copy)
+        logic_->copy_record();
+    else
+        logic_->new_record();
+    refresh();
+    focus_control(QStringLiteral("tipus"));
+}
+
+qint64 qev_berendezes_modal(QWidget* parent, const QString& mode, qint64 berid)
+{
+    qev_berendezes form(parent, mode, berid);
+    return run_modal(form);
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,379 @@
+#include "station/registers/forms/partner_form.h"
+
+#include "platform/ui/codelist_combo.h"
+#include "geodesy/listitemcode.h"
+
+#include "platform/message.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::station {
+
+namespace {
+
+const QString caption_base = QStringLiteral("Partner adatok nyilvántartása");
+
+struct address_field {
+    const char* name;
+    const char* caption;
+    int length;
+    bool upper;
+};
+const address_field seat_fields[] = {{"tel_orszag", "Ország: ", 4, true}, {"tel_ir", "Ir.szám: ", 16, false},
+                                     {"tel_varos", "Város: ", 32, false}, {"tel_utca", "Utca: ", 30, false},
+                                     {"tel_hazszam", "Házszám: ", 20, false}};
+const address_field postal_fields[] = {
+    {"lev_ir", "Ir.szám: ", 16, false}, {"lev_pf", "Postafiók: ", 16, false}, {"lev_varos", "Város: ", 32, false}};
+
+// The employees grid: the key columns are shown, not edited.
+class employee_model : public QSqlTableModel {
+public:
+    using QSqlTableModel::QSqlTableModel;
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        const QString f = record().fieldName(index.column());
+        Qt::ItemFlags fl = QSqlTableModel::flags(index);
+        if (f == QStringLiteral("qorpid") || f == QStringLiteral("partnerid") || f == QStringLiteral("dolgozoid"))
+            fl &= ~Qt::ItemIsEditable;
+        return fl;
+    }
+};
+
+}  // namespace
+
+qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& id)
+    : register_window(parent, QStringLiteral("qev_partner"), QStringLiteral("pk_"))
+{
+    setWindowTitle(caption_base);
+    pick_ = partner_pick_list();
+    logic_ = std::make_unique<partner_register>(session_);
+    open_registry(*logic_, mode, QStringLiteral("NEWCEG"), QStringLiteral("MODCEG"));
+    build();
+    if (kileptetes_)
+        return;
+    start_call(caption_base, QStringLiteral("   Megtekintés,módosítás!!!"), id);
+    refresh();
+}
+
+qev_partner::~qev_partner()
+{
+    database_close();
+}
+
+void qev_partner::database_close()
+{
+    if (model_) {
+        grid_->setModel(nullptr);
+        delete model_;
+        model_ = nullptr;
+    }
+    register_window::database_close();
+}
+
+QLineEdit* qev_partner::line(const QString& field, int length, bool upper, const QString& tooltip)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(field);
+    e->setMaxLength(length);
+    e->setToolTip(tooltip);
+    binder_.text(field, e, upper);
+    connect(e, &QLineEdit::editingFinished, this, [this, field] { field_left(field); });
+    return e;
+}
+
+void qev_partner::build()
+{
+    auto* root = new QVBoxLayout(this);
+    add_bars(root, {QStringLiteral("Nyomtatás"),
+                    QStringLiteral("Bal gomb- Nyomtatás leválogatás,   Jobb- Gyors adatlap az aktuális rekordról"),
+                    {}});
+    connect(bars_.uj, &QToolButton::clicked, this, &qev_partner::uj_adatlap);
+
+    auto* head = new QFormLayout;
+    const auto search_label = [this](const QString& text, const QString& field) {
+        auto* l = new clickable_label(text, this);
+        l->setObjectName(QStringLiteral("lbl_") + field);
+        connect(l, &clickable_label::clicked, this, [this, field] { search_by(field); });
+        return l;
+    };
+    auto* kod = line(QStringLiteral("partnerkod"), 6);
+    kod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), kod));
+    head->addRow(search_label(QStringLiteral("Partnerkód: "), QStringLiteral("partnerkod")), kod);
+    head->addRow(search_label(QStringLiteral("Név: "), QStringLiteral("nev")), line(QStringLiteral("nev"), 120));
+    head->addRow(search_label(QStringLiteral("Adószám: "), QStringLiteral("adoszam")),
+                 line(QStringLiteral("adoszam"), 17, true, QStringLiteral("NAV által kiadott adószám")));
+    head->addRow(QStringLiteral("Csoportos adószám: "),
+                 line(QStringLiteral("adoszam_cs"), 17, true, QStringLiteral("NAV által kiadott csoportos adószám")));
+    head->addRow(QStringLiteral("EU-adószám: "), line(QStringLiteral("euadoszam"), 14, true));
+    head->addRow(QStringLiteral("Bankszámla:"), line(QStringLiteral("bank_szla"), 30));
+    auto* kategoria = new ui::listitemcode_combobox(this, &geodesy::read_listitemcode);
+    kategoria->setObjectName(QStringLiteral("kategoria"));
+    kategoria->set_tag(QStringLiteral("PartnerKategoria"));
+    kategoria->set_forrasvaltozo({[this] { return logic_->opartner.value(QStringLiteral("kategoria")); },
+                                  [this](const QVariant& v) { logic_->opartner.insert(QStringLiteral("kategoria"), v); }});
+    kategoria->init();
+    binder_.combo(QStringLiteral("kategoria"), kategoria);
+    head->addRow(QStringLiteral("Partner kategória : "), kategoria);
+    auto* megj = new QPlainTextEdit(this);
+    megj->setObjectName(QStringLiteral("megjegyzes"));
+    binder_.memo(QStringLiteral("megjegyzes"), megj);
+    head->addRow(QStringLiteral("Megjegyzés: "), megj);
+    root->addLayout(head);
+
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pf_lapok"));
+    root->addWidget(pages_);
+
+    // Address pages: seat, billing, notice.
+    const auto address_page = [this](const QString& prefix, QFormLayout* form) {
+        auto* seat = new QGroupBox(QStringLiteral("Telephely cím"), this);
+        auto* sf = new QFormLayout(seat);
+        for (const auto& f : seat_fields)
+            sf->addRow(QString::fromUtf8(f.caption), line(prefix + QString::fromLatin1(f.name), f.length, f.upper));
+        auto* post = new QGroupBox(QStringLiteral("Levelezési cím"), this);
+        auto* pf = new QFormLayout(post);
+        for (const auto& f : postal_fields)
+            pf->addRow(QString::fromUtf8(f.caption), line(prefix + QString::fromLatin1(f.name), f.length, f.upper));
+        form->addRow(seat);
+        form->addRow(post);
+    };
+    const auto copy_button = [this](const char* name, const QString& text, bool billing, bool notice) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, [this, billing, notice] {
+            binder_.store(logic_->opartner);
+            logic_->copy_seat_address(billing, notice);
+            refresh();
+        });
+        return b;
+    };
+    {
+        auto* page = new QWidget(this);
+        auto* form = new QFormLayout(page);
+        address_page(QString(), form);
+        form->addRow(QStringLiteral("Elektronikus biztonságos kézbesítési cím: "),
+                     line(QStringLiteral("ebizkezcim"), 63, true,
+                          QStringLiteral("Biztonságos kézbesítési cím (cégkapu, hivatali kapu cím)")));
+        form->addRow(copy_button("pb_cimfeltoltes", QStringLiteral("Számlázási és értesítési cím adat feltöltése"), true, true));
+        pages_->addTab(page, QStringLiteral("Székhely"));
+    }
+    {
+        auto* page = new QWidget(this);
+        auto* form = new QFormLayout(page);
+        address_page(QStringLiteral("sz_"), form);
+        form->addRow(QStringLiteral("Elektronikus számla küldési e-mail címe: "),
+                     line(QStringLiteral("eszamlacim"), 63, false,
+                          QStringLiteral("Elektronikus számla esetén a Hatóság erre az email címre küldi a számlát.")));
+        form->addRow(copy_button("pb_szfeltoltes", QStringLiteral("Feltöltés a székhely cím alapján"), true, false));
+        pages_->addTab(page, QStringLiteral("Számlázás"));
+    }
+    {
+        auto* page = new QWidget(this);
+        auto* form = new QFormLayout(page);
+        address_page(QStringLiteral("er_"), form);
+        form->addRow(copy_button("pb_erfeltoltes", QStringLiteral("Feltöltés a székhely cím alapján"), false, true));
+        pages_->addTab(page, QStringLiteral("Értesítés/Iroda"));
+    }
+    {
+        auto* page = new QWidget(this);
+        auto* form = new QFormLayout(page);
+        form->addRow(QStringLiteral("Telefon: "), line(QStringLiteral("telefon"), 50));
+        form->addRow(QStringLiteral("Fax: "), line(QStringLiteral("fax"), 50));
+        form->addRow(QStringLiteral("Mobil: "), line(QStringLiteral("mobil"), 50));
+        form->addRow(QStringLiteral("E-mail: "), line(QStringLiteral("email"), 50));
+        form->addRow(QStringLiteral("WEB cím: "), line(QStringLiteral("webaddress"), 100));
+        auto* roles = new QGroupBox(QStringLiteral(" Partner adat jellege "), this);
+        auto* rl = new QVBoxLayout(roles);
+        const std::pair<const char*, const char*> flags[] = {
+            {"tip_tulajdonos", "Engedély tulajdonos"}, {"tip_uzemelteto", "Üzemeltető"}, {"tip_fizeto", "Fizető"},
+            {"tip_bekuldo", "Beküldő"},               {"tip_ugyintezo", "Ügyintéző"},   {"tip_tervezo", "Tervező"},
+            {"tip_telephely", "Telephely tulajdonos"}, {"tip_gyarto", "Gyártó"}};
+        for (const auto& [name, text] : flags) {
+            auto* cb = new QCheckBox(QString::fromUtf8(text), roles);
+            cb->setObjectName(QString::fromLatin1(name));
+            binder_.check(QString::fromLatin1(name), cb);
+            rl->addWidget(cb);
+        }
+        form->addRow(roles);
+        pages_->addTab(page, QStringLiteral("Tel., Fax, E-mail, jelleg"));
+    }
+    {
+        auto* page = new QWidget(this);
+        auto* vl = new QVBoxLayout(page);
+        grid_ = new QTableView(page);
+        grid_->setObjectName(QStringLiteral("grd_dolgozo"));
+        model_ = new employee_model(this, logic_->work_db().sql());
+        model_->setTable(partner_register::work_table());
+        model_->setEditStrategy(QSqlTableModel::OnFieldChange);
+        const std::pair<const char*, const char*> headers[] = {
+            {"nev", "Dolgozó neve"}, {"nev_elotag", "Előtag"},  {"nev_utotag", "Utótag"},     {"telefon", "Telefon"},
+            {"mobil", "Mobil tel.szám"}, {"fax", "Fax"},        {"email", "E-mail cím"},      {"aktiv", "Aktív"},
+            {"qorpkod", "Hat.pkód"}, {"qorpid", "Hat.Par.Id"}, {"partnerid", "PartnerId"}, {"dolgozoid", "Dolg.Id"}};
+        for (const auto& [name, text] : headers) {
+            const int col = model_->fieldIndex(QString::fromLatin1(name));
+            if (col >= 0)
+                model_->setHeaderData(col, Qt::Horizontal, QString::fromUtf8(text));
+        }
+        grid_->setModel(model_);
+        if (model_->fieldIndex(QStringLiteral("rid")) >= 0)
+            grid_->hideColumn(model_->fieldIndex(QStringLiteral("rid")));
+        // The row header is the delete mark: a marked employee leaves the partner at the save.
+        grid_->verticalHeader()->setToolTip(QStringLiteral("Törlés jel"));
+        connect(grid_->verticalHeader(), &QHeaderView::sectionClicked, this, &qev_partner::mark_employee_deleted);
+        vl->addWidget(grid_);
+        auto* add = new QPushButton(QStringLiteral("Új dolgozó"), page);
+        add->setObjectName(QStringLiteral("pb_ujdolgozo"));
+        add->setToolTip(QStringLiteral("Új dolgozói rekord hozzáadása a listához"));
+        connect(add, &QPushButton::clicked, this, &qev_partner::uj_dolgozo);
+        vl->addWidget(add);
+        pages_->addTab(page, QStringLiteral("Dolgozók"));
+    }
+    {
+        auto* page = new QWidget(this);
+        auto* form = new QFormLayout(page);
+        form->addRow(QStringLiteral("Titulus:"), line(QStringLiteral("titulus"), 5));
+        form->addRow(QStringLiteral("Keresztnév:"), line(QStringLiteral("keresztnev"), 31));
+        auto* privat = new QCheckBox(QStringLiteral("Védett adatkezelés a hatósági listában"), page);
+        privat->setObjectName(QStringLiteral("data_privat"));
+        binder_.check(QStringLiteral("data_privat"), privat);
+        form->addRow(privat);
+        form->addRow(QStringLiteral("Születési név:"), line(QStringLiteral("szul_nev"), 120));
+        form->addRow(QStringLiteral("Anyja neve:"), line(QStringLiteral("anyjaneve"), 120));
+        auto* date = new QLineEdit(page);
+        date->setObjectName(QStringLiteral("szul_date"));
+        binder_.date(QStringLiteral("szul_date"), date);
+        form->addRow(QStringLiteral("Születési dátum:"), date);
+        form->addRow(QStringLiteral("Születési hely:"), line(QStringLiteral("szul_hely"), 40));
+        form->addRow(QStringLiteral("Szül.ország:"), line(QStringLiteral("szul_orszag"), 4, true));
+        form->addRow(new QLabel(QStringLiteral("Csak akkor kell kitölteni, ha a partner olyan magánszemély, aki az amatőr szolgálat engedélyese."),
+                                page));
+        pages_->addTab(page, QStringLiteral("Amatőr szolgálat"));
+    }
+    {
+        auto* page = new QWidget(this);
+        auto* form = new QFormLayout(page);
+        const auto shown = [this, page](const QString& field) {
+            auto* e = new QLineEdit(page);
+            e->setObjectName(field);
+            binder_.read_only(field, e);
+            return e;
+        };
+        form->addRow(QStringLiteral("Rög.dátuma: "), shown(QStringLiteral("rog_date")));
+        form->addRow(QStringLiteral("Rög.uid: "), shown(QStringLiteral("rog_uid")));
+        form->addRow(search_label(QStringLiteral("Partner.id: "), QStringLiteral("partnerid")), shown(QStringLiteral("partnerid")));
+        form->addRow(QStringLiteral("QOR pid: "), shown(QStringLiteral("qorpartnerid")));
+        auto* reszlet = new QCheckBox(QStringLiteral("Részletfizetési kedvezmény"), page);
+        reszlet->setObjectName(QStringLiteral("reszletfizkedv"));
+        reszlet->setEnabled(false);
+        binder_.check(QStringLiteral("reszletfizkedv"), reszlet);
+        form->addRow(reszlet);
+        form->addRow(QStringLiteral("Főkönyvi szám:"), shown(QStringLiteral("fokonyviszam")));
+        form->addRow(new QLabel(QStringLiteral("Olyan információs adatok, amelyek a felhasználó által nem szerkeszthetőek, de egy-egy rekord azonosításánál vagy esetleges hibakeresésnél segíthetnek."),
+                                page));
+        pages_->addTab(page, QStringLiteral("Belső inf. mezők"));
+    }
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index <= 2)
+            binder_.load(logic_->opartner);
+    });
+}
+
+void qev_partner::refresh()
+{
+    binder_.load(logic_->opartner);
+    if (model_) {
+        model_->setSort(model_->fieldIndex(QStringLiteral("nev")), Qt::AscendingOrder);
+        model_->select();
+    }
+}
+
+void qev_partner::field_left(const QString& field)
+{
+    binder_.store(logic_->opartner);
+    bool changed = false;
+    if (field == QStringLiteral("partnerkod"))
+        changed = logic_->partnerkod_left();
+    else if (field == QStringLiteral("tel_ir"))
+        changed = logic_->tel_ir_left();
+    else if (field == QStringLiteral("email") || field == QStringLiteral("eszamlacim")) {
+        const QString value = field_text(logic_->opartner, field);
+        if (!value.isEmpty() && !email_format_ok(value)) {
+            ui::message(msg_email_bad, ui::msg_info, QStringLiteral("Gond"));
+            focus_control(field);
+        }
+    } else
+        changed = logic_->address_left(field);
+    if (changed)
+        binder_.load(logic_->opartner);
+}
+
+void qev_partner::adatmentes()
+{
+    if (model_)
+        model_->submitAll();
+    binder_.store(logic_->opartner);
+    const partner_save_result r = logic_->save(worker_);
+    if (!r.saved) {
+        focus_control(r.focus_field);
+        return;
+    }
+    after_save();
+}
+
+void qev_partner::uj_adatlap()
+{
+    logic_->new_record();
+    refresh();
+    focus_control(QStringLiteral("partnerkod"));
+}
+
+qint64 qev_partner::uj_dolgozo()
+{
+    if (model_)
+        model_->submitAll();
+    const qint64 temp = logic_->add_employee();
+    refresh();
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (model_->index(r, model_->fieldIndex(QStringLiteral("dolgozoid"))).data().toLongLong() == temp) {
+            grid_->setCurrentIndex(model_->index(r, model_->fieldIndex(QStringLiteral("nev"))));
+            grid_->setFocus();
+        }
+    return temp;
+}
+
+void qev_partner::mark_employee_deleted(int row)
+{
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return;
+    model_->submitAll();
+    logic_->remove_employee(model_->index(row, model_->fieldIndex(QStringLiteral("dolgozoid"))).data().toLongLong());
+    refresh();
+}
+
+void qev_partner::search_by(const QString& field)
+{
+    binder_.store(logic_->opartner);
+    pick_request req = session_.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), field);
+    req.search = logic_->opartner.value(field).toString();
+    req.shown = {field};
+    req.roles = logic_->opartner;
+    read_picked(pick_, req);
+}
+
+qint64 qev_partner_modal(QWidget* parent, const QString& mode, qint64 partnerid)
+{
+    qev_partner form(parent, mode, partnerid);
+    return run_modal(form);
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,556 @@
+#include "station/registers/forms/register_frame_ui.h"
+
+#include "platform/ui/codelist_combo.h"
+#include "geodesy/listitemcode.h"
+#include "shell/app_context.h"
+
+#include "platform/message.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::station {
+
+void action_button::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        if (isEnabled())
+            Q_EMIT right_clicked();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+void clickable_label::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        Q_EMIT right_clicked();
+    else if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked();
+    QLabel::mousePressEvent(event);
+}
+
+// ---- number_edit
+
+number_edit::number_edit(int places, int decimals, QWidget* parent) : QLineEdit(parent), decimals_(decimals)
+{
+    if (decimals >= 0) {
+        const QString pattern = decimals > 0 ? QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?|\\d{0,%3}(\\.\\d{0,%2})?")
+                                                   .arg(qMax(0, places - 1))
+                                                   .arg(decimals)
+                                                   .arg(places)
+                                             : QStringLiteral("-?\\d{0,%1}|\\d{0,%2}").arg(qMax(0, places - 1)).arg(places);
+        setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    } else {
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), this));
+    }
+}
+
+double number_edit::value() const
+{
+    return text().trimmed().toDouble();
+}
+
+void number_edit::set_value(double v)
+{
+    setText(decimals_ > 0 ? QString::number(v, 'f', decimals_) : QString::number(v, 'g', 15));
+}
+
+void number_edit::keyPressEvent(QKeyEvent* event)
+{
+    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->text() == QStringLiteral(",") && mods == Qt::NoModifier) {
+        insert(QStringLiteral("."));
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void number_edit::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && right_click_value_) {
+        set_value(*right_click_value_);
+        Q_EMIT left_box();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void number_edit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    Q_EMIT left_box();
+}
+
+// ---- bars
+
+std::vector<std::pair<action_button*, int>> register_bars::steps() const
+{
+    return {{elso, -10}, {elozo, -1}, {kovetkezo, 1}, {utolso, 10}};
+}
+
+register_bars make_register_bars(QWidget* parent, const bar_texts& texts)
+{
+    register_bars b{};
+    const auto button = [parent](const char* name, const QString& text, const QString& tip, const QString& status) {
+        auto* btn = new action_button(parent);
+        btn->setObjectName(QString::fromLatin1(name));
+        btn->setText(text);
+        btn->setToolTip(tip);
+        btn->setStatusTip(status);
+        return btn;
+    };
+    b.file_bar = new QWidget(parent);
+    auto* fl = new QHBoxLayout(b.file_bar);
+    fl->setContentsMargins(0, 0, 0, 0);
+    b.uj = button("pb_uj", QStringLiteral("Új"), QStringLiteral("Új adatlap"), QStringLiteral("Új, üres adatlapot helyez a képernyőre"));
+    b.ment = button("pb_ment", QStringLiteral("Mentés"), QStringLiteral("Adatok mentése"),
+                    QStringLiteral("Képernyő adatainak mentése lemezre"));
+    b.torol = button("pb_torol", QStringLiteral("Törlés"), QStringLiteral("Adatok törlése"),
+                     QStringLiteral("Adatlap törlése beállítások után"));
+    b.kilep = button("pb_kilep", QStringLiteral("Kilépés"), QStringLiteral("Kilépés az ablakból"),
+                     QStringLiteral("Kilépés a karbantartóból mentés nélkül"));
+    b.nyomtat = button("pb_nyomtat", QStringLiteral("Nyomtatás"), texts.print_tooltip, texts.print_status);
+    for (auto* btn : {b.uj, b.ment, b.torol, b.kilep, b.nyomtat})
+        fl->addWidget(btn);
+    fl->addStretch();
+
+    b.step_bar = new QWidget(parent);
+    auto* sl = new QHBoxLayout(b.step_bar);
+    sl->setContentsMargins(0, 0, 0, 0);
+    const auto status = [&texts](int i) { return i < texts.step_status.size() ? texts.step_status[i] : QString(); };
+    b.elso = button("pb_elso", QStringLiteral("<<"), QStringLiteral("Vissza 10 rekord"), status(0));
+    b.elozo = button("pb_elozo", QStringLiteral("<"), QStringLiteral("Előző rekord"), status(1));
+    b.lista = button("pb_lista", QStringLiteral("?"), QStringLiteral("Index szerinti lista"), status(2));
+    b.kovetkezo = button("pb_kovetkezo", QStringLiteral(">"), QStringLiteral("Következő rekord"), status(3));
+    b.utolso = button("pb_utolso", QStringLiteral(">>"), QStringLiteral("Előre 10 rekord"), status(4));
+    for (auto* btn : {b.elso, b.elozo, b.lista, b.kovetkezo, b.utolso})
+        sl->addWidget(btn);
+    sl->addStretch();
+    b.lista->setEnabled(false);
+    b.lista->setVisible(false);
+    return b;
+}
+
+void apply_modal_look(QDialog* dialog, register_bars& bars, const QString& caption)
+{
+    dialog->setWindowTitle(caption);
+    dialog->setModal(true);
+    QPalette pal = dialog->palette();
+    pal.setColor(QPalette::Window, QColor(255, 255, 128));
+    dialog->setPalette(pal);
+    dialog->setAutoFillBackground(true);
+    for (auto* btn : {bars.elso, bars.elozo, bars.lista, bars.kovetkezo, bars.utolso, bars.torol, bars.nyomtat})
+        btn->setEnabled(false);
+    bars.step_bar->setEnabled(false);
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
+}
+
+// ---- record_binder
+
+void record_binder::text(const QString& field, QLineEdit* edit, bool upper)
+{
+    if (upper)
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+            const int pos = edit->cursorPosition();
+            edit->setText(t.toUpper());
+            edit->setCursorPosition(pos);
+        });
+    bindings_.push_back({field, kind::text, edit});
+}
+
+void record_binder::number(const QString& field, number_edit* edit)
+{
+    bindings_.push_back({field, kind::number, edit});
+}
+
+void record_binder::check(const QString& field, QCheckBox* box)
+{
+    bindings_.push_back({field, kind::check, box});
+}
+
+void record_binder::memo(const QString& field, QPlainTextEdit* edit)
+{
+    bindings_.push_back({field, kind::memo, edit});
+}
+
+void record_binder::date(const QString& field, QLineEdit* edit)
+{
+    edit->setInputMask(QStringLiteral("0000.00.00;_"));
+    bindings_.push_back({field, kind::date, edit});
+}
+
+void record_binder::combo(const QString& field, ui::listitemcode_combobox* box)
+{
+    bindings_.push_back({field, kind::combo, box});
+}
+
+void record_binder::read_only(const QString& field, QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    bindings_.push_back({field, kind::read_only, edit});
+}
+
+void record_binder::load(const QVariantMap& record) const
+{
+    for (const binding& b : bindings_) {
+        const QVariant v = record.value(b.field);
+        switch (b.k) {
+        case kind::text:
+            static_cast<QLineEdit*>(b.w)->setText(v.toString());
+            break;
+        case kind::number:
+            static_cast<number_edit*>(b.w)->set_value(v.toDouble());
+            break;
+        case kind::check:
+            static_cast<QCheckBox*>(b.w)->setChecked(v.toBool());
+            break;
+        case kind::memo:
+            static_cast<QPlainTextEdit*>(b.w)->setPlainText(v.toString());
+            break;
+        case kind::date:
+            static_cast<QLineEdit*>(b.w)->setText(v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd"))
+                                                                       : QString());
+            break;
+        case kind::combo:
+            static_cast<ui::listitemcode_combobox*>(b.w)->refresh();
+            break;
+        case kind::read_only:
+            static_cast<QLineEdit*>(b.w)->setText(v.typeId() == QMetaType::QDateTime
+                                                      ? v.toDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
+                                                      : v.toString());
+            break;
+        }
+    }
+}
+
+void record_binder::store(QVariantMap& record) const
+{
+    for (const binding& b : bindings_) {
+        switch (b.k) {
+        case kind::text:
+            record.insert(b.field, static_cast<QLineEdit*>(b.w)->text());
+            break;
+        case kind::number:
+            record.insert(b.field, static_cast<number_edit*>(b.w)->value());
+            break;
+        case kind::check:
+            record.insert(b.field, static_cast<QCheckBox*>(b.w)->isChecked());
+            break;
+        case kind::memo:
+            record.insert(b.field, static_cast<QPlainTextEdit*>(b.w)->toPlainText());
+            break;
+        case kind::date: {
+            const QDate d = QDate::fromString(static_cast<QLineEdit*>(b.w)->text(), QStringLiteral("yyyy.MM.dd"));
+            record.insert(b.field, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+            break;
+        }
+        case kind::combo:  // the box writes its code itself
+        case kind::read_only:
+            break;
+        }
+    }
+}
+
+QWidget* record_binder::control(const QString& field) const
+{
+    for (const binding& b : bindings_)
+        if (b.field == field)
+            return b.w;
+    return nullptr;
+}
+
+// ---- field rows
+
+QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder, QVariantMap* record,
+                       const field_row& row, const QStringList& code_lists)
+{
+    const QString field = QString::fromLatin1(row.field);
+    QWidget* w = nullptr;
+    switch (row.k) {
+    case field_kind::text:
+    case field_kind::upper: {
+        auto* e = new QLineEdit(owner);
+        e->setMaxLength(row.a);
+        binder.text(field, e, row.k == field_kind::upper);
+        w = e;
+        break;
+    }
+    case field_kind::number: {
+        auto* e = new number_edit(row.a, row.b, owner);
+        binder.number(field, e);
+        w = e;
+        break;
+    }
+    case field_kind::code: {
+        auto* c = new ui::listitemcode_combobox(owner, &geodesy::read_listitemcode);
+        c->set_tag(code_lists.value(row.b));
+        c->set_forrasvaltozo({[record, field] { return record->value(field); },
+                              [record, field](const QVariant& v) { record->insert(field, v); }});
+        c->init();
+        binder.combo(field, c);
+        w = c;
+        break;
+    }
+    case field_kind::check: {
+        auto* c = new QCheckBox(QString::fromUtf8(row.caption), owner);
+        binder.check(field, c);
+        w = c;
+        break;
+    }
+    case field_kind::memo: {
+        auto* m = new QPlainTextEdit(owner);
+        binder.memo(field, m);
+        w = m;
+        break;
+    }
+    case field_kind::read_only: {
+        auto* e = new QLineEdit(owner);
+        binder.read_only(field, e);
+        w = e;
+        break;
+    }
+    }
+    w->setObjectName(field);
+    w->setStatusTip(QString::fromUtf8(row.status));
+    w->setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.k == field_kind::check)
+        form->addRow(w);
+    else
+        form->addRow(QString::fromUtf8(row.caption), w);
+    return w;
+}
+
+// ---- register_window
+
+register_window::register_window(QWidget* parent, const QString& name, const QString& prefix)
+    : QDialog(parent), session_(prefix)
+{
+    setObjectName(name);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    shell::load_form_environment(oenv_, worker_);
+}
+
+bool register_window::open_registry(register_rules& rules, const QVariant& mode, const QString& new_text,
+                                    const QString& mod_text)
+{
+    rules_ = &rules;
+    mode_ = parse_call_mode(mode, new_text, mod_text);
+    kileptetes_ = !session_.open(oenv_) || !rules.create_work_table(oenv_);
+    return !kileptetes_;
+}
+
+void register_window::start_call(const QString& caption, const QString& modify_suffix, const QVariant& id)
+{
+    if (mode_ == call_mode::new_record) {
+        apply_modal_look(this, bars_, caption + QStringLiteral("   Új felvitel!!!"));
+        rules_->new_record();
+    } else if (mode_ == call_mode::modify) {
+        apply_modal_look(this, bars_, caption + modify_suffix);
+        rules_->read(call_key(id));
+    } else {
+        rules_->read_last();
+    }
+}
+
+QHBoxLayout* register_window::add_bars(QVBoxLayout* root, const bar_texts& texts)
+{
+    bars_ = make_register_bars(this, texts);
+    auto* top = new QHBoxLayout;
+    top->addWidget(bars_.file_bar);
+    top->addWidget(bars_.step_bar);
+    root->addLayout(top);
+    connect(bars_.ment, &QToolButton::clicked, this, &register_window::adatmentes);
+    connect(bars_.torol, &QToolButton::clicked, this, &register_window::delete_currentrecord);
+    connect(bars_.kilep, &QToolButton::clicked, this, &register_window::closewindow);
+    for (auto [btn, step] : bars_.steps())
+        connect(btn, &QToolButton::clicked, this, [this, step = step] { leptetes(step); });
+    return top;
+}
+
+void register_window::after_save()
+{
+    if (mode_ != call_mode::normal) {
+        win_return_ = rules_->key();
+        closewindow();
+        return;
+    }
+    refresh();
+    ui::status(QStringLiteral("Rekord rögzítve"));
+}
+
+void register_window::delete_currentrecord()
+{
+    if (rules_->remove(worker_))
+        refresh();
+}
+
+void register_window::leptetes(int step)
+{
+    rules_->step(step);
+    refresh();
+}
+
+void register_window::read_picked(const pick_list& pick, const pick_request& request)
+{
+    const qint64 chosen = pick_row(pick, request);
+    if (chosen > 0) {
+        rules_->read(chosen);
+        refresh();
+    }
+}
+
+bool register_window::datasheet_ready(const QString& what) const
+{
+    if (rules_->key() >= 1)
+        return true;
+    ui::message(QStringLiteral("Nincs megadva, hogy melyik %1 adatlapot szeretnéd nyomtatni!\r\n"
+                               "Kérlek, először lépj rá a megfelelőre!")
+                    .arg(what),
+                ui::msg_warning, QStringLiteral("Figyelem!"));
+    return false;
+}
+
+void register_window::focus_control(const QString& field) const
+{
+    if (QWidget* w = binder_.control(field))
+        w->setFocus();
+}
+
+void register_window::database_close()
+{
+    session_.close();
+}
+
+void register_window::closewindow()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    database_close();
+    if (mode_ != call_mode::normal && win_return_ > 0)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+void register_window::reject()
+{
+    closewindow();
+}
+
+qint64 run_modal(register_window& form)
+{
+    if (!form.opened())
+        return 0;
+    form.exec();
+    return form.win_return();
+}
+
+void show_modeless(register_window* form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!form->opened()) {
+        form->deleteLater();
+        return;
+    }
+    form->show();
+}
+
+// ---- the plain pick list
+
+qint64 plain_pick_list(const pick_request& request)
+{
+    if (!request.db || request.table.isEmpty())
+        return -1;
+    QDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(QStringLiteral("Választás listából"));
+    dlg.setModal(true);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* search = new QLineEdit(&dlg);
+    search->setObjectName(QStringLiteral("tb_kereses"));
+    auto* view = new QTableView(&dlg);
+    view->setObjectName(QStringLiteral("grd_lista"));
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* model = new QSqlQueryModel(&dlg);
+    QStringList cols{db::quote_identifier(request.key_field)};
+    for (const QString& f : request.shown)
+        cols << db::quote_identifier(f);
+    QSqlQuery q(request.db->sql());
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                  .arg(cols.join(QStringLiteral(", ")), db::quote_identifier(request.table), db::quote_identifier(request.order_field), db::quote_identifier(request.key_field)));
+    q.exec();
+    model->setQuery(std::move(q));
+    while (model->canFetchMore())
+        model->fetchMore();
+    view->setModel(model);
+    view->hideColumn(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(search);
+    layout->addWidget(view);
+    layout->addWidget(buttons);
+
+    const auto shown_text = [&](int row) {
+        QString t;
+        for (int c = 1; c < model->columnCount(); ++c)
+            t += model->index(row, c).data().toString();
+        return t;
+    };
+    const auto find_from = [&](const QString& text) {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (shown_text(r).startsWith(text, Qt::CaseInsensitive))
+                return r;
+        return -1;
+    };
+    const auto go = [&](int row) {
+        if (row >= 0) {
+            view->selectRow(row);
+            search->setText(shown_text(row));
+        }
+    };
+    const int start = find_from(request.search.trimmed());
+    go(start >= 0 ? start : 0);
+    QObject::connect(search, &QLineEdit::textEdited, &dlg, [&](const QString& text) {
+        const int r = find_from(text);
+        if (r < 0)
+            ui::status(QStringLiteral("Nem található ilyen kezdetű kifejezés!"), 2000, true);
+        else
+            view->selectRow(r);
+    });
+    QObject::connect(view, &QTableView::clicked, &dlg, [&](const QModelIndex& i) { go(i.row()); });
+    QObject::connect(view, &QTableView::doubleClicked, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    if (dlg.exec() != QDialog::Accepted)
+        return -1;
+    const QModelIndexList sel = view->selectionModel()->selectedRows();
+    if (sel.isEmpty())
+        return -1;
+    return model->index(sel.first().row(), 0).data().toLongLong();
+}
+
+void install_default_pick_lists()
+{
+    if (!generic_pick_list())
+        set_generic_pick_list(plain_pick_list);
+}
+
+}  // namespace qaltin::station

@@ -1,0 +1,225 @@
+#pragma once
+// The widgets the registers share: the button bar and the stepping bar, the light yellow
+// look of a modal call, labels and buttons that answer a right click, numeric boxes that
+// take a comma as the decimal point, the binding of controls to the in-memory record, the
+// field rows of a register's form, the frame of a register window, and the plain pick list
+// that stands in until the registry installs its own.
+
+#include "station/registers/register_frame.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QFormLayout;
+class QHBoxLayout;
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace qaltin::ui {
+class listitemcode_combobox;
+}
+
+namespace qaltin::station {
+
+class action_button : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+Q_SIGNALS:
+    void right_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+class clickable_label : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+Q_SIGNALS:
+    void clicked();
+    void right_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+// A numeric box of `places` places before the point (the minus sign takes one) and
+// `decimals` after; decimals < 0 means no entry mask. A comma typed without Shift, Ctrl or
+// Alt enters a decimal point; a right click can put a fixed value into it.
+class number_edit : public QLineEdit {
+    Q_OBJECT
+public:
+    number_edit(int places, int decimals, QWidget* parent = nullptr);
+    double value() const;
+    void set_value(double v);
+    void set_right_click_value(std::optional<double> v) { right_click_value_ = v; }
+Q_SIGNALS:
+    void left_box();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    int decimals_;
+    std::optional<double> right_click_value_;
+};
+
+struct bar_texts {
+    QString print_tooltip, print_status;
+    QStringList step_status;  // "<<", "<", "?", ">", ">>"; empty when the bar has none
+};
+
+// The file buttons (objectNames pb_uj, pb_ment, pb_torol, pb_kilep, pb_nyomtat) and the
+// stepping buttons (pb_elso "<<", pb_elozo "<", pb_lista "?", pb_kovetkezo ">",
+// pb_utolso ">>") of a register.
+struct register_bars {
+    action_button *uj, *ment, *torol, *kilep, *nyomtat;
+    action_button *elso, *elozo, *lista, *kovetkezo, *utolso;
+    QWidget* file_bar;
+    QWidget* step_bar;
+    // The stepping buttons with their steps.
+    std::vector<std::pair<action_button*, int>> steps() const;
+};
+register_bars make_register_bars(QWidget* parent, const bar_texts& texts);
+
+// A modal call: centred, light yellow, the caption with its suffix; stepping, delete and
+// print disabled.
+void apply_modal_look(QDialog* dialog, register_bars& bars, const QString& caption);
+
+// Binds controls to the fields of an in-memory record: load shows the record, store takes
+// the controls' values back.
+class record_binder {
+public:
+    void text(const QString& field, QLineEdit* edit, bool upper = false);
+    void number(const QString& field, number_edit* edit);
+    void check(const QString& field, QCheckBox* box);
+    void memo(const QString& field, QPlainTextEdit* edit);
+    void date(const QString& field, QLineEdit* edit);
+    void combo(const QString& field, ui::listitemcode_combobox* box);
+    void read_only(const QString& field, QLineEdit* edit);
+
+    void load(const QVariantMap& record) const;
+    void store(QVariantMap& record) const;
+    // The control of a field, nullptr when none.
+    QWidget* control(const QString& field) const;
+
+private:
+    enum class kind { text, number, check, memo, date, combo, read_only };
+    struct binding {
+        QString field;
+        kind k;
+        QWidget* w;
+    };
+    std::vector<binding> bindings_;
+};
+
+// ---- field rows
+
+enum class field_kind { text, upper, number, code, check, memo, read_only };
+
+// One field of a register's form, as its table of rows lists it.
+struct field_row {
+    const char* field;
+    const char* caption;
+    field_kind k;
+    int a;  // text length or places before the point
+    int b;  // decimals (-1: no entry mask), or the code list of a code row
+    const char* status;
+    const char* tooltip;
+};
+
+// Makes the control of a row, named after its field, binds it to the field (a code row's
+// box reads and writes the field of record and lists code_lists[b]) and adds it to the form
+// under its caption; a tick box carries its caption itself. Answers the control.
+QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder, QVariantMap* record,
+                       const field_row& row, const QStringList& code_lists = {});
+
+// ---- the frame of a register window
+
+// What the register windows share around their own controls: the call mode and the look of a
+// modal call, the registry tables under the register's prefix, the bars above the window with
+// save, delete, stepping and close, the pick lists that choose a record, and the key a modal
+// call answers.
+class register_window : public QDialog {
+    Q_OBJECT
+public:
+    // False when the registry or the work table could not be opened (the window then
+    // closes at once).
+    bool opened() const { return !kileptetes_; }
+    qint64 win_return() const { return win_return_; }
+    call_mode whivas_uzemmod() const { return mode_; }
+    shell::dolgozo& worker() { return worker_; }
+
+    virtual void adatmentes() = 0;
+    void delete_currentrecord();
+    void leptetes(int step);
+    void closewindow();
+    // Shows the in-memory record again.
+    virtual void refresh() = 0;
+
+protected:
+    // `name` is the window's objectName, `prefix` the alias prefix of its registry tables.
+    register_window(QWidget* parent, const QString& name, const QString& prefix);
+    void reject() override;
+
+    // Reads the call mode ("NEWCEG"/"MODCEG"…) and opens the registry and the work table of
+    // the rules; false when one of them failed (the window then closes at once).
+    bool open_registry(register_rules& rules, const QVariant& mode, const QString& new_text, const QString& mod_text);
+    // The record the call asks for: an empty one for a new record, the record of id for a
+    // modification (both in the modal look, captioned with the mode's suffix), the last
+    // stored one otherwise.
+    void start_call(const QString& caption, const QString& modify_suffix, const QVariant& id);
+    // Makes the bars above the window, wired to save, delete, stepping and close; answers
+    // the row that holds them.
+    QHBoxLayout* add_bars(QVBoxLayout* root, const bar_texts& texts);
+    // A record saved: a modal call answers its key and closes, otherwise the record shows
+    // again with the status "Rekord rögzítve".
+    void after_save();
+    // Reads and shows the row the user picks.
+    void read_picked(const pick_list& pick, const pick_request& request);
+    // False, with the message, when no stored record is on screen to print the datasheet
+    // of; `what` names the kind ("berendezés", "antenna").
+    bool datasheet_ready(const QString& what) const;
+    // Puts the focus on the control of a field, when there is one.
+    void focus_control(const QString& field) const;
+    // Closes the registry's tables; a window that holds more on them closes that first.
+    virtual void database_close();
+
+    shell::radiokornyezet oenv_;
+    shell::dolgozo worker_;
+    registry_session session_;
+    call_mode mode_ = call_mode::normal;
+    qint64 win_return_ = 0;
+    bool kileptetes_ = false;
+    register_bars bars_{};
+    record_binder binder_;
+
+private:
+    register_rules* rules_ = nullptr;
+    bool closed_ = false;
+};
+
+// A modal call of a register window: the key it saved, 0 when it was left without a save
+// or could not open.
+qint64 run_modal(register_window& form);
+// A register window the menu opens, modeless; one that could not open goes away.
+void show_modeless(register_window* form);
+
+// The plain pick list: a modal list captioned "Választás listából" over the table in the
+// request's order, with type-ahead in its search box.
+qint64 plain_pick_list(const pick_request& request);
+// Installs the plain list as the generic pick list unless one is installed.
+void install_default_pick_lists();
+
+}  // namespace qaltin::station

@@ -1,0 +1,19 @@
+// Entry point of the form tests: a QApplication on the offscreen platform, so widget tests
+// run without a display, with the widget implementations of messages, progress and printing
+// that the program installs at start; then every GoogleTest test.
+
+#include "platform/ui/widget_interaction.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qaltin::ui::install_widget_interaction();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,67 @@
+// The code-list combo box over a start directory's code-list table.
+
+#include "codelist_support.h"
+#include "common/test_support.h"
+#include "platform/message.h"
+#include "platform/ui/codelist_combo.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::geodesy {
+namespace {
+
+TEST(code_list_combo, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_a_closed_list)
+{
+    qaltin::testing::temp_dir dir;
+    write_list(dir.path());
+    ui::message_recorder rec;
+    QVariant field = QStringLiteral("13");
+
+    QWidget form;
+    auto* combo = new ui::listitemcode_combobox(&form, &read_listitemcode);
+    combo->setObjectName(QStringLiteral("proba"));
+    combo->set_tag(QStringLiteral("Proba"));
+    combo->set_forrasvaltozo({[&] { return field; }, [&](const QVariant& v) { field = v; }});
+    combo->init(dir.path());
+    EXPECT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->hibakod(), 0);
+    combo->refresh();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Három"));
+
+    QVariant chosen;
+    QObject::connect(combo, &ui::listitemcode_combobox::code_chosen, [&](const QVariant& v) { chosen = v; });
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), QStringLiteral("Ha"));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+    EXPECT_EQ(combo->lineEdit()->selectedText(), QStringLiteral("rmadik"));
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
+    EXPECT_EQ(chosen, QVariant(QStringLiteral("3")));
+
+    combo->set_closed_list(true);
+    combo->lineEdit()->setText(QStringLiteral("Négy"));
+    EXPECT_FALSE(combo->valid());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
+    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+}
+
+TEST(code_list_combo, a_table_that_cannot_be_opened_leaves_one_empty_entry)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tables.db")));  // a directory, not a database
+    ui::listitemcode_combobox combo(nullptr, &read_listitemcode);
+    combo.set_tag(QStringLiteral("Szolgalat"));
+    combo.init(dir.path());
+    EXPECT_EQ(combo.hibakod(), listitemcode_open_error);
+    EXPECT_EQ(combo.count(), 1);
+    EXPECT_EQ(combo.itemText(0), QString());
+}
+
+}  // namespace
+}  // namespace qaltin::geodesy

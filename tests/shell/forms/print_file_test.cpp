@@ -1,0 +1,204 @@
+// Plot files sent to a printer port: pieces and progress, the interrupt key, the port
+// setting, printing through lp, and the failures that used to pass for success.
+
+#include "shell/app_context.h"
+#include "shell/print_file.h"
+
+#include "common/test_support.h"
+#include "platform/message.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::shell;
+using qaltin::testing::read_file;
+using qaltin::testing::write_file;
+
+namespace {
+
+QByteArray bytes(int n)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char(i * 7 + 3);  // every byte value, line ends and NULs included
+    return b;
+}
+
+printer_port file_port(const QString& path)
+{
+    printer_port p;
+    p.type = printer_port::kind::file;
+    p.target = path;
+    return p;
+}
+
+// A stand-in for lp: writes its arguments, one a line, and what it reads.
+QString fake_lp(const qaltin::testing::temp_dir& dir, int exit_code = 0)
+{
+    const QString path = dir.file(QStringLiteral("lp"));
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + dir.file(QStringLiteral("lp_args")).toUtf8() +
+                              "\"\ncat > \"" + dir.file(QStringLiteral("lp_data")).toUtf8() + "\"\n" +
+                              (exit_code ? "echo 'lp: The printer or class does not exist.' >&2\n" : "") +
+                              "exit " + QByteArray::number(exit_code) + "\n";
+    write_file(path, script);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+}  // namespace
+
+TEST(print_file, pieces_and_progress)
+{
+    const struct {
+        int size;
+        QStringList statuses;
+    } cases[] = {
+        {1200, {"Kinyomtatva:  42 %", "Kinyomtatva:  83 %", "Nyomtatás vége."}},
+        {1000, {"Kinyomtatva:  50 %", "Kinyomtatva: 100 %"}},  // an exact multiple: no end text
+        {499, {"Nyomtatás vége."}},
+        {0, {}},
+    };
+    for (const auto& c : cases) {
+        qaltin::testing::temp_dir dir;
+        const QByteArray data = bytes(c.size);
+        ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), data));
+        ui::message_recorder rec;
+        EXPECT_TRUE(copy_prn(dir.file(QStringLiteral("plot.plt")), file_port(dir.file(QStringLiteral("port")))));
+        EXPECT_EQ(read_file(dir.file(QStringLiteral("port"))), data) << c.size;
+        EXPECT_EQ(rec.statuses(), c.statuses) << c.size;
+        EXPECT_TRUE(rec.messages().isEmpty()) << c.size;
+    }
+}
+
+TEST(print_file, key_press_stops_before_the_next_piece)
+{
+    for (const int answer : {ui::id_yes, ui::id_no}) {
+        qaltin::testing::temp_dir dir;
+        app_context ctx;
+        const QByteArray data = bytes(1200);
+        ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), data));
+        QWidget target;
+        ui::message_recorder rec(answer);
+        // The key is pressed while the first piece is reported.
+        QStringList statuses;
+        ui::set_status_handler([&](const QString& text, int, bool) {
+            statuses << text;
+            if (statuses.size() == 1)
+                QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        EXPECT_TRUE(copy_prn(dir.file(QStringLiteral("plot.plt")), file_port(dir.file(QStringLiteral("port")))));
+        ASSERT_EQ(rec.messages().size(), 1);
+        if (answer == ui::id_yes) {
+            EXPECT_EQ(read_file(dir.file(QStringLiteral("port"))), data.left(500));  // what was sent stays sent
+            EXPECT_EQ(ctx.megszakitas, 1);
+            EXPECT_EQ(statuses, QStringList{"Kinyomtatva:  42 %"});
+        } else {
+            EXPECT_EQ(read_file(dir.file(QStringLiteral("port"))), data);
+            EXPECT_EQ(ctx.megszakitas, 0);
+            EXPECT_TRUE(statuses.contains(QStringLiteral("Teszem a dolgom tovább!")));
+            EXPECT_EQ(statuses.last(), QStringLiteral("Nyomtatás vége."));
+        }
+    }
+}
+
+TEST(print_file, failures_are_reported_and_answer_false)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), bytes(1200)));
+    const QString plot = dir.file(QStringLiteral("plot.plt"));
+    const struct {
+        const char* what;
+        QString file;
+        printer_port port;
+        const char* message;
+    } cases[] = {
+        {"no file name", QString(), file_port(dir.file(QStringLiteral("port"))),
+         "Hiba! copy_prn parameter nélkül lett meghívva!\r\nBillentyű ..."},
+        {"unreadable file", dir.file(QStringLiteral("nincs.plt")), file_port(dir.file(QStringLiteral("port"))),
+         "file nem nyitható!\r\nBillentyű"},
+        {"port that cannot be opened", plot, file_port(dir.file(QStringLiteral("nincs/port"))),
+         "nem nyitható meg írásra"},
+        {"port that takes no bytes", plot, file_port(QStringLiteral("/dev/full")), "Port írási hiba! \r\nBillentyű"},
+    };
+    for (const auto& c : cases) {
+        if (QString(c.port.target) == u"/dev/full" && !QFileInfo::exists(c.port.target))
+            continue;
+        ui::message_recorder rec;
+        EXPECT_FALSE(copy_prn(c.file, c.port)) << c.what;
+        ASSERT_EQ(rec.messages().size(), 1) << c.what;
+        EXPECT_TRUE(rec.messages()[0].text.contains(QString::fromUtf8(c.message)))
+            << c.what << ": " << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+    }
+}
+
+TEST(print_file, lp_gets_the_printer_as_one_argument_and_the_bytes_unchanged)
+{
+    qaltin::testing::temp_dir dir;
+    const QByteArray data = bytes(1234);
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), data));
+    printer_port port;
+    port.target = QStringLiteral("Irodai nyomtató; rm -rf ~");
+    port.lp_program = fake_lp(dir);
+    ui::message_recorder rec;
+    EXPECT_TRUE(copy_prn(dir.file(QStringLiteral("plot.plt")), port));
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file(QStringLiteral("lp_args")))),
+              QStringLiteral("-d\nIrodai nyomtató; rm -rf ~\n-o\nraw\n"));
+    EXPECT_EQ(read_file(dir.file(QStringLiteral("lp_data"))), data);
+
+    // The default printer: no -d.
+    port.target.clear();
+    EXPECT_TRUE(copy_prn(dir.file(QStringLiteral("plot.plt")), port));
+    EXPECT_EQ(QString::fromUtf8(read_file(dir.file(QStringLiteral("lp_args")))), QStringLiteral("-o\nraw\n"));
+}
+
+TEST(print_file, lp_failures_are_reported)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), bytes(700)));
+    printer_port port;
+    port.target = QStringLiteral("nincs_ilyen");
+    port.lp_program = fake_lp(dir, 1);
+    ui::message_recorder rec;
+    EXPECT_FALSE(copy_prn(dir.file(QStringLiteral("plot.plt")), port));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("lp: The printer or class does not exist.")));
+
+    rec.clear();
+    port.lp_program = dir.file(QStringLiteral("nincs_lp"));
+    EXPECT_FALSE(copy_prn(dir.file(QStringLiteral("plot.plt")), port));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("nem indítható")));
+}
+
+TEST(print_file, port_setting_chooses_file_or_lp)
+{
+    qaltin::testing::temp_dir dir;
+    QSettings settings(dir.file(QStringLiteral("qaltin.ini")), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("nyomtatoportok/LPT1"), QStringLiteral("file:/dev/usb/lp0"));
+    settings.setValue(QStringLiteral("nyomtatoportok/LPT2"), QStringLiteral("lp:Plotter A0"));
+    settings.setValue(QStringLiteral("nyomtatoportok/LPT3"), QStringLiteral("/tmp/Plot Kimenet.prn"));
+    const struct {
+        const char* port;
+        printer_port::kind type;
+        const char* target;
+    } cases[] = {
+        {"LPT1", printer_port::kind::file, "/dev/usb/lp0"},
+        {"LPT2", printer_port::kind::lp, "Plotter A0"},
+        {"LPT3", printer_port::kind::file, "/tmp/Plot Kimenet.prn"},
+        {"LPT4", printer_port::kind::lp, ""},  // not set: the default printer
+    };
+    for (const auto& c : cases) {
+        const printer_port p = port_setting(QString::fromLatin1(c.port), settings);
+        EXPECT_EQ(p.type, c.type) << c.port;
+        EXPECT_EQ(p.target, QString::fromUtf8(c.target)) << c.port;
+    }
+}

@@ -1,0 +1,311 @@
+// The printing run over a small registry: the selection by code patterns, the sheets of a
+// full run in one PDF (read back with pdftotext), the single datasheets, the guards, the
+// report database of each run and the printing dialog.
+
+#include "station/reports/datasheet_print.h"
+#include "station/reports/forms/qevrep_adatlapnyomtatas.h"
+#include "station/reports/qevrep_nyomtatas.h"
+#include "station/reports/report_database.h"
+
+#include "report_test_env.h"
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+#include "shell/qev_database.h"
+#include "station/registers/register_frame.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/message.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station;
+
+namespace {
+
+class ReportRun : public qaltin::testing::report_env {
+protected:
+    void SetUp() override
+    {
+        report_env::SetUp();
+        fill_registry();
+    }
+
+    void sql(const db::database& db, const QString& s, const QVariantList& binds = {})
+    {
+        auto r = db.exec(s, binds);
+        ASSERT_TRUE(r.ok()) << s.toStdString() << ": " << r.error().toStdString();
+    }
+
+    // Two partners, two networks (the second one's code holds a "%"), three stations with
+    // cells, frequencies, effective heights and a link, two antennas and an equipment type.
+    void fill_registry()
+    {
+        registry_session session(QStringLiteral("fx_"));
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        const db::database& db = session.db();
+        sql(db, QStringLiteral("INSERT INTO partner (partnerid, partnerkod, nev, tel_varos) VALUES "
+                               "(1, '0001', 'Alfa Távközlési Kft.', 'Győr'), (2, '0002', 'Béta Rádió Zrt.', 'Pécs')"));
+        sql(db, QStringLiteral("INSERT INTO partnerdolgozo (dolgozoid, partnerid, nev) VALUES (5, 2, 'Kovács Éva')"));
+        sql(db, QStringLiteral("INSERT INTO halozat (halozatid, pid_tulaj, pid_uzemelteto, pid_fizeto, pid_bekuldo, "
+                               "pid_ugyintezo, halozatkod, okiratszam, szolgalat) VALUES "
+                               "(1, 1, 1, 1, 2, 5, 'HAL-A', 'OK-1', '2'), (2, 2, 0, 0, 0, 0, 'HAL%B', 'OK-2', '1'), "
+                               "(3, 99, 0, 0, 0, 0, 'ARVA', 'OK-3', '2')"));
+        sql(db, QStringLiteral("INSERT INTO site (siteid, halozatid, allomaskod, allomasnev, varos, berid) VALUES "
+                               "(1, 1, 'A1', 'Kékestető', 'Gyöngyös', 1), (2, 1, 'A2', 'Dobogókő', 'Pilisszentkereszt', 1), "
+                               "(3, 2, 'B1', 'Tokaj', 'Tokaj', 0), (4, 3, 'C1', 'Árva', 'Sehol', 0)"));
+        for (int i = 0; i < 20; ++i)
+            sql(db, QStringLiteral("INSERT INTO siteheff (siteid, irany, heff) VALUES (1, ?, ?)"), {i * 18, 100 + i});
+        sql(db, QStringLiteral("INSERT INTO sitekapcsolat (siteid, ellensiteid) VALUES (1, 2), (1, -1)"));
+        sql(db, QStringLiteral("INSERT INTO antenna (antid, nev, tipus, rel_dbd, irkarid_hor, irkarid_ver) VALUES "
+                               "(1, 'Yagi', 'Y-7', 1, 11, 11), (2, 'Dipól', 'D-1', 0, 0, 12)"));
+        for (int i = 0; i < 4; ++i)
+            sql(db, QStringLiteral("INSERT INTO antennairkar (irkarid, irany, csill) VALUES (11, ?, ?)"), {i * 90, i * 3});
+        sql(db, QStringLiteral("INSERT INTO antennairkar (irkarid, irany, csill) VALUES (12, 0, 0)"));
+        sql(db, QStringLiteral("INSERT INTO cella (cellaid, siteid, antid, cellanev, erp, azimut) VALUES "
+                               "(1, 1, 1, 'Cella-K', 20, 350), (2, 2, 0, 'Vevő-D', -100, 0), (3, 3, 2, 'Cella-T', 10, 0)"));
+        sql(db, QStringLiteral("INSERT INTO frekvencia (frid, cellaid, afr, vfr, txsavsz, rxsavsz) VALUES "
+                               "(1, 1, 450.0, 460.0, 25000, 0), (2, 2, 460.0, 450.0, 25000, 0), "
+                               "(3, 3, 2110.0, 1904.9, 5000000, 0), (4, 3, 2120.0, 1904.89, 5000000, 0), "
+                               "(5, 3, 2130.0, 1965.1, 5000000, 0)"));
+        sql(db, QStringLiteral("INSERT INTO csatornanev (csatnev, afr, vfr, txsavsz) VALUES ('CSAT-77', 450.0, 460.0, 25000)"));
+        sql(db, QStringLiteral("INSERT INTO berendezes (berid, tipus, nev, antid, szuroid_tx, szuroid_rx) VALUES "
+                               "(1, 'TRX-9', 'Adóvevő', 1, 21, 21)"));
+        for (int i = -2; i <= 2; ++i)
+            sql(db, QStringLiteral("INSERT INTO berszurokar (szuroid, deltahz, csill) VALUES (21, ?, ?)"),
+                {i * 12500, std::abs(i) * 20.5});
+        session.close();
+    }
+
+    QString pdf_text(const QString& pdf)
+    {
+        QByteArray out;
+        EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")},
+                                               &out),
+                  0);
+        return QString::fromUtf8(out);
+    }
+
+    // A run of the sheets named by the flags into a PDF; answers the PDF's path.
+    QString run_to_pdf(qevrep_nyomtatas& run, const QString& name)
+    {
+        run.pdf_file = dir.file(name);
+        run.muvelet = QStringLiteral("Adatlap");
+        run.nyomtatas();
+        return run.pdf_file;
+    }
+
+    static void only(qevrep_nyomtatas& run, bool sitelist)
+    {
+        run.cb_halozat = run.cb_site = run.cb_antenna = run.cb_berendezes = false;
+        run.cb_sitelist = sitelist;
+    }
+
+};
+
+QStringList station_codes(const qevrep_nyomtatas& run)
+{
+    QStringList codes;
+    for (const report_station& s : run.selection())
+        codes.append(s.allomaskod);
+    return codes;
+}
+
+}  // namespace
+
+TEST_F(ReportRun, CodePatternsSelectWholeCodesWithTheirCase)
+{
+    struct pattern_case {
+        QString partnerkod, halozatkod, okiratszam, allomaskod;
+        QStringList expected;
+    };
+    const QList<pattern_case> cases{
+        {{}, {}, {}, {}, {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1")}},  // not the orphan network
+        {QStringLiteral("0001"), {}, {}, {}, {QStringLiteral("A1"), QStringLiteral("A2")}},
+        {QStringLiteral("000?"), {}, {}, QStringLiteral("?1"), {QStringLiteral("A1"), QStringLiteral("B1")}},
+        {{}, QStringLiteral("HAL%"), {}, {}, {QStringLiteral("B1")}},  // "%" is a plain character
+        {{}, QStringLiteral("HAL_"), {}, {}, {}},
+        {{}, QStringLiteral("hal"), {}, {}, {}},  // letter case counts
+        {{}, {}, QStringLiteral("OK-2   "), {}, {QStringLiteral("B1")}},
+        {{}, QStringLiteral("*'; DROP TABLE site; --"), {}, {}, {}},
+    };
+    for (const pattern_case& c : cases) {
+        rec.clear();
+        qevrep_nyomtatas run;
+        only(run, true);
+        run.partnerkod = c.partnerkod;
+        run.halozatkod = c.halozatkod;
+        run.okiratszam = c.okiratszam;
+        run.allomaskod = c.allomaskod;
+        run_to_pdf(run, QStringLiteral("list.pdf"));
+        EXPECT_EQ(station_codes(run), c.expected) << c.halozatkod.toStdString();
+        EXPECT_EQ(rec.saw(QStringLiteral("Egyetlen állomás sem tartozik a megadott paraméterekhez!")), c.expected.isEmpty());
+    }
+    qevrep_nyomtatas again;
+    only(again, true);
+    run_to_pdf(again, QStringLiteral("again.pdf"));
+    EXPECT_EQ(again.selection().size(), 3) << "the registry is untouched";
+}
+
+TEST_F(ReportRun, FullRunIsOnePdfWithEverySheet)
+{
+    if (!qaltin::testing::have_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    qevrep_nyomtatas run;
+    run.cb_euadatlap = run.cb_umtsdij = run.cb_sitelist = true;
+    const QString pdf = run_to_pdf(run, QStringLiteral("full.pdf"));
+    ASSERT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+    QStringList layouts;
+    for (const report::sheet& s : run.document().sheets)
+        layouts.append(s.lay.name);
+    // One network sheet per network, then its stations; safety, fee and list in that order.
+    EXPECT_EQ(layouts, (QStringList{"qevrep_halozat", "qevrep_site", "qevrep_site", "qevrep_halozat", "qevrep_site_bc",
+                                    "qevrep_antenna", "qevrep_berendezes", "qevrep_egeszsegugyitavolsag",
+                                    "qevrep_umtsdijtabla", "qevrep_sitelist"}));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Elkészült:33%")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Elkészült:100%")));
+
+    const QString text = pdf_text(pdf);
+    const QString flat = text.simplified();  // the layout's column spacing is not kept exactly
+    for (const char* expected :
+         {"Hálózat és okirat adatlap", "HAL-A", "OK-1", "Alfa Távközlési Kft.", "Üzemeltető", "Beküldő", "Kovács Éva",
+          "Kékestető", "Irány| 0| 18|", "Ellensid.", "Dobogókő, Pilisszentkereszt", "CSAT-77", "Műsorszóró állomás adatlap",
+          "Antenna adatlap", "Vízszintes, Függőleges", "Berendezés adatlap", "TRX-9", "Rel.fr.| -25000| -12500|",
+          "Vevőre nincs értelmezve eü távolság.", "Antenna karakterisztika nincs megadva.", "Min.Táv",
+          "UMTS díj összesítő táblázat", "1904.900000", "1965.100000", "Gyors állomás lista"})
+        EXPECT_TRUE(flat.contains(QString::fromUtf8(expected).simplified())) << expected;
+    const QString fee_table = text.section(QStringLiteral("UMTS díj összesítő táblázat"), 1).section(u'\f', 0, 0);
+    EXPECT_TRUE(fee_table.contains(QStringLiteral("1904.900000")));
+    EXPECT_FALSE(fee_table.contains(QStringLiteral("1904.890000")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Vevő szűrőkarakterisztika"))) << "the receive filter is the transmit filter";
+    // Page numbers run on through the whole job.
+    const int pages = int(text.count(u'\f'));
+    ASSERT_GE(pages, 10);
+    EXPECT_TRUE(text.contains(QString::number(pages) + QStringLiteral(". oldal")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1. oldal")));
+
+    // Nothing of the run is left in the work directory.
+    EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/tmp/qevreport")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ReportRun, EveryRunHasItsOwnReportDatabase)
+{
+    const QString base = dir.path() + QStringLiteral("/tmp/qevreport/");
+    auto a = report_database::create(base);
+    auto b = report_database::create(base);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->dir(), b->dir());
+    ASSERT_TRUE(a->create_table(QStringLiteral("tmprep_reportid"), QStringLiteral("siteid INTEGER")));
+    EXPECT_FALSE(b->db().table_exists(QStringLiteral("tmprep_reportid")));
+    const QString gone = a->dir();
+    a.reset();
+    EXPECT_FALSE(QDir(gone).exists());
+}
+
+TEST_F(ReportRun, GuardsAndSingleDatasheets)
+{
+    qevrep_nyomtatas none;
+    only(none, false);
+    run_to_pdf(none, QStringLiteral("none.pdf"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Nincs megadva, hogy milyen adatlapot kell nyomtatni!\r\n"
+                                                     "Kérem, hogy legalább egy négyzet legyen bekapcsolva!"));
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Figyelem!"));
+    EXPECT_FALSE(QFile::exists(none.pdf_file));
+
+    rec.clear();
+    print_antenna_datasheet(0, false);
+    print_equipment_datasheet(-1, false);
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("Kérlek, hogy először állj a megfelelő antennára!")));
+    EXPECT_TRUE(rec.messages()[1].text.endsWith(QStringLiteral("Kérlek, hogy először állj a megfelelő berendezésre!")));
+
+    for (const auto& [muvelet, layout] : {std::pair{"Antenna", "qevrep_antenna"}, std::pair{"Berendezes", "qevrep_berendezes"}}) {
+        qevrep_nyomtatas single;
+        single.muvelet = QString::fromLatin1(muvelet);
+        single.antennaid = 1;
+        single.berendezesid = 1;
+        single.pdf_file = dir.file(QString::fromLatin1(muvelet) + QStringLiteral(".pdf"));
+        single.nyomtatas();
+        ASSERT_EQ(single.document().sheets.size(), 1);
+        EXPECT_EQ(single.document().sheets[0].lay.name, QString::fromLatin1(layout));
+        EXPECT_TRUE(single.printed());
+        EXPECT_TRUE(QFile::exists(single.pdf_file));
+    }
+    // The antenna sheet: one row per pattern, both slots of pattern 11 on it (8 + 16).
+    qevrep_nyomtatas ant;
+    ant.muvelet = QStringLiteral("Antenna");
+    ant.antennaid = 1;
+    ant.pdf_file = dir.file(QStringLiteral("ant.pdf"));
+    ant.nyomtatas();
+    ASSERT_EQ(ant.document().sheets[0].rows.size(), 1);
+    EXPECT_EQ(ant.document().sheets[0].rows[0].value(QStringLiteral("slots")).toString(), QStringLiteral("Vízszintes, Függőleges"));
+}
+
+TEST_F(ReportRun, PrintingWithoutAPrinterSaysSoAndPreviewDoesNotBlock)
+{
+    qevrep_nyomtatas run;
+    only(run, true);
+    run.printernev = QStringLiteral("  Nincs-Ilyen-Nyomtató  ");
+    run.muvelet = QStringLiteral("Adatlap");
+    run.nyomtatas();
+    EXPECT_FALSE(run.printed());
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem található a nyomtató: Nincs-Ilyen-Nyomtató")));
+
+    qevrep_nyomtatas preview;
+    only(preview, true);
+    preview.cb_reppreview = true;
+    preview.printernev = QStringLiteral("Nincs-Ilyen-Nyomtató");
+    bool shown = false;
+    QTimer::singleShot(200, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            shown = w->windowTitle() == QStringLiteral("Nyomtatási kép");
+            w->close();
+        }
+    });
+    preview.nyomtatas();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(preview.printed());
+}
+
+TEST_F(ReportRun, DialogStartValuesFiltersAndGuard)
+{
+    qevrep_adatlapnyomtatas menu;
+    const adatlap_settings s = menu.settings();
+    EXPECT_EQ(s.partnerkod, QString());
+    EXPECT_EQ(s.halozatkod, QStringLiteral("*"));
+    EXPECT_EQ(s.okiratszam, QStringLiteral("*"));
+    EXPECT_EQ(s.allomaskod, QString());
+    EXPECT_TRUE(s.cb_halozat && s.cb_site && s.cb_antenna && s.cb_berendezes);
+    EXPECT_FALSE(s.cb_euadatlap || s.cb_umtsdij || s.cb_sitelist || s.cb_reppreview);
+
+    qevrep_adatlapnyomtatas from_registry(nullptr, {QStringLiteral("0001"), QStringLiteral("HAL-A "), QStringLiteral("OK-1"), QString()});
+    qevrep_nyomtatas run;
+    apply_settings(from_registry.settings(), run);
+    EXPECT_EQ(run.partnerkod, QStringLiteral("0001*"));
+    EXPECT_EQ(run.halozatkod, QStringLiteral("HAL-A*"));
+    EXPECT_EQ(run.okiratszam, QStringLiteral("OK-1*"));
+    EXPECT_EQ(run.allomaskod, QStringLiteral("*"));
+    EXPECT_EQ(run.muvelet, QStringLiteral("Adatlap"));
+    EXPECT_FALSE(run.cb_uiglap);
+
+    auto* preview = from_registry.findChild<QCheckBox*>(QStringLiteral("cb_reppreview"));
+    preview->setChecked(true);
+    EXPECT_FALSE(from_registry.findChild<QLineEdit*>(QStringLiteral("printernev"))->isEnabled());
+    preview->setChecked(false);
+    EXPECT_TRUE(from_registry.findChild<QLineEdit*>(QStringLiteral("printernev"))->isEnabled());
+
+    for (const char* box : {"cb_halozat", "cb_site", "cb_antenna", "cb_berendezes"})
+        from_registry.findChild<QCheckBox*>(QString::fromLatin1(box))->setChecked(false);
+    EXPECT_FALSE(from_registry.print());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Nincs megadva, hogy milyen adatlapot szeretnél nyomtatni!\r\n"
+                                                     "Kérlek, hogy legalább egy négyzet legyen bekapcsolva!"));
+}
