@@ -1,10 +1,5 @@
 #include "geodesy/forms/antenna_grid.h"
 
-#include "platform/text/text.h"
-#include "platform/message.h"
-#include "shell/app_context.h"
-
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,67 +11,6 @@
 
 namespace qaltin::geodesy {
 
-QString antenna_pick::key(int code_width) const
-{
-    return text::pad(akod, code_width) + sik + pol;
-}
-
-// ---------------------------------------------------------------------------------------
-
-QString antenna_type_ahead::caption() const
-{
-    return kifejezes_.isEmpty() ? felirat() : felirat() + QStringLiteral("    Keresett->") + kifejezes_;
-}
-
-int antenna_type_ahead::seek(int current_row) const
-{
-    for (int i = 0; i < keys_.size(); ++i)
-        if (keys_[i].startsWith(kifejezes_))
-            return i;
-    ui::status(QStringLiteral("Nem található ilyen kezdetű kifejezés!"), 2000, true);
-    if (current_row >= 0 && current_row < keys_.size())
-        return current_row;
-    return int(keys_.size()) - 1;
-}
-
-int antenna_type_ahead::type(QChar c, int current_row)
-{
-    kifejezes_ += c;
-    return seek(current_row);
-}
-
-int antenna_type_ahead::backspace(int current_row)
-{
-    if (kifejezes_.size() < 2) {
-        kifejezes_.clear();
-        return current_row;
-    }
-    kifejezes_.chop(1);
-    return seek(current_row);
-}
-
-// ---------------------------------------------------------------------------------------
-
-namespace {
-
-struct column {
-    const char* header;
-    const char* field;
-};
-
-const QList<column>& columns(form_ant_grid::kind k)
-{
-    static const QList<column> antenna_cols{{"Kód", "akod"},    {"Sík", "sik"}, {"Pol", "pol"},
-                                            {"Típus", "anttipus"}, {"Gyártó", "gyarto"}, {"G", "fo_g"},
-                                            {"E-H viszony", "ehviszony"}, {"Frek.sáv", "frsav"}};
-    static const QList<column> ant_cols{{"Kód", "akod"},    {"Sík", "sik"}, {"Pol", "pol"},
-                                        {"Név", "anev"},    {"Gyártó", "agyarto"}, {"G", "fo_g"},
-                                        {"E-H viszony", "ehviszony"}, {"Frek.sáv", "frsav"}};
-    return k == form_ant_grid::kind::antenna_grid ? antenna_cols : ant_cols;
-}
-
-}  // namespace
-
 form_ant_grid::form_ant_grid(kind k, const db::database& db, antenna_order order, qint64 current_rowid,
                              QWidget* parent)
     : QDialog(parent), kind_(k)
@@ -84,36 +18,20 @@ form_ant_grid::form_ant_grid(kind k, const db::database& db, antenna_order order
     setObjectName(QStringLiteral("form_ant_grid"));
     setWindowTitle(QStringLiteral("Antenna kiválasztása listából"));
     const bool store = k == kind::antenna_grid;
-    const QString table = store ? QStringLiteral("antenna") : QStringLiteral("ant");
-    const QString order_by = order == antenna_order::anttipus && store ? QStringLiteral("anttipus, rowid")
-                                                                       : QStringLiteral("akod, sik, pol, rowid");
-    QStringList fields;
-    for (const column& c : columns(k))
-        fields << QString::fromLatin1(c.field);
-
-    auto* model = new QStandardItemModel(0, int(fields.size()), this);
-    for (int c = 0; c < fields.size(); ++c)
-        model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(columns(k)[c].header));
-    QStringList keys;
-    int start_row = 0;
-    if (db.table_exists(table)) {
-        auto q = db.exec(QStringLiteral("SELECT rowid, ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                         + db::quote_identifier(table) + QStringLiteral(" ORDER BY ") + order_by);
-        while (q && q->next()) {
-            antenna_pick p{q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString(),
-                           q->value(3).toString()};
-            if (p.rowid == current_rowid)
-                start_row = int(rows_.size());
-            rows_.append(p);
-            QList<QStandardItem*> items;
-            for (int c = 0; c < fields.size(); ++c)
-                items << new QStandardItem(q->value(c + 1).toString());
-            model->appendRow(items);
-            keys << (order == antenna_order::anttipus && store ? q->value(4).toString() : p.key());
-        }
+    antenna_list list = read_antenna_list(k, db, order, current_rowid);
+    auto* model = new QStandardItemModel(0, int(list.headers.size()), this);
+    for (int c = 0; c < list.headers.size(); ++c)
+        model->setHeaderData(c, Qt::Horizontal, list.headers[c]);
+    for (const QStringList& cells : list.cells) {
+        QList<QStandardItem*> items;
+        for (const QString& t : cells)
+            items << new QStandardItem(t);
+        model->appendRow(items);
     }
+    rows_ = list.picks;
+    const int start_row = list.start_row;
     if (store)
-        search_.emplace(keys);
+        search_.emplace(list.keys);
 
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("grd_lista"));
@@ -222,10 +140,7 @@ QString ant_grid(const db::database& refdb, qint64 current_rowid, QWidget* paren
 
 QString get_akod(QWidget* parent)
 {
-    shell::radiokornyezet env;
-    shell::dolgozo worker;
-    shell::load_form_environment(env, worker);
-    auto db = db::database::open(db::directory_tables_path(env.dir_path(env.refdir)), db::database::mode::existing);
+    auto db = open_reference_tables();
     if (!db)
         return QString();
     return ant_grid(*db, 0, parent).left(3);

@@ -1,9 +1,10 @@
 #pragma once
 // The antenna pick lists: `antenna_grid` over the headers of the pattern store, with
 // type-ahead search in the list's order, and the legacy `ant_grid` over the reference
-// table `ant`. Both are the dialog form_ant_grid and answer the chosen pattern's key.
+// table `ant`. Both are the dialog form_ant_grid and answer the chosen pattern's key; the
+// rows and the type-ahead are the logic of antenna_list.h.
 
-#include "geodesy/antenna_pattern.h"
+#include "geodesy/antenna_list.h"
 
 #include <QDialog>
 #include <QList>
@@ -16,41 +17,10 @@ class QTableView;
 
 namespace qaltin::geodesy {
 
-// The order the caller has the header table in.
-enum class antenna_order { aksp, anttipus };
-
-struct antenna_pick {
-    qint64 rowid = 0;
-    QString akod, sik, pol;
-    // code (padded to its width) + plane + polarisation, as the callers seek it
-    QString key(int code_width = antenna_code_width) const;
-};
-
-// The type-ahead of `antenna_grid` over the keys of the rows in the list's order.
-class antenna_type_ahead {
-public:
-    static QString felirat() { return QStringLiteral("Antenna kiválasztása listából      "); }
-
-    explicit antenna_type_ahead(QStringList keys) : keys_(std::move(keys)) {}
-    // A typed character or Backspace; answers the row to show (current_row when nothing
-    // moves; -1 for none). A miss shows "Nem található ilyen kezdetű kifejezés!".
-    int type(QChar c, int current_row);
-    int backspace(int current_row);
-
-    QString kifejezes() const { return kifejezes_; }
-    QString caption() const;
-
-private:
-    int seek(int current_row) const;
-
-    QStringList keys_;
-    QString kifejezes_;
-};
-
 class form_ant_grid : public QDialog {
     Q_OBJECT
 public:
-    enum class kind { antenna_grid, ant_grid };
+    using kind = antenna_list_kind;
     // Lists the rows of the store's header table (antenna_grid) or of `ant` (ant_grid) in
     // the given order, starting on the row current_rowid (the first row when absent).
     form_ant_grid(kind k, const db::database& db, antenna_order order, qint64 current_rowid = 0,

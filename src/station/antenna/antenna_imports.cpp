@@ -119,6 +119,39 @@ const db::table_def& antenna_list_def()
     return def;
 }
 
+result<QList<antenna_list_row>> read_antenna_list(const db::database& list)
+{
+    auto q = list.exec(QStringLiteral("SELECT rowid, masol, nev, tipus, varians, gyarto, iranyitott, polar, nyereseg, "
+                                      "frek_min, frek_max, antid FROM tmpantennalist ORDER BY rowid"));
+    if (!q)
+        return result<QList<antenna_list_row>>::failure(q.error());
+    QList<antenna_list_row> rows;
+    while (q->next()) {
+        antenna_list_row row{q->value(0).toLongLong(), q->value(1).toBool(), {}};
+        for (int i = 0; i < 10; ++i)
+            row.shown << q->value(2 + i).toString();
+        rows.append(row);
+    }
+    return rows;
+}
+
+outcome write_antenna_ticks(const db::database& list, const QList<std::pair<qint64, bool>>& ticks)
+{
+    db::transaction tx(list);
+    if (!tx.active())
+        return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni:\r\n") + list.last_error());
+    for (const auto& [rowid, ticked] : ticks) {
+        auto r = list.exec(QStringLiteral("UPDATE tmpantennalist SET masol = ? WHERE rowid = ?"), {ticked, rowid});
+        if (!r)
+            return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni:\r\n") + r.error());
+        if (r->numRowsAffected() != 1)
+            return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni: a lista %1. sora nincs meg.").arg(rowid));
+    }
+    if (!tx.commit())
+        return outcome::failure(QStringLiteral("Nem sikerült a kijelölést menteni:\r\n") + list.last_error());
+    return outcome();
+}
+
 old_import_result import_regiantennadbf(registry_session& session, const shell::radiokornyezet& env)
 {
     old_import_result out;

@@ -9,9 +9,12 @@
 
 #include "shell/environment.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <utility>
 
 namespace qaltin::station {
 
@@ -21,6 +24,19 @@ using antenna_tick_list = std::function<int(const db::database& list, bool delet
 
 // The list of antennas the tick list shows, made anew in the work directory.
 const db::table_def& antenna_list_def();
+
+// One row of the tick list: its tick and the texts of its columns (name, type, variant,
+// maker, D / ND, polarisation, gain, lowest and highest frequency, antenna id).
+struct antenna_list_row {
+    qint64 rowid = 0;
+    bool masol = false;
+    QStringList shown;
+};
+// The rows in the list's order.
+result<QList<antenna_list_row>> read_antenna_list(const db::database& list);
+// Writes every row's tick (rowid, ticked) in one transaction: a failed write leaves every
+// tick as it was and answers the reason.
+outcome write_antenna_ticks(const db::database& list, const QList<std::pair<qint64, bool>>& ticks);
 
 inline const QString old_import_log_name = QStringLiteral("event_import_regiantennadbf.txt");
 

@@ -222,6 +222,37 @@ pick_list partner_pick_list()
     return partner_slot() ? partner_slot() : generic_slot();
 }
 
+result<QList<pick_list_row>> read_pick_rows(const pick_request& request)
+{
+    if (!request.db || request.table.isEmpty())
+        return result<QList<pick_list_row>>::failure(QStringLiteral("Nincs megadva a választás táblája."));
+    const auto quoted = &db::quote_identifier;
+    QStringList cols{quoted(request.key_field)};
+    for (const QString& f : request.shown)
+        cols << quoted(f);
+    auto q = request.db->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                                  .arg(cols.join(QStringLiteral(", ")), quoted(request.table),
+                                       quoted(request.order_field), quoted(request.key_field)));
+    if (!q)
+        return result<QList<pick_list_row>>::failure(q.error());
+    QList<pick_list_row> rows;
+    while (q->next()) {
+        pick_list_row row{q->value(0).toLongLong(), {}};
+        for (int c = 1; c < cols.size(); ++c)
+            row.shown << q->value(c).toString();
+        rows.append(row);
+    }
+    return rows;
+}
+
+int find_pick_row(const QList<pick_list_row>& rows, const QString& text)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows[r].text().startsWith(text, Qt::CaseInsensitive))
+            return r;
+    return -1;
+}
+
 qint64 pick_row(const pick_list& pick, const pick_request& request)
 {
     const qint64 chosen = pick ? pick(request) : -1;

@@ -141,6 +141,17 @@ struct pick_request {
 // Answers the chosen row's key, or -1 when the user closed the list without choosing.
 using pick_list = std::function<qint64(const pick_request&)>;
 
+// The rows a plain pick list shows: each row's key and its shown fields joined, in the
+// list's order (order field, then key).
+struct pick_list_row {
+    qint64 key = 0;
+    QStringList shown;
+    QString text() const { return shown.join(QString()); }
+};
+result<QList<pick_list_row>> read_pick_rows(const pick_request& request);
+// The first row whose shown text begins with `text` (case ignored), -1 when none.
+int find_pick_row(const QList<pick_list_row>& rows, const QString& text);
+
 // The key of the row the user picks, -1 (with the status "Nem történt választás!") when none.
 qint64 pick_row(const pick_list& pick, const pick_request& request);
 

@@ -1,6 +1,6 @@
 #include "station/antenna/forms/antenna_table_edit.h"
 
-#include "station/antenna/antenna_register.h"
+#include "station/antenna/antenna_table.h"
 
 #include "platform/message.h"
 
@@ -17,11 +17,6 @@ namespace qaltin::station {
 namespace {
 
 const QString t_ant = QStringLiteral("antenna");
-
-bool is_slot_field(const QString& f)
-{
-    return f.startsWith(QStringLiteral("irkarid_"));
-}
 
 }  // namespace
 
@@ -40,11 +35,13 @@ antenna_table_editor::antenna_table_editor(QWidget* parent, registry_session& se
         fields_.append(f.name);
     model_ = new QStandardItemModel(0, int(fields_.size()), this);
     model_->setHorizontalHeaderLabels(fields_);
-    auto q = session_.db().exec(QStringLiteral("SELECT antid FROM antenna ORDER BY nev, tipus, antid"));
-    while (q && q->next()) {
+    const auto ids = antenna_table_ids(session_);
+    if (!ids)
+        ui::message(ids.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    for (const qint64 antid : ids ? *ids : QList<qint64>()) {
         const int row = model_->rowCount();
         model_->insertRow(row);
-        load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), q->value(0).toLongLong()).value_or(QVariantMap{}));
+        load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), antid).value_or(QVariantMap{}));
     }
     connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
         if (!filling_)
@@ -92,39 +89,9 @@ bool antenna_table_editor::cell_changed(QStandardItem* item)
         return false;
     const QString field = fields_[item->column()];
     const db::field_def* f = session_.def(t_ant).field(field);
-    QVariantMap values = *stored;
-    QString refusal;
-    if (f && f->type == db::field_type::logical) {
-        values.insert(field, item->checkState() == Qt::Checked);
-    } else if (f && f->is_number()) {
-        const auto v = parse_number(item->text().isEmpty() ? QStringLiteral("0") : item->text());
-        if (!v)
-            refusal = QStringLiteral("Hibás szám: >") + item->text() + QStringLiteral("<");
-        else if (is_slot_field(field) && *v != 0) {
-            auto q = session_.db().exec(QStringLiteral("SELECT 1 FROM antennairkar WHERE irkarid = ? LIMIT 1"), {qint64(*v)});
-            if (*v < 0 || !q || !q->next())
-                refusal = QStringLiteral("Nincs %1 azonosítójú iránykarakterisztika!").arg(item->text());
-        }
-        if (v)
-            values.insert(field, *v);
-    } else {
-        values.insert(field, item->text());
-    }
-    QString focus;
-    bool ok = refusal.isEmpty() && antenna_register::check_record(values, &focus);
-    if (!refusal.isEmpty())
-        ui::message(refusal, ui::msg_warning, QStringLiteral("Figyelem"));
-    if (ok) {
-        const db::database& db = session_.db();
-        db::transaction tx(db);
-        values.remove(QStringLiteral("antid"));
-        auto r = db.update(session_.def(t_ant), {{field, values.value(field)}}, QStringLiteral("antid = ?"), {antid});
-        ok = r && *r == 1 && tx.commit();
-        if (!ok)
-            ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + QStringLiteral("\r\n")
-                            + (r ? db.last_error() : r.error()),
-                        ui::msg_warning, QStringLiteral("Mentési hiba"));
-    }
+    const QVariant entered = f && f->type == db::field_type::logical ? QVariant(item->checkState() == Qt::Checked)
+                                                                      : QVariant(item->text());
+    const bool ok = antenna_table_change(session_, antid, field, entered);
     load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), antid).value_or(*stored));
     return ok;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The tabular edit of the antenna table from the register's tool menu. Every change of a
-// cell is written at once, but only after the checks of a save (name, type, polarisation,
-// field widths, pattern ids that exist); a refused change gets its message and the cell
-// shows the stored value again. Rows are neither added nor deleted here: a delete must
+// cell is written at once, but only after the checks of a save (antenna_table.h); a refused
+// change gets its message and the cell shows the stored value again. Rows are neither added nor deleted here: a delete must
 // re-point the antenna's users, which the register's delete does.
 
 #include "station/registers/register_frame.h"

@@ -1,36 +1,16 @@
 #pragma once
 // The polar diagram of one radiation pattern of the antenna register
 // (`qupla_grafview_antdiagram`): twelve spokes, rings of equal attenuation steps and the
-// pattern as a curve interpolated degree by degree. The geometry is plain computation; the
-// window reads the pattern work table and draws it.
+// pattern as a curve interpolated degree by degree. The geometry and the reading of the
+// pattern work table are logic (polar_geometry.h); the window draws them.
 
-#include "platform/db/database.h"
+#include "station/antenna/polar_geometry.h"
 
 #include <QLabel>
 #include <QList>
-#include <QPointF>
 #include <QWidget>
 
 namespace qaltin::station {
-
-struct polar_geometry {
-    double centerx = 20, centery = 20;
-    double sugar = 10;
-    double db_per_pixel = 2;
-    double top = 0, bottom = 0;
-    bool empty = true;           // fewer than two points: nothing is drawn
-    QList<double> ring_values;   // dB below the outer ring of each ring drawn
-    QList<double> ring_radii;
-    QList<QPointF> curve;        // the pen's path, from the first point on
-};
-
-// The drawing for a surface of width × height pixels; pairs are (direction, attenuation)
-// in the work table's order. A direction d lies at the angle d clockwise from the axis that
-// points right.
-polar_geometry polar_layout(int width, int height, const QList<std::pair<double, double>>& pairs);
-
-// The reading under the mouse at (x, y): the dB below the outer ring, as "%7.1f" + "dB".
-QString polar_reading(const polar_geometry& g, double x, double y);
 
 class qupla_grafview_antdiagram : public QWidget {
     Q_OBJECT

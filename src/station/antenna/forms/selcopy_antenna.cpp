@@ -1,5 +1,9 @@
 #include "station/antenna/forms/selcopy_antenna.h"
 
+#include "station/antenna/antenna_imports.h"
+
+#include "platform/message.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,18 +30,19 @@ qupla_selcopy_antenna::qupla_selcopy_antenna(QWidget* parent, db::database list,
                                        QStringLiteral("Típus"), QStringLiteral("Variáns"), QStringLiteral("Gyártó"),
                                        QStringLiteral("D / ND"), QStringLiteral("Pol"), QStringLiteral("G"),
                                        QStringLiteral("Frek.min."), QStringLiteral("Frek.max."), QStringLiteral("Ant.Id")});
-    auto q = list_.exec(QStringLiteral("SELECT rowid, masol, nev, tipus, varians, gyarto, iranyitott, polar, nyereseg, "
-                                       "frek_min, frek_max, antid FROM tmpantennalist ORDER BY rowid"));
-    while (q && q->next()) {
+    const auto rows = read_antenna_list(list_);
+    if (!rows)
+        ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    for (const antenna_list_row& r : rows ? *rows : QList<antenna_list_row>()) {
         QList<QStandardItem*> row;
         auto* tick = new QStandardItem;
         tick->setCheckable(true);
         tick->setEditable(false);
-        tick->setCheckState(q->value(1).toBool() ? Qt::Checked : Qt::Unchecked);
-        tick->setData(q->value(0), Qt::UserRole);
+        tick->setCheckState(r.masol ? Qt::Checked : Qt::Unchecked);
+        tick->setData(r.rowid, Qt::UserRole);
         row.append(tick);
-        for (int i = 0; i < 10; ++i) {
-            auto* it = new QStandardItem(q->value(2 + i).toString());
+        for (const QString& text : r.shown) {
+            auto* it = new QStandardItem(text);
             it->setEditable(false);
             row.append(it);
         }
@@ -83,9 +88,15 @@ void qupla_selcopy_antenna::tick_all(bool ticked)
 
 void qupla_selcopy_antenna::confirm()
 {
+    QList<std::pair<qint64, bool>> ticks;
     for (int r = 0; r < model_->rowCount(); ++r)
-        list_.exec(QStringLiteral("UPDATE tmpantennalist SET masol = ? WHERE rowid = ?"),
-                   {model_->item(r, 0)->checkState() == Qt::Checked, model_->item(r, 0)->data(Qt::UserRole)});
+        ticks.append({model_->item(r, 0)->data(Qt::UserRole).toLongLong(), model_->item(r, 0)->checkState() == Qt::Checked});
+    // A list whose ticks could not be written stays open: nothing is copied or deleted on
+    // ticks that were not stored.
+    if (const outcome written = write_antenna_ticks(list_, ticks); !written) {
+        ui::message(written.error(), ui::msg_warning, QStringLiteral("Mentési hiba"));
+        return;
+    }
     win_return_ = 1;
     done(QDialog::Accepted);
 }

@@ -2,7 +2,8 @@
 // The modal tick list `qupla_selcopy_antenna` over the antenna list `tmpantennalist`: the
 // user ticks the antennas to copy (copy mode) or to delete ("AntDel"); a click on the tick
 // column's header ticks every row, a right click clears every tick. The ticks are written
-// back into the list's `masol` when the user confirms.
+// back into the list's `masol` when the user confirms, all in one transaction (the list's
+// logic: antenna_imports.h).
 
 #include "platform/db/database.h"
 

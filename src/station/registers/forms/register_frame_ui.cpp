@@ -18,7 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -490,46 +490,33 @@ qint64 plain_pick_list(const pick_request& request)
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* model = new QSqlQueryModel(&dlg);
-    QStringList cols{db::quote_identifier(request.key_field)};
-    for (const QString& f : request.shown)
-        cols << db::quote_identifier(f);
-    QSqlQuery q(request.db->sql());
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
-                  .arg(cols.join(QStringLiteral(", ")), db::quote_identifier(request.table), db::quote_identifier(request.order_field), db::quote_identifier(request.key_field)));
-    q.exec();
-    model->setQuery(std::move(q));
-    while (model->canFetchMore())
-        model->fetchMore();
+    const auto read = read_pick_rows(request);
+    if (!read)
+        ui::message(read.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    const QList<pick_list_row> rows = read ? *read : QList<pick_list_row>();
+    auto* model = new QStandardItemModel(0, int(request.shown.size()), &dlg);
+    for (const pick_list_row& row : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& t : row.shown)
+            items << new QStandardItem(t);
+        model->appendRow(items);
+    }
     view->setModel(model);
-    view->hideColumn(0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     layout->addWidget(search);
     layout->addWidget(view);
     layout->addWidget(buttons);
 
-    const auto shown_text = [&](int row) {
-        QString t;
-        for (int c = 1; c < model->columnCount(); ++c)
-            t += model->index(row, c).data().toString();
-        return t;
-    };
-    const auto find_from = [&](const QString& text) {
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (shown_text(r).startsWith(text, Qt::CaseInsensitive))
-                return r;
-        return -1;
-    };
     const auto go = [&](int row) {
-        if (row >= 0) {
+        if (row >= 0 && row < rows.size()) {
             view->selectRow(row);
-            search->setText(shown_text(row));
+            search->setText(rows[row].text());
         }
     };
-    const int start = find_from(request.search.trimmed());
+    const int start = find_pick_row(rows, request.search.trimmed());
     go(start >= 0 ? start : 0);
     QObject::connect(search, &QLineEdit::textEdited, &dlg, [&](const QString& text) {
-        const int r = find_from(text);
+        const int r = find_pick_row(rows, text);
         if (r < 0)
             ui::status(QStringLiteral("Nem található ilyen kezdetű kifejezés!"), 2000, true);
         else
@@ -544,7 +531,7 @@ qint64 plain_pick_list(const pick_request& request)
     const QModelIndexList sel = view->selectionModel()->selectedRows();
     if (sel.isEmpty())
         return -1;
-    return model->index(sel.first().row(), 0).data().toLongLong();
+    return rows.value(sel.first().row()).key;
 }
 
 void install_default_pick_lists()
