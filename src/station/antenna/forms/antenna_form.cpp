@@ -1,5 +1,7 @@
 #include "station/antenna/forms/antenna_form.h"
 
+#include "station/registers/forms/pattern_curve_editor.h"
+
 #include "station/reports/datasheet_print.h"
 
 #include "station/antenna/forms/antenna_table_edit.h"
@@ -211,40 +213,29 @@ QWidget* qev_antenna::build_patterns()
     }
     vl->addLayout(slots);
 
-    grid_ = new QTableView(page);
-    grid_->setObjectName(QStringLiteral("gr_irkar"));
-    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid_->setMinimumWidth(290);
-    grid_model_ = new QStandardItemModel(0, 3, this);
-    grid_model_->setHorizontalHeaderLabels({QStringLiteral("Irány"), QStringLiteral("Csill [dB]"), QStringLiteral("Ir.kar. id")});
-    grid_->setModel(grid_model_);
-    connect(grid_model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
-        if (!filling_)
-            grid_edited(it->row(), it->column());
-    });
-    vl->addWidget(grid_);
-
-    auto* frame = new QGroupBox(QStringLiteral(" Karakterisztika szerkesztés "), page);
-    auto* fl = new QFormLayout(frame);
-    irany_ = new number_edit(3, 1, frame);
-    irany_->setObjectName(QStringLiteral("get_irany"));
-    irany_->setStatusTip(QStringLiteral("Irány direkt megadása [fok]"));
-    irany_->setToolTip(QStringLiteral("Direkt irány [fok]"));
-    csill_ = new number_edit(3, 1, frame);
-    csill_->setObjectName(QStringLiteral("get_csill"));
-    csill_->setStatusTip(QStringLiteral("Adott irányba a fősugárzási irányhoz viszonyított csillapítás [dB]"));
-    csill_->setToolTip(QStringLiteral("Csillapítás [dB]"));
-    symmetric_ = new QCheckBox(QStringLiteral("Szimmetrikus 0-180 tengelyre"), frame);
-    symmetric_->setObjectName(QStringLiteral("cb_szimmetrikus"));
-    symmetric_->setChecked(true);
-    auto* set = new QPushButton(QStringLiteral("Beállítás"), frame);
-    set->setObjectName(QStringLiteral("pb_beallitas"));
-    connect(set, &QPushButton::clicked, this, &qev_antenna::beallitas);
-    fl->addRow(QStringLiteral("Irány: "), irany_);
-    fl->addRow(QStringLiteral("Csill.: "), csill_);
-    fl->addRow(symmetric_);
-    fl->addRow(set);
-    vl->addWidget(frame);
+    curve_editor_setup setup;
+    setup.grid_name = QStringLiteral("gr_irkar");
+    setup.headers = {QStringLiteral("Irány"), QStringLiteral("Csill [dB]"), QStringLiteral("Ir.kar. id")};
+    setup.value_editable = false;
+    setup.fit_columns = true;
+    setup.value = {QStringLiteral("get_irany"), QStringLiteral("Irány: "), 3, 1, QStringLiteral("Irány direkt megadása [fok]"),
+                   QStringLiteral("Direkt irány [fok]")};
+    setup.attenuation = {QStringLiteral("get_csill"), QStringLiteral("Csill.: "), 3, 1,
+                         QStringLiteral("Adott irányba a fősugárzási irányhoz viszonyított csillapítás [dB]"),
+                         QStringLiteral("Csillapítás [dB]")};
+    setup.symmetric_text = QStringLiteral("Szimmetrikus 0-180 tengelyre");
+    setup.set_before_symmetric = false;
+    curves_ = new pattern_curve_editor(setup, page);
+    connect(curves_, &pattern_curve_editor::point_edited, this,
+            [this](qint64 rid, int column, const QString&, const QString& attenuation) {
+                // Only the attenuation of a point is edited in the grid.
+                if (column != 1)
+                    return;
+                logic_->edit_attenuation(rid, attenuation);
+                fill_grid();
+            });
+    connect(curves_, &pattern_curve_editor::set_clicked, this, &qev_antenna::beallitas);
+    vl->addWidget(curves_);
 
     auto* tools = new QPushButton(QStringLiteral("Egyéb szerkesztések..."), page);
     tools->setObjectName(QStringLiteral("pb_szerkeszto"));
@@ -268,44 +259,17 @@ void qev_antenna::refresh()
 
 void qev_antenna::fill_grid()
 {
-    filling_ = true;
-    grid_model_->setRowCount(0);
-    const qint64 current = logic_->first_row_of_view(view_);
-    int current_row = -1;
-    for (const antenna_point& p : logic_->all_points()) {
-        auto* dir = new QStandardItem(QString::number(p.irany, 'f', 1));
-        dir->setData(p.rid, Qt::UserRole);
-        dir->setEditable(false);
-        auto* att = new QStandardItem(QString::number(p.csill, 'f', 1));
-        auto* id = new QStandardItem(QString::number(p.irkarid));
-        id->setEditable(false);
-        for (QStandardItem* it : {dir, att, id})
-            it->setBackground(platform_colour(p.rgbhatter));
-        if (p.rid == current)
-            current_row = grid_model_->rowCount();
-        grid_model_->appendRow({dir, att, id});
-    }
-    filling_ = false;
-    grid_->resizeColumnsToContents();
-    if (current_row >= 0) {
-        grid_->scrollTo(grid_model_->index(current_row, 0), QAbstractItemView::PositionAtTop);
-        grid_->selectionModel()->setCurrentIndex(grid_model_->index(current_row, 1), QItemSelectionModel::NoUpdate);
-    }
+    QList<curve_row> rows;
+    for (const antenna_point& p : logic_->all_points())
+        rows.append({p.rid, QString::number(p.irany, 'f', 1), QString::number(p.csill, 'f', 1), QString::number(p.irkarid),
+                     platform_colour(p.rgbhatter)});
+    curves_->show_rows(rows, logic_->first_row_of_view(view_));
     // The open diagrams follow their slots.
     for (int s = 0; s < antenna_slot_count; ++s)
         if (diagrams_[s]) {
             diagrams_[s]->set_irkarid(logic_->slot_id(s));
             diagrams_[s]->refresh();
         }
-}
-
-void qev_antenna::grid_edited(int row, int column)
-{
-    if (column != 1)
-        return;
-    const qint64 rid = grid_model_->item(row, 0)->data(Qt::UserRole).toLongLong();
-    logic_->edit_attenuation(rid, grid_model_->item(row, 1)->text());
-    fill_grid();
 }
 
 void qev_antenna::set_view(int view)
@@ -323,9 +287,9 @@ void qev_antenna::set_view(int view)
 void qev_antenna::beallitas()
 {
     store();
-    if (logic_->set_point(view_, irany_->text(), csill_->text(), symmetric_->isChecked()))
+    if (logic_->set_point(view_, curves_->value_box()->text(), curves_->attenuation_box()->text(), curves_->symmetric()))
         refresh();
-    irany_->setFocus();
+    curves_->value_box()->setFocus();
 }
 
 void qev_antenna::toggle_diagram(int slot)

@@ -16,13 +16,12 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QLineEdit;
 class QRadioButton;
-class QStandardItemModel;
-class QTableView;
 
 namespace qaltin::station {
+
+class pattern_curve_editor;
 
 class qev_antenna : public register_window {
     Q_OBJECT
@@ -68,14 +67,12 @@ private:
     QWidget* build_patterns();
     void slot_menu(int slot);
     void fill_grid();
-    void grid_edited(int row, int column);
     void search_by_name();
     void store();
     bool may_write();
     void after_pattern_read(int count);
 
     std::unique_ptr<antenna_register> logic_;
-    bool filling_ = false;
     int view_ = 3;
     QString caption_;
     antenna_tick_list tick_;
@@ -84,11 +81,7 @@ private:
     std::array<QLineEdit*, antenna_slot_count> slot_boxes_{};
     std::array<QRadioButton*, antenna_slot_count> view_buttons_{};
     std::array<QPointer<qupla_grafview_antdiagram>, antenna_slot_count> diagrams_{};
-    QTableView* grid_ = nullptr;
-    QStandardItemModel* grid_model_ = nullptr;
-    number_edit* irany_ = nullptr;
-    number_edit* csill_ = nullptr;
-    QCheckBox* symmetric_ = nullptr;
+    pattern_curve_editor* curves_ = nullptr;
 };
 
 }  // namespace qaltin::station

@@ -1,5 +1,7 @@
 #include "station/registers/forms/berendezes_form.h"
 
+#include "station/registers/forms/pattern_curve_editor.h"
+
 #include "station/reports/datasheet_print.h"
 
 #include "platform/message.h"
@@ -229,46 +231,26 @@ QWidget* qev_berendezes::build_filter_page()
     rb_tx_->setChecked(true);
     vl->addLayout(ids);
 
-    grid_ = new QTableView(page);
-    grid_->setObjectName(QStringLiteral("grd_szuro"));
-    grid_model_ = new QStandardItemModel(0, 3, this);
-    grid_model_->setHorizontalHeaderLabels(
-        {QStringLiteral("Frek. eltérés\n[Hz]"), QStringLiteral("Csillapítás\n[dB]"), QStringLiteral("Szűrő Id")});
-    grid_->setModel(grid_model_);
+    curve_editor_setup setup;
+    setup.grid_name = QStringLiteral("grd_szuro");
+    setup.headers = {QStringLiteral("Frek. eltérés\n[Hz]"), QStringLiteral("Csillapítás\n[dB]"), QStringLiteral("Szűrő Id")};
     // The row header is the delete mark of a point.
-    connect(grid_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
-        if (QStandardItem* it = grid_model_->item(row, 0)) {
-            logic_->curves().remove_point(it->data(Qt::UserRole).toLongLong());
-            fill_grid();
-        }
+    setup.delete_marks = true;
+    setup.value = {QStringLiteral("tb_deltahz"), QStringLiteral("Fr.eltérés: "), 10, -1,
+                   QStringLiteral("Relatív frekvencia eltérés direkt megadása [Hz]"), QStringLiteral("Frekvencia eltérés [Hz]")};
+    setup.attenuation = {QStringLiteral("tb_csill"), QStringLiteral("Csill.: "), 3, 1,
+                         QStringLiteral("Adott reletív frekvenciához tartozó csillapítás [dB]"),
+                         QStringLiteral("Csillapítás [dB]")};
+    setup.symmetric_text = QStringLiteral("Szimmetrikus a középfrekire");
+    curves_ = new pattern_curve_editor(setup, page);
+    connect(curves_, &pattern_curve_editor::delete_marked, this, [this](qint64 rid) {
+        logic_->curves().remove_point(rid);
+        fill_grid();
     });
-    connect(grid_model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
-        if (!filling_)
-            grid_edited(it->row(), it->column());
-    });
-    vl->addWidget(grid_);
-
-    auto* frame = new QGroupBox(QStringLiteral(" Karakterisztika szerkesztés "), page);
-    auto* fl = new QFormLayout(frame);
-    deltahz_ = new number_edit(10, -1, frame);
-    deltahz_->setObjectName(QStringLiteral("tb_deltahz"));
-    deltahz_->setStatusTip(QStringLiteral("Relatív frekvencia eltérés direkt megadása [Hz]"));
-    deltahz_->setToolTip(QStringLiteral("Frekvencia eltérés [Hz]"));
-    csill_ = new number_edit(3, 1, frame);
-    csill_->setObjectName(QStringLiteral("tb_csill"));
-    csill_->setStatusTip(QStringLiteral("Adott reletív frekvenciához tartozó csillapítás [dB]"));
-    csill_->setToolTip(QStringLiteral("Csillapítás [dB]"));
-    auto* set = new QPushButton(QStringLiteral("Beállítás"), frame);
-    set->setObjectName(QStringLiteral("pb_beallitas"));
-    symmetric_ = new QCheckBox(QStringLiteral("Szimmetrikus a középfrekire"), frame);
-    symmetric_->setObjectName(QStringLiteral("cb_szimmetrikus"));
-    symmetric_->setChecked(true);
-    connect(set, &QPushButton::clicked, this, &qev_berendezes::beallitas);
-    fl->addRow(QStringLiteral("Fr.eltérés: "), deltahz_);
-    fl->addRow(QStringLiteral("Csill.: "), csill_);
-    fl->addRow(set);
-    fl->addRow(symmetric_);
-    vl->addWidget(frame);
+    connect(curves_, &pattern_curve_editor::point_edited, this,
+            [this](qint64 rid, int, const QString& value, const QString& attenuation) { grid_edited(rid, value, attenuation); });
+    connect(curves_, &pattern_curve_editor::set_clicked, this, &qev_berendezes::beallitas);
+    vl->addWidget(curves_);
     return page;
 }
 
@@ -292,28 +274,18 @@ void qev_berendezes::show_direction(curve_dir d)
 
 void qev_berendezes::fill_grid()
 {
-    filling_ = true;
-    grid_model_->setRowCount(0);
-    for (const curve_point& p : logic_->curves().points(logic_->ids().of(shown_))) {
-        auto* off = new QStandardItem(QString::number(p.deltahz));
-        off->setData(p.rid, Qt::UserRole);
-        auto* att = new QStandardItem(QString::number(p.csill, 'f', 2));
-        auto* id = new QStandardItem(QString::number(p.szuroid));
-        id->setEnabled(false);
-        for (QStandardItem* it : {off, att, id})
-            it->setBackground(QColor::fromRgb(QRgb(p.rgbhatter)));
-        grid_model_->appendRow({off, att, id});
-    }
-    filling_ = false;
+    QList<curve_row> rows;
+    for (const curve_point& p : logic_->curves().points(logic_->ids().of(shown_)))
+        rows.append({p.rid, QString::number(p.deltahz), QString::number(p.csill, 'f', 2), QString::number(p.szuroid),
+                     QColor::fromRgb(QRgb(p.rgbhatter))});
+    curves_->show_rows(rows);
 }
 
-void qev_berendezes::grid_edited(int row, int column)
+void qev_berendezes::grid_edited(qint64 rid, const QString& value, const QString& attenuation)
 {
-    Q_UNUSED(column);
-    const qint64 rid = grid_model_->item(row, 0)->data(Qt::UserRole).toLongLong();
     bool ok_off = false, ok_att = false;
-    const qint64 off = grid_model_->item(row, 0)->text().trimmed().toLongLong(&ok_off);
-    const double att = grid_model_->item(row, 1)->text().trimmed().replace(u',', u'.').toDouble(&ok_att);
+    const qint64 off = value.trimmed().toLongLong(&ok_off);
+    const double att = QString(attenuation.trimmed()).replace(u',', u'.').toDouble(&ok_att);
     if (!ok_off || !ok_att || !logic_->curves().edit_point(rid, off, att))
         ui::message(QStringLiteral("Hibás frekvencia eltérés vagy csillapítás érték!"), ui::msg_warning,
                     QStringLiteral("Figyelem"));
@@ -324,9 +296,10 @@ void qev_berendezes::beallitas()
 {
     binder_.store(logic_->oberendezes);
     // Offsets are whole hertz.
-    logic_->set_point(shown_, qRound64(deltahz_->value()), csill_->value(), symmetric_->isChecked());
+    logic_->set_point(shown_, qRound64(curves_->value_box()->value()), curves_->attenuation_box()->value(),
+                      curves_->symmetric());
     refresh();
-    deltahz_->setFocus();
+    curves_->value_box()->setFocus();
 }
 
 void qev_berendezes::curve_menu(curve_dir d)

@@ -10,12 +10,11 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QRadioButton;
-class QStandardItemModel;
-class QTableView;
 
 namespace qaltin::station {
+
+class pattern_curve_editor;
 
 // The antenna register's modal calls ("NEWANT", "MODANT" + antid → saved antid or 0);
 // the bars that need it are disabled until one is installed.
@@ -48,21 +47,16 @@ private:
     void curve_menu(curve_dir d);
     void antenna_menu();
     void fill_grid();
-    void grid_edited(int row, int column);
+    void grid_edited(qint64 rid, const QString& value, const QString& attenuation);
     void search_by_type();
 
     std::unique_ptr<berendezes_register> logic_;
     curve_dir shown_ = curve_dir::tx;
-    bool filling_ = false;
 
     record_binder antenna_binder_;
-    QTableView* grid_ = nullptr;
-    QStandardItemModel* grid_model_ = nullptr;
+    pattern_curve_editor* curves_ = nullptr;
     QRadioButton* rb_tx_ = nullptr;
     QRadioButton* rb_rx_ = nullptr;
-    number_edit* deltahz_ = nullptr;
-    number_edit* csill_ = nullptr;
-    QCheckBox* symmetric_ = nullptr;
 };
 
 qint64 qev_berendezes_modal(QWidget* parent, const QString& mode, qint64 berid);
