@@ -1,7 +1,7 @@
 // The MSI and text pattern files: what each keyword gives, the closing rows at 360, blocks
 // that follow a short block, unrecognised lines, and malformed files that change nothing.
 
-#include "antenna_fixture.h"
+#include "antenna_logic_fixture.h"
 
 #include "station/antenna/pattern_files.h"
 

@@ -3,7 +3,7 @@
 // or a container of an earlier version in xBase files), and the clean-up of antennas nothing
 // uses. Every xBase fixture is written by the program's own DBF writer.
 
-#include "antenna_fixture.h"
+#include "antenna_logic_fixture.h"
 #include "common/legacy_container.h"
 
 #include "station/antenna/antenna_imports.h"
