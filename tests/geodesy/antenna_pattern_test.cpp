@@ -6,6 +6,7 @@
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
+#include "shell/form_registry.h"
 
 #include <QDir>
 
@@ -183,6 +184,16 @@ TEST(antenna_pattern, entry_point_answers_names_and_refuses_other_calls)
     EXPECT_TRUE(rec.saw(QStringLiteral("A kért művelet fejlesztés alatt!")));
     EXPECT_EQ(antenna(QVariant(5), {}, &f.store)->toInt(), 0);
     EXPECT_TRUE(rec.saw(QStringLiteral("Rosszul paraméterezett antenna hívás!  Bill...")));
+}
+
+TEST(antenna_pattern, get_akod_asks_the_pick_list_registered_by_name)
+{
+    // The pick list is a form: the routine reaches it through the form registry, and
+    // answers an empty code while none is registered.
+    EXPECT_EQ(antenna(QStringLiteral("GET_AKOD"), {})->toString(), QString());
+    shell::form_registry::instance().add_call(QStringLiteral("get_akod"),
+                                              [](QWidget*, const QVariantList&) { return QVariant(QStringLiteral("A12")); });
+    EXPECT_EQ(antenna(QStringLiteral("get_akod"), {})->toString(), QStringLiteral("A12"));
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+// The message interface of the base layer: what reaches the installed interaction, and the
+// log's answers for a run without a window.
+
+#include "platform/message.h"
+
+#include <gtest/gtest.h>
+
+namespace qaltin::ui {
+namespace {
+
+// Records what reaches it and answers as it is told.
+class fake_interaction : public interaction {
+public:
+    int message(const message_request& r) override
+    {
+        requests.append(r);
+        return answer;
+    }
+    void status(const QString& text, int, bool bell, bool) override { statuses.append(text + (bell ? u"!" : u"")); }
+    void bell() override { ++bells; }
+    QList<message_request> requests;
+    QStringList statuses;
+    int answer = id_yes;
+    int bells = 0;
+};
+
+TEST(message_interface, goes_to_the_installed_interaction_unless_a_handler_takes_it)
+{
+    fake_interaction fake;
+    set_interaction(&fake);
+    EXPECT_EQ(message(QStringLiteral("Törölhetem?"), msg_question, QStringLiteral("Kérdés"), 3000), id_yes);
+    ASSERT_EQ(fake.requests.size(), 1);
+    EXPECT_EQ(fake.requests[0].code, 36);
+    EXPECT_EQ(fake.requests[0].title, QStringLiteral("Kérdés"));
+    EXPECT_EQ(fake.requests[0].timeout_ms, 3000);
+    status(QStringLiteral("Kész"), 2000, true);
+    bell();
+    EXPECT_EQ(fake.statuses, QStringList{QStringLiteral("Kész!")});
+    EXPECT_EQ(fake.bells, 1);
+    {
+        message_recorder rec(id_no);
+        EXPECT_EQ(message(QStringLiteral("Másik?"), msg_question), id_no);
+        EXPECT_TRUE(rec.saw(QStringLiteral("Másik?")));
+    }
+    EXPECT_EQ(fake.requests.size(), 1);
+    set_interaction(nullptr);
+    EXPECT_NE(&current_interaction(), &fake);
+}
+
+TEST(message_interface, the_log_answers_at_once)
+{
+    struct answer_case {
+        int code;
+        int timeout_ms;
+        int question_answer;
+        int expected;
+    };
+    for (const answer_case& c : {answer_case{msg_info, 0, id_no, id_ok}, answer_case{msg_warning, 5000, id_no, id_ok},
+                                 answer_case{msg_stop, 0, id_yes, id_ok}, answer_case{msg_question, 0, id_no, id_no},
+                                 answer_case{msg_question, 0, id_yes, id_yes},
+                                 answer_case{msg_question, 5000, id_yes, id_timeout}}) {
+        log_interaction log(c.question_answer);
+        EXPECT_EQ(log.message({QStringLiteral("Szöveg"), c.code, QStringLiteral("Cím"), c.timeout_ms}), c.expected)
+            << c.code << " " << c.timeout_ms;
+    }
+    // Nothing installed: the log answers, no window opens in a run without one.
+    set_interaction(nullptr);
+    EXPECT_EQ(message(QStringLiteral("Megszakítsam?"), msg_question), id_no);
+}
+
+}  // namespace
+}  // namespace qaltin::ui
