@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QSet>
+#include <QSqlRecord>
 
 namespace qaltin::station {
 
@@ -119,6 +120,32 @@ void partner_register::remove_employee(qint64 dolgozoid)
 int partner_register::employee_count() const
 {
     return int(work_.row_count(work_table()));
+}
+
+result<QList<QVariantMap>> partner_register::employees() const
+{
+    auto q = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev, rid"));
+    if (!q)
+        return result<QList<QVariantMap>>::failure(q.error());
+    QList<QVariantMap> rows;
+    while (q->next()) {
+        QVariantMap row;
+        const QSqlRecord rec = q->record();
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(rec.fieldName(i), q->value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+outcome partner_register::set_employee_field(qint64 rid, const QString& field, const QVariant& value)
+{
+    auto r = work_.update(work_def(), {{field, value}}, QStringLiteral("rid = ?"), {rid});
+    if (!r)
+        return outcome::failure(r.error());
+    if (*r != 1)
+        return outcome::failure(QStringLiteral("A dolgozó sora nincs meg a munkatáblában."));
+    return outcome();
 }
 
 bool partner_register::partnerkod_left()

@@ -47,6 +47,11 @@ public:
     // The delete mark: the employee is no longer the partner's (stored rows go at the save).
     void remove_employee(qint64 dolgozoid);
     int employee_count() const;
+    // The employees as the grid shows them, by name, each row as field → value.
+    result<QList<QVariantMap>> employees() const;
+    // An edit in the employees grid: one field of the employee in work-table row rid,
+    // through the field rules; a refused or failed write leaves the row as it was.
+    outcome set_employee_field(qint64 rid, const QString& field, const QVariant& value);
 
     // Rules run when a box is left; answer whether the record changed.
     bool partnerkod_left();

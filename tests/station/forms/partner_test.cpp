@@ -303,3 +303,34 @@ TEST_F(PartnerRegister, RefusedCommitKeepsTheFileAndTheForm)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 1);
 }
+
+TEST_F(PartnerRegister, EmployeeGridWritesAnEditAtOnceAndRefusesATooLongName)
+{
+    auto f = open(QStringLiteral("NEWCEG"));
+    const qint64 key = f->uj_dolgozo();
+    auto* grid = f->findChild<QTableView*>(QStringLiteral("grd_dolgozo"));
+    QAbstractItemModel* m = grid->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    int nev = -1, dolgozoid = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Dolgozó neve"))
+            nev = c;
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Dolg.Id"))
+            dolgozoid = c;
+    }
+    ASSERT_GE(nev, 0);
+    ASSERT_GE(dolgozoid, 0);
+    EXPECT_FALSE(m->flags(m->index(0, dolgozoid)) & Qt::ItemIsEditable);
+    EXPECT_EQ(m->index(0, dolgozoid).data().toLongLong(), key);
+    const auto stored_name = [&] {
+        auto q = f->logic().work_db().exec(QStringLiteral("SELECT nev FROM tmpdolgozo WHERE dolgozoid = ?"), {key});
+        return q && q->next() ? q->value(0).toString() : QStringLiteral("?");
+    };
+    EXPECT_TRUE(m->setData(m->index(0, nev), QStringLiteral("Kiss Anna")));
+    EXPECT_EQ(stored_name(), QStringLiteral("Kiss Anna"));
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_FALSE(m->setData(m->index(0, nev), QString(61, u'x')));
+    EXPECT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(stored_name(), QStringLiteral("Kiss Anna"));
+    EXPECT_EQ(m->index(0, nev).data().toString(), QStringLiteral("Kiss Anna"));
+}

@@ -11,8 +11,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlRecord>
-#include <QSqlTableModel>
+#include <QAbstractTableModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -35,21 +34,75 @@ const address_field seat_fields[] = {{"tel_orszag", "Ország: ", 4, true}, {"tel
 const address_field postal_fields[] = {
     {"lev_ir", "Ir.szám: ", 16, false}, {"lev_pf", "Postafiók: ", 16, false}, {"lev_varos", "Város: ", 32, false}};
 
-// The employees grid: the key columns are shown, not edited.
-class employee_model : public QSqlTableModel {
+}  // namespace
+
+// The employees grid over the partner register's employees: every field of the work table
+// but its row key, the key columns shown, not edited; an edit is written at once through
+// the register, and a refused one is said and not shown.
+class employee_model : public QAbstractTableModel {
 public:
-    using QSqlTableModel::QSqlTableModel;
+    explicit employee_model(partner_register& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic)
+    {
+        for (const db::field_def& f : partner_register::work_def().fields)
+            if (f.name != u"rid")
+                fields_.append(f.name);
+    }
+    void reload()
+    {
+        beginResetModel();
+        const auto rows = logic_.employees();
+        if (!rows)
+            ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        rows_ = rows ? *rows : QList<QVariantMap>();
+        endResetModel();
+    }
+    int fieldIndex(const QString& field) const { return int(fields_.indexOf(field)); }
+    void setHeaderText(int column, const QString& text) { headers_.insert(column, text); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(fields_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return rows_[index.row()].value(fields_[index.column()]);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fields_.size())
+            return headers_.value(section, fields_[section]);
+        return QAbstractTableModel::headerData(section, o, role);
+    }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
-        const QString f = record().fieldName(index.column());
-        Qt::ItemFlags fl = QSqlTableModel::flags(index);
-        if (f == QStringLiteral("qorpid") || f == QStringLiteral("partnerid") || f == QStringLiteral("dolgozoid"))
-            fl &= ~Qt::ItemIsEditable;
+        Qt::ItemFlags fl = QAbstractTableModel::flags(index);
+        const QString& f = fields_.value(index.column());
+        if (index.isValid() && f != u"qorpid" && f != u"partnerid" && f != u"dolgozoid")
+            fl |= Qt::ItemIsEditable;
         return fl;
     }
-};
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        QVariantMap& row = rows_[index.row()];
+        const QString& field = fields_[index.column()];
+        const outcome written = logic_.set_employee_field(row.value(QStringLiteral("rid")).toLongLong(), field, value);
+        if (!written) {
+            ui::message(written.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+            return false;
+        }
+        row.insert(field, value);
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
 
-}  // namespace
+private:
+    partner_register& logic_;
+    QStringList fields_;
+    QHash<int, QString> headers_;
+    QList<QVariantMap> rows_;
+};
 
 qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& id)
     : register_window(parent, QStringLiteral("qev_partner"), QStringLiteral("pk_"))
@@ -212,9 +265,7 @@ void qev_partner::build()
         auto* vl = new QVBoxLayout(page);
         grid_ = new QTableView(page);
         grid_->setObjectName(QStringLiteral("grd_dolgozo"));
-        model_ = new employee_model(this, logic_->work_db().sql());
-        model_->setTable(partner_register::work_table());
-        model_->setEditStrategy(QSqlTableModel::OnFieldChange);
+        model_ = new employee_model(*logic_, this);
         const std::pair<const char*, const char*> headers[] = {
             {"nev", "Dolgozó neve"}, {"nev_elotag", "Előtag"},  {"nev_utotag", "Utótag"},     {"telefon", "Telefon"},
             {"mobil", "Mobil tel.szám"}, {"fax", "Fax"},        {"email", "E-mail cím"},      {"aktiv", "Aktív"},
@@ -222,11 +273,9 @@ void qev_partner::build()
         for (const auto& [name, text] : headers) {
             const int col = model_->fieldIndex(QString::fromLatin1(name));
             if (col >= 0)
-                model_->setHeaderData(col, Qt::Horizontal, QString::fromUtf8(text));
+                model_->setHeaderText(col, QString::fromUtf8(text));
         }
         grid_->setModel(model_);
-        if (model_->fieldIndex(QStringLiteral("rid")) >= 0)
-            grid_->hideColumn(model_->fieldIndex(QStringLiteral("rid")));
         // The row header is the delete mark: a marked employee leaves the partner at the save.
         grid_->verticalHeader()->setToolTip(QStringLiteral("Törlés jel"));
         connect(grid_->verticalHeader(), &QHeaderView::sectionClicked, this, &qev_partner::mark_employee_deleted);
@@ -291,10 +340,8 @@ void qev_partner::build()
 void qev_partner::refresh()
 {
     binder_.load(logic_->opartner);
-    if (model_) {
-        model_->setSort(model_->fieldIndex(QStringLiteral("nev")), Qt::AscendingOrder);
-        model_->select();
-    }
+    if (model_)
+        model_->reload();
 }
 
 void qev_partner::field_left(const QString& field)
@@ -319,8 +366,6 @@ void qev_partner::field_left(const QString& field)
 
 void qev_partner::adatmentes()
 {
-    if (model_)
-        model_->submitAll();
     binder_.store(logic_->opartner);
     const partner_save_result r = logic_->save(worker_);
     if (!r.saved) {
@@ -339,8 +384,6 @@ void qev_partner::uj_adatlap()
 
 qint64 qev_partner::uj_dolgozo()
 {
-    if (model_)
-        model_->submitAll();
     const qint64 temp = logic_->add_employee();
     refresh();
     for (int r = 0; r < model_->rowCount(); ++r)
@@ -355,7 +398,6 @@ void qev_partner::mark_employee_deleted(int row)
 {
     if (!model_ || row < 0 || row >= model_->rowCount())
         return;
-    model_->submitAll();
     logic_->remove_employee(model_->index(row, model_->fieldIndex(QStringLiteral("dolgozoid"))).data().toLongLong());
     refresh();
 }

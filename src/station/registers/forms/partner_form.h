@@ -8,11 +8,12 @@
 
 #include <memory>
 
-class QSqlTableModel;
 class QTableView;
 class QTabWidget;
 
 namespace qaltin::station {
+
+class employee_model;
 
 class qev_partner : public register_window {
     Q_OBJECT
@@ -47,7 +48,7 @@ private:
 
     QTabWidget* pages_ = nullptr;
     QTableView* grid_ = nullptr;
-    QSqlTableModel* model_ = nullptr;
+    employee_model* model_ = nullptr;
 };
 
 // The modal calls of the station registry: "NEWCEG" or "MODCEG" with a partner id; the
