@@ -1,9 +1,8 @@
-// The calculation forms of the Számítások menu and the health-limit distance: worked values,
-// refused inputs, and the distance form's points.
+// The calculation forms of the Számítások menu: worked values, refused inputs, and the
+// distance form's points (the health-limit distances: ../eutavolsag_test.cpp).
 
 #include "geodesy/forms/calc_forms.h"
 #include "geodesy/calc_logic.h"
-#include "geodesy/eutavolsag.h"
 #include "geodesy/forms/number_box.h"
 #include "geodesy/forms/tavolsag_form.h"
 #include "geodesy/forms/urh_aszamito_form.h"
@@ -38,49 +37,6 @@ void type(QWidget* form, const char* name, const QString& text)
     box->del();
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
-}
-
-TEST(CalcFormsEutavolsag, DistancesAtTheSixFrequencies)
-{
-    const QStringList at_1w{"0.110", "0.153", "0.147", "0.101", "0.073", "0.070"};
-    const QStringList at_30dbw{"3.476", "4.831", "4.637", "3.192", "2.319", "2.217"};
-    for (int i = 0; i < eu_bands().size(); ++i) {
-        EXPECT_EQ(eutavolsag_text(eutavolsag(1, eu_bands()[i].f_mhz, 0)), at_1w[i]) << i;
-        EXPECT_EQ(eutavolsag_text(eutavolsag(1, eu_bands()[i].f_mhz, 30)), at_30dbw[i]) << i;
-    }
-}
-
-TEST(CalcFormsEutavolsag, ReferenceLevelBandEdges)
-{
-    const struct {
-        double f, e;
-    } cases[] = {{0.1, 87},          {1, 87},       {10, 87 / std::sqrt(10.0)},
-                 {10.0001, 28},      {400, 28},     {400.0001, 1.375 * std::sqrt(400.0001)},
-                 {2000, 1.375 * std::sqrt(2000.0)}, {2000.0001, 61}};
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(get_vonhat_dbuvm(c.f), c.e) << c.f;
-    EXPECT_NEAR(get_vonhat_dbuvm(10), 27.51, 0.005);
-    EXPECT_NEAR(get_vonhat_dbuvm(2000), 61.49, 0.005);
-}
-
-TEST(CalcFormsEutavolsag, RefusalsAreNotDistances)
-{
-    const struct {
-        int op;
-        double f, p;
-        QString text;
-    } cases[] = {
-        {2, 450, 0, QStringLiteral("Ilyen hívási paraméterrel nem tudom kiszámítani az eü távolságot!")},
-        {1, 0.09, 0, QStringLiteral("Ilyen alacsony frekvenciára nem oktatott ki a gazdám!")},
-        {1, 450, -99.5, QStringLiteral("Ilyen alacsony teljesítményre nincs mit számolni!")},
-    };
-    for (const auto& c : cases) {
-        const result<double> d = eutavolsag(c.op, c.f, c.p);
-        EXPECT_FALSE(d.ok());
-        EXPECT_EQ(d.error(), c.text);
-        EXPECT_EQ(eutavolsag_text(d), QStringLiteral("n/a"));
-    }
-    EXPECT_TRUE(eutavolsag(1, 0.1, -99).ok());
 }
 
 TEST(CalcFormsUrh, StartValuesAndARefusedDistance)
