@@ -12,7 +12,7 @@ RUNTIME_PACKAGES=(
   fonts-dejavu-core
 )
 TEST_PACKAGES=(
-  libgtest-dev xvfb xauth xdotool
+  libgtest-dev xvfb xauth xdotool libxml2-utils
   poppler-utils dbview pgdbf libdbd-xbase-perl python3 python3-dbf proj-bin
   libreoffice-calc-nogui
 )

@@ -1,15 +1,16 @@
 // The exchange event log: a run starts it anew, every routine it calls writes through the
 // same sink with the run's counters, it is closed on every way out, it is read and shown in
-// code page 1250, and a log that cannot be made is reported once while the run goes on.
+// code page 1250, and a log that cannot be made is reported once while the run goes on (its
+// window: forms/event_log_view_test.cpp).
 
 #include "station/exchange/event_log.h"
-#include "station/exchange/forms/event_log_view.h"
+
+#include "event_log_support.h"
 
 #include "common/test_support.h"
 #include "platform/message.h"
 
 #include <QDir>
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,6 @@ int run_that_stops(const QString& tmpdir, bool stop_early)
     return 1;
 }
 
-class EventLog : public ::testing::Test {
-protected:
-    qaltin::testing::temp_dir dir;
-    ui::message_recorder rec;
-    QString tmpdir() const { return dir.path() + u'/'; }
-    QByteArray bytes() const { return qaltin::testing::read_file(event_log_path(tmpdir())); }
-};
 
 }  // namespace
 
@@ -109,29 +103,4 @@ TEST_F(EventLog, ALogThatCannotBeMadeIsReportedOnceAndTheRunGoesOn)
     EXPECT_TRUE(rec.messages().first().text.startsWith(msg_log_not_created));
     EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
     EXPECT_FALSE(read_event_log(blocked));
-}
-
-TEST_F(EventLog, TheViewShowsTheLogReadOnly)
-{
-    {
-        event_log log(tmpdir());
-        log.timed(QStringLiteral("- Kiírás vége, hibák száma: 0"), QTime(10, 0, 0));
-        log.detail(15, QStringLiteral("Őrbottyán"));
-    }
-    std::unique_ptr<event_log_view> view(show_event_log(tmpdir()));
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(view->isVisible());
-    EXPECT_TRUE(view->text_box()->isReadOnly());
-    EXPECT_EQ(view->text_box()->toPlainText(),
-              QStringLiteral("10:00:00- Kiírás vége, hibák száma: 0\n               Őrbottyán\n"));
-    EXPECT_TRUE(rec.messages().isEmpty());
-}
-
-TEST_F(EventLog, WithoutALogTheViewSaysSo)
-{
-    EXPECT_EQ(show_event_log(tmpdir()), nullptr);
-    ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_EQ(rec.messages().first().text, QStringLiteral("Nincs a megadott tmp könyvtárban esemény napló file!"));
-    EXPECT_EQ(rec.messages().first().code, ui::msg_info);
-    EXPECT_EQ(rec.messages().first().title, QStringLiteral("Figyelem"));
 }
