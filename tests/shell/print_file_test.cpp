@@ -1,18 +1,18 @@
-// Plot files sent to a printer port: pieces and progress, the interrupt key, the port
-// setting, printing through lp, and the failures that used to pass for success.
+// Plot files sent to a printer port: pieces and progress, the port setting, printing
+// through lp, and the failures that used to pass for success (the interrupt key:
+// forms/print_file_keys_test.cpp).
 
 #include "shell/app_context.h"
 #include "shell/print_file.h"
 
+#include "print_file_support.h"
+
 #include "common/test_support.h"
 #include "platform/message.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QSettings>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -22,22 +22,6 @@ using qaltin::testing::read_file;
 using qaltin::testing::write_file;
 
 namespace {
-
-QByteArray bytes(int n)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(i * 7 + 3);  // every byte value, line ends and NULs included
-    return b;
-}
-
-printer_port file_port(const QString& path)
-{
-    printer_port p;
-    p.type = printer_port::kind::file;
-    p.target = path;
-    return p;
-}
 
 // A stand-in for lp: writes its arguments, one a line, and what it reads.
 QString fake_lp(const qaltin::testing::temp_dir& dir, int exit_code = 0)
@@ -74,37 +58,6 @@ TEST(print_file, pieces_and_progress)
         EXPECT_EQ(read_file(dir.file(QStringLiteral("port"))), data) << c.size;
         EXPECT_EQ(rec.statuses(), c.statuses) << c.size;
         EXPECT_TRUE(rec.messages().isEmpty()) << c.size;
-    }
-}
-
-TEST(print_file, key_press_stops_before_the_next_piece)
-{
-    for (const int answer : {ui::id_yes, ui::id_no}) {
-        qaltin::testing::temp_dir dir;
-        app_context ctx;
-        const QByteArray data = bytes(1200);
-        ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), data));
-        QWidget target;
-        ui::message_recorder rec(answer);
-        // The key is pressed while the first piece is reported.
-        QStringList statuses;
-        ui::set_status_handler([&](const QString& text, int, bool) {
-            statuses << text;
-            if (statuses.size() == 1)
-                QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
-        EXPECT_TRUE(copy_prn(dir.file(QStringLiteral("plot.plt")), file_port(dir.file(QStringLiteral("port")))));
-        ASSERT_EQ(rec.messages().size(), 1);
-        if (answer == ui::id_yes) {
-            EXPECT_EQ(read_file(dir.file(QStringLiteral("port"))), data.left(500));  // what was sent stays sent
-            EXPECT_EQ(ctx.megszakitas, 1);
-            EXPECT_EQ(statuses, QStringList{"Kinyomtatva:  42 %"});
-        } else {
-            EXPECT_EQ(read_file(dir.file(QStringLiteral("port"))), data);
-            EXPECT_EQ(ctx.megszakitas, 0);
-            EXPECT_TRUE(statuses.contains(QStringLiteral("Teszem a dolgom tovább!")));
-            EXPECT_EQ(statuses.last(), QStringLiteral("Nyomtatás vége."));
-        }
     }
 }
 
