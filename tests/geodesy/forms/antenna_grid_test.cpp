@@ -1,5 +1,7 @@
-// The antenna pick lists: type-ahead in the list's order with its caption, a miss, Esc in
-// each list, and the legacy list staying read-only.
+// The antenna pick lists' window: type-ahead in the list's order with its caption, Esc in
+// each list, and the legacy list staying read-only (the rows: ../antenna_list_test.cpp).
+
+#include "antenna_store_support.h"
 
 #include "geodesy/forms/antenna_grid.h"
 #include "common/test_support.h"
@@ -14,17 +16,6 @@
 namespace qaltin::geodesy {
 namespace {
 
-struct store_fixture {
-    qaltin::testing::temp_dir dir;
-    antenna_store store;
-    store_fixture()
-    {
-        store = *antenna_store::open(dir.path()).store;
-        const auto& def = *reference_catalogue().table("antenna");
-        for (const auto& [akod, tipus] : {std::pair{"K3", "Yagi 5"}, std::pair{"K1", "Dipól 2"}, std::pair{"K2", "Yagi 12"}})
-            EXPECT_TRUE(store.database().insert(def, {{"akod", akod}, {"sik", "0"}, {"pol", "1"}, {"anttipus", tipus}}).ok());
-    }
-};
 
 TEST(antenna_grid, type_ahead_moves_in_the_list_order_and_shows_the_search_in_the_caption)
 {
@@ -49,18 +40,6 @@ TEST(antenna_grid, type_ahead_moves_in_the_list_order_and_shows_the_search_in_th
     QTest::keyClick(grid, Qt::Key_Return);
     ASSERT_TRUE(form.valasz().has_value());
     EXPECT_EQ(form.valasz()->key(), QStringLiteral("K2        01"));  // first "Yagi " in type order
-}
-
-TEST(antenna_grid, backspace_with_one_character_clears_the_search)
-{
-    antenna_type_ahead t({"Dipól 2", "Yagi 12", "Yagi 5"});
-    EXPECT_EQ(t.type(u'Y', 0), 1);
-    EXPECT_EQ(t.backspace(1), 1);
-    EXPECT_EQ(t.kifejezes(), QString());
-    EXPECT_EQ(t.caption(), antenna_type_ahead::felirat());
-    // A miss from past the last row goes to the last row.
-    ui::message_recorder rec;
-    EXPECT_EQ(t.type(u'Q', -1), 2);
 }
 
 TEST(antenna_grid, escape_answers_nothing_here_and_the_current_row_in_the_legacy_list)
