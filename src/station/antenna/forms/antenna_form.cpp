@@ -84,6 +84,7 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
     : register_window(parent, QStringLiteral("qev_antenna"), QStringLiteral("ak_"))
 {
     logic_ = std::make_unique<antenna_register>(session_);
+    bind_record(&logic_->oantenna);
     tick_ = [this](const db::database& list, bool del) { return run_selcopy_antenna(this, list, del); };
     choose_file_ = [this](const QString& ext, const QString& label) {
         return QFileDialog::getOpenFileName(this, label, QString(), QStringLiteral("*.%1").arg(ext));
@@ -204,7 +205,10 @@ QWidget* qev_antenna::build_patterns()
         slot_boxes_[s] = box;
         auto* rb = new QRadioButton(QStringLiteral("---->"), view_box);
         rb->setObjectName(QStringLiteral("rb_view_%1").arg(s + 1));
-        connect(rb, &QRadioButton::clicked, this, [this, s] { set_view(s + 1); });
+        connect(rb, &QRadioButton::clicked, this, [this, s] {
+            commit_typed();
+            set_view(s + 1);
+        });
         view_buttons_[s] = rb;
         auto* row = new QHBoxLayout;
         row->addWidget(box);
@@ -294,6 +298,7 @@ void qev_antenna::beallitas()
 
 void qev_antenna::toggle_diagram(int slot)
 {
+    commit_typed();
     if (diagrams_[slot]) {
         diagrams_[slot]->close();
         delete diagrams_[slot].data();

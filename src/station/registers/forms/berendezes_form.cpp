@@ -94,6 +94,7 @@ qev_berendezes::qev_berendezes(QWidget* parent, const QVariant& mode, const QVar
 {
     setWindowTitle(caption_base);
     logic_ = std::make_unique<berendezes_register>(session_);
+    bind_record(&logic_->oberendezes);
     open_registry(*logic_, mode, QStringLiteral("NEWBER"), QStringLiteral("MODBER"));
     build();
     if (kileptetes_)
@@ -126,7 +127,7 @@ void qev_berendezes::build()
     pages->setObjectName(QStringLiteral("pf_lapok"));
     pages->addTab(build_technical_page(), QStringLiteral("Műszaki adatok"));
     pages->addTab(build_filter_page(), QStringLiteral("Szűrő adatok"));
-    connect(pages, &QTabWidget::currentChanged, this, &qev_berendezes::refresh);
+    watch_pages(pages);
     root->addWidget(pages);
 }
 

@@ -110,6 +110,7 @@ qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& 
     setWindowTitle(caption_base);
     pick_ = partner_pick_list();
     logic_ = std::make_unique<partner_register>(session_);
+    bind_record(&logic_->opartner);
     open_registry(*logic_, mode, QStringLiteral("NEWCEG"), QStringLiteral("MODCEG"));
     build();
     if (kileptetes_)
@@ -331,10 +332,7 @@ void qev_partner::build()
                                 page));
         pages_->addTab(page, QStringLiteral("Belső inf. mezők"));
     }
-    connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index <= 2)
-            binder_.load(logic_->opartner);
-    });
+    watch_pages(pages_);
 }
 
 void qev_partner::refresh()
@@ -384,6 +382,7 @@ void qev_partner::uj_adatlap()
 
 qint64 qev_partner::uj_dolgozo()
 {
+    commit_typed();
     const qint64 temp = logic_->add_employee();
     refresh();
     for (int r = 0; r < model_->rowCount(); ++r)
@@ -398,6 +397,7 @@ void qev_partner::mark_employee_deleted(int row)
 {
     if (!model_ || row < 0 || row >= model_->rowCount())
         return;
+    commit_typed();
     logic_->remove_employee(model_->index(row, model_->fieldIndex(QStringLiteral("dolgozoid"))).data().toLongLong());
     refresh();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/message.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -19,6 +20,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -376,7 +378,15 @@ QHBoxLayout* register_window::add_bars(QVBoxLayout* root, const bar_texts& texts
     top->addWidget(bars_.file_bar);
     top->addWidget(bars_.step_bar);
     root->addLayout(top);
-    connect(bars_.ment, &QToolButton::clicked, this, &register_window::adatmentes);
+    // The typed text goes into the record before any bar acts on it.
+    for (action_button* b : {bars_.uj, bars_.nyomtat}) {
+        connect(b, &QToolButton::clicked, this, &register_window::commit_typed);
+        connect(b, &action_button::right_clicked, this, &register_window::commit_typed);
+    }
+    connect(bars_.ment, &QToolButton::clicked, this, [this] {
+        commit_typed();
+        adatmentes();
+    });
     connect(bars_.torol, &QToolButton::clicked, this, &register_window::delete_currentrecord);
     connect(bars_.kilep, &QToolButton::clicked, this, &register_window::closewindow);
     for (auto [btn, step] : bars_.steps())
@@ -397,12 +407,14 @@ void register_window::after_save()
 
 void register_window::delete_currentrecord()
 {
+    commit_typed();
     if (rules_->remove(worker_))
         refresh();
 }
 
 void register_window::leptetes(int step)
 {
+    commit_typed();
     rules_->step(step);
     refresh();
 }
@@ -433,6 +445,33 @@ void register_window::focus_control(const QString& field) const
         w->setFocus();
 }
 
+void register_window::commit_typed()
+{
+    // A grid cell being edited: its delegate hands the text to the grid and closes.
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        // An editor is the only focusable child of a view's viewport.
+        if (!view || !view->viewport()->isAncestorOf(focus))
+            continue;
+        if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex())) {
+            Q_EMIT d->commitData(focus);
+            Q_EMIT d->closeEditor(focus, QAbstractItemDelegate::NoHint);
+        }
+        break;
+    }
+    if (record_)
+        binder_.store(*record_);
+}
+
+void register_window::watch_pages(QTabWidget* pages)
+{
+    connect(pages, &QTabWidget::currentChanged, this, [this] {
+        commit_typed();
+        refresh();
+    });
+}
+
 void register_window::database_close()
 {
     session_.close();
@@ -443,6 +482,7 @@ void register_window::closewindow()
     if (closed_)
         return;
     closed_ = true;
+    commit_typed();
     database_close();
     if (mode_ != call_mode::normal && win_return_ > 0)
         QDialog::accept();

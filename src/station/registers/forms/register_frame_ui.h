@@ -21,6 +21,7 @@ class QCheckBox;
 class QFormLayout;
 class QHBoxLayout;
 class QPlainTextEdit;
+class QTabWidget;
 class QVBoxLayout;
 
 namespace qaltin::ui {
@@ -193,6 +194,15 @@ protected:
     bool datasheet_ready(const QString& what) const;
     // Puts the focus on the control of a field, when there is one.
     void focus_control(const QString& field) const;
+    // The in-memory record that binder_ shows; the form names it once it has its rules.
+    void bind_record(QVariantMap* record) { record_ = record; }
+    // Takes what the user has typed and not yet handed over into the record: an open grid
+    // cell into its grid, then every bound box into the record. Runs before a page or view
+    // shows the record again, before a step, a save, a print and a close, so that no typed
+    // text is lost.
+    void commit_typed();
+    // A change of page takes the typed text first, then shows the record again.
+    void watch_pages(QTabWidget* pages);
     // Closes the registry's tables; a window that holds more on them closes that first.
     virtual void database_close();
 
@@ -207,6 +217,7 @@ protected:
 
 private:
     register_rules* rules_ = nullptr;
+    QVariantMap* record_ = nullptr;
     bool closed_ = false;
 };
 
