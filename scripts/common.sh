@@ -9,7 +9,7 @@ RUNTIME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev
   libgl-dev libsqlite3-dev
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 TEST_PACKAGES=(
   libgtest-dev xvfb xauth xdotool libxml2-utils

@@ -17,6 +17,8 @@ namespace qaltin::ui {
 // Buttons
 inline constexpr int mb_ok = 0;
 inline constexpr int mb_yes_no = 4;
+// Default button: the second one (No of Yes and No); the first one without it
+inline constexpr int mb_default_second = 256;
 // Icons
 inline constexpr int mb_icon_stop = 16;
 inline constexpr int mb_icon_question = 32;
@@ -27,6 +29,7 @@ inline constexpr int msg_warning = mb_icon_warning + mb_ok;      // 48
 inline constexpr int msg_info = mb_icon_info + mb_ok;            // 64
 inline constexpr int msg_question = mb_icon_question + mb_yes_no;  // 36
 inline constexpr int msg_stop = mb_icon_stop + mb_ok;            // 16
+inline constexpr int msg_question_no = msg_question + mb_default_second;  // 292: No preselected
 // Answers
 inline constexpr int id_ok = 1;
 inline constexpr int id_yes = 6;

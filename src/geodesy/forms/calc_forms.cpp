@@ -5,6 +5,8 @@
 #include "geodesy/forms/w_dbw_form.h"
 #include "shell/form_registry.h"
 
+#include "platform/ui/form_host.h"
+
 namespace qaltin::geodesy {
 
 namespace {
@@ -13,9 +15,7 @@ template <class Form>
 Form* show_modeless(Form* form)
 {
     form->setAttribute(Qt::WA_DeleteOnClose);
-    form->show();
-    form->raise();
-    form->activateWindow();
+    ui::show_form(form);
     return form;
 }
 

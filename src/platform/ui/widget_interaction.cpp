@@ -1,17 +1,21 @@
 #include "platform/ui/widget_interaction.h"
 
 #include "platform/report/forms/render.h"
+#include "platform/ui/form_host.h"
 #include "platform/report/output.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 namespace qaltin::ui {
 
@@ -95,7 +99,7 @@ int widget_interaction::message(const message_request& req)
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(req.title);
     box.setText(req.text);
-    const int icon = req.code & 0xF0;
+    const int icon = req.code & 0x70;
     switch (icon) {
     case mb_icon_stop: box.setIcon(QMessageBox::Critical); break;
     case mb_icon_question: box.setIcon(QMessageBox::Question); break;
@@ -108,7 +112,7 @@ int widget_interaction::message(const message_request& req)
     if ((req.code & 0x0F) == mb_yes_no) {
         yes = box.addButton(QStringLiteral("Igen"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("Nem"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(req.code & mb_default_second ? no : yes);
     } else {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     }
@@ -144,10 +148,9 @@ void widget_interaction::status(const QString& text, int timeout_ms, bool bell, 
     }
     w->setText(text);
     w->adjustSize();
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect g = s->availableGeometry();
-        w->move(g.right() - w->width() - 16, g.top() + 16);
-    }
+    // In the main window's upper right corner (the screen's, before there is one).
+    const QRect g = window_room();
+    w->move(g.right() - w->width() - 16, g.top() + 16);
     w->show();
     if (timeout_ms > 0) {
         QPointer<QLabel> target = w;
@@ -179,10 +182,26 @@ std::unique_ptr<interaction::key_watch> widget_interaction::watch_keys(std::func
     return std::make_unique<widget_key_watch>(std::move(on_key));
 }
 
+void load_qt_translations()
+{
+    // Qt's own dialogs (file and folder choosers, print, preview, the buttons of its boxes)
+    // speak Hungarian like the rest of the program.
+    static QTranslator* translator = [] {
+        auto* t = new QTranslator(qApp);
+        if (t->load(QLocale(QLocale::Hungarian, QLocale::Hungary), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(t);
+        return t;
+    }();
+    (void)translator;
+}
+
 void install_widget_interaction()
 {
+    load_qt_translations();
     static widget_interaction widgets;
     set_interaction(&widgets);
+    install_window_placement();
     report::set_output_handler([](const report::document& doc, report::output_kind kind, const QString& target) {
         switch (kind) {
         case report::output_kind::preview: report::preview_document(doc); return outcome();

@@ -17,6 +17,10 @@ public:
     std::unique_ptr<key_watch> watch_keys(std::function<void()> on_key) override;
 };
 
+// Loads Qt's Hungarian translations (qtbase_hu.qm) for Qt's own dialogs; without the file
+// they stay in English.
+void load_qt_translations();
+
 // Installs one widget_interaction for the rest of the run, and the drawing of documents
 // for their preview, printer and PDF output.
 void install_widget_interaction();

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+
+#include <algorithm>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -202,10 +204,9 @@ void fill_popup(QMenu* menu, const QList<menu_item>& items, menu_controller* con
 
 bool qav_wizard_window_exists()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == u"f_qav_wizard")
-            return true;
-    return false;
+    // The wizard is a window of its own or a form inside the main window.
+    const QWidgetList all = QApplication::allWidgets();
+    return std::any_of(all.begin(), all.end(), [](const QWidget* w) { return w->objectName() == u"f_qav_wizard"; });
 }
 
 menu_state current_menu_state()

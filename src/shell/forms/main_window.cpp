@@ -6,6 +6,7 @@
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
 #include "platform/message.h"
+#include "platform/ui/form_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,27 +17,30 @@
 
 namespace qaltin::shell {
 
-splash_view::splash_view(app_context* ctx, QWidget* parent) : QWidget(parent), ctx_(ctx)
+splash_view::splash_view(app_context* ctx, QWidget* parent) : QMdiArea(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("qumcls"));
-    setAutoFillBackground(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void splash_view::set_cleared(bool cleared)
 {
     cleared_ = cleared;
-    update();
+    viewport()->update();
 }
 
 void splash_view::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    QPainter p(viewport());
+    const QRect rect = viewport()->rect();
+    p.fillRect(rect, Qt::black);
     if (cleared_ || !ctx_)
         return;
     const radiokornyezet& env = ctx_->radioenv;
-    const int w = width();
-    const int h = height();
+    const int w = rect.width();
+    const int h = rect.height();
     const QString family = QStringLiteral("Times New Roman");
 
     QFont title(family, 50, QFont::Bold);
@@ -78,6 +82,7 @@ main_window::main_window(app_context* ctx, QWidget* parent) : QMainWindow(parent
     setObjectName(QStringLiteral("qelmo"));
     splash_ = new splash_view(ctx, this);
     setCentralWidget(splash_);
+    ui::set_form_area(splash_);
     statusBar();
     resize(1280, 720);
 }
@@ -115,6 +120,7 @@ void main_window::exit_sequence()
     menuBar()->clear();
     menuBar()->hide();
     // Modeless forms go first so that they let go of their tables.
+    splash_->closeAllSubWindows();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())
             w->close();
@@ -130,6 +136,7 @@ void main_window::qum_shutdown()
     if (ending_)
         return;
     ending_ = true;
+    splash_->closeAllSubWindows();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this)
             w->close();

@@ -3,14 +3,15 @@
 // sequence of the File menu and the shutdown handler that runs when the window is closed.
 
 #include <QMainWindow>
+#include <QMdiArea>
 
 namespace qaltin::shell {
 
 class app_context;
 
-// The background of the main window: the splash (`qumcls`), re-centred on every resize
-// while the running environment exists.
-class splash_view : public QWidget {
+// The client area of the main window, where the forms open: the splash (`qumcls`) is its
+// background, re-centred on every resize while the running environment exists.
+class splash_view : public QMdiArea {
     Q_OBJECT
 public:
     explicit splash_view(app_context* ctx, QWidget* parent = nullptr);

@@ -54,7 +54,7 @@ const db::table_def& partner_register::work_def()
     static const db::table_def def = parse_table_def(QStringLiteral(
         "table tmpdolgozo\n  rid I autoinc\n  nev C 60\n  nev_elotag C 20\n  nev_utotag C 30\n  telefon C 50\n"
         "  mobil C 50\n  fax C 50\n  email C 120\n  aktiv L\n  qorpkod C 6\n  qorpid I\n  partnerid I\n"
-        "  dolgozoid I\n  tag nev\n"));
+        "  dolgozoid I\n  torolt L\n  tag nev\n"));
     return def;
 }
 
@@ -112,14 +112,21 @@ qint64 partner_register::add_employee()
     return temp;
 }
 
-void partner_register::remove_employee(qint64 dolgozoid)
+void partner_register::mark_employee(qint64 dolgozoid)
 {
-    work_.exec(QStringLiteral("DELETE FROM tmpdolgozo WHERE dolgozoid = ?"), {dolgozoid});
+    work_.exec(QStringLiteral("UPDATE tmpdolgozo SET torolt = NOT coalesce(torolt, 0) WHERE dolgozoid = ?"), {dolgozoid});
+}
+
+bool partner_register::employee_marked(qint64 dolgozoid) const
+{
+    auto q = work_.exec(QStringLiteral("SELECT coalesce(torolt, 0) FROM tmpdolgozo WHERE dolgozoid = ?"), {dolgozoid});
+    return q && q->next() && q->value(0).toBool();
 }
 
 int partner_register::employee_count() const
 {
-    return int(work_.row_count(work_table()));
+    auto q = work_.exec(QStringLiteral("SELECT count(*) FROM tmpdolgozo WHERE NOT coalesce(torolt, 0)"));
+    return q && q->next() ? q->value(0).toInt() : 0;
 }
 
 result<QList<QVariantMap>> partner_register::employees() const
@@ -264,7 +271,7 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     QList<key_fix> fixes;
     QSet<qint64> saved_keys;
     const db::table_def& emp_def = session_.def(t_dolgozo);
-    auto rows = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev, rid"));
+    auto rows = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo WHERE NOT coalesce(torolt, 0) ORDER BY nev, rid"));
     if (!rows) {
         save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), rows.error());
         return {};
@@ -385,7 +392,7 @@ bool partner_register::remove(const shell::dolgozo& worker)
 {
     if (!shell::check_modify_right(worker))
         return false;
-    if (ui::message(QStringLiteral("Biztosan törölni szeretnéd a partnert az adatbázisból?"), ui::msg_question,
+    if (ui::message(QStringLiteral("Biztosan törölni szeretnéd a partnert az adatbázisból?"), ui::msg_question_no,
                     QStringLiteral("Megerősítés"))
         != ui::id_yes) {
         ui::message(QStringLiteral("Nem történt törlés!"), ui::msg_info, QStringLiteral("Info"), 3000);

@@ -44,8 +44,11 @@ public:
 
     // Appends a blank employee under the next temporary key and answers that key.
     qint64 add_employee();
-    // The delete mark: the employee is no longer the partner's (stored rows go at the save).
-    void remove_employee(qint64 dolgozoid);
+    // The delete mark, put on and taken back: a marked employee is no longer the partner's
+    // once the partner is saved (its stored row goes then).
+    void mark_employee(qint64 dolgozoid);
+    bool employee_marked(qint64 dolgozoid) const;
+    // The employees without the mark.
     int employee_count() const;
     // The employees as the grid shows them, by name, each row as field → value.
     result<QList<QVariantMap>> employees() const;

@@ -264,13 +264,18 @@ TEST_F(ReportRun, PrintingWithoutAPrinterSaysSoAndPreviewDoesNotBlock)
     preview.cb_reppreview = true;
     preview.printernev = QStringLiteral("Nincs-Ilyen-Nyomtató");
     bool shown = false;
-    QTimer::singleShot(200, [&] {
+    // Looks until the preview is up, however long a busy machine takes to show it.
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
         if (QWidget* w = QApplication::activeModalWidget()) {
             shown = w->windowTitle() == QStringLiteral("Nyomtatási kép");
             w->close();
         }
     });
+    look.start();
     preview.nyomtatas();
+    look.stop();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(preview.printed());
 }

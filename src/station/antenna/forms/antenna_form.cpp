@@ -10,6 +10,7 @@
 #include "station/antenna/forms/selcopy_antenna.h"
 
 #include "platform/message.h"
+#include "platform/ui/form_host.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -309,7 +310,8 @@ void qev_antenna::toggle_diagram(int slot)
                                             info.top, logic_->work(), this);
     d->setAttribute(Qt::WA_DeleteOnClose);
     diagrams_[slot] = d;
-    d->show();
+    // Beside the register, so that the labels that toggle it stay in sight.
+    ui::show_form(d, {QPoint(info.left, info.top), this, false});
 }
 
 void qev_antenna::slot_menu(int slot)

@@ -6,12 +6,15 @@
 #include "platform/message.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -37,8 +40,9 @@ const address_field postal_fields[] = {
 }  // namespace
 
 // The employees grid over the partner register's employees: every field of the work table
-// but its row key, the key columns shown, not edited; an edit is written at once through
-// the register, and a refused one is said and not shown.
+// but its row key and delete mark, the key columns shown, not edited; "Aktív" is a tick box;
+// an edit is written at once through the register, and a refused one is said and not shown;
+// a row with the delete mark shows it in its header and is struck through until the save.
 class employee_model : public QAbstractTableModel {
 public:
     explicit employee_model(partner_register& logic, QObject* parent) : QAbstractTableModel(parent), logic_(logic)
@@ -63,14 +67,31 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(fields_.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid())
             return {};
-        return rows_[index.row()].value(fields_[index.column()]);
+        const QVariant v = rows_[index.row()].value(fields_[index.column()]);
+        const bool tick = index.column() == fieldIndex(QStringLiteral("aktiv"));
+        if (tick)
+            return role == Qt::CheckStateRole ? QVariant(v.toBool() ? Qt::Checked : Qt::Unchecked) : QVariant();
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return v;
+        if (role == Qt::FontRole && marked(index.row())) {
+            QFont font;
+            font.setStrikeOut(true);
+            return font;
+        }
+        if (role == Qt::ForegroundRole && marked(index.row()))
+            return QColor(128, 128, 128);
+        return {};
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < fields_.size())
             return headers_.value(section, fields_[section]);
+        if (o == Qt::Vertical && role == Qt::DisplayRole)
+            return marked(section) ? QStringLiteral("Törölt") : QString::number(section + 1);
+        if (o == Qt::Vertical && role == Qt::ForegroundRole && marked(section))
+            return QColor(192, 0, 0);
         return QAbstractTableModel::headerData(section, o, role);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -79,29 +100,41 @@ public:
         const QString& f = fields_.value(index.column());
         if (index.isValid() && f != u"qorpid" && f != u"partnerid" && f != u"dolgozoid")
             fl |= Qt::ItemIsEditable;
+        if (f == u"aktiv")
+            fl |= Qt::ItemIsUserCheckable;  // the tick is its only editor (tick_delegate)
         return fl;
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
     {
-        if (!index.isValid() || role != Qt::EditRole)
+        const bool tick = index.column() == fieldIndex(QStringLiteral("aktiv"));
+        if (!index.isValid() || (role != Qt::EditRole && !(tick && role == Qt::CheckStateRole)))
             return false;
         QVariantMap& row = rows_[index.row()];
         const QString& field = fields_[index.column()];
-        const outcome written = logic_.set_employee_field(row.value(QStringLiteral("rid")).toLongLong(), field, value);
+        const QVariant stored = tick ? QVariant(value.toInt() == Qt::Checked) : value;
+        const outcome written = logic_.set_employee_field(row.value(QStringLiteral("rid")).toLongLong(), field, stored);
         if (!written) {
             ui::message(written.error(), ui::msg_warning, QStringLiteral("Figyelem"));
             return false;
         }
-        row.insert(field, value);
+        row.insert(field, stored);
         Q_EMIT dataChanged(index, index);
         return true;
     }
+    bool marked(int row) const { return rows_.value(row).value(QStringLiteral("torolt")).toBool(); }
 
 private:
     partner_register& logic_;
     QStringList fields_;
     QHash<int, QString> headers_;
     QList<QVariantMap> rows_;
+};
+
+// A tick box column opens no text editor: a click or the space bar turns the tick.
+class tick_delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 
 qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& id)
@@ -277,7 +310,10 @@ void qev_partner::build()
                 model_->setHeaderText(col, QString::fromUtf8(text));
         }
         grid_->setModel(model_);
-        // The row header is the delete mark: a marked employee leaves the partner at the save.
+        grid_->setItemDelegateForColumn(model_->fieldIndex(QStringLiteral("aktiv")), new tick_delegate(grid_));
+        grid_->hideColumn(model_->fieldIndex(QStringLiteral("torolt")));
+        // The row header is the delete mark: a click puts it on or takes it back; a marked
+        // employee leaves the partner at the save.
         grid_->verticalHeader()->setToolTip(QStringLiteral("Törlés jel"));
         connect(grid_->verticalHeader(), &QHeaderView::sectionClicked, this, &qev_partner::mark_employee_deleted);
         vl->addWidget(grid_);
@@ -398,7 +434,7 @@ void qev_partner::mark_employee_deleted(int row)
     if (!model_ || row < 0 || row >= model_->rowCount())
         return;
     commit_typed();
-    logic_->remove_employee(model_->index(row, model_->fieldIndex(QStringLiteral("dolgozoid"))).data().toLongLong());
+    logic_->mark_employee(model_->index(row, model_->fieldIndex(QStringLiteral("dolgozoid"))).data().toLongLong());
     refresh();
 }
 

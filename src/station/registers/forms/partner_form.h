@@ -29,7 +29,7 @@ public:
     void torles() { delete_currentrecord(); }
     void uj_adatlap();
     qint64 uj_dolgozo();
-    // The grid's delete mark on a row.
+    // The grid's delete mark on a row, put on or taken back.
     void mark_employee_deleted(int row);
     // Shows the record and the employees again.
     void refresh() override;

@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 
 #include "platform/message.h"
+#include "platform/ui/form_host.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -158,10 +158,7 @@ void apply_modal_look(QDialog* dialog, register_bars& bars, const QString& capti
     for (auto* btn : {bars.elso, bars.elozo, bars.lista, bars.kovetkezo, bars.utolso, bars.torol, bars.nyomtat})
         btn->setEnabled(false);
     bars.step_bar->setEnabled(false);
-    if (const QScreen* screen = QApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
+    // Shown modally, the window is centred on the main window when it appears.
 }
 
 // ---- record_binder
@@ -510,7 +507,7 @@ void show_modeless(register_window* form)
         form->deleteLater();
         return;
     }
-    form->show();
+    ui::show_form(form);
 }
 
 // ---- the plain pick list

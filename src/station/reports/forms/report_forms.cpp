@@ -5,6 +5,8 @@
 
 #include "shell/form_registry.h"
 
+#include "platform/ui/form_host.h"
+
 namespace qaltin::station {
 
 void register_report_forms()
@@ -13,7 +15,7 @@ void register_report_forms()
     registry.add(QStringLiteral("qevrep_adatlapnyomtatas"), [](QWidget* parent, const QVariantList& args) {
         auto* form = new qevrep_adatlapnyomtatas(parent, args);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        form->show();
+        ui::show_form(form);
     });
     registry.add(QStringLiteral("qev_csatornanev"), [](QWidget* parent, const QVariantList&) {
         qev_csatornanev form(parent);

@@ -1,0 +1,49 @@
+#pragma once
+// Where the program's windows appear. Modeless forms open inside the main window's client
+// area (a QMdiArea), so that the menu bar above it stays visible and usable; modal windows
+// are centred on the main window. Every window is kept within the area it appears in, so a
+// form fits a 1366×768 screen (tall pages scroll inside the form). Without a client area
+// (tests, a form opened on its own) a modeless form is a top-level window.
+
+#include <QRect>
+
+#include <optional>
+
+class QMdiArea;
+class QScrollArea;
+class QWidget;
+
+namespace qaltin::ui {
+
+// The main window names its client area once it has one; nullptr forgets it.
+void set_form_area(QMdiArea* area);
+QMdiArea* form_area();
+
+// Where a modeless form opens: at a point of the client area (its upper left corner by
+// default), clear of another form's window when there is room beside it, and whether it
+// scrolls when the area is smaller than the form (a drawing that fits itself does not).
+struct form_place {
+    std::optional<QPoint> at;
+    const QWidget* beside = nullptr;
+    bool scrolls = true;
+};
+
+// Shows a modeless form: a sub-window of the client area when there is one, a top-level
+// window otherwise. A form that is closed goes with its sub-window.
+void show_form(QWidget* form, const form_place& place = {});
+
+// The rectangle, in global coordinates, windows are kept in: the main window when it is
+// shown, the screen's available area otherwise.
+QRect window_room();
+
+// Centres a top-level window on the main window and keeps it within window_room().
+void place_on_main_window(QWidget* window);
+
+// Puts `content` into a scroll area without a frame that scrolls only when its room is
+// smaller than the content needs; answers the scroll area.
+QScrollArea* scrolling(QWidget* content, QWidget* parent);
+
+// Centres every modal window on the main window as it is shown (installed at start).
+void install_window_placement();
+
+}  // namespace qaltin::ui

@@ -1,0 +1,58 @@
+// Qt's own dialogs speak Hungarian: a file chooser's buttons and labels come from Qt's
+// Hungarian translations, which the program loads at start.
+
+#include "platform/ui/widget_interaction.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(QtDialogs, FileChooserShowsHungarianButtons)
+{
+    qaltin::ui::load_qt_translations();
+    QFileDialog dialog(nullptr, QStringLiteral("Antenna adatokat tartalmazó adatbázis kiválasztása"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.show();
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QStringList texts;
+    for (QAbstractButton* b : buttons->buttons())
+        texts << b->text().remove(u'&');
+    EXPECT_TRUE(texts.contains(QStringLiteral("Mégse"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Megnyitás"))) << texts.join(u'|').toStdString();
+    QStringList labels;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        labels << l->text().remove(u'&');
+    EXPECT_TRUE(labels.contains(QStringLiteral("Fájl neve:"))) << labels.join(u'|').toStdString();
+    dialog.close();
+}
+
+TEST(QtDialogs, QuestionPreselectsTheButtonItsCodeNames)
+{
+    qaltin::ui::install_widget_interaction();
+    const std::pair<int, const char*> cases[] = {{qaltin::ui::msg_question, "Igen"},
+                                                 {qaltin::ui::msg_question_no, "Nem"}};
+    for (const auto& [code, preselected] : cases) {
+        QString seen;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = box->defaultButton() ? box->defaultButton()->text() : QString();
+                box->defaultButton()->click();
+            }
+        });
+        look.start();
+        const int answer = qaltin::ui::message(QStringLiteral("Biztosan?"), code, QStringLiteral("Megerősítés"));
+        look.stop();
+        EXPECT_EQ(seen, QString::fromUtf8(preselected)) << code;
+        EXPECT_EQ(answer, seen == QStringLiteral("Igen") ? qaltin::ui::id_yes : qaltin::ui::id_no);
+    }
+}

@@ -1,0 +1,111 @@
+// On a 1366×768 screen every form the main menu opens lies inside the main window: modeless
+// forms as windows of its client area, below the menu bar, which stays usable; modal windows
+// centred on the main window and within it.
+
+#include "geodesy/forms/geodesy_forms.h"
+#include "shell/form_registry.h"
+#include "shell/forms/main_menu.h"
+#include "shell/forms/main_window.h"
+#include "shell/menu_table.h"
+#include "station/forms/station_forms.h"
+
+#include "registry_test_env.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+
+namespace {
+
+std::string text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+void collect_bars(const QList<shell::menu_item>& items, QList<const shell::menu_item*>& out)
+{
+    for (const shell::menu_item& item : items) {
+        if (item.type == shell::menu_item::kind::popup)
+            collect_bars(item.items, out);
+        else if (item.type == shell::menu_item::kind::bar && !item.form.isEmpty()
+                 && item.command == shell::menu_command::none)
+            out.append(&item);
+    }
+}
+
+class WindowPlacement : public qaltin::testing::registry_env {
+protected:
+    static void SetUpTestSuite()
+    {
+        geodesy::register_forms();
+        station::register_forms();
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
+    shell::main_window win(&ctx);
+    shell::build_main_menu(&win);
+    win.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_NE(area, nullptr);
+    const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    const QRect main = win.geometry();
+
+    QList<const shell::menu_item*> bars;
+    for (const shell::menu_pad& pad : shell::main_menu_table())
+        collect_bars(pad.items, bars);
+    int opened = 0;
+    for (const shell::menu_item* bar : bars) {
+        if (!shell::form_registry::instance().has(bar->form))
+            continue;
+        QAction* action = win.menuBar()->findChild<QAction*>(bar->id);
+        ASSERT_NE(action, nullptr) << bar->id.toStdString();
+        SCOPED_TRACE(bar->form.toStdString());
+        // A modal window is looked at, and closed, while it runs.
+        QRect modal;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                modal = m->frameGeometry();
+                m->close();
+            }
+        });
+        watch.start();
+        action->trigger();
+        QApplication::processEvents();
+        watch.stop();
+        if (modal.isValid()) {
+            ++opened;
+            EXPECT_TRUE(main.contains(modal)) << text(modal) << " in " << text(main);
+            EXPECT_LE(qAbs(modal.center().x() - main.center().x()), 1) << text(modal);
+            EXPECT_LE(qAbs(modal.center().y() - main.center().y()), 1) << text(modal);
+        }
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            ++opened;
+            const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+            EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
+            EXPECT_FALSE(sub->windowTitle().isEmpty());
+        }
+        // The menu stays usable while the modeless form is open.
+        EXPECT_TRUE(win.menuBar()->isVisible());
+        EXPECT_TRUE(win.menuBar()->isEnabled());
+        area->closeAllSubWindows();
+        QApplication::processEvents();
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+    }
+    EXPECT_GE(opened, 8);
+}
