@@ -16,9 +16,9 @@
 namespace qaltin::geodesy {
 
 // Mask patterns: '9' is a stored position, every other character is shown only.
-inline const QString dms_mask_general = QStringLiteral("99¤99'99.999\"");
-inline const QString dms_mask_postal = QStringLiteral("99¤99'99.9999\"");
-inline const QString dm_mask = QStringLiteral("99¤99.99999'");
+inline const QString dms_mask_general = QStringLiteral("99°99'99.999\"");
+inline const QString dms_mask_postal = QStringLiteral("99°99'99.9999\"");
+inline const QString dm_mask = QStringLiteral("99°99.99999'");
 
 // The Qt input mask of a pattern (digits or signs permitted, blanks allowed).
 QString qt_input_mask(const QString& pattern);

@@ -45,14 +45,14 @@ TEST(ConverterTexts, StoredCharactersAndTheirReading)
 
 TEST(ConverterTexts, Masks)
 {
-    EXPECT_EQ(qt_input_mask(dms_mask_general), "##¤##'##.###\"");
-    EXPECT_EQ(qt_input_mask(dms_mask_postal), "##¤##'##.####\"");
-    EXPECT_EQ(qt_input_mask(dm_mask), "##¤##.#####'");
+    EXPECT_EQ(qt_input_mask(dms_mask_general), "##°##'##.###\"");
+    EXPECT_EQ(qt_input_mask(dms_mask_postal), "##°##'##.####\"");
+    EXPECT_EQ(qt_input_mask(dm_mask), "##°##.#####'");
     const QString display = display_from_stored(" 90503012", dms_mask_general);
-    EXPECT_EQ(display, " 9¤05'03.012\"");
+    EXPECT_EQ(display, " 9°05'03.012\"");
     EXPECT_EQ(stored_from_display(display, dms_mask_general), " 90503012");
     // The four-decimal postal mask keeps its last position blank for a generated text.
-    EXPECT_EQ(display_from_stored(" 90503012", dms_mask_postal), " 9¤05'03.012 \"");
+    EXPECT_EQ(display_from_stored(" 90503012", dms_mask_postal), " 9°05'03.012 \"");
 }
 
 TEST(ConverterAnswers, EovAnswerAsTheCallersTakeIt)

@@ -66,9 +66,9 @@ TEST(GeneralConverterForm, OpensFromTheMenuAndConvertsTheStartPoint)
     EXPECT_EQ(box(f, "tb_wgs_lambda")->text(), text::format_number(p.wgs_lambda, 8));
     const auto iugg = eovxy_to_latlon_fok({246000, 646000});
     EXPECT_EQ(box(f, "tb_iugg_fi")->text(), text::format_number(iugg->lat_deg, 8));
-    EXPECT_EQ(box(f, "tb_wgs_fps_szel")->displayText(), "47¤33'28.397\"");
-    EXPECT_EQ(box(f, "tb_wgs_fp_szel")->displayText(), "47¤33.47328'");
-    EXPECT_EQ(box(f, "tb_iugg_fps_hossz")->displayText(), "18¤59'43.514\"");
+    EXPECT_EQ(box(f, "tb_wgs_fps_szel")->displayText(), "47°33'28.397\"");
+    EXPECT_EQ(box(f, "tb_wgs_fp_szel")->displayText(), "47°33.47328'");
+    EXPECT_EQ(box(f, "tb_iugg_fps_hossz")->displayText(), "18°59'43.514\"");
     EXPECT_TRUE(rec.messages().isEmpty());
 
     // Closing answers nothing.
@@ -90,7 +90,7 @@ TEST(GeneralConverterForm, ModeEovStartsFromThePointAndHandsItBack)
     koordinatakonvertalo g({"EOV", 0.0, 645800.0});
     EXPECT_EQ(box(g, "tb_wgs_fi")->text(), "47.00000000");
     EXPECT_EQ(box(g, "tb_iugg_lambda")->text(), "19.00000000");
-    EXPECT_EQ(box(g, "tb_wgs_fps_szel")->displayText(), "  ¤  '  .   \"");
+    EXPECT_EQ(box(g, "tb_wgs_fps_szel")->displayText(), "  °  '  .   \"");
     // Leaving a box converts.
     QTest::keyClick(box(g, "tb_eovx"), Qt::Key_Return);
     EXPECT_EQ(box(g, "tb_wgs_fi")->text(), text::format_number(wgs_of(246000, 646000).wgs_fi, 8));
@@ -109,7 +109,7 @@ TEST(GeneralConverterForm, TypedValuesConvertWhenTheBoxIsLeft)
 
     // The mask takes digits only.
     type_and_leave(f, "tb_iugg_fps_szel", "4733xy00000");
-    EXPECT_EQ(box(f, "tb_iugg_fps_szel")->displayText(), "47¤33'00.000\"");
+    EXPECT_EQ(box(f, "tb_iugg_fps_szel")->displayText(), "47°33'00.000\"");
     const auto eov = lalo_to_eov({47 + 33.0 / 60, f.values().iugg.lon_deg});
     EXPECT_EQ(f.values().eov.x, eov->x);
     EXPECT_EQ(f.values().iugg.lat_deg, 47 + 33.0 / 60);
@@ -125,8 +125,8 @@ TEST(GeneralConverterForm, TypedValuesConvertWhenTheBoxIsLeft)
 
     // Nine degrees is written with a blank before the digit.
     type_and_leave(f, "tb_wgs_lambda", "9.5");
-    EXPECT_EQ(box(f, "tb_wgs_fps_hossz")->displayText(), " 9¤30'00.000\"");
-    EXPECT_EQ(box(f, "tb_wgs_fp_hossz")->displayText(), " 9¤30.00000'");
+    EXPECT_EQ(box(f, "tb_wgs_fps_hossz")->displayText(), " 9°30'00.000\"");
+    EXPECT_EQ(box(f, "tb_wgs_fp_hossz")->displayText(), " 9°30.00000'");
 }
 
 TEST(GeneralConverterForm, BadInputWarnsAndLosesNothing)

@@ -93,7 +93,7 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
     open_registry(*logic_, mode, QStringLiteral("NEWANT"), QStringLiteral("MODANT"));
     caption_ = caption_base;
     if (!kileptetes_)
-        caption_ += QStringLiteral("   /Dbc: ") + session_.db().path().toLower() + QStringLiteral("/");
+        caption_ += QStringLiteral("   /Dbc: ") + session_.db().path() + QStringLiteral("/");
     setWindowTitle(caption_);
     build();
     if (kileptetes_)
@@ -168,9 +168,11 @@ QWidget* qev_antenna::build_fields()
             static_cast<QPlainTextEdit*>(w)->setMaximumHeight(70);
         if (QLatin1String(r.field) == QLatin1String("polar")) {
             auto* e = static_cast<QLineEdit*>(w);
-            connect(e, &QLineEdit::editingFinished, this, [e] {
-                if (!check_antenna_polar(e->text()))
-                    e->setFocus();
+            connect(e, &QLineEdit::editingFinished, this, [this, e] {
+                field_rule([e] {
+                    if (!check_antenna_polar(e->text()))
+                        e->setFocus();
+                });
             });
         }
     };

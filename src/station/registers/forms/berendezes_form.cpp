@@ -67,18 +67,18 @@ const field_row technical_rows[] = {
     {"atvsebesseg_va", "Átv. kapacitás kódja: ", kind::code, 0, 4, "Átviteli kapacitás kódja a nemzetközi egyezmények szerint",
      "Átviteli kapacitás kódja a nemzetközi egyezmények szerint"},
     {"pado_max", "Padó max.: ", kind::number, 3, 1,
-     "Berendezés lehetséges legnagyobb adóteljesítménye [dBW]. Ha csak vevő, írj ide -99.9", "Legnagyobb Padó [dBW]"},
+     "Berendezés lehetséges legnagyobb adóteljesítménye [dBW]. Ha csak vevő, írj ide -99.9", "Legnagyobb Padó [dBW]", "dBW"},
     {"pado_default", "Padó default: ", kind::number, 3, 1,
-     "Berendezés általában alkalmazott adóteljesítménye [dBW]. Ha csak vevő, írj ide -99.9", "Alapértelmezett Padó [dBW]"},
+     "Berendezés általában alkalmazott adóteljesítménye [dBW]. Ha csak vevő, írj ide -99.9", "Alapértelmezett Padó [dBW]", "dBW"},
     {"rxsavszkhz", "Rx sávszélesség: ", kind::number, 8, 2, "Vételi sávszélesség [kHz]", "[kHz]"},
-    {"rxvedelem", "Rx védelem: ", kind::number, 2, 1, "Rx azonos csatornás védelem értéke [dB]", "[dB]"},
-    {"rxzajtenyezo", "Rx zajtényező: ", kind::number, 3, 2, "Rx zajtényező [dB]", "[dB]"},
+    {"rxvedelem", "Rx védelem: ", kind::number, 2, 1, "Rx azonos csatornás védelem értéke [dB]", "[dB]", "dB"},
+    {"rxzajtenyezo", "Rx zajtényező: ", kind::number, 3, 2, "Rx zajtényező [dB]", "[dB]", "dB"},
     {"reclev_ber106", "Rx level BER=10-6: ", kind::number, 4, 1, "BER=10-6 -hoz tartozó vételi érzékenység [dBW]",
-     "Érzékenység BER=10-6-nál"},
+     "Érzékenység BER=10-6-nál", "dBW"},
     {"reclev_ber103", "Rx level BER=10-3: ", kind::number, 4, 1, "BER=10-3 -hoz tartozó vételi érzékenység [dBW]",
-     "Érzékenység BER=10-3-nál"},
+     "Érzékenység BER=10-3-nál", "dBW"},
     {"reclev_min", "Rx level minimum: ", kind::number, 4, 1, "C/I -hez tartozó vételi érzékenység [dBW]",
-     "Érzékenység min. C/I-nél"},
+     "Érzékenység min. C/I-nél", "dBW"},
     {"megjegyzes", "Megjegyzés: ", kind::memo, 0, 0, "Berendezéshez kapcsolódó tetszőleges megjegyzés", ""},
 };
 
@@ -164,7 +164,7 @@ QWidget* qev_berendezes::build_technical_page()
         // Text and number boxes run their field's rules when left.
         if (r.k == kind::text || r.k == kind::upper || r.k == kind::number)
             connect(static_cast<QLineEdit*>(w), &QLineEdit::editingFinished, this,
-                    [this, field] { field_left(field); });
+                    [this, field] { field_rule([this, field] { field_left(field); }); });
     }
 
     auto* box = new QGroupBox(QStringLiteral(" Alapértelmezett antenna "), page);

@@ -174,7 +174,7 @@ QLineEdit* qev_partner::line(const QString& field, int length, bool upper, const
     e->setMaxLength(length);
     e->setToolTip(tooltip);
     binder_.text(field, e, upper);
-    connect(e, &QLineEdit::editingFinished, this, [this, field] { field_left(field); });
+    connect(e, &QLineEdit::editingFinished, this, [this, field] { field_rule([this, field] { field_left(field); }); });
     return e;
 }
 

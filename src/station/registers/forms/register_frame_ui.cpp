@@ -47,18 +47,24 @@ void clickable_label::mousePressEvent(QMouseEvent* event)
 
 // ---- number_edit
 
+QValidator* number_validator(int places, int decimals, QObject* parent)
+{
+    QString pattern;
+    if (decimals > 0)
+        pattern = QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?|\\d{0,%3}(\\.\\d{0,%2})?")
+                      .arg(qMax(0, places - 1))
+                      .arg(decimals)
+                      .arg(places);
+    else if (decimals == 0)
+        pattern = QStringLiteral("-?\\d{0,%1}|\\d{0,%2}").arg(qMax(0, places - 1)).arg(places);
+    else
+        pattern = QStringLiteral("-?\\d*(\\.\\d*)?");
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
+
 number_edit::number_edit(int places, int decimals, QWidget* parent) : QLineEdit(parent), decimals_(decimals)
 {
-    if (decimals >= 0) {
-        const QString pattern = decimals > 0 ? QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?|\\d{0,%3}(\\.\\d{0,%2})?")
-                                                   .arg(qMax(0, places - 1))
-                                                   .arg(decimals)
-                                                   .arg(places)
-                                             : QStringLiteral("-?\\d{0,%1}|\\d{0,%2}").arg(qMax(0, places - 1)).arg(places);
-        setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
-    } else {
-        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d*(\\.\\d*)?")), this));
-    }
+    setValidator(number_validator(places, decimals, this));
 }
 
 double number_edit::value() const
@@ -95,6 +101,33 @@ void number_edit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     Q_EMIT left_box();
+}
+
+// ---- field_delegate
+
+field_delegate::field_delegate(QList<db::field_def> fields, QObject* parent)
+    : QStyledItemDelegate(parent), fields_(std::move(fields))
+{
+}
+
+QWidget* field_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const db::field_def f = fields_.value(index.column());
+    if (f.name.isEmpty())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (f.is_number() || f.type == db::field_type::integer) {
+        // An integer field has no width of its own: ten digits and the sign.
+        const bool whole = f.type == db::field_type::integer;
+        const int places = whole ? 11 : f.decimals > 0 ? f.width - f.decimals - 1 : f.width;
+        auto* e = new number_edit(qMax(1, places), whole ? 0 : f.decimals, parent);
+        e->setFrame(false);
+        return e;
+    }
+    auto* e = new QLineEdit(parent);
+    e->setFrame(false);
+    if (f.type == db::field_type::character && f.width > 0)
+        e->setMaxLength(f.width);
+    return e;
 }
 
 // ---- bars
@@ -329,10 +362,19 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
     w->setObjectName(field);
     w->setStatusTip(QString::fromUtf8(row.status));
     w->setToolTip(QString::fromUtf8(row.tooltip));
-    if (row.k == field_kind::check)
+    if (row.k == field_kind::check) {
         form->addRow(w);
-    else
+    } else if (row.unit) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(w, 1);
+        auto* unit = new QLabel(QString::fromUtf8(row.unit), owner);
+        unit->setObjectName(QStringLiteral("lbl_unit_") + field);
+        unit->setMinimumWidth(unit->fontMetrics().horizontalAdvance(QStringLiteral("dBW")) + 4);
+        line->addWidget(unit);
+        form->addRow(QString::fromUtf8(row.caption), line);
+    } else {
         form->addRow(QString::fromUtf8(row.caption), w);
+    }
     return w;
 }
 
@@ -438,8 +480,27 @@ bool register_window::datasheet_ready(const QString& what) const
 
 void register_window::focus_control(const QString& field) const
 {
-    if (QWidget* w = binder_.control(field))
-        w->setFocus();
+    QWidget* w = binder_.control(field);
+    if (!w)
+        return;
+    // The pages that hold the box come forward, the outermost first.
+    QList<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* child = w; child && child != this; child = child->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(child->parentWidget() ? child->parentWidget()->parentWidget() : nullptr))
+            if (tabs->indexOf(child) >= 0)
+                pages.prepend({tabs, child});
+    for (auto [tabs, page] : pages)
+        tabs->setCurrentWidget(page);
+    w->setFocus();
+}
+
+void register_window::field_rule(const std::function<void()>& rule)
+{
+    if (in_field_rule_)
+        return;
+    in_field_rule_ = true;
+    rule();
+    in_field_rule_ = false;
 }
 
 void register_window::commit_typed()
@@ -471,6 +532,11 @@ void register_window::watch_pages(QTabWidget* pages)
 
 void register_window::database_close()
 {
+    // No box rule runs once the tables go: the box that has the cursor gives it up now,
+    // not while the window's parts are being taken apart.
+    in_field_rule_ = true;
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
     session_.close();
 }
 

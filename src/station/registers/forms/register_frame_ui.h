@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVariantMap>
 
@@ -22,6 +23,7 @@ class QFormLayout;
 class QHBoxLayout;
 class QPlainTextEdit;
 class QTabWidget;
+class QValidator;
 class QVBoxLayout;
 
 namespace qaltin::ui {
@@ -53,6 +55,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// The entry rule of a number of `places` places before the point (the minus sign takes one)
+// and `decimals` after (decimals < 0: any number): letters are refused as they are typed.
+QValidator* number_validator(int places, int decimals, QObject* parent);
+
 // A numeric box of `places` places before the point (the minus sign takes one) and
 // `decimals` after; decimals < 0 means no entry mask. A comma typed without Shift, Ctrl or
 // Alt enters a decimal point; a right click can put a fixed value into it.
@@ -74,6 +80,18 @@ protected:
 private:
     int decimals_;
     std::optional<double> right_click_value_;
+};
+
+// Grid cells edited under their field's rules: a text cell takes at most the field's width,
+// a number cell refuses letters as they are typed and takes the field's places and decimals.
+class field_delegate : public QStyledItemDelegate {
+public:
+    // fields[c]: the field of column c; a column without one (an empty name) edits freely.
+    field_delegate(QList<db::field_def> fields, QObject* parent);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QList<db::field_def> fields_;
 };
 
 struct bar_texts {
@@ -138,6 +156,7 @@ struct field_row {
     int b;  // decimals (-1: no entry mask), or the code list of a code row
     const char* status;
     const char* tooltip;
+    const char* unit = nullptr;  // the unit label beside the box ("dB", "dBW"), none when null
 };
 
 // Makes the control of a row, named after its field, binds it to the field (a code row's
@@ -192,8 +211,12 @@ protected:
     // False, with the message, when no stored record is on screen to print the datasheet
     // of; `what` names the kind ("berendezés", "antenna").
     bool datasheet_ready(const QString& what) const;
-    // Puts the focus on the control of a field, when there is one.
+    // Puts the focus on the control of a field, when there is one, showing the page that
+    // holds it first.
     void focus_control(const QString& field) const;
+    // Runs the rule of a box the user has left, once: the message of a rule takes the focus
+    // from the box, and that must not run the rule again under the first message.
+    void field_rule(const std::function<void()>& rule);
     // The in-memory record that binder_ shows; the form names it once it has its rules.
     void bind_record(QVariantMap* record) { record_ = record; }
     // Takes what the user has typed and not yet handed over into the record: an open grid
@@ -218,6 +241,7 @@ protected:
 private:
     register_rules* rules_ = nullptr;
     QVariantMap* record_ = nullptr;
+    bool in_field_rule_ = false;
     bool closed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "station/reports/forms/qev_csatornanev.h"
 
+#include "station/registers/forms/register_frame_ui.h"
+
 #include "station/registers/register_frame.h"
 
 #include "shell/app_context.h"
@@ -128,6 +130,13 @@ qev_csatornanev::qev_csatornanev(QWidget* parent) : QDialog(parent)
     grid_->setObjectName(QStringLiteral("gr"));
     model_ = new csatornanev_model(*table_, grid_);
     grid_->setModel(model_);
+    // The cells take what their fields can hold: no letters in a frequency.
+    QList<db::field_def> fields{db::field_def{}};
+    for (const QString& name : csatornanev_columns) {
+        const db::field_def* f = session_->def(QStringLiteral("csatornanev")).field(name);
+        fields.append(f ? *f : db::field_def{});
+    }
+    grid_->setItemDelegate(new field_delegate(fields, grid_));
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->horizontalHeader()->setSectionsClickable(true);
