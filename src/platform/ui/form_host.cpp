@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 
 namespace qaltin::ui {
 
@@ -156,7 +157,11 @@ void show_form(QWidget* form, const form_place& place)
     new sub_window_link(sub, form);
     const QSize frame = sub->size() - sub->contentsRect().size();
     const QSize room = area->viewport()->size();
-    const QSize size = bounded(wanted + frame, room);
+    QSize outer = wanted + frame;
+    // A form taller than the area scrolls down, and the scroll bar takes its width beside it.
+    if (place.scrolls && outer.height() > room.height())
+        outer.rwidth() += sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize size = bounded(outer, room);
     sub->resize(size);
     QPoint at = place.at.value_or(QPoint(0, 0));
     if (place.beside)

@@ -151,7 +151,9 @@ void qev_antenna::build()
 QWidget* qev_antenna::build_fields()
 {
     auto* page = new QWidget(this);
-    auto* form = new QFormLayout(page);
+    auto* cols = new QHBoxLayout(page);
+    auto* form = new QFormLayout;
+    cols->addLayout(form);
     auto* nev_label = new clickable_label(QStringLiteral("Név: "), page);
     nev_label->setObjectName(QStringLiteral("lb_nev"));
     auto* nev = new QLineEdit(page);
@@ -176,8 +178,16 @@ QWidget* qev_antenna::build_fields()
             });
         }
     };
-    for (const field_row& r : field_rows)
-        add(r, form, page);
+    // Two columns of fields, so that the window fits a 1366×768 screen: from the front to
+    // back ratio on, the second.
+    auto* second = new QFormLayout;
+    cols->addLayout(second);
+    QFormLayout* into = form;
+    for (const field_row& r : field_rows) {
+        if (QLatin1String(r.field) == QLatin1String("ehviszony"))
+            into = second;
+        add(r, into, page);
+    }
     auto* bc = new QGroupBox(QStringLiteral("  BC sugárzó  "), page);
     bc->setObjectName(QStringLiteral("gb_bc"));
     bc->setStatusTip(QStringLiteral("Műsorszóró, rövidhullámú rendszerek antennáinak egyéb jellemzői"));
@@ -185,7 +195,7 @@ QWidget* qev_antenna::build_fields()
     auto* bcf = new QFormLayout(bc);
     for (const field_row& r : broadcast_rows)
         add(r, bcf, bc);
-    form->addRow(bc);
+    second->addRow(bc);
     return page;
 }
 

@@ -135,8 +135,12 @@ QWidget* qev_berendezes::build_technical_page()
 {
     auto* page = new QWidget(this);
     auto* cols = new QHBoxLayout(page);
+    // Two columns of fields, so that the page fits a 1366×768 screen: the transmit data
+    // from the continuous-carrier tick on go to the second.
     auto* form = new QFormLayout;
+    auto* second = new QFormLayout;
     cols->addLayout(form);
+    cols->addLayout(second);
 
     auto* tipus_label = new clickable_label(QStringLiteral("Típus: "), page);
     tipus_label->setObjectName(QStringLiteral("lbl_tipus"));
@@ -151,9 +155,12 @@ QWidget* qev_berendezes::build_technical_page()
     binder_.read_only(QStringLiteral("berid"), berid);
     form->addRow(QStringLiteral("Ber.id: "), berid);
 
+    QFormLayout* into = form;
     for (const field_row& r : technical_rows) {
         const QString field = QString::fromLatin1(r.field);
-        QWidget* w = add_field_row(form, page, binder_, &logic_->oberendezes, r, code_lists);
+        if (field == QStringLiteral("txfolyvivo"))
+            into = second;
+        QWidget* w = add_field_row(into, page, binder_, &logic_->oberendezes, r, code_lists);
         if (r.k == kind::number) {
             auto* e = static_cast<number_edit*>(w);
             if (field.startsWith(QStringLiteral("reclev_")))

@@ -9,7 +9,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,8 +203,10 @@ void qev_partner::build()
                  line(QStringLiteral("adoszam"), 17, true, QStringLiteral("NAV által kiadott adószám")));
     head->addRow(QStringLiteral("Csoportos adószám: "),
                  line(QStringLiteral("adoszam_cs"), 17, true, QStringLiteral("NAV által kiadott csoportos adószám")));
-    head->addRow(QStringLiteral("EU-adószám: "), line(QStringLiteral("euadoszam"), 14, true));
-    head->addRow(QStringLiteral("Bankszámla:"), line(QStringLiteral("bank_szla"), 30));
+    // The rest beside, so that the pages below keep their room on a 1366×768 screen.
+    auto* side = new QFormLayout;
+    side->addRow(QStringLiteral("EU-adószám: "), line(QStringLiteral("euadoszam"), 14, true));
+    side->addRow(QStringLiteral("Bankszámla:"), line(QStringLiteral("bank_szla"), 30));
     auto* kategoria = new ui::listitemcode_combobox(this, &geodesy::read_listitemcode);
     kategoria->setObjectName(QStringLiteral("kategoria"));
     kategoria->set_tag(QStringLiteral("PartnerKategoria"));
@@ -210,12 +214,16 @@ void qev_partner::build()
                                   [this](const QVariant& v) { logic_->opartner.insert(QStringLiteral("kategoria"), v); }});
     kategoria->init();
     binder_.combo(QStringLiteral("kategoria"), kategoria);
-    head->addRow(QStringLiteral("Partner kategória : "), kategoria);
+    side->addRow(QStringLiteral("Partner kategória : "), kategoria);
     auto* megj = new QPlainTextEdit(this);
     megj->setObjectName(QStringLiteral("megjegyzes"));
     binder_.memo(QStringLiteral("megjegyzes"), megj);
+    megj->setMaximumHeight(4 * megj->fontMetrics().lineSpacing() + 12);
     head->addRow(QStringLiteral("Megjegyzés: "), megj);
-    root->addLayout(head);
+    auto* top = new QHBoxLayout;
+    top->addLayout(head, 3);
+    top->addLayout(side, 2);
+    root->addLayout(top);
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pf_lapok"));
@@ -280,16 +288,19 @@ void qev_partner::build()
         form->addRow(QStringLiteral("E-mail: "), line(QStringLiteral("email"), 50));
         form->addRow(QStringLiteral("WEB cím: "), line(QStringLiteral("webaddress"), 100));
         auto* roles = new QGroupBox(QStringLiteral(" Partner adat jellege "), this);
-        auto* rl = new QVBoxLayout(roles);
+        // Two columns of ticks, down the first, then the second.
+        auto* rl = new QGridLayout(roles);
         const std::pair<const char*, const char*> flags[] = {
             {"tip_tulajdonos", "Engedély tulajdonos"}, {"tip_uzemelteto", "Üzemeltető"}, {"tip_fizeto", "Fizető"},
             {"tip_bekuldo", "Beküldő"},               {"tip_ugyintezo", "Ügyintéző"},   {"tip_tervezo", "Tervező"},
             {"tip_telephely", "Telephely tulajdonos"}, {"tip_gyarto", "Gyártó"}};
+        int i = 0;
         for (const auto& [name, text] : flags) {
             auto* cb = new QCheckBox(QString::fromUtf8(text), roles);
             cb->setObjectName(QString::fromLatin1(name));
             binder_.check(QString::fromLatin1(name), cb);
-            rl->addWidget(cb);
+            rl->addWidget(cb, i % 4, i / 4);
+            ++i;
         }
         form->addRow(roles);
         pages_->addTab(page, QStringLiteral("Tel., Fax, E-mail, jelleg"));

@@ -7,6 +7,7 @@
 #include "shell/app_context.h"
 
 #include "platform/message.h"
+#include "platform/ui/form_host.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -115,8 +116,7 @@ qev_csatornanev::qev_csatornanev(QWidget* parent) : QDialog(parent)
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setMinimumSize(788, 476);
-    if (const QScreen* screen = QApplication::primaryScreen())
-        resize(788, std::max(476, int(screen->availableGeometry().height() * 0.95)));
+    resize(788, std::max(476, int(ui::window_room().height() * 0.95)));
     shell::load_form_environment(oenv_, worker_);
 
     session_ = std::make_unique<registry_session>(QStringLiteral("cs_"));
