@@ -1,5 +1,7 @@
 #include "platform/ui/form_host.h"
 
+#include "platform/ui/app_filter.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -181,13 +183,7 @@ void show_form(QWidget* form, const form_place& place)
 
 void install_window_placement()
 {
-    static placement_filter* filter = [] {
-        auto* f = new placement_filter;
-        f->setParent(qApp);
-        qApp->installEventFilter(f);
-        return f;
-    }();
-    (void)filter;
+    install_app_filter_once<placement_filter>();
 }
 
 }  // namespace qaltin::ui

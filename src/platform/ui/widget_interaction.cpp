@@ -1,6 +1,7 @@
 #include "platform/ui/widget_interaction.h"
 
 #include "platform/report/forms/render.h"
+#include "platform/ui/app_filter.h"
 #include "platform/ui/form_host.h"
 #include "platform/report/output.h"
 
@@ -71,13 +72,7 @@ public:
 
 void install_key_filter()
 {
-    static key_filter* f = [] {
-        auto* k = new key_filter;
-        k->setParent(qApp);
-        qApp->installEventFilter(k);
-        return k;
-    }();
-    (void)f;
+    install_app_filter_once<key_filter>();
 }
 
 widget_key_watch::widget_key_watch(std::function<void()> handler)

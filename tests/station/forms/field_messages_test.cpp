@@ -8,7 +8,7 @@
 #include "station/registers/forms/partner_form.h"
 #include "station/reports/forms/qev_csatornanev.h"
 
-#include "registry_test_env.h"
+#include "register_window_env.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,21 +25,7 @@ using namespace qaltin::station;
 
 namespace {
 
-class FieldMessages : public qaltin::testing::registry_env {
-protected:
-    void SetUp() override
-    {
-        registry_env::SetUp();
-        ctx.radioenv.refdir = root + QStringLiteral("ref/");
-        ctx.cur_user.uid = 7;
-    }
-    static void activate(QWidget& w)
-    {
-        w.show();
-        QApplication::setActiveWindow(&w);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    }
-};
+class FieldMessages : public qaltin::testing::register_window_env {};
 
 }  // namespace
 
@@ -47,7 +33,7 @@ TEST_F(FieldMessages, MissingFieldBringsItsPageForwardWithTheCursor)
 {
     qev_partner f(nullptr);
     ASSERT_TRUE(f.opened());
-    activate(f);
+    ASSERT_TRUE(qaltin::testing::activate(f));
     f.findChild<QLineEdit*>(QStringLiteral("nev"))->setText(QStringLiteral("Alfa Kft."));
     f.findChild<QLineEdit*>(QStringLiteral("adoszam"))->setText(QStringLiteral("12345678-1-08"));
     auto* pages = f.findChild<QTabWidget*>(QStringLiteral("pf_lapok"));
@@ -118,12 +104,7 @@ TEST_F(FieldMessages, FrequencyCellsRefuseLettersAsTheyAreTyped)
         QWidget* editor = grid->itemDelegate()->createEditor(grid->viewport(), QStyleOptionViewItem(), cell);
         auto* line = qobject_cast<QLineEdit*>(editor);
         ASSERT_NE(line, nullptr) << c.column;
-        for (const QChar ch : QString::fromUtf8(c.typed)) {
-            if (ch.unicode() < 128)
-                QTest::keyClick(line, char(ch.unicode()));
-            else
-                QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        }
+        qaltin::testing::type_keys(line, QString::fromUtf8(c.typed));
         EXPECT_EQ(line->text(), QString::fromUtf8(c.shown)) << c.column;
         delete editor;
     }

@@ -6,7 +6,7 @@
 #include "station/registers/forms/berendezes_form.h"
 #include "station/registers/forms/partner_form.h"
 
-#include "registry_test_env.h"
+#include "register_window_env.h"
 
 #include <QFont>
 #include <QLineEdit>
@@ -36,15 +36,8 @@ struct question_case {
     std::function<void()> ask;
 };
 
-class QuestionDefaults : public qaltin::testing::registry_env {
+class QuestionDefaults : public qaltin::testing::register_window_env {
 protected:
-    void SetUp() override
-    {
-        registry_env::SetUp();
-        ctx.radioenv.refdir = root + QStringLiteral("ref/");
-        ctx.cur_user.uid = 7;
-        rec.answer_next(ui::id_no);
-    }
     template <class Form>
     static void save_and_delete(const std::function<void(Form&)>& fill)
     {

@@ -7,7 +7,7 @@
 #include "station/registers/forms/berendezes_form.h"
 #include "station/registers/forms/partner_form.h"
 
-#include "registry_test_env.h"
+#include "register_window_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +25,7 @@
 
 using namespace qaltin;
 using namespace qaltin::station;
+using qaltin::testing::type_keys;
 
 namespace {
 
@@ -65,24 +66,6 @@ void show_page_of(QWidget& form, QWidget* w)
         for (int i = 0; i < pages->count(); ++i)
             if (pages->widget(i)->isAncestorOf(w))
                 pages->setCurrentIndex(i);
-}
-
-// Key presses as a keyboard makes them, accented letters included.
-void type_keys(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void activate(QWidget& form)
-{
-    form.show();
-    QApplication::setActiveWindow(&form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 }
 
 void type_into(QWidget& form, const typed& t)
@@ -126,7 +109,7 @@ void expect_shown(QWidget& form, const typed& t)
 // Types every box, turning all pages after each, and saves with the bar's button.
 void type_turn_save(register_window& form, const std::vector<typed>& boxes, const page_turner& turn)
 {
-    activate(form);
+    ASSERT_TRUE(qaltin::testing::activate(form));
     for (const typed& t : boxes) {
         type_into(form, t);
         turn(form);
@@ -140,18 +123,32 @@ void press_save(register_window& form)
     save->click();
 }
 
-class TypedText : public qaltin::testing::registry_env {
+class TypedText : public qaltin::testing::register_window_env {
 protected:
-    void SetUp() override
-    {
-        registry_env::SetUp();
-        ctx.radioenv.refdir = root + QStringLiteral("ref/");
-        ctx.cur_user.uid = 7;
-    }
     void expect_no_warning()
     {
         for (const auto& m : rec.messages())
             ADD_FAILURE() << m.text.toStdString();
+    }
+    // Types every box, turning all pages after each, saves with the bar's button (after
+    // `more`, typed last), and checks every box in a new window on the saved record.
+    template <class Form>
+    void round_trip(const std::vector<typed>& boxes, const page_turner& turn,
+                    const std::function<void(Form&)>& more = {})
+    {
+        {
+            Form f(nullptr);
+            ASSERT_TRUE(f.opened());
+            type_turn_save(f, boxes, turn);
+            if (more)
+                more(f);
+            press_save(f);
+            expect_no_warning();
+            ASSERT_GT(f.logic().key(), 0);
+        }
+        Form again(nullptr);
+        for (const typed& t : boxes)
+            expect_shown(again, t);
     }
 };
 
@@ -191,10 +188,7 @@ const std::vector<typed> antenna_boxes = {
 
 TEST_F(TypedText, PartnerKeepsEveryBoxAndAnEmployeeCellStillBeingEdited)
 {
-    {
-        qev_partner f(nullptr);
-        ASSERT_TRUE(f.opened());
-        type_turn_save(f, partner_boxes, turn_tabs);
+    round_trip<qev_partner>(partner_boxes, turn_tabs, [](qev_partner& f) {
         // An employee's name typed into its cell, the cell still open at the save.
         f.uj_dolgozo();
         auto* grid = f.findChild<QTableView*>(QStringLiteral("grd_dolgozo"));
@@ -204,13 +198,7 @@ TEST_F(TypedText, PartnerKeepsEveryBoxAndAnEmployeeCellStillBeingEdited)
         ASSERT_NE(editor, nullptr);
         ASSERT_TRUE(grid->isAncestorOf(editor));
         type_keys(editor, QStringLiteral("Kiss Ödön"));
-        press_save(f);
-        expect_no_warning();
-        ASSERT_GT(f.logic().key(), 0);
-    }
-    qev_partner again(nullptr);
-    for (const typed& t : partner_boxes)
-        expect_shown(again, t);
+    });
     auto q = registry_db().exec(QStringLiteral("SELECT nev FROM partnerdolgozo"));
     ASSERT_TRUE(q && q->next());
     EXPECT_EQ(q->value(0).toString(), QStringLiteral("Kiss Ödön"));
@@ -218,30 +206,10 @@ TEST_F(TypedText, PartnerKeepsEveryBoxAndAnEmployeeCellStillBeingEdited)
 
 TEST_F(TypedText, EquipmentKeepsEveryBoxAcrossItsPages)
 {
-    {
-        qev_berendezes f(nullptr);
-        ASSERT_TRUE(f.opened());
-        type_turn_save(f, equipment_boxes, turn_tabs);
-        press_save(f);
-        expect_no_warning();
-        ASSERT_GT(f.logic().key(), 0);
-    }
-    qev_berendezes again(nullptr);
-    for (const typed& t : equipment_boxes)
-        expect_shown(again, t);
+    round_trip<qev_berendezes>(equipment_boxes, turn_tabs);
 }
 
 TEST_F(TypedText, AntennaKeepsEveryBoxAcrossItsPatternViews)
 {
-    {
-        qev_antenna f(nullptr);
-        ASSERT_TRUE(f.opened());
-        type_turn_save(f, antenna_boxes, turn_views);
-        press_save(f);
-        expect_no_warning();
-        ASSERT_GT(f.logic().key(), 0);
-    }
-    qev_antenna again(nullptr);
-    for (const typed& t : antenna_boxes)
-        expect_shown(again, t);
+    round_trip<qev_antenna>(antenna_boxes, turn_views);
 }
