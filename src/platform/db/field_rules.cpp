@@ -12,9 +12,14 @@ namespace qaltin::db {
 
 namespace {
 
+QString field_named(const QString& name)
+{
+    return QStringLiteral("A(z) „%1” mező: ").arg(name);
+}
+
 result<QVariant> fail(const field_def& f, const QString& why)
 {
-    return result<QVariant>::failure(QStringLiteral("A(z) „%1” mező: %2").arg(f.name, why));
+    return result<QVariant>::failure(field_named(f.name) + why);
 }
 
 std::optional<double> to_double(const QVariant& v)
@@ -42,6 +47,15 @@ bool is_blank(const QVariant& v)
 }
 
 }  // namespace
+
+QString with_caption(const QString& error, const QString& field, const QString& caption)
+{
+    QString shown = caption.trimmed();
+    while (shown.endsWith(u':'))
+        shown.chop(1);
+    QString text = error;
+    return text.replace(field_named(field), field_named(shown.trimmed()));
+}
 
 QVariant blank_value(const field_def& f)
 {

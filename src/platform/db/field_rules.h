@@ -13,6 +13,9 @@ namespace qaltin::db {
 // The value as SQLite stores it, or a Hungarian error naming the field.
 result<QVariant> coerce(const field_def& field, const QVariant& value);
 
+// An error of coerce() that names the field by the caption the user sees beside it.
+QString with_caption(const QString& error, const QString& field, const QString& caption);
+
 // The value a blank field holds: "" for texts, 0 for numbers and logicals, null for dates.
 QVariant blank_value(const field_def& field);
 

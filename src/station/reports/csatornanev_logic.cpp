@@ -81,7 +81,8 @@ bool csatornanev_table::set_value(int row, const QString& field, const QVariant&
     const auto done = db_.update(def_, {{field, value}}, QStringLiteral("rowid = ?"),
                                  {rows_[row].value(QStringLiteral("rowid"))});
     if (!done) {
-        ui::message(done.error(), ui::msg_warning, QStringLiteral("Adat probléma"));
+        ui::message(db::with_caption(done.error(), field, csatornanev_captions.value(csatornanev_columns.indexOf(field))),
+                    ui::msg_warning, QStringLiteral("Adat probléma"));
         return false;
     }
     auto q = db_.exec(QStringLiteral("SELECT %1 FROM csatornanev WHERE rowid = ?").arg(db::quote_identifier(field)),

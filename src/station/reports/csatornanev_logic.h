@@ -26,6 +26,11 @@ inline const QStringList csatornanev_columns{
     QStringLiteral("csatnev"), QStringLiteral("afr"),     QStringLiteral("vfr"),     QStringLiteral("frhj"),
     QStringLiteral("sav"),     QStringLiteral("txadasmod"), QStringLiteral("txsavsz"), QStringLiteral("rxsavsz"),
     QStringLiteral("cegnev")};
+// The captions of those fields in the window's grid, by which messages name them.
+inline const QStringList csatornanev_captions{
+    QStringLiteral("Csatornanév"),   QStringLiteral("Adófr. [MHz]"),  QStringLiteral("Vevőfr. [MHz]"),
+    QStringLiteral("Hasz.jellege"),  QStringLiteral("Sáv"),           QStringLiteral("Tx adásmód"),
+    QStringLiteral("Tx sávsz. [Hz]"), QStringLiteral("Rx sávsz. [Hz]"), QStringLiteral("Cégnév")};
 
 class csatornanev_table {
 public:

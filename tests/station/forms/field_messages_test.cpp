@@ -117,3 +117,23 @@ TEST_F(FieldMessages, AntennaCaptionKeepsTheCaseOfTheDatabasePath)
     ASSERT_TRUE(f.opened());
     EXPECT_TRUE(f.windowTitle().contains(QStringLiteral("/Adatok/QEV/"))) << f.windowTitle().toStdString();
 }
+
+TEST_F(FieldMessages, RefusedCellsAreNamedByTheirCaptions)
+{
+    {
+        qev_csatornanev f(nullptr);
+        ASSERT_TRUE(f.opened());
+        f.findChild<QPushButton*>(QStringLiteral("pb_newrec"))->click();
+        QAbstractItemModel* m = f.findChild<QTableView*>(QStringLiteral("gr"))->model();
+        EXPECT_FALSE(m->setData(m->index(0, 2), QStringLiteral("abc")));
+    }
+    {
+        qev_partner f(nullptr);
+        f.uj_dolgozo();
+        QAbstractItemModel* m = f.findChild<QTableView*>(QStringLiteral("grd_dolgozo"))->model();
+        EXPECT_FALSE(m->setData(m->index(0, 0), QString(61, u'x')));
+    }
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A(z) „Adófr. [MHz]” mező: "))) << rec.messages()[0].text.toStdString();
+    EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("A(z) „Dolgozó neve” mező: "))) << rec.messages()[1].text.toStdString();
+}

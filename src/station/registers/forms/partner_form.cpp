@@ -3,6 +3,7 @@
 #include "platform/ui/codelist_combo.h"
 #include "geodesy/listitemcode.h"
 
+#include "platform/db/field_rules.h"
 #include "platform/message.h"
 
 #include <QCheckBox>
@@ -116,7 +117,8 @@ public:
         const QVariant stored = tick ? QVariant(value.toInt() == Qt::Checked) : value;
         const outcome written = logic_.set_employee_field(row.value(QStringLiteral("rid")).toLongLong(), field, stored);
         if (!written) {
-            ui::message(written.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+            ui::message(db::with_caption(written.error(), field, headers_.value(index.column(), field)), ui::msg_warning,
+                        QStringLiteral("Figyelem"));
             return false;
         }
         row.insert(field, stored);

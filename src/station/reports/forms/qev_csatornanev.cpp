@@ -24,10 +24,7 @@ namespace qaltin::station {
 
 namespace {
 
-const QStringList headers{QStringLiteral("Törlés"),        QStringLiteral("Csatornanév"),   QStringLiteral("Adófr. [MHz]"),
-                          QStringLiteral("Vevőfr. [MHz]"), QStringLiteral("Hasz.jellege"),  QStringLiteral("Sáv"),
-                          QStringLiteral("Tx adásmód"),    QStringLiteral("Tx sávsz. [Hz]"), QStringLiteral("Rx sávsz. [Hz]"),
-                          QStringLiteral("Cégnév")};
+const QStringList headers = QStringList{QStringLiteral("Törlés")} + csatornanev_captions;
 
 }  // namespace
 
