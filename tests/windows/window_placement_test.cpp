@@ -8,10 +8,12 @@
 #include "shell/forms/main_window.h"
 #include "shell/menu_table.h"
 #include "station/forms/station_forms.h"
+#include "platform/ui/widget_interaction.h"
 
 #include "registry_test_env.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -108,4 +110,32 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
         EXPECT_TRUE(area->subWindowList().isEmpty());
     }
     EXPECT_GE(opened, 8);
+}
+
+TEST_F(WindowPlacement, StatusTextsShowInTheMainWindowAndFormsDoNotHideEachOther)
+{
+    shell::main_window win(&ctx);
+    shell::build_main_menu(&win);
+    win.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    ui::widget_interaction widgets;
+    widgets.status(QStringLiteral("Rekord rögzítve"), 0, false, false);
+    QLabel* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && l->text() == QStringLiteral("Rekord rögzítve"))
+            shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(win.geometry().contains(shown->geometry())) << text(shown->geometry()) << " in " << text(win.geometry());
+    widgets.clear_status();
+
+    // Two calculation forms opened one after the other stand apart, both inside the area.
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    shell::form_registry::instance().open(QStringLiteral("urh_aszamito"), &win);
+    shell::form_registry::instance().open(QStringLiteral("urh_aszamito"), &win);
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_NE(subs[0]->pos(), subs[1]->pos());
+    for (QMdiSubWindow* sub : subs)
+        EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << text(sub->geometry());
+    area->closeAllSubWindows();
 }

@@ -165,7 +165,20 @@ void show_form(QWidget* form, const form_place& place)
         outer.rwidth() += sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize size = bounded(outer, room);
     sub->resize(size);
-    QPoint at = place.at.value_or(QPoint(0, 0));
+    // By default in the middle of the area; a form opened where another one already sits
+    // moves down and right, so that both can be seen.
+    QPoint at = place.at.value_or(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2));
+    if (!place.at)
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (QMdiSubWindow* other : area->subWindowList())
+                if (other != sub && other->pos() == at) {
+                    at += QPoint(24, 24);
+                    taken = true;
+                }
+            if (at.x() + size.width() > room.width() || at.y() + size.height() > room.height())
+                break;
+        }
     if (place.beside)
         for (QMdiSubWindow* other : area->subWindowList())
             if (other != sub && other->isAncestorOf(place.beside)) {

@@ -19,9 +19,10 @@ namespace qaltin::ui {
 void set_form_area(QMdiArea* area);
 QMdiArea* form_area();
 
-// Where a modeless form opens: at a point of the client area (its upper left corner by
-// default), clear of another form's window when there is room beside it, and whether it
-// scrolls when the area is smaller than the form (a drawing that fits itself does not).
+// Where a modeless form opens: at a point of the client area (by default in its middle,
+// moved down and right from a form already there), clear of another form's window when
+// there is room beside it, and whether it scrolls when the area is smaller than the form
+// (a drawing that fits itself does not).
 struct form_place {
     std::optional<QPoint> at;
     const QWidget* beside = nullptr;
