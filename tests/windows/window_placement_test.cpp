@@ -9,6 +9,7 @@
 #include "shell/menu_table.h"
 #include "station/forms/station_forms.h"
 #include "platform/ui/widget_interaction.h"
+#include "station/registers/forms/register_frame_ui.h"
 
 #include "registry_test_env.h"
 
@@ -138,4 +139,37 @@ TEST_F(WindowPlacement, StatusTextsShowInTheMainWindowAndFormsDoNotHideEachOther
     for (QMdiSubWindow* sub : subs)
         EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry())) << text(sub->geometry());
     area->closeAllSubWindows();
+}
+
+TEST_F(WindowPlacement, PolarDiagramOpensBesideTheLabelsThatToggleIt)
+{
+    shell::main_window win(&ctx);
+    shell::build_main_menu(&win);
+    win.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_antenna"), &win));
+    QApplication::processEvents();
+    QList<QRect> labels;
+    station::clickable_label* hor = nullptr;
+    for (auto* l : area->findChildren<station::clickable_label*>())
+        if (l->objectName().startsWith(QStringLiteral("lb_irkarid_"))) {
+            labels.append(QRect(l->mapToGlobal(QPoint(0, 0)), l->size()));
+            if (l->objectName() == QStringLiteral("lb_irkarid_hor"))
+                hor = l;
+        }
+    ASSERT_EQ(labels.size(), 5);
+    ASSERT_NE(hor, nullptr);
+    Q_EMIT hor->clicked();
+    QApplication::processEvents();
+    QWidget* diagram = area->findChild<QWidget*>(QStringLiteral("qupla_grafview_antdiagram"));
+    ASSERT_NE(diagram, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(diagram->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+    for (const QRect& label : labels)
+        EXPECT_FALSE(g.intersects(label)) << text(g) << " over " << text(label);
+    EXPECT_TRUE(QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size()).contains(g)) << text(g);
+    area->closeAllSubWindows();
+    QApplication::processEvents();
 }

@@ -179,12 +179,16 @@ void show_form(QWidget* form, const form_place& place)
             if (at.x() + size.width() > room.width() || at.y() + size.height() > room.height())
                 break;
         }
+    // Beside the other form: to its right when there is room, else to its left.
     if (place.beside)
         for (QMdiSubWindow* other : area->subWindowList())
             if (other != sub && other->isAncestorOf(place.beside)) {
                 const int right = other->geometry().right() + 1;
+                const int left = other->geometry().left() - size.width();
                 if (right + size.width() <= room.width())
                     at.setX(qMax(at.x(), right));
+                else if (left >= 0)
+                    at.setX(qMin(at.x(), left));
             }
     at.setX(qBound(0, at.x(), qMax(0, room.width() - size.width())));
     at.setY(qBound(0, at.y(), qMax(0, room.height() - size.height())));
