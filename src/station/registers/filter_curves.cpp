@@ -1,5 +1,7 @@
 #include "station/registers/filter_curves.h"
 
+#include <algorithm>
+
 #include "station/registers/register_frame.h"
 
 #include "shell/lastkey.h"
@@ -17,7 +19,7 @@ namespace {
 const db::table_def& work_def()
 {
     static const db::table_def def = parse_table_def(QStringLiteral(
-        "table tmpberszurokar\n  rid I autoinc\n  deltahz I\n  csill N 6.2\n  szuroid I\n  rgbhatter I\n"
+        "table tmpberszurokar\n  rid I autoinc\n  deltahz I\n  csill N 6.2\n  szuroid I\n  rgbhatter I\n  torolt L\n"
         "  tag iddeltahz szuroid, deltahz\n  tag deltahz\n"));
     return def;
 }
@@ -46,10 +48,14 @@ qint64 round_cents(double v)
 
 // Offset → attenuation of the points of one curve; of two points at one offset the first
 // in key order counts.
+// The points of a curve by offset; a work-table point with the delete mark is none.
 QMap<qint64, double> curve_map(const db::database& db, const QString& table, qint64 id)
 {
     QMap<qint64, double> m;
-    auto q = db.exec(QStringLiteral("SELECT deltahz, csill FROM %1 WHERE szuroid = ? ORDER BY deltahz, rowid").arg(db::quote_identifier(table)), {id});
+    const QString live = table == QStringLiteral("tmpberszurokar") ? QStringLiteral(" AND NOT coalesce(torolt, 0)") : QString();
+    auto q = db.exec(QStringLiteral("SELECT deltahz, csill FROM %1 WHERE szuroid = ?%2 ORDER BY deltahz, rowid")
+                         .arg(db::quote_identifier(table), live),
+                     {id});
     while (q && q->next())
         if (!m.contains(q->value(0).toLongLong()))
             m.insert(q->value(0).toLongLong(), q->value(1).toDouble());
@@ -113,7 +119,8 @@ void filter_curves::remove_curve(qint64 szuroid)
 
 void filter_curves::upsert(qint64 szuroid, qint64 deltahz, double csill, int colour)
 {
-    auto q = work_.exec(QStringLiteral("SELECT rid FROM tmpberszurokar WHERE szuroid = ? AND deltahz = ? ORDER BY rid LIMIT 1"),
+    auto q = work_.exec(QStringLiteral("SELECT rid FROM tmpberszurokar WHERE szuroid = ? AND deltahz = ? "
+                                       "AND NOT coalesce(torolt, 0) ORDER BY rid LIMIT 1"),
                         {szuroid, deltahz});
     if (q && q->next())
         work_.update(work_def(), {{QStringLiteral("csill"), csill}}, QStringLiteral("rid = ?"), {q->value(0)});
@@ -176,12 +183,12 @@ QList<curve_point> filter_curves::points(qint64 szuroid) const
     QList<curve_point> out;
     if (szuroid == 0)
         return out;
-    auto q = work_.exec(QStringLiteral("SELECT rid, deltahz, csill, szuroid, rgbhatter FROM tmpberszurokar WHERE szuroid = ? "
-                                       "ORDER BY deltahz, rid"),
+    auto q = work_.exec(QStringLiteral("SELECT rid, deltahz, csill, szuroid, rgbhatter, coalesce(torolt, 0) FROM tmpberszurokar "
+                                       "WHERE szuroid = ? ORDER BY deltahz, rid"),
                         {szuroid});
     while (q && q->next())
         out.append({q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toDouble(), q->value(3).toLongLong(),
-                    q->value(4).toInt()});
+                    q->value(4).toInt(), q->value(5).toBool()});
     return out;
 }
 
@@ -192,9 +199,9 @@ bool filter_curves::edit_point(qint64 rid, qint64 deltahz, double csill)
     return r && *r == 1;
 }
 
-void filter_curves::remove_point(qint64 rid)
+void filter_curves::mark_point(qint64 rid)
 {
-    work_.exec(QStringLiteral("DELETE FROM tmpberszurokar WHERE rid = ?"), {rid});
+    work_.exec(QStringLiteral("UPDATE tmpberszurokar SET torolt = NOT coalesce(torolt, 0) WHERE rid = ?"), {rid});
 }
 
 int filter_curves::sharing_count(const db::database& store, qint64 szuroid, qint64 berid)
@@ -249,7 +256,8 @@ filter_curves::store_result filter_curves::store(const db::database& store, cons
             continue;
         const QString field = d == curve_dir::tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx");
         qint64 key = 0;
-        if (!points(id).isEmpty()) {
+        const QList<curve_point> shown = points(id);
+        if (std::any_of(shown.begin(), shown.end(), [](const curve_point& p) { return !p.marked; })) {
             key = shell::lastkeydbf_qev(counter_alias, QStringLiteral("SZUROID"));
             if (key <= 0) {
                 ui::message(QStringLiteral("Sikertelen szűrőkarakterisztika ID foglalás!"), ui::msg_warning,

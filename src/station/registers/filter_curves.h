@@ -29,6 +29,7 @@ struct curve_point {
     double csill = 0;
     qint64 szuroid = 0;
     int rgbhatter = 0;
+    bool marked = false;  // the delete mark: the point goes at the save unless taken back
 };
 
 // Row colours: white for the transmit curve, light cyan for the receive curve.
@@ -57,7 +58,9 @@ public:
     QList<curve_point> points(qint64 szuroid) const;
     // A grid edit of one work row: the offset, the attenuation, or the delete mark.
     bool edit_point(qint64 rid, qint64 deltahz, double csill);
-    void remove_point(qint64 rid);
+    // Puts the delete mark on the point or takes it back; a marked point counts as absent
+    // for everything but the grid that shows it.
+    void mark_point(qint64 rid);
 
     // How many equipment types other than berid name the curve.
     static int sharing_count(const db::database& store, qint64 szuroid, qint64 berid);

@@ -3,7 +3,10 @@
 
 #include "equipment_fixture.h"
 
+#include <QFont>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +150,26 @@ TEST_F(FilterCurves, CounterFailureStoresNothingAndKeepsTheForm)
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TRIGGER no_key")));
     ASSERT_TRUE(save());
     EXPECT_GT(reg().ids().tx, 0);
+}
+
+TEST_F(FilterCurves, DeleteMarkOnAPointIsTakenBackOrDeletesItAtTheSave)
+{
+    form->uj_adatlap(false);
+    reg().set_point(curve_dir::tx, 1000, 20, true);
+    reg().set_point(curve_dir::tx, 0, 3, false);
+    form->refresh();
+    form->findChild<QLineEdit*>(QStringLiteral("tipus"))->setText(QStringLiteral("T5"));
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("grd_szuro"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 3);  // -1000, 0, 1000
+    const auto click_row_header = [grid](int row) { Q_EMIT grid->verticalHeader()->sectionClicked(row); };
+    click_row_header(0);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("Törölt"));
+    EXPECT_TRUE(grid->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+    click_row_header(0);  // taken back
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    click_row_header(2);  // 1000 Hz goes at the save
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    ASSERT_TRUE(save());
+    EXPECT_EQ(stored(reg().ids().tx), (QStringList{"-1000:20", "0:3"}));
 }

@@ -252,7 +252,7 @@ QWidget* qev_berendezes::build_filter_page()
     setup.symmetric_text = QStringLiteral("Szimmetrikus a középfrekire");
     curves_ = new pattern_curve_editor(setup, page);
     connect(curves_, &pattern_curve_editor::delete_marked, this, [this](qint64 rid) {
-        logic_->curves().remove_point(rid);
+        logic_->curves().mark_point(rid);
         fill_grid();
     });
     connect(curves_, &pattern_curve_editor::point_edited, this,
@@ -285,7 +285,7 @@ void qev_berendezes::fill_grid()
     QList<curve_row> rows;
     for (const curve_point& p : logic_->curves().points(logic_->ids().of(shown_)))
         rows.append({p.rid, QString::number(p.deltahz), QString::number(p.csill, 'f', 2), QString::number(p.szuroid),
-                     QColor::fromRgb(QRgb(p.rgbhatter))});
+                     QColor::fromRgb(QRgb(p.rgbhatter)), p.marked});
     curves_->show_rows(rows);
 }
 

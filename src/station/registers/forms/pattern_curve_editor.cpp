@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QFont>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -94,11 +95,22 @@ void pattern_curve_editor::show_rows(const QList<curve_row>& rows, qint64 curren
         auto* att = new QStandardItem(r.attenuation);
         auto* id = new QStandardItem(r.id);
         id->setEditable(false);
-        for (QStandardItem* it : {value, att, id})
+        for (QStandardItem* it : {value, att, id}) {
             it->setBackground(r.colour);
+            if (r.marked) {
+                QFont font = it->font();
+                font.setStrikeOut(true);
+                it->setFont(font);
+                it->setForeground(QColor(128, 128, 128));
+            }
+        }
         if (current_rid != 0 && r.rid == current_rid)
             current_row = model_->rowCount();
         model_->appendRow({value, att, id});
+        auto* header = new QStandardItem(r.marked ? QStringLiteral("Törölt") : QString::number(model_->rowCount()));
+        if (r.marked)
+            header->setForeground(QColor(192, 0, 0));
+        model_->setVerticalHeaderItem(model_->rowCount() - 1, header);
     }
     filling_ = false;
     if (setup_.fit_columns)

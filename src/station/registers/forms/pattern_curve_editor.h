@@ -42,6 +42,7 @@ struct curve_row {
     qint64 rid = 0;
     QString value, attenuation, id;
     QColor colour;
+    bool marked = false;  // shown struck through, "Törölt" in its row header
 };
 
 class pattern_curve_editor : public QWidget {
