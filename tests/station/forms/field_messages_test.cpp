@@ -137,3 +137,15 @@ TEST_F(FieldMessages, RefusedCellsAreNamedByTheirCaptions)
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A(z) „Adófr. [MHz]” mező: "))) << rec.messages()[0].text.toStdString();
     EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("A(z) „Dolgozó neve” mező: "))) << rec.messages()[1].text.toStdString();
 }
+
+TEST_F(FieldMessages, NumberBoxWithoutMaskTakesItsFieldsRange)
+{
+    qev_berendezes f(nullptr);
+    ASSERT_TRUE(f.opened());
+    // "Tx középfrekvencia" is N 10.2: seven places and two decimals, no letters.
+    auto* box = f.findChild<QLineEdit*>(QStringLiteral("kffrekvenciakhz"));
+    ASSERT_NE(box, nullptr);
+    box->clear();
+    qaltin::testing::type_keys(box, QStringLiteral("123456789k,1234"));
+    EXPECT_EQ(box->text(), QStringLiteral("1234567.12"));
+}

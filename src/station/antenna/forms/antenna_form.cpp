@@ -165,7 +165,8 @@ QWidget* qev_antenna::build_fields()
     form->addRow(nev_label, nev);
 
     auto add = [&](const field_row& r, QFormLayout* into, QWidget* owner) {
-        QWidget* w = add_field_row(into, owner, binder_, &logic_->oantenna, r, {QStringLiteral("AntAntJellege")});
+        QWidget* w = add_field_row(into, owner, binder_, &logic_->oantenna, r, {QStringLiteral("AntAntJellege")},
+                                   &session_.def(QStringLiteral("antenna")));
         if (r.k == kind::memo)
             static_cast<QPlainTextEdit*>(w)->setMaximumHeight(70);
         if (QLatin1String(r.field) == QLatin1String("polar")) {

@@ -160,7 +160,8 @@ QWidget* qev_berendezes::build_technical_page()
         const QString field = QString::fromLatin1(r.field);
         if (field == QStringLiteral("txfolyvivo"))
             into = second;
-        QWidget* w = add_field_row(into, page, binder_, &logic_->oberendezes, r, code_lists);
+        QWidget* w = add_field_row(into, page, binder_, &logic_->oberendezes, r, code_lists,
+                                   &session_.def(QStringLiteral("berendezes")));
         if (r.k == kind::number) {
             auto* e = static_cast<number_edit*>(w);
             if (field.startsWith(QStringLiteral("reclev_")))

@@ -311,7 +311,7 @@ QWidget* record_binder::control(const QString& field) const
 // ---- field rows
 
 QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder, QVariantMap* record,
-                       const field_row& row, const QStringList& code_lists)
+                       const field_row& row, const QStringList& code_lists, const db::table_def* table)
 {
     const QString field = QString::fromLatin1(row.field);
     QWidget* w = nullptr;
@@ -325,7 +325,13 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
         break;
     }
     case field_kind::number: {
-        auto* e = new number_edit(row.a, row.b, owner);
+        int places = row.a;
+        int decimals = row.b;
+        if (const db::field_def* f = table ? table->field(field) : nullptr; f && decimals < 0 && f->is_number()) {
+            decimals = f->decimals;
+            places = decimals > 0 ? f->width - decimals - 1 : f->width;
+        }
+        auto* e = new number_edit(places, decimals, owner);
         binder.number(field, e);
         w = e;
         break;

@@ -161,9 +161,11 @@ struct field_row {
 
 // Makes the control of a row, named after its field, binds it to the field (a code row's
 // box reads and writes the field of record and lists code_lists[b]) and adds it to the form
-// under its caption; a tick box carries its caption itself. Answers the control.
+// under its caption; a tick box carries its caption itself. A number row without an entry
+// mask takes the places and decimals of its field in `table` (the catalogue's), so that the
+// box refuses what the field cannot hold. Answers the control.
 QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder, QVariantMap* record,
-                       const field_row& row, const QStringList& code_lists = {});
+                       const field_row& row, const QStringList& code_lists = {}, const db::table_def* table = nullptr);
 
 // ---- the frame of a register window
 
