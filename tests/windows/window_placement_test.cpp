@@ -8,6 +8,7 @@
 #include "shell/forms/main_window.h"
 #include "shell/menu_table.h"
 #include "station/forms/station_forms.h"
+#include "platform/db/alias_registry.h"
 #include "platform/ui/widget_interaction.h"
 #include "station/registers/forms/register_frame_ui.h"
 
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -172,4 +174,24 @@ TEST_F(WindowPlacement, PolarDiagramOpensBesideTheLabelsThatToggleIt)
     EXPECT_TRUE(QRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size()).contains(g)) << text(g);
     area->closeAllSubWindows();
     QApplication::processEvents();
+}
+
+TEST_F(WindowPlacement, KilepesClosesTheFormWithItsWindowAndLetsGoOfItsTables)
+{
+    shell::main_window win(&ctx);
+    shell::build_main_menu(&win);
+    win.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_partner"), &win));
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_TRUE(db::alias_registry::instance().any_open({QStringLiteral("pk_partner")}));
+    auto* kilep = area->findChild<QToolButton*>(QStringLiteral("pb_kilep"));
+    ASSERT_NE(kilep, nullptr);
+    kilep->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(area->findChild<QWidget*>(QStringLiteral("qev_partner")), nullptr);
+    EXPECT_FALSE(db::alias_registry::instance().any_open({QStringLiteral("pk_partner")}));
 }
