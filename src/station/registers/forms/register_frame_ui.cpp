@@ -610,7 +610,12 @@ qint64 plain_pick_list(const pick_request& request)
             items << new QStandardItem(t);
         model->appendRow(items);
     }
+    // The columns are headed by the fields they show and fill the list's width.
+    model->setHorizontalHeaderLabels(request.shown);
     view->setModel(model);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->verticalHeader()->hide();
+    dlg.resize(520, 420);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
     layout->addWidget(search);
     layout->addWidget(view);
