@@ -14,12 +14,14 @@
 
 #include "registry_test_env.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +35,27 @@ namespace {
 std::string text(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The captions of a window that do not fit their room: labels on one line and buttons.
+QStringList cut_captions(const QWidget* window)
+{
+    QStringList cut;
+    for (const QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText)
+            continue;
+        const QString t = QString(l->text()).remove(u'&');
+        if (l->fontMetrics().horizontalAdvance(t) > l->contentsRect().width())
+            cut << t;
+    }
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty())
+            continue;
+        const QString t = QString(b->text()).remove(u'&');
+        if (b->fontMetrics().horizontalAdvance(t) > b->width())
+            cut << t;
+    }
+    return cut;
 }
 
 void collect_bars(const QList<shell::menu_item>& items, QList<const shell::menu_item*>& out)
@@ -86,6 +109,7 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (QWidget* m = QApplication::activeModalWidget()) {
                 modal = m->frameGeometry();
+                EXPECT_EQ(cut_captions(m).join(u'|'), QString()) << "captions cut short";
                 m->close();
             }
         });
@@ -104,6 +128,14 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
             const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
             EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
             EXPECT_FALSE(sub->windowTitle().isEmpty());
+            EXPECT_EQ(cut_captions(sub).join(u'|'), QString()) << "captions cut short";
+            // Every page of the form, each in turn.
+            for (QTabWidget* tabs : sub->findChildren<QTabWidget*>())
+                for (int i = 0; i < tabs->count(); ++i) {
+                    tabs->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    EXPECT_EQ(cut_captions(sub).join(u'|'), QString()) << "captions cut short on " << tabs->tabText(i).toStdString();
+                }
         }
         // The menu stays usable while the modeless form is open.
         EXPECT_TRUE(win.menuBar()->isVisible());
