@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qaltin;
 
 namespace {
@@ -76,6 +78,15 @@ protected:
         geodesy::register_forms();
         station::register_forms();
     }
+    // The main window with its menu, shown as large as the screen lets it.
+    std::unique_ptr<shell::main_window> show_main_window()
+    {
+        auto win = std::make_unique<shell::main_window>(&ctx);
+        shell::build_main_menu(win.get());
+        win->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        return win;
+    }
 };
 
 }  // namespace
@@ -83,10 +94,8 @@ protected:
 TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
-    shell::main_window win(&ctx);
-    shell::build_main_menu(&win);
-    win.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
     auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
     ASSERT_NE(area, nullptr);
     const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
@@ -149,10 +158,8 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
 
 TEST_F(WindowPlacement, StatusTextsShowInTheMainWindowAndFormsDoNotHideEachOther)
 {
-    shell::main_window win(&ctx);
-    shell::build_main_menu(&win);
-    win.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
     ui::widget_interaction widgets;
     widgets.status(QStringLiteral("Rekord rögzítve"), 0, false, false);
     QLabel* shown = nullptr;
@@ -177,10 +184,8 @@ TEST_F(WindowPlacement, StatusTextsShowInTheMainWindowAndFormsDoNotHideEachOther
 
 TEST_F(WindowPlacement, PolarDiagramOpensBesideTheLabelsThatToggleIt)
 {
-    shell::main_window win(&ctx);
-    shell::build_main_menu(&win);
-    win.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
     auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
     ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_antenna"), &win));
     QApplication::processEvents();
@@ -210,10 +215,8 @@ TEST_F(WindowPlacement, PolarDiagramOpensBesideTheLabelsThatToggleIt)
 
 TEST_F(WindowPlacement, KilepesClosesTheFormWithItsWindowAndLetsGoOfItsTables)
 {
-    shell::main_window win(&ctx);
-    shell::build_main_menu(&win);
-    win.showMaximized();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
     auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
     ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_partner"), &win));
     ASSERT_EQ(area->subWindowList().size(), 1);
