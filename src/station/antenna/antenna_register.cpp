@@ -1,5 +1,7 @@
 #include "station/antenna/antenna_register.h"
 
+#include "station/rules/registry_rules.h"
+
 #include "shell/app_context.h"
 #include "shell/lastkey.h"
 
@@ -92,21 +94,6 @@ const std::array<slot_info, antenna_slot_count>& antenna_slots()
          QStringLiteral("Keresztpolarizációs csill."), -5, platform_rgb(255, 0, 0), 520, 130},
     }};
     return slots;
-}
-
-bool check_antenna_polar(const QString& code)
-{
-    static const QStringList allowed{QStringLiteral("CL"), QStringLiteral("CR"), QStringLiteral("D"),
-                                     QStringLiteral("H"),  QStringLiteral("L"),  QStringLiteral("M"),
-                                     QStringLiteral("SL"), QStringLiteral("SR"), QStringLiteral("V")};
-    const QString c = code.trimmed();
-    if (c.isEmpty() || allowed.contains(c))
-        return true;
-    ui::message(QStringLiteral("Helytelenül megadott antenna polarizáció!") + crlf
-                    + QStringLiteral("Lehetséges érték: CL, CR, D, H, L, M, SL, SR, V.") + crlf + QStringLiteral("\n")
-                    + QStringLiteral("Kérem, javítsa a megadott értéket!"),
-                ui::msg_info, QStringLiteral("Adat probléma"));
-    return false;
 }
 
 std::optional<double> parse_number(const QString& text)
@@ -511,7 +498,7 @@ bool antenna_register::check_record(const QVariantMap& record, QString* focus_fi
         return refuse(QStringLiteral("Nem lehet üres az antenna név mező!"), QStringLiteral("nev"));
     if (field_text(record, QStringLiteral("tipus")).isEmpty())
         return refuse(QStringLiteral("Nem lehet üres az antenna típusa mező!"), QStringLiteral("tipus"));
-    if (!check_antenna_polar(record.value(QStringLiteral("polar")).toString())) {
+    if (!rules::qev_check_antpolar(record.value(QStringLiteral("polar")).toString(), QStringLiteral("w"), QStringLiteral("A")).ok) {
         if (focus_field)
             *focus_field = QStringLiteral("polar");
         return false;

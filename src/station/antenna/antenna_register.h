@@ -46,9 +46,6 @@ struct antenna_point {
 inline const QString msg_no_right_modify =
     QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
 
-// The polarisation codes an antenna may have; the message of a bad one is shown here.
-bool check_antenna_polar(const QString& code);
-
 // A number typed by the user (a comma counts as the decimal point); nullopt when the text
 // is not a number.
 std::optional<double> parse_number(const QString& text);

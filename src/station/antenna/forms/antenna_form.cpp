@@ -1,6 +1,7 @@
 #include "station/antenna/forms/antenna_form.h"
 
 #include "station/registers/forms/pattern_curve_editor.h"
+#include "station/rules/registry_rules.h"
 
 #include "station/reports/datasheet_print.h"
 
@@ -173,7 +174,7 @@ QWidget* qev_antenna::build_fields()
             auto* e = static_cast<QLineEdit*>(w);
             connect(e, &QLineEdit::editingFinished, this, [this, e] {
                 field_rule([e] {
-                    if (!check_antenna_polar(e->text()))
+                    if (!rules::qev_check_antpolar(e->text(), QStringLiteral("i"), QString()).ok)
                         e->setFocus();
                 });
             });
