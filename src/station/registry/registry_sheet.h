@@ -1,0 +1,136 @@
+#pragma once
+// The station registry window's data, without widgets: one network with one of its
+// stations, as memory records (copies of the stored rows) and the station's cells,
+// frequencies and links as rows held by the sheet while they are edited. Loading fills
+// them from the registry; the save writes them back in one transaction; a station is
+// deleted with everything below it; new cells and the defaults of a chosen equipment or
+// antenna are filled in here. The window and the dialogs only read and change this state.
+
+#include "station/registers/register_frame.h"
+
+#include "shell/user.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qaltin::station::registry {
+
+// Row colours of the cells (platform RGB: red + 256 green + 65536 blue); colour number n
+// (1..8) is a_rgbhatter()[n - 1].
+const QList<int>& a_rgbhatter();
+// The colour number of the k-th loaded cell (k from 0) and of a new cell with id -n.
+int loaded_cell_colour(int k);
+int new_cell_colour(qint64 temp_id);
+
+// A removed cell or frequency stays in the sheet until the save, marked.
+inline constexpr qint64 removed_id = -10000;
+
+// The work rows' layouts: the field rules of their values (widths, decimals) and the names
+// shared with the registry tables, through which rows are copied field by field.
+const db::table_def& tmpcella_def();
+const db::table_def& tmpfrekvencia_def();
+const db::table_def& tmpsitekapcsolat_def();
+
+struct sheet_row {
+    QVariantMap values;
+    bool removed = false;
+    qint64 id(const QString& field) const { return values.value(field).toLongLong(); }
+};
+
+// One direction's effective height.
+struct heff_row {
+    int irany = 0;
+    double heff = 0;
+};
+
+// Where a refused save puts the user: a page and a control.
+struct save_focus {
+    QString page;     // "pg_hal", "pg_all", "pg_cella", "pg_jarmu"
+    QString control;  // the control's name
+};
+
+struct save_result {
+    bool saved = false;    // every step that had something to write is in the file
+    QString summary;       // the lines the user saw
+    std::optional<save_focus> focus;
+};
+
+class registry_sheet {
+public:
+    // The registry opened under the window's prefix ("fu_"); the sheet holds no table open
+    // of its own.
+    explicit registry_sheet(const registry_session& session);
+
+    // ---- memory records
+    QVariantMap ohalozat, ohaltulaj, ohaluzemelteto, ohalfizeto, ohalbekuldo, ohaltervezo, ohalugyintezo;
+    QVariantMap ojarmu, ojarmutulaj;
+    QVariantMap osite, ositethtulaj, oberendezes, oberantenna;
+    QVariantMap ocella, oantenna, otmpfr, otmpfr_szolgaltato;
+
+    // ---- the station's rows as edited
+    QList<sheet_row> cells;        // tmpcella, in cellaid order
+    QList<sheet_row> frequencies;  // tmpfrekvencia, by cell then frequency pair
+    QList<sheet_row> links;        // tmpsitekapcsolat
+    QList<heff_row> a_siteheff;    // ascending direction; empty: no effective heights
+    int current_cell = -1;         // index into cells, -1: none
+
+    // ---- loading
+    // `Init`: the most recently added network and its first station by station code.
+    void init();
+    // `database_read`: the network and station of these ids (0: blank) into the records.
+    void database_read(qint64 halozatid, qint64 siteid);
+    // `get_newemptyobject`: "ALL" clears the network and everything below it, any other
+    // text ("NEWSITE") the station level only.
+    void get_newemptyobject(const QString& muvelet);
+    // True when the sheet differs from what was last read or saved.
+    bool modified() const;
+    // Takes the current sheet as the one last read or saved.
+    void mark_unmodified();
+
+    // ---- the save chain
+    save_result adatmentes(const shell::dolgozo& worker);
+
+    // ---- deletion and defaults
+    // `delete_site_current`: deletes a stored station with its links (and other stations'
+    // links to it), heights, cells, radiation rows, frequencies and broadcast rows, in one
+    // transaction. False with the message shown when it could not be done.
+    bool delete_site(qint64 siteid);
+    // `chk_empty_tmpcella`: no visible cell. Moves to the first visible one when the
+    // current is none or removed.
+    bool chk_empty_tmpcella();
+    // `cr_site_newcella`: appends a new cell (-1, -2, ...) and makes it current.
+    bool cr_site_newcella();
+    // `fill_site_from_ber`: after an equipment was chosen (oberendezes, osite.berid set).
+    void fill_site_from_ber();
+    // `fill_cellaant_from_berant`: the equipment's default antenna on the current cell.
+    bool fill_cellaant_from_berant();
+    // `fill_cellaant_from_antenna`: after the current cell's antenna changed (oantenna
+    // holds the new one, blank after a disconnection).
+    bool fill_cellaant_from_antenna(double regi_nyereseg);
+
+    // Removes a cell (with its frequencies) from the sheet; the save deletes the stored ones.
+    void remove_cell(int index);
+    // Frequencies of a cell that are not removed.
+    QList<int> frequencies_of(qint64 cellaid) const;
+
+private:
+    const registry_session& session_;
+    const db::database& db() const { return session_.db(); }
+    QVariantMap row_or_blank(const QString& table, const QString& key_field, qint64 key) const;
+    void read_cells();
+    void read_frequencies();
+    void read_links();
+    void set_current_cell(int index);
+    QString snapshot() const;
+    QString saved_snapshot_;
+};
+
+// `basestation`: the trimmed station class is one of FB, FX, FL, FS, FH, FG, FP, FA, FR, BC, BT.
+bool is_basestation(const QString& osztaly);
+// The emission designator of an equipment's transmit bandwidth (12.5, 20, 25, 200 kHz).
+QString adasmod_of_bandwidth(double txsavszkhz);
+
+}  // namespace qaltin::station::registry
