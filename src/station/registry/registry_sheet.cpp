@@ -6,7 +6,7 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/text/text.h"
-#include "platform/ui/message.h"
+#include "platform/message.h"
 
 #include <QDataStream>
 #include <QIODevice>
