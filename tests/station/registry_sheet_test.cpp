@@ -247,14 +247,16 @@ TEST_F(RegistrySheet, ARefusedOrFailedStepWritesNothing)
         ASSERT_TRUE(s.cr_site_newcella());
         add_frequency(s, 150.0, 154.6);
         r.spoil(s);
-        if (r.trigger)
+        if (r.trigger) {
             ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER spoil BEFORE INSERT ON %1 "
                                                          "BEGIN SELECT RAISE(ABORT, 'nem írható'); END")
                                               .arg(QString::fromLatin1(r.trigger))));
+        }
         rec.clear();
         const save_result res = s.adatmentes(worker);
-        if (r.trigger)
+        if (r.trigger) {
             ASSERT_TRUE(session.db().exec(QStringLiteral("DROP TRIGGER spoil")));
+        }
         EXPECT_FALSE(res.saved);
         EXPECT_TRUE(res.summary.contains(QString::fromUtf8(r.line))) << res.summary.toStdString();
         EXPECT_TRUE(res.summary.endsWith(QStringLiteral("A mentést visszavontam, az adatbázis változatlan maradt.")));

@@ -3,6 +3,7 @@
 #include "station/antenna/forms/antenna_forms.h"
 #include "station/registers/forms/berendezes_form.h"
 #include "station/registers/forms/register_forms.h"
+#include "station/registry/forms/qev_adatkarbantarto.h"
 #include "station/reports/forms/report_forms.h"
 
 namespace qaltin::station {
@@ -12,6 +13,7 @@ void register_forms()
     register_register_forms();
     register_report_forms();
     register_antenna_forms();
+    registry::register_registry_forms();
     // The equipment register opens the antenna register for a new or a shown antenna.
     set_antenna_register_call(&qev_antenna_modal);
 }

@@ -50,6 +50,8 @@ public:
 
     bool is_open() const { return db_.is_open(); }
     const QString& prefix() const { return prefix_; }
+    // The registry's file as the workspace holds it.
+    const QString& container_path() const { return container_path_; }
     const db::database& db() const { return db_; }
     // The catalogue entry of a registry table; it exists for every table the registry has.
     const db::table_def& def(const QString& table) const;

@@ -1,0 +1,445 @@
+#include "station/registry/forms/qev_adatkarbantarto.h"
+
+#include "station/registry/forms/sheet_models.h"
+#include "station/rules/registry_rules.h"
+
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+
+#include "platform/db/field_rules.h"
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::station::registry {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+std::vector<sheet_column> cell_columns()
+{
+    return {{"Cella név", "cellanev", -1, 20, "Cella elnevezése"},
+            {"Hant", "hant", 1, 0, "Antenna magasság [m]"},
+            {"Azimut", "azimut", 2, 0, "Antenna iránya északhoz viszonyítva [fok]"},
+            {"Elev.", "elevacio", 2, 0, "Antenna emelése [fok]  /Fel- pozitív/"},
+            {"Pol", "polar", -1, 2, "Polarizáció lehetséges értékei: H, V, D, L, M, CL, CR, SL, SR"},
+            {"Ant.id", "antid", -2, 0, "Antenna egyedi azonosítója"},
+            {"Cella id", "cellaid", -2, 0, "Cella azonosítója /Csak olvasható/"}};
+}
+
+std::vector<sheet_column> frequency_columns()
+{
+    return {{"Adófr. [MHz]", "afr", 6, 0, "Adási frekvencia [MHz]"},
+            {"Vevőfr. [MHz]", "vfr", 6, 0, "Vételi frekvencia [MHz]"},
+            {"Frhj", "frhj", 0, 0,
+             "Kódolás: 1-Kiz.,  2-Megosztott,  3-Közös,  4-Kizárólagos bp-i,  5-Megosztott bp-i,  6-Közös bp-i"},
+            {"Tx sávsz. [kHz]", "txsavszkhz", 2, 0, "Adási sávszélesség [kHz]"},
+            {"Rx sávsz. [kHz]", "rxsavszkhz", 2, 0, "Vételi sávszélesség [kHz]"},
+            {"Cella id", "cellaid", -2, 0, "A frekvenciához tartozó cella azonosítója"}};
+}
+
+void setup_grid(QTableView* grid, const QString& name)
+{
+    grid->setObjectName(name);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+}
+
+action_button* command_button(QWidget* parent, const char* name, const char* icon_text, const char* tooltip,
+                              const char* status)
+{
+    auto* b = new action_button(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QString::fromUtf8(icon_text));
+    b->setToolTip(QString::fromUtf8(tooltip));
+    b->setStatusTip(QString::fromUtf8(status));
+    b->setMinimumSize(36, 30);
+    return b;
+}
+
+}  // namespace
+
+qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("qev_adatkarbantarto"));
+    shell::load_form_environment(oenv_, worker_);
+    if (!session_.open(oenv_)) {
+        kileptetes_ = true;
+        return;
+    }
+    sheet_ = std::make_unique<registry_sheet>(session_);
+    setWindowTitle(QStringLiteral("Állomás adatok") + QStringLiteral("     /Dbc: ")
+                   + QDir::toNativeSeparators(session_.container_path()) + u'/');
+    build();
+    sheet_->init();
+    settle();
+}
+
+void qev_adatkarbantarto::settle()
+{
+    // The sheet as the boxes show it is the sheet as read or saved.
+    refresh();
+    store();
+    sheet_->mark_unmodified();
+}
+
+qev_adatkarbantarto::~qev_adatkarbantarto()
+{
+    if (grd_cella_)
+        grd_cella_->setModel(nullptr);
+    if (grd_freki_)
+        grd_freki_->setModel(nullptr);
+    sheet_.reset();
+    session_.close();
+}
+
+QLineEdit* qev_adatkarbantarto::line(record_binder& binder, const QString& field, int length, bool upper)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(field);
+    e->setMaxLength(length);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(length, 60) + 2, u'M')));
+    binder.text(field, e, upper);
+    return e;
+}
+
+number_edit* qev_adatkarbantarto::number(record_binder& binder, const QString& field, int places, int decimals)
+{
+    auto* e = new number_edit(places, decimals, this);
+    e->setObjectName(field);
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(places + std::max(decimals, 0) + 3, u'0')));
+    binder.number(field, e);
+    return e;
+}
+
+// A partner code box: a typed code (written back with six digits) finds the partner, whose
+// id goes into the record's field and whose name the label shows.
+QLineEdit* qev_adatkarbantarto::partner_code(const QString& name, QVariantMap& record, const char* id_field,
+                                             QVariantMap& partner, QLabel** name_label)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setMaxLength(6);
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), e));
+    auto* label = new QLabel(this);
+    label->setObjectName(name.section(u'_', 0, 0) + QStringLiteral("_nev"));
+    *name_label = label;
+    const QString field = QString::fromLatin1(id_field);
+    auto apply = [this, e, &record, &partner, field] {
+        const QString typed = e->text().trimmed();
+        if (typed == partner.value(QStringLiteral("partnerkod")).toString().trimmed())
+            return;
+        if (typed.isEmpty()) {
+            record.insert(field, 0);
+            partner = session_.blank(QStringLiteral("partner"));
+            return;
+        }
+        const QString code = typed.rightJustified(6, u'0');
+        auto q = session_.db().exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"),
+                                    {code});
+        if (!q || !q->next()) {
+            ui::status(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!"), 2000, true);
+            e->setText(partner.value(QStringLiteral("partnerkod")).toString());
+            return;
+        }
+        const qint64 id = q->value(0).toLongLong();
+        record.insert(field, id);
+        partner = *session_.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id);
+    };
+    partner_codes_.push_back(apply);
+    connect(e, &QLineEdit::editingFinished, this, [this, apply] {
+        store();
+        apply();
+        refresh();
+    });
+    return e;
+}
+
+void qev_adatkarbantarto::build()
+{
+    auto* root = new QVBoxLayout(this);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pbg_file"));
+    auto* bar_row = new QHBoxLayout(bar);
+    bar_row->setContentsMargins(0, 0, 0, 0);
+    auto* pb_new = command_button(bar, "pb_new", "Új", "Bal- új adatlap ,  Jobb- azonosítók törlése, régi adatok maradnak",
+                                  "Új, üres azonosítójú hálózat vagy állomás adatlapot helyez a képernyőre");
+    auto* pb_save = command_button(bar, "pb_save", "Mentés", "Mentés / Export",
+                                   "Bal- Képernyő adatainak mentése lemezre , Jobb- Qelmo3 adatok exportja.");
+    auto* pb_del = command_button(bar, "pb_del", "Törlés", "Adatok törlése", "Adatlap törlése beállítások után");
+    auto* pb_esc = command_button(bar, "pb_esc", "Kilépés", "Kilépés az ablakból", "Kilépés a karbantartóból mentés nélkül");
+    auto* pb_print = command_button(bar, "pb_print", "Nyomtatás", "Nyomtatás", "Bal gomb- Nyomtatás leválogatás");
+    for (auto* b : {pb_new, pb_save, pb_del, pb_esc, pb_print})
+        bar_row->addWidget(b);
+    bar_row->addStretch();
+    // New sheets, deletion and printing come with the command bar's own work.
+    for (auto* b : {pb_new, pb_del, pb_print})
+        b->setEnabled(false);
+    connect(pb_save, &QToolButton::clicked, this, &qev_adatkarbantarto::adatmentes);
+    connect(pb_esc, &QToolButton::clicked, this, [this] { closewindow(); });
+    root->addWidget(bar);
+
+    pgf_ = new QTabWidget(this);
+    pgf_->setObjectName(QStringLiteral("pgf"));
+    const auto scrolled = [this](QWidget* page, const QString& name) {
+        auto* area = new QScrollArea(this);
+        area->setObjectName(name);
+        area->setWidgetResizable(true);
+        area->setWidget(page);
+        return area;
+    };
+    pgf_->addTab(scrolled(network_page(), QStringLiteral("pg_hal")), QStringLiteral("Hálózat"));
+    pgf_->addTab(scrolled(station_page(), QStringLiteral("pg_all")), QStringLiteral("Állomás"));
+    pgf_->addTab(scrolled(cell_page(), QStringLiteral("pg_cella")), QStringLiteral("Cella / Sugárzási jellemzők"));
+    pgf_->addTab(scrolled(vehicle_page(), QStringLiteral("pg_jarmu")), QStringLiteral("Jármű"));
+    // Whatever the cursor was in is in the sheet before another page shows it.
+    connect(pgf_, &QTabWidget::tabBarClicked, this, [this](int) { store(); });
+    root->addWidget(pgf_);
+    resize(1000, 640);
+}
+
+QWidget* qev_adatkarbantarto::network_page()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    form->addRow(QStringLiteral("Hálózatkód: "), line(net_binder_, QStringLiteral("halozatkod"), 6));
+    form->addRow(QStringLiteral("Okiratszám: "), line(net_binder_, QStringLiteral("okiratszam"), 20));
+    auto* owner_row = new QHBoxLayout;
+    owner_code_ = partner_code(QStringLiteral("ohaltulaj_partnerkod"), sheet_->ohalozat, "pid_tulaj", sheet_->ohaltulaj, &owner_name_);
+    owner_row->addWidget(owner_code_);
+    owner_row->addWidget(owner_name_, 1);
+    form->addRow(QStringLiteral("Tulajdonos: "), owner_row);
+    form->addRow(QStringLiteral("Szolgálat: "), line(net_binder_, QStringLiteral("szolgalat"), 2));
+    form->addRow(QStringLiteral("Alszolgálat: "), line(net_binder_, QStringLiteral("alszolgalat"), 4));
+    form->addRow(QStringLiteral("Hálózati díjkategória: "), line(net_binder_, QStringLiteral("haldijkat"), 2));
+    return page;
+}
+
+QWidget* qev_adatkarbantarto::station_page()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    auto* kod = line(site_binder_, QStringLiteral("allomaskod"), 4);
+    kod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), kod));
+    form->addRow(QStringLiteral("Állomáskód: "), kod);
+    form->addRow(QStringLiteral("Állomás neve: "), line(site_binder_, QStringLiteral("allomasnev"), 50));
+    form->addRow(QStringLiteral("Darabszám: "), number(site_binder_, QStringLiteral("darabszam"), 5, 0));
+    form->addRow(QStringLiteral("Osztály: "), line(site_binder_, QStringLiteral("osztaly"), 2, true));
+    form->addRow(QStringLiteral("EOV X: "), number(site_binder_, QStringLiteral("eovx"), 6, 0));
+    form->addRow(QStringLiteral("EOV Y: "), number(site_binder_, QStringLiteral("eovy"), 6, 0));
+    form->addRow(QStringLiteral("Állomás díjkategória: "), line(site_binder_, QStringLiteral("alldijkat"), 2));
+    form->addRow(QStringLiteral("Berendezés díjkategória: "), line(site_binder_, QStringLiteral("berdijkat"), 2));
+    return page;
+}
+
+QWidget* qev_adatkarbantarto::cell_page()
+{
+    auto* page = new QWidget;
+    auto* box = new QVBoxLayout(page);
+    auto* cells = new sheet_grid(page);
+    setup_grid(cells, QStringLiteral("grd_cella"));
+    cells_model_ = new sheet_rows_model(sheet_->cells, cell_columns(), this);
+    cells_model_->set_accept([](const QString& field, const QVariant& v) {
+        return field != u"polar" || rules::qev_check_antpolar(v.toString(), QStringLiteral("i"), QString()).ok;
+    });
+    cells->setModel(cells_model_);
+    cells->on_empty_double_click = [this] { add_cell(); };
+    connect(cells->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) { cell_chosen(now.row()); });
+    grd_cella_ = cells;
+    auto* freqs = new sheet_grid(page);
+    setup_grid(freqs, QStringLiteral("grd_freki"));
+    freq_model_ = new sheet_rows_model(sheet_->frequencies, frequency_columns(), this);
+    freqs->setModel(freq_model_);
+    freqs->on_empty_double_click = [this] { add_frequency(); };
+    grd_freki_ = freqs;
+    box->addWidget(new QLabel(QStringLiteral("Cellák (új cella: dupla kattintás a lista üres részén)"), page));
+    box->addWidget(cells, 1);
+    box->addWidget(new QLabel(QStringLiteral("Frekvenciák (új frekvencia: dupla kattintás a lista üres részén)"), page));
+    box->addWidget(freqs, 1);
+    return page;
+}
+
+QWidget* qev_adatkarbantarto::vehicle_page()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    auto* owner_row = new QHBoxLayout;
+    vehicle_owner_code_ = partner_code(QStringLiteral("ojarmutulaj_partnerkod"), sheet_->ojarmu, "pid_tulaj",
+                                       sheet_->ojarmutulaj, &vehicle_owner_name_);
+    vehicle_owner_code_->setObjectName(QStringLiteral("cont_tulaj.partnerkod"));
+    owner_row->addWidget(vehicle_owner_code_);
+    owner_row->addWidget(vehicle_owner_name_, 1);
+    form->addRow(QStringLiteral("Tulajdonos: "), owner_row);
+    auto* ship_name = line(vehicle_binder_, QStringLiteral("sh_name"), 50);
+    ship_name->setObjectName(QStringLiteral("cont_ship.sh_name"));
+    form->addRow(QStringLiteral("Hajó neve: "), ship_name);
+    auto* ship_type = line(vehicle_binder_, QStringLiteral("sh_ship_type"), 10);
+    ship_type->setObjectName(QStringLiteral("cont_ship.sh_ship_type"));
+    form->addRow(QStringLiteral("Hajó típusa: "), ship_type);
+    auto* nat = line(vehicle_binder_, QStringLiteral("ai_nat"), 10);
+    nat->setObjectName(QStringLiteral("cont_aero.ai_nat"));
+    form->addRow(QStringLiteral("Regisztrációs jel: "), nat);
+    auto* call = line(vehicle_binder_, QStringLiteral("ai_call"), 20);
+    call->setObjectName(QStringLiteral("cont_aero.ai_call"));
+    form->addRow(QStringLiteral("Hívónév: "), call);
+    return page;
+}
+
+void qev_adatkarbantarto::store()
+{
+    if (!sheet_)
+        return;
+    // An editor still open in a grid gives its text to the row first.
+    for (sheet_grid* grid : {grd_cella_, grd_freki_})
+        if (grid)
+            grid->commit_open_editor();
+    net_binder_.store(sheet_->ohalozat);
+    site_binder_.store(sheet_->osite);
+    vehicle_binder_.store(sheet_->ojarmu);
+    for (const auto& apply : partner_codes_)
+        apply();
+    if (sheet_->current_cell >= 0)
+        sheet_->ocella = sheet_->cells.at(sheet_->current_cell).values;
+}
+
+void qev_adatkarbantarto::refresh()
+{
+    if (!sheet_)
+        return;
+    net_binder_.load(sheet_->ohalozat);
+    site_binder_.load(sheet_->osite);
+    vehicle_binder_.load(sheet_->ojarmu);
+    owner_code_->setText(sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString());
+    owner_name_->setText(text::rtrim(sheet_->ohaltulaj.value(QStringLiteral("nev")).toString()));
+    vehicle_owner_code_->setText(sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString());
+    vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
+    cells_model_->reload();
+    freq_model_->reload();
+    if (const int row = cells_model_->grid_row(sheet_->current_cell); row >= 0)
+        grd_cella_->selectRow(row);
+}
+
+void qev_adatkarbantarto::cell_chosen(int grid_row)
+{
+    const int at = cells_model_->sheet_index(grid_row);
+    if (at < 0 || at == sheet_->current_cell)
+        return;
+    sheet_->current_cell = at;
+    sheet_->ocella = sheet_->cells.at(at).values;
+}
+
+void qev_adatkarbantarto::add_cell()
+{
+    store();
+    if (!sheet_->cr_site_newcella())
+        return;
+    refresh();
+    grd_cella_->setCurrentIndex(cells_model_->index(cells_model_->grid_row(sheet_->current_cell), 0));
+}
+
+void qev_adatkarbantarto::add_frequency()
+{
+    store();
+    if (sheet_->chk_empty_tmpcella() && !sheet_->cr_site_newcella())
+        return;
+    sheet_row row;
+    for (const auto& f : tmpfrekvencia_def().fields)
+        row.values.insert(f.name, db::blank_value(f));
+    row.values.insert(QStringLiteral("cellaid"), sheet_->ocella.value(QStringLiteral("cellaid")));
+    row.values.insert(QStringLiteral("rgbhatter"), sheet_->ocella.value(QStringLiteral("rgbhatter")));
+    row.values.insert(QStringLiteral("txsavszkhz"), sheet_->osite.value(QStringLiteral("txsavszkhz")));
+    row.values.insert(QStringLiteral("rxsavszkhz"), sheet_->osite.value(QStringLiteral("rxsavszkhz")));
+    sheet_->frequencies.append(row);
+    refresh();
+    grd_freki_->setCurrentIndex(freq_model_->index(freq_model_->grid_row(int(sheet_->frequencies.size()) - 1), 0));
+}
+
+void qev_adatkarbantarto::show_focus(const save_focus& focus)
+{
+    for (int i = 0; i < pgf_->count(); ++i)
+        if (pgf_->widget(i)->objectName() == focus.page)
+            pgf_->setCurrentIndex(i);
+    if (QWidget* w = findChild<QWidget*>(focus.control))
+        w->setFocus();
+}
+
+void qev_adatkarbantarto::adatmentes()
+{
+    store();
+    const save_result r = sheet_->adatmentes(worker_);
+    if (r.saved)
+        settle();
+    else
+        refresh();
+    if (r.focus)
+        show_focus(*r.focus);
+}
+
+bool qev_adatkarbantarto::closewindow()
+{
+    if (sheet_) {
+        store();
+        if (sheet_->modified()
+            && ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!") + crlf
+                               + QStringLiteral("Biztosan elveted őket?"),
+                           ui::msg_question + 256, QStringLiteral("Figyelem"))
+                   != ui::id_yes)
+            return false;
+    }
+    closing_ = true;
+    close();
+    return true;
+}
+
+void qev_adatkarbantarto::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closewindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void qev_adatkarbantarto::closeEvent(QCloseEvent* event)
+{
+    // Only the command bar closes the window, and only after its question.
+    if (!closing_ && opened() && !closewindow()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void register_registry_forms()
+{
+    shell::form_registry::instance().add(QStringLiteral("qev_adatkarbantarto"), [](QWidget* parent, const QVariantList&) {
+        auto* w = new qev_adatkarbantarto(parent);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!w->opened()) {
+            w->deleteLater();
+            return;
+        }
+        w->show();
+    });
+}
+
+}  // namespace qaltin::station::registry

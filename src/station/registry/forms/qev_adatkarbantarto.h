@@ -1,0 +1,87 @@
+#pragma once
+// The station registry window: one network with one of its stations on four pages
+// ("Hálózat", "Állomás", "Cella / Sugárzási jellemzők", "Jármű"), the command bar above
+// them. The window only shows and edits the registry sheet; the sheet reads and saves.
+
+#include "station/registry/registry_sheet.h"
+#include "station/registers/forms/register_frame_ui.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTabWidget;
+class QTableView;
+
+namespace qaltin::station::registry {
+
+class sheet_rows_model;
+class sheet_grid;
+
+class qev_adatkarbantarto : public QWidget {
+    Q_OBJECT
+public:
+    explicit qev_adatkarbantarto(QWidget* parent = nullptr);
+    ~qev_adatkarbantarto() override;
+
+    // False when the registry or its tables could not be opened: the window then closes.
+    bool opened() const { return !kileptetes_; }
+    registry_sheet& sheet() { return *sheet_; }
+    shell::dolgozo& worker() { return worker_; }
+
+    // `adatmentes`: takes what is typed and runs the save chain.
+    void adatmentes();
+    // `closewindow`: closes, after asking when the sheet holds unsaved changes; false
+    // when the user keeps the window.
+    bool closewindow();
+    // Shows the sheet again.
+    void refresh();
+    // Takes the typed values into the sheet (the control with the cursor included).
+    void store();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    QWidget* network_page();
+    QWidget* station_page();
+    QWidget* cell_page();
+    QWidget* vehicle_page();
+    QLineEdit* line(record_binder& binder, const QString& field, int length, bool upper = false);
+    number_edit* number(record_binder& binder, const QString& field, int places, int decimals);
+    QLineEdit* partner_code(const QString& name, QVariantMap& record, const char* id_field, QVariantMap& partner,
+                            class QLabel** name_label);
+    void cell_chosen(int grid_row);
+    void add_cell();
+    void add_frequency();
+    void show_focus(const save_focus& focus);
+    void settle();
+
+    shell::radiokornyezet oenv_;
+    shell::dolgozo worker_;
+    registry_session session_{QStringLiteral("fu_")};
+    std::unique_ptr<registry_sheet> sheet_;
+    bool kileptetes_ = false;
+    bool closing_ = false;
+
+    QTabWidget* pgf_ = nullptr;
+    record_binder net_binder_, site_binder_, vehicle_binder_;
+    QLabel* owner_name_ = nullptr;
+    QLabel* vehicle_owner_name_ = nullptr;
+    QLineEdit* owner_code_ = nullptr;
+    QLineEdit* vehicle_owner_code_ = nullptr;
+    sheet_grid* grd_cella_ = nullptr;
+    sheet_grid* grd_freki_ = nullptr;
+    std::vector<std::function<void()>> partner_codes_;
+    sheet_rows_model* cells_model_ = nullptr;
+    sheet_rows_model* freq_model_ = nullptr;
+};
+
+// Registers the window with the form registry under "qev_adatkarbantarto".
+void register_registry_forms();
+
+}  // namespace qaltin::station::registry

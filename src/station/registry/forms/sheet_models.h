@@ -1,0 +1,64 @@
+#pragma once
+// Grid models over the registry sheet's cells and frequencies: the rows that are not
+// removed, each painted in its cell's colour; edits go into the sheet's rows.
+
+#include "station/registry/registry_sheet.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+namespace qaltin::station::registry {
+
+struct sheet_column {
+    const char* header;
+    const char* field;
+    int decimals;  // -1 text, -2 read-only number, otherwise a number with these decimals
+    int length;    // characters a text may have
+    const char* help;
+};
+
+class sheet_rows_model : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // rows: the sheet's list this model shows; accept: asked before a typed value is taken
+    // (field, value), false keeps the old one.
+    sheet_rows_model(QList<sheet_row>& rows, std::vector<sheet_column> columns, QObject* parent = nullptr);
+    void set_accept(std::function<bool(const QString&, const QVariant&)> accept) { accept_ = std::move(accept); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // The sheet's row index of a grid row, -1 when none; the grid row of a sheet row.
+    int sheet_index(int grid_row) const;
+    int grid_row(int sheet_index) const;
+    // The rows changed in the sheet: shows them again.
+    void reload();
+
+private:
+    QList<sheet_row>& rows_;
+    std::vector<sheet_column> columns_;
+    std::vector<int> visible_;
+    std::function<bool(const QString&, const QVariant&)> accept_;
+};
+
+// A grid of the sheet: its empty area below the rows answers a double click, and an
+// editor still open hands its text to the row when asked.
+class sheet_grid : public QTableView {
+    Q_OBJECT
+public:
+    using QTableView::QTableView;
+    std::function<void()> on_empty_double_click;
+    void commit_open_editor();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+}  // namespace qaltin::station::registry

@@ -1,0 +1,171 @@
+// The station registry window through its controls: what is typed on every page survives
+// page changes and reaches the registry with the save; a refused save shows the page and
+// the box; unsaved changes are not dropped without a question.
+
+#include "station/registry/forms/qev_adatkarbantarto.h"
+#include "station/registry/forms/sheet_models.h"
+
+#include "registry_test_env.h"
+
+#include "station/forms/station_forms.h"
+
+#include "shell/form_registry.h"
+
+#include <QApplication>
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station::registry;
+
+namespace {
+
+class RegistryWindow : public qaltin::testing::registry_env {
+protected:
+    void SetUp() override
+    {
+        registry_env::SetUp();
+        ctx.cur_user.uid = 7;
+        station::registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        owner = *s.db().insert(s.def(QStringLiteral("partner")),
+                               {{QStringLiteral("partnerkod"), QStringLiteral("000017")}, {QStringLiteral("nev"), QStringLiteral("Alfa Kft.")}});
+        s.close();
+        rec.clear();
+    }
+    std::unique_ptr<qev_adatkarbantarto> open()
+    {
+        auto w = std::make_unique<qev_adatkarbantarto>();
+        w->show();
+        return w;
+    }
+    static void type(qev_adatkarbantarto& w, const QString& name, const QString& text)
+    {
+        auto* e = w.findChild<QLineEdit*>(name);
+        ASSERT_NE(e, nullptr) << name.toStdString();
+        e->setFocus();
+        e->selectAll();
+        // Letters beyond ASCII go in as a paste would put them.
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            QTest::keyClicks(e, text);
+        else
+            e->insert(text);
+    }
+    static void page(qev_adatkarbantarto& w, int index)
+    {
+        auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pgf"));
+        Q_EMIT tabs->tabBarClicked(index);
+        tabs->setCurrentIndex(index);
+    }
+    qint64 count(const QString& sql)
+    {
+        auto q = registry_db().exec(sql);
+        return q && q->next() ? q->value(0).toLongLong() : -1;
+    }
+    qint64 owner = 0;
+};
+
+}  // namespace
+
+TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
+{
+    {
+        auto w = open();
+        EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Állomás adatok     /Dbc: ")));
+        EXPECT_TRUE(w->windowTitle().endsWith(u'/'));
+        type(*w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
+        type(*w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
+        type(*w, QStringLiteral("ohaltulaj_partnerkod"), QStringLiteral("17"));
+        type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
+        type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
+        page(*w, 1);
+        type(*w, QStringLiteral("allomaskod"), QStringLiteral("0042"));
+        type(*w, QStringLiteral("allomasnev"), QStringLiteral("Kékestető"));
+        type(*w, QStringLiteral("darabszam"), QStringLiteral("2"));
+        page(*w, 2);
+        // A cell and a frequency, typed into the grids.
+        w->sheet().cr_site_newcella();
+        w->refresh();
+        auto* cells = w->findChild<sheet_grid*>(QStringLiteral("grd_cella"));
+        ASSERT_NE(cells, nullptr);
+        ASSERT_EQ(cells->model()->rowCount(), 1);
+        ASSERT_TRUE(cells->model()->setData(cells->model()->index(0, 0), QStringLiteral("Észak"), Qt::EditRole));
+        EXPECT_FALSE(cells->model()->setData(cells->model()->index(0, 4), QStringLiteral("F"), Qt::EditRole));
+        EXPECT_TRUE(rec.saw(QStringLiteral("Helytelenül megadott antenna polarizáció!")));
+        page(*w, 0);
+        // The last box still has the cursor when the save is pressed.
+        type(*w, QStringLiteral("haldijkat"), QStringLiteral("1"));
+        rec.clear();
+        w->adatmentes();
+        EXPECT_FALSE(w->sheet().modified());
+        // Land mobile without station fee categories: saved, then the warning with the summary.
+        EXPECT_TRUE(rec.saw(QStringLiteral("Állomás frekvencia adatai mentve.")));
+        EXPECT_TRUE(rec.saw(QStringLiteral("Tarifa kategóriák beállítása nem megfelelő!")));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatkod = '000101' AND haldijkat = '1' "
+                                   "AND pid_tulaj = %1").arg(owner)),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE allomaskod = '0042' AND allomasnev = 'Kékestető' "
+                                   "AND darabszam = 2")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM cella WHERE cellanev = 'Észak' AND polar = 'V'")), 1);
+
+    // Opened again: the newest network with its station.
+    auto again = open();
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("halozatkod"))->text(), QStringLiteral("000101"));
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("allomasnev"))->text(), QStringLiteral("Kékestető"));
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("ohaltulaj_partnerkod"))->text(), QStringLiteral("000017"));
+    EXPECT_EQ(again->findChild<sheet_grid*>(QStringLiteral("grd_cella"))->model()->rowCount(), 1);
+}
+
+TEST_F(RegistryWindow, ARefusedSaveShowsThePageAndTheBox)
+{
+    auto w = open();
+    type(*w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
+    type(*w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
+    type(*w, QStringLiteral("ohaltulaj_partnerkod"), QStringLiteral("17"));
+    type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
+    type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
+    page(*w, 1);
+    type(*w, QStringLiteral("allomaskod"), QStringLiteral("0042"));
+    page(*w, 0);
+    rec.clear();
+    w->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az állomás nevét kötelező megadni!")));
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pgf"));
+    EXPECT_EQ(tabs->currentWidget()->objectName(), QStringLiteral("pg_all"));
+    EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>(QStringLiteral("allomasnev")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 0);
+    // What was typed is still on the sheet.
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("allomaskod"))->text(), QStringLiteral("0042"));
+}
+
+TEST_F(RegistryWindow, UnsavedChangesAreNotDroppedWithoutAQuestion)
+{
+    auto w = open();
+    EXPECT_TRUE(w->closewindow());  // nothing changed: no question
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    auto v = open();
+    type(*v, QStringLiteral("halozatkod"), QStringLiteral("000555"));
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(v->closewindow());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Az adatlapon el nem mentett módosítások vannak!\r\nBiztosan elveted őket?"));
+    EXPECT_TRUE(v->isVisible());
+    rec.answer_next(ui::id_yes);
+    EXPECT_TRUE(v->closewindow());
+}
+
+TEST_F(RegistryWindow, TheMenuOpensItByName)
+{
+    station::register_forms();
+    EXPECT_TRUE(shell::form_registry::instance().has(QStringLiteral("qev_adatkarbantarto")));
+}
