@@ -486,3 +486,36 @@ TEST_F(RegistrySheet, AUserWithoutRightsWritesNothing)
     EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 0);
 }
+
+TEST_F(RegistrySheet, CodeListsAndTheSteppingChain)
+{
+    // The code lists come from the start directory's code-list table, sorted by text.
+    const code_list places = load_aanttelhely_from_listitemcode(dir.path());
+    ASSERT_TRUE(places.loaded);
+    ASSERT_GE(places.rows.size(), 2);
+    for (qsizetype i = 1; i < places.rows.size(); ++i)
+        EXPECT_LE(places.rows[i - 1].first.localeAwareCompare(places.rows[i].first), 0);
+    EXPECT_TRUE(load_agsmsys_from_listitemcode(dir.path()).loaded);
+
+    // Partners by code, their networks by code and document, the stations by code; a
+    // partner without networks and a network without stations are positions of their own.
+    const qint64 b = insert(QStringLiteral("partner"), {{"partnerkod", "000009"}, {"nev", "Béta"}});
+    const qint64 lonely = insert(QStringLiteral("partner"), {{"partnerkod", "000099"}, {"nev", "Magányos"}});
+    const qint64 n2 = insert(QStringLiteral("halozat"), {{"halozatkod", "000002"}, {"okiratszam", "B"}, {"pid_tulaj", owner}});
+    const qint64 n1 = insert(QStringLiteral("halozat"), {{"halozatkod", "000002"}, {"okiratszam", "A"}, {"pid_tulaj", owner}});
+    const qint64 n3 = insert(QStringLiteral("halozat"), {{"halozatkod", "000001"}, {"okiratszam", "Z"}, {"pid_tulaj", b}});
+    const qint64 s2 = insert(QStringLiteral("site"), {{"halozatid", n1}, {"allomaskod", "0002"}});
+    const qint64 s1 = insert(QStringLiteral("site"), {{"halozatid", n1}, {"allomaskod", "0001"}});
+    const auto pos = [](qint64 p, qint64 n, qint64 s) { return std::tuple{p, n, s}; };
+    const auto flat = [](const QList<chain_position>& c) {
+        QList<std::tuple<qint64, qint64, qint64>> out;
+        for (const chain_position& x : c)
+            out.append({x.partnerid, x.halozatid, x.siteid});
+        return out;
+    };
+    EXPECT_EQ(flat(setrelation_phs(session.db(), QStringLiteral("SkipAll"))),
+              (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, s1), pos(owner, n1, s2),
+                                                         pos(owner, n2, 0), pos(lonely, 0, 0)}));
+    EXPECT_EQ(flat(setrelation_phs(session.db(), QStringLiteral("SkipHal"))),
+              (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, 0), pos(owner, n2, 0), pos(lonely, 0, 0)}));
+}

@@ -3,6 +3,7 @@
 #include "station/rules/registry_rules.h"
 
 #include "shell/app_context.h"
+#include "geodesy/listitemcode.h"
 
 #include "platform/db/field_rules.h"
 #include "platform/text/text.h"
@@ -189,6 +190,74 @@ QString adasmod_of_bandwidth(double txsavszkhz)
     case 20000: return QStringLiteral("271KG7WWT");
     default: return {};
     }
+}
+
+// ---- code lists and the stepping chain
+
+namespace {
+
+code_list load_code_list(const QString& tag, const QString& start_dir)
+{
+    code_list out;
+    const ui::codelist_rows read = geodesy::read_listitemcode(tag, start_dir);
+    out.loaded = read.error_code == 0;
+    for (const ui::list_item& item : read.rows)
+        out.rows.append({item.listaelem, item.itemcode});
+    std::stable_sort(out.rows.begin(), out.rows.end(),
+                     [](const auto& a, const auto& b) { return a.first.localeAwareCompare(b.first) < 0; });
+    if (!out.loaded || out.rows.isEmpty())
+        out.rows = {{QString(), QString()}};
+    return out;
+}
+
+}  // namespace
+
+code_list load_agsmsys_from_listitemcode(const QString& start_dir)
+{
+    return load_code_list(QStringLiteral("FrGsmSys"), start_dir);
+}
+
+code_list load_aanttelhely_from_listitemcode(const QString& start_dir)
+{
+    return load_code_list(QStringLiteral("CellaAntTelHely"), start_dir);
+}
+
+QList<chain_position> setrelation_phs(const db::database& db, const QString& lepestipus)
+{
+    QList<chain_position> out;
+    const bool stations = lepestipus == u"SkipAll";
+    const bool networks = stations || lepestipus == u"SkipHal";
+    auto partners = db.exec(QStringLiteral("SELECT partnerid FROM partner ORDER BY partnerkod, rowid"));
+    QList<qint64> partner_ids;
+    while (partners && partners->next())
+        partner_ids << partners->value(0).toLongLong();
+    partners = result<QSqlQuery>::failure(QString());
+    for (qint64 p : partner_ids) {
+        QList<qint64> nets;
+        if (networks) {
+            auto q = db.exec(QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? ORDER BY halozatkod, okiratszam, rowid"),
+                             {p});
+            while (q && q->next())
+                nets << q->value(0).toLongLong();
+        }
+        if (nets.isEmpty()) {
+            out.append({p, 0, 0});
+            continue;
+        }
+        for (qint64 n : nets) {
+            QList<qint64> sites;
+            if (stations) {
+                auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {n});
+                while (q && q->next())
+                    sites << q->value(0).toLongLong();
+            }
+            if (sites.isEmpty())
+                out.append({p, n, 0});
+            for (qint64 s : sites)
+                out.append({p, n, s});
+        }
+    }
+    return out;
 }
 
 // ---- loading

@@ -128,6 +128,30 @@ private:
     QString saved_snapshot_;
 };
 
+// ---- code lists and the stepping chain
+
+// (shown text, stored code) rows of a code list, sorted by text.
+struct code_list {
+    QList<std::pair<QString, QString>> rows;
+    bool loaded = false;  // false: the code-list table could not be read (one empty row)
+};
+// `load_agsmsys_from_listitemcode` ("FrGsmSys") and `load_aanttelhely_from_listitemcode`
+// ("CellaAntTelHely") from the code-list table of the start directory.
+code_list load_agsmsys_from_listitemcode(const QString& start_dir);
+code_list load_aanttelhely_from_listitemcode(const QString& start_dir);
+
+// One position of the registry's stepping order: partner by partner code, its networks by
+// network code and document number, their stations by station code. A partner without
+// networks is a position of its own (network 0); so is a network without stations when
+// stations are stepped (station 0).
+struct chain_position {
+    qint64 partnerid = 0;
+    qint64 halozatid = 0;
+    qint64 siteid = 0;
+};
+// `setrelation_phs`: "SkipAll" steps through every station, "SkipHal" through networks only.
+QList<chain_position> setrelation_phs(const db::database& db, const QString& lepestipus);
+
 // `basestation`: the trimmed station class is one of FB, FX, FL, FS, FH, FG, FP, FA, FR, BC, BT.
 bool is_basestation(const QString& osztaly);
 // The emission designator of an equipment's transmit bandwidth (12.5, 20, 25, 200 kHz).
