@@ -63,6 +63,7 @@ public:
     // The registry opened under the window's prefix ("fu_"); the sheet holds no table open
     // of its own.
     explicit registry_sheet(const registry_session& session);
+    const registry_session& session() const { return session_; }
 
     // ---- memory records
     QVariantMap ohalozat, ohaltulaj, ohaluzemelteto, ohalfizeto, ohalbekuldo, ohaltervezo, ohalugyintezo;
