@@ -1,0 +1,350 @@
+#include "station/registry/registry_navigation.h"
+
+#include "shell/user.h"
+
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <tuple>
+
+namespace qaltin::station::registry {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+qint64 id_of(const QVariantMap& m, const char* field)
+{
+    return m.value(QString::fromLatin1(field)).toLongLong();
+}
+
+QString padded_code(const QString& typed, int width)
+{
+    bool ok = false;
+    const qint64 n = typed.trimmed().toLongLong(&ok);
+    return QString::number(ok ? n : 0).rightJustified(width, u'0');
+}
+
+void bad_condition(const QString& text, const QString& title = QStringLiteral("Rossz feltétel"))
+{
+    ui::message(text, ui::msg_warning, title);
+}
+
+std::optional<qint64> partner_by_code(const db::database& db, const QString& code)
+{
+    auto q = db.exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
+    if (q && q->next())
+        return q->value(0).toLongLong();
+    return std::nullopt;
+}
+
+qint64 first_station(const db::database& db, qint64 halozatid)
+{
+    auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {halozatid});
+    return q && q->next() ? q->value(0).toLongLong() : 0;
+}
+
+// The first network of the partner, in code and document order, whose code begins with
+// hkod and whose document number begins with okirat (empty: any).
+std::optional<qint64> network_of(const db::database& db, qint64 partnerid, const QString& hkod_text, const QString& okirat_text)
+{
+    // Empty, never null: a null prefix would match nothing.
+    const QString hkod = hkod_text.isNull() ? QStringLiteral("") : hkod_text;
+    const QString okirat = okirat_text.isNull() ? QStringLiteral("") : okirat_text;
+    auto q = db.exec(QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? AND substr(halozatkod, 1, length(?)) = ? "
+                                    "AND substr(okiratszam, 1, length(?)) = ? ORDER BY halozatkod, okiratszam, rowid LIMIT 1"),
+                     {partnerid, hkod, hkod, okirat, okirat});
+    if (q && q->next())
+        return q->value(0).toLongLong();
+    return std::nullopt;
+}
+
+// The partner named in the partner-code box, or the message and nullopt.
+std::optional<qint64> box_partner(const registry_sheet& sheet, const QString& pkod)
+{
+    const auto p = partner_by_code(sheet.session().db(), padded_code(pkod, 6));
+    if (!p)
+        bad_condition(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!"));
+    return p;
+}
+
+QList<std::pair<qint64, qint64>> ordered_keys(const db::database& db, const QString& sql, const QVariantList& binds = {})
+{
+    QList<std::pair<qint64, qint64>> out;
+    auto q = db.exec(sql, binds);
+    while (q && q->next())
+        out.append({q->value(0).toLongLong(), q->value(1).toLongLong()});
+    return out;
+}
+
+bool refuse_without_right(const shell::dolgozo& worker)
+{
+    return !shell::check_modify_right(worker);
+}
+
+}  // namespace
+
+// ---- stepping
+
+step_result leptetes(const registry_sheet& sheet, bool network_page, int n)
+{
+    step_result out;
+    const QVariantMap& net = sheet.ohalozat;
+    const QList<chain_position> chain =
+        setrelation_phs(sheet.session().db(), network_page ? QStringLiteral("SkipHal") : QStringLiteral("SkipAll"));
+    int first = -1, last = -1;
+    for (int i = 0; i < chain.size(); ++i)
+        if (chain[i].halozatid > 0) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    if (n == 0)
+        return {{id_of(net, "halozatid"), id_of(sheet.osite, "siteid")}, {}};
+    if (first < 0)
+        return {{0, 0}, {}};
+    const qint64 partner = id_of(net, "pid_tulaj");
+    const qint64 halozatid = id_of(net, "halozatid");
+    const qint64 siteid = id_of(sheet.osite, "siteid");
+    int at = -1;
+    for (int i = 0; i < chain.size() && at < 0; ++i)
+        if (chain[i].partnerid == partner && chain[i].halozatid == halozatid && halozatid > 0
+            && (network_page || chain[i].siteid == siteid))
+            at = i;
+    const auto target = [&](int i) { return sheet_target{chain[i].halozatid, chain[i].siteid}; };
+    if (at < 0)
+        return {target(first), QStringLiteral("Ismeretlen azonosító, ezért az első hálózatra lépek.")};
+    int i = at + n;
+    if (n < 0) {
+        while (i >= 0 && chain[i].halozatid == 0)
+            --i;
+        if (i < 0)
+            return {target(first), first > 0 ? QStringLiteral("Legelső rekordon állok.") : QString()};
+        return {target(i), {}};
+    }
+    while (i < chain.size() && chain[i].halozatid == 0)
+        ++i;
+    if (i >= chain.size())
+        return {target(last), QStringLiteral("Legutolsó hálózatra léptem!")};
+    return {target(i), {}};
+}
+
+// ---- the info bar
+
+search_result info_pkod(const registry_sheet& sheet, const QString& typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {};
+    const QString code = padded_code(typed, 6);
+    if (code == sheet.ohaltulaj.value(QStringLiteral("partnerkod")).toString())
+        return {std::nullopt, code};
+    const auto p = partner_by_code(sheet.session().db(), code);
+    if (!p) {
+        bad_condition(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!"));
+        return {std::nullopt, sheet.ohaltulaj.value(QStringLiteral("partnerkod")).toString()};
+    }
+    const auto net = network_of(sheet.session().db(), *p, QString(), QString());
+    if (!net)
+        return {sheet_target{}, code};
+    return {sheet_target{*net, first_station(sheet.session().db(), *net)}, code};
+}
+
+search_result info_hkod(const registry_sheet& sheet, const QString& pkod, const QString& typed)
+{
+    if (typed.isEmpty() || typed == sheet.ohalozat.value(QStringLiteral("halozatkod")).toString())
+        return {};
+    const auto p = box_partner(sheet, pkod);
+    if (!p)
+        return {std::nullopt, sheet.ohalozat.value(QStringLiteral("halozatkod")).toString()};
+    const auto net = network_of(sheet.session().db(), *p, typed, QString());
+    if (!net) {
+        bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal!"));
+        return {sheet_target{}, std::nullopt};
+    }
+    return {sheet_target{*net, first_station(sheet.session().db(), *net)}, std::nullopt};
+}
+
+search_result info_okiratszam(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& typed)
+{
+    const QString upper = typed.toUpper();
+    if (upper.isEmpty() || upper == sheet.ohalozat.value(QStringLiteral("okiratszam")).toString())
+        return {};
+    const auto p = box_partner(sheet, pkod);
+    if (!p)
+        return {std::nullopt, sheet.ohalozat.value(QStringLiteral("okiratszam")).toString()};
+    const auto net = network_of(sheet.session().db(), *p, hkod, text::rtrim(upper));
+    if (!net) {
+        bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"));
+        return {sheet_target{}, upper};
+    }
+    return {sheet_target{*net, first_station(sheet.session().db(), *net)}, upper};
+}
+
+search_result info_akod(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& okirat,
+                        const QString& typed)
+{
+    if (typed.trimmed().isEmpty())
+        return {};
+    const QString code = padded_code(typed, 4);
+    if (code == sheet.osite.value(QStringLiteral("allomaskod")).toString())
+        return {std::nullopt, code};
+    const auto p = box_partner(sheet, pkod);
+    if (!p)
+        return {std::nullopt, sheet.osite.value(QStringLiteral("allomaskod")).toString()};
+    const db::database& db = sheet.session().db();
+    const auto net = network_of(db, *p, hkod, text::rtrim(okirat));
+    if (!net) {
+        bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"));
+        return {sheet_target{}, code};
+    }
+    auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? ORDER BY rowid LIMIT 1"),
+                     {*net, code});
+    if (!q || !q->next()) {
+        bad_condition(QStringLiteral("Ilyen állomáskód ebben a hálózatban nem található!"));
+        return {sheet_target{*net, 0}, code};
+    }
+    return {sheet_target{*net, q->value(0).toLongLong()}, code};
+}
+
+bool name_pattern_matches(const QString& pattern, const QString& name)
+{
+    QString rx;
+    for (QChar c : text::rtrim(pattern)) {
+        if (c == u'*')
+            rx += QStringLiteral(".*");
+        else if (c == u'?')
+            rx += u'.';
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re.match(text::rtrim(name)).hasMatch();
+}
+
+search_result info_allomasnev(const registry_sheet& sheet, const QString& pattern,
+                              const std::function<int(const QList<name_match>&)>& choose)
+{
+    const QString shown = sheet.osite.value(QStringLiteral("allomasnev")).toString();
+    if (text::rtrim(pattern).isEmpty() || text::rtrim(pattern) == text::rtrim(shown))
+        return {};
+    const db::database& db = sheet.session().db();
+    auto q = db.exec(QStringLiteral("SELECT p.partnerkod, h.halozatkod, h.okiratszam, s.allomaskod, s.allomasnev, s.varos, "
+                                    "s.siteid, s.halozatid FROM site s LEFT JOIN halozat h ON h.halozatid = s.halozatid "
+                                    "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY s.rowid"));
+    QList<name_match> matches;
+    QHash<qint64, qint64> network_of_site;
+    while (q && q->next()) {
+        if (!name_pattern_matches(pattern, q->value(4).toString()))
+            continue;
+        matches.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString(),
+                        q->value(4).toString(), q->value(5).toString(), q->value(6).toLongLong()});
+        network_of_site.insert(q->value(6).toLongLong(), q->value(7).toLongLong());
+    }
+    q = result<QSqlQuery>::failure(QString());
+    if (matches.isEmpty()) {
+        bad_condition(QStringLiteral("Ilyen állomásnév még nincs rögzítve!"), QStringLiteral("Rossz szűrő"));
+        return {std::nullopt, shown};
+    }
+    int chosen = 0;
+    if (matches.size() > 1) {
+        std::stable_sort(matches.begin(), matches.end(), [](const name_match& a, const name_match& b) {
+            return std::tie(a.allomasnev, a.partnerkod, a.halozatkod, a.okiratszam, a.allomaskod)
+                   < std::tie(b.allomasnev, b.partnerkod, b.halozatkod, b.okiratszam, b.allomaskod);
+        });
+        chosen = choose ? choose(matches) : -1;
+        if (chosen < 0 || chosen >= matches.size()) {
+            ui::message(QStringLiteral("Nincs kiválasztott állomásnév!"), ui::msg_warning, QStringLiteral("Figyelem"));
+            return {std::nullopt, shown};
+        }
+    }
+    const qint64 site = matches[chosen].siteid;
+    return {sheet_target{network_of_site.value(site), site}, std::nullopt};
+}
+
+// ---- deletion
+
+std::optional<sheet_target> delete_network(registry_sheet& sheet, const shell::dolgozo& worker)
+{
+    if (refuse_without_right(worker))
+        return std::nullopt;
+    const qint64 id = id_of(sheet.ohalozat, "halozatid");
+    if (id == 0) {
+        ui::status(QStringLiteral("Még nincs rögzítve a törlendő hálózat!"), 2000, true);
+        return std::nullopt;
+    }
+    const db::database& db = sheet.session().db();
+    if (!sheet.session().exists(QStringLiteral("halozat"), QStringLiteral("halozatid"), id)) {
+        ui::status(QString::number(id) + QStringLiteral(" hálózat azonosító nem található, nem lehet törölni!"), 2000, true);
+        return std::nullopt;
+    }
+    if (ui::message(QStringLiteral("Valóban törölni szeretnéd a hálózatot") + crlf
+                        + QStringLiteral(" és a hozzá tartozó összes állomást?"),
+                    ui::msg_question + 256, QStringLiteral("Megerősítés"))
+        != ui::id_yes) {
+        ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
+        return std::nullopt;
+    }
+    // Where the sheet goes afterwards: the next network in owner, code and document order,
+    // or the one before it.
+    const auto order = ordered_keys(db, QStringLiteral("SELECT halozatid, 0 FROM halozat ORDER BY pid_tulaj, halozatkod, okiratszam, rowid"));
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (order[i].first == id)
+            at = i;
+    const qint64 next = at + 1 < order.size() ? order[at + 1].first : at > 0 ? order[at - 1].first : 0;
+
+    db::transaction tx(db);
+    bool ok = tx.active();
+    QList<qint64> stations;
+    for (const auto& key : ordered_keys(db, QStringLiteral("SELECT siteid, 0 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {id}))
+        stations << key.first;
+    for (qint64 site : stations)
+        ok = ok && sheet.delete_site(site);
+    ok = ok && bool(db.exec(QStringLiteral("DELETE FROM jarmu WHERE halozatid = ?"), {id}))
+         && bool(db.exec(QStringLiteral("DELETE FROM halozat WHERE halozatid = ?"), {id}));
+    if (!ok || !tx.commit()) {
+        tx.rollback();
+        ui::message(QStringLiteral("Nem sikerült törölni a hálózatot, az adatbázis változatlan maradt.") + crlf + db.last_error(),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return std::nullopt;
+    }
+    auto first = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {next});
+    return sheet_target{next, first && first->next() ? first->value(0).toLongLong() : 0};
+}
+
+std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::dolgozo& worker)
+{
+    if (refuse_without_right(worker))
+        return std::nullopt;
+    const qint64 id = id_of(sheet.osite, "siteid");
+    if (id == 0) {
+        ui::status(QStringLiteral("Még nincs rögzítve a törlendő állomás!"), 2000, true);
+        return std::nullopt;
+    }
+    const db::database& db = sheet.session().db();
+    if (!sheet.session().exists(QStringLiteral("site"), QStringLiteral("siteid"), id)) {
+        ui::status(QString::number(id) + QStringLiteral(" állomás azonosító nem található, nem lehet törölni!"), 2000, true);
+        return std::nullopt;
+    }
+    if (ui::message(QStringLiteral("Valóban törölni szeretnéd a állomást") + crlf
+                        + QStringLiteral(" és a hozzá tartozó összes egyéb információt?"),
+                    ui::msg_question + 256, QStringLiteral("Megerősítés"))
+        != ui::id_yes) {
+        ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
+        return std::nullopt;
+    }
+    const auto order = ordered_keys(db, QStringLiteral("SELECT siteid, halozatid FROM site ORDER BY halozatid, allomaskod, rowid"));
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (order[i].first == id)
+            at = i;
+    const std::pair<qint64, qint64> next = at + 1 < order.size() ? order[at + 1] : at > 0 ? order[at - 1] : std::pair<qint64, qint64>{0, 0};
+    if (!sheet.delete_site(id))
+        return std::nullopt;
+    return sheet_target{next.second, next.first};
+}
+
+}  // namespace qaltin::station::registry

@@ -1,0 +1,191 @@
+#include "station/registry/registry_navigation.h"
+
+#include "registry_test_env.h"
+
+using namespace qaltin;
+using namespace qaltin::station;
+using namespace qaltin::station::registry;
+
+namespace {
+
+// Partner 000001 with network A (no station) and B (two stations), 000002 without
+// networks, 000003 with network C (one station).
+class RegistryNavigation : public qaltin::testing::registry_env {
+protected:
+    void SetUp() override
+    {
+        qaltin::testing::registry_env::SetUp();
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        worker.jog = 63;
+        p1 = insert(QStringLiteral("partner"), {{"partnerkod", "000001"}, {"nev", "Egy"}});
+        insert(QStringLiteral("partner"), {{"partnerkod", "000002"}, {"nev", "Kettő"}});
+        p3 = insert(QStringLiteral("partner"), {{"partnerkod", "000003"}, {"nev", "Három"}});
+        net_a = insert(QStringLiteral("halozat"), {{"halozatkod", "000010"}, {"okiratszam", "A-1"}, {"pid_tulaj", p1}});
+        net_b = insert(QStringLiteral("halozat"), {{"halozatkod", "000020"}, {"okiratszam", "B-1"}, {"pid_tulaj", p1}});
+        net_c = insert(QStringLiteral("halozat"), {{"halozatkod", "000030"}, {"okiratszam", "C-1"}, {"pid_tulaj", p3}});
+        b1 = insert(QStringLiteral("site"), {{"halozatid", net_b}, {"allomaskod", "0001"}, {"allomasnev", "Béta egy"}});
+        b2 = insert(QStringLiteral("site"), {{"halozatid", net_b}, {"allomaskod", "0002"}, {"allomasnev", "Béta kettő"}});
+        c1 = insert(QStringLiteral("site"), {{"halozatid", net_c}, {"allomaskod", "0007"}, {"allomasnev", "Cé"}});
+        insert(QStringLiteral("jarmu"), {{"halozatid", net_b}, {"sh_name", "Hajó"}});
+        rec.clear();
+    }
+    qint64 insert(const QString& table, const std::initializer_list<std::pair<const char*, QVariant>>& values)
+    {
+        QVariantMap m;
+        for (const auto& [k, v] : values)
+            m.insert(QString::fromLatin1(k), v);
+        auto id = session.db().insert(session.def(table), m);
+        EXPECT_TRUE(id.ok()) << id.error().toStdString();
+        return id.ok() ? *id : 0;
+    }
+    qint64 count(const QString& sql)
+    {
+        auto q = session.db().exec(sql);
+        return q && q->next() ? q->value(0).toLongLong() : -1;
+    }
+
+    registry_session session{QStringLiteral("fu_")};
+    shell::dolgozo worker;
+    qint64 p1 = 0, p3 = 0, net_a = 0, net_b = 0, net_c = 0, b1 = 0, b2 = 0, c1 = 0;
+};
+
+}  // namespace
+
+TEST_F(RegistryNavigation, SteppingThroughPartnersNetworksAndStations)
+{
+    registry_sheet s(session);
+    struct row {
+        const char* name;
+        bool network_page;
+        qint64 from_net, from_site;  // -1: an unsaved sheet
+        int step;
+        qint64 to_net, to_site;
+        const char* status;
+    };
+    const row rows[] = {
+        {"unsaved", false, -1, -1, 1, net_a, 0, "Ismeretlen azonosító, ezért az első hálózatra lépek."},
+        {"A forward, stations", false, net_a, 0, 1, net_b, b1, ""},
+        {"A forward, networks", true, net_a, 0, 1, net_b, 0, ""},
+        {"B1 forward", false, net_b, b1, 1, net_b, b2, ""},
+        {"B2 forward over the partner without networks", false, net_b, b2, 1, net_c, c1, ""},
+        {">> near the end", false, net_b, b1, 10, net_c, c1, "Legutolsó hálózatra léptem!"},
+        {"<< to the first", false, net_c, c1, -10, net_a, 0, ""},
+        {"C back on the network page", true, net_c, 0, -1, net_b, 0, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.from_net < 0) {
+            s.get_newemptyobject(QStringLiteral("ALL"));
+        } else {
+            s.database_read(r.from_net, r.from_site);
+        }
+        const step_result res = leptetes(s, r.network_page, r.step);
+        EXPECT_EQ(res.target.halozatid, r.to_net);
+        if (!r.network_page)
+            EXPECT_EQ(res.target.siteid, r.to_site);
+        EXPECT_EQ(res.status, QString::fromUtf8(r.status));
+    }
+}
+
+TEST_F(RegistryNavigation, InfoBarSearches)
+{
+    registry_sheet s(session);
+    s.database_read(net_c, c1);
+    // Partner codes are padded to six digits; a partner without networks empties the sheet.
+    search_result r = info_pkod(s, QStringLiteral("1"));
+    EXPECT_EQ(r.box, QStringLiteral("000001"));
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.read->halozatid, net_a);
+    r = info_pkod(s, QStringLiteral("2"));
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.read->halozatid, 0);
+    rec.clear();
+    r = info_pkod(s, QStringLiteral("12"));
+    EXPECT_FALSE(r.read);
+    EXPECT_EQ(r.box, QStringLiteral("000003"));  // the box gets the sheet's code back
+    EXPECT_TRUE(rec.saw(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!")));
+
+    r = info_hkod(s, QStringLiteral("000001"), QStringLiteral("000020"));
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.read->halozatid, net_b);
+    EXPECT_EQ(r.read->siteid, b1);
+    rec.clear();
+    r = info_hkod(s, QStringLiteral("000001"), QStringLiteral("000099"));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal!")));
+    EXPECT_EQ(r.read->halozatid, 0);
+
+    r = info_akod(s, QStringLiteral("000001"), QStringLiteral("000020"), QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_EQ(r.box, QStringLiteral("0002"));
+    EXPECT_EQ(r.read->siteid, b2);
+    rec.clear();
+    r = info_akod(s, QStringLiteral("000001"), QStringLiteral("000020"), QStringLiteral("B"), QStringLiteral("7"));
+    EXPECT_FALSE(r.read);  // the sheet's own code
+    r = info_akod(s, QStringLiteral("000001"), QStringLiteral("000020"), QStringLiteral("B"), QStringLiteral("5"));
+    EXPECT_EQ(r.box, QStringLiteral("0005"));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Ilyen állomáskód ebben a hálózatban nem található!")));
+    EXPECT_EQ(r.read->halozatid, net_b);
+    EXPECT_EQ(r.read->siteid, 0);
+    r = info_okiratszam(s, QStringLiteral("000001"), QStringLiteral("000010"), QStringLiteral("a"));
+    EXPECT_EQ(r.box, QStringLiteral("A"));
+    EXPECT_EQ(r.read->halozatid, net_a);
+}
+
+TEST_F(RegistryNavigation, StationNamePatterns)
+{
+    registry_sheet s(session);
+    s.database_read(net_c, c1);
+    rec.clear();
+    search_result r = info_allomasnev(s, QStringLiteral("Nincs*"), {});
+    EXPECT_FALSE(r.read);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Ilyen állomásnév még nincs rögzítve!")));
+    EXPECT_EQ(r.box, QStringLiteral("Cé"));
+
+    r = info_allomasnev(s, QStringLiteral("béta egy"), {});
+    ASSERT_TRUE(r.read);
+    EXPECT_EQ(r.read->siteid, b1);
+
+    QList<name_match> listed;
+    r = info_allomasnev(s, QStringLiteral("B*"), [&](const QList<name_match>& m) {
+        listed = m;
+        return 1;
+    });
+    ASSERT_EQ(listed.size(), 2);
+    EXPECT_EQ(listed[0].allomasnev, QStringLiteral("Béta egy"));
+    EXPECT_EQ(r.read->siteid, listed[1].siteid);
+    rec.clear();
+    r = info_allomasnev(s, QStringLiteral("B?ta*"), [](const QList<name_match>&) { return -1; });
+    EXPECT_FALSE(r.read);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nincs kiválasztott állomásnév!")));
+
+    for (const auto& [pattern, name, hit] : {std::tuple{"a[b]*", "a[b]c", true}, std::tuple{"a.c", "abc", false},
+                                            std::tuple{"*tő", "Kékestető  ", true}, std::tuple{"?", "", false}})
+        EXPECT_EQ(name_pattern_matches(QString::fromUtf8(pattern), QString::fromUtf8(name)), hit) << pattern;
+}
+
+TEST_F(RegistryNavigation, DeletingANetworkOrAStation)
+{
+    registry_sheet s(session);
+    s.database_read(net_b, b1);
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(delete_network(s, worker));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A törlést még idejében leállítottad!")));
+    rec.answer_next(ui::id_yes);
+    const auto after = delete_network(s, worker);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->halozatid, net_c);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu")), 0);
+
+    s.database_read(net_c, c1);
+    rec.answer_next(ui::id_yes);
+    const auto last = delete_station(s, worker);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->siteid, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 0);
+
+    s.get_newemptyobject(QStringLiteral("ALL"));
+    rec.clear();
+    EXPECT_FALSE(delete_network(s, worker));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Még nincs rögzítve a törlendő hálózat!")));
+}
