@@ -169,3 +169,91 @@ TEST_F(RegistryWindow, TheMenuOpensItByName)
     station::register_forms();
     EXPECT_TRUE(shell::form_registry::instance().has(QStringLiteral("qev_adatkarbantarto")));
 }
+
+namespace {
+
+// Two stored networks of the partner, the second with two stations.
+class RegistryWindowData : public RegistryWindow {
+protected:
+    void SetUp() override
+    {
+        RegistryWindow::SetUp();
+        station::registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        const auto put = [&](const char* table, QVariantMap v) { return *s.db().insert(s.def(QString::fromLatin1(table)), v); };
+        net1 = put("halozat", {{QStringLiteral("halozatkod"), QStringLiteral("000001")}, {QStringLiteral("okiratszam"), QStringLiteral("A")},
+                               {QStringLiteral("pid_tulaj"), owner}});
+        net2 = put("halozat", {{QStringLiteral("halozatkod"), QStringLiteral("000002")}, {QStringLiteral("okiratszam"), QStringLiteral("B")},
+                               {QStringLiteral("pid_tulaj"), owner}});
+        site1 = put("site", {{QStringLiteral("halozatid"), net2}, {QStringLiteral("allomaskod"), QStringLiteral("0001")},
+                             {QStringLiteral("allomasnev"), QStringLiteral("Első")}});
+        site2 = put("site", {{QStringLiteral("halozatid"), net2}, {QStringLiteral("allomaskod"), QStringLiteral("0002")},
+                             {QStringLiteral("allomasnev"), QStringLiteral("Második")}});
+        s.close();
+        rec.clear();
+    }
+    static QString text(qev_adatkarbantarto& w, const char* name)
+    {
+        return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+    }
+    qint64 net1 = 0, net2 = 0, site1 = 0, site2 = 0;
+};
+
+}  // namespace
+
+TEST_F(RegistryWindowData, SteppingAsksBeforeDroppingEditsAndTheInfoBarSearches)
+{
+    auto w = open();
+    page(*w, 1);
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Első"));
+    w->leptetes(1);
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Második"));
+    EXPECT_EQ(text(*w, "info_akod"), QStringLiteral("0002"));
+
+    // An edit not saved: "Nem" keeps the sheet with what was typed.
+    type(*w, QStringLiteral("allomasnev"), QStringLiteral("Átírt"));
+    rec.answer_next(ui::id_no);
+    w->leptetes(-1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!")));
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Átírt"));
+    rec.answer_next(ui::id_yes);
+    w->leptetes(-1);
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Első"));
+
+    // The info bar: a partner code is padded and read.
+    type(*w, QStringLiteral("info_akod"), QStringLiteral("2"));
+    Q_EMIT w->findChild<QLineEdit*>(QStringLiteral("info_akod"))->editingFinished();
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Második"));
+    EXPECT_EQ(text(*w, "info_akod"), QStringLiteral("0002"));
+    rec.clear();
+    type(*w, QStringLiteral("info_pkod"), QStringLiteral("12"));
+    Q_EMIT w->findChild<QLineEdit*>(QStringLiteral("info_pkod"))->editingFinished();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!")));
+    EXPECT_EQ(text(*w, "info_pkod"), QStringLiteral("000017"));
+}
+
+TEST_F(RegistryWindowData, NewSheetsAndDeletion)
+{
+    auto w = open();
+    page(*w, 1);
+    w->new_sheet_menu(QStringLiteral("Új állomás adatlap az előző alapján."));
+    EXPECT_EQ(text(*w, "allomaskod"), QStringLiteral("0002"));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), 0);
+    // A new sheet over an unsaved one asks first.
+    rec.answer_next(ui::id_no);
+    w->new_sheet();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Korábban már kértél üres adatlapot, amit még nem mentettél el!")));
+    EXPECT_EQ(text(*w, "allomaskod"), QStringLiteral("0002"));
+
+    // Deleting the second station, then the network with the station left.
+    w->read_for_test(net2, site2);
+    rec.answer_next(ui::id_yes);
+    w->torles();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+    page(*w, 0);
+    rec.answer_next(ui::id_yes);
+    w->torles();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 0);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+}

@@ -1,10 +1,13 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
 #include "station/registry/forms/sheet_models.h"
+#include "station/registry/registry_duplication.h"
+#include "station/registry/registry_navigation.h"
 #include "station/rules/registry_rules.h"
 
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
+#include "shell/interrupt.h"
 
 #include "platform/db/field_rules.h"
 #include "platform/message.h"
@@ -18,6 +21,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -190,12 +197,50 @@ void qev_adatkarbantarto::build()
     for (auto* b : {pb_new, pb_save, pb_del, pb_esc, pb_print})
         bar_row->addWidget(b);
     bar_row->addStretch();
-    // New sheets, deletion and printing come with the command bar's own work.
-    for (auto* b : {pb_new, pb_del, pb_print})
-        b->setEnabled(false);
+    connect(pb_new, &QToolButton::clicked, this, &qev_adatkarbantarto::new_sheet);
+    connect(pb_new, &action_button::right_clicked, this, [this] { new_sheet_menu(); });
     connect(pb_save, &QToolButton::clicked, this, &qev_adatkarbantarto::adatmentes);
+    connect(pb_save, &action_button::right_clicked, this, [this] {
+        // The exports open by name; one not built yet is shown disabled.
+        QMenu menu(this);
+        const auto& forms = shell::form_registry::instance();
+        QAction* xml = menu.addAction(QStringLiteral("XML export"));
+        QAction* net = menu.addAction(QStringLiteral("Hálózat állomásainak adatai -> xls"));
+        QAction* area = menu.addAction(QStringLiteral("Körzet állomásainak adatai -> xls"));
+        xml->setEnabled(forms.has(QStringLiteral("qev_xmladatcsere2")));
+        net->setEnabled(forms.has(QStringLiteral("qev_sitedataexport")));
+        area->setEnabled(net->isEnabled());
+        QAction* chosen = menu.exec(QCursor::pos());
+        store();
+        const QString pkod = sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString();
+        const QString hkod = sheet_->ohalozat.value(QStringLiteral("halozatkod")).toString();
+        const QString okirat = sheet_->ohalozat.value(QStringLiteral("okiratszam")).toString();
+        if (chosen == xml)
+            forms.open(QStringLiteral("qev_xmladatcsere2"), parentWidget(), {pkod, hkod, okirat});
+        else if (chosen == net)
+            forms.open(QStringLiteral("qev_sitedataexport"), parentWidget(),
+                       {QStringLiteral("halozat"), pkod, hkod, QString(text::rtrim(okirat) + u'*')});
+        else if (chosen == area)
+            forms.open(QStringLiteral("qev_sitedataexport"), parentWidget(),
+                       {QStringLiteral("korzet"), QString::number(sheet_->osite.value(QStringLiteral("eovx")).toLongLong()).rightJustified(10),
+                        QString::number(sheet_->osite.value(QStringLiteral("eovy")).toLongLong()).rightJustified(10)});
+        else
+            ui::bell();
+    });
+    connect(pb_del, &QToolButton::clicked, this, &qev_adatkarbantarto::torles);
     connect(pb_esc, &QToolButton::clicked, this, [this] { closewindow(); });
+    pb_print->setEnabled(shell::form_registry::instance().has(QStringLiteral("qevrep_adatlapnyomtatas")));
+    connect(pb_print, &QToolButton::clicked, this, [this] {
+        store();
+        shell::form_registry::instance().open(
+            QStringLiteral("qevrep_adatlapnyomtatas"), parentWidget(),
+            {sheet_->ohaltulaj.value(QStringLiteral("partnerkod")), sheet_->ohalozat.value(QStringLiteral("halozatkod")),
+             sheet_->ohalozat.value(QStringLiteral("okiratszam")),
+             network_page() ? QString() : sheet_->osite.value(QStringLiteral("allomaskod")).toString()});
+    });
+    bar_row->insertWidget(5, skip_bar());
     root->addWidget(bar);
+    root->addWidget(info_bar());
 
     pgf_ = new QTabWidget(this);
     pgf_->setObjectName(QStringLiteral("pgf"));
@@ -206,17 +251,17 @@ void qev_adatkarbantarto::build()
         area->setWidget(page);
         return area;
     };
-    pgf_->addTab(scrolled(network_page(), QStringLiteral("pg_hal")), QStringLiteral("Hálózat"));
-    pgf_->addTab(scrolled(station_page(), QStringLiteral("pg_all")), QStringLiteral("Állomás"));
-    pgf_->addTab(scrolled(cell_page(), QStringLiteral("pg_cella")), QStringLiteral("Cella / Sugárzási jellemzők"));
-    pgf_->addTab(scrolled(vehicle_page(), QStringLiteral("pg_jarmu")), QStringLiteral("Jármű"));
+    pgf_->addTab(scrolled(make_network_page(), QStringLiteral("pg_hal")), QStringLiteral("Hálózat"));
+    pgf_->addTab(scrolled(make_station_page(), QStringLiteral("pg_all")), QStringLiteral("Állomás"));
+    pgf_->addTab(scrolled(make_cell_page(), QStringLiteral("pg_cella")), QStringLiteral("Cella / Sugárzási jellemzők"));
+    pgf_->addTab(scrolled(make_vehicle_page(), QStringLiteral("pg_jarmu")), QStringLiteral("Jármű"));
     // Whatever the cursor was in is in the sheet before another page shows it.
     connect(pgf_, &QTabWidget::tabBarClicked, this, [this](int) { store(); });
     root->addWidget(pgf_);
     resize(1000, 640);
 }
 
-QWidget* qev_adatkarbantarto::network_page()
+QWidget* qev_adatkarbantarto::make_network_page()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
@@ -233,7 +278,7 @@ QWidget* qev_adatkarbantarto::network_page()
     return page;
 }
 
-QWidget* qev_adatkarbantarto::station_page()
+QWidget* qev_adatkarbantarto::make_station_page()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
@@ -250,7 +295,7 @@ QWidget* qev_adatkarbantarto::station_page()
     return page;
 }
 
-QWidget* qev_adatkarbantarto::cell_page()
+QWidget* qev_adatkarbantarto::make_cell_page()
 {
     auto* page = new QWidget;
     auto* box = new QVBoxLayout(page);
@@ -278,7 +323,7 @@ QWidget* qev_adatkarbantarto::cell_page()
     return page;
 }
 
-QWidget* qev_adatkarbantarto::vehicle_page()
+QWidget* qev_adatkarbantarto::make_vehicle_page()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
@@ -334,6 +379,7 @@ void qev_adatkarbantarto::refresh()
     vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
     cells_model_->reload();
     freq_model_->reload();
+    fill_info_bar();
     if (const int row = cells_model_->grid_row(sheet_->current_cell); row >= 0)
         grd_cella_->selectRow(row);
 }
@@ -427,6 +473,249 @@ void qev_adatkarbantarto::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+QWidget* qev_adatkarbantarto::skip_bar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pbgr_skip"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 0, 0);
+    struct button {
+        const char *name, *caption, *tooltip, *status;
+        int step;
+    };
+    for (const button& b : {button{"pb_idx_10", "<<", "Vissza 10 rekord", "Beállított index szerint 10-et visszalép", -10},
+                            button{"pb_idx_1", "<", "Előző rekord", "Beállított index szerint előzre lép", -1},
+                            button{"pb_idx1", ">", "Következő rekord", "Beállított index szerint a következőre lép", 1},
+                            button{"pb_idx10", ">>", "Előre 10 rekord", "Beállított index szerint 10-et előre lép", 10}}) {
+        auto* w = command_button(bar, b.name, b.caption, b.tooltip, b.status);
+        const int step = b.step;
+        connect(w, &QToolButton::clicked, this, [this, step] { leptetes(step); });
+        row->addWidget(w);
+    }
+    return bar;
+}
+
+QWidget* qev_adatkarbantarto::info_bar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("info_bar"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    struct box {
+        const char *name, *label, *tooltip;
+        int length;
+        bool right;
+    };
+    for (const box& b : {box{"info_pkod", "Infó: P.kód: ", "Partnerkód infó/keresés", 6, true},
+                         box{"info_hkod", "H.kód:", "Hálózatkód infó/keresés", 31, false},
+                         box{"info_okiratszam", "Irat: ", "Okiratszám", 20, false},
+                         box{"info_akod", "Á.kód: ", "Állomáskód", 4, true},
+                         box{"info_allomasnev", "Neve: ", "Állomás neve", 40, false}}) {
+        auto* e = new QLineEdit(bar);
+        const QString name = QString::fromLatin1(b.name);
+        e->setObjectName(name);
+        e->setMaxLength(b.length);
+        e->setToolTip(QString::fromUtf8(b.tooltip));
+        if (b.right)
+            e->setAlignment(Qt::AlignRight);
+        if (name == u"info_pkod" || name == u"info_akod")
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(b.length)), e));
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(b.length, 24) + 2, u'M')));
+        row->addWidget(new QLabel(QString::fromUtf8(b.label), bar));
+        row->addWidget(e);
+        info_.insert(name, e);
+        connect(e, &QLineEdit::editingFinished, this, [this, name] { info_left(name); });
+    }
+    row->addStretch();
+    return bar;
+}
+
+void qev_adatkarbantarto::fill_info_bar()
+{
+    const auto set = [this](const char* box, const QVariant& v) { info_.value(QString::fromLatin1(box))->setText(v.toString()); };
+    set("info_pkod", sheet_->ohaltulaj.value(QStringLiteral("partnerkod")));
+    set("info_hkod", sheet_->ohalozat.value(QStringLiteral("halozatkod")));
+    set("info_okiratszam", sheet_->ohalozat.value(QStringLiteral("okiratszam")));
+    set("info_akod", sheet_->osite.value(QStringLiteral("allomaskod")));
+    set("info_allomasnev", sheet_->osite.value(QStringLiteral("allomasnev")));
+}
+
+bool qev_adatkarbantarto::network_page() const
+{
+    return pgf_ && pgf_->currentIndex() == 0;
+}
+
+bool qev_adatkarbantarto::may_discard()
+{
+    store();
+    if (!sheet_->modified())
+        return true;
+    if (ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!") + crlf + QStringLiteral("Biztosan elveted őket?"),
+                    ui::msg_question + 256, QStringLiteral("Figyelem"))
+        == ui::id_yes)
+        return true;
+    // The user keeps the sheet: the boxes show its values again.
+    refresh();
+    return false;
+}
+
+void qev_adatkarbantarto::read(qint64 halozatid, qint64 siteid)
+{
+    sheet_->database_read(halozatid, siteid);
+    settle();
+}
+
+void qev_adatkarbantarto::leptetes(int n)
+{
+    if (n == 0 || !may_discard())
+        return;
+    const step_result r = registry::leptetes(*sheet_, network_page(), n);
+    read(r.target.halozatid, r.target.siteid);
+    if (!r.status.isEmpty())
+        ui::status(r.status, 2000);
+}
+
+void qev_adatkarbantarto::info_left(const QString& box)
+{
+    QLineEdit* e = info_.value(box);
+    const QString typed = e->text();
+    const auto text = [this](const char* name) { return info_.value(QString::fromLatin1(name))->text(); };
+    // Nothing typed, or what the sheet shows already: no search.
+    const QHash<QString, QString> shown{{QStringLiteral("info_pkod"), sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString()},
+                                        {QStringLiteral("info_hkod"), sheet_->ohalozat.value(QStringLiteral("halozatkod")).toString()},
+                                        {QStringLiteral("info_okiratszam"), sheet_->ohalozat.value(QStringLiteral("okiratszam")).toString()},
+                                        {QStringLiteral("info_akod"), sheet_->osite.value(QStringLiteral("allomaskod")).toString()},
+                                        {QStringLiteral("info_allomasnev"), sheet_->osite.value(QStringLiteral("allomasnev")).toString()}};
+    if (typed.trimmed().isEmpty() || typed == shown.value(box))
+        return;
+    if (!may_discard()) {
+        fill_info_bar();
+        return;
+    }
+    search_result r;
+    if (box == u"info_pkod")
+        r = info_pkod(*sheet_, typed);
+    else if (box == u"info_hkod")
+        r = info_hkod(*sheet_, text("info_pkod"), typed);
+    else if (box == u"info_okiratszam")
+        r = info_okiratszam(*sheet_, text("info_pkod"), text("info_hkod"), typed);
+    else if (box == u"info_akod")
+        r = info_akod(*sheet_, text("info_pkod"), text("info_hkod"), text("info_okiratszam"), typed);
+    else
+        r = info_allomasnev(*sheet_, typed, [this](const QList<name_match>& matches) {
+            QDialog list(this);
+            list.setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
+            auto* box_layout = new QVBoxLayout(&list);
+            box_layout->addWidget(new QLabel(QStringLiteral("Szűrőnek megfelelő névvel rendelkező állomások"), &list));
+            auto* rows = new QListWidget(&list);
+            rows->setObjectName(QStringLiteral("lst_allomasnev"));
+            for (const name_match& m : matches)
+                rows->addItem(m.allomasnev + QStringLiteral("   ") + m.partnerkod + u'/' + m.halozatkod + u'/' + m.okiratszam + u'/'
+                              + m.allomaskod + QStringLiteral("   ") + m.varos);
+            rows->setCurrentRow(0);
+            box_layout->addWidget(rows);
+            auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &list);
+            connect(buttons, &QDialogButtonBox::accepted, &list, &QDialog::accept);
+            connect(rows, &QListWidget::itemDoubleClicked, &list, &QDialog::accept);
+            box_layout->addWidget(buttons);
+            list.exec();
+            return rows->currentRow();
+        });
+    if (r.read)
+        read(r.read->halozatid, r.read->siteid);
+    else
+        fill_info_bar();
+    if (r.box)
+        e->setText(*r.box);
+}
+
+void qev_adatkarbantarto::new_sheet()
+{
+    new_sheet_menu(network_page() ? QStringLiteral("Új, üres hálózat adatlap") : QStringLiteral("Új, üres állomás adatlap"));
+}
+
+void qev_adatkarbantarto::new_sheet_menu(const QString& choice)
+{
+    store();
+    const bool stored = sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong() > 0
+                        && sheet_->osite.value(QStringLiteral("siteid")).toLongLong() > 0;
+    if (!stored
+        && ui::message(QStringLiteral("Korábban már kértél üres adatlapot, amit még nem mentettél el!") + crlf
+                           + QStringLiteral("Biztosan újat kérsz?"),
+                       ui::msg_question, QStringLiteral("Figyelem"))
+               != ui::id_yes)
+        return;
+    QString chosen = choice;
+    if (chosen.isEmpty()) {
+        QMenu menu(this);
+        const QStringList texts = network_page()
+                                      ? QStringList{QStringLiteral("Új, üres hálózat adatlap"),
+                                                    QStringLiteral("Hálózat adatlap duplikálása állomás adatlap nélkül"), QString(),
+                                                    QStringLiteral("Hálózat és a hozzá tartozó állomások duplikálása")}
+                                      : QStringList{QStringLiteral("Új, üres állomás adatlap"),
+                                                    QStringLiteral("Új állomás adatlap az előző alapján."), QString(),
+                                                    QStringLiteral("Új állomás adatlap, mint az aktuális ellenállomása")};
+        for (const QString& t : texts) {
+            if (t.isEmpty()) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* a = menu.addAction(t);
+            if (t == texts.last())
+                a->setEnabled(network_page() ? stored : sheet_->osite.value(QStringLiteral("siteid")).toLongLong() > 0);
+        }
+        QAction* picked = menu.exec(QCursor::pos());
+        if (!picked) {
+            ui::status(QStringLiteral("Nem tudom mit is kellene tennem! Szólj a fejlesztőnek, mert valamit elgépelhetett!"), 2000, true);
+            return;
+        }
+        chosen = picked->text();
+    }
+    // A copy written at once reads the copy; the other choices replace the sheet on screen.
+    if (chosen != u"Hálózat és a hozzá tartozó állomások duplikálása" && !may_discard())
+        return;
+    const QDate today = QDate::currentDate();
+    if (chosen == u"Új, üres hálózat adatlap") {
+        sheet_->get_newemptyobject(QStringLiteral("ALL"));
+        sheet_->ohalozat.insert(QStringLiteral("kerelemdate"), today);
+        sheet_->ohalozat.insert(QStringLiteral("ervdate"), today.addDays(365));
+        settle();
+        show_focus({QStringLiteral("pg_hal"), QStringLiteral("halozatkod")});
+    } else if (chosen == u"Hálózat adatlap duplikálása állomás adatlap nélkül") {
+        dup_network_sheet(*sheet_);
+        settle();
+        show_focus({QStringLiteral("pg_hal"), QStringLiteral("halozatkod")});
+    } else if (chosen == u"Hálózat és a hozzá tartozó állomások duplikálása") {
+        if (!may_discard())
+            return;
+        shell::interrupt_watch watch;
+        if (halozat_duplikalas(*sheet_, worker_, [&watch] { return watch.interrupted(); }).copied)
+            settle();
+        show_focus({QStringLiteral("pg_hal"), QStringLiteral("halozatkod")});
+    } else if (chosen == u"Új, üres állomás adatlap") {
+        sheet_->get_newemptyobject(QStringLiteral("NEWSITE"));
+        settle();
+        show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
+    } else if (chosen == u"Új állomás adatlap az előző alapján.") {
+        dup_site_in_memory(*sheet_);
+        settle();
+        show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
+    } else if (chosen == u"Új állomás adatlap, mint az aktuális ellenállomása") {
+        dup_site_ellenall_in_memory(*sheet_);
+        settle();
+        show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
+    }
+}
+
+void qev_adatkarbantarto::torles()
+{
+    store();
+    const std::optional<sheet_target> next =
+        network_page() ? delete_network(*sheet_, worker_) : delete_station(*sheet_, worker_);
+    if (next)
+        read(next->halozatid, next->siteid);
 }
 
 void register_registry_forms()

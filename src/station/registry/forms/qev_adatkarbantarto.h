@@ -6,6 +6,7 @@
 #include "station/registry/registry_sheet.h"
 #include "station/registers/forms/register_frame_ui.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -40,6 +41,16 @@ public:
     void refresh();
     // Takes the typed values into the sheet (the control with the cursor included).
     void store();
+    // The stepping bar: n positions back or forward.
+    void leptetes(int n);
+    // The command bar: a new empty sheet; the new-sheet menu's choice by its text; delete.
+    void new_sheet();
+    void new_sheet_menu(const QString& choice = QString());
+    void torles();
+    // True when the page in front is the network page.
+    bool network_page() const;
+    // Reads the network and station of these ids (the tests' way to a given sheet).
+    void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,10 +58,10 @@ protected:
 
 private:
     void build();
-    QWidget* network_page();
-    QWidget* station_page();
-    QWidget* cell_page();
-    QWidget* vehicle_page();
+    QWidget* make_network_page();
+    QWidget* make_station_page();
+    QWidget* make_cell_page();
+    QWidget* make_vehicle_page();
     QLineEdit* line(record_binder& binder, const QString& field, int length, bool upper = false);
     number_edit* number(record_binder& binder, const QString& field, int places, int decimals);
     QLineEdit* partner_code(const QString& name, QVariantMap& record, const char* id_field, QVariantMap& partner,
@@ -60,6 +71,14 @@ private:
     void add_frequency();
     void show_focus(const save_focus& focus);
     void settle();
+    // Reads a network and station and shows them.
+    void read(qint64 halozatid, qint64 siteid);
+    // False when the sheet holds changes the user does not want to let go.
+    bool may_discard();
+    QWidget* info_bar();
+    QWidget* skip_bar();
+    void info_left(const QString& box);
+    void fill_info_bar();
 
     shell::radiokornyezet oenv_;
     shell::dolgozo worker_;
@@ -74,6 +93,7 @@ private:
     QLabel* vehicle_owner_name_ = nullptr;
     QLineEdit* owner_code_ = nullptr;
     QLineEdit* vehicle_owner_code_ = nullptr;
+    QHash<QString, QLineEdit*> info_;
     sheet_grid* grd_cella_ = nullptr;
     sheet_grid* grd_freki_ = nullptr;
     std::vector<std::function<void()>> partner_codes_;
