@@ -258,7 +258,7 @@ void qev_adatkarbantarto::build()
     // Whatever the cursor was in is in the sheet before another page shows it.
     connect(pgf_, &QTabWidget::tabBarClicked, this, [this](int) { store(); });
     root->addWidget(pgf_);
-    resize(1000, 640);
+    resize(1180, 640);
 }
 
 QWidget* qev_adatkarbantarto::make_network_page()
@@ -522,7 +522,7 @@ QWidget* qev_adatkarbantarto::info_bar()
             e->setAlignment(Qt::AlignRight);
         if (name == u"info_pkod" || name == u"info_akod")
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(b.length)), e));
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(b.length, 24) + 2, u'M')));
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(b.length, 30) + 1, u'0')));
         row->addWidget(new QLabel(QString::fromUtf8(b.label), bar));
         row->addWidget(e);
         info_.insert(name, e);
@@ -534,7 +534,11 @@ QWidget* qev_adatkarbantarto::info_bar()
 
 void qev_adatkarbantarto::fill_info_bar()
 {
-    const auto set = [this](const char* box, const QVariant& v) { info_.value(QString::fromLatin1(box))->setText(v.toString()); };
+    const auto set = [this](const char* box, const QVariant& v) {
+        QLineEdit* e = info_.value(QString::fromLatin1(box));
+        e->setText(v.toString());
+        e->setCursorPosition(0);  // a long name shows its beginning
+    };
     set("info_pkod", sheet_->ohaltulaj.value(QStringLiteral("partnerkod")));
     set("info_hkod", sheet_->ohalozat.value(QStringLiteral("halozatkod")));
     set("info_okiratszam", sheet_->ohalozat.value(QStringLiteral("okiratszam")));
