@@ -1,4 +1,9 @@
 #include "station/registry/registry_navigation.h"
+#include "station/registry/registry_choice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
 
 #include "registry_test_env.h"
 
@@ -188,4 +193,55 @@ TEST_F(RegistryNavigation, DeletingANetworkOrAStation)
     rec.clear();
     EXPECT_FALSE(delete_network(s, worker));
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Még nincs rögzítve a törlendő hálózat!")));
+}
+
+TEST_F(RegistryNavigation, ChoiceTablesOfNetworksAndStations)
+{
+    registry_sheet s(session);
+    s.database_read(net_b, b1);
+    insert(QStringLiteral("cella"), {{"siteid", b2}, {"polar", "H"}, {"azimut", 45}});
+    auto first_cell = session.db().exec(QStringLiteral("SELECT cellaid FROM cella WHERE siteid = ?"), {b2});
+    ASSERT_TRUE(first_cell && first_cell->next());
+    insert(QStringLiteral("frekvencia"), {{"cellaid", first_cell->value(0)}, {"afr", 450.5}, {"vfr", 460.5}});
+    first_cell = result<QSqlQuery>::failure(QString());
+
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("tmp")));  // the start-up makes it
+    auto plain = xf_select_halozat(s, root + QStringLiteral("tmp"));
+    ASSERT_TRUE(plain.ok()) << plain.error().toStdString() << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+    // One row per network, networks without stations too, the lowest station code shown.
+    EXPECT_EQ(plain->db.row_count(plain->table), 3);
+    const qint64 row_b = choice_row_of(*plain, QStringLiteral("halozatid"), net_b);
+    ASSERT_GT(row_b, 0);
+    auto q = plain->db.exec(QStringLiteral("SELECT allomaskod FROM ") + db::quote_identifier(plain->table) + QStringLiteral(" WHERE rowid = ?"),
+                            {row_b});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("0001"));
+    q = result<QSqlQuery>::failure(QString());
+    EXPECT_EQ(choice_value(*plain, row_b, QStringLiteral("halozatid")), net_b);
+    const QString file = plain->file;
+    xf_dbc_close(*plain);
+    EXPECT_FALSE(QFile::exists(file));
+
+    auto merge = xf_select_halozat(s, root + QStringLiteral("tmp"), true);
+    ASSERT_TRUE(merge.ok());
+    EXPECT_EQ(merge->db.row_count(merge->table), 2);  // network A has no station
+    EXPECT_TRUE(merge->db.has_column(merge->table, QStringLiteral("aktiv")));
+    EXPECT_NE(merge->table, QStringLiteral("xfdbf"));
+    xf_dbc_close(*merge);
+
+    auto sites = xf_select_site(s, root + QStringLiteral("tmp"));
+    ASSERT_TRUE(sites.ok());
+    EXPECT_EQ(sites->db.row_count(sites->table), 3);
+    const qint64 row = choice_row_of(*sites, QStringLiteral("siteid"), b2);
+    q = sites->db.exec(QStringLiteral("SELECT Tx, Rx, Pol, Azimut FROM ") + db::quote_identifier(sites->table)
+                           + QStringLiteral(" WHERE rowid = ?"),
+                       {row});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_DOUBLE_EQ(q->value(0).toDouble(), 450.5);
+    EXPECT_DOUBLE_EQ(q->value(1).toDouble(), 460.5);
+    EXPECT_EQ(q->value(2).toString(), QStringLiteral("H"));
+    EXPECT_DOUBLE_EQ(q->value(3).toDouble(), 45);
+    q = result<QSqlQuery>::failure(QString());
+    EXPECT_EQ(sites->captions.value(QStringLiteral("siteid")), QStringLiteral("Site Id"));
+    xf_dbc_close(*sites);
 }

@@ -4,6 +4,7 @@
 
 #include "station/registry/forms/qev_adatkarbantarto.h"
 #include "station/registry/forms/sheet_models.h"
+#include "station/registry/registry_choice.h"
 
 #include "registry_test_env.h"
 
@@ -12,6 +13,7 @@
 #include "shell/form_registry.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -256,4 +258,29 @@ TEST_F(RegistryWindowData, NewSheetsAndDeletion)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 0);
     EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+}
+
+TEST_F(RegistryWindowData, TheCodeLabelsChooseANetworkOrAStation)
+{
+    QDir().mkpath(root + QStringLiteral("tmp"));
+    auto w = open();
+    w->set_choice_chooser([&](const choice_table& t, qint64 shown) {
+        EXPECT_EQ(shown, net2);
+        return choice_row_of(t, QStringLiteral("halozatid"), net1);
+    });
+    w->choose(true);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+    EXPECT_EQ(text(*w, "allomaskod"), QString());  // network A has no station
+
+    w->set_choice_chooser([&](const choice_table& t, qint64) { return choice_row_of(t, QStringLiteral("siteid"), site2); });
+    w->choose(false);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000002"));
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Második"));
+
+    rec.clear();
+    w->set_choice_chooser([](const choice_table&, qint64) { return qint64(-1); });
+    w->choose(false);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem történt választás!")));
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Második"));
+    EXPECT_TRUE(QDir(root + QStringLiteral("tmp")).entryList({QStringLiteral("xfdbc*")}).isEmpty());
 }

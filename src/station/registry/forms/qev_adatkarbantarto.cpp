@@ -1,7 +1,9 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
 #include "station/registry/forms/sheet_models.h"
+#include "station/registry/registry_choice.h"
 #include "station/registry/registry_duplication.h"
+#include "station/registers/forms/xfind.h"
 #include "station/registry/registry_navigation.h"
 #include "station/rules/registry_rules.h"
 
@@ -265,7 +267,12 @@ QWidget* qev_adatkarbantarto::make_network_page()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    form->addRow(QStringLiteral("Hálózatkód: "), line(net_binder_, QStringLiteral("halozatkod"), 6));
+    auto* lb_halozatkod = new clickable_label(QStringLiteral("Hálózatkód: "), page);
+    lb_halozatkod->setObjectName(QStringLiteral("lb_halozatkod"));
+    lb_halozatkod->setCursor(Qt::PointingHandCursor);
+    lb_halozatkod->setToolTip(QStringLiteral("Bal- hálózat keresés, választás"));
+    connect(lb_halozatkod, &clickable_label::clicked, this, [this] { choose(true); });
+    form->addRow(lb_halozatkod, line(net_binder_, QStringLiteral("halozatkod"), 6));
     form->addRow(QStringLiteral("Okiratszám: "), line(net_binder_, QStringLiteral("okiratszam"), 20));
     auto* owner_row = new QHBoxLayout;
     owner_code_ = partner_code(QStringLiteral("ohaltulaj_partnerkod"), sheet_->ohalozat, "pid_tulaj", sheet_->ohaltulaj, &owner_name_);
@@ -284,7 +291,12 @@ QWidget* qev_adatkarbantarto::make_station_page()
     auto* form = new QFormLayout(page);
     auto* kod = line(site_binder_, QStringLiteral("allomaskod"), 4);
     kod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), kod));
-    form->addRow(QStringLiteral("Állomáskód: "), kod);
+    auto* lb_allomaskod = new clickable_label(QStringLiteral("Állomáskód: "), page);
+    lb_allomaskod->setObjectName(QStringLiteral("lb_allomaskod"));
+    lb_allomaskod->setCursor(Qt::PointingHandCursor);
+    lb_allomaskod->setToolTip(QStringLiteral("Bal- állomás keresés, választás"));
+    connect(lb_allomaskod, &clickable_label::clicked, this, [this] { choose(false); });
+    form->addRow(lb_allomaskod, kod);
     form->addRow(QStringLiteral("Állomás neve: "), line(site_binder_, QStringLiteral("allomasnev"), 50));
     form->addRow(QStringLiteral("Darabszám: "), number(site_binder_, QStringLiteral("darabszam"), 5, 0));
     form->addRow(QStringLiteral("Osztály: "), line(site_binder_, QStringLiteral("osztaly"), 2, true));
@@ -711,6 +723,38 @@ void qev_adatkarbantarto::new_sheet_menu(const QString& choice)
         settle();
         show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
     }
+}
+
+void qev_adatkarbantarto::choose(bool network)
+{
+    if (!may_discard())
+        return;
+    const QString tmpdir = oenv_.dir_path(oenv_.tmpdir);
+    auto table = network ? xf_select_halozat(*sheet_, tmpdir) : xf_select_site(*sheet_, tmpdir);
+    if (!table)
+        return;
+    const QString key = network ? QStringLiteral("halozatid") : QStringLiteral("siteid");
+    xfind_para para;
+    para.xf_path = para.xf_tmpdir = tmpdir;
+    para.xfw_title = network ? QStringLiteral("Hálózat keresés, választás") : QStringLiteral("Állomás keresés, választás");
+    para.xfw_jellege = xfind_kereso;
+    para.xfw_windowtype = 1;
+    para.forras_dbfnevelo = session_.prefix();
+    para.xfgr_maxcolumnwidth = 150;
+    const qint64 shown = (network ? sheet_->ohalozat : sheet_->osite).value(key).toLongLong();
+    const qint64 row = choice_chooser_ ? choice_chooser_(*table, shown)
+                                       : xfind_choose(table->db, table->table, para, table->captions,
+                                                      choice_row_of(*table, key, shown), this);
+    const qint64 chosen = row > 0 ? choice_value(*table, row, key) : 0;
+    xf_dbc_close(*table);
+    if (chosen > 0) {
+        const sheet_target t = network ? chosen_network(*sheet_, chosen) : chosen_station(*sheet_, chosen);
+        read(t.halozatid, t.siteid);
+    } else {
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    }
+    show_focus(network ? save_focus{QStringLiteral("pg_hal"), QStringLiteral("halozatkod")}
+                       : save_focus{QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
 }
 
 void qev_adatkarbantarto::torles()

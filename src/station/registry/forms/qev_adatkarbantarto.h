@@ -49,6 +49,14 @@ public:
     void torles();
     // True when the page in front is the network page.
     bool network_page() const;
+    // The network (or station) choice of the code labels: the choice table in the search
+    // window, then the chosen sheet.
+    void choose(bool network);
+    // Stands in for the search window (tests): answers the chosen row of the choice table.
+    void set_choice_chooser(std::function<qint64(const struct choice_table&, qint64 shown)> chooser)
+    {
+        choice_chooser_ = std::move(chooser);
+    }
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -94,6 +102,7 @@ private:
     QLineEdit* owner_code_ = nullptr;
     QLineEdit* vehicle_owner_code_ = nullptr;
     QHash<QString, QLineEdit*> info_;
+    std::function<qint64(const struct choice_table&, qint64)> choice_chooser_;
     sheet_grid* grd_cella_ = nullptr;
     sheet_grid* grd_freki_ = nullptr;
     std::vector<std::function<void()>> partner_codes_;

@@ -1,0 +1,196 @@
+#include "station/registry/registry_choice.h"
+
+#include "platform/message.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+namespace qaltin::station::registry {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+// A suffix no two choices share: the clock, this program and a counter.
+QString unique_suffix(const QString& dir)
+{
+    static QAtomicInt counter;
+    for (;;) {
+        const QString s = QString::number(QDateTime::currentMSecsSinceEpoch()) + u'_'
+                          + QString::number(QCoreApplication::applicationPid()) + u'_' + QString::number(counter.fetchAndAddRelaxed(1));
+        if (!QFile::exists(db::container_path(dir, QStringLiteral("xfdbc") + s)))
+            return s;
+    }
+}
+
+result<choice_table> open_choice(const QString& tmpdir, const QString& schema)
+{
+    const QString suffix = unique_suffix(tmpdir);
+    choice_table c;
+    c.file = db::container_path(tmpdir, QStringLiteral("xfdbc") + suffix);
+    c.table = QStringLiteral("xfdbf") + suffix;
+    auto opened = db::database::open(c.file);
+    if (!opened) {
+        ui::message(QStringLiteral("Sikertelen leválogatási adatbázis nyitás miatt nem tudsz keresgélni!") + crlf
+                        + QStringLiteral("Kérlek ellenőrizd, hogy a munka (tmp) könyvtár útvonalát megfelelően beállítottad-e!"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return result<choice_table>::failure(opened.error());
+    }
+    c.db = *opened;
+    auto cat = db::catalogue::parse(QStringLiteral("table ") + c.table + u'\n' + schema);
+    if (!cat || !c.db.create_table(*cat->table(c.table))) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        xf_dbc_close(c);
+        return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás"));
+    }
+    return c;
+}
+
+bool fill(choice_table& c, const db::database& registry, const QString& select, const QStringList& fields, const QVariantList& binds = {})
+{
+    auto q = registry.exec(select, binds);
+    if (!q)
+        return false;
+    db::transaction tx(c.db);
+    QStringList marks;
+    for (int i = 0; i < fields.size(); ++i)
+        marks << QStringLiteral("?");
+    QStringList cols;
+    for (const QString& f : fields)
+        cols << db::quote_identifier(f);
+    const QString insert = QStringLiteral("INSERT INTO ") + db::quote_identifier(c.table) + QStringLiteral(" (") + cols.join(u',')
+                           + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+    while (q->next()) {
+        QVariantList values;
+        for (int i = 0; i < fields.size(); ++i)
+            values << q->value(i);
+        if (!c.db.exec(insert, values))
+            return false;
+    }
+    return tx.commit();
+}
+
+}  // namespace
+
+result<choice_table> xf_select_halozat(const registry_sheet& sheet, const QString& tmpdir, bool hof)
+{
+    const QString schema = QString(hof ? QStringLiteral(" aktiv N 1\n") : QString())
+                           + QStringLiteral(" partnerkod C 6\n halozatkod C 31\n allomaskod C 4\n allomasnev C 50\n eovx I\n eovy I\n"
+                                            " okiratszam C 20\n nev C 120\n adoszam C 20\n halozatid I\n"
+                                            " tag sorrend partnerkod, halozatkod\n");
+    auto c = open_choice(tmpdir, schema);
+    if (!c)
+        return c;
+    // One row per network: the station with the lowest code, or none.
+    const QString join = hof ? QStringLiteral("JOIN") : QStringLiteral("LEFT JOIN");
+    const QString select = QStringLiteral(
+                               "SELECT %1coalesce(p.partnerkod, ''), h.halozatkod, coalesce(s.allomaskod, ''), coalesce(s.allomasnev, ''), "
+                               "coalesce(s.eovx, 0), coalesce(s.eovy, 0), h.okiratszam, coalesce(p.nev, ''), coalesce(p.adoszam, ''), "
+                               "h.halozatid FROM halozat h LEFT JOIN partner p ON p.partnerid = h.pid_tulaj %2 site s ON s.siteid = "
+                               "(SELECT s2.siteid FROM site s2 WHERE s2.halozatid = h.halozatid ORDER BY s2.allomaskod, s2.rowid LIMIT 1) "
+                               "ORDER BY p.partnerkod, h.halozatkod, s.allomaskod, h.rowid")
+                               .arg(hof ? QStringLiteral("0, ") : QString(), join);
+    QStringList fields{QStringLiteral("partnerkod"), QStringLiteral("halozatkod"), QStringLiteral("allomaskod"),
+                       QStringLiteral("allomasnev"), QStringLiteral("eovx"),       QStringLiteral("eovy"),
+                       QStringLiteral("okiratszam"), QStringLiteral("nev"),        QStringLiteral("adoszam"),
+                       QStringLiteral("halozatid")};
+    if (hof)
+        fields.prepend(QStringLiteral("aktiv"));
+    if (!fill(*c, sheet.session().db(), select, fields)) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        xf_dbc_close(*c);
+        return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás"));
+    }
+    c->captions = {{QStringLiteral("aktiv"), QStringLiteral("Aktív")},         {QStringLiteral("partnerkod"), QStringLiteral("Part.kód")},
+                   {QStringLiteral("halozatkod"), QStringLiteral("Hál.kód")},   {QStringLiteral("allomaskod"), QStringLiteral("Áll.kód")},
+                   {QStringLiteral("allomasnev"), QStringLiteral("Állomás neve")}, {QStringLiteral("eovx"), QStringLiteral("Eov X")},
+                   {QStringLiteral("eovy"), QStringLiteral("Eov Y")},           {QStringLiteral("okiratszam"), QStringLiteral("Okirat száma")},
+                   {QStringLiteral("nev"), QStringLiteral("Engedélyes neve")},  {QStringLiteral("adoszam"), QStringLiteral("Adószám")},
+                   {QStringLiteral("halozatid"), QStringLiteral("Hál.Id")}};
+    return c;
+}
+
+result<choice_table> xf_select_site(const registry_sheet& sheet, const QString& tmpdir)
+{
+    auto c = open_choice(tmpdir, QStringLiteral(" partnerkod C 6\n halozatkod C 31\n allomaskod C 4\n allomasnev C 50\n eovx I\n eovy I\n"
+                                                " osztaly C 2\n Tx N 12.6\n Rx N 12.6\n Pol C 2\n Azimut N 6.2\n varos C 40\n utca C 60\n"
+                                                " okiratszam C 20\n nev C 120\n adoszam C 20\n halozatid I\n siteid I\n"
+                                                " tag xf_cdx partnerkod, halozatkod, allomaskod\n"));
+    if (!c)
+        return c;
+    const QString select = QStringLiteral(
+        "SELECT coalesce(p.partnerkod, ''), coalesce(h.halozatkod, ''), s.allomaskod, s.allomasnev, s.eovx, s.eovy, s.osztaly, "
+        "coalesce(f.afr, 0), coalesce(f.vfr, 0), coalesce(c.polar, ''), coalesce(c.azimut, 0), s.varos, s.utca, "
+        "coalesce(h.okiratszam, ''), coalesce(p.nev, ''), coalesce(p.adoszam, ''), s.halozatid, s.siteid FROM site s "
+        "LEFT JOIN halozat h ON h.halozatid = s.halozatid LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
+        "LEFT JOIN cella c ON c.cellaid = (SELECT c2.cellaid FROM cella c2 WHERE c2.siteid = s.siteid ORDER BY c2.rowid LIMIT 1) "
+        "LEFT JOIN frekvencia f ON f.frid = (SELECT f2.frid FROM frekvencia f2 WHERE f2.cellaid = c.cellaid ORDER BY f2.rowid LIMIT 1) "
+        "ORDER BY p.partnerkod, h.halozatkod, s.allomaskod, s.rowid");
+    const QStringList fields{QStringLiteral("partnerkod"), QStringLiteral("halozatkod"), QStringLiteral("allomaskod"),
+                             QStringLiteral("allomasnev"), QStringLiteral("eovx"),       QStringLiteral("eovy"),
+                             QStringLiteral("osztaly"),    QStringLiteral("Tx"),         QStringLiteral("Rx"),
+                             QStringLiteral("Pol"),        QStringLiteral("Azimut"),     QStringLiteral("varos"),
+                             QStringLiteral("utca"),       QStringLiteral("okiratszam"), QStringLiteral("nev"),
+                             QStringLiteral("adoszam"),    QStringLiteral("halozatid"),  QStringLiteral("siteid")};
+    if (!fill(*c, sheet.session().db(), select, fields)) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudsz keresgélni!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        xf_dbc_close(*c);
+        return result<choice_table>::failure(QStringLiteral("Sikertelen leválogatás"));
+    }
+    c->captions = {{QStringLiteral("partnerkod"), QStringLiteral("Part.kód")}, {QStringLiteral("halozatkod"), QStringLiteral("Hál.kód")},
+                   {QStringLiteral("allomaskod"), QStringLiteral("Áll.kód")},  {QStringLiteral("allomasnev"), QStringLiteral("Állomás neve")},
+                   {QStringLiteral("eovx"), QStringLiteral("Eov X")},          {QStringLiteral("eovy"), QStringLiteral("Eov Y")},
+                   {QStringLiteral("osztaly"), QStringLiteral("Oszt")},         {QStringLiteral("varos"), QStringLiteral("Város")},
+                   {QStringLiteral("utca"), QStringLiteral("Utca")},           {QStringLiteral("okiratszam"), QStringLiteral("Okirat száma")},
+                   {QStringLiteral("nev"), QStringLiteral("Engedélyes neve")}, {QStringLiteral("adoszam"), QStringLiteral("Adószám")},
+                   {QStringLiteral("halozatid"), QStringLiteral("Hál.Id")},    {QStringLiteral("siteid"), QStringLiteral("Site Id")}};
+    return c;
+}
+
+void xf_dbc_close(choice_table& choice)
+{
+    choice.db = db::database();
+    if (!choice.file.isEmpty()) {
+        QFile::remove(choice.file);
+        QFile::remove(choice.file + QStringLiteral("-journal"));
+    }
+}
+
+qint64 choice_value(const choice_table& choice, qint64 rowid, const QString& field)
+{
+    auto q = choice.db.exec(QStringLiteral("SELECT ") + db::quote_identifier(field) + QStringLiteral(" FROM ")
+                                + db::quote_identifier(choice.table) + QStringLiteral(" WHERE rowid = ?"),
+                            {rowid});
+    return q && q->next() ? q->value(0).toLongLong() : 0;
+}
+
+qint64 choice_row_of(const choice_table& choice, const QString& field, qint64 value)
+{
+    auto q = choice.db.exec(QStringLiteral("SELECT rowid FROM ") + db::quote_identifier(choice.table) + QStringLiteral(" WHERE ")
+                                + db::quote_identifier(field) + QStringLiteral(" = ? ORDER BY rowid LIMIT 1"),
+                            {value});
+    return q && q->next() ? q->value(0).toLongLong() : 0;
+}
+
+sheet_target chosen_network(const registry_sheet& sheet, qint64 halozatid)
+{
+    const db::database& db = sheet.session().db();
+    if (!sheet.session().exists(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid))
+        return {};
+    auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {halozatid});
+    return {halozatid, q && q->next() ? q->value(0).toLongLong() : 0};
+}
+
+sheet_target chosen_station(const registry_sheet& sheet, qint64 siteid)
+{
+    const auto site = sheet.session().read_row(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
+    if (!site)
+        return {};
+    return {site->value(QStringLiteral("halozatid")).toLongLong(), siteid};
+}
+
+}  // namespace qaltin::station::registry
