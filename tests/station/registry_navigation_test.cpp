@@ -1,5 +1,6 @@
 #include "station/registry/registry_navigation.h"
 #include "station/registry/registry_choice.h"
+#include "station/registry/registry_map.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,4 +245,122 @@ TEST_F(RegistryNavigation, ChoiceTablesOfNetworksAndStations)
     q = result<QSqlQuery>::failure(QString());
     EXPECT_EQ(sites->captions.value(QStringLiteral("siteid")), QStringLiteral("Site Id"));
     xf_dbc_close(*sites);
+}
+
+namespace {
+
+// A stand-in of the map subsystem that records what the registry asks of it.
+struct recorded_map {
+    QStringList calls;
+    terkep_startparameter started;
+    std::function<QVariant(const QString&, const QString&, double, double, double)> events;
+};
+
+struct stand_in_window : map_window {
+    recorded_map* log;
+    bool open = true;
+    explicit stand_in_window(recorded_map* l) : log(l) {}
+    bool is_open() const override { return open; }
+    void bring_to_front() override { log->calls << QStringLiteral("front"); }
+    void clear_and_redraw() override { log->calls << QStringLiteral("redraw"); }
+    void close() override
+    {
+        if (log->events(QStringLiteral("F_MAP"), QStringLiteral("BeforeCloseMap"), 0, 0, 0).toBool())
+            open = false;
+    }
+};
+
+struct stand_in_selection : map_selection {
+    recorded_map* log;
+    bool list = false;
+    explicit stand_in_selection(recorded_map* l) : log(l) {}
+    bool select_from_qelmo3_site(const QString& kind, const QString& prefix, qint64 id) override
+    {
+        log->calls << QStringLiteral("select %1 %2 %3").arg(kind, prefix).arg(id);
+        return true;
+    }
+    void dbc_close() override { log->calls << QStringLiteral("dbc_close"); list = false; }
+    void ge_site_mapview_main() override { log->calls << QStringLiteral("kml"); }
+    void draw_scr_dbc(map_window&) override { log->calls << QStringLiteral("draw"); }
+    void find_dblclick_allomas(double x, double y, double m) override { log->calls << QStringLiteral("dbl %1 %2 %3").arg(x).arg(y).arg(m); }
+    void find_timerpoz_allomas(map_window&, double x, double y, double m) override
+    {
+        log->calls << QStringLiteral("timer %1 %2 %3").arg(x).arg(y).arg(m);
+    }
+    bool list_open() const override { return list; }
+    void open_list(const QString& title) override { list = true; log->calls << title; }
+    void redraw_list() override { log->calls << QStringLiteral("list redraw"); }
+};
+
+}  // namespace
+
+TEST_F(RegistryNavigation, TheMapIsAskedForItsSelectionAndAnsweredItsEvents)
+{
+    recorded_map log;
+    set_map_services({[&] { return std::make_unique<stand_in_selection>(&log); },
+                      [&](const terkep_startparameter& p, auto events) {
+                          log.started = p;
+                          log.events = events;
+                          return std::make_unique<stand_in_window>(&log);
+                      }});
+    registry_map_link link(QStringLiteral("fu_"));
+    EXPECT_TRUE(link.xt_terkepinditas(QString(), {net_b, p1, b1}));
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select Hal fu_ %1").arg(net_b), QStringLiteral("Térképen megjelenő állomások táblázata")}));
+    EXPECT_EQ(log.started.f_terkep_left, 40);
+    EXPECT_EQ(log.started.f_terkep_top, 15);
+    EXPECT_EQ(log.started.screen_print_type, QStringLiteral("G"));
+    EXPECT_EQ(log.started.citynamelimit, 5000);
+    EXPECT_TRUE(link.mapview());
+
+    // A second start replaces the selection and redraws the open map and list.
+    log.calls.clear();
+    EXPECT_TRUE(link.xt_terkepinditas(QStringLiteral("Par"), {net_b, p1, b1}));
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select Par fu_ %1").arg(p1), QStringLiteral("list redraw"),
+                                      QStringLiteral("front"), QStringLiteral("redraw")}));
+
+    log.calls.clear();
+    EXPECT_EQ(link.eventinterface(QStringLiteral("F_MAP"), QStringLiteral("REFRESH_AFTER")), QVariant());
+    link.eventinterface(QStringLiteral("F_MAP"), QStringLiteral("DBLCLICK"), 250000, 650000, 12.5);
+    link.eventinterface(QStringLiteral("F_MAP"), QStringLiteral("TimerPoz"), 250001, 650001, 3);
+    EXPECT_EQ(link.eventinterface(QStringLiteral("F_MAP"), QStringLiteral("PRN_GET_FELIRAT")), QVariant(QString()));
+    EXPECT_EQ(link.eventinterface(QStringLiteral("F_MAP"), QStringLiteral("REFRESH_BEFORE")), QVariant(true));
+    EXPECT_EQ(link.eventinterface(QStringLiteral("MASIK"), QStringLiteral("REFRESH_AFTER")), QVariant());
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("draw"), QStringLiteral("dbl 250000 650000 12.5"),
+                                      QStringLiteral("timer 250001 650001 3")}));
+
+    // A KML start writes the file; the open map keeps its own selection.
+    log.calls.clear();
+    EXPECT_TRUE(link.xt_terkepinditas(QStringLiteral("HalKml"), {net_b, p1, b1}));
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select HalKml fu_ %1").arg(net_b), QStringLiteral("kml")}));
+
+    log.calls.clear();
+    link.close_map();
+    EXPECT_FALSE(link.mapview());
+    EXPECT_TRUE(log.calls.contains(QStringLiteral("dbc_close")));
+    set_map_services({});
+    EXPECT_FALSE(link.xt_terkepinditas(QStringLiteral("Hal"), {net_b, p1, b1}));
+}
+
+TEST_F(RegistryNavigation, TheDeletePreselectionListsNetworksOrStations)
+{
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("tmp")));
+    registry_sheet s(session);
+    s.database_read(net_b, b1);
+    auto rows = del_fill_preselect(s, root + QStringLiteral("tmp"), true);
+    ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
+    EXPECT_EQ(*rows, 3);  // every network once, partners in code order
+    rows = del_fill_preselect(s, root + QStringLiteral("tmp"), false);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(*rows, 2);  // the stations of the network on screen
+    auto work = db::database::open(db::directory_tables_path(root + QStringLiteral("tmp")));
+    auto q = work->exec(QStringLiteral("SELECT allomaskod, onoff FROM delpreselect ORDER BY rowid"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(q->value(1).toInt(), 0);
+    q = result<QSqlQuery>::failure(QString());
+    // An unsaved network on a station page has nothing to list.
+    s.get_newemptyobject(QStringLiteral("ALL"));
+    rows = del_fill_preselect(s, root + QStringLiteral("tmp"), false);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(*rows, 0);
 }

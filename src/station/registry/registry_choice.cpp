@@ -1,6 +1,7 @@
 #include "station/registry/registry_choice.h"
 
 #include "platform/message.h"
+#include "platform/text/text.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -191,6 +192,78 @@ sheet_target chosen_station(const registry_sheet& sheet, qint64 siteid)
     if (!site)
         return {};
     return {site->value(QStringLiteral("halozatid")).toLongLong(), siteid};
+}
+
+result<int> del_fill_preselect(const registry_sheet& sheet, const QString& tmpdir, bool network_page)
+{
+    const QString tail = crlf + QStringLiteral("Lehet, hogy egy másik alkalmazás is használja?") + crlf
+                         + QStringLiteral("Mindenesetre most én itt ezt befejeztem!");
+    auto opened = db::database::open(db::directory_tables_path(tmpdir));
+    static const auto cat = db::catalogue::parse(QStringLiteral(
+        "table delpreselect\n onoff L\n partnerkod C 6\n halozatkod C 6\n okiratszam C 20\n allomaskod C 4\n allomasnev C 30\n"
+        " telephely C 60\n eovx I\n eovy I\n azimut N 6.2\n polar C 2\n afr N 12.6\n vfr N 12.6\n partnernev C 100\n"
+        " halozatid I\n siteid I\n"));
+    if (!opened || !opened->drop_table(delpreselect_table)) {
+        ui::message(QStringLiteral("Nem tudtam törölni az előzőleg elkészített átmeneti előválasztó táblát!") + tail, ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return result<int>::failure(QStringLiteral("delpreselect"));
+    }
+    const db::table_def& def = *cat->table(delpreselect_table);
+    if (!opened->create_table(def)) {
+        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti előválasztó táblát!") + tail, ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return result<int>::failure(QStringLiteral("delpreselect"));
+    }
+    const QString first_cell = QStringLiteral("(SELECT c2.cellaid FROM cella c2 WHERE c2.siteid = s.siteid ORDER BY c2.rowid LIMIT 1)");
+    const QString first_freq = QStringLiteral("(SELECT f2.frid FROM frekvencia f2 WHERE f2.cellaid = c.cellaid ORDER BY f2.rowid LIMIT 1)");
+    const QString columns = QStringLiteral(
+        "SELECT p.partnerkod, h.halozatkod, h.okiratszam, coalesce(s.allomaskod, ''), coalesce(s.allomasnev, ''), "
+        "coalesce(s.varos, ''), coalesce(s.utca, ''), coalesce(s.hazszam, ''), coalesce(s.eovx, 0), coalesce(s.eovy, 0), "
+        "coalesce(c.azimut, 0), coalesce(c.polar, ''), coalesce(f.afr, 0), coalesce(f.vfr, 0), p.nev, h.halozatid, "
+        "coalesce(s.siteid, 0) ");
+    const QString joins = QStringLiteral(" LEFT JOIN cella c ON c.cellaid = ") + first_cell
+                          + QStringLiteral(" LEFT JOIN frekvencia f ON f.frid = ") + first_freq;
+    const db::database& reg = sheet.session().db();
+    auto q = network_page
+                 ? reg.exec(columns + QStringLiteral("FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid LEFT JOIN site s ON "
+                                                     "s.siteid = (SELECT s2.siteid FROM site s2 WHERE s2.halozatid = h.halozatid "
+                                                     "ORDER BY s2.allomaskod, s2.rowid LIMIT 1)")
+                                + joins + QStringLiteral(" ORDER BY p.partnerkod, p.rowid, h.halozatkod, h.okiratszam, h.rowid"))
+                 : reg.exec(columns + QStringLiteral("FROM site s JOIN halozat h ON h.halozatid = s.halozatid LEFT JOIN partner p ON "
+                                                     "p.partnerid = h.pid_tulaj")
+                                + joins + QStringLiteral(" WHERE s.halozatid = ? ORDER BY s.allomaskod, s.rowid"),
+                            {sheet.ohalozat.value(QStringLiteral("halozatid"))});
+    if (!q)
+        return result<int>::failure(q.error());
+    int rows = 0;
+    db::transaction tx(*opened);
+    while (q->next()) {
+        const auto cut = [&](int column, int width) { return q->value(column).toString().left(width); };
+        const QString place = text::rtrim(q->value(5).toString()) + QStringLiteral(", ") + text::rtrim(q->value(6).toString())
+                              + QStringLiteral(", ") + text::rtrim(q->value(7).toString());
+        const QVariantMap row{{QStringLiteral("onoff"), false},
+                              {QStringLiteral("partnerkod"), cut(0, 6)},
+                              {QStringLiteral("halozatkod"), cut(1, 6)},
+                              {QStringLiteral("okiratszam"), cut(2, 20)},
+                              {QStringLiteral("allomaskod"), cut(3, 4)},
+                              {QStringLiteral("allomasnev"), cut(4, 30)},
+                              {QStringLiteral("telephely"), place.left(60)},
+                              {QStringLiteral("eovx"), q->value(8)},
+                              {QStringLiteral("eovy"), q->value(9)},
+                              {QStringLiteral("azimut"), q->value(10)},
+                              {QStringLiteral("polar"), cut(11, 2)},
+                              {QStringLiteral("afr"), q->value(12)},
+                              {QStringLiteral("vfr"), q->value(13)},
+                              {QStringLiteral("partnernev"), cut(14, 100)},
+                              {QStringLiteral("halozatid"), q->value(15)},
+                              {QStringLiteral("siteid"), q->value(16)}};
+        if (!opened->insert(def, row))
+            break;  // the filling stops at the first row that cannot be written
+        ++rows;
+    }
+    if (!tx.commit())
+        return result<int>::failure(tx.error());
+    return rows;
 }
 
 }  // namespace qaltin::station::registry

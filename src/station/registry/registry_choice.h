@@ -39,4 +39,11 @@ qint64 choice_row_of(const choice_table& choice, const QString& field, qint64 va
 sheet_target chosen_network(const registry_sheet& sheet, qint64 halozatid);
 sheet_target chosen_station(const registry_sheet& sheet, qint64 siteid);
 
+// `del_rightclick_main`'s table `delpreselect` in the temporary directory's tables, made
+// anew: one row per network of the register (network page) or per station of the network
+// on screen, each with its first station, cell and frequency, ticks off, values cut to the
+// table's widths. Answers the number of rows; a failure shows its message.
+result<int> del_fill_preselect(const registry_sheet& sheet, const QString& tmpdir, bool network_page);
+inline const QString delpreselect_table = QStringLiteral("delpreselect");
+
 }  // namespace qaltin::station::registry

@@ -3,6 +3,7 @@
 #include "station/registry/forms/sheet_models.h"
 #include "station/registry/registry_choice.h"
 #include "station/registry/registry_duplication.h"
+#include "station/registry/registry_map.h"
 #include "station/registers/forms/xfind.h"
 #include "station/registry/registry_navigation.h"
 #include "station/rules/registry_rules.h"
@@ -230,6 +231,7 @@ void qev_adatkarbantarto::build()
             ui::bell();
     });
     connect(pb_del, &QToolButton::clicked, this, &qev_adatkarbantarto::torles);
+    connect(pb_del, &action_button::right_clicked, this, [this] { del_rightclick_main(); });
     connect(pb_esc, &QToolButton::clicked, this, [this] { closewindow(); });
     pb_print->setEnabled(shell::form_registry::instance().has(QStringLiteral("qevrep_adatlapnyomtatas")));
     connect(pb_print, &QToolButton::clicked, this, [this] {
@@ -241,6 +243,36 @@ void qev_adatkarbantarto::build()
              network_page() ? QString() : sheet_->osite.value(QStringLiteral("allomaskod")).toString()});
     });
     bar_row->insertWidget(5, skip_bar());
+    // The map is the map subsystem's: until it is installed the button stays disabled.
+    auto* pb_mapview = command_button(bar, "pb_mapview", "Térkép", "Térkép", "Térképes megjelenítés bekapcsolása");
+    pb_mapview->setEnabled(bool(installed_map_services()));
+    connect(pb_mapview, &QToolButton::clicked, this, [this] { start_map(QStringLiteral("Hal")); });
+    connect(pb_mapview, &action_button::right_clicked, this, [this] {
+        QMenu menu(this);
+        const QList<std::pair<QString, QString>> bars{
+            {QStringLiteral("Aktuális hálózat kirajzolása a térképre"), QStringLiteral("Hal")},
+            {QStringLiteral("Partner összes hálózatának kirajzolása a térképre"), QStringLiteral("Par")},
+            {QStringLiteral("Aktuális telephely 50m-es körzete a térképre"), QStringLiteral("Telep")},
+            {QString(), QString()},
+            {QStringLiteral("Aktuális hálózat kiírása a kml file-ba"), QStringLiteral("HalKml")},
+            {QStringLiteral("Partner összes hálózatának kiírása a kml file-ba"), QStringLiteral("ParKml")},
+            {QString(), QString()}};
+        QHash<QAction*, QString> kinds;
+        for (const auto& [text, kind] : bars) {
+            if (text.isEmpty())
+                menu.addSeparator();
+            else
+                kinds.insert(menu.addAction(text), kind);
+        }
+        QAction* close_map = menu.addAction(QStringLiteral("Térkép lezárása"));
+        close_map->setEnabled(map_.mapview());
+        QAction* chosen = menu.exec(QCursor::pos());
+        if (chosen == close_map)
+            map_.close_map();
+        else if (kinds.contains(chosen))
+            start_map(kinds.value(chosen));
+    });
+    bar_row->insertWidget(6, pb_mapview);
     root->addWidget(bar);
     root->addWidget(info_bar());
 
@@ -755,6 +787,26 @@ void qev_adatkarbantarto::choose(bool network)
     }
     show_focus(network ? save_focus{QStringLiteral("pg_hal"), QStringLiteral("halozatkod")}
                        : save_focus{QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
+}
+
+void qev_adatkarbantarto::start_map(const QString& kind)
+{
+    store();
+    map_.xt_terkepinditas(kind, {sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong(),
+                                 sheet_->ohalozat.value(QStringLiteral("pid_tulaj")).toLongLong(),
+                                 sheet_->osite.value(QStringLiteral("siteid")).toLongLong()});
+}
+
+bool qev_adatkarbantarto::del_rightclick_main()
+{
+    store();
+    const QString tmpdir = oenv_.dir_path(oenv_.tmpdir);
+    const auto rows = del_fill_preselect(*sheet_, tmpdir, network_page());
+    if (!rows || *rows == 0)
+        return false;
+    // The tick list is the registry's pick-list window; it opens by name.
+    const auto shown = shell::form_registry::instance().call(QStringLiteral("qev_premarker"), this, {tmpdir, delpreselect_table});
+    return shown.has_value();
 }
 
 void qev_adatkarbantarto::torles()

@@ -3,6 +3,7 @@
 // ("Hálózat", "Állomás", "Cella / Sugárzási jellemzők", "Jármű"), the command bar above
 // them. The window only shows and edits the registry sheet; the sheet reads and saves.
 
+#include "station/registry/registry_map.h"
 #include "station/registry/registry_sheet.h"
 #include "station/registers/forms/register_frame_ui.h"
 
@@ -47,6 +48,9 @@ public:
     void new_sheet();
     void new_sheet_menu(const QString& choice = QString());
     void torles();
+    // The delete button's right click: the pre-selection tick list; the map button.
+    bool del_rightclick_main();
+    void start_map(const QString& kind);
     // True when the page in front is the network page.
     bool network_page() const;
     // The network (or station) choice of the code labels: the choice table in the search
@@ -103,6 +107,7 @@ private:
     QLineEdit* vehicle_owner_code_ = nullptr;
     QHash<QString, QLineEdit*> info_;
     std::function<qint64(const struct choice_table&, qint64)> choice_chooser_;
+    registry_map_link map_{QStringLiteral("fu_")};
     sheet_grid* grd_cella_ = nullptr;
     sheet_grid* grd_freki_ = nullptr;
     std::vector<std::function<void()>> partner_codes_;

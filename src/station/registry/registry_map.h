@@ -1,0 +1,95 @@
+#pragma once
+// The registry window's side of the map: which stations the map's selection is asked for,
+// when the station list and the map window open, and what each event of the map window
+// does. The selection object and the map window are the map subsystem's; it installs their
+// makers, and until it does the map button stays disabled.
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+namespace qaltin::station::registry {
+
+// The map window's start parameters (`terkep_startparameter`), with their defaults.
+struct terkep_startparameter {
+    double centre_x = 200000, centre_y = 680000;
+    double scale = 2000000;
+    double ref_x = 200000, ref_y = 680000;
+    QString screen_print_type = QStringLiteral("N");
+    int panel_left = 20, panel_top = 5;
+    int f_terkep_left = 100, f_terkep_top = 10;
+    int width = 700, height = 500;
+    bool maximised = true;
+    bool eovskalaenable = true;
+    QString mappiclist;
+    bool citynameenable = true;
+    int citynamelimit = 5000;
+};
+// What the registry sets before it opens the map.
+terkep_startparameter registry_start_parameters();
+
+// The vector map window (`terkep2`) as the registry reaches it.
+class map_window {
+public:
+    virtual ~map_window() = default;
+    virtual bool is_open() const = 0;
+    virtual void bring_to_front() = 0;
+    virtual void clear_and_redraw() = 0;
+    virtual void close() = 0;
+};
+
+// The map's station selection (`terkep_dbc_para`).
+class map_selection {
+public:
+    virtual ~map_selection() = default;
+    virtual bool select_from_qelmo3_site(const QString& kind, const QString& prefix, qint64 id) = 0;
+    virtual void dbc_close() = 0;
+    virtual void ge_site_mapview_main() = 0;
+    virtual void draw_scr_dbc(map_window& map) = 0;
+    virtual void find_dblclick_allomas(double x, double y, double metres_per_pixel) = 0;
+    virtual void find_timerpoz_allomas(map_window& map, double x, double y, double metres_per_pixel) = 0;
+    // The list of the shown stations ("Térképen megjelenő állomások táblázata").
+    virtual bool list_open() const = 0;
+    virtual void open_list(const QString& title) = 0;
+    virtual void redraw_list() = 0;
+};
+
+// What the map subsystem installs: a new selection for a window, and the map window opened
+// for a caller whose events it sends to the callback.
+struct map_services {
+    std::function<std::unique_ptr<map_selection>()> new_selection;
+    std::function<std::unique_ptr<map_window>(const terkep_startparameter&,
+                                              std::function<QVariant(const QString&, const QString&, double, double, double)>)>
+        open_map;
+    explicit operator bool() const { return new_selection && open_map; }
+};
+void set_map_services(map_services services);
+const map_services& installed_map_services();
+
+// The map of one registry window: `xt_terkepinditas` and `eventinterface`.
+class registry_map_link {
+public:
+    // prefix: the window's alias prefix; ids: the network, its owner and the station on screen.
+    explicit registry_map_link(QString prefix) : prefix_(std::move(prefix)) {}
+    ~registry_map_link();
+
+    struct sheet_ids {
+        qint64 halozatid = 0, pid_tulaj = 0, siteid = 0;
+    };
+    // "Hal", "Par", "Telep", "HalKml", "ParKml"; anything else counts as "Hal".
+    bool xt_terkepinditas(const QString& kind, const sheet_ids& ids);
+    QVariant eventinterface(const QString& ob, const QString& eventid, double x = 0, double y = 0, double mpp = 0);
+    // "Térkép lezárása".
+    void close_map();
+    bool mapview() const { return map_ && map_->is_open(); }
+    map_selection* selection() const { return selection_.get(); }
+
+private:
+    QString prefix_;
+    std::unique_ptr<map_selection> selection_;
+    std::unique_ptr<map_window> map_;
+};
+
+}  // namespace qaltin::station::registry
