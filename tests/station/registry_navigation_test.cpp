@@ -331,7 +331,8 @@ TEST_F(RegistryNavigation, TheMapIsAskedForItsSelectionAndAnsweredItsEvents)
     // A KML start writes the file; the open map keeps its own selection.
     log.calls.clear();
     EXPECT_TRUE(link.xt_terkepinditas(QStringLiteral("HalKml"), {net_b, p1, b1}));
-    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select HalKml fu_ %1").arg(net_b), QStringLiteral("kml")}));
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select HalKml fu_ %1").arg(net_b), QStringLiteral("kml"), QStringLiteral("dbc_close")}));
+    EXPECT_TRUE(link.mapview());
 
     log.calls.clear();
     link.close_map();

@@ -47,20 +47,23 @@ bool registry_map_link::xt_terkepinditas(const QString& kind_text, const sheet_i
     if (!s)
         return false;
     const QString kind = kind_text.isEmpty() ? QStringLiteral("Hal") : kind_text;
-    if (!selection_)
-        selection_ = s.new_selection();
     const bool by_owner = kind == u"Par" || kind == u"ParKml";
     const qint64 id = by_owner ? ids.pid_tulaj : kind == u"Telep" ? ids.siteid : ids.halozatid;
-    const QString select_kind = by_owner || kind == u"Telep" || kind == u"HalKml" ? kind : QStringLiteral("Hal");
-    if (!selection_->select_from_qelmo3_site(select_kind, prefix_, id))
-        return false;
     if (kind == u"HalKml" || kind == u"ParKml") {
-        // A KML file only: no list, no map. A map already open keeps its own drawing.
-        selection_->ge_site_mapview_main();
-        if (!mapview())
-            selection_->dbc_close();
+        // A KML file only, from a selection of its own: no list, no map, and an open map
+        // keeps what it shows.
+        std::unique_ptr<map_selection> kml = s.new_selection();
+        if (!kml->select_from_qelmo3_site(kind, prefix_, id))
+            return false;
+        kml->ge_site_mapview_main();
+        kml->dbc_close();
         return true;
     }
+    if (!selection_)
+        selection_ = s.new_selection();
+    const QString select_kind = by_owner || kind == u"Telep" ? kind : QStringLiteral("Hal");
+    if (!selection_->select_from_qelmo3_site(select_kind, prefix_, id))
+        return false;
     if (!selection_->list_open())
         selection_->open_list(QStringLiteral("Térképen megjelenő állomások táblázata"));
     else
