@@ -4,6 +4,7 @@
 #include "station/registry/registry_choice.h"
 #include "station/registry/registry_duplication.h"
 #include "station/registry/registry_map.h"
+#include "station/registry/page_visibility.h"
 #include "station/registers/forms/xfind.h"
 #include "station/registry/registry_navigation.h"
 #include "station/rules/registry_rules.h"
@@ -20,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -291,6 +293,11 @@ void qev_adatkarbantarto::build()
     pgf_->addTab(scrolled(make_vehicle_page(), QStringLiteral("pg_jarmu")), QStringLiteral("Jármű"));
     // Whatever the cursor was in is in the sheet before another page shows it.
     connect(pgf_, &QTabWidget::tabBarClicked, this, [this](int) { store(); });
+    // A page coming to the front shows what the service (perhaps just typed) offers.
+    connect(pgf_, &QTabWidget::currentChanged, this, [this](int) {
+        store();
+        apply_visibility();
+    });
     root->addWidget(pgf_);
     resize(1180, 640);
 }
@@ -370,27 +377,61 @@ QWidget* qev_adatkarbantarto::make_cell_page()
 QWidget* qev_adatkarbantarto::make_vehicle_page()
 {
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    page->setObjectName(QStringLiteral("pg_jarmu_lap"));
+    auto* box = new QVBoxLayout(page);
+    const auto group = [&](const char* name, const char* title) {
+        auto* g = new QGroupBox(QString::fromUtf8(title), page);
+        g->setObjectName(QString::fromLatin1(name));
+        box->addWidget(g);
+        return new QFormLayout(g);
+    };
+    QFormLayout* owner = group("cont_tulaj", "  Tulajdonos adatai  ");
     auto* owner_row = new QHBoxLayout;
     vehicle_owner_code_ = partner_code(QStringLiteral("ojarmutulaj_partnerkod"), sheet_->ojarmu, "pid_tulaj",
                                        sheet_->ojarmutulaj, &vehicle_owner_name_);
     vehicle_owner_code_->setObjectName(QStringLiteral("cont_tulaj.partnerkod"));
     owner_row->addWidget(vehicle_owner_code_);
     owner_row->addWidget(vehicle_owner_name_, 1);
-    form->addRow(QStringLiteral("Tulajdonos: "), owner_row);
+    owner->addRow(QStringLiteral("Tulajdonos: "), owner_row);
+    QFormLayout* ship = group("cont_ship", "  Vízi jármű adatai  ");
     auto* ship_name = line(vehicle_binder_, QStringLiteral("sh_name"), 50);
     ship_name->setObjectName(QStringLiteral("cont_ship.sh_name"));
-    form->addRow(QStringLiteral("Hajó neve: "), ship_name);
+    ship->addRow(QStringLiteral("Hajó neve: "), ship_name);
     auto* ship_type = line(vehicle_binder_, QStringLiteral("sh_ship_type"), 10);
     ship_type->setObjectName(QStringLiteral("cont_ship.sh_ship_type"));
-    form->addRow(QStringLiteral("Hajó típusa: "), ship_type);
+    ship->addRow(QStringLiteral("Hajó típusa: "), ship_type);
+    QFormLayout* aero = group("cont_aero", "  Légi jármű adatai  ");
     auto* nat = line(vehicle_binder_, QStringLiteral("ai_nat"), 10);
     nat->setObjectName(QStringLiteral("cont_aero.ai_nat"));
-    form->addRow(QStringLiteral("Regisztrációs jel: "), nat);
+    aero->addRow(QStringLiteral("Regisztrációs jel: "), nat);
     auto* call = line(vehicle_binder_, QStringLiteral("ai_call"), 20);
     call->setObjectName(QStringLiteral("cont_aero.ai_call"));
-    form->addRow(QStringLiteral("Hívónév: "), call);
+    aero->addRow(QStringLiteral("Hívónév: "), call);
+    box->addStretch();
     return page;
+}
+
+void qev_adatkarbantarto::apply_visibility()
+{
+    // What the pages offer follows the service; hidden fields keep their values.
+    const service_groups g = groups_of(sheet_->ohalozat.value(QStringLiteral("szolgalat")).toString(),
+                                       sheet_->ohalozat.value(QStringLiteral("alszolgalat")).toString());
+    for (const auto& controls : {network_page_controls(g), station_page_controls(g), cell_page_controls(g)})
+        for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+            QWidget* w = findChild<QWidget*>(it.key());
+            if (!w)
+                continue;
+            w->setVisible(it.value());
+            if (auto* form = qobject_cast<QFormLayout*>(w->parentWidget() ? w->parentWidget()->layout() : nullptr))
+                if (QWidget* label = form->labelForField(w))
+                    label->setVisible(it.value());
+        }
+    const vehicle_page_state v = vehicle_page(g);
+    if (QWidget* page = findChild<QWidget*>(QStringLiteral("pg_jarmu_lap")))
+        page->setEnabled(v.enabled);
+    for (const auto& [name, shown] : {std::pair{"cont_tulaj", v.owner}, std::pair{"cont_ship", v.ship}, std::pair{"cont_aero", v.aircraft}})
+        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setVisible(shown);
 }
 
 void qev_adatkarbantarto::store()
@@ -424,6 +465,7 @@ void qev_adatkarbantarto::refresh()
     cells_model_->reload();
     freq_model_->reload();
     fill_info_bar();
+    apply_visibility();
     if (const int row = cells_model_->grid_row(sheet_->current_cell); row >= 0)
         grd_cella_->selectRow(row);
 }

@@ -91,6 +91,7 @@ private:
     QWidget* skip_bar();
     void info_left(const QString& box);
     void fill_info_bar();
+    void apply_visibility();
 
     shell::radiokornyezet oenv_;
     shell::dolgozo worker_;
