@@ -64,3 +64,17 @@ TEST(page_visibility, each_service_shows_its_groups_fields)
     EXPECT_EQ(erp_caption(true), QStringLiteral("ERP:"));
     EXPECT_EQ(erp_caption(false), QStringLiteral("EIRP:"));
 }
+
+TEST(network_page_checks, periods_and_fee_multipliers)
+{
+    for (const char* ok : {"", "0231", "04.31", "1101", "0331", "    "})
+        EXPECT_EQ(check_period(QString::fromLatin1(ok)), QString()) << ok;
+    EXPECT_EQ(check_period(QStringLiteral("0015")), QStringLiteral("Helytelen hónap érték! Kérlek javítsd!"));
+    EXPECT_EQ(check_period(QStringLiteral("13.01")), QStringLiteral("Helytelen hónap érték! Kérlek javítsd!"));
+    EXPECT_EQ(check_period(QStringLiteral("1200")), QStringLiteral("Helytelen nap érték! Kérlek javítsd!"));
+    EXPECT_EQ(check_period(QStringLiteral("0132")), QStringLiteral("Helytelen nap érték! Kérlek javítsd!"));
+    EXPECT_TRUE(fee_multiplier_valid(0));
+    EXPECT_TRUE(fee_multiplier_valid(100));
+    EXPECT_FALSE(fee_multiplier_valid(101));
+    EXPECT_FALSE(fee_multiplier_valid(-1));
+}

@@ -87,3 +87,26 @@ QString erp_caption(bool rel_dbd)
 }
 
 }  // namespace qaltin::station::registry
+
+namespace qaltin::station::registry {
+
+QString check_period(const QString& mmdd)
+{
+    const QString digits = QString(mmdd).remove(u'.');
+    if (digits.trimmed().isEmpty())
+        return {};
+    const int month = digits.left(2).trimmed().toInt();
+    const int day = digits.mid(2, 2).trimmed().toInt();
+    if (month < 1 || month > 12)
+        return QStringLiteral("Helytelen hónap érték! Kérlek javítsd!");
+    if (day < 1 || day > 31)
+        return QStringLiteral("Helytelen nap érték! Kérlek javítsd!");
+    return {};
+}
+
+bool fee_multiplier_valid(double value)
+{
+    return value >= 0 && value <= 100;
+}
+
+}  // namespace qaltin::station::registry

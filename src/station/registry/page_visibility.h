@@ -41,3 +41,14 @@ QString kerelemdate_caption(const service_groups& g);
 QString erp_caption(bool rel_dbd);
 
 }  // namespace qaltin::station::registry
+
+namespace qaltin::station::registry {
+
+// The yearly period boxes (month and day as "MMDD"): empty is accepted; otherwise the
+// refusal's text ("Helytelen hónap érték! Kérlek javítsd!", "Helytelen nap érték! Kérlek
+// javítsd!"), or an empty text when accepted. The day is not compared with the month.
+QString check_period(const QString& mmdd);
+// The fee multipliers take 0 to 100.
+bool fee_multiplier_valid(double value);
+
+}  // namespace qaltin::station::registry

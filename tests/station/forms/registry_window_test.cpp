@@ -23,6 +23,7 @@
 
 using namespace qaltin;
 using namespace qaltin::station::registry;
+using qaltin::station::number_edit;
 
 namespace {
 
@@ -283,4 +284,31 @@ TEST_F(RegistryWindowData, TheCodeLabelsChooseANetworkOrAStation)
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem történt választás!")));
     EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Második"));
     EXPECT_TRUE(QDir(root + QStringLiteral("tmp")).entryList({QStringLiteral("xfdbc*")}).isEmpty());
+}
+
+TEST_F(RegistryWindowData, TheNetworkPageChecksItsPeriodAndFees)
+{
+    auto w = open();
+    auto* from = w->findChild<QLineEdit*>(QStringLiteral("uzemidotol"));
+    ASSERT_NE(from, nullptr);
+    from->setText(QStringLiteral("1101"));
+    rec.clear();
+    Q_EMIT from->editingFinished();
+    EXPECT_TRUE(rec.messages().isEmpty());
+    auto* until = w->findChild<QLineEdit*>(QStringLiteral("uzemidoig"));
+    until->setText(QStringLiteral("0015"));
+    Q_EMIT until->editingFinished();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Helytelen hónap érték! Kérlek javítsd!")));
+    until->setText(QStringLiteral("0331"));
+    type(*w, QStringLiteral("okiratszam"), QStringLiteral("ab-12"));
+    w->store();
+    EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("uzemidotol")).toString(), QStringLiteral("1101"));
+    EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("uzemidoig")).toString(), QStringLiteral("0331"));
+    EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("okiratszam")).toString(), QStringLiteral("AB-12"));
+    rec.clear();
+    auto* fee = w->findChild<number_edit*>(QStringLiteral("dijszor_e"));
+    ASSERT_NE(fee, nullptr);
+    fee->set_value(101);
+    Q_EMIT fee->left_box();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Helytelen érték!")));
 }

@@ -21,7 +21,9 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFormLayout>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -305,14 +307,33 @@ void qev_adatkarbantarto::build()
 QWidget* qev_adatkarbantarto::make_network_page()
 {
     auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
+    auto* columns = new QHBoxLayout(page);
+    auto* form = new QFormLayout;
+    auto* more = new QFormLayout;
+    columns->addLayout(form, 1);
+    columns->addLayout(more, 1);
     auto* lb_halozatkod = new clickable_label(QStringLiteral("Hálózatkód: "), page);
     lb_halozatkod->setObjectName(QStringLiteral("lb_halozatkod"));
     lb_halozatkod->setCursor(Qt::PointingHandCursor);
-    lb_halozatkod->setToolTip(QStringLiteral("Bal- hálózat keresés, választás"));
+    lb_halozatkod->setToolTip(QStringLiteral("Bal- hálózat keresés, választás,  Jobb- hálózat menü"));
     connect(lb_halozatkod, &clickable_label::clicked, this, [this] { choose(true); });
-    form->addRow(lb_halozatkod, line(net_binder_, QStringLiteral("halozatkod"), 6));
-    form->addRow(QStringLiteral("Okiratszám: "), line(net_binder_, QStringLiteral("okiratszam"), 20));
+    connect(lb_halozatkod, &clickable_label::right_clicked, this, [this] { network_menu(); });
+    auto* kod = line(net_binder_, QStringLiteral("halozatkod"), 31);
+    kod->setToolTip(QStringLiteral("Hálózatkód"));
+    kod->setStatusTip(QStringLiteral("Hálózat azonosítására szolgáló szám max. 6 karakteres, vezető 0-val"));
+    connect(kod, &QLineEdit::editingFinished, this, [this, kod] { info_.value(QStringLiteral("info_hkod"))->setText(kod->text()); });
+    form->addRow(lb_halozatkod, kod);
+    auto* okirat = line(net_binder_, QStringLiteral("okiratszam"), 20, true);
+    okirat->setToolTip(QStringLiteral("Okiratszám"));
+    okirat->setStatusTip(QStringLiteral("Hatóságnál nyilvántartott okiratszám"));
+    connect(okirat, &QLineEdit::textEdited, okirat, [okirat](const QString& t) {
+        const int at = okirat->cursorPosition();
+        okirat->setText(t.toUpper());
+        okirat->setCursorPosition(at);
+    });
+    connect(okirat, &QLineEdit::editingFinished, this,
+            [this, okirat] { info_.value(QStringLiteral("info_okiratszam"))->setText(okirat->text()); });
+    form->addRow(QStringLiteral("Okiratszám: "), okirat);
     auto* owner_row = new QHBoxLayout;
     owner_code_ = partner_code(QStringLiteral("ohaltulaj_partnerkod"), sheet_->ohalozat, "pid_tulaj", sheet_->ohaltulaj, &owner_name_);
     owner_row->addWidget(owner_code_);
@@ -320,8 +341,116 @@ QWidget* qev_adatkarbantarto::make_network_page()
     form->addRow(QStringLiteral("Tulajdonos: "), owner_row);
     form->addRow(QStringLiteral("Szolgálat: "), line(net_binder_, QStringLiteral("szolgalat"), 2));
     form->addRow(QStringLiteral("Alszolgálat: "), line(net_binder_, QStringLiteral("alszolgalat"), 4));
-    form->addRow(QStringLiteral("Hálózati díjkategória: "), line(net_binder_, QStringLiteral("haldijkat"), 2));
+    form->addRow(QStringLiteral("Hálózat díjkat.: "), line(net_binder_, QStringLiteral("haldijkat"), 2));
+    const auto tip = [](QWidget* w, const char* text) {
+        w->setToolTip(QString::fromUtf8(text));
+        return w;
+    };
+    more->addRow(QStringLiteral("Konc.szám: "), tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
+    auto* projekt = line(net_binder_, QStringLiteral("projektnev"), 60);
+    projekt->setStatusTip(QStringLiteral("Projekt név járulékos információk közlésére"));
+    more->addRow(QStringLiteral("Projektnév: "), tip(projekt, "Projekt neve"));
+    more->addRow(QStringLiteral("Terv száma: "), tip(line(net_binder_, QStringLiteral("tervszam"), 40), "Terv száma"));
+    auto* jogero = new QLineEdit(page);
+    jogero->setObjectName(QStringLiteral("jogerodate"));
+    jogero->setEnabled(false);
+    jogero->setMaximumWidth(jogero->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.MM")));
+    net_binder_.date(QStringLiteral("jogerodate"), jogero);
+    auto* lbl_jogero = new clickable_label(QStringLiteral("Jogerősítés dátuma: "), page);
+    lbl_jogero->setObjectName(QStringLiteral("lblJogerodate"));
+    lbl_jogero->setToolTip(QStringLiteral("Jobb- törli a jogerősítés dátumát a mezőből"));
+    connect(lbl_jogero, &clickable_label::right_clicked, this, [this, jogero] {
+        store();
+        sheet_->ohalozat.insert(QStringLiteral("jogerodate"), QVariant());
+        jogero->clear();
+    });
+    more->addRow(lbl_jogero, tip(jogero, "Jogerősítés dátuma"));
+    // The yearly period: month and day through the mask 99.99, stored without the point.
+    auto* period = new QHBoxLayout;
+    for (const auto& [field, suffix, tooltip] : {std::tuple{"uzemidotol", "-tól", "Időszakos üzem kezdete"},
+                                                std::tuple{"uzemidoig", "-ig", "Időszakos üzem vége"}}) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QString::fromLatin1(field));
+        e->setInputMask(QStringLiteral("99.99;_"));
+        e->setToolTip(QString::fromUtf8(tooltip));
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00MMM")));
+        period_boxes_.append(e);
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            const QString refusal = check_period(e->text().remove(u'_'));
+            if (!refusal.isEmpty()) {
+                ui::message(refusal, ui::msg_warning);
+                e->setFocus();
+            }
+        });
+        period->addWidget(e);
+        period->addWidget(new QLabel(QString::fromUtf8(suffix), page));
+    }
+    period->addStretch();
+    more->addRow(QStringLiteral("Időszakos üzem: "), period);
+    for (const auto& [field, caption, tooltip] : {std::tuple{"dijszor_e", "Eng.díjszorzó: ", "Engedély díjszorzó"},
+                                                 std::tuple{"dijszor_k", "Kij.díjszorzó: ", "Kijelölés díjszorzó"}}) {
+        auto* e = number(net_binder_, QString::fromLatin1(field), 3, 0);
+        e->setToolTip(QString::fromUtf8(tooltip));
+        connect(e, &number_edit::left_box, this, [e] {
+            if (!fee_multiplier_valid(e->value())) {
+                ui::status(QStringLiteral("Helytelen érték!"), 2000);
+                e->setFocus();
+            }
+        });
+        more->addRow(QString::fromUtf8(caption), e);
+    }
+    auto* szinkron = new QCheckBox(QStringLiteral("Szinkron rendszer"), page);
+    szinkron->setObjectName(QStringLiteral("szinkron"));
+    net_binder_.check(QStringLiteral("szinkron"), szinkron);
+    more->addRow(QString(), szinkron);
+    more->addRow(QStringLiteral("Csatornaszám: "), tip(number(net_binder_, QStringLiteral("csatszam"), 5, 0), "Csatornaszám"));
+    for (const auto& [field, caption, tooltip] : {std::tuple{"appmegj", "Kérelem megjegyzés:", "Kérele megjegyzés"},
+                                                 std::tuple{"licmegj", "Engedély megjegyzés:", "Engedély megjegyzés"}}) {
+        auto* memo = new QPlainTextEdit(page);
+        memo->setObjectName(QString::fromLatin1(field));
+        memo->setToolTip(QString::fromUtf8(tooltip));
+        memo->setMaximumHeight(70);
+        net_binder_.memo(QString::fromLatin1(field), memo);
+        form->addRow(QString::fromUtf8(caption), memo);
+    }
     return page;
+}
+
+void qev_adatkarbantarto::network_menu()
+{
+    store();
+    const bool saved = sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong() > 0
+                       && sheet_->osite.value(QStringLiteral("siteid")).toLongLong() > 0;
+    const auto& forms = shell::form_registry::instance();
+    QMenu menu(this);
+    QAction* empty = menu.addAction(QStringLiteral("Új, üres hálózat adatlap"));
+    QAction* dup_sheet = menu.addAction(QStringLiteral("Hálózat adatlap duplikálása állomás adatlap nélkül"));
+    menu.addSeparator();
+    QAction* dup_all = menu.addAction(QStringLiteral("Hálózat és a hozzá tartozó állomások duplikálása"));
+    QAction* table = menu.addAction(QStringLiteral("Hálózat adatok módosítása táblázatban"));
+    QAction* batch = menu.addAction(QStringLiteral("Kötegelt heff és ERP számítások"));
+    menu.addSeparator();
+    QAction* xls = menu.addAction(QStringLiteral("Hálózat adatok exportálása XLS táblába"));
+    QAction* merge = menu.addAction(QStringLiteral("Hálózatok egybefűzése"));
+    dup_all->setEnabled(saved);
+    // The windows of the batch tools open by name; one not built yet stays greyed.
+    table->setEnabled(false);
+    batch->setEnabled(saved && forms.has(QStringLiteral("qev_calc_kot_hefferp")));
+    xls->setEnabled(saved && forms.has(QStringLiteral("qev_sitedataexport")));
+    merge->setEnabled(saved && forms.has(QStringLiteral("halozat_osszefuzes")));
+    QAction* chosen = menu.exec(QCursor::pos());
+    const QString pkod = sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString();
+    const QString hkod = text::rtrim(sheet_->ohalozat.value(QStringLiteral("halozatkod")).toString());
+    const QString okirat = text::rtrim(sheet_->ohalozat.value(QStringLiteral("okiratszam")).toString());
+    if (chosen == empty || chosen == dup_sheet || chosen == dup_all)
+        new_sheet_menu(chosen->text());
+    else if (chosen == batch)
+        forms.call(QStringLiteral("qev_calc_kot_hefferp"), this, {pkod, hkod, QString(okirat + u'*')});
+    else if (chosen == xls)
+        forms.call(QStringLiteral("qev_sitedataexport"), this,
+                   {QStringLiteral("halozat"), pkod, QString(hkod + u'*'), QString(okirat + u'*')});
+    else if (chosen == merge)
+        forms.call(QStringLiteral("halozat_osszefuzes"), this, {});
 }
 
 QWidget* qev_adatkarbantarto::make_station_page()
@@ -443,6 +572,8 @@ void qev_adatkarbantarto::store()
         if (grid)
             grid->commit_open_editor();
     net_binder_.store(sheet_->ohalozat);
+    for (QLineEdit* e : period_boxes_)
+        sheet_->ohalozat.insert(e->objectName(), e->text().remove(u'.').remove(u'_').trimmed());
     site_binder_.store(sheet_->osite);
     vehicle_binder_.store(sheet_->ojarmu);
     for (const auto& apply : partner_codes_)
@@ -456,6 +587,8 @@ void qev_adatkarbantarto::refresh()
     if (!sheet_)
         return;
     net_binder_.load(sheet_->ohalozat);
+    for (QLineEdit* e : period_boxes_)
+        e->setText(sheet_->ohalozat.value(e->objectName()).toString().leftJustified(4, u' ').left(4));
     site_binder_.load(sheet_->osite);
     vehicle_binder_.load(sheet_->ojarmu);
     owner_code_->setText(sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString());

@@ -92,6 +92,7 @@ private:
     void info_left(const QString& box);
     void fill_info_bar();
     void apply_visibility();
+    void network_menu();
 
     shell::radiokornyezet oenv_;
     shell::dolgozo worker_;
@@ -107,6 +108,7 @@ private:
     QLineEdit* owner_code_ = nullptr;
     QLineEdit* vehicle_owner_code_ = nullptr;
     QHash<QString, QLineEdit*> info_;
+    QList<QLineEdit*> period_boxes_;
     std::function<qint64(const struct choice_table&, qint64)> choice_chooser_;
     registry_map_link map_{QStringLiteral("fu_")};
     sheet_grid* grd_cella_ = nullptr;
