@@ -310,8 +310,13 @@ QWidget* qev_adatkarbantarto::make_network_page()
     auto* columns = new QHBoxLayout(page);
     auto* form = new QFormLayout;
     auto* more = new QFormLayout;
-    columns->addLayout(form, 1);
-    columns->addLayout(more, 1);
+    // The rows keep their height; what is left over stays below them.
+    for (QFormLayout* f : {form, more}) {
+        auto* column = new QVBoxLayout;
+        column->addLayout(f);
+        column->addStretch(1);
+        columns->addLayout(column, 1);
+    }
     auto* lb_halozatkod = new clickable_label(QStringLiteral("Hálózatkód: "), page);
     lb_halozatkod->setObjectName(QStringLiteral("lb_halozatkod"));
     lb_halozatkod->setCursor(Qt::PointingHandCursor);
