@@ -1,0 +1,125 @@
+#include "station/registry/registry_roles.h"
+
+#include "platform/message.h"
+
+namespace qaltin::station::registry {
+
+role_info info_of(partner_role role)
+{
+    switch (role) {
+    case partner_role::owner: return {"pid_tulaj", "tip_tulajdonos"};
+    case partner_role::operator_: return {"pid_uzemelteto", "tip_uzemelteto"};
+    case partner_role::payer: return {"pid_fizeto", "tip_fizeto"};
+    case partner_role::sender: return {"pid_bekuldo", "tip_bekuldo"};
+    case partner_role::designer: return {"pid_tervezo", "tip_tervezo"};
+    }
+    return {"pid_tulaj", "tip_tulajdonos"};
+}
+
+QVariantMap& record_of(registry_sheet& sheet, partner_role role)
+{
+    switch (role) {
+    case partner_role::owner: return sheet.ohaltulaj;
+    case partner_role::operator_: return sheet.ohaluzemelteto;
+    case partner_role::payer: return sheet.ohalfizeto;
+    case partner_role::sender: return sheet.ohalbekuldo;
+    case partner_role::designer: return sheet.ohaltervezo;
+    }
+    return sheet.ohaltulaj;
+}
+
+void set_role(registry_sheet& sheet, partner_role role, qint64 partnerid)
+{
+    const auto row = sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid);
+    if (!row) {
+        unlink_role(sheet, role);
+        return;
+    }
+    record_of(sheet, role) = *row;
+    sheet.ohalozat.insert(QString::fromLatin1(info_of(role).id_field), partnerid);
+}
+
+void unlink_role(registry_sheet& sheet, partner_role role)
+{
+    record_of(sheet, role) = sheet.session().blank(QStringLiteral("partner"));
+    sheet.ohalozat.insert(QString::fromLatin1(info_of(role).id_field), 0);
+}
+
+bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    const QString code = QString::number(ok ? n : 0).rightJustified(6, u'0');
+    auto q = sheet.session().db().exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
+    if (q && q->next()) {
+        set_role(sheet, role, q->value(0).toLongLong());
+        return true;
+    }
+    unlink_role(sheet, role);
+    ui::status(QStringLiteral("Ilyen partnerkód még nem létezik!"), 2000, true);
+    return false;
+}
+
+void refresh_partner(registry_sheet& sheet, qint64 partnerid)
+{
+    if (partnerid <= 0)
+        return;
+    for (partner_role role : all_roles)
+        if (sheet.ohalozat.value(QString::fromLatin1(info_of(role).id_field)).toLongLong() == partnerid)
+            set_role(sheet, role, partnerid);
+    if (sheet.otmpfr.value(QStringLiteral("pid_prg")).toLongLong() == partnerid)
+        if (auto row = sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid))
+            sheet.otmpfr_szolgaltato = *row;
+}
+
+QVariantMap role_preset(const registry_sheet& sheet, partner_role role)
+{
+    QVariantMap preset = sheet.session().blank(QStringLiteral("partner"));
+    preset.insert(QString::fromLatin1(info_of(role).flag), true);
+    return preset;
+}
+
+QList<employee_row> sender_employees(const registry_sheet& sheet)
+{
+    QList<employee_row> out;
+    auto q = sheet.session().db().exec(QStringLiteral("SELECT nev, telefon, mobil, dolgozoid FROM partnerdolgozo WHERE partnerid = ? "
+                                                      "ORDER BY partnerid, rowid"),
+                                       {sheet.ohalbekuldo.value(QStringLiteral("partnerid")).toLongLong()});
+    while (q && q->next()) {
+        const QString phones = q->value(1).toString().trimmed() + QStringLiteral("; ") + q->value(2).toString().trimmed();
+        out.append({q->value(0).toString(), phones, q->value(3).toLongLong()});
+    }
+    return out;
+}
+
+void set_clerk(registry_sheet& sheet, qint64 dolgozoid)
+{
+    const auto row = sheet.session().read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), dolgozoid);
+    sheet.ohalugyintezo = row.value_or(sheet.session().blank(QStringLiteral("partnerdolgozo")));
+    sheet.ohalozat.insert(QStringLiteral("pid_ugyintezo"), row ? dolgozoid : 0);
+}
+
+bool unlink_clerk(registry_sheet& sheet)
+{
+    if (sheet.ohalozat.value(QStringLiteral("pid_ugyintezo")).toLongLong() < 1) {
+        ui::message(QStringLiteral("Bocsi, de nincs rögzítve még ügyintéző ezen hálózathoz,") + QStringLiteral("\r\n")
+                        + QStringLiteral("így annak csatolását nem kell megszüntetni most."),
+                    ui::msg_info, QStringLiteral("Információ"));
+        return false;
+    }
+    if (ui::message(QStringLiteral("Biztosan meg szeretnéd szüntetni az ügyintézőre történő hivatkozást?"), ui::msg_question,
+                    QStringLiteral("Megerősítés kérés"))
+        != ui::id_yes) {
+        ui::status(QStringLiteral("Nem módosítottam a csatoláson."), 2000, true);
+        return false;
+    }
+    sheet.ohalugyintezo = sheet.session().blank(QStringLiteral("partnerdolgozo"));
+    sheet.ohalozat.insert(QStringLiteral("pid_ugyintezo"), 0);
+    ui::status(QStringLiteral("Ügyintézői csatolás törölve!"), 2000, true);
+    return true;
+}
+
+}  // namespace qaltin::station::registry

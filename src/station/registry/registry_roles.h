@@ -1,0 +1,45 @@
+#pragma once
+// The partner roles of a network (owner, operator, payer, sender, designer) and its clerk:
+// set by a typed code, a pick list or a new partner, unlinked, and refreshed everywhere
+// the same partner is held. Only the sheet changes; the save stores the ids.
+
+#include "station/registry/registry_sheet.h"
+
+#include <QList>
+
+namespace qaltin::station::registry {
+
+enum class partner_role { owner, operator_, payer, sender, designer };
+
+struct role_info {
+    const char* id_field;  // the network's field
+    const char* flag;      // the partner's role flag the pick list presets
+};
+role_info info_of(partner_role role);
+QVariantMap& record_of(registry_sheet& sheet, partner_role role);
+inline const partner_role all_roles[] = {partner_role::owner, partner_role::operator_, partner_role::payer,
+                                         partner_role::sender, partner_role::designer};
+
+// The code box: empty does nothing (false); a code ("12" → "000012") that a partner has sets
+// the role; one no partner has blanks it with "Ilyen partnerkód még nem létezik!".
+bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed);
+// A chosen or new partner takes the role.
+void set_role(registry_sheet& sheet, partner_role role, qint64 partnerid);
+void unlink_role(registry_sheet& sheet, partner_role role);
+// After the partner was edited: every role and the programme provider holding it read anew.
+void refresh_partner(registry_sheet& sheet, qint64 partnerid);
+// The blank partner record whose role flag presets the pick list.
+QVariantMap role_preset(const registry_sheet& sheet, partner_role role);
+
+// `apartdolgsel`: the sender's employees (name; phone and mobile joined by "; "; id).
+struct employee_row {
+    QString nev;
+    QString phones;
+    qint64 dolgozoid = 0;
+};
+QList<employee_row> sender_employees(const registry_sheet& sheet);
+void set_clerk(registry_sheet& sheet, qint64 dolgozoid);
+// Asks first; false when nothing was unlinked.
+bool unlink_clerk(registry_sheet& sheet);
+
+}  // namespace qaltin::station::registry
