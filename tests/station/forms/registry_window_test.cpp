@@ -85,7 +85,7 @@ TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
         EXPECT_TRUE(w->windowTitle().endsWith(u'/'));
         type(*w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
         type(*w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
-        type(*w, QStringLiteral("ohaltulaj_partnerkod"), QStringLiteral("17"));
+        type(*w, QStringLiteral("ohaltulaj_pkod"), QStringLiteral("17"));
         type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
         type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
         page(*w, 1);
@@ -124,7 +124,7 @@ TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
     auto again = open();
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("halozatkod"))->text(), QStringLiteral("000101"));
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("allomasnev"))->text(), QStringLiteral("Kékestető"));
-    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("ohaltulaj_partnerkod"))->text(), QStringLiteral("000017"));
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("ohaltulaj_pkod"))->text(), QStringLiteral("000017"));
     EXPECT_EQ(again->findChild<sheet_grid*>(QStringLiteral("grd_cella"))->model()->rowCount(), 1);
 }
 
@@ -133,7 +133,7 @@ TEST_F(RegistryWindow, ARefusedSaveShowsThePageAndTheBox)
     auto w = open();
     type(*w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
     type(*w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
-    type(*w, QStringLiteral("ohaltulaj_partnerkod"), QStringLiteral("17"));
+    type(*w, QStringLiteral("ohaltulaj_pkod"), QStringLiteral("17"));
     type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
     type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
     page(*w, 1);
@@ -311,4 +311,26 @@ TEST_F(RegistryWindowData, TheNetworkPageChecksItsPeriodAndFees)
     fee->set_value(101);
     Q_EMIT fee->left_box();
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Helytelen érték!")));
+}
+
+TEST_F(RegistryWindowData, PartnerRolesAndTheClerk)
+{
+    auto w = open();
+    type(*w, QStringLiteral("ohalfizeto_partnerkod"), QStringLiteral("17"));
+    Q_EMIT w->findChild<QLineEdit*>(QStringLiteral("ohalfizeto_partnerkod"))->editingFinished();
+    EXPECT_EQ(text(*w, "ohalfizeto_partnerkod"), QStringLiteral("000017"));
+    EXPECT_EQ(text(*w, "ohalfizeto_nev"), QStringLiteral("Alfa Kft."));
+    EXPECT_EQ(text(*w, "pid_fizeto"), QString::number(owner));
+    EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("ohalfizeto_nev"))->isReadOnly());
+    rec.clear();
+    type(*w, QStringLiteral("ohalfizeto_partnerkod"), QStringLiteral("99"));
+    Q_EMIT w->findChild<QLineEdit*>(QStringLiteral("ohalfizeto_partnerkod"))->editingFinished();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Ilyen partnerkód még nem létezik!")));
+    EXPECT_EQ(text(*w, "ohalfizeto_nev"), QString());
+    EXPECT_EQ(text(*w, "pid_fizeto"), QStringLiteral("0"));
+
+    // No sender: nothing to choose from.
+    rec.clear();
+    w->pick_clerk();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani.")));
 }

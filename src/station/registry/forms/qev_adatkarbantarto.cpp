@@ -7,6 +7,7 @@
 #include "station/registry/page_visibility.h"
 #include "station/registers/forms/xfind.h"
 #include "station/registry/registry_navigation.h"
+#include "station/registers/forms/partner_form.h"
 #include "station/rules/registry_rules.h"
 
 #include "shell/app_context.h"
@@ -339,11 +340,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
     connect(okirat, &QLineEdit::editingFinished, this,
             [this, okirat] { info_.value(QStringLiteral("info_okiratszam"))->setText(okirat->text()); });
     form->addRow(QStringLiteral("Okiratszám: "), okirat);
-    auto* owner_row = new QHBoxLayout;
-    owner_code_ = partner_code(QStringLiteral("ohaltulaj_partnerkod"), sheet_->ohalozat, "pid_tulaj", sheet_->ohaltulaj, &owner_name_);
-    owner_row->addWidget(owner_code_);
-    owner_row->addWidget(owner_name_, 1);
-    form->addRow(QStringLiteral("Tulajdonos: "), owner_row);
+    add_role_rows(form, page);
     form->addRow(QStringLiteral("Szolgálat: "), line(net_binder_, QStringLiteral("szolgalat"), 2));
     form->addRow(QStringLiteral("Alszolgálat: "), line(net_binder_, QStringLiteral("alszolgalat"), 4));
     form->addRow(QStringLiteral("Hálózat díjkat.: "), line(net_binder_, QStringLiteral("haldijkat"), 2));
@@ -419,6 +416,198 @@ QWidget* qev_adatkarbantarto::make_network_page()
         form->addRow(QString::fromUtf8(caption), memo);
     }
     return page;
+}
+
+void qev_adatkarbantarto::add_role_rows(QFormLayout* form, QWidget* page)
+{
+    struct spec {
+        partner_role role;
+        const char *caption, *code_label, *code_name, *name_label, *stem, *code_tip, *name_tip, *town_tip;
+    };
+    const spec specs[] = {
+        {partner_role::owner, nullptr, "Partnerkód: ", "ohaltulaj_pkod", "Partner neve: ", "ohaltulaj", "Partnerkód", "Engedélyes neve",
+         "Engedélyes városa"},
+        {partner_role::operator_, "Üzemeltető: ", "P.kód: ", "ohaluzemelteto_partnerkod", "Név: ", "ohaluzemelteto", "Üzemeltető kódja",
+         "Üzemeltető neve", "Üzemeltető város"},
+        {partner_role::payer, "Fizető: ", "P.kód: ", "ohalfizeto_partnerkod", "Név: ", "ohalfizeto", "Fizető kód", "Fizető neve",
+         "Fizető város"},
+        {partner_role::sender, "Beküldő: ", "P.kód: ", "ohalbekuldo_partnerkod", "Név: ", "ohalbekuldo", "Beküldő kód", "Beküldő neve",
+         "Beküldő város"},
+        {partner_role::designer, "Tervező: ", "P.kód: ", "ohaltervezo_partnerkod", "Név: ", "ohaltervezo", "Tervező kód", "Tervező neve ",
+         "Tervező város"}};
+    for (const spec& sp : specs) {
+        role_row r;
+        r.role = sp.role;
+        const QString stem = QString::fromLatin1(sp.stem);
+        auto* row = new QHBoxLayout;
+        if (sp.caption) {
+            r.id = new QLineEdit(page);
+            r.id->setObjectName(QString::fromLatin1(info_of(sp.role).id_field));
+            r.id->setReadOnly(true);
+            r.id->setMaximumWidth(r.id->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+            row->addWidget(r.id);
+        }
+        auto* code_label = new clickable_label(QString::fromUtf8(sp.code_label), page);
+        code_label->setObjectName(sp.role == partner_role::owner ? QStringLiteral("lb_partnerkod") : QStringLiteral("lb_") + stem + QStringLiteral("_pkod"));
+        code_label->setCursor(Qt::PointingHandCursor);
+        r.code = new QLineEdit(page);
+        r.code->setObjectName(QString::fromLatin1(sp.code_name));
+        r.code->setMaxLength(6);
+        r.code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), r.code));
+        r.code->setToolTip(QString::fromUtf8(sp.code_tip));
+        r.code->setMaximumWidth(r.code->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+        auto* name_label = new clickable_label(QString::fromUtf8(sp.name_label), page);
+        name_label->setObjectName(QStringLiteral("lb_") + stem + QStringLiteral("_nev"));
+        name_label->setCursor(Qt::PointingHandCursor);
+        // The names and towns are shown only: a typed name would never be stored.
+        r.name = new QLineEdit(page);
+        r.name->setObjectName(stem + QStringLiteral("_nev"));
+        r.name->setReadOnly(true);
+        r.name->setToolTip(QString::fromUtf8(sp.name_tip));
+        r.town = new QLineEdit(page);
+        r.town->setObjectName(stem + QStringLiteral("_tel_varos"));
+        r.town->setReadOnly(true);
+        r.town->setToolTip(QString::fromUtf8(sp.town_tip));
+        r.town->setMaximumWidth(r.town->fontMetrics().horizontalAdvance(QString(18, u'M')));
+        row->addWidget(code_label);
+        row->addWidget(r.code);
+        row->addWidget(name_label);
+        row->addWidget(r.name, 1);
+        row->addWidget(new QLabel(QStringLiteral("Város: "), page));
+        row->addWidget(r.town);
+        form->addRow(sp.caption ? QString::fromUtf8(sp.caption) : QStringLiteral("Tulajdonos: "), row);
+        const partner_role role = sp.role;
+        QLineEdit* code = r.code;
+        connect(code, &QLineEdit::editingFinished, this, [this, role, code] {
+            const QString typed = code->text().trimmed();
+            const QString stored = record_of(*sheet_, role).value(QStringLiteral("partnerkod")).toString();
+            if (typed.isEmpty()) {
+                code->setText(stored);  // the id stays; unlinking is the menu's
+                return;
+            }
+            if (typed == stored)
+                return;
+            store();
+            refresh();
+        });
+        connect(code_label, &clickable_label::clicked, this, [this, role] { pick_role(role, QStringLiteral("partnerkod")); });
+        connect(name_label, &clickable_label::clicked, this, [this, role] { pick_role(role, QStringLiteral("nev")); });
+        connect(code_label, &clickable_label::right_clicked, this, [this, role] { role_menu(role); });
+        role_rows_.append(r);
+    }
+    // The clerk, one of the sender's employees.
+    auto* row = new QHBoxLayout;
+    clerk_id_ = new QLineEdit(page);
+    clerk_id_->setObjectName(QStringLiteral("pid_ugyintezo"));
+    clerk_id_->setReadOnly(true);
+    clerk_id_->setMaximumWidth(clerk_id_->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    auto* clerk_label = new clickable_label(QStringLiteral("Név: "), page);
+    clerk_label->setObjectName(QStringLiteral("lb_ohalugyintezo_nev"));
+    clerk_label->setCursor(Qt::PointingHandCursor);
+    clerk_label->setToolTip(QStringLiteral("Bal- kiválasztás, csatolás,  ; Jobb- csatolás törlése"));
+    clerk_name_ = new QLineEdit(page);
+    clerk_name_->setObjectName(QStringLiteral("ohalugyintezo_nev"));
+    clerk_name_->setReadOnly(true);
+    clerk_name_->setToolTip(QStringLiteral("Ügyintéző neve"));
+    clerk_name_->setStatusTip(QStringLiteral("Ügyintéző neve a Hatóság nyilvántartásában"));
+    clerk_phone_ = new QLineEdit(page);
+    clerk_phone_->setObjectName(QStringLiteral("ohalugyintezo_telefon"));
+    clerk_phone_->setReadOnly(true);
+    clerk_phone_->setToolTip(QStringLiteral("Ügyintéző telefonszáma"));
+    row->addWidget(clerk_id_);
+    row->addWidget(clerk_label);
+    row->addWidget(clerk_name_, 1);
+    row->addWidget(new QLabel(QStringLiteral("Tel.: "), page));
+    row->addWidget(clerk_phone_);
+    form->addRow(QStringLiteral("Ügyintéző: "), row);
+    connect(clerk_label, &clickable_label::clicked, this, [this] { pick_clerk(); });
+    connect(clerk_label, &clickable_label::right_clicked, this, [this] {
+        store();
+        if (unlink_clerk(*sheet_))
+            refresh();
+        clerk_name_->setFocus();
+    });
+}
+
+void qev_adatkarbantarto::pick_role(partner_role role, const QString& order)
+{
+    store();
+    const QVariantMap& current = record_of(*sheet_, role);
+    pick_request request = session_.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), order);
+    request.search = current.value(order).toString();
+    request.shown = {QStringLiteral("partnerkod"), QStringLiteral("nev")};
+    request.roles = role_preset(*sheet_, role);
+    const qint64 chosen = partner_pick_list() ? partner_pick_list()(request) : 0;
+    if (chosen > 0) {
+        set_role(*sheet_, role, chosen);
+        refresh();
+    } else {
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    }
+}
+
+void qev_adatkarbantarto::role_menu(partner_role role)
+{
+    store();
+    const qint64 id = sheet_->ohalozat.value(QString::fromLatin1(info_of(role).id_field)).toLongLong();
+    QMenu menu(this);
+    QAction* pick = menu.addAction(QStringLiteral("Partner kiválasztása listából"));
+    QAction* fresh = menu.addAction(QStringLiteral("Új partner rögzítése"));
+    QAction* view = menu.addAction(QStringLiteral("Partner adat megtekintése"));
+    QAction* unlink = menu.addAction(QStringLiteral("Partner kapcsolat bontása"));
+    view->setEnabled(id >= 1);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == pick) {
+        pick_role(role, QStringLiteral("partnerkod"));
+        return;
+    }
+    if (chosen == fresh || chosen == view) {
+        qev_partner partner(this, chosen == fresh ? QStringLiteral("NEWCEG") : QStringLiteral("MODCEG"), id);
+        const qint64 answered = run_modal(partner);
+        if (answered > 0) {
+            set_role(*sheet_, role, answered);
+            if (chosen == view)
+                refresh_partner(*sheet_, answered);
+        }
+    } else if (chosen == unlink) {
+        unlink_role(*sheet_, role);
+    } else {
+        return;
+    }
+    refresh();
+}
+
+void qev_adatkarbantarto::pick_clerk()
+{
+    store();
+    const QList<employee_row> rows = sender_employees(*sheet_);
+    if (rows.isEmpty()) {
+        ui::message(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani."), ui::msg_info);
+        return;
+    }
+    // The plain list stands in for the registry's employee pick list.
+    QDialog list(this);
+    list.setWindowTitle(QStringLiteral("Választás listából"));
+    auto* box = new QVBoxLayout(&list);
+    auto* items = new QListWidget(&list);
+    items->setObjectName(QStringLiteral("lst_ugyintezo"));
+    for (const employee_row& e : rows)
+        items->addItem(e.nev + QStringLiteral("   ") + e.phones);
+    items->setCurrentRow(0);
+    box->addWidget(items);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &list);
+    connect(buttons, &QDialogButtonBox::accepted, &list, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &list, &QDialog::reject);
+    connect(items, &QListWidget::itemDoubleClicked, &list, &QDialog::accept);
+    box->addWidget(buttons);
+    const int row = clerk_chooser_ ? clerk_chooser_(rows) : (list.exec() == QDialog::Accepted ? items->currentRow() : -1);
+    if (row >= 0 && row < rows.size()) {
+        set_clerk(*sheet_, rows[row].dolgozoid);
+        refresh();
+    } else {
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    }
+    clerk_name_->setFocus();
 }
 
 void qev_adatkarbantarto::network_menu()
@@ -583,6 +772,12 @@ void qev_adatkarbantarto::store()
     vehicle_binder_.store(sheet_->ojarmu);
     for (const auto& apply : partner_codes_)
         apply();
+    // A role code typed but not yet left counts as left.
+    for (const role_row& r : role_rows_) {
+        const QString typed = r.code->text().trimmed();
+        if (!typed.isEmpty() && typed != record_of(*sheet_, r.role).value(QStringLiteral("partnerkod")).toString())
+            role_by_code(*sheet_, r.role, typed);
+    }
     if (sheet_->current_cell >= 0)
         sheet_->ocella = sheet_->cells.at(sheet_->current_cell).values;
 }
@@ -596,8 +791,20 @@ void qev_adatkarbantarto::refresh()
         e->setText(sheet_->ohalozat.value(e->objectName()).toString().leftJustified(4, u' ').left(4));
     site_binder_.load(sheet_->osite);
     vehicle_binder_.load(sheet_->ojarmu);
-    owner_code_->setText(sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString());
-    owner_name_->setText(text::rtrim(sheet_->ohaltulaj.value(QStringLiteral("nev")).toString()));
+    for (const role_row& r : role_rows_) {
+        const QVariantMap& p = record_of(*sheet_, r.role);
+        r.code->setText(p.value(QStringLiteral("partnerkod")).toString());
+        r.name->setText(text::rtrim(p.value(QStringLiteral("nev")).toString()));
+        r.name->setCursorPosition(0);
+        r.town->setText(text::rtrim(p.value(QStringLiteral("tel_varos")).toString()));
+        if (r.id)
+            r.id->setText(sheet_->ohalozat.value(QString::fromLatin1(info_of(r.role).id_field)).toString());
+    }
+    if (clerk_name_) {
+        clerk_name_->setText(text::rtrim(sheet_->ohalugyintezo.value(QStringLiteral("nev")).toString()));
+        clerk_phone_->setText(text::rtrim(sheet_->ohalugyintezo.value(QStringLiteral("telefon")).toString()));
+        clerk_id_->setText(sheet_->ohalozat.value(QStringLiteral("pid_ugyintezo")).toString());
+    }
     vehicle_owner_code_->setText(sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString());
     vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
     cells_model_->reload();

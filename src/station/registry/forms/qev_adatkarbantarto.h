@@ -4,6 +4,7 @@
 // them. The window only shows and edits the registry sheet; the sheet reads and saves.
 
 #include "station/registry/registry_map.h"
+#include "station/registry/registry_roles.h"
 #include "station/registry/registry_sheet.h"
 #include "station/registers/forms/register_frame_ui.h"
 
@@ -61,6 +62,9 @@ public:
     {
         choice_chooser_ = std::move(chooser);
     }
+    // The clerk from the sender's employees: the list, or a stand-in that answers its row.
+    void pick_clerk();
+    void set_clerk_chooser(std::function<int(const QList<employee_row>&)> chooser) { clerk_chooser_ = std::move(chooser); }
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -93,6 +97,9 @@ private:
     void fill_info_bar();
     void apply_visibility();
     void network_menu();
+    void add_role_rows(class QFormLayout* form, QWidget* page);
+    void pick_role(partner_role role, const QString& order);
+    void role_menu(partner_role role);
 
     shell::radiokornyezet oenv_;
     shell::dolgozo worker_;
@@ -103,9 +110,19 @@ private:
 
     QTabWidget* pgf_ = nullptr;
     record_binder net_binder_, site_binder_, vehicle_binder_;
-    QLabel* owner_name_ = nullptr;
+    struct role_row {
+        partner_role role;
+        QLineEdit* id = nullptr;
+        QLineEdit* code = nullptr;
+        QLineEdit* name = nullptr;
+        QLineEdit* town = nullptr;
+    };
+    QList<role_row> role_rows_;
+    QLineEdit* clerk_id_ = nullptr;
+    QLineEdit* clerk_name_ = nullptr;
+    QLineEdit* clerk_phone_ = nullptr;
+    std::function<int(const QList<employee_row>&)> clerk_chooser_;
     QLabel* vehicle_owner_name_ = nullptr;
-    QLineEdit* owner_code_ = nullptr;
     QLineEdit* vehicle_owner_code_ = nullptr;
     QHash<QString, QLineEdit*> info_;
     QList<QLineEdit*> period_boxes_;
