@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFormLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
@@ -308,7 +309,14 @@ void qev_adatkarbantarto::build()
 QWidget* qev_adatkarbantarto::make_network_page()
 {
     auto* page = new QWidget;
-    auto* columns = new QHBoxLayout(page);
+    auto* outer = new QVBoxLayout(page);
+    auto* columns = new QHBoxLayout;
+    outer->addLayout(columns);
+    auto* roles = new QGroupBox(QStringLiteral("Partnerek"), page);
+    roles->setObjectName(QStringLiteral("cont_partnerek"));
+    auto* role_grid = new QGridLayout(roles);
+    outer->addWidget(roles);
+    outer->addStretch(1);
     auto* form = new QFormLayout;
     auto* more = new QFormLayout;
     // The rows keep their height; what is left over stays below them.
@@ -340,7 +348,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
     connect(okirat, &QLineEdit::editingFinished, this,
             [this, okirat] { info_.value(QStringLiteral("info_okiratszam"))->setText(okirat->text()); });
     form->addRow(QStringLiteral("Okiratszám: "), okirat);
-    add_role_rows(form, page);
+    add_role_rows(role_grid, roles);
     form->addRow(QStringLiteral("Szolgálat: "), line(net_binder_, QStringLiteral("szolgalat"), 2));
     form->addRow(QStringLiteral("Alszolgálat: "), line(net_binder_, QStringLiteral("alszolgalat"), 4));
     form->addRow(QStringLiteral("Hálózat díjkat.: "), line(net_binder_, QStringLiteral("haldijkat"), 2));
@@ -418,7 +426,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
     return page;
 }
 
-void qev_adatkarbantarto::add_role_rows(QFormLayout* form, QWidget* page)
+void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
 {
     struct spec {
         partner_role role;
@@ -439,13 +447,14 @@ void qev_adatkarbantarto::add_role_rows(QFormLayout* form, QWidget* page)
         role_row r;
         r.role = sp.role;
         const QString stem = QString::fromLatin1(sp.stem);
-        auto* row = new QHBoxLayout;
+        const int line_no = int(role_rows_.size());
+        grid->addWidget(new QLabel(sp.caption ? QString::fromUtf8(sp.caption) : QStringLiteral("Tulajdonos: "), page), line_no, 0);
         if (sp.caption) {
             r.id = new QLineEdit(page);
             r.id->setObjectName(QString::fromLatin1(info_of(sp.role).id_field));
             r.id->setReadOnly(true);
             r.id->setMaximumWidth(r.id->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
-            row->addWidget(r.id);
+            grid->addWidget(r.id, line_no, 1);
         }
         auto* code_label = new clickable_label(QString::fromUtf8(sp.code_label), page);
         code_label->setObjectName(sp.role == partner_role::owner ? QStringLiteral("lb_partnerkod") : QStringLiteral("lb_") + stem + QStringLiteral("_pkod"));
@@ -469,13 +478,12 @@ void qev_adatkarbantarto::add_role_rows(QFormLayout* form, QWidget* page)
         r.town->setReadOnly(true);
         r.town->setToolTip(QString::fromUtf8(sp.town_tip));
         r.town->setMaximumWidth(r.town->fontMetrics().horizontalAdvance(QString(18, u'M')));
-        row->addWidget(code_label);
-        row->addWidget(r.code);
-        row->addWidget(name_label);
-        row->addWidget(r.name, 1);
-        row->addWidget(new QLabel(QStringLiteral("Város: "), page));
-        row->addWidget(r.town);
-        form->addRow(sp.caption ? QString::fromUtf8(sp.caption) : QStringLiteral("Tulajdonos: "), row);
+        grid->addWidget(code_label, line_no, 2);
+        grid->addWidget(r.code, line_no, 3);
+        grid->addWidget(name_label, line_no, 4);
+        grid->addWidget(r.name, line_no, 5);
+        grid->addWidget(new QLabel(QStringLiteral("Város: "), page), line_no, 6);
+        grid->addWidget(r.town, line_no, 7);
         const partner_role role = sp.role;
         QLineEdit* code = r.code;
         connect(code, &QLineEdit::editingFinished, this, [this, role, code] {
@@ -496,7 +504,8 @@ void qev_adatkarbantarto::add_role_rows(QFormLayout* form, QWidget* page)
         role_rows_.append(r);
     }
     // The clerk, one of the sender's employees.
-    auto* row = new QHBoxLayout;
+    const int clerk_line = int(role_rows_.size());
+    grid->setColumnStretch(5, 1);
     clerk_id_ = new QLineEdit(page);
     clerk_id_->setObjectName(QStringLiteral("pid_ugyintezo"));
     clerk_id_->setReadOnly(true);
@@ -514,12 +523,12 @@ void qev_adatkarbantarto::add_role_rows(QFormLayout* form, QWidget* page)
     clerk_phone_->setObjectName(QStringLiteral("ohalugyintezo_telefon"));
     clerk_phone_->setReadOnly(true);
     clerk_phone_->setToolTip(QStringLiteral("Ügyintéző telefonszáma"));
-    row->addWidget(clerk_id_);
-    row->addWidget(clerk_label);
-    row->addWidget(clerk_name_, 1);
-    row->addWidget(new QLabel(QStringLiteral("Tel.: "), page));
-    row->addWidget(clerk_phone_);
-    form->addRow(QStringLiteral("Ügyintéző: "), row);
+    grid->addWidget(new QLabel(QStringLiteral("Ügyintéző: "), page), clerk_line, 0);
+    grid->addWidget(clerk_id_, clerk_line, 1);
+    grid->addWidget(clerk_label, clerk_line, 4);
+    grid->addWidget(clerk_name_, clerk_line, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Tel.: "), page), clerk_line, 6);
+    grid->addWidget(clerk_phone_, clerk_line, 7);
     connect(clerk_label, &clickable_label::clicked, this, [this] { pick_clerk(); });
     connect(clerk_label, &clickable_label::right_clicked, this, [this] {
         store();

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QGridLayout;
 class QTabWidget;
 class QTableView;
 
@@ -97,7 +98,7 @@ private:
     void fill_info_bar();
     void apply_visibility();
     void network_menu();
-    void add_role_rows(class QFormLayout* form, QWidget* page);
+    void add_role_rows(QGridLayout* grid, QWidget* page);
     void pick_role(partner_role role, const QString& order);
     void role_menu(partner_role role);
 
