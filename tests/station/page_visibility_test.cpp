@@ -78,3 +78,13 @@ TEST(network_page_checks, periods_and_fee_multipliers)
     EXPECT_FALSE(fee_multiplier_valid(101));
     EXPECT_FALSE(fee_multiplier_valid(-1));
 }
+
+TEST(network_page_checks, relation_info_of_a_new_network)
+{
+    const QVariantMap fresh{{QStringLiteral("halozatid"), 0}, {QStringLiteral("pid_tulaj"), 0}, {QStringLiteral("rog_uid"), 0}};
+    EXPECT_EQ(relation_info(fresh), QStringLiteral("A hálózat adataihoz a következő azonosítók tartoznak:\r\n"
+                                                   "Hálózat azonosító /halozat.halozatid/: 0\r\n"
+                                                   "       Tulajdonos /halozat.pid_tulaj/: 0\r\n"
+                                                   "   Rögzítés dátuma /halozat.rog_date/: \r\n"
+                                                   "    Rögzítő személy /halozat.rog_uid/: 0\r\n"));
+}

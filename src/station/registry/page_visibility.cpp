@@ -110,3 +110,21 @@ bool fee_multiplier_valid(double value)
 }
 
 }  // namespace qaltin::station::registry
+
+#include <QDateTime>
+
+namespace qaltin::station::registry {
+
+QString relation_info(const QVariantMap& h)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const QDateTime stamp = h.value(QStringLiteral("rog_date")).toDateTime();
+    return QStringLiteral("A hálózat adataihoz a következő azonosítók tartoznak:") + crlf
+           + QStringLiteral("Hálózat azonosító /halozat.halozatid/: ") + QString::number(h.value(QStringLiteral("halozatid")).toLongLong()) + crlf
+           + QStringLiteral("       Tulajdonos /halozat.pid_tulaj/: ") + QString::number(h.value(QStringLiteral("pid_tulaj")).toLongLong()) + crlf
+           + QStringLiteral("   Rögzítés dátuma /halozat.rog_date/: ")
+           + (stamp.isValid() ? stamp.date().toString(QStringLiteral("yyyy.MM.dd")) : QString()) + crlf
+           + QStringLiteral("    Rögzítő személy /halozat.rog_uid/: ") + QString::number(h.value(QStringLiteral("rog_uid")).toLongLong()) + crlf;
+}
+
+}  // namespace qaltin::station::registry

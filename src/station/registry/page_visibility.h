@@ -52,3 +52,12 @@ QString check_period(const QString& mmdd);
 bool fee_multiplier_valid(double value);
 
 }  // namespace qaltin::station::registry
+
+#include <QVariantMap>
+
+namespace qaltin::station::registry {
+
+// The "Relációs info ..." box: the network's internal ids as the sheet holds them.
+QString relation_info(const QVariantMap& ohalozat);
+
+}  // namespace qaltin::station::registry

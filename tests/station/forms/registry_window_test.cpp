@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include "platform/ui/codelist_combo.h"
+
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -48,6 +50,12 @@ protected:
     }
     static void type(qev_adatkarbantarto& w, const QString& name, const QString& text)
     {
+        // A code list takes the typed code when it is left.
+        if (auto* combo = w.findChild<ui::listitemcode_combobox*>(name)) {
+            combo->setEditText(text);
+            combo->valid();
+            return;
+        }
         auto* e = w.findChild<QLineEdit*>(name);
         ASSERT_NE(e, nullptr) << name.toStdString();
         e->setFocus();

@@ -15,6 +15,7 @@
 #include "shell/interrupt.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/ui/codelist_combo.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -24,7 +25,9 @@
 #include <QFormLayout>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -349,13 +352,66 @@ QWidget* qev_adatkarbantarto::make_network_page()
             [this, okirat] { info_.value(QStringLiteral("info_okiratszam"))->setText(okirat->text()); });
     form->addRow(QStringLiteral("Okiratszám: "), okirat);
     add_role_rows(role_grid, roles);
-    form->addRow(QStringLiteral("Szolgálat: "), line(net_binder_, QStringLiteral("szolgalat"), 2));
-    form->addRow(QStringLiteral("Alszolgálat: "), line(net_binder_, QStringLiteral("alszolgalat"), 4));
-    form->addRow(QStringLiteral("Hálózat díjkat.: "), line(net_binder_, QStringLiteral("haldijkat"), 2));
     const auto tip = [](QWidget* w, const char* text) {
         w->setToolTip(QString::fromUtf8(text));
         return w;
     };
+    // The five code lists; the record's field takes the chosen code.
+    static const field_row code_rows[] = {
+        {"szolgalat", "Szolgálat: ", field_kind::code, 0, 0, "Szolgálat, legördülő listából választható", "Szolgálat"},
+        {"alszolgalat", "Alszolgálat: ", field_kind::code, 0, 1, "Alszolgálat legördülő listából választható", "Alszolgálat"},
+        {"haldijkat", "Hálózat díjkat.: ", field_kind::code, 0, 2, "Hálózat díjkategóriája", "Hálózat díjkategóriája"},
+        {"felh_tip", "Felhasz.típusa: ", field_kind::code, 0, 3, "Felhasználás típusa, jellege, célja", "Használat célja"},
+        {"okirattipus", "Okirat típusa: ", field_kind::code, 0, 4, "Az okirat típusa legördülő listából választható",
+         "Okirat típusa, jellege"}};
+    const QStringList tags{QStringLiteral("Szolgalat"), QStringLiteral("AlSzolgalat"), QStringLiteral("HalDijKat"),
+                           QStringLiteral("HalFelhTip"), QStringLiteral("OkiratTipus")};
+    for (const field_row& r : code_rows) {
+        QWidget* w = add_field_row(form, page, net_binder_, &sheet_->ohalozat, r, tags);
+        if (QLatin1String(r.field) == QLatin1String("szolgalat"))
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                // A chosen service shows its fields at once.
+                connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
+                    store();
+                    apply_visibility();
+                });
+    }
+    form->addRow(QStringLiteral("Kérelem száma:"), tip(line(net_binder_, QStringLiteral("kerelemszam"), 40), "Küldő iratszáma"));
+    auto* kerelem = new QLineEdit(page);
+    kerelem->setObjectName(QStringLiteral("kerelemdate"));
+    kerelem->setToolTip(QStringLiteral("Kelt vagy BC-ben az érv.idő kezdete (éééé.hh.nn)"));
+    kerelem->setMaximumWidth(kerelem->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.MM")));
+    net_binder_.date(QStringLiteral("kerelemdate"), kerelem);
+    auto* lb_kerelem = new clickable_label(QStringLiteral("Kérelem dátuma:"), page);
+    lb_kerelem->setObjectName(QStringLiteral("lb_kerelemdate"));
+    lb_kerelem->setToolTip(QStringLiteral("Bal- Mai dátum beírása"));
+    connect(lb_kerelem, &clickable_label::clicked, this, [this] {
+        store();
+        sheet_->ohalozat.insert(QStringLiteral("kerelemdate"), QDate::currentDate());
+        refresh();
+    });
+    form->addRow(lb_kerelem, kerelem);
+    auto* erv = new QLineEdit(page);
+    erv->setObjectName(QStringLiteral("ervdate"));
+    erv->setToolTip(QStringLiteral("Érvényesség dátuma  (éééé.hh.nn)"));
+    erv->setMaximumWidth(kerelem->maximumWidth());
+    net_binder_.date(QStringLiteral("ervdate"), erv);
+    form->addRow(QStringLiteral("Érvényességi idő vége: "), erv);
+    auto* megh = new QLineEdit(page);
+    megh->setObjectName(QStringLiteral("meghosszdate"));
+    megh->setEnabled(false);
+    megh->setToolTip(QStringLiteral("A Hatóság által elvégzett meghosszabbítás dátuma"));
+    megh->setMaximumWidth(kerelem->maximumWidth());
+    net_binder_.date(QStringLiteral("meghosszdate"), megh);
+    auto* lbl_megh = new clickable_label(QStringLiteral("Meghossz. dátuma: "), page);
+    lbl_megh->setObjectName(QStringLiteral("lblMeghosszdate"));
+    lbl_megh->setToolTip(QStringLiteral("Jobb- törli a meghosszabbítás dátumát a mezőből"));
+    connect(lbl_megh, &clickable_label::right_clicked, this, [this, megh] {
+        store();
+        sheet_->ohalozat.insert(QStringLiteral("meghosszdate"), QVariant());
+        megh->clear();
+    });
+    form->addRow(lbl_megh, megh);
     more->addRow(QStringLiteral("Konc.szám: "), tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
     auto* projekt = line(net_binder_, QStringLiteral("projektnev"), 60);
     projekt->setStatusTip(QStringLiteral("Projekt név járulékos információk közlésére"));
@@ -414,6 +470,32 @@ QWidget* qev_adatkarbantarto::make_network_page()
     net_binder_.check(QStringLiteral("szinkron"), szinkron);
     more->addRow(QString(), szinkron);
     more->addRow(QStringLiteral("Csatornaszám: "), tip(number(net_binder_, QStringLiteral("csatszam"), 5, 0), "Csatornaszám"));
+    more->addRow(QStringLiteral("Mozgáskörzet: "), tip(line(net_binder_, QStringLiteral("mozgkorzet"), 30), "Mozgáskörzet szövegesen"));
+    more->addRow(QStringLiteral("Mozg.ter.: "), tip(number(net_binder_, QStringLiteral("mozgter"), 7, 0), "Mozgáskörzet területe"));
+    more->addRow(QStringLiteral("Vez.csat.: "), tip(line(net_binder_, QStringLiteral("vezcsat"), 1), "Vezetékes csatlakozás"));
+    more->addRow(QStringLiteral("Hívómű: "), tip(line(net_binder_, QStringLiteral("hivomutip"), 1), "Hívómű"));
+    more->addRow(QStringLiteral("Hívójel: "), tip(line(net_binder_, QStringLiteral("hivojel"), 10), "Hívójel"));
+    more->addRow(QStringLiteral("BC SFN ID:"), tip(line(net_binder_, QStringLiteral("bc_netsfnid"), 200), "Egyfrekvenciás SFN Id"));
+    more->addRow(QStringLiteral("DVB-T Network Id (NID):"),
+                 tip(line(net_binder_, QStringLiteral("dvbt_networkid"), 6), "DVB-T kisugárzott hálózat azonosító"));
+    auto* mari = new QGroupBox(page);
+    mari->setObjectName(QStringLiteral("cont_mari"));
+    auto* mari_form = new QFormLayout(mari);
+    mari_form->addRow(QStringLiteral("Műholdas elszámoló: "), line(net_binder_, QStringLiteral("sat_elszamolo"), 15));
+    mari_form->addRow(QStringLiteral("INMARSAT elszámoló: "), line(net_binder_, QStringLiteral("sat_elszamolo_inm"), 15));
+    more->addRow(mari);
+    auto* appid = number(net_binder_, QStringLiteral("qorappid"), 7, 0);
+    appid->setToolTip(QStringLiteral("QEV kód (AppId)"));
+    more->addRow(QStringLiteral("QUVA QEV kód:"), appid);
+    more->addRow(QStringLiteral("Rendelés száma: "),
+                 tip(line(net_binder_, QStringLiteral("rendelesszam"), 100), "Rendelés száma, amely a számlán is megjelenik."));
+    auto* relacio = new QPushButton(QStringLiteral("Relációs info ..."), page);
+    relacio->setObjectName(QStringLiteral("pb_relacioinfo"));
+    connect(relacio, &QPushButton::clicked, this, [this] {
+        store();
+        ui::message(relation_info(sheet_->ohalozat), 0, QStringLiteral("Relációs azonosítók"));
+    });
+    more->addRow(QString(), relacio);
     for (const auto& [field, caption, tooltip] : {std::tuple{"appmegj", "Kérelem megjegyzés:", "Kérele megjegyzés"},
                                                  std::tuple{"licmegj", "Engedély megjegyzés:", "Engedély megjegyzés"}}) {
         auto* memo = new QPlainTextEdit(page);
@@ -758,6 +840,8 @@ void qev_adatkarbantarto::apply_visibility()
                 if (QWidget* label = form->labelForField(w))
                     label->setVisible(it.value());
         }
+    if (auto* label = findChild<QLabel*>(QStringLiteral("lb_kerelemdate")))
+        label->setText(kerelemdate_caption(g));
     const vehicle_page_state v = vehicle_page(g);
     if (QWidget* page = findChild<QWidget*>(QStringLiteral("pg_jarmu_lap")))
         page->setEnabled(v.enabled);
@@ -774,6 +858,9 @@ void qev_adatkarbantarto::store()
     for (sheet_grid* grid : {grd_cella_, grd_freki_})
         if (grid)
             grid->commit_open_editor();
+    // A code list with the cursor still in it gives its code as on leaving.
+    if (auto* combo = qobject_cast<ui::listitemcode_combobox*>(QApplication::focusWidget()); combo && isAncestorOf(combo))
+        combo->valid();
     net_binder_.store(sheet_->ohalozat);
     for (QLineEdit* e : period_boxes_)
         sheet_->ohalozat.insert(e->objectName(), e->text().remove(u'.').remove(u'_').trimmed());
