@@ -342,3 +342,25 @@ TEST_F(RegistryWindowData, PartnerRolesAndTheClerk)
     w->pick_clerk();
     EXPECT_TRUE(rec.saw(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani.")));
 }
+
+TEST_F(RegistryWindowData, TheServiceDecidesWhatThePagesShow)
+{
+    auto w = open();
+    type(*w, QStringLiteral("szolgalat"), QStringLiteral("5"));
+    w->refresh();
+    auto* vehicle = w->findChild<QWidget*>(QStringLiteral("pg_jarmu_lap"));
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_TRUE(vehicle->isEnabled());
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("cont_ship"))->isHidden());
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("cont_aero"))->isHidden());
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("cont_mari"))->isHidden());
+    type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
+    w->refresh();
+    EXPECT_FALSE(vehicle->isEnabled());
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("mozgkorzet"))->isHidden());
+    type(*w, QStringLiteral("szolgalat"), QStringLiteral("1"));
+    w->refresh();
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("felh_tip"))->isHidden());
+    EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bc_netsfnid"))->isHidden());
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lb_kerelemdate"))->text(), QStringLiteral("Érv.idő kezdete:"));
+}

@@ -836,7 +836,8 @@ void qev_adatkarbantarto::apply_visibility()
             if (!w)
                 continue;
             w->setVisible(it.value());
-            if (auto* form = qobject_cast<QFormLayout*>(w->parentWidget() ? w->parentWidget()->layout() : nullptr))
+            // Its label goes with it, in whichever form holds it.
+            for (QFormLayout* form : findChildren<QFormLayout*>())
                 if (QWidget* label = form->labelForField(w))
                     label->setVisible(it.value());
         }
