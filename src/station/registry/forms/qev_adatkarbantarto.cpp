@@ -792,6 +792,7 @@ QWidget* qev_adatkarbantarto::make_vehicle_page()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pg_jarmu_lap"));
+    page->setMaximumWidth(820);  // the boxes keep a readable width
     auto* box = new QVBoxLayout(page);
     const auto group = [&](const char* name, const char* title) {
         auto* g = new QGroupBox(QString::fromUtf8(title), page);
@@ -806,21 +807,84 @@ QWidget* qev_adatkarbantarto::make_vehicle_page()
     vehicle_owner_code_->setObjectName(QStringLiteral("cont_tulaj.partnerkod"));
     owner_row->addWidget(vehicle_owner_code_);
     owner_row->addWidget(vehicle_owner_name_, 1);
-    owner->addRow(QStringLiteral("Tulajdonos: "), owner_row);
-    QFormLayout* ship = group("cont_ship", "  Vízi jármű adatai  ");
-    auto* ship_name = line(vehicle_binder_, QStringLiteral("sh_name"), 50);
-    ship_name->setObjectName(QStringLiteral("cont_ship.sh_name"));
-    ship->addRow(QStringLiteral("Hajó neve: "), ship_name);
-    auto* ship_type = line(vehicle_binder_, QStringLiteral("sh_ship_type"), 10);
-    ship_type->setObjectName(QStringLiteral("cont_ship.sh_ship_type"));
-    ship->addRow(QStringLiteral("Hajó típusa: "), ship_type);
+    owner->addRow(QStringLiteral("Partnerkód: "), owner_row);
+    auto* vehicle_pid = new QLineEdit(page);
+    vehicle_pid->setObjectName(QStringLiteral("cont_tulaj.pid_tulaj"));
+    vehicle_binder_.read_only(QStringLiteral("pid_tulaj"), vehicle_pid);
+    vehicle_pid->setMaximumWidth(vehicle_pid->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    owner->insertRow(0, QStringLiteral("Pid :"), vehicle_pid);
+    const QStringList vehicle_lists{QStringLiteral("ShCorrespCat"), QStringLiteral("ShShipType"), QStringLiteral("ShShipClass")};
+    const auto rows = [&](QFormLayout* into, std::initializer_list<field_row> list) {
+        for (const field_row& r : list) {
+            QWidget* w = add_field_row(into, page, vehicle_binder_, &sheet_->ojarmu, r, vehicle_lists);
+            if (auto* combo = qobject_cast<ui::listitemcode_combobox*>(w))
+                combo->set_closed_list(true);  // list entries only
+        }
+    };
     QFormLayout* aero = group("cont_aero", "  Légi jármű adatai  ");
-    auto* nat = line(vehicle_binder_, QStringLiteral("ai_nat"), 10);
-    nat->setObjectName(QStringLiteral("cont_aero.ai_nat"));
-    aero->addRow(QStringLiteral("Regisztrációs jel: "), nat);
-    auto* call = line(vehicle_binder_, QStringLiteral("ai_call"), 20);
-    call->setObjectName(QStringLiteral("cont_aero.ai_call"));
-    aero->addRow(QStringLiteral("Hívónév: "), call);
+    rows(aero, {{"ai_nat", "Regisztrációs jel :", field_kind::text, 15, 0, nullptr, nullptr},
+                {"ai_call", "Hívónév :", field_kind::text, 15, 0, nullptr, nullptr},
+                {"ai_type", "Típus :", field_kind::text, 30, 0, nullptr, nullptr},
+                {"ai_comment", "Megjegyzés :", field_kind::memo, 510, 0, nullptr, nullptr}});
+    QFormLayout* ship = group("cont_ship", "  Vízi jármű adatai  ");
+    rows(ship, {{"sh_name", "Hajó neve :", field_kind::text, 30, 0, nullptr, nullptr},
+                {"sh_mmsi_dsc", "MMSI kód :", field_kind::text, 10, 0, nullptr, nullptr},
+                {"sh_mmsi_group", "MMSI csoport kód :", field_kind::text, 10, 0, nullptr, nullptr},
+                {"sh_comment", "Megjegyzés :", field_kind::memo, 510, 0, nullptr, nullptr},
+                {"sh_corresp_cat", "Szolgáltatási órák :", field_kind::code, 0, 0, "Szolgáltatási órák, működési időszak kiválasztása",
+                 "Szolgáltatási órák, működési időszak kiválasztása"},
+                {"sh_call_inland", "Belföldi hívójel :", field_kind::text, 10, 0, nullptr, nullptr},
+                {"sh_atis", "ATIS kód :", field_kind::text, 10, 0, nullptr, nullptr},
+                {"sh_ship_type", "Típusa, jellege :", field_kind::code, 0, 1, "Jármű típusa, jellege (pl: Úszó munkagép, naszád, halászhajó)",
+                 "Jármű típusa, jellege (pl: Úszó munkagép, hadihajó)"},
+                {"sh_ship_class", "Osztály :", field_kind::code, 0, 2, nullptr, nullptr},
+                {"sh_indiv_class", "Lajtrom /IndivClass:", field_kind::text, 10, 0, nullptr, nullptr},
+                {"sh_immat_number", "Beiktatási szám :", field_kind::text, 10, 0, nullptr, nullptr},
+                {"sh_width", "Szélesség : [m]", field_kind::number, 3, 2, nullptr, nullptr},
+                {"sh_brregton", "Bruttó reg.tonna : [tdw]", field_kind::number, 6, 2, nullptr, nullptr},
+                {"sh_passengers", "Utasok száma : [fő]", field_kind::number, 5, 0, nullptr, nullptr},
+                {"sh_lifeboats_num", "Mentőcsónakok száma : [db]", field_kind::number, 3, 0, nullptr, nullptr}});
+    // The nature of use: at most one of the four, which the page warns about but keeps.
+    auto* use = new QGroupBox(QStringLiteral("  Felhasználás jellege  "), page);
+    use->setObjectName(QStringLiteral("cont_felhjelleg"));
+    auto* use_box = new QVBoxLayout(use);
+    QList<QCheckBox*> uses;
+    for (const auto& [field, caption] : {std::pair{"sh_prof_maritime", "Professzionális tengeri"}, std::pair{"sh_prof_inland", "Professzionális belföldi"},
+                                         std::pair{"sh_pleasure_maritime", "Kedvtelési célú tengeri"},
+                                         std::pair{"sh_pleasure_inland", "Kedvtelési célú belföldi"}}) {
+        auto* c = new QCheckBox(QString::fromUtf8(caption), use);
+        c->setObjectName(QString::fromLatin1(field));
+        vehicle_binder_.check(QString::fromLatin1(field), c);
+        use_box->addWidget(c);
+        uses.append(c);
+    }
+    for (QCheckBox* c : uses)
+        connect(c, &QCheckBox::toggled, this, [uses] {
+            int ticked = 0;
+            for (QCheckBox* u : uses)
+                ticked += u->isChecked() ? 1 : 0;
+            if (ticked > 1)
+                ui::status(QStringLiteral("FIGYELEM! Legfeljebb egy jelleg lehet megjelölve, ezért kérem módosítsa a megadott értékeket!"),
+                           3000, true);
+        });
+    ship->addRow(use);
+    auto* beacons = new QGroupBox(QStringLiteral("  EPIRB eszközök darabszáma  "), page);
+    beacons->setObjectName(QStringLiteral("cont_epirb"));
+    auto* beacon_form = new QFormLayout(beacons);
+    add_field_row(beacon_form, page, vehicle_binder_, &sheet_->ojarmu, {"sh_beacon_no", "Összesen : [db]", field_kind::number, 4, 0, nullptr, nullptr});
+    beacon_form->addRow(new QLabel(QStringLiteral("Sávonkénti bontásban :"), beacons));
+    for (const auto& [field, caption] : {std::pair{"sh_beacon_a", "[db]   A   (2182 kHz)"}, std::pair{"sh_beacon_b", "[db]   B   (121.5 MHz)"},
+                                         std::pair{"sh_beacon_c", "[db]   C   (243 MHz)"}, std::pair{"sh_beacon_d", "[db]   D   (156.525 MHz)"},
+                                         std::pair{"sh_beacon_e", "[db]   E   (406 - 406.1 MHz)"},
+                                         std::pair{"sh_beacon_f", "[db]   F   (1645.5 - 1646.5 MHz)"},
+                                         std::pair{"sh_beacon_g", "[db]   G   (9200 - 9500 MHz)"}})
+        add_field_row(beacon_form, page, vehicle_binder_, &sheet_->ojarmu, {field, caption, field_kind::number, 3, 0, nullptr, nullptr});
+    ship->addRow(beacons);
+    // The save chain names these boxes when it asks for them.
+    for (const auto& [field, name] : {std::pair{"sh_name", "cont_ship.sh_name"}, std::pair{"sh_ship_type", "cont_ship.sh_ship_type"},
+                                      std::pair{"ai_nat", "cont_aero.ai_nat"}, std::pair{"ai_call", "cont_aero.ai_call"}})
+        if (QWidget* w = vehicle_binder_.control(QString::fromLatin1(field)))
+            w->setObjectName(QString::fromLatin1(name));
     box->addStretch();
     return page;
 }
