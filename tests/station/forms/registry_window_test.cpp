@@ -17,6 +17,7 @@
 
 #include "platform/ui/codelist_combo.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -363,4 +364,30 @@ TEST_F(RegistryWindowData, TheServiceDecidesWhatThePagesShow)
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("felh_tip"))->isHidden());
     EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bc_netsfnid"))->isHidden());
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lb_kerelemdate"))->text(), QStringLiteral("Érv.idő kezdete:"));
+}
+
+TEST_F(RegistryWindowData, AShipWithTwoNaturesOfUseIsWarnedAboutAndSaved)
+{
+    auto w = open();
+    type(*w, QStringLiteral("szolgalat"), QStringLiteral("5"));
+    type(*w, QStringLiteral("alszolgalat"), QStringLiteral("500"));
+    w->refresh();
+    page(*w, 1);
+    type(*w, QStringLiteral("darabszam"), QStringLiteral("1"));
+    page(*w, 3);
+    type(*w, QStringLiteral("cont_tulaj.partnerkod"), QStringLiteral("17"));
+    type(*w, QStringLiteral("cont_ship.sh_name"), QStringLiteral("Kisfaludy"));
+    type(*w, QStringLiteral("cont_ship.sh_ship_type"), QStringLiteral("Naszád"));  // the list takes its entries only
+    rec.clear();
+    w->findChild<QCheckBox*>(QStringLiteral("sh_prof_maritime"))->setChecked(true);
+    w->findChild<QCheckBox*>(QStringLiteral("sh_pleasure_inland"))->setChecked(true);
+    EXPECT_TRUE(rec.statuses().contains(
+        QStringLiteral("FIGYELEM! Legfeljebb egy jelleg lehet megjelölve, ezért kérem módosítsa a megadott értékeket!")));
+    w->adatmentes();
+    for (const auto& m : rec.messages())
+        if (m.code == ui::msg_warning && !m.text.contains(QStringLiteral("Tarifa")))
+            ADD_FAILURE() << m.text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu WHERE sh_name = 'Kisfaludy' AND sh_ship_type = 'NA' AND sh_prof_maritime = 1 "
+                                   "AND sh_pleasure_inland = 1 AND pid_tulaj = %1").arg(owner)),
+              1);
 }
