@@ -88,3 +88,20 @@ TEST_F(RegistryRoles, TheClerkComesFromTheSendersEmployees)
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Információ"));
 }
+
+#include "station/registry/network_table.h"
+
+TEST_F(RegistryRoles, TheQuickTableEditWritesThroughTheFieldRules)
+{
+    const qint64 net = put(QStringLiteral("halozat"), {{QStringLiteral("halozatkod"), QStringLiteral("000001")}, {QStringLiteral("pid_tulaj"), p12}});
+    EXPECT_EQ(network_table_ids(session), QList<qint64>{net});
+    EXPECT_TRUE(network_table_change(session, net, QStringLiteral("okiratszam"), QStringLiteral("ÚJ-1")));
+    auto row = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), net);
+    EXPECT_EQ(row->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
+    rec.clear();
+    EXPECT_FALSE(network_table_change(session, net, QStringLiteral("okiratszam"), QString(21, u'x')));  // wider than the field
+    EXPECT_FALSE(rec.messages().isEmpty());
+    EXPECT_FALSE(network_table_change(session, net, QStringLiteral("halozatid"), 99));
+    row = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), net);
+    EXPECT_EQ(row->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
+}

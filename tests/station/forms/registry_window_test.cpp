@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -390,4 +391,24 @@ TEST_F(RegistryWindowData, AShipWithTwoNaturesOfUseIsWarnedAboutAndSaved)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu WHERE sh_name = 'Kisfaludy' AND sh_ship_type = 'NA' AND sh_prof_maritime = 1 "
                                    "AND sh_pleasure_inland = 1 AND pid_tulaj = %1").arg(owner)),
               1);
+}
+
+TEST_F(RegistryWindowData, TheQuickTableEditWritesCellsAndShowsTheNetworkItWasLeftOn)
+{
+    auto w = open();
+    w->set_quick_edit_driver([&](QTableView& grid) {
+        QAbstractItemModel* m = grid.model();
+        int code_column = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == u"okiratszam")
+                code_column = c;
+        ASSERT_GE(code_column, 0);
+        EXPECT_FALSE(m->flags(m->index(0, 0)).testFlag(Qt::ItemIsEditable));  // the key
+        EXPECT_TRUE(m->setData(m->index(0, code_column), QStringLiteral("A-2"), Qt::EditRole));
+        grid.setCurrentIndex(m->index(0, code_column));  // left on the first network
+    });
+    w->quick_table_edit();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'A-2'")), 1);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+    EXPECT_EQ(text(*w, "okiratszam"), QStringLiteral("A-2"));
 }

@@ -4,6 +4,7 @@
 #include "station/registry/registry_choice.h"
 #include "station/registry/registry_duplication.h"
 #include "station/registry/registry_map.h"
+#include "station/registry/network_table.h"
 #include "station/registry/page_visibility.h"
 #include "station/registers/forms/xfind.h"
 #include "station/registry/registry_navigation.h"
@@ -13,6 +14,7 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/interrupt.h"
+#include "shell/user.h"
 
 #include "platform/db/field_rules.h"
 #include "platform/ui/codelist_combo.h"
@@ -41,6 +43,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
+#include <QAbstractTableModel>
 #include <QVBoxLayout>
 
 namespace qaltin::station::registry {
@@ -701,6 +704,90 @@ void qev_adatkarbantarto::pick_clerk()
     clerk_name_->setFocus();
 }
 
+namespace {
+
+// The networks as one grid: each cell is written when it is left; the key stays.
+class network_table_model : public QAbstractTableModel {
+public:
+    network_table_model(const registry_session& session, QObject* parent)
+        : QAbstractTableModel(parent), session_(session), def_(session.def(QStringLiteral("halozat"))), ids_(network_table_ids(session))
+    {
+        for (qint64 id : ids_)
+            rows_.append(session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id).value_or(QVariantMap()));
+    }
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(ids_.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(def_.fields.size()); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return rows_.at(i.row()).value(def_.fields.at(i.column()).name);
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return def_.fields.at(section).name;
+        return QAbstractTableModel::headerData(section, o, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        if (!def_.fields.at(i.column()).autoinc)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override
+    {
+        if (role != Qt::EditRole)
+            return false;
+        const QString field = def_.fields.at(i.column()).name;
+        if (!network_table_change(session_, ids_.at(i.row()), field, v))
+            return false;
+        rows_[i.row()] = session_.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), ids_.at(i.row())).value_or(QVariantMap());
+        Q_EMIT dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));
+        return true;
+    }
+    qint64 id_at(int row) const { return row >= 0 && row < ids_.size() ? ids_.at(row) : 0; }
+    int row_of(qint64 id) const { return int(ids_.indexOf(id)); }
+
+private:
+    const registry_session& session_;
+    const db::table_def& def_;
+    QList<qint64> ids_;
+    QList<QVariantMap> rows_;
+};
+
+}  // namespace
+
+void qev_adatkarbantarto::quick_table_edit()
+{
+    if (!shell::check_modify_right(worker_) || !may_discard())
+        return;
+    QDialog window(this, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    window.setObjectName(QStringLiteral("halozat_gyorsmodositas"));
+    window.setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
+    auto* box = new QVBoxLayout(&window);
+    box->addWidget(new QLabel(QStringLiteral("Qelmo3 hálózat tábla gyors módosítása"), &window));
+    auto* grid = new QTableView(&window);
+    grid->setObjectName(QStringLiteral("grd_halozat"));
+    auto* model = new network_table_model(session_, grid);
+    grid->setModel(model);
+    const int start = model->row_of(sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong());
+    if (start >= 0)
+        grid->setCurrentIndex(model->index(start, 0));
+    box->addWidget(grid);
+    if (QWidget* host = window.parentWidget())
+        window.resize(host->size() * 0.95);
+    if (quick_edit_driver_)
+        quick_edit_driver_(*grid);
+    else
+        window.exec();
+    // The window shows the network the grid was left on.
+    const qint64 chosen = grid->currentIndex().isValid() ? model->id_at(grid->currentIndex().row()) : 0;
+    const sheet_target t = chosen > 0 ? chosen_network(*sheet_, chosen) : sheet_target{};
+    read(t.halozatid, t.siteid);
+}
+
 void qev_adatkarbantarto::network_menu()
 {
     store();
@@ -719,7 +806,7 @@ void qev_adatkarbantarto::network_menu()
     QAction* merge = menu.addAction(QStringLiteral("Hálózatok egybefűzése"));
     dup_all->setEnabled(saved);
     // The windows of the batch tools open by name; one not built yet stays greyed.
-    table->setEnabled(false);
+    table->setEnabled(saved);
     batch->setEnabled(saved && forms.has(QStringLiteral("qev_calc_kot_hefferp")));
     xls->setEnabled(saved && forms.has(QStringLiteral("qev_sitedataexport")));
     merge->setEnabled(saved && forms.has(QStringLiteral("halozat_osszefuzes")));
@@ -729,6 +816,8 @@ void qev_adatkarbantarto::network_menu()
     const QString okirat = text::rtrim(sheet_->ohalozat.value(QStringLiteral("okiratszam")).toString());
     if (chosen == empty || chosen == dup_sheet || chosen == dup_all)
         new_sheet_menu(chosen->text());
+    else if (chosen == table)
+        quick_table_edit();
     else if (chosen == batch)
         forms.call(QStringLiteral("qev_calc_kot_hefferp"), this, {pkod, hkod, QString(okirat + u'*')});
     else if (chosen == xls)

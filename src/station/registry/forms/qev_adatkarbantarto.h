@@ -66,6 +66,10 @@ public:
     // The clerk from the sender's employees: the list, or a stand-in that answers its row.
     void pick_clerk();
     void set_clerk_chooser(std::function<int(const QList<employee_row>&)> chooser) { clerk_chooser_ = std::move(chooser); }
+    // "Hálózat adatok módosítása táblázatban": the networks as one grid, then the network it
+    // was left on; a driver stands in for the user (tests).
+    void quick_table_edit();
+    void set_quick_edit_driver(std::function<void(QTableView&)> driver) { quick_edit_driver_ = std::move(driver); }
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -123,6 +127,7 @@ private:
     QLineEdit* clerk_name_ = nullptr;
     QLineEdit* clerk_phone_ = nullptr;
     std::function<int(const QList<employee_row>&)> clerk_chooser_;
+    std::function<void(QTableView&)> quick_edit_driver_;
     QLabel* vehicle_owner_name_ = nullptr;
     QLineEdit* vehicle_owner_code_ = nullptr;
     QHash<QString, QLineEdit*> info_;
