@@ -759,6 +759,59 @@ private:
 
 }  // namespace
 
+void qev_adatkarbantarto::set_vehicle_owner(qint64 partnerid)
+{
+    const auto row = partnerid > 0 ? session_.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid) : std::nullopt;
+    sheet_->ojarmutulaj = row.value_or(session_.blank(QStringLiteral("partner")));
+    sheet_->ojarmu.insert(QStringLiteral("pid_tulaj"), row ? partnerid : 0);
+}
+
+void qev_adatkarbantarto::pick_vehicle_owner(const QString& order)
+{
+    store();
+    pick_request request = session_.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), order);
+    request.search = sheet_->ojarmutulaj.value(order).toString();
+    request.shown = {QStringLiteral("partnerkod"), QStringLiteral("nev")};
+    request.roles = session_.blank(QStringLiteral("partner"));  // no role set: every partner
+    const qint64 chosen = partner_pick_list() ? partner_pick_list()(request) : 0;
+    if (chosen > 0) {
+        set_vehicle_owner(chosen);
+        refresh();
+    } else {
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    }
+    vehicle_owner_code_->setFocus();
+}
+
+void qev_adatkarbantarto::vehicle_owner_menu()
+{
+    store();
+    const qint64 id = sheet_->ojarmu.value(QStringLiteral("pid_tulaj")).toLongLong();
+    QMenu menu(this);
+    QAction* pick = menu.addAction(QStringLiteral("Partner kiválasztása listából"));
+    QAction* fresh = menu.addAction(QStringLiteral("Új partner rögzítése"));
+    QAction* view = menu.addAction(QStringLiteral("Partner adat megtekintése"));
+    QAction* unlink = menu.addAction(QStringLiteral("Partner kapcsolat bontása"));
+    view->setEnabled(id >= 1);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == pick) {
+        pick_vehicle_owner(QStringLiteral("partnerkod"));
+        return;
+    }
+    if (chosen == fresh || chosen == view) {
+        qev_partner partner(this, chosen == fresh ? QStringLiteral("NEWCEG") : QStringLiteral("MODCEG"), id);
+        if (const qint64 answered = run_modal(partner); answered > 0) {
+            set_vehicle_owner(answered);
+            if (chosen == view)
+                refresh_partner(*sheet_, answered);
+        }
+    } else if (chosen == unlink) {
+        set_vehicle_owner(0);
+    }
+    refresh();
+    vehicle_owner_code_->setFocus();
+}
+
 void qev_adatkarbantarto::quick_table_edit()
 {
     if (!shell::check_modify_right(worker_) || !may_discard())
@@ -896,7 +949,14 @@ QWidget* qev_adatkarbantarto::make_vehicle_page()
     vehicle_owner_code_->setObjectName(QStringLiteral("cont_tulaj.partnerkod"));
     owner_row->addWidget(vehicle_owner_code_);
     owner_row->addWidget(vehicle_owner_name_, 1);
-    owner->addRow(QStringLiteral("Partnerkód: "), owner_row);
+    auto* lb_code = new clickable_label(QStringLiteral("Partnerkód: "), page);
+    lb_code->setObjectName(QStringLiteral("cont_tulaj.lb_partnerkod"));
+    lb_code->setCursor(Qt::PointingHandCursor);
+    owner->addRow(lb_code, owner_row);
+    // The vehicle's owner is chosen like a partner role, from every partner.
+    connect(lb_code, &clickable_label::clicked, this, [this] { pick_vehicle_owner(QStringLiteral("partnerkod")); });
+    connect(lb_code, &clickable_label::right_clicked, this, [this] { vehicle_owner_menu(); });
+    vehicle_owner_name_->setCursor(Qt::PointingHandCursor);
     auto* vehicle_pid = new QLineEdit(page);
     vehicle_pid->setObjectName(QStringLiteral("cont_tulaj.pid_tulaj"));
     vehicle_binder_.read_only(QStringLiteral("pid_tulaj"), vehicle_pid);

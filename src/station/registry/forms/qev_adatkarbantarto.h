@@ -105,6 +105,9 @@ private:
     void add_role_rows(QGridLayout* grid, QWidget* page);
     void pick_role(partner_role role, const QString& order);
     void role_menu(partner_role role);
+    void set_vehicle_owner(qint64 partnerid);
+    void pick_vehicle_owner(const QString& order);
+    void vehicle_owner_menu();
 
     shell::radiokornyezet oenv_;
     shell::dolgozo worker_;
