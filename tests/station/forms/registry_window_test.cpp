@@ -54,7 +54,11 @@ protected:
     {
         // A code list takes the typed code when it is left.
         if (auto* combo = w.findChild<ui::listitemcode_combobox*>(name)) {
-            combo->setEditText(text);
+            // A service is chosen by its entry; other lists take a typed code too.
+            static const QHash<QString, QString> services{{QStringLiteral("1"), QStringLiteral("Műsorszórás")},
+                                                          {QStringLiteral("3"), QStringLiteral("Földi mozgószolgálat")},
+                                                          {QStringLiteral("5"), QStringLiteral("Tengeri mozgószolgálat")}};
+            combo->setEditText(name == u"szolgalat" ? services.value(text, text) : text);
             combo->valid();
             return;
         }
@@ -365,6 +369,12 @@ TEST_F(RegistryWindowData, TheServiceDecidesWhatThePagesShow)
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("felh_tip"))->isHidden());
     EXPECT_FALSE(w->findChild<QWidget*>(QStringLiteral("bc_netsfnid"))->isHidden());
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("lb_kerelemdate"))->text(), QStringLiteral("Érv.idő kezdete:"));
+    // The service takes list entries only.
+    auto* service = w->findChild<ui::listitemcode_combobox*>(QStringLiteral("szolgalat"));
+    service->setEditText(QStringLiteral("77"));
+    service->valid();
+    w->store();
+    EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("szolgalat")).toString(), QStringLiteral("1"));
 }
 
 TEST_F(RegistryWindowData, AShipWithTwoNaturesOfUseIsWarnedAboutAndSaved)

@@ -372,12 +372,15 @@ QWidget* qev_adatkarbantarto::make_network_page()
     for (const field_row& r : code_rows) {
         QWidget* w = add_field_row(form, page, net_binder_, &sheet_->ohalozat, r, tags);
         if (QLatin1String(r.field) == QLatin1String("szolgalat"))
-            if (auto* combo = qobject_cast<QComboBox*>(w))
+            if (auto* combo = qobject_cast<ui::listitemcode_combobox*>(w)) {
+                // The service takes list entries only: the pages' groups rest on its codes.
+                combo->set_closed_list(true);
                 // A chosen service shows its fields at once.
                 connect(combo, QOverload<int>::of(&QComboBox::activated), this, [this](int) {
                     store();
                     apply_visibility();
                 });
+            }
     }
     form->addRow(QStringLiteral("Kérelem száma:"), tip(line(net_binder_, QStringLiteral("kerelemszam"), 40), "Küldő iratszáma"));
     auto* kerelem = new QLineEdit(page);
