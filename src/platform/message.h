@@ -16,6 +16,7 @@ namespace qaltin::ui {
 
 // Buttons
 inline constexpr int mb_ok = 0;
+inline constexpr int mb_yes_no_cancel = 3;
 inline constexpr int mb_yes_no = 4;
 // Default button: the second one (No of Yes and No); the first one without it
 inline constexpr int mb_default_second = 256;
@@ -32,6 +33,7 @@ inline constexpr int msg_stop = mb_icon_stop + mb_ok;            // 16
 inline constexpr int msg_question_no = msg_question + mb_default_second;  // 292: No preselected
 // Answers
 inline constexpr int id_ok = 1;
+inline constexpr int id_cancel = 2;
 inline constexpr int id_yes = 6;
 inline constexpr int id_no = 7;
 inline constexpr int id_timeout = -1;

@@ -11,9 +11,18 @@ using qaltin::ui::message_recorder;
 
 namespace {
 
+// What the rule writes into the exchange log, line by line, with the run's counters.
 struct log_lines : exchange_report {
     QStringList lines;
-    void line(const QString& text) override { lines << text; }
+    int ndb_messwarning = 0;
+    int ndb_messerror = 0;
+    void write(const QString& text) override
+    {
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+        lines << text.chopped(2);
+    }
+    void count_warning() override { ++ndb_messwarning; }
+    void count_error() override { ++ndb_messerror; }
 };
 
 const QString bad_polar_text = QStringLiteral("Helytelenül megadott antenna polarizáció!\r\n"
@@ -198,4 +207,29 @@ TEST(small_rules, usage_texts_fee_estimate_and_partner_addresses)
     EXPECT_FALSE(qevrep_halozat_chk_uacim_iroda(p));
     p.insert(QStringLiteral("sz_tel_varos"), QString(QStringLiteral(" ") + p.value(QStringLiteral("tel_varos")).toString()));
     EXPECT_FALSE(qevrep_halozat_chk_uacim_szamla(p));
+}
+
+#include "station/exchange/event_log.h"
+
+#include <QTemporaryDir>
+
+// The exchange run's own log takes the rule's lines and counts.
+TEST(polarisation_rule, exchange_modes_write_into_the_run_s_event_log)
+{
+    QTemporaryDir dir;
+    qaltin::ui::message_recorder rec;
+    {
+        qaltin::station::exchange::event_log log(dir.path());
+        antpolar_context ctx;
+        ctx.report = &log;
+        ctx.where.allomaskod = QStringLiteral("0001");
+        ctx.where.cellanev = QStringLiteral("Fel");
+        EXPECT_EQ(qev_check_antpolar(QStringLiteral("F"), QStringLiteral("X"), QStringLiteral("C"), ctx).code, QStringLiteral("V"));
+        EXPECT_EQ(log.ndb_messwarning, 1);
+        EXPECT_EQ(log.ndb_messerror, 0);
+    }
+    const auto text = qaltin::station::exchange::read_event_log(dir.path());
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->contains(QStringLiteral("Figyelem!!!  Helytelen Ant.Polarizáció: F.  De módosítottam az alkalmazható V értékre.\r\n"
+                                              "    Probléma helye: Áll.kód: 0001. Cella neve: Fel\r\n")));
 }

@@ -104,9 +104,15 @@ int widget_interaction::message(const message_request& req)
     }
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
-    if ((req.code & 0x0F) == mb_yes_no) {
+    QPushButton* cancel = nullptr;
+    const int buttons = req.code & 0x0F;
+    if (buttons == mb_yes_no || buttons == mb_yes_no_cancel) {
         yes = box.addButton(QStringLiteral("Igen"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("Nem"), QMessageBox::NoRole);
+        if (buttons == mb_yes_no_cancel) {
+            cancel = box.addButton(QStringLiteral("Mégse"), QMessageBox::RejectRole);
+            box.setEscapeButton(cancel);
+        }
         box.setDefaultButton(req.code & mb_default_second ? no : yes);
     } else {
         box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -123,6 +129,8 @@ int widget_interaction::message(const message_request& req)
         return id_timeout;
     if (yes && box.clickedButton() == yes)
         return id_yes;
+    if (cancel && (box.clickedButton() == cancel || !box.clickedButton()))
+        return id_cancel;
     if (no)
         return id_no;
     return id_ok;

@@ -282,7 +282,7 @@ std::optional<sheet_target> delete_network(registry_sheet& sheet, const shell::d
     }
     if (ui::message(QStringLiteral("Valóban törölni szeretnéd a hálózatot") + crlf
                         + QStringLiteral(" és a hozzá tartozó összes állomást?"),
-                    ui::msg_question + 256, QStringLiteral("Megerősítés"))
+                    ui::msg_question, QStringLiteral("Megerősítés"))
         != ui::id_yes) {
         ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
         return std::nullopt;
@@ -331,7 +331,7 @@ std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::d
     }
     if (ui::message(QStringLiteral("Valóban törölni szeretnéd a állomást") + crlf
                         + QStringLiteral(" és a hozzá tartozó összes egyéb információt?"),
-                    ui::msg_question + 256, QStringLiteral("Megerősítés"))
+                    ui::msg_question, QStringLiteral("Megerősítés"))
         != ui::id_yes) {
         ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
         return std::nullopt;

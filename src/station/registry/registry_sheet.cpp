@@ -25,9 +25,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-// Buttons and answer of a three-way question, in the platform's numbers.
-constexpr int yes_no_cancel = 3;
-constexpr int answer_cancel = 2;
 constexpr int question_timeout_ms = 25000;
 
 constexpr int platform_rgb(int r, int g, int b)
@@ -593,7 +590,7 @@ void registry_sheet::fill_site_from_ber()
         answer = ui::message(QStringLiteral("Az állomáshoz már van kitöltve néhány berendezés jellemző.") + crlf
                                  + QStringLiteral("Mit tegyek, felülírjam a kiválasztott berendezés adataival?") + crlf
                                  + QStringLiteral("Yes- felülírás,  No- csak az üres mezőket töltöm ki,  Cancel- Nem töltöm át a berendezés adatokat."),
-                             yes_no_cancel + ui::mb_icon_question + 256, QStringLiteral("Figyelem"));
+                             ui::mb_yes_no_cancel + ui::mb_icon_question + ui::mb_default_second, QStringLiteral("Figyelem"));
         if (answer != ui::id_yes && answer != ui::id_no)
             return;
     }
@@ -796,7 +793,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                                            + QStringLiteral("Igen- Másoljam, az eredetit változatlanul hagyjam meg;") + crlf
                                            + QStringLiteral("Nem - Ne másoljam, mozgassam és az eredetit töröljem;") + crlf
                                            + QStringLiteral("Kilép- Szakítsam meg a mentést."),
-                                       yes_no_cancel + ui::mb_icon_question, QStringLiteral("Művelet kijelölés"));
+                                       ui::mb_yes_no_cancel + ui::mb_icon_question, QStringLiteral("Művelet kijelölés"));
         if (answer != ui::id_yes && answer != ui::id_no) {
             summary.add(QStringLiteral("Állomás adatok mentése előtt a felhasználó leállította a további mentést."));
             summary.add(line_reverted);

@@ -39,15 +39,16 @@ QString exchange_polar(const QString& code, const QString& place, const antpolar
         return c;
     QString result = c;
     if (context.report) {
+        // Every line ends with CR LF in the log.
         if (c == u"F") {
-            context.report->line(QStringLiteral("Figyelem!!!  Helytelen Ant.Polarizáció: ") + c
-                                 + QStringLiteral(".  De módosítottam az alkalmazható V értékre."));
-            ++context.report->ndb_messwarning;
+            context.report->write(QStringLiteral("Figyelem!!!  Helytelen Ant.Polarizáció: ") + c
+                                  + QStringLiteral(".  De módosítottam az alkalmazható V értékre.") + crlf);
+            context.report->count_warning();
         } else {
-            context.report->line(QStringLiteral("Hiba!!!  Helytelen Ant.Polarizáció: ") + c);
-            ++context.report->ndb_messerror;
+            context.report->write(QStringLiteral("Hiba!!!  Helytelen Ant.Polarizáció: ") + c + crlf);
+            context.report->count_error();
         }
-        context.report->line(location_line(place, context.where));
+        context.report->write(location_line(place, context.where) + crlf);
     }
     if (c == u"F")
         result = QStringLiteral("V");

@@ -5,6 +5,8 @@
 // accent-free coordination name. Plain functions of their arguments: the registry window,
 // the antenna register and the exchange runs call them.
 
+#include "station/exchange/event_log.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,15 +15,9 @@ namespace qaltin::station::rules {
 
 // ---- polarisation
 
-// Where the exchange modes of the polarisation rule report: lines of the run's event log
-// and the run's warning and error counters.
-class exchange_report {
-public:
-    virtual ~exchange_report() = default;
-    virtual void line(const QString& text) = 0;
-    int ndb_messwarning = 0;
-    int ndb_messerror = 0;
-};
+// The exchange modes of the polarisation rule report into the run's event log, which
+// also keeps the run's warning and error counters.
+using exchange_report = exchange::exchange_log_sink;
 
 // The nine polarisation codes, in the order the message lists them.
 const QStringList& polar_codes();

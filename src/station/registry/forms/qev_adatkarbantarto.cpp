@@ -1191,7 +1191,7 @@ bool qev_adatkarbantarto::closewindow()
         if (sheet_->modified()
             && ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!") + crlf
                                + QStringLiteral("Biztosan elveted őket?"),
-                           ui::msg_question + 256, QStringLiteral("Figyelem"))
+                           ui::msg_question_no, QStringLiteral("Figyelem"))
                    != ui::id_yes)
             return false;
     }
@@ -1301,7 +1301,7 @@ bool qev_adatkarbantarto::may_discard()
     if (!sheet_->modified())
         return true;
     if (ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!") + crlf + QStringLiteral("Biztosan elveted őket?"),
-                    ui::msg_question + 256, QStringLiteral("Figyelem"))
+                    ui::msg_question_no, QStringLiteral("Figyelem"))
         == ui::id_yes)
         return true;
     // The user keeps the sheet: the boxes show its values again.
