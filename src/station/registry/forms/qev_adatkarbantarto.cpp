@@ -18,6 +18,7 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/ui/codelist_combo.h"
+#include "platform/ui/form_host.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -1527,7 +1528,7 @@ void register_registry_forms()
             w->deleteLater();
             return;
         }
-        w->show();
+        ui::show_form(w);
     });
 }
 
