@@ -37,6 +37,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -1529,6 +1530,12 @@ void register_registry_forms()
             return;
         }
         ui::show_form(w);
+        // No close box on the title: the window closes through its command bar.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+                sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+                break;
+            }
     });
 }
 
