@@ -1,6 +1,6 @@
 #include "station/registry/registry_duplication.h"
 
-#include "registry_test_env.h"
+#include "registry_sheet_env.h"
 
 #include "platform/db/field_rules.h"
 
@@ -10,14 +10,11 @@ using namespace qaltin::station::registry;
 
 namespace {
 
-class RegistryDuplication : public qaltin::testing::registry_env {
+class RegistryDuplication : public qaltin::testing::registry_sheet_env {
 protected:
     void SetUp() override
     {
-        qaltin::testing::registry_env::SetUp();
-        ASSERT_TRUE(session.open(ctx.radioenv));
-        worker.jog = 63;
-        worker.uid = 7;
+        qaltin::testing::registry_sheet_env::SetUp();
         owner = insert(QStringLiteral("partner"), {{"partnerkod", "000017"}, {"nev", "Alfa Kft."}});
         net = insert(QStringLiteral("halozat"), {{"halozatkod", "000101"}, {"okiratszam", "OK-1"}, {"pid_tulaj", owner},
                                                  {"szolgalat", "1"}, {"alszolgalat", "100"}});
@@ -41,23 +38,7 @@ protected:
         insert(QStringLiteral("jarmu"), {{"halozatid", net}, {"sh_name", "Hajó"}});
         rec.clear();
     }
-    qint64 insert(const QString& table, const std::initializer_list<std::pair<const char*, QVariant>>& values)
-    {
-        QVariantMap m;
-        for (const auto& [k, v] : values)
-            m.insert(QString::fromLatin1(k), v);
-        auto id = session.db().insert(session.def(table), m);
-        EXPECT_TRUE(id.ok()) << id.error().toStdString();
-        return id.ok() ? *id : 0;
-    }
-    qint64 count(const QString& sql, const QVariantList& binds = {})
-    {
-        auto q = session.db().exec(sql, binds);
-        return q && q->next() ? q->value(0).toLongLong() : -1;
-    }
 
-    registry_session session{QStringLiteral("fu_")};
-    shell::dolgozo worker;
     qint64 owner = 0, net = 0, a = 0, b = 0, outside = 0;
 };
 

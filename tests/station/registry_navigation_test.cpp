@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QSqlQuery>
 
-#include "registry_test_env.h"
+#include "registry_sheet_env.h"
 
 using namespace qaltin;
 using namespace qaltin::station;
@@ -16,13 +16,11 @@ namespace {
 
 // Partner 000001 with network A (no station) and B (two stations), 000002 without
 // networks, 000003 with network C (one station).
-class RegistryNavigation : public qaltin::testing::registry_env {
+class RegistryNavigation : public qaltin::testing::registry_sheet_env {
 protected:
     void SetUp() override
     {
-        qaltin::testing::registry_env::SetUp();
-        ASSERT_TRUE(session.open(ctx.radioenv));
-        worker.jog = 63;
+        qaltin::testing::registry_sheet_env::SetUp();
         p1 = insert(QStringLiteral("partner"), {{"partnerkod", "000001"}, {"nev", "Egy"}});
         insert(QStringLiteral("partner"), {{"partnerkod", "000002"}, {"nev", "Kettő"}});
         p3 = insert(QStringLiteral("partner"), {{"partnerkod", "000003"}, {"nev", "Három"}});
@@ -35,23 +33,7 @@ protected:
         insert(QStringLiteral("jarmu"), {{"halozatid", net_b}, {"sh_name", "Hajó"}});
         rec.clear();
     }
-    qint64 insert(const QString& table, const std::initializer_list<std::pair<const char*, QVariant>>& values)
-    {
-        QVariantMap m;
-        for (const auto& [k, v] : values)
-            m.insert(QString::fromLatin1(k), v);
-        auto id = session.db().insert(session.def(table), m);
-        EXPECT_TRUE(id.ok()) << id.error().toStdString();
-        return id.ok() ? *id : 0;
-    }
-    qint64 count(const QString& sql)
-    {
-        auto q = session.db().exec(sql);
-        return q && q->next() ? q->value(0).toLongLong() : -1;
-    }
 
-    registry_session session{QStringLiteral("fu_")};
-    shell::dolgozo worker;
     qint64 p1 = 0, p3 = 0, net_a = 0, net_b = 0, net_c = 0, b1 = 0, b2 = 0, c1 = 0;
 };
 

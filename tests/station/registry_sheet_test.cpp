@@ -1,6 +1,6 @@
 #include "station/registry/registry_sheet.h"
 
-#include "registry_test_env.h"
+#include "registry_sheet_env.h"
 
 #include "platform/db/field_rules.h"
 
@@ -14,31 +14,14 @@ using namespace qaltin::station::registry;
 
 namespace {
 
-class RegistrySheet : public qaltin::testing::registry_env {
+class RegistrySheet : public qaltin::testing::registry_sheet_env {
 protected:
     void SetUp() override
     {
-        qaltin::testing::registry_env::SetUp();
-        ASSERT_TRUE(session.open(ctx.radioenv));
+        qaltin::testing::registry_sheet_env::SetUp();
         owner = insert(QStringLiteral("partner"), {{"partnerkod", "000017"}, {"nev", "Alfa Rádió Kft."}});
-        worker.jog = 63;
-        worker.uid = 7;
     }
 
-    qint64 insert(const QString& table, const std::initializer_list<std::pair<const char*, QVariant>>& values)
-    {
-        QVariantMap m;
-        for (const auto& [k, v] : values)
-            m.insert(QString::fromLatin1(k), v);
-        auto id = session.db().insert(session.def(table), m);
-        EXPECT_TRUE(id.ok()) << id.error().toStdString();
-        return id.ok() ? *id : 0;
-    }
-    qint64 count(const QString& sql, const QVariantList& binds = {})
-    {
-        auto q = session.db().exec(sql, binds);
-        return q && q->next() ? q->value(0).toLongLong() : -1;
-    }
     // A sheet with a new network of the service, a new station and no cells.
     void fill_new(registry_sheet& s, const QString& service = QStringLiteral("3"))
     {
@@ -82,8 +65,6 @@ protected:
         return s;
     }
 
-    registry_session session{QStringLiteral("fu_")};
-    shell::dolgozo worker;
     qint64 owner = 0;
 };
 

@@ -405,40 +405,16 @@ QWidget* qev_adatkarbantarto::make_network_page()
     erv->setMaximumWidth(kerelem->maximumWidth());
     net_binder_.date(QStringLiteral("ervdate"), erv);
     form->addRow(QStringLiteral("Érvényességi idő vége: "), erv);
-    auto* megh = new QLineEdit(page);
-    megh->setObjectName(QStringLiteral("meghosszdate"));
-    megh->setEnabled(false);
-    megh->setToolTip(QStringLiteral("A Hatóság által elvégzett meghosszabbítás dátuma"));
-    megh->setMaximumWidth(kerelem->maximumWidth());
-    net_binder_.date(QStringLiteral("meghosszdate"), megh);
-    auto* lbl_megh = new clickable_label(QStringLiteral("Meghossz. dátuma: "), page);
-    lbl_megh->setObjectName(QStringLiteral("lblMeghosszdate"));
-    lbl_megh->setToolTip(QStringLiteral("Jobb- törli a meghosszabbítás dátumát a mezőből"));
-    connect(lbl_megh, &clickable_label::right_clicked, this, [this, megh] {
-        store();
-        sheet_->ohalozat.insert(QStringLiteral("meghosszdate"), QVariant());
-        megh->clear();
-    });
-    form->addRow(lbl_megh, megh);
+    add_cleared_date(form, page, QStringLiteral("meghosszdate"), QStringLiteral("Meghossz. dátuma: "), QStringLiteral("lblMeghosszdate"),
+                     QStringLiteral("Jobb- törli a meghosszabbítás dátumát a mezőből"),
+                     QStringLiteral("A Hatóság által elvégzett meghosszabbítás dátuma"));
     more->addRow(QStringLiteral("Konc.szám: "), tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
     auto* projekt = line(net_binder_, QStringLiteral("projektnev"), 60);
     projekt->setStatusTip(QStringLiteral("Projekt név járulékos információk közlésére"));
     more->addRow(QStringLiteral("Projektnév: "), tip(projekt, "Projekt neve"));
     more->addRow(QStringLiteral("Terv száma: "), tip(line(net_binder_, QStringLiteral("tervszam"), 40), "Terv száma"));
-    auto* jogero = new QLineEdit(page);
-    jogero->setObjectName(QStringLiteral("jogerodate"));
-    jogero->setEnabled(false);
-    jogero->setMaximumWidth(jogero->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.MM")));
-    net_binder_.date(QStringLiteral("jogerodate"), jogero);
-    auto* lbl_jogero = new clickable_label(QStringLiteral("Jogerősítés dátuma: "), page);
-    lbl_jogero->setObjectName(QStringLiteral("lblJogerodate"));
-    lbl_jogero->setToolTip(QStringLiteral("Jobb- törli a jogerősítés dátumát a mezőből"));
-    connect(lbl_jogero, &clickable_label::right_clicked, this, [this, jogero] {
-        store();
-        sheet_->ohalozat.insert(QStringLiteral("jogerodate"), QVariant());
-        jogero->clear();
-    });
-    more->addRow(lbl_jogero, tip(jogero, "Jogerősítés dátuma"));
+    add_cleared_date(more, page, QStringLiteral("jogerodate"), QStringLiteral("Jogerősítés dátuma: "), QStringLiteral("lblJogerodate"),
+                     QStringLiteral("Jobb- törli a jogerősítés dátumát a mezőből"), QStringLiteral("Jogerősítés dátuma"));
     // The yearly period: month and day through the mask 99.99, stored without the point.
     auto* period = new QHBoxLayout;
     for (const auto& [field, suffix, tooltip] : {std::tuple{"uzemidotol", "-tól", "Időszakos üzem kezdete"},
@@ -844,6 +820,27 @@ void qev_adatkarbantarto::quick_table_edit()
     const qint64 chosen = grid->currentIndex().isValid() ? model->id_at(grid->currentIndex().row()) : 0;
     const sheet_target t = chosen > 0 ? chosen_network(*sheet_, chosen) : sheet_target{};
     read(t.halozatid, t.siteid);
+}
+
+// A date shown only, which the right click on its label clears (the only way to change it).
+void qev_adatkarbantarto::add_cleared_date(QFormLayout* form, QWidget* page, const QString& field, const QString& caption,
+                                           const QString& label_name, const QString& label_tip, const QString& box_tip)
+{
+    auto* box = new QLineEdit(page);
+    box->setObjectName(field);
+    box->setEnabled(false);
+    box->setToolTip(box_tip);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("0000.00.00.MM")));
+    net_binder_.date(field, box);
+    auto* label = new clickable_label(caption, page);
+    label->setObjectName(label_name);
+    label->setToolTip(label_tip);
+    connect(label, &clickable_label::right_clicked, this, [this, box, field] {
+        store();
+        sheet_->ohalozat.insert(field, QVariant());
+        box->clear();
+    });
+    form->addRow(label, box);
 }
 
 void qev_adatkarbantarto::network_menu()

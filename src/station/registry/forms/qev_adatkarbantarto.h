@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class QFormLayout;
 class QGridLayout;
 class QTabWidget;
 class QTableView;
@@ -102,6 +103,8 @@ private:
     void fill_info_bar();
     void apply_visibility();
     void network_menu();
+    void add_cleared_date(QFormLayout* form, QWidget* page, const QString& field, const QString& caption,
+                          const QString& label_name, const QString& label_tip, const QString& box_tip);
     void add_role_rows(QGridLayout* grid, QWidget* page);
     void pick_role(partner_role role, const QString& order);
     void role_menu(partner_role role);
