@@ -144,8 +144,11 @@ result<database> database::open(const QString& file_path, mode m)
             return result<database>::failure(
                 QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(QDir::toNativeSeparators(path), err));
         }
-        // SQLite opens lazily: reading the schema is what tells a damaged file.
+        // A file from elsewhere may carry triggers and views of its own: they may not call
+        // functions with side effects outside the file.
         QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+        // SQLite opens lazily: reading the schema is what tells a damaged file.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const QString err = q.lastError().text();
             q = QSqlQuery();
