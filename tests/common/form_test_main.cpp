@@ -1,7 +1,9 @@
 // Entry point of the form tests: a QApplication on the offscreen platform, so widget tests
 // run without a display, with the widget implementations of messages, progress and printing
-// that the program installs at start; then every GoogleTest test.
+// that the program installs at start; then every GoogleTest test. A printed sheet with a cell
+// whose text does not fit fails the test that printed it.
 
+#include "platform/report/forms/render.h"
 #include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     qaltin::ui::install_widget_interaction();
+    qaltin::report::refuse_unfit_cells(true);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 // Drawing layouts: a document of several sheets is one PDF whose page numbers run on, a
-// long table repeats its column heads on every page, and a group per page starts new pages.
+// long table repeats its column heads on every page, a group per page starts new pages,
+// columns take the width of their values and a cell that cannot fit is refused.
 
 #include "platform/report/forms/render.h"
 
@@ -75,4 +76,98 @@ TEST(ReportRender, AMissingPrinterIsReportedNotPrinted)
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error().contains(QStringLiteral("Nincs-Ilyen")));
     EXPECT_FALSE(write_pdf(doc, QStringLiteral("/nonexistent-dir/x.pdf")).ok());
+}
+
+namespace {
+
+QString pdf_text(const QString& pdf)
+{
+    QByteArray out;
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}, &out), 0);
+    return QString::fromUtf8(out);
+}
+
+QStringList page_sizes(const QString& pdf)
+{
+    QByteArray out;
+    qaltin::testing::run_program(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                             QStringLiteral("99"), pdf},
+                                 &out);
+    QStringList sizes;
+    for (const QString& line : QString::fromUtf8(out).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Page")) && line.contains(QStringLiteral("size:")))
+            sizes.append(line.section(QStringLiteral("size:"), 1).section(QStringLiteral("pts"), 0, 0).simplified());
+    return sizes;
+}
+
+layout wide_table(int columns)
+{
+    layout l;
+    l.name = QStringLiteral("szeles");
+    l.title = QStringLiteral("Széles táblázat");
+    QList<column> cols;
+    for (int i = 0; i < columns; ++i)
+        cols.append({QStringLiteral("Átlagos heff %1 [MHz]").arg(i), QStringLiteral("f%1").arg(i), 1, true});
+    l.add(table_band(cols));
+    return l;
+}
+
+data_row wide_row(int columns)
+{
+    data_row r;
+    for (int i = 0; i < columns; ++i)
+        r.insert(QStringLiteral("f%1").arg(i), i % 2 ? QStringLiteral("99999.999999") : QStringLiteral("-100.00"));
+    return r;
+}
+
+}  // namespace
+
+// Columns as wide as their widest value: a table that does not fit upright turns the page,
+// a wider one wraps its heads and then shrinks its type; no value is cut and no ligature
+// joins letters.
+TEST(ReportRender, TablesTakeTheWidthTheirValuesNeed)
+{
+    if (!qaltin::testing::have_program(QStringLiteral("pdftotext")) || !qaltin::testing::have_program(QStringLiteral("pdfinfo")))
+        GTEST_SKIP() << "pdftotext and pdfinfo (poppler-utils) are not installed";
+    qaltin::testing::temp_dir dir;
+    document doc;
+    doc.add(wide_table(4), {wide_row(4)});
+    doc.add(wide_table(11), {wide_row(11), wide_row(11)});
+    doc.add(wide_table(20), {wide_row(20)});
+    doc.add(table_layout(QStringLiteral("Álló"), false), rows(2, 1));
+    const QString pdf = dir.file(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(write_pdf(doc, pdf).ok());
+    EXPECT_EQ(page_sizes(pdf), (QStringList{"595 x 842", "842 x 595", "842 x 595", "595 x 842"}));
+    const QStringList pages = pdf_text(pdf).split(u'\f');
+    ASSERT_GE(pages.size(), 4);
+    const int columns[] = {4, 11, 20};
+    const int table_rows[] = {1, 2, 1};
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(int(pages[p].count(QStringLiteral("99999.999999"))), columns[p] / 2 * table_rows[p]) << p;
+        EXPECT_EQ(int(pages[p].count(QStringLiteral("-100.00"))), (columns[p] + 1) / 2 * table_rows[p]) << p;
+        EXPECT_TRUE(pages[p].contains(QStringLiteral("heff"))) << p;
+    }
+}
+
+TEST(ReportRender, ACellThatCannotFitIsReportedAndRefused)
+{
+    layout l;
+    l.name = QStringLiteral("hosszu");
+    l.title = QStringLiteral("Hosszú érték");
+    l.add(fields_band(band_kind::detail, {{QStringLiteral("Kód:"), QStringLiteral("kod")}}));
+    document doc;
+    doc.add(l, {data_row{{QStringLiteral("kod"), QString(400, u'X')}}});
+    qaltin::testing::temp_dir dir;
+    const outcome refused = write_pdf(doc, dir.file(QStringLiteral("x.pdf")));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("hosszu, 1. oldal, Kód:: XXXX"))) << refused.error().toStdString();
+
+    refuse_unfit_cells(false);
+    EXPECT_TRUE(write_pdf(doc, dir.file(QStringLiteral("y.pdf"))).ok()) << "printed, only logged";
+    refuse_unfit_cells(true);
+
+    // A value that wraps at its blanks fits.
+    document fits;
+    fits.add(l, {data_row{{QStringLiteral("kod"), QStringLiteral("Árvíztűrő tükörfúrógép ").repeated(20)}}});
+    EXPECT_TRUE(write_pdf(fits, dir.file(QStringLiteral("z.pdf"))).ok());
 }

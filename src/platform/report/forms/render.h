@@ -1,22 +1,43 @@
 #pragma once
 // Drawing a document of datasheet layouts with QPainter on A4 pages, and its three outputs:
 // a PDF file, a printer, the print preview. All sheets of a document are one job: every
-// sheet starts on a new page and the page numbers run on from sheet to sheet.
+// sheet starts on a new page and the page numbers run on from sheet to sheet. Table columns
+// take the width their values and heads need; a sheet whose table does not fit upright is
+// printed across the page, and its longer texts wrap. A cell whose text still does not fit
+// is reported, never cut silently.
 
 #include "platform/report/layout.h"
 #include "platform/result.h"
 
+#include <QPageLayout>
 #include <QString>
+#include <QStringList>
 
+class QPaintDevice;
 class QPainter;
 class QPagedPaintDevice;
 class QWidget;
 
 namespace qaltin::report {
 
+struct render_result {
+    int pages = 0;
+    // The cells whose text did not fit their box: "layout, page. oldal, caption: text".
+    QStringList unfit;
+};
+
+// The orientation the first sheet of the document is drawn in; the device is set to it
+// before painting begins.
+QPageLayout::Orientation first_orientation(const document& doc, const QPaintDevice& device);
+
 // Draws the document on the painter, whose device is the paged device (already begun,
-// A4, margins set); answers the number of pages drawn.
-int render_document(const document& doc, QPainter& painter, QPagedPaintDevice& device);
+// A4, margins set, in the first sheet's orientation); later sheets turn the page as they
+// need.
+render_result render_document(const document& doc, QPainter& painter, QPagedPaintDevice& device);
+
+// When set, writing and printing fail over a cell whose text does not fit (the tests set
+// it); otherwise such a document is printed and the cells are only logged.
+void refuse_unfit_cells(bool refuse);
 
 // Writes the document into a PDF file (A4, 300 dpi).
 outcome write_pdf(const document& doc, const QString& path);
