@@ -209,8 +209,7 @@ void qevrep_nyomtatas::nyomtatas()
                     ui::msg_warning, title_attention);
         return;
     }
-    if (auto* ctx = shell::app_context::current())
-        ctx->megszakitas = 0;
+    reset_megszakitas();
     partnerkod = complete_filter(partnerkod, cb_sqlszurofeltetel);
     halozatkod = complete_filter(halozatkod, cb_sqlszurofeltetel);
     okiratszam = complete_filter(okiratszam, cb_sqlszurofeltetel);
@@ -220,10 +219,21 @@ void qevrep_nyomtatas::nyomtatas()
     ui::status(msg_status_selecting, 0);
     if (select_stations() && run_sheets())
         output();
+    finish();
+}
+
+void qevrep_nyomtatas::finish()
+{
     database_close();
     ui::clear_status();
     if (interrupted_)
         ui::status(QStringLiteral("Nyomtatás megszakítva!"));
+}
+
+void qevrep_nyomtatas::reset_megszakitas()
+{
+    if (auto* ctx = shell::app_context::current())
+        ctx->megszakitas = 0;
 }
 
 bool qevrep_nyomtatas::select_stations()
@@ -768,13 +778,19 @@ void qevrep_nyomtatas::single_sheet(qint64 id, const QString& no_record, const s
                     ui::msg_warning, title_attention);
         return;
     }
+    reset_megszakitas();
     if (!database_open())
         return;
     ui::status(msg_status_selecting, 0);
-    make();
-    output();
-    database_close();
-    ui::clear_status();
+    {
+        // A key pressed while the sheet is made asks whether to stop; stopped, it is not printed.
+        shell::interrupt_watch watch;
+        make();
+        interrupted_ = watch.interrupted();
+    }
+    if (!interrupted_)
+        output();
+    finish();
 }
 
 // ---- output

@@ -80,6 +80,10 @@ private:
     // The guard, the opening and the output of a single datasheet around make.
     void single_sheet(qint64 id, const QString& no_record, const std::function<void()>& make);
     void output();
+    // The end of every run: the databases closed, the status cleared, and the word that the
+    // user stopped it.
+    void finish();
+    static void reset_megszakitas();
 
     const db::database& reg() const;
 

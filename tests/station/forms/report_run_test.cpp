@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -313,4 +314,39 @@ TEST_F(ReportRun, DialogStartValuesFiltersAndGuard)
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Nincs megadva, hogy milyen adatlapot szeretnél nyomtatni!\r\n"
                                                      "Kérlek, hogy legalább egy négyzet legyen bekapcsolva!"));
+}
+
+// A key pressed while a single datasheet is made asks whether to stop; yes prints nothing
+// and says so, and the next sheet starts with the flag cleared.
+TEST_F(ReportRun, SingleDatasheetsStopOnTheInterruptKey)
+{
+    QWidget target;
+    for (const char* muvelet : {"Antenna", "Berendezes"}) {
+        rec.clear();
+        ctx.megszakitas = 1;  // left over from an earlier job
+        qevrep_nyomtatas stopped;
+        stopped.muvelet = QString::fromLatin1(muvelet);
+        stopped.antennaid = stopped.berendezesid = 1;
+        stopped.pdf_file = dir.file(QStringLiteral("stopped.pdf"));
+        rec.answer_next(ui::id_yes);
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        stopped.nyomtatas();
+        EXPECT_TRUE(stopped.interrupted()) << muvelet;
+        EXPECT_FALSE(stopped.printed()) << muvelet;
+        EXPECT_FALSE(QFile::exists(stopped.pdf_file)) << muvelet;
+        EXPECT_EQ(ctx.megszakitas, 1) << muvelet;
+        EXPECT_TRUE(rec.saw(QStringLiteral("Billentyű leütés történt.\r\nMegszakítsam a folyamatban lévő műveletet?")));
+        ASSERT_FALSE(rec.statuses().isEmpty());
+        EXPECT_EQ(rec.statuses().last(), QStringLiteral("Nyomtatás megszakítva!")) << muvelet;
+
+        rec.clear();
+        qevrep_nyomtatas next;
+        next.muvelet = QString::fromLatin1(muvelet);
+        next.antennaid = next.berendezesid = 1;
+        next.pdf_file = dir.file(QStringLiteral("next.pdf"));
+        next.nyomtatas();
+        EXPECT_EQ(ctx.megszakitas, 0) << muvelet;
+        EXPECT_TRUE(next.printed()) << muvelet;
+        EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Nyomtatás megszakítva!"))) << muvelet;
+    }
 }
