@@ -676,7 +676,8 @@ bool antenna_register::remove(const shell::dolgozo& worker)
 
 void antenna_register::step(int step)
 {
-    step_in(session_.db(), {t_ant, f_antid, QStringLiteral("nev")}, step);
+    // The tag nevtipus: the name, then the type.
+    step_in(session_.db(), {t_ant, f_antid, QStringLiteral("nev"), QStringLiteral("tipus")}, step);
 }
 
 }  // namespace qaltin::station

@@ -125,11 +125,25 @@ pick_request registry_session::pick_in(const QString& table, const QString& key_
 
 namespace {
 
+// The order's sort key of table alias `t` (empty for none): every order field, a missing
+// value as an empty text, then the key; with a direction, each part sorted that way.
+QString order_key(const step_order& o, const QString& t, const QString& dir = QString())
+{
+    const QString prefix = t.isEmpty() ? QString() : t + u'.';
+    const QString after = dir.isEmpty() ? QString() : u' ' + dir;
+    QStringList parts;
+    for (const QString& f : {o.order_field, o.then_field})
+        if (!f.isEmpty())
+            parts.append(QStringLiteral("coalesce(%1%2, '')%3").arg(prefix, db::quote_identifier(f), after));
+    parts.append(prefix + db::quote_identifier(o.key_field) + after);
+    return parts.join(QStringLiteral(", "));
+}
+
 std::optional<qint64> first_key(const db::database& db, const step_order& o, bool last)
 {
     const QString dir = last ? QStringLiteral("DESC") : QStringLiteral("ASC");
-    auto q = db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY %3 %4, %2 %4 LIMIT 1")
-                         .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field), db::quote_identifier(o.order_field), dir));
+    auto q = db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY %3 LIMIT 1")
+                         .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field), order_key(o, QString(), dir)));
     if (!q || !q->next())
         return std::nullopt;
     return q->value(0).toLongLong();
@@ -139,11 +153,10 @@ std::optional<qint64> neighbour(const db::database& db, const step_order& o, qin
 {
     const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = forward ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    auto q = db.exec(QStringLiteral("SELECT t.%2 FROM %1 t, (SELECT %3 AS o, %2 AS k FROM %1 WHERE %2 = ?) c "
-                                    "WHERE (coalesce(t.%3, ''), t.%2) %4 (coalesce(c.o, ''), c.k) "
-                                    "ORDER BY coalesce(t.%3, '') %5, t.%2 %5 LIMIT 1")
+    auto q = db.exec(QStringLiteral("SELECT t.%2 FROM %1 t WHERE (%3) %4 (SELECT %5 FROM %1 WHERE %2 = ?) ORDER BY %6 LIMIT 1")
                          .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field),
-                              db::quote_identifier(o.order_field), cmp, dir),
+                              order_key(o, QStringLiteral("t")), cmp, order_key(o, QString()),
+                              order_key(o, QStringLiteral("t"), dir)),
                      {key});
     if (!q || !q->next())
         return std::nullopt;

@@ -85,6 +85,7 @@ struct step_order {
     QString table;
     QString key_field;
     QString order_field;  // the index order; ties follow the key
+    QString then_field{};  // for an order of two fields (name, then type), the second
 };
 
 struct step_outcome {

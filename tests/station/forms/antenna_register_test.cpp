@@ -244,3 +244,32 @@ TEST_F(AntennaRegister, PrintNeedsAStoredAntenna)
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Figyelem!"));
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nincs megadva, hogy melyik antenna adatlapot")));
 }
+
+// Stepping follows the name, then the type; antennas of one name and type by their id.
+TEST_F(AntennaRegister, SteppingFollowsNameThenType)
+{
+    const QList<std::pair<const char*, const char*>> stored{{"YAGI", "Y-9"}, {"DIPOL", "D-2"}, {"YAGI", "Y-1"},
+                                                            {"DIPOL", "D-1"}, {"YAGI", "Y-1"}};
+    QList<qint64> ids;
+    for (const auto& [nev, tipus] : stored) {
+        reg().new_record();
+        ids.append(save_new(QString::fromLatin1(nev), QString::fromLatin1(tipus)));
+    }
+    const QList<qint64> expected{ids[3], ids[1], ids[2], ids[4], ids[0]};
+    reg().step(-10);
+    QList<qint64> walked{reg().key()};
+    for (int i = 0; i < 4; ++i) {
+        reg().step(1);
+        walked.append(reg().key());
+    }
+    EXPECT_EQ(walked, expected);
+    rec.clear();
+    reg().step(1);
+    EXPECT_EQ(rec.statuses(), QStringList{msg_at_last});
+    for (int i = 3; i >= 0; --i) {
+        reg().step(-1);
+        EXPECT_EQ(reg().key(), expected[i]) << i;
+    }
+    reg().step(10);
+    EXPECT_EQ(reg().key(), ids[0]);
+}
