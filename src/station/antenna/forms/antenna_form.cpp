@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -88,9 +87,7 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
     logic_ = std::make_unique<antenna_register>(session_);
     bind_record(&logic_->oantenna);
     tick_ = [this](const db::database& list, bool del) { return run_selcopy_antenna(this, list, del); };
-    choose_file_ = [this](const QString& ext, const QString& label) {
-        return QFileDialog::getOpenFileName(this, label, QString(), QStringLiteral("*.%1").arg(ext));
-    };
+    choose_file_ = [this](const ui::file_request& request) { return ui::choose_file(this, request); };
     open_registry(*logic_, mode, QStringLiteral("NEWANT"), QStringLiteral("MODANT"));
     caption_ = caption_base;
     if (!kileptetes_)
@@ -445,7 +442,7 @@ void qev_antenna::after_pattern_read(int count)
 
 void qev_antenna::tool_msi()
 {
-    const QString path = choose_file_ ? choose_file_(QStringLiteral("msi"), QStringLiteral("Beolvasandó:")) : QString();
+    const QString path = choose_file_ ? choose_file_({QStringLiteral("msi"), QStringLiteral("Beolvasandó:"), QStringLiteral("Import")}) : QString();
     if (path.isEmpty())
         return;
     after_pattern_read(import_msi(*logic_, path));
@@ -454,7 +451,7 @@ void qev_antenna::tool_msi()
 void qev_antenna::tool_txt()
 {
     store();
-    const QString path = choose_file_ ? choose_file_(QStringLiteral("txt"), QStringLiteral("TXT kar.file:")) : QString();
+    const QString path = choose_file_ ? choose_file_({QStringLiteral("txt"), QStringLiteral("TXT kar.file:"), QStringLiteral("Import")}) : QString();
     if (path.isEmpty())
         return;
     after_pattern_read(import_txt_kar(*logic_, path));
@@ -486,7 +483,9 @@ void qev_antenna::tool_copy()
 {
     if (!may_write())
         return;
-    const QString path = choose_file_ ? choose_file_(QStringLiteral("dbc"), QStringLiteral("Adatbázis:")) : QString();
+    const QString path = choose_file_ ? choose_file_({QStringLiteral("dbc"), QStringLiteral("Adatbázis:"), QStringLiteral("Nyitás"),
+                                                      QStringLiteral("Antenna adatokat tartalmazó adatbázis kiválasztása")})
+                                      : QString();
     if (path.isEmpty())
         return;
     import_qelmo3_antennadbf(session_, oenv_, path, tick_);

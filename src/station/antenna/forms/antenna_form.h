@@ -10,6 +10,8 @@
 #include "station/antenna/forms/polar_diagram.h"
 #include "station/registers/forms/register_frame_ui.h"
 
+#include "platform/ui/file_dialog.h"
+
 #include <QPointer>
 
 #include <array>
@@ -32,8 +34,8 @@ public:
     antenna_register& logic() { return *logic_; }
     void set_pick_list(pick_list list) { logic_->set_pick_list(std::move(list)); }
     void set_tick_list(antenna_tick_list tick) { tick_ = std::move(tick); }
-    // The file chooser of the tool menu: (extension, label) → the chosen path, empty for none.
-    using file_chooser = std::function<QString(const QString& ext, const QString& label)>;
+    // The file chooser of the tool menu: the chosen path, empty for none.
+    using file_chooser = std::function<QString(const ui::file_request&)>;
     void set_file_chooser(file_chooser chooser) { choose_file_ = std::move(chooser); }
 
     void adatmentes() override;
