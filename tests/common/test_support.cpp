@@ -5,7 +5,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace qaltin::testing {
 
@@ -61,6 +66,21 @@ bool have_program(const QString& program)
 bool running_as_root()
 {
     return ::geteuid() == 0;
+}
+
+QString become_unprivileged()
+{
+    const passwd* pw = ::getpwnam("nobody");
+    if (!pw)
+        return QStringLiteral("there is no user nobody");
+    QByteArray home = QDir::tempPath().toLocal8Bit() + "/qaltin-nobody-XXXXXX";
+    if (!::mkdtemp(home.data()) || ::chown(home.constData(), pw->pw_uid, pw->pw_gid) != 0)
+        return QStringLiteral("no home for nobody: ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0)
+        return QStringLiteral("cannot become nobody: ") + QString::fromLocal8Bit(std::strerror(errno));
+    for (const char* var : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
+        qputenv(var, home);
+    return {};
 }
 
 }  // namespace qaltin::testing

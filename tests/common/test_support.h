@@ -29,6 +29,9 @@ int run_program(const QString& program, const QStringList& args, QByteArray* out
                 int timeout_ms = 60000, const QString& working_dir = QString());
 bool have_program(const QString& program);
 bool running_as_root();
+// Gives up root for the user "nobody", with a home and a temporary directory of its own;
+// for a child process only, since it cannot be undone. Empty when done, else why not.
+QString become_unprivileged();
 
 }  // namespace qaltin::testing
 

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <QtEndian>
+
+#include <unistd.h>
 
 namespace qaltin::testing::xls_check {
 
@@ -131,22 +135,85 @@ QString missing_libreoffice()
     return {};
 }
 
+namespace {
+
+// Every test process converts through one LibreOffice at a time, with one profile and one
+// home of its own that are made once: LibreOffice started many times at once, or twice on
+// one profile, crashes or answers nothing.
+QString libreoffice_base()
+{
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("qaltin-libreoffice-%1").arg(::getuid()));
+}
+
+struct conversion {
+    int exit_code = -1;
+    bool crashed = false;
+    QByteArray log;
+};
+
+conversion convert_once(const QStringList& args)
+{
+    const QString base = libreoffice_base();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QDir(base).filePath(QStringLiteral("home")));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("soffice"),
+            QStringList{u"-env:UserInstallation=file://" + QDir(base).filePath(QStringLiteral("profile")),
+                        QStringLiteral("--headless"), QStringLiteral("--norestore")} +
+                args);
+    conversion c;
+    if (!p.waitForStarted(10000))
+        return c;
+    if (!p.waitForFinished(300000)) {
+        p.kill();
+        p.waitForFinished();
+        c.log = p.readAll();
+        return c;
+    }
+    c.log = p.readAll();
+    c.crashed = p.exitStatus() == QProcess::CrashExit;
+    c.exit_code = c.crashed ? -1 : p.exitCode();
+    return c;
+}
+
+}  // namespace
+
+int run_libreoffice(const QStringList& args, QByteArray* log)
+{
+    const QString base = libreoffice_base();
+    QDir().mkpath(QDir(base).filePath(QStringLiteral("home")));
+    QLockFile lock(QDir(base).filePath(QStringLiteral("lock")));
+    lock.setStaleLockTime(0);  // a first start may take minutes; only a dead holder frees it
+    if (!lock.lock()) {
+        if (log)
+            *log = "the LibreOffice lock could not be taken";
+        return -1;
+    }
+    conversion c = convert_once(args);
+    if (c.crashed) {
+        // Killed by a signal (it happens on a loaded machine): once more.
+        const QByteArray first = c.log;
+        c = convert_once(args);
+        c.log = first + "\n(tried again)\n" + c.log;
+    }
+    if (log)
+        *log = c.log;
+    return c.exit_code;
+}
+
 QList<sheet_view> open_with_libreoffice(const QStringList& files, const QString& work_dir, bool details)
 {
     const QString out = QDir(work_dir).filePath(QStringLiteral("lo-out"));
     QDir().mkpath(out);
-    // A profile of its own, so that tests running side by side do not share one; the first
-    // start in a new profile is slow.
-    const QStringList common{u"-env:UserInstallation=file://" + QDir(work_dir).filePath(QStringLiteral("lo-profile")),
-                             QStringLiteral("--headless"), QStringLiteral("--norestore")};
     QList<sheet_view> views(files.size());
     QByteArray log;
     QStringList targets{QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76")};
     if (details)
         targets.append(QStringLiteral("fods"));
     for (const QString& target : targets) {
-        const int rc = run_program(QStringLiteral("soffice"), common + QStringList{u"--convert-to"_qs, target, u"--outdir"_qs, out} + files,
-                                   &log, 300000);
+        const int rc = run_libreoffice(QStringList{u"--convert-to"_qs, target, u"--outdir"_qs, out} + files, &log);
         for (int i = 0; i < files.size(); ++i) {
             const QString base = QDir(out).filePath(QFileInfo(files[i]).completeBaseName());
             const QString result = base + (target == u"fods" ? u".fods" : u".csv");

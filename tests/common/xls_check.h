@@ -22,8 +22,13 @@ struct sheet_view {
     QList<QStringList> csv;         // the cells as shown, UTF-8
 };
 
-// Converts each file (CSV, and with details the flat ODS as well) with a private profile
-// in work_dir and reads the results, one view a file.
+// Runs LibreOffice headless with the arguments: one conversion at a time across every test
+// process, on one profile made once, with a home of its own; a run killed by a signal is
+// tried once more. Answers the exit code (-1 when it did not end normally) and its output.
+int run_libreoffice(const QStringList& args, QByteArray* log = nullptr);
+
+// Converts each file (CSV, and with details the flat ODS as well) through run_libreoffice
+// into work_dir and reads the results, one view a file.
 QList<sheet_view> open_with_libreoffice(const QStringList& files, const QString& work_dir, bool details = true);
 
 // The stream of a compound file by name, following the FAT (and DIFAT) the way a reader

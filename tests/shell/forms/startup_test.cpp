@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace qaltin;
 using namespace qaltin::shell;
 
@@ -277,10 +280,11 @@ TEST(startup, corrupt_setup_file_is_reported_and_left_untouched)
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("tmp"))).isDir());
 }
 
-TEST(startup, read_only_start_directory_is_reported)
+namespace {
+
+// The start-up on a start directory it cannot write to says so.
+void read_only_start_directory_is_reported()
 {
-    if (qaltin::testing::running_as_root())
-        GTEST_SKIP() << "root writes into read-only directories";
     qaltin::testing::temp_dir dir;
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     ui::message_recorder rec;
@@ -289,6 +293,32 @@ TEST(startup, read_only_start_directory_is_reported)
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_GE(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("radioini")));
+}
+
+}  // namespace
+
+TEST(startup, read_only_start_directory_is_reported)
+{
+    if (!qaltin::testing::running_as_root()) {
+        read_only_start_directory_is_reported();
+        return;
+    }
+    // Root writes into read-only directories: a child gives root up and checks it there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (const QString why = qaltin::testing::become_unprivileged(); !why.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(why));
+                std::_Exit(2);
+            }
+            read_only_start_directory_is_reported();
+            // The child's failures, where the parent shows them.
+            const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+            for (int i = 0; i < result->total_part_count(); ++i)
+                std::fprintf(stderr, "%s\n", result->GetTestPartResult(i).message());
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(startup, wizard_question_answer_is_stored)
