@@ -24,23 +24,22 @@ TEST(program, quits_through_the_file_menu_with_status_zero)
         env.qav_wizard_onoff = -1;
         env.save_qav_wizard_onoff();
     }
-    // Alt+F opens "Fájl", l is the hot letter of "Kilépés a programból".
-    // A loaded machine may be slow to open the menu: the keys are tried again until the
-    // program has ended.
+    // Alt+F opens "Fájl", l is the hot letter of "Kilépés a programból". Each step waits for
+    // the window it needs: the main window, then the popup of the menu (a window of its own
+    // of the program without a name); a loaded machine may miss the first Alt+F, so it is
+    // pressed again until the popup shows. A guard ends a program that does not quit.
     const QString script = QStringLiteral(
         "unset QT_QPA_PLATFORM\n"
         "\"$0\" & pid=$!\n"
-        "win=$(xdotool search --sync --name 'Qaltin program' | head -n 1)\n"
-        "sleep 1\n"
-        "for try in 1 2 3 4 5 6 7 8 9 10; do\n"
-        "  kill -0 $pid 2>/dev/null || break\n"
+        "( sleep 90; kill $pid 2>/dev/null ) & guard=$!\n"
+        "win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Qaltin program' | head -n 1)\n"
+        "for try in 1 2 3 4 5; do\n"
         "  xdotool windowfocus --sync \"$win\" 2>/dev/null\n"
         "  xdotool key --window \"$win\" alt+f\n"
-        "  sleep $try\n"
-        "  xdotool key l\n"
-        "  sleep 1\n"
+        "  menu=$(timeout 10 xdotool search --sync --all --onlyvisible --pid $pid --name '^$' | head -n 1)\n"
+        "  [ -n \"$menu\" ] && break\n"
         "done\n"
-        "( sleep 20; kill $pid 2>/dev/null ) & guard=$!\n"
+        "xdotool key l\n"
         "wait $pid; status=$?\n"
         "kill $guard 2>/dev/null\n"
         "echo \"exit=$status\"\n");
