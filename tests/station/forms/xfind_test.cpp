@@ -12,7 +12,9 @@
 #include <QTest>
 
 #include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,51 @@ TEST(xfind_export, writes_the_listed_rows_with_their_equipment_and_antenna)
     for (int r = 1; r < v.csv.size(); ++r)
         seen << v.csv[r].value(5) + u'|' + v.csv[r].value(9) + u'|' + v.csv[r].value(10);
     EXPECT_EQ(seen, (QStringList{"Á3||", "Á2||", "Á1|RX-100|Yagi, Y5"}));
+}
+
+// The search-view container: a plain left click over a head orders the rows by that column
+// and names it, any other click goes back to the stored order; the current row stays current,
+// and without one the last row becomes current.
+TEST(xfind_view, header_clicks_order_the_rows_and_keep_the_current_one)
+{
+    listed_fixture f(false);
+    ui::message_recorder rec;
+    xfind_view v(f.list({{"nev", "Név"}}));
+    const auto* label = v.findChild<QLabel*>("lb_indextags");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Index tagok: "));
+    EXPECT_EQ(label->toolTip(), QStringLiteral("Index kifejezés beállítása"));
+    auto* tags = v.findChild<QLineEdit*>("indextags");
+    EXPECT_TRUE(tags->isReadOnly());
+    auto* grid = v.findChild<QTableView*>("gr_xf");
+    const auto shown = [&] {
+        QStringList out;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            out << grid->model()->index(r, 0).data().toString().trimmed();
+        return out;
+    };
+    const auto current = [&] { return grid->model()->index(grid->currentIndex().row(), 0).data().toString().trimmed(); };
+    EXPECT_EQ(shown(), (QStringList{"xyz", "abc", "Abd", "ABX", "a%c", "bcd"}));
+
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    v.strip_click(0, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(tags->text(), QStringLiteral("Név"));
+    EXPECT_EQ(shown(), (QStringList{"ABX", "Abd", "a%c", "abc", "bcd", "xyz"}));
+    EXPECT_EQ(current(), QStringLiteral("abc"));
+
+    for (const auto& [button, modifiers] : {std::pair{Qt::RightButton, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                            std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        v.strip_click(0, Qt::LeftButton, Qt::NoModifier);
+        v.strip_click(0, button, modifiers);
+        EXPECT_EQ(tags->text(), QString());
+        EXPECT_EQ(shown(), (QStringList{"xyz", "abc", "Abd", "ABX", "a%c", "bcd"}));
+        EXPECT_EQ(current(), QStringLiteral("abc"));
+    }
+
+    grid->setCurrentIndex(QModelIndex());
+    v.strip_click(0, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(grid->currentIndex().row(), 5);
+    EXPECT_EQ(current(), QStringLiteral("xyz"));
 }
 
 }  // namespace
