@@ -39,12 +39,6 @@ protected:
         fill_registry();
     }
 
-    void sql(const db::database& db, const QString& s, const QVariantList& binds = {})
-    {
-        auto r = db.exec(s, binds);
-        ASSERT_TRUE(r.ok()) << s.toStdString() << ": " << r.error().toStdString();
-    }
-
     // Two partners, two networks (the second one's code holds a "%"), three stations with
     // cells, frequencies, effective heights and a link, two antennas and an equipment type.
     void fill_registry()

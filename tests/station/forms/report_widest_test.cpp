@@ -44,12 +44,6 @@ protected:
         fill();
     }
 
-    void sql(const db::database& db, const QString& s, const QVariantList& binds = {})
-    {
-        auto r = db.exec(s, binds);
-        ASSERT_TRUE(r.ok()) << s.toStdString() << ": " << r.error().toStdString();
-    }
-
     const QString partner_name = words(30, QStringLiteral("Tulajdonos"));
     const QString partner_code = code(QStringLiteral("P"), 6);
     const QString network = code(QStringLiteral("HALOZAT-"), 31);
