@@ -37,6 +37,16 @@ QFont plain_font(const QString& family, double points, bool bold = false)
     return f;
 }
 
+QFont body_font()
+{
+    return plain_font(QStringLiteral("DejaVu Sans"), 8.5);
+}
+
+QFont bold_font()
+{
+    return plain_font(QStringLiteral("DejaVu Sans"), 8.5, true);
+}
+
 QPageLayout a4(QPageLayout::Orientation o)
 {
     return QPageLayout(QPageSize(QPageSize::A4), o, page_margins_mm, QPageLayout::Millimeter);
@@ -226,8 +236,8 @@ public:
     renderer(QPainter& p, QPagedPaintDevice& dev) : p_(p), dev_(dev)
     {
         mm_ = dev.logicalDpiX() / 25.4;
-        body_font_ = plain_font(QStringLiteral("DejaVu Sans"), 8.5);
-        bold_font_ = plain_font(QStringLiteral("DejaVu Sans"), 8.5, true);
+        body_font_ = body_font();
+        bold_font_ = bold_font();
         title_font_ = plain_font(QStringLiteral("DejaVu Sans"), 13, true);
         mono_font_ = plain_font(QStringLiteral("DejaVu Sans Mono"), 8.5);
         mono_font_.setStyleHint(QFont::Monospace);
@@ -242,9 +252,7 @@ public:
     static sheet_plan plan_of(const sheet& s, const QPaintDevice& dev)
     {
         const double mm = dev.logicalDpiX() / 25.4;
-        return planner(dev, mm, plain_font(QStringLiteral("DejaVu Sans"), 8.5),
-                       plain_font(QStringLiteral("DejaVu Sans"), 8.5, true))
-            .plan(s);
+        return planner(dev, mm, body_font(), bold_font()).plan(s);
     }
 
     void run(const sheet& s)
@@ -256,7 +264,9 @@ public:
             turn_to(plan_.orientation);
             dev_.newPage();
         } else if (plan_.orientation != orientation_) {
-            turn_to(plan_.orientation);  // the caller set the first sheet's before it began
+            // The first sheet's orientation is set before painting begins (first_orientation);
+            // a caller that did not gets it from the next page on.
+            turn_to(plan_.orientation);
         }
         begin_page();
         QString group;
@@ -335,8 +345,10 @@ private:
         double y = box.top();
         if (align & Qt::AlignVCenter)
             y += (box.height() - double(lines.size()) * lh) / 2;
+        // A text that does not fit runs over its box rather than losing letters.
         for (const QString& l : lines) {
-            p_.drawText(QRectF(box.left(), y, box.width(), lh), (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop, l);
+            p_.drawText(QRectF(box.left(), y, box.width(), lh),
+                        (align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip, l);
             y += lh;
         }
     }
