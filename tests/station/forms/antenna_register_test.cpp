@@ -273,3 +273,36 @@ TEST_F(AntennaRegister, SteppingFollowsNameThenType)
     reg().step(10);
     EXPECT_EQ(reg().key(), ids[0]);
 }
+
+// The tool menu's file choosers: each asks for its kind of file with the label, the button
+// and the title of its bar; no choice reads nothing, a chosen file is read into the window.
+TEST_F(AntennaRegister, ToolMenuFileChoosersSayWhatTheyOpen)
+{
+    QList<ui::file_request> asked;
+    QString answer;
+    form->set_file_chooser([&](const ui::file_request& r) {
+        asked.append(r);
+        return answer;
+    });
+    form->tool_msi();
+    form->tool_txt();
+    form->tool_copy();
+    ASSERT_EQ(asked.size(), 3);
+    const struct {
+        const char *ext, *label, *button, *title;
+    } expected[] = {{"msi", "Beolvasandó:", "Import", ""},
+                    {"txt", "TXT kar.file:", "Import", ""},
+                    {"dbc", "Adatbázis:", "Nyitás", "Antenna adatokat tartalmazó adatbázis kiválasztása"}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(asked[i].extension, QString::fromUtf8(expected[i].ext));
+        EXPECT_EQ(asked[i].label, QString::fromUtf8(expected[i].label));
+        EXPECT_EQ(asked[i].button, QString::fromUtf8(expected[i].button));
+        EXPECT_EQ(asked[i].title, QString::fromUtf8(expected[i].title));
+    }
+    EXPECT_TRUE(reg().points(-3).isEmpty()) << "no file chosen, nothing read";
+
+    answer = write(QStringLiteral("c.msi"), "HORIZONTAL 2\r\n0 1.0\r\n1 2.0\r\n");
+    form->tool_msi();
+    EXPECT_EQ(reg().points(-3).size(), 3);
+    EXPECT_TRUE(rec.saw(QStringLiteral(" 1 darab karakterisztika beolvasása megtörtént.")));
+}
