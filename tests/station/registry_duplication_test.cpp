@@ -170,6 +170,20 @@ TEST_F(RegistryDuplication, LinksAreResolvedByCodesAndAttachedOnce)
     tsk_seek_ellensitedata(s, 1);
     EXPECT_EQ(s.links[1].id(QStringLiteral("ellen_sid")), -1);
     EXPECT_EQ(s.links[1].values.value(QStringLiteral("allomasnev")).toString(), QString());
+    // The station itself is no counter station; a row with a code missing is undetermined.
+    sheet_row self = store_memvar_of_tmpsitekapcsolat(s.session().blank(QStringLiteral("partner")), {}, {}, 0);
+    self.values.insert(QStringLiteral("partnerkod"), QStringLiteral("000017"));
+    self.values.insert(QStringLiteral("halozatkod"), QStringLiteral("000101"));
+    self.values.insert(QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
+    self.values.insert(QStringLiteral("allomaskod"), QStringLiteral("0008"));
+    s.links.append(self);
+    rec.clear();
+    tsk_seek_ellensitedata(s, 2);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az állomás önmagához nem kapcsolható!")));
+    EXPECT_EQ(s.links[2].id(QStringLiteral("ellen_sid")), 0);
+    s.links[1].values.insert(QStringLiteral("okiratszam"), QString());
+    tsk_seek_ellensitedata(s, 1);
+    EXPECT_EQ(s.links[1].id(QStringLiteral("ellen_sid")), 0);
     // A cleared code with a name shown clears what is shown.
     s.links[0].values.insert(QStringLiteral("halozatkod"), QString());
     rec.clear();

@@ -340,6 +340,8 @@ void tsk_seek_ellensitedata(registry_sheet& sheet, int link_index)
                        2000);
             clear_shown();
         }
+        // A row with a code missing is never stored with incomplete codes.
+        v.insert(QStringLiteral("ellen_sid"), 0);
         return;
     }
     const registry_session& session = sheet.session();
@@ -363,6 +365,12 @@ void tsk_seek_ellensitedata(registry_sheet& sheet, int link_index)
             return;
     }
     const qint64 here = id_of(sheet.osite, "siteid");
+    if (found > 0 && found == here) {
+        // A station is no counter station of itself: the row stays undetermined.
+        ui::message(QStringLiteral("Az állomás önmagához nem kapcsolható!"), ui::msg_warning, QStringLiteral("Figyelem"));
+        clear_shown();
+        return;
+    }
     if (found > 0) {
         const QVariantMap site = *session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), found);
         const QVariantMap net = *session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(site, "halozatid"));

@@ -18,6 +18,7 @@
 #include "platform/ui/codelist_combo.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -421,4 +422,34 @@ TEST_F(RegistryWindowData, TheQuickTableEditWritesCellsAndShowsTheNetworkItWasLe
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'A-2'")), 1);
     EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
     EXPECT_EQ(text(*w, "okiratszam"), QStringLiteral("A-2"));
+}
+
+TEST_F(RegistryWindowData, LinksAreTypedByCodesAndResolved)
+{
+    auto w = open();  // network 000002 with stations 0001 and 0002
+    type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
+    type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
+    w->refresh();
+    page(*w, 1);
+    auto* grid = w->findChild<sheet_grid*>(QStringLiteral("grd_sitekapcsolat"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->isHidden());
+    w->add_link();
+    QAbstractItemModel* m = grid->model();
+    ASSERT_EQ(m->rowCount(), 1);
+    for (const auto& [column, value] : {std::pair{0, "17"}, std::pair{1, "000002"}, std::pair{2, "b"}, std::pair{3, "2"}})
+        ASSERT_TRUE(m->setData(m->index(0, column), QString::fromLatin1(value), Qt::EditRole));
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("000017"));
+    EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("0002"));
+    EXPECT_EQ(m->data(m->index(0, 4), Qt::DisplayRole).toString(), QStringLiteral("Második"));
+    EXPECT_EQ(m->data(m->index(0, 10), Qt::DisplayRole).toLongLong(), site2);
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(128, 255, 255));
+    // Codes of no station: held by the codes, ochre.
+    ASSERT_TRUE(m->setData(m->index(0, 3), QStringLiteral("9"), Qt::EditRole));
+    EXPECT_EQ(m->data(m->index(0, 10), Qt::DisplayRole).toLongLong(), -1);
+    EXPECT_EQ(m->data(m->index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(227, 192, 111));
+    ASSERT_TRUE(m->setData(m->index(0, 3), QStringLiteral("2"), Qt::EditRole));
+    type(*w, QStringLiteral("darabszam"), QStringLiteral("1"));
+    w->adatmentes();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sitekapcsolat WHERE siteid = %1 AND ellensiteid = %2").arg(site1).arg(site2)), 1);
 }

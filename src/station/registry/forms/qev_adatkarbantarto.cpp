@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QDir>
 #include <QFormLayout>
 #include <QCheckBox>
@@ -131,6 +132,9 @@ qev_adatkarbantarto::~qev_adatkarbantarto()
         grd_cella_->setModel(nullptr);
     if (grd_freki_)
         grd_freki_->setModel(nullptr);
+    // The grids show rows of the sheet: they let go of them before it goes.
+    if (link_grid_)
+        link_grid_->setModel(nullptr);
     sheet_.reset();
     session_.close();
 }
@@ -843,6 +847,113 @@ void qev_adatkarbantarto::add_cleared_date(QFormLayout* form, QWidget* page, con
     form->addRow(label, box);
 }
 
+// The station's links: four codes per counter station, resolved when a code cell is left.
+QWidget* qev_adatkarbantarto::make_link_grid(QWidget* page)
+{
+    auto* grid = new sheet_grid(page);
+    setup_grid(grid, QStringLiteral("grd_sitekapcsolat"));
+    grid->setToolTip(QStringLiteral("Kapcsolódó állomások azonosítói és adatai"));
+    grid->setStatusTip(QStringLiteral("Kapcsolódó állomások azonosítóinak direkt megadása és nyilvántartási adatai.  Dupla- Új rekord , Jobb- menü"));
+    grid->setMinimumHeight(140);
+    links_model_ = new sheet_rows_model(sheet_->links,
+                                        {{"Par.kód", "partnerkod", -1, 6, "Kapcsolódó állomás tulajdonosának partnerkódjának direkt megadása.  Jobb- menü"},
+                                         {"Hál.kód", "halozatkod", -1, 31, ""},
+                                         {"Okiratszám", "okiratszam", -1, 20, ""},
+                                         {"Áll.kód", "allomaskod", -1, 4, ""},
+                                         {"Állomás neve", "allomasnev", -3, 0, ""},
+                                         {"Eov X", "eovx", -2, 0, ""},
+                                         {"Eov Y", "eovy", -2, 0, ""},
+                                         {"Cím    / város, utca, házszám /", "cim", -3, 0, ""},
+                                         {"Tulajdonos neve", "pnev", -3, 0, ""},
+                                         {"Site id", "siteid", -2, 0, ""},
+                                         {"Ellen site id", "ellen_sid", -2, 0, ""}},
+                                        this);
+    links_model_->set_background([](const QVariantMap& row, int column) -> QVariant {
+        if (column > 3)
+            return {};
+        const qint64 state = row.value(QStringLiteral("ellen_sid")).toLongLong();
+        return state > 0 ? QColor(128, 255, 255) : state == -1 ? QColor(227, 192, 111) : QColor(255, 255, 255);
+    });
+    // Codes as the registry writes them: partner codes in 6 digits, station codes in 4,
+    // document numbers in upper case; then the row is resolved.
+    links_model_->set_accept([](const QString&, const QVariant&) { return true; });
+    connect(links_model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& at, const QModelIndex&) {
+        if (at.column() > 3 || resolving_)
+            return;
+        const int row = links_model_->sheet_index(at.row());
+        if (row < 0)
+            return;
+        resolving_ = true;
+        QVariantMap& v = sheet_->links[row].values;
+        const auto padded = [](const QString& t, int width) {
+            QString digits;
+            for (QChar c : t.trimmed()) {
+                if (!c.isDigit())
+                    break;
+                digits += c;
+            }
+            return t.trimmed().isEmpty() ? QString() : QString::number(digits.toLongLong()).rightJustified(width, u'0');
+        };
+        v.insert(QStringLiteral("partnerkod"), padded(v.value(QStringLiteral("partnerkod")).toString(), 6));
+        v.insert(QStringLiteral("allomaskod"), padded(v.value(QStringLiteral("allomaskod")).toString(), 4));
+        v.insert(QStringLiteral("okiratszam"), v.value(QStringLiteral("okiratszam")).toString().toUpper());
+        tsk_seek_ellensitedata(*sheet_, row);
+        links_model_->reload();
+        resolving_ = false;
+    });
+    grid->setModel(links_model_);
+    grid->on_empty_double_click = [this] { add_link(); };
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+        store();
+        QMenu menu(this);
+        const QModelIndex cell = grid->indexAt(at);
+        QAction* remove = nullptr;
+        QAction* add = nullptr;
+        QAction* attach = nullptr;
+        if (cell.isValid() && cell.column() == 0) {
+            remove = menu.addAction(QStringLiteral("Kapcsolat törlése"));
+        } else {
+            add = menu.addAction(QStringLiteral("Új kapcsolat hozzáadása"));
+            menu.addSeparator();
+            attach = menu.addAction(QStringLiteral("A hálózat összes berendezésének csatolása"));
+            attach->setEnabled(sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong() >= 1);
+        }
+        QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
+        if (chosen && chosen == remove)
+            remove_link(links_model_->sheet_index(cell.row()));
+        else if (chosen && chosen == add)
+            add_link();
+        else if (chosen && chosen == attach) {
+            fill_haloellenall(*sheet_);
+            links_model_->reload();
+        }
+    });
+    link_grid_ = grid;
+    return grid;
+}
+
+void qev_adatkarbantarto::add_link()
+{
+    store();
+    sheet_row row;
+    for (const auto& f : tmpsitekapcsolat_def().fields)
+        row.values.insert(f.name, db::blank_value(f));
+    row.values.insert(QStringLiteral("siteid"), sheet_->osite.value(QStringLiteral("siteid")));
+    row.values.insert(QStringLiteral("ellen_sid"), 0);
+    sheet_->links.append(row);
+    links_model_->reload();
+    link_grid_->setCurrentIndex(links_model_->index(links_model_->grid_row(int(sheet_->links.size()) - 1), 0));
+}
+
+void qev_adatkarbantarto::remove_link(int index)
+{
+    if (index < 0 || index >= sheet_->links.size())
+        return;
+    sheet_->links.removeAt(index);
+    links_model_->reload();
+}
+
 void qev_adatkarbantarto::network_menu()
 {
     store();
@@ -901,6 +1012,7 @@ QWidget* qev_adatkarbantarto::make_station_page()
     form->addRow(QStringLiteral("EOV Y: "), number(site_binder_, QStringLiteral("eovy"), 6, 0));
     form->addRow(QStringLiteral("Állomás díjkategória: "), line(site_binder_, QStringLiteral("alldijkat"), 2));
     form->addRow(QStringLiteral("Berendezés díjkategória: "), line(site_binder_, QStringLiteral("berdijkat"), 2));
+    form->addRow(make_link_grid(page));
     return page;
 }
 
@@ -1071,7 +1183,7 @@ void qev_adatkarbantarto::store()
     if (!sheet_)
         return;
     // An editor still open in a grid gives its text to the row first.
-    for (sheet_grid* grid : {grd_cella_, grd_freki_})
+    for (sheet_grid* grid : {grd_cella_, grd_freki_, link_grid_})
         if (grid)
             grid->commit_open_editor();
     // A code list with the cursor still in it gives its code as on leaving.
@@ -1121,6 +1233,8 @@ void qev_adatkarbantarto::refresh()
     vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
     cells_model_->reload();
     freq_model_->reload();
+    if (links_model_)
+        links_model_->reload();
     fill_info_bar();
     apply_visibility();
     if (const int row = cells_model_->grid_row(sheet_->current_cell); row >= 0)

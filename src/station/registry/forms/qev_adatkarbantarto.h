@@ -71,6 +71,8 @@ public:
     // was left on; a driver stands in for the user (tests).
     void quick_table_edit();
     void set_quick_edit_driver(std::function<void(QTableView&)> driver) { quick_edit_driver_ = std::move(driver); }
+    // The link grid's double click: a new, undetermined link.
+    void add_link();
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -103,6 +105,8 @@ private:
     void fill_info_bar();
     void apply_visibility();
     void network_menu();
+    QWidget* make_link_grid(QWidget* page);
+    void remove_link(int index);
     void add_cleared_date(QFormLayout* form, QWidget* page, const QString& field, const QString& caption,
                           const QString& label_name, const QString& label_tip, const QString& box_tip);
     void add_role_rows(QGridLayout* grid, QWidget* page);
@@ -145,6 +149,9 @@ private:
     std::vector<std::function<void()>> partner_codes_;
     sheet_rows_model* cells_model_ = nullptr;
     sheet_rows_model* freq_model_ = nullptr;
+    sheet_rows_model* links_model_ = nullptr;
+    sheet_grid* link_grid_ = nullptr;
+    bool resolving_ = false;
 };
 
 // Registers the window with the form registry under "qev_adatkarbantarto".

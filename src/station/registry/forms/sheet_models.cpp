@@ -59,10 +59,14 @@ QVariant sheet_rows_model::data(const QModelIndex& index, int role) const
             return QString::number(v.toDouble(), 'f', c.decimals);
         if (c.decimals == -2)
             return QString::number(v.toLongLong());
+        if (c.decimals == -3)
+            return v.toString();
         return v.toString();
     case Qt::TextAlignmentRole:
-        return c.decimals == -1 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return c.decimals == -1 || c.decimals == -3 ? QVariant(Qt::AlignLeft | Qt::AlignVCenter) : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::BackgroundRole: {
+        if (background_)
+            return background_(rows_.at(at).values, index.column());
         const int colour = rows_.at(at).values.value(QStringLiteral("rgbhatter")).toInt();
         if (colour < 1 || colour > a_rgbhatter().size())
             return {};
@@ -87,7 +91,7 @@ QVariant sheet_rows_model::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags sheet_rows_model::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() < int(columns_.size()) && columns_[index.column()].decimals != -2)
+    if (index.column() < int(columns_.size()) && columns_[index.column()].decimals != -2 && columns_[index.column()].decimals != -3)
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -15,7 +15,7 @@ namespace qaltin::station::registry {
 struct sheet_column {
     const char* header;
     const char* field;
-    int decimals;  // -1 text, -2 read-only number, otherwise a number with these decimals
+    int decimals;  // -1 text, -2 read-only number, -3 read-only text, otherwise a number with these decimals
     int length;    // characters a text may have
     const char* help;
 };
@@ -27,6 +27,9 @@ public:
     // (field, value), false keeps the old one.
     sheet_rows_model(QList<sheet_row>& rows, std::vector<sheet_column> columns, QObject* parent = nullptr);
     void set_accept(std::function<bool(const QString&, const QVariant&)> accept) { accept_ = std::move(accept); }
+    // The background of a cell from its row (instead of the row's cell colour), an invalid
+    // variant for none.
+    void set_background(std::function<QVariant(const QVariantMap&, int column)> background) { background_ = std::move(background); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +49,7 @@ private:
     std::vector<sheet_column> columns_;
     std::vector<int> visible_;
     std::function<bool(const QString&, const QVariant&)> accept_;
+    std::function<QVariant(const QVariantMap&, int)> background_;
 };
 
 // A grid of the sheet: its empty area below the rows answers a double click, and an
