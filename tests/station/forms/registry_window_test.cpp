@@ -76,6 +76,15 @@ protected:
         else
             e->insert(text);
     }
+    // A new land-mobile network of partner 000017, typed into the network page.
+    static void type_network(qev_adatkarbantarto& w)
+    {
+        type(w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
+        type(w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
+        type(w, QStringLiteral("ohaltulaj_pkod"), QStringLiteral("17"));
+        type(w, QStringLiteral("szolgalat"), QStringLiteral("3"));
+        type(w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
+    }
     static void page(qev_adatkarbantarto& w, int index)
     {
         auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pgf"));
@@ -98,11 +107,7 @@ TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
         auto w = open();
         EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Állomás adatok     /Dbc: ")));
         EXPECT_TRUE(w->windowTitle().endsWith(u'/'));
-        type(*w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
-        type(*w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
-        type(*w, QStringLiteral("ohaltulaj_pkod"), QStringLiteral("17"));
-        type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
-        type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
+        type_network(*w);
         page(*w, 1);
         type(*w, QStringLiteral("allomaskod"), QStringLiteral("0042"));
         type(*w, QStringLiteral("allomasnev"), QStringLiteral("Kékestető"));
@@ -146,11 +151,7 @@ TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
 TEST_F(RegistryWindow, ARefusedSaveShowsThePageAndTheBox)
 {
     auto w = open();
-    type(*w, QStringLiteral("halozatkod"), QStringLiteral("000101"));
-    type(*w, QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
-    type(*w, QStringLiteral("ohaltulaj_pkod"), QStringLiteral("17"));
-    type(*w, QStringLiteral("szolgalat"), QStringLiteral("3"));
-    type(*w, QStringLiteral("alszolgalat"), QStringLiteral("531"));
+    type_network(*w);
     page(*w, 1);
     type(*w, QStringLiteral("allomaskod"), QStringLiteral("0042"));
     page(*w, 0);

@@ -498,11 +498,11 @@ QWidget* qev_adatkarbantarto::make_network_page()
 
 void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
 {
-    struct spec {
+    struct role_layout {
         partner_role role;
         const char *caption, *code_label, *code_name, *name_label, *stem, *code_tip, *name_tip, *town_tip;
     };
-    const spec specs[] = {
+    const role_layout layouts[] = {
         {partner_role::owner, nullptr, "Partnerkód: ", "ohaltulaj_pkod", "Partner neve: ", "ohaltulaj", "Partnerkód", "Engedélyes neve",
          "Engedélyes városa"},
         {partner_role::operator_, "Üzemeltető: ", "P.kód: ", "ohaluzemelteto_partnerkod", "Név: ", "ohaluzemelteto", "Üzemeltető kódja",
@@ -513,7 +513,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
          "Beküldő város"},
         {partner_role::designer, "Tervező: ", "P.kód: ", "ohaltervezo_partnerkod", "Név: ", "ohaltervezo", "Tervező kód", "Tervező neve ",
          "Tervező város"}};
-    for (const spec& sp : specs) {
+    for (const role_layout& sp : layouts) {
         role_row r;
         r.role = sp.role;
         const QString stem = QString::fromLatin1(sp.stem);
@@ -608,20 +608,54 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
     });
 }
 
-void qev_adatkarbantarto::pick_role(partner_role role, const QString& order)
+qint64 qev_adatkarbantarto::choose_partner(const QString& order, const QVariantMap& current, const QVariantMap& preset)
 {
-    store();
-    const QVariantMap& current = record_of(*sheet_, role);
     pick_request request = session_.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), order);
     request.search = current.value(order).toString();
     request.shown = {QStringLiteral("partnerkod"), QStringLiteral("nev")};
-    request.roles = role_preset(*sheet_, role);
+    request.roles = preset;
     const qint64 chosen = partner_pick_list() ? partner_pick_list()(request) : 0;
-    if (chosen > 0) {
+    if (chosen <= 0)
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    return chosen;
+}
+
+bool qev_adatkarbantarto::partner_menu(qint64 id, const std::function<void()>& pick, const std::function<void(qint64)>& take,
+                                       const std::function<void()>& unlink)
+{
+    QMenu menu(this);
+    QAction* pick_bar = menu.addAction(QStringLiteral("Partner kiválasztása listából"));
+    QAction* fresh = menu.addAction(QStringLiteral("Új partner rögzítése"));
+    QAction* view = menu.addAction(QStringLiteral("Partner adat megtekintése"));
+    QAction* unlink_bar = menu.addAction(QStringLiteral("Partner kapcsolat bontása"));
+    view->setEnabled(id >= 1);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == pick_bar) {
+        pick();
+        return false;
+    }
+    if (chosen == fresh || chosen == view) {
+        qev_partner partner(this, chosen == fresh ? QStringLiteral("NEWCEG") : QStringLiteral("MODCEG"), id);
+        if (const qint64 answered = run_modal(partner); answered > 0) {
+            take(answered);
+            // An edited partner is read again wherever the sheet holds it.
+            if (chosen == view)
+                refresh_partner(*sheet_, answered);
+        }
+    } else if (chosen == unlink_bar) {
+        unlink();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void qev_adatkarbantarto::pick_role(partner_role role, const QString& order)
+{
+    store();
+    if (const qint64 chosen = choose_partner(order, record_of(*sheet_, role), role_preset(*sheet_, role)); chosen > 0) {
         set_role(*sheet_, role, chosen);
         refresh();
-    } else {
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
     }
 }
 
@@ -629,31 +663,10 @@ void qev_adatkarbantarto::role_menu(partner_role role)
 {
     store();
     const qint64 id = sheet_->ohalozat.value(QString::fromLatin1(info_of(role).id_field)).toLongLong();
-    QMenu menu(this);
-    QAction* pick = menu.addAction(QStringLiteral("Partner kiválasztása listából"));
-    QAction* fresh = menu.addAction(QStringLiteral("Új partner rögzítése"));
-    QAction* view = menu.addAction(QStringLiteral("Partner adat megtekintése"));
-    QAction* unlink = menu.addAction(QStringLiteral("Partner kapcsolat bontása"));
-    view->setEnabled(id >= 1);
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen == pick) {
-        pick_role(role, QStringLiteral("partnerkod"));
-        return;
-    }
-    if (chosen == fresh || chosen == view) {
-        qev_partner partner(this, chosen == fresh ? QStringLiteral("NEWCEG") : QStringLiteral("MODCEG"), id);
-        const qint64 answered = run_modal(partner);
-        if (answered > 0) {
-            set_role(*sheet_, role, answered);
-            if (chosen == view)
-                refresh_partner(*sheet_, answered);
-        }
-    } else if (chosen == unlink) {
-        unlink_role(*sheet_, role);
-    } else {
-        return;
-    }
-    refresh();
+    if (partner_menu(
+            id, [this, role] { pick_role(role, QStringLiteral("partnerkod")); },
+            [this, role](qint64 answered) { set_role(*sheet_, role, answered); }, [this, role] { unlink_role(*sheet_, role); }))
+        refresh();
 }
 
 void qev_adatkarbantarto::pick_clerk()
@@ -754,16 +767,10 @@ void qev_adatkarbantarto::set_vehicle_owner(qint64 partnerid)
 void qev_adatkarbantarto::pick_vehicle_owner(const QString& order)
 {
     store();
-    pick_request request = session_.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), order);
-    request.search = sheet_->ojarmutulaj.value(order).toString();
-    request.shown = {QStringLiteral("partnerkod"), QStringLiteral("nev")};
-    request.roles = session_.blank(QStringLiteral("partner"));  // no role set: every partner
-    const qint64 chosen = partner_pick_list() ? partner_pick_list()(request) : 0;
-    if (chosen > 0) {
+    // No role preset: every partner may own the vehicle.
+    if (const qint64 chosen = choose_partner(order, sheet_->ojarmutulaj, session_.blank(QStringLiteral("partner"))); chosen > 0) {
         set_vehicle_owner(chosen);
         refresh();
-    } else {
-        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
     }
     vehicle_owner_code_->setFocus();
 }
@@ -772,27 +779,10 @@ void qev_adatkarbantarto::vehicle_owner_menu()
 {
     store();
     const qint64 id = sheet_->ojarmu.value(QStringLiteral("pid_tulaj")).toLongLong();
-    QMenu menu(this);
-    QAction* pick = menu.addAction(QStringLiteral("Partner kiválasztása listából"));
-    QAction* fresh = menu.addAction(QStringLiteral("Új partner rögzítése"));
-    QAction* view = menu.addAction(QStringLiteral("Partner adat megtekintése"));
-    QAction* unlink = menu.addAction(QStringLiteral("Partner kapcsolat bontása"));
-    view->setEnabled(id >= 1);
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (chosen == pick) {
-        pick_vehicle_owner(QStringLiteral("partnerkod"));
-        return;
-    }
-    if (chosen == fresh || chosen == view) {
-        qev_partner partner(this, chosen == fresh ? QStringLiteral("NEWCEG") : QStringLiteral("MODCEG"), id);
-        if (const qint64 answered = run_modal(partner); answered > 0) {
-            set_vehicle_owner(answered);
-            if (chosen == view)
-                refresh_partner(*sheet_, answered);
-        }
-    } else if (chosen == unlink) {
-        set_vehicle_owner(0);
-    }
+    partner_menu(
+        id, [this] { pick_vehicle_owner(QStringLiteral("partnerkod")); }, [this](qint64 answered) { set_vehicle_owner(answered); },
+        [this] { set_vehicle_owner(0); });
+    // With or without a choice the owner shows again and the code box has the cursor.
     refresh();
     vehicle_owner_code_->setFocus();
 }

@@ -110,6 +110,11 @@ private:
     void add_cleared_date(QFormLayout* form, QWidget* page, const QString& field, const QString& caption,
                           const QString& label_name, const QString& label_tip, const QString& box_tip);
     void add_role_rows(QGridLayout* grid, QWidget* page);
+    // The partner pick list in the order given, from the partner on screen; 0 without a choice.
+    qint64 choose_partner(const QString& order, const QVariantMap& current, const QVariantMap& preset);
+    // The four-bar menu of a partner reference; false when it changed nothing.
+    bool partner_menu(qint64 id, const std::function<void()>& pick, const std::function<void(qint64)>& take,
+                      const std::function<void()>& unlink);
     void pick_role(partner_role role, const QString& order);
     void role_menu(partner_role role);
     void set_vehicle_owner(qint64 partnerid);
