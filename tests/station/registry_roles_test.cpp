@@ -105,3 +105,18 @@ TEST_F(RegistryRoles, TheQuickTableEditWritesThroughTheFieldRules)
     row = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), net);
     EXPECT_EQ(row->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
 }
+
+TEST_F(RegistryRoles, TheVehicleOwnerFollowsTheSameCodeRule)
+{
+    registry_sheet s(session);
+    EXPECT_TRUE(vehicle_owner_by_code(s, QStringLiteral("12")));
+    EXPECT_EQ(s.ojarmu.value(QStringLiteral("pid_tulaj")).toLongLong(), p12);
+    EXPECT_EQ(s.ojarmutulaj.value(QStringLiteral("nev")).toString(), QStringLiteral("Tizenkettő"));
+    EXPECT_FALSE(vehicle_owner_by_code(s, QString()));  // an empty box keeps the owner
+    EXPECT_EQ(s.ojarmu.value(QStringLiteral("pid_tulaj")).toLongLong(), p12);
+    rec.clear();
+    EXPECT_FALSE(vehicle_owner_by_code(s, QStringLiteral("999")));
+    EXPECT_EQ(s.ojarmu.value(QStringLiteral("pid_tulaj")).toLongLong(), 0);
+    EXPECT_EQ(s.ojarmutulaj.value(QStringLiteral("nev")).toString(), QString());
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Ilyen partnerkód még nem létezik!")));
+}

@@ -2,6 +2,8 @@
 
 #include "platform/message.h"
 
+#include <functional>
+
 namespace qaltin::station::registry {
 
 role_info info_of(partner_role role)
@@ -45,22 +47,57 @@ void unlink_role(registry_sheet& sheet, partner_role role)
     sheet.ohalozat.insert(QString::fromLatin1(info_of(role).id_field), 0);
 }
 
-bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed)
+std::optional<qint64> partner_of_code(const registry_sheet& sheet, const QString& typed)
 {
-    const QString t = typed.trimmed();
-    if (t.isEmpty())
-        return false;
     bool ok = false;
-    const qint64 n = t.toLongLong(&ok);
+    const qint64 n = typed.trimmed().toLongLong(&ok);
     const QString code = QString::number(ok ? n : 0).rightJustified(6, u'0');
     auto q = sheet.session().db().exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
-    if (q && q->next()) {
-        set_role(sheet, role, q->value(0).toLongLong());
+    if (q && q->next())
+        return q->value(0).toLongLong();
+    return std::nullopt;
+}
+
+namespace {
+
+// The shared rule of a partner code box: empty keeps the link; a code no partner has
+// unlinks with the notice.
+bool by_code(registry_sheet& sheet, const QString& typed, const std::function<void(qint64)>& take)
+{
+    if (typed.trimmed().isEmpty())
+        return false;
+    if (const auto id = partner_of_code(sheet, typed)) {
+        take(*id);
         return true;
     }
-    unlink_role(sheet, role);
+    take(0);
     ui::status(QStringLiteral("Ilyen partnerkód még nem létezik!"), 2000, true);
     return false;
+}
+
+}  // namespace
+
+bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed)
+{
+    return by_code(sheet, typed, [&](qint64 id) {
+        if (id > 0)
+            set_role(sheet, role, id);
+        else
+            unlink_role(sheet, role);
+    });
+}
+
+bool vehicle_owner_by_code(registry_sheet& sheet, const QString& typed)
+{
+    return by_code(sheet, typed, [&](qint64 id) { set_vehicle_owner(sheet, id); });
+}
+
+void set_vehicle_owner(registry_sheet& sheet, qint64 partnerid)
+{
+    const auto row = partnerid > 0 ? sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid)
+                                   : std::nullopt;
+    sheet.ojarmutulaj = row.value_or(sheet.session().blank(QStringLiteral("partner")));
+    sheet.ojarmu.insert(QStringLiteral("pid_tulaj"), row ? partnerid : 0);
 }
 
 void refresh_partner(registry_sheet& sheet, qint64 partnerid)

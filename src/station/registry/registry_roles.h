@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace qaltin::station::registry {
 
 enum class partner_role { owner, operator_, payer, sender, designer };
@@ -20,6 +22,9 @@ QVariantMap& record_of(registry_sheet& sheet, partner_role role);
 inline const partner_role all_roles[] = {partner_role::owner, partner_role::operator_, partner_role::payer,
                                          partner_role::sender, partner_role::designer};
 
+// The partner of a typed code ("12" → "000012"); nullopt when none has it.
+std::optional<qint64> partner_of_code(const registry_sheet& sheet, const QString& typed);
+
 // The code box: empty does nothing (false); a code ("12" → "000012") that a partner has sets
 // the role; one no partner has blanks it with "Ilyen partnerkód még nem létezik!".
 bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed);
@@ -30,6 +35,11 @@ void unlink_role(registry_sheet& sheet, partner_role role);
 void refresh_partner(registry_sheet& sheet, qint64 partnerid);
 // The blank partner record whose role flag presets the pick list.
 QVariantMap role_preset(const registry_sheet& sheet, partner_role role);
+
+// The vehicle's owner (`ojarmu.pid_tulaj`, `ojarmutulaj`), a partner role without a preset:
+// the same code rule as the network's roles; 0 unlinks.
+bool vehicle_owner_by_code(registry_sheet& sheet, const QString& typed);
+void set_vehicle_owner(registry_sheet& sheet, qint64 partnerid);
 
 // `apartdolgsel`: the sender's employees (name; phone and mobile joined by "; "; id).
 struct employee_row {

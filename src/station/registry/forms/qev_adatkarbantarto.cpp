@@ -158,10 +158,8 @@ number_edit* qev_adatkarbantarto::number(record_binder& binder, const QString& f
     return e;
 }
 
-// A partner code box: a typed code (written back with six digits) finds the partner, whose
-// id goes into the record's field and whose name the label shows.
-QLineEdit* qev_adatkarbantarto::partner_code(const QString& name, QVariantMap& record, const char* id_field,
-                                             QVariantMap& partner, QLabel** name_label)
+// The vehicle owner's code box: the typed code is taken as the box is left.
+QLineEdit* qev_adatkarbantarto::owner_code_box(const QString& name, QLabel** name_label)
 {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
@@ -170,32 +168,8 @@ QLineEdit* qev_adatkarbantarto::partner_code(const QString& name, QVariantMap& r
     auto* label = new QLabel(this);
     label->setObjectName(name.section(u'_', 0, 0) + QStringLiteral("_nev"));
     *name_label = label;
-    const QString field = QString::fromLatin1(id_field);
-    auto apply = [this, e, &record, &partner, field] {
-        const QString typed = e->text().trimmed();
-        if (typed == partner.value(QStringLiteral("partnerkod")).toString().trimmed())
-            return;
-        if (typed.isEmpty()) {
-            record.insert(field, 0);
-            partner = session_.blank(QStringLiteral("partner"));
-            return;
-        }
-        const QString code = typed.rightJustified(6, u'0');
-        auto q = session_.db().exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"),
-                                    {code});
-        if (!q || !q->next()) {
-            ui::status(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!"), 2000, true);
-            e->setText(partner.value(QStringLiteral("partnerkod")).toString());
-            return;
-        }
-        const qint64 id = q->value(0).toLongLong();
-        record.insert(field, id);
-        partner = *session_.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id);
-    };
-    partner_codes_.push_back(apply);
-    connect(e, &QLineEdit::editingFinished, this, [this, apply] {
+    connect(e, &QLineEdit::editingFinished, this, [this] {
         store();
-        apply();
         refresh();
     });
     return e;
@@ -757,19 +731,12 @@ private:
 
 }  // namespace
 
-void qev_adatkarbantarto::set_vehicle_owner(qint64 partnerid)
-{
-    const auto row = partnerid > 0 ? session_.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid) : std::nullopt;
-    sheet_->ojarmutulaj = row.value_or(session_.blank(QStringLiteral("partner")));
-    sheet_->ojarmu.insert(QStringLiteral("pid_tulaj"), row ? partnerid : 0);
-}
-
 void qev_adatkarbantarto::pick_vehicle_owner(const QString& order)
 {
     store();
     // No role preset: every partner may own the vehicle.
     if (const qint64 chosen = choose_partner(order, sheet_->ojarmutulaj, session_.blank(QStringLiteral("partner"))); chosen > 0) {
-        set_vehicle_owner(chosen);
+        set_vehicle_owner(*sheet_, chosen);
         refresh();
     }
     vehicle_owner_code_->setFocus();
@@ -780,8 +747,8 @@ void qev_adatkarbantarto::vehicle_owner_menu()
     store();
     const qint64 id = sheet_->ojarmu.value(QStringLiteral("pid_tulaj")).toLongLong();
     partner_menu(
-        id, [this] { pick_vehicle_owner(QStringLiteral("partnerkod")); }, [this](qint64 answered) { set_vehicle_owner(answered); },
-        [this] { set_vehicle_owner(0); });
+        id, [this] { pick_vehicle_owner(QStringLiteral("partnerkod")); }, [this](qint64 answered) { set_vehicle_owner(*sheet_, answered); },
+        [this] { set_vehicle_owner(*sheet_, 0); });
     // With or without a choice the owner shows again and the code box has the cursor.
     refresh();
     vehicle_owner_code_->setFocus();
@@ -1048,8 +1015,7 @@ QWidget* qev_adatkarbantarto::make_vehicle_page()
     };
     QFormLayout* owner = group("cont_tulaj", "  Tulajdonos adatai  ");
     auto* owner_row = new QHBoxLayout;
-    vehicle_owner_code_ = partner_code(QStringLiteral("ojarmutulaj_partnerkod"), sheet_->ojarmu, "pid_tulaj",
-                                       sheet_->ojarmutulaj, &vehicle_owner_name_);
+    vehicle_owner_code_ = owner_code_box(QStringLiteral("ojarmutulaj_partnerkod"), &vehicle_owner_name_);
     vehicle_owner_code_->setObjectName(QStringLiteral("cont_tulaj.partnerkod"));
     owner_row->addWidget(vehicle_owner_code_);
     owner_row->addWidget(vehicle_owner_name_, 1);
@@ -1184,8 +1150,12 @@ void qev_adatkarbantarto::store()
         sheet_->ohalozat.insert(e->objectName(), e->text().remove(u'.').remove(u'_').trimmed());
     site_binder_.store(sheet_->osite);
     vehicle_binder_.store(sheet_->ojarmu);
-    for (const auto& apply : partner_codes_)
-        apply();
+    // A partner code typed but not yet left counts as left.
+    if (vehicle_owner_code_) {
+        const QString typed = vehicle_owner_code_->text().trimmed();
+        if (!typed.isEmpty() && typed != sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString())
+            vehicle_owner_by_code(*sheet_, typed);
+    }
     // A role code typed but not yet left counts as left.
     for (const role_row& r : role_rows_) {
         const QString typed = r.code->text().trimmed();

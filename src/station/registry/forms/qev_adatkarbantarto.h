@@ -88,8 +88,7 @@ private:
     QWidget* make_vehicle_page();
     QLineEdit* line(record_binder& binder, const QString& field, int length, bool upper = false);
     number_edit* number(record_binder& binder, const QString& field, int places, int decimals);
-    QLineEdit* partner_code(const QString& name, QVariantMap& record, const char* id_field, QVariantMap& partner,
-                            class QLabel** name_label);
+    QLineEdit* owner_code_box(const QString& name, QLabel** name_label);
     void cell_chosen(int grid_row);
     void add_cell();
     void add_frequency();
@@ -117,7 +116,6 @@ private:
                       const std::function<void()>& unlink);
     void pick_role(partner_role role, const QString& order);
     void role_menu(partner_role role);
-    void set_vehicle_owner(qint64 partnerid);
     void pick_vehicle_owner(const QString& order);
     void vehicle_owner_menu();
 
@@ -151,7 +149,6 @@ private:
     registry_map_link map_{QStringLiteral("fu_")};
     sheet_grid* grd_cella_ = nullptr;
     sheet_grid* grd_freki_ = nullptr;
-    std::vector<std::function<void()>> partner_codes_;
     sheet_rows_model* cells_model_ = nullptr;
     sheet_rows_model* freq_model_ = nullptr;
     sheet_rows_model* links_model_ = nullptr;
