@@ -103,10 +103,22 @@ QString leaf_line(const QString& name, const QString& value, int indent)
     return QString(indent, u' ') + u'<' + name + u'>' + escape(v) + QStringLiteral("</") + name + u'>' + crlf;
 }
 
+namespace {
+
+// A comment may hold no "--": every pair of hyphens is written with a blank between them.
+QString comment_safe(QString text)
+{
+    while (text.contains(QStringLiteral("--")))
+        text.replace(QStringLiteral("--"), QStringLiteral("- -"));
+    return text;
+}
+
+}  // namespace
+
 QString antenna_backref_comment(const QString& name, const QString& type)
 {
-    return QString(backref_indent, u' ') + QStringLiteral("<!--Ant.Name/Type: [") + text::rtrim(name)
-           + QStringLiteral("] / [") + text::rtrim(type) + QStringLiteral("] -->") + crlf;
+    return QString(backref_indent, u' ') + QStringLiteral("<!--Ant.Name/Type: [") + comment_safe(text::rtrim(name))
+           + QStringLiteral("] / [") + comment_safe(text::rtrim(type)) + QStringLiteral("] -->") + crlf;
 }
 
 // ---- value encodings

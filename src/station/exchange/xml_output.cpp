@@ -1,0 +1,56 @@
+#include "station/exchange/xml_output.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace qaltin::station::exchange {
+
+xml_file::~xml_file()
+{
+    // An unfinished file keeps its temporary name.
+    file_.close();
+}
+
+outcome xml_file::open(const QString& path)
+{
+    path_ = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    failed_ = false;
+    file_.close();
+    file_.setFileName(path_ + QStringLiteral(".part"));
+    if (QFileInfo(path_).isDir())
+        return outcome::failure(msg_xml_not_created + u' ' + QDir::toNativeSeparators(path_)
+                                + QStringLiteral("\r\nEz a név egy könyvtáré."));
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return outcome::failure(msg_xml_not_created + u' ' + QDir::toNativeSeparators(path_) + QStringLiteral("\r\n")
+                                + file_.errorString());
+    return {};
+}
+
+bool xml_file::write(const QByteArray& bytes)
+{
+    if (failed_ || !file_.isOpen())
+        return false;
+    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+outcome xml_file::commit()
+{
+    const QString target = QDir::toNativeSeparators(path_);
+    if (failed_ || !file_.isOpen())
+        return outcome::failure(msg_xml_not_finished + u' ' + target);
+    file_.close();
+    if (file_.error() != QFileDevice::NoError)
+        return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + file_.errorString());
+    // rename() replaces an older target in one step.
+    if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(path_).constData()) != 0)
+        return outcome::failure(msg_xml_not_finished + u' ' + target);
+    return {};
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,140 @@
+#pragma once
+// The SPECTRAexchange writer: a registry network with its parties, contact person,
+// stations, effective heights, cells, equipment, antennas, patterns, filter curves and the
+// frequencies of the link cross-reference as one APPLICATION of any of the four schema
+// versions, or the short cancellation or renewal request of a network. It reads the
+// registry through queries and the export's choices from one settings value; it builds one
+// section at a time and appends it to the file at once, so a failed write is logged with
+// the section it belongs to and ends the network (nothing more is added to the file).
+
+#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_format.h"
+#include "station/exchange/xml_output.h"
+
+#include "platform/db/database.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+namespace qaltin::station::exchange {
+
+// What the exchange window's export page and sender box hand to the writer.
+struct export_settings {
+    int wi_xmlverzio = default_version_index;
+    QString wi_xmlactiontype = QStringLiteral("N");
+    bool wi_fellebbjog = false;         // LI_CUSTOMER_CAT3 "Y"
+    bool wi_csatvaltkolt = false;       // LI_CUSTOMER_CAT2 "Y"
+    bool cb_veznulvag_sitekod = false;  // network and station codes without leading zeros
+    bool cb_veznulvag_ellensitekod = false;  // the same for counter stations' codes
+    // The sending partner (`partnerid`, `partnerkod`) and its contact person (`dolgozoid`,
+    // `nev`, `nev_elotag`, `telefon`, `fax`, `mobil`, `email`, `qorpkod`) of the short form;
+    // empty when none is chosen.
+    QVariantMap obekuldo_ceg;
+    QVariantMap obekuldo_dolgozo;
+    QString levelszam;  // the sender's letter number
+    QString namespace_host = default_namespace_host;
+};
+
+// The log texts of the sections whose write failed.
+inline const QString log_application = QStringLiteral("Hiba az Application xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_owner = QStringLiteral("Hiba az Application.tulaj xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_operator = QStringLiteral("Hiba az Application.üzemeltető xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_payer = QStringLiteral("Hiba az Application.Fizető xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_sender = QStringLiteral("Hiba az Application.Beküldő xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_contact = QStringLiteral("Hiba az Application.Beküldő.Ügyintéző xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_designer = QStringLiteral("Hiba az Application.Tervező xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_application_end = QStringLiteral("Hiba az Application lezáró xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_station = QStringLiteral("Hiba a Station xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_eff_heights = QStringLiteral("Hiba a Station.Eff_Heights xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_station_end = QStringLiteral("Hiba a Station lezáró xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_tx = QStringLiteral("Hiba a Site.Cella.Tx xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_tx_freq = QStringLiteral("Hiba a Site.Cella.Tx.Freq xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_rx = QStringLiteral("Hiba a Site.Cella.Rx xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_rx_freq = QStringLiteral("Hiba a Site.Cella.Rx.Freq xml string kiírásánál!  Az xml string tartalma:");
+inline const QString log_no_equipment_type = QStringLiteral("Nincs kitöltve a berendezés típus!!!");
+inline const QString log_unknown_usage = QStringLiteral("    -Ismeretlen kódolású frek. használat!  Tx/Rx=");
+
+// `conv_ido_to_hhmm`: a time of day stored as hh.mm (6.3 is 06:30) as "hhmm".
+QString conv_ido_to_hhmm(double ido);
+// `antjellege_mydbc_to_xmldbc`: the antenna kind as EAN_RAD_ELEM_TYPE writes it.
+QString antjellege_mydbc_to_xmldbc(const QString& antjellege);
+
+class xml_writer {
+public:
+    // registry: the station registry; work: the directory file that holds `xmlcrossfr`.
+    // The clock gives the header's writing time (the current time without one).
+    xml_writer(const db::database& registry, const db::database& work, exchange_log_sink& log,
+               export_settings settings, std::function<QDateTime()> clock = {});
+
+    const export_settings& settings() const { return settings_; }
+
+    // A new output file: what follows goes to out, and every antenna is described again.
+    void start_file(xml_sink& out);
+    // `xml_get_header`, and writing it or the closing line to the file.
+    QString xml_get_header() const;
+    bool write_header();
+    bool write_closing();
+
+    // `myhalozat_to_xml`: the network's APPLICATION; with a link number and the link's two
+    // sites only those sites (one application per link). False after a failed write.
+    bool myhalozat_to_xml(qint64 halozatid, int ioklinkcntr = 0, const QList<qint64>& asiteidlist = {});
+
+    // `make_xml_cancelprolong`: the short request of action "C" or "R" for the network, the
+    // n-th of its file; its document number joins slistcancelprolong. Empty for an unknown
+    // network.
+    QString make_xml_cancelprolong(qint64 halozatid, int n = 1, const QString& action = QStringLiteral("R"));
+    // The same request written to the file.
+    bool write_cancelprolong(qint64 halozatid, int n = 1, const QString& action = QStringLiteral("R"));
+    // The document numbers of the run's requests, one a line.
+    QString slistcancelprolong;
+
+    // `frhj_mydbc_to_xmldbc`: EFL_USE_TYPE of a usage code; an unknown code logs its line
+    // in the services 1 to 3.
+    QString frhj_mydbc_to_xmldbc(int frhj, double afr, double vfr);
+
+    // The address texts alone (what mypartner_to_xml and mypartnerdolgozo_to_xml append).
+    QString partner_address(qint64 partnerid, const QString& ad_type, const QString& role) const;
+    QString contact_address(qint64 dolgozoid, const QString& ad_type, const QString& role) const;
+
+private:
+    const db::database& reg_;
+    const db::database& work_;
+    exchange_log_sink& log_;
+    export_settings settings_;
+    std::function<QDateTime()> clock_;
+    xml_sink* out_ = nullptr;
+    QSet<qint64> described_antennas_;
+
+    // The network, station and cell being written.
+    QVariantMap halozat_, site_, cella_, berendezes_, antenna_;
+    double site_heffmax_ = -9999;
+    QString xmlstr;
+
+    int index() const { return settings_.wi_xmlverzio; }
+    bool broadcasting() const;
+    void str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace = 0);
+    // Writes xmlstr and clears it; a failure logs the text with what was to be written
+    // (only its first 200 characters when cut).
+    bool write_section(const QString& failure_text, bool cut = false);
+    QString code_text(const QString& code, bool drop_zeros) const;
+
+    void mypartner_to_xml(const QVariantMap& partner, const QString& ad_type, const QString& role, QString& to) const;
+    void mypartnerdolgozo_to_xml(const QVariantMap& dolgozo, const QString& ad_type, const QString& role, QString& to) const;
+    void sharedlink_to_xmlstr(const QVariantMap& cross, bool transmitting);
+
+    bool mysite_to_xml();
+    bool mycella_to_xml();
+    void equipment_head(const QString& element);
+    void antenna_to_xmlstr();
+    void filter_to_xmlstr(const QString& szurotipus);
+    void frektx_to_xml();
+    void frekrx_to_xml();
+    QString antenna_polar(const QString& place) const;
+};
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,35 @@
+#pragma once
+// What the writer's files share: rows read from the registry as field → value (a missing
+// row reads as an empty map, whose fields give empty texts, zeros and false) and the
+// renderings of the written numbers.
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace qaltin::station::exchange::writer_rows {
+
+QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVariantList& binds = {});
+QVariantMap row(const db::database& db, const QString& sql, const QVariantList& binds = {});
+// The row of a table by its key field; empty when the key is 0 or below or not stored.
+QVariantMap keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key);
+
+inline QString txt(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toString(); }
+inline double num(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toDouble(); }
+inline qint64 key(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toLongLong(); }
+inline bool flag(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toInt() != 0; }
+QString date_of(const QVariantMap& r, const char* f);
+
+// Rounded half away from zero without decimals, as wide as it needs (10 GHz in hertz is
+// written whole).
+QString integer(double v);
+// Fixed decimals, never cut.
+QString decimals(double v, int n);
+// 10^(dB/10) watts in scientific form.
+QString watts_of_db(double db);
+
+}  // namespace qaltin::station::exchange::writer_rows
