@@ -7,8 +7,6 @@
 #include "geodesy/foldrajzipont.h"
 #include "platform/text/text.h"
 
-#include <QTime>
-
 #include <cmath>
 #include <utility>
 
@@ -110,7 +108,7 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
     const bool per_link = ioklinkcntr > 0;
     const int ix = index();
     xmlstr.clear();
-    log_.detail(10, QTime::currentTime().toString(u"HH:mm:ss") + QStringLiteral("- Hálózatkód:")
+    log_.detail(10, clock_().time().toString(u"HH:mm:ss") + QStringLiteral("- Hálózatkód:")
                         + txt(halozat_, "halozatkod") + QStringLiteral(",    Okiratszám:") + txt(halozat_, "okiratszam"));
 
     xmlstr += line(ix >= 2 ? QStringLiteral("<APPLICATION AP_ID_SRC_EXTERN=\"%1\">").arg(halozatid)
