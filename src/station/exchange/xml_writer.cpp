@@ -78,6 +78,12 @@ void xml_writer::str_to_xmlstr(const QString& mezonev, const QString& tartalom, 
     xmlstr += leaf_line(mezonev, tartalom, nspace);
 }
 
+void xml_writer::text_leaves(const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> leaves)
+{
+    for (const auto& [leaf, field] : leaves)
+        str_to_xmlstr(QLatin1String(leaf), txt(from, field));
+}
+
 bool xml_writer::write_section(const QString& failure_text, bool cut)
 {
     if (xmlstr.isEmpty())
@@ -119,10 +125,8 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
     if (key(halozat_, "qorappid") > 0)
         str_to_xmlstr(QStringLiteral("AP_NAME"), text::zero_pad(key(halozat_, "qorappid"), 7));
     str_to_xmlstr(QStringLiteral("AP_PRJ_IDENT"), txt(halozat_, "projektnev").left(31));
-    str_to_xmlstr(QStringLiteral("AP_CONCESSION_IDENT"), txt(halozat_, "koncszam"));
-    str_to_xmlstr(QStringLiteral("AP_REF_NUMBER"), txt(halozat_, "okiratszam"));
-    str_to_xmlstr(QStringLiteral("AP_COMMENT"), txt(halozat_, "appmegj"));
-    str_to_xmlstr(QStringLiteral("AP_PLAN_NO"), txt(halozat_, "tervszam"));
+    text_leaves(halozat_, {{"AP_CONCESSION_IDENT", "koncszam"}, {"AP_REF_NUMBER", "okiratszam"}, {"AP_COMMENT", "appmegj"},
+                           {"AP_PLAN_NO", "tervszam"}});
     if (ix >= 2) {
         str_to_xmlstr(QStringLiteral("AP_ACTION_TYPE"), settings_.wi_xmlactiontype);
         str_to_xmlstr(QStringLiteral("AP_CATEGORY"), sub.category);
@@ -214,8 +218,7 @@ bool xml_writer::mysite_to_xml()
     str_to_xmlstr(QStringLiteral("TCS_NUM"), class_one || broadcasting() ? QStringLiteral("1") : QStringLiteral("2"));
     str_to_xmlstr(QStringLiteral("TCS_PER_OP_TIME_BEGIN"), period_date(txt(site_, "uzemidotol")));
     str_to_xmlstr(QStringLiteral("TCS_PER_OP_TIME_END"), period_date(txt(site_, "uzemidoig")));
-    str_to_xmlstr(QStringLiteral("TCSC_NAT_S"), txt(site_, "szolgjelleg"));
-    str_to_xmlstr(QStringLiteral("TCSC_NAT_U"), txt(site_, "felhkateg"));
+    text_leaves(site_, {{"TCSC_NAT_S", "szolgjelleg"}, {"TCSC_NAT_U", "felhkateg"}});
     str_to_xmlstr(QStringLiteral("TCSC_S_CAT"), osztaly);
     str_to_xmlstr(QStringLiteral("TCS_USE_DATE"), date_of(site_, "ubedate"));
     str_to_xmlstr(QStringLiteral("TCS_INTERNAL_IDENT"), integer(num(site_, "qorsiteid")));
@@ -309,8 +312,9 @@ QString xml_writer::antenna_polar(const QString& place) const
     return rules::qev_check_antpolar(txt(cella_, "polar"), QStringLiteral("X"), place, context).code;
 }
 
-void xml_writer::equipment_head(const QString& element)
+void xml_writer::equipment_head(bool transmitting)
 {
+    const QString element = transmitting ? QStringLiteral("TRANSMITTER") : QStringLiteral("RECEIVER");
     const bool with_antenna = !antenna_.isEmpty();
     xmlstr = line(index() >= 4 && with_antenna
                       ? QStringLiteral("<%1 EAN_ANT_IDENT_TEMP=\"%2\">").arg(element).arg(key(antenna_, "antid"))
@@ -319,11 +323,31 @@ void xml_writer::equipment_head(const QString& element)
     if (tipus.trimmed().isEmpty())
         log_.write(log_no_equipment_type + crlf);
     str_to_xmlstr(QStringLiteral("EQP_EQUIP_NAME"), tipus);
-    str_to_xmlstr(QStringLiteral("EQP_EQUIP_TYPE"), txt(berendezes_, "typeofphysical"));
-    str_to_xmlstr(QStringLiteral("EQP_TYPE_APROV_NO"), txt(berendezes_, "radregokiratszam"));
-    str_to_xmlstr(QStringLiteral("EQP_EQUIP_IDENT"), txt(berendezes_, "azonosito"));
-    str_to_xmlstr(QStringLiteral("EQP_EQUIP_PROD"), txt(berendezes_, "gyarto"));
+    text_leaves(berendezes_, {{"EQP_EQUIP_TYPE", "typeofphysical"}, {"EQP_TYPE_APROV_NO", "radregokiratszam"},
+                              {"EQP_EQUIP_IDENT", "azonosito"}, {"EQP_EQUIP_PROD", "gyarto"}});
     str_to_xmlstr(QStringLiteral("EQP_COMMENT"), txt(site_, "bermegj"));
+    if (transmitting && broadcasting() && !txt(site_, "bergyariszam").trimmed().isEmpty()) {
+        xmlstr += line(QStringLiteral("<EQUIP_DETAIL>"));
+        str_to_xmlstr(QStringLiteral("ED_EQUIP_SN"), txt(site_, "bergyariszam"));
+        xmlstr += line(QStringLiteral("</EQUIP_DETAIL>"));
+    }
+    str_to_xmlstr(QStringLiteral("EQ_EQUIP_NAME"), txt(cella_, "cellanev"));
+    str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH"), integer(num(site_, transmitting ? "txsavszkhz" : "rxsavszkhz") * 1000));
+    str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH_DUNIT"), QStringLiteral("kHz"));
+}
+
+bool xml_writer::equipment_tail(bool transmitting)
+{
+    antenna_to_xmlstr();
+    filter_to_xmlstr(transmitting ? QStringLiteral("TX") : QStringLiteral("RX"));
+    if (!write_section(transmitting ? log_tx : log_rx, true))
+        return false;
+    if (transmitting)
+        frektx_to_xml();
+    else
+        frekrx_to_xml();
+    xmlstr += line(transmitting ? QStringLiteral("</TRANSMITTER>") : QStringLiteral("</RECEIVER>"));
+    return write_section(transmitting ? log_tx_freq : log_rx_freq, true);
 }
 
 bool xml_writer::mycella_to_xml()
@@ -371,15 +395,7 @@ bool xml_writer::mycella_to_xml()
     };
 
     if (num(cella_, "pado") > -99) {
-        equipment_head(QStringLiteral("TRANSMITTER"));
-        if (bc && !txt(site_, "bergyariszam").trimmed().isEmpty()) {
-            xmlstr += line(QStringLiteral("<EQUIP_DETAIL>"));
-            str_to_xmlstr(QStringLiteral("ED_EQUIP_SN"), txt(site_, "bergyariszam"));
-            xmlstr += line(QStringLiteral("</EQUIP_DETAIL>"));
-        }
-        str_to_xmlstr(QStringLiteral("EQ_EQUIP_NAME"), txt(cella_, "cellanev"));
-        str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH"), integer(num(site_, "txsavszkhz") * 1000));
-        str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH_DUNIT"), QStringLiteral("kHz"));
+        equipment_head(true);
         str_to_xmlstr(QStringLiteral("EQ_CHAN_O"), flag(berendezes_, "txfolyvivo") ? QStringLiteral("1") : QStringLiteral("0"));
         str_to_xmlstr(QStringLiteral("EQ_CSEQ_CATEGORY"), txt(site_, "berdijkat"));
         str_to_xmlstr(QStringLiteral("EQ_COMMENT"), txt(cella_, "txeq_com"));
@@ -396,9 +412,7 @@ bool xml_writer::mycella_to_xml()
         if (bc) {
             str_to_xmlstr(QStringLiteral("EQ_TV_POWER_RATIO"), decimals(num(site_, "tv_power_ratio1"), 5));
             str_to_xmlstr(QStringLiteral("EQ_TV_POWER_RATIO2"), decimals(num(site_, "tv_power_ratio2"), 5));
-            str_to_xmlstr(QStringLiteral("EQ_TV_COLOR_SYS"), txt(site_, "tv_color_sys"));
-            str_to_xmlstr(QStringLiteral("EQ_TV_SYS"), txt(site_, "tv_sys"));
-            str_to_xmlstr(QStringLiteral("EQ_TV_SEC_SOUND_SYS"), txt(site_, "tv_sec_sound_sys"));
+            text_leaves(site_, {{"EQ_TV_COLOR_SYS", "tv_color_sys"}, {"EQ_TV_SYS", "tv_sys"}, {"EQ_TV_SEC_SOUND_SYS", "tv_sec_sound_sys"}});
         }
         write_band();
         if (bc) {
@@ -428,13 +442,7 @@ bool xml_writer::mycella_to_xml()
         str_to_xmlstr(QStringLiteral("ETX_FREQ_SWEEP_MAX"), integer(num(berendezes_, "frekloketkhz") * 1000));
         write_antenna_configuration("tx");
         str_to_xmlstr(QStringLiteral("EAC_LOCATION"), txt(cella_, "anttelhely"));
-        antenna_to_xmlstr();
-        filter_to_xmlstr(QStringLiteral("TX"));
-        if (!write_section(log_tx, true))
-            return false;
-        frektx_to_xml();
-        xmlstr += line(QStringLiteral("</TRANSMITTER>"));
-        if (!write_section(log_tx_freq, true))
+        if (!equipment_tail(true))
             return false;
     }
 
@@ -442,10 +450,7 @@ bool xml_writer::mycella_to_xml()
                               {key(cella_, "cellaid")})
                               .contains(QStringLiteral("x"));
     if (receives && !bc) {
-        equipment_head(QStringLiteral("RECEIVER"));
-        str_to_xmlstr(QStringLiteral("EQ_EQUIP_NAME"), txt(cella_, "cellanev"));
-        str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH"), integer(num(site_, "rxsavszkhz") * 1000));
-        str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH_DUNIT"), QStringLiteral("kHz"));
+        equipment_head(false);
         str_to_xmlstr(QStringLiteral("EQ_CHAN_O"), QStringLiteral("0"));
         if (num(berendezes_, "rxzajtenyezo") != 0)
             str_to_xmlstr(QStringLiteral("EQ_NOISE_FACTOR"), decimals(std::pow(10.0, num(berendezes_, "rxzajtenyezo") / 10), 6));
@@ -471,13 +476,7 @@ bool xml_writer::mycella_to_xml()
         level("ERX_MPL", "reclev_min");
         str_to_xmlstr(QStringLiteral("ERX_TOT_ATT_H44"), decimals(num(cella_, "rxcsill"), 2));
         write_antenna_configuration("rx");
-        antenna_to_xmlstr();
-        filter_to_xmlstr(QStringLiteral("RX"));
-        if (!write_section(log_rx, true))
-            return false;
-        frekrx_to_xml();
-        xmlstr += line(QStringLiteral("</RECEIVER>"));
-        if (!write_section(log_rx_freq, true))
+        if (!equipment_tail(false))
             return false;
     }
     return true;
@@ -495,10 +494,7 @@ void xml_writer::antenna_to_xmlstr()
         }
         described_antennas_.insert(antid);
     }
-    str_to_xmlstr(QStringLiteral("EAN_NAME"), txt(antenna_, "nev"));
-    str_to_xmlstr(QStringLiteral("EAN_TYPE"), txt(antenna_, "tipus"));
-    str_to_xmlstr(QStringLiteral("EAN_CODE_HOR"), txt(antenna_, "vakod_hor"));
-    str_to_xmlstr(QStringLiteral("EAN_CODE_VER"), txt(antenna_, "vakod_ver"));
+    text_leaves(antenna_, {{"EAN_NAME", "nev"}, {"EAN_TYPE", "tipus"}, {"EAN_CODE_HOR", "vakod_hor"}, {"EAN_CODE_VER", "vakod_ver"}});
     str_to_xmlstr(QStringLiteral("EAN_GAIN"), decimals(num(antenna_, "nyereseg"), 2));
     str_to_xmlstr(QStringLiteral("EAN_REF_ANT"), flag(antenna_, "rel_dbd") ? QStringLiteral("E") : QStringLiteral("I"));
     str_to_xmlstr(QStringLiteral("EAN_AN_DIR"), txt(antenna_, "iranyitott").startsWith(u'N') ? QStringLiteral("N") : QStringLiteral("D"));
@@ -584,6 +580,32 @@ QList<QVariantMap> cross_rows(const db::database& work, qint64 siteid, qint64 ce
 
 }  // namespace
 
+void xml_writer::frequency_head(const QVariantMap& x, bool transmitting)
+{
+    xmlstr += line(QStringLiteral("<FREQUENCY>"));
+    const char* link = transmitting ? "frlinkidtx" : "frlinkidrx";
+    if (key(x, link) > 0) {
+        if (flag(x, "sharedlink"))
+            sharedlink_to_xmlstr(x, transmitting);
+        else
+            str_to_xmlstr(QStringLiteral("Link"), integer(num(x, link)));
+    }
+    if (key(x, "frpairid") > 0)
+        str_to_xmlstr(QStringLiteral("Related"), integer(num(x, "frpairid")));
+    str_to_xmlstr(QStringLiteral("EFL_FREQ"), integer(num(x, transmitting ? "afr" : "vfr") * 1e6));
+    str_to_xmlstr(QStringLiteral("EFL_FREQ_DUNIT"), QStringLiteral("MHz"));
+}
+
+void xml_writer::frequency_use(const QVariantMap& x, bool transmitting)
+{
+    const char* bandwidth = transmitting ? "txsavsz" : "rxsavsz";
+    str_to_xmlstr(QStringLiteral("EFL_GSM_SYS"), txt(x, "gsm_sys"));
+    str_to_xmlstr(QStringLiteral("EFL_CHANNEL_SPACE"), integer(num(x, bandwidth)));
+    str_to_xmlstr(QStringLiteral("EFL_RF_BWIDTH"), integer(num(x, bandwidth)));
+    str_to_xmlstr(QStringLiteral("EFL_RF_BWIDTH_DUNIT"), QStringLiteral("kHz"));
+    str_to_xmlstr(QStringLiteral("EFL_USE_TYPE"), frhj_mydbc_to_xmldbc(int(num(x, "frhj")), num(x, "afr"), num(x, "vfr")));
+}
+
 void xml_writer::frektx_to_xml()
 {
     const bool bc = broadcasting();
@@ -594,57 +616,34 @@ void xml_writer::frektx_to_xml()
         const QVariantMap fbc = keyed(reg_, QStringLiteral("frekvencia_bc"), QStringLiteral("frid"), key(x, "frid"));
         if (!fbc.isEmpty() && !txt(fbc, "xtxmask").trimmed().isEmpty())
             xmlstr += spectrum_mask_line(txt(fbc, "xtxmask"));
-        xmlstr += line(QStringLiteral("<FREQUENCY>"));
-        if (key(x, "frlinkidtx") > 0) {
-            if (flag(x, "sharedlink"))
-                sharedlink_to_xmlstr(x, true);
-            else
-                str_to_xmlstr(QStringLiteral("Link"), integer(num(x, "frlinkidtx")));
-        }
-        if (key(x, "frpairid") > 0)
-            str_to_xmlstr(QStringLiteral("Related"), integer(num(x, "frpairid")));
-        str_to_xmlstr(QStringLiteral("EFL_FREQ"), integer(afr * 1e6));
-        str_to_xmlstr(QStringLiteral("EFL_FREQ_DUNIT"), QStringLiteral("MHz"));
+        frequency_head(x, true);
         const bool with_bc = bc && !fbc.isEmpty();
         str_to_xmlstr(QStringLiteral("EFL_OP_HOUR"),
                       with_bc ? conv_ido_to_hhmm(num(fbc, "mido_from")) + u'-' + conv_ido_to_hhmm(num(fbc, "mido_to")) : whole_day);
-        str_to_xmlstr(QStringLiteral("EFL_GSM_SYS"), txt(x, "gsm_sys"));
-        str_to_xmlstr(QStringLiteral("EFL_CHANNEL_SPACE"), integer(num(x, "txsavsz")));
-        str_to_xmlstr(QStringLiteral("EFL_RF_BWIDTH"), integer(num(x, "txsavsz")));
-        str_to_xmlstr(QStringLiteral("EFL_RF_BWIDTH_DUNIT"), QStringLiteral("kHz"));
-        str_to_xmlstr(QStringLiteral("EFL_USE_TYPE"), frhj_mydbc_to_xmldbc(int(num(x, "frhj")), afr, num(x, "vfr")));
+        frequency_use(x, true);
         if (with_bc) {
             str_to_xmlstr(QStringLiteral("EFL_REF_FREQ"), integer(num(fbc, "ref_freq") * 1e6));
             if (num(fbc, "tv_hangv1") > 0)
                 str_to_xmlstr(QStringLiteral("EFL_TV_SOUND_CARRIER"), integer(num(fbc, "tv_hangv1") * 1e6));
             if (num(fbc, "tv_hangv2") > 0)
                 str_to_xmlstr(QStringLiteral("EFL_TV_SOUND_CARRIER2"), integer(num(fbc, "tv_hangv2") * 1e6));
-            str_to_xmlstr(QStringLiteral("EFL_CHANNEL"), txt(fbc, "channel"));
-            str_to_xmlstr(QStringLiteral("EFL_SOUND_MO_ST"), txt(fbc, "hang_mo_st"));
-            str_to_xmlstr(QStringLiteral("EFL_PRG"), txt(fbc, "prg_nev"));
-            str_to_xmlstr(QStringLiteral("EFL_DECISION_NO"), txt(fbc, "or_h_szam"));
+            text_leaves(fbc, {{"EFL_CHANNEL", "channel"}, {"EFL_SOUND_MO_ST", "hang_mo_st"}, {"EFL_PRG", "prg_nev"},
+                              {"EFL_DECISION_NO", "or_h_szam"}});
             str_to_xmlstr(QStringLiteral("EFL_DECISION_DATE"), date_of(fbc, "or_h_datum"));
             str_to_xmlstr(QStringLiteral("EFL_PRG_PROV_CONTRACT_DATE"), date_of(fbc, "or_sz_from"));
             str_to_xmlstr(QStringLiteral("EFL_PRG_PROV_CANCEL_DATE"), date_of(fbc, "or_sz_to"));
-            str_to_xmlstr(QStringLiteral("EFL_PRG_RANGE"), txt(fbc, "prg_range"));
-            str_to_xmlstr(QStringLiteral("EFL_PRG_CHARACTER"), txt(fbc, "prg_char"));
-            str_to_xmlstr(QStringLiteral("EFL_PRG_INFO"), txt(fbc, "prg_info"));
-            str_to_xmlstr(QStringLiteral("EFL_PRG_LANG"), txt(fbc, "prg_nyelv"));
+            text_leaves(fbc, {{"EFL_PRG_RANGE", "prg_range"}, {"EFL_PRG_CHARACTER", "prg_char"}, {"EFL_PRG_INFO", "prg_info"},
+                              {"EFL_PRG_LANG", "prg_nyelv"}});
         }
         str_to_xmlstr(QStringLiteral("EFL_COLOR_CODE"), txt(x, "color_code"));
         if (with_bc) {
-            str_to_xmlstr(QStringLiteral("EFL_ITU_NOTICE_NO"), txt(fbc, "xadmrefid"));
-            str_to_xmlstr(QStringLiteral("EFL_ITU_PLAN_ENTRY"), txt(fbc, "xplanecode"));
-            str_to_xmlstr(QStringLiteral("EFL_ITU_ASSGN_CODE"), txt(fbc, "xassigcode"));
-            str_to_xmlstr(QStringLiteral("EFL_ITU_REF_PLAN_CFG"), txt(fbc, "xrefpconf"));
-            str_to_xmlstr(QStringLiteral("EFL_ITU_RX_MODE"), txt(fbc, "xrxmode"));
-            str_to_xmlstr(QStringLiteral("EFL_ITU_ADM_ALLOT_ID"), txt(fbc, "xkorzetid"));
+            text_leaves(fbc, {{"EFL_ITU_NOTICE_NO", "xadmrefid"}, {"EFL_ITU_PLAN_ENTRY", "xplanecode"},
+                              {"EFL_ITU_ASSGN_CODE", "xassigcode"}, {"EFL_ITU_REF_PLAN_CFG", "xrefpconf"},
+                              {"EFL_ITU_RX_MODE", "xrxmode"}, {"EFL_ITU_ADM_ALLOT_ID", "xkorzetid"}});
             str_to_xmlstr(QStringLiteral("EFL_TIME_DELAY"), decimals(num(fbc, "timedelay") / 1e6, 6));
             str_to_xmlstr(QStringLiteral("EFL_ITU_IFRB_NO"), txt(fbc, "xserialnum"));
             if (index() >= 2) {
-                str_to_xmlstr(QStringLiteral("EFL_PRG_OPT"), txt(fbc, "prg_nev2"));
-                str_to_xmlstr(QStringLiteral("EFL_RDS_PI"), txt(fbc, "rds_pikod"));
-                str_to_xmlstr(QStringLiteral("EFL_RDS_PI_OPT"), txt(fbc, "rds_pikod2"));
+                text_leaves(fbc, {{"EFL_PRG_OPT", "prg_nev2"}, {"EFL_RDS_PI", "rds_pikod"}, {"EFL_RDS_PI_OPT", "rds_pikod2"}});
             }
             xmlstr += partner_address(key(fbc, "pid_prg"), QStringLiteral("L"), QString());
         }
@@ -655,25 +654,10 @@ void xml_writer::frektx_to_xml()
 void xml_writer::frekrx_to_xml()
 {
     for (const QVariantMap& x : cross_rows(work_, key(site_, "siteid"), key(cella_, "cellaid"))) {
-        const double vfr = num(x, "vfr");
-        if (vfr == 0)
+        if (num(x, "vfr") == 0)
             continue;
-        xmlstr += line(QStringLiteral("<FREQUENCY>"));
-        if (key(x, "frlinkidrx") > 0) {
-            if (flag(x, "sharedlink"))
-                sharedlink_to_xmlstr(x, false);
-            else
-                str_to_xmlstr(QStringLiteral("Link"), integer(num(x, "frlinkidrx")));
-        }
-        if (key(x, "frpairid") > 0)
-            str_to_xmlstr(QStringLiteral("Related"), integer(num(x, "frpairid")));
-        str_to_xmlstr(QStringLiteral("EFL_FREQ"), integer(vfr * 1e6));
-        str_to_xmlstr(QStringLiteral("EFL_FREQ_DUNIT"), QStringLiteral("MHz"));
-        str_to_xmlstr(QStringLiteral("EFL_GSM_SYS"), txt(x, "gsm_sys"));
-        str_to_xmlstr(QStringLiteral("EFL_CHANNEL_SPACE"), integer(num(x, "rxsavsz")));
-        str_to_xmlstr(QStringLiteral("EFL_RF_BWIDTH"), integer(num(x, "rxsavsz")));
-        str_to_xmlstr(QStringLiteral("EFL_RF_BWIDTH_DUNIT"), QStringLiteral("kHz"));
-        str_to_xmlstr(QStringLiteral("EFL_USE_TYPE"), frhj_mydbc_to_xmldbc(int(num(x, "frhj")), num(x, "afr"), vfr));
+        frequency_head(x, false);
+        frequency_use(x, false);
         xmlstr += line(QStringLiteral("</FREQUENCY>"));
     }
 }

@@ -20,6 +20,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace qaltin::station::exchange {
 
@@ -118,6 +120,8 @@ private:
     int index() const { return settings_.wi_xmlverzio; }
     bool broadcasting() const;
     void str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace = 0);
+    // Leaves of texts as stored, each (leaf, field of the row).
+    void text_leaves(const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> leaves);
     // Writes xmlstr and clears it; a failure logs the text with what was to be written
     // (only its first 200 characters when cut).
     bool write_section(const QString& failure_text, bool cut = false);
@@ -129,9 +133,15 @@ private:
 
     bool mysite_to_xml();
     bool mycella_to_xml();
-    void equipment_head(const QString& element);
+    // The TRANSMITTER's or RECEIVER's start tag and its leading equipment leaves; its
+    // antenna, filter and frequencies with the end tag, written in their two sections.
+    void equipment_head(bool transmitting);
+    bool equipment_tail(bool transmitting);
     void antenna_to_xmlstr();
     void filter_to_xmlstr(const QString& szurotipus);
+    // A FREQUENCY's start with its link, pair and frequency; its channel, bandwidth and use.
+    void frequency_head(const QVariantMap& cross, bool transmitting);
+    void frequency_use(const QVariantMap& cross, bool transmitting);
     void frektx_to_xml();
     void frekrx_to_xml();
     QString antenna_polar(const QString& place) const;
