@@ -488,3 +488,18 @@ TEST_F(XmlWriter, TheFileGetsItsNameOnlyWhenFinished)
     }
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("nincs/out.xml"))));
 }
+
+TEST_F(XmlWriter, TheCrossReferenceTableIsMadeAnewWithItsTags)
+{
+    ASSERT_GT(work.row_count(xmlcrossfr_table), 0);
+    auto again = create_xmlcrossfr(root + QStringLiteral("tmp"));
+    ASSERT_TRUE(again.ok()) << again.error().toStdString();
+    EXPECT_EQ(again->row_count(xmlcrossfr_table), 0);
+    EXPECT_EQ(again->tags(xmlcrossfr_table), (QStringList{QStringLiteral("scav_esc"), QStringLiteral("scav_noli")}));
+    EXPECT_TRUE(again->check_table(xmlcrossfr_def()).ok());
+
+    // A directory that cannot hold it: the reason comes back.
+    const auto refused = create_xmlcrossfr(root + QStringLiteral("nincs/ilyen"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.error().isEmpty());
+}
