@@ -139,6 +139,42 @@ void dup_network_sheet(registry_sheet& sheet)
     sheet.ojarmutulaj = sheet.session().blank(QStringLiteral("partner"));
 }
 
+result<qint64> copy_stored_cell(const registry_session& session, QVariantMap cell, qint64 siteid, bool with_radiation,
+                                cell_copy_counts& counts)
+{
+    const db::database& db = session.db();
+    const qint64 old_cell = id_of(cell, "cellaid");
+    cell.remove(f_cellaid);
+    cell.insert(QStringLiteral("siteid"), siteid);
+    auto new_cell = db.insert(session.def(QStringLiteral("cella")), cell);
+    if (!new_cell)
+        return new_cell;
+    ++counts.cells;
+    for (QVariantMap f : rows_of(db, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {old_cell})) {
+        const qint64 old_frid = id_of(f, "frid");
+        f.remove(f_frid);
+        f.insert(f_cellaid, *new_cell);
+        auto new_frid = db.insert(session.def(QStringLiteral("frekvencia")), f);
+        if (!new_frid)
+            return new_frid;
+        ++counts.frequencies;
+        for (QVariantMap b : rows_of(db, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"), {old_frid})) {
+            b.insert(f_frid, *new_frid);
+            if (auto done = db.insert(session.def(QStringLiteral("frekvencia_bc")), b); !done)
+                return done;
+            ++counts.broadcast;
+        }
+    }
+    if (with_radiation)
+        for (QVariantMap r : rows_of(db, QStringLiteral("SELECT * FROM cellasugarzas WHERE cellaid = ? ORDER BY rowid"), {old_cell})) {
+            r.insert(f_cellaid, *new_cell);
+            if (auto done = db.insert(session.def(QStringLiteral("cellasugarzas")), r); !done)
+                return done;
+            ++counts.radiation;
+        }
+    return new_cell;
+}
+
 network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgozo& worker,
                                        const std::function<bool()>& interrupted)
 {
@@ -170,7 +206,8 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
     if (!new_net)
         return failed(QStringLiteral("Nem tudtam elmenteni a duplikált hálózat adatait!"));
 
-    qint64 n_site = 0, n_heff = 0, n_link = 0, n_cell = 0, n_freq = 0, n_bc = 0;
+    qint64 n_site = 0, n_heff = 0, n_link = 0;
+    cell_copy_counts counts;
     QList<std::pair<qint64, qint64>> pairs;
     const auto insert_copy = [&](const QString& table, QVariantMap row, const char* key) -> result<qint64> {
         if (key)
@@ -195,29 +232,9 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
                 return failed(QStringLiteral("Nem tudtam elmenteni a duplikált site adatait!"));
             ++n_heff;
         }
-        for (QVariantMap c : rows_of(db, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {old_site})) {
-            const qint64 old_cell = id_of(c, "cellaid");
-            c.insert(QStringLiteral("siteid"), *new_site);
-            auto new_cell = insert_copy(QStringLiteral("cella"), c, "cellaid");
-            if (!new_cell)
+        for (const QVariantMap& c : rows_of(db, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {old_site}))
+            if (!copy_stored_cell(session, c, *new_site, false, counts))
                 return failed(QStringLiteral("Nem tudtam elmenteni a duplikált cella adatait!"));
-            ++n_cell;
-            for (QVariantMap f : rows_of(db, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {old_cell})) {
-                const qint64 old_frid = id_of(f, "frid");
-                f.insert(QStringLiteral("cellaid"), *new_cell);
-                auto new_frid = insert_copy(QStringLiteral("frekvencia"), f, "frid");
-                if (!new_frid)
-                    return failed(QStringLiteral("Nem tudtam elmenteni a duplikált cella adatait!"));
-                ++n_freq;
-                for (QVariantMap b : rows_of(db, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"),
-                                             {old_frid})) {
-                    b.insert(QStringLiteral("frid"), *new_frid);
-                    if (!insert_copy(QStringLiteral("frekvencia_bc"), b, nullptr))
-                        return failed(QStringLiteral("Nem tudtam elmenteni a duplikált cella adatait!"));
-                    ++n_bc;
-                }
-            }
-        }
     }
     // Links between the network's own stations join their copies.
     QHash<qint64, qint64> copy_of;
@@ -245,8 +262,8 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
     out.summary = QStringLiteral("Hálózat másolását befejeztem.  Az átmásolt rekordok száma:") + crlf
                   + QStringLiteral("  1 db hálózat ;") + crlf + count_text(n_site) + QStringLiteral(" db site ;") + crlf
                   + count_text(n_heff) + QStringLiteral(" db heff ;") + crlf + count_text(n_link)
-                  + QStringLiteral(" db site kapcsolat ;") + crlf + count_text(n_cell) + QStringLiteral(" db cella ;") + crlf
-                  + count_text(n_freq) + QStringLiteral(" db freki ;") + crlf + count_text(n_bc) + QStringLiteral(" db freki_bc ;")
+                  + QStringLiteral(" db site kapcsolat ;") + crlf + count_text(counts.cells) + QStringLiteral(" db cella ;") + crlf
+                  + count_text(counts.frequencies) + QStringLiteral(" db freki ;") + crlf + count_text(counts.broadcast) + QStringLiteral(" db freki_bc ;")
                   + crlf;
     ui::message(out.summary, ui::msg_info, QStringLiteral("Művelet eredménye"));
     return out;

@@ -30,6 +30,14 @@ struct network_copy_result {
 network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgozo& worker,
                                        const std::function<bool()>& interrupted = {});
 
+// A stored cell copied to a station with its frequencies and their broadcast rows (and,
+// with_radiation, its radiation rows), inside the caller's transaction: the new cell's id.
+struct cell_copy_counts {
+    qint64 cells = 0, frequencies = 0, broadcast = 0, radiation = 0;
+};
+result<qint64> copy_stored_cell(const registry_session& session, QVariantMap cell, qint64 siteid, bool with_radiation,
+                                cell_copy_counts& counts);
+
 // `dup_site_in_memory`: a new station of the network with the next code, the same links,
 // cells and frequencies under new temporary ids.
 void dup_site_in_memory(registry_sheet& sheet);

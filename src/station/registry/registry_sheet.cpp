@@ -1,5 +1,6 @@
 #include "station/registry/registry_sheet.h"
 
+#include "station/registry/cell_power.h"
 #include "station/rules/registry_rules.h"
 
 #include "shell/app_context.h"
@@ -653,15 +654,13 @@ bool registry_sheet::fill_cellaant_from_antenna(double regi_nyereseg)
     QVariantMap& cell = cells[current_cell].values;
     cell.insert(QStringLiteral("antid"), oantenna.value(QStringLiteral("antid")));
     cell.insert(QStringLiteral("polar"), oantenna.value(QStringLiteral("polar")));
-    const double gain = num(oantenna, "nyereseg");
-    if (gain != regi_nyereseg) {
-        // The losses follow the gain whatever the ERP; the ERP only when it has a value.
-        if (num(cell, "erp") > -999)
-            cell.insert(QStringLiteral("erp"), text::round_to(num(cell, "erp") - regi_nyereseg + gain, 2));
-        cell.insert(QStringLiteral("txcsill"), text::round_to(num(cell, "txcsill") + regi_nyereseg - gain, 2));
-        cell.insert(QStringLiteral("rxcsill"), text::round_to(num(cell, "rxcsill") + regi_nyereseg - gain, 2));
-    }
-    ocella = cell;
+    cell_levels levels = cell_levels::of(cell);
+    cell_levels memory = cell_levels::of(ocella);
+    take_gain(levels, memory, regi_nyereseg, num(oantenna, "nyereseg"));
+    levels.into(cell);
+    memory.into(ocella);
+    ocella.insert(QStringLiteral("antid"), cell.value(QStringLiteral("antid")));
+    ocella.insert(QStringLiteral("polar"), cell.value(QStringLiteral("polar")));
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
+#include "station/registry/forms/cell_page.h"
 #include "station/registry/forms/sheet_models.h"
+#include "station/registry/forms/station_tariff.h"
 #include "station/registry/registry_choice.h"
 #include "station/registry/registry_duplication.h"
 #include "station/registry/registry_map.h"
@@ -55,28 +57,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-std::vector<sheet_column> cell_columns()
-{
-    return {{"Cella név", "cellanev", -1, 20, "Cella elnevezése"},
-            {"Hant", "hant", 1, 0, "Antenna magasság [m]"},
-            {"Azimut", "azimut", 2, 0, "Antenna iránya északhoz viszonyítva [fok]"},
-            {"Elev.", "elevacio", 2, 0, "Antenna emelése [fok]  /Fel- pozitív/"},
-            {"Pol", "polar", -1, 2, "Polarizáció lehetséges értékei: H, V, D, L, M, CL, CR, SL, SR"},
-            {"Ant.id", "antid", -2, 0, "Antenna egyedi azonosítója"},
-            {"Cella id", "cellaid", -2, 0, "Cella azonosítója /Csak olvasható/"}};
-}
-
-std::vector<sheet_column> frequency_columns()
-{
-    return {{"Adófr. [MHz]", "afr", 6, 0, "Adási frekvencia [MHz]"},
-            {"Vevőfr. [MHz]", "vfr", 6, 0, "Vételi frekvencia [MHz]"},
-            {"Frhj", "frhj", 0, 0,
-             "Kódolás: 1-Kiz.,  2-Megosztott,  3-Közös,  4-Kizárólagos bp-i,  5-Megosztott bp-i,  6-Közös bp-i"},
-            {"Tx sávsz. [kHz]", "txsavszkhz", 2, 0, "Adási sávszélesség [kHz]"},
-            {"Rx sávsz. [kHz]", "rxsavszkhz", 2, 0, "Vételi sávszélesség [kHz]"},
-            {"Cella id", "cellaid", -2, 0, "A frekvenciához tartozó cella azonosítója"}};
-}
-
 void setup_grid(QTableView* grid, const QString& name)
 {
     grid->setObjectName(name);
@@ -121,6 +101,7 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
 void qev_adatkarbantarto::settle()
 {
     // The sheet as the boxes show it is the sheet as read or saved.
+    cell_page_->loaded();
     refresh();
     store();
     sheet_->mark_unmodified();
@@ -128,11 +109,8 @@ void qev_adatkarbantarto::settle()
 
 qev_adatkarbantarto::~qev_adatkarbantarto()
 {
-    if (grd_cella_)
-        grd_cella_->setModel(nullptr);
-    if (grd_freki_)
-        grd_freki_->setModel(nullptr);
     // The grids show rows of the sheet: they let go of them before it goes.
+    delete cell_page_;
     if (link_grid_)
         link_grid_->setModel(nullptr);
     sheet_.reset();
@@ -967,37 +945,8 @@ QWidget* qev_adatkarbantarto::make_station_page()
     form->addRow(QStringLiteral("Osztály: "), line(site_binder_, QStringLiteral("osztaly"), 2, true));
     form->addRow(QStringLiteral("EOV X: "), number(site_binder_, QStringLiteral("eovx"), 6, 0));
     form->addRow(QStringLiteral("EOV Y: "), number(site_binder_, QStringLiteral("eovy"), 6, 0));
-    form->addRow(QStringLiteral("Állomás díjkategória: "), line(site_binder_, QStringLiteral("alldijkat"), 2));
-    form->addRow(QStringLiteral("Berendezés díjkategória: "), line(site_binder_, QStringLiteral("berdijkat"), 2));
+    form->addRow(tariff_ = new tariff_container(*sheet_, page));
     form->addRow(make_link_grid(page));
-    return page;
-}
-
-QWidget* qev_adatkarbantarto::make_cell_page()
-{
-    auto* page = new QWidget;
-    auto* box = new QVBoxLayout(page);
-    auto* cells = new sheet_grid(page);
-    setup_grid(cells, QStringLiteral("grd_cella"));
-    cells_model_ = new sheet_rows_model(sheet_->cells, cell_columns(), this);
-    cells_model_->set_accept([](const QString& field, const QVariant& v) {
-        return field != u"polar" || rules::qev_check_antpolar(v.toString(), QStringLiteral("i"), QString()).ok;
-    });
-    cells->setModel(cells_model_);
-    cells->on_empty_double_click = [this] { add_cell(); };
-    connect(cells->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& now, const QModelIndex&) { cell_chosen(now.row()); });
-    grd_cella_ = cells;
-    auto* freqs = new sheet_grid(page);
-    setup_grid(freqs, QStringLiteral("grd_freki"));
-    freq_model_ = new sheet_rows_model(sheet_->frequencies, frequency_columns(), this);
-    freqs->setModel(freq_model_);
-    freqs->on_empty_double_click = [this] { add_frequency(); };
-    grd_freki_ = freqs;
-    box->addWidget(new QLabel(QStringLiteral("Cellák (új cella: dupla kattintás a lista üres részén)"), page));
-    box->addWidget(cells, 1);
-    box->addWidget(new QLabel(QStringLiteral("Frekvenciák (új frekvencia: dupla kattintás a lista üres részén)"), page));
-    box->addWidget(freqs, 1);
     return page;
 }
 
@@ -1139,9 +1088,10 @@ void qev_adatkarbantarto::store()
     if (!sheet_)
         return;
     // An editor still open in a grid gives its text to the row first.
-    for (sheet_grid* grid : {grd_cella_, grd_freki_, link_grid_})
-        if (grid)
-            grid->commit_open_editor();
+    if (link_grid_)
+        link_grid_->commit_open_editor();
+    cell_page_->store();
+    tariff_->store();
     // A code list with the cursor still in it gives its code as on leaving.
     if (auto* combo = qobject_cast<ui::listitemcode_combobox*>(QApplication::focusWidget()); combo && isAncestorOf(combo))
         combo->valid();
@@ -1162,8 +1112,6 @@ void qev_adatkarbantarto::store()
         if (!typed.isEmpty() && typed != record_of(*sheet_, r.role).value(QStringLiteral("partnerkod")).toString())
             role_by_code(*sheet_, r.role, typed);
     }
-    if (sheet_->current_cell >= 0)
-        sheet_->ocella = sheet_->cells.at(sheet_->current_cell).values;
 }
 
 void qev_adatkarbantarto::refresh()
@@ -1191,49 +1139,12 @@ void qev_adatkarbantarto::refresh()
     }
     vehicle_owner_code_->setText(sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString());
     vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
-    cells_model_->reload();
-    freq_model_->reload();
+    cell_page_->refresh();
+    tariff_->refresh();
     if (links_model_)
         links_model_->reload();
     fill_info_bar();
     apply_visibility();
-    if (const int row = cells_model_->grid_row(sheet_->current_cell); row >= 0)
-        grd_cella_->selectRow(row);
-}
-
-void qev_adatkarbantarto::cell_chosen(int grid_row)
-{
-    const int at = cells_model_->sheet_index(grid_row);
-    if (at < 0 || at == sheet_->current_cell)
-        return;
-    sheet_->current_cell = at;
-    sheet_->ocella = sheet_->cells.at(at).values;
-}
-
-void qev_adatkarbantarto::add_cell()
-{
-    store();
-    if (!sheet_->cr_site_newcella())
-        return;
-    refresh();
-    grd_cella_->setCurrentIndex(cells_model_->index(cells_model_->grid_row(sheet_->current_cell), 0));
-}
-
-void qev_adatkarbantarto::add_frequency()
-{
-    store();
-    if (sheet_->chk_empty_tmpcella() && !sheet_->cr_site_newcella())
-        return;
-    sheet_row row;
-    for (const auto& f : tmpfrekvencia_def().fields)
-        row.values.insert(f.name, db::blank_value(f));
-    row.values.insert(QStringLiteral("cellaid"), sheet_->ocella.value(QStringLiteral("cellaid")));
-    row.values.insert(QStringLiteral("rgbhatter"), sheet_->ocella.value(QStringLiteral("rgbhatter")));
-    row.values.insert(QStringLiteral("txsavszkhz"), sheet_->osite.value(QStringLiteral("txsavszkhz")));
-    row.values.insert(QStringLiteral("rxsavszkhz"), sheet_->osite.value(QStringLiteral("rxsavszkhz")));
-    sheet_->frequencies.append(row);
-    refresh();
-    grd_freki_->setCurrentIndex(freq_model_->index(freq_model_->grid_row(int(sheet_->frequencies.size()) - 1), 0));
 }
 
 void qev_adatkarbantarto::show_focus(const save_focus& focus)

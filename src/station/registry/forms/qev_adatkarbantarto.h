@@ -24,6 +24,8 @@ namespace qaltin::station::registry {
 
 class sheet_rows_model;
 class sheet_grid;
+class cell_page;
+class tariff_container;
 
 class qev_adatkarbantarto : public QWidget {
     Q_OBJECT
@@ -73,6 +75,9 @@ public:
     void set_quick_edit_driver(std::function<void(QTableView&)> driver) { quick_edit_driver_ = std::move(driver); }
     // The link grid's double click: a new, undetermined link.
     void add_link();
+    // The cell page (its stand-ins for the tests) and the station page's tariff container.
+    cell_page& cells() { return *cell_page_; }
+    tariff_container& tariff() { return *tariff_; }
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -84,14 +89,11 @@ private:
     void build();
     QWidget* make_network_page();
     QWidget* make_station_page();
-    QWidget* make_cell_page();
+    QWidget* make_cell_page();  // cell_page.cpp builds it
     QWidget* make_vehicle_page();
     QLineEdit* line(record_binder& binder, const QString& field, int length, bool upper = false);
     number_edit* number(record_binder& binder, const QString& field, int places, int decimals);
     QLineEdit* owner_code_box(const QString& name, QLabel** name_label);
-    void cell_chosen(int grid_row);
-    void add_cell();
-    void add_frequency();
     void show_focus(const save_focus& focus);
     void settle();
     // Reads a network and station and shows them.
@@ -147,10 +149,8 @@ private:
     QList<QLineEdit*> period_boxes_;
     std::function<qint64(const struct choice_table&, qint64)> choice_chooser_;
     registry_map_link map_{QStringLiteral("fu_")};
-    sheet_grid* grd_cella_ = nullptr;
-    sheet_grid* grd_freki_ = nullptr;
-    sheet_rows_model* cells_model_ = nullptr;
-    sheet_rows_model* freq_model_ = nullptr;
+    cell_page* cell_page_ = nullptr;
+    tariff_container* tariff_ = nullptr;
     sheet_rows_model* links_model_ = nullptr;
     sheet_grid* link_grid_ = nullptr;
     bool resolving_ = false;
