@@ -14,6 +14,7 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -251,6 +252,16 @@ void cell_page::build(const code_list& locations)
     freq_label->setObjectName(QStringLiteral("lb_grd_freki"));
     box->addWidget(freq_label);
     box->addWidget(freqs, 1);
+    // The caption goes with its grid when the service hides it.
+    freqs->installEventFilter(this);
+    freq_label_ = freq_label;
+}
+
+bool cell_page::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grd_freki_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        freq_label_->setVisible(event->type() == QEvent::ShowToParent);
+    return QWidget::eventFilter(watched, event);
 }
 
 QLabel* cell_page::plain_label(const char* caption)

@@ -69,6 +69,9 @@ public:
     void set_station_chooser(std::function<qint64(const QString& mode)> chooser) { station_chooser_ = std::move(chooser); }
     void set_antenna_register(std::function<qint64(const QString& mode, qint64 antid)> call) { antenna_register_ = std::move(call); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build(const code_list& locations);
     QWidget* make_levels();
@@ -98,6 +101,7 @@ private:
     sheet_rows_model* freq_model_ = nullptr;
     QAbstractTableModel* directions_model_ = nullptr;
     QLabel* lb_erp_ = nullptr;
+    QLabel* freq_label_ = nullptr;
     QLineEdit* sat_name_ = nullptr;
     QList<QWidget*> cell_boxes_;  // enterable while there is a current cell
     std::function<qint64(const QString&)> station_chooser_;

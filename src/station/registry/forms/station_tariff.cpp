@@ -40,7 +40,7 @@ heff_editor installed_heff_editor(QWidget* parent)
 }
 
 tariff_container::tariff_container(registry_sheet& sheet, QWidget* parent)
-    : QGroupBox(QStringLiteral("Tarifa"), parent), sheet_(sheet), editor_(installed_heff_editor(parent))
+    : QGroupBox(parent), sheet_(sheet), editor_(installed_heff_editor(parent))
 {
     setObjectName(QStringLiteral("cont_tarifa"));
     auto* form = new QFormLayout(this);
@@ -79,6 +79,7 @@ tariff_container::tariff_container(registry_sheet& sheet, QWidget* parent)
         c->set_forrasvaltozo({[this, name] { return sheet_.osite.value(name); },
                               [this, name](const QVariant& v) { sheet_.osite.insert(name, v); }});
         c->init();
+        c->setMaximumWidth(c->fontMetrics().horizontalAdvance(QString(40, u'M')));
         binder_.combo(name, c);
         form->addRow(QString::fromUtf8(caption), c);
     }
