@@ -246,30 +246,28 @@ void cell_operations::recompute(const level_effect& effect)
         szamit_erpatlag();
 }
 
-void cell_operations::box_left(level_box box)
+template <typename Edit>
+void cell_operations::on_levels(Edit edit)
 {
     QVariantMap* row = current_row();
     if (!row)
         return;
     cell_levels levels = cell_levels::of(*row);
     cell_levels memory = cell_levels::of(sheet_.ocella);
-    const level_effect effect = registry::box_left(box, levels, memory, broadcast());
+    const level_effect effect = edit(levels, memory);
     levels.into(*row);
     memory.into(sheet_.ocella);
     recompute(effect);
 }
 
+void cell_operations::box_left(level_box box)
+{
+    on_levels([&](cell_levels& row, cell_levels& memory) { return registry::box_left(box, row, memory, broadcast()); });
+}
+
 void cell_operations::box_right_click(level_box box)
 {
-    QVariantMap* row = current_row();
-    if (!row)
-        return;
-    cell_levels levels = cell_levels::of(*row);
-    cell_levels memory = cell_levels::of(sheet_.ocella);
-    const level_effect effect = registry::box_right_click(box, levels, memory);
-    levels.into(*row);
-    memory.into(sheet_.ocella);
-    recompute(effect);
+    on_levels([&](cell_levels& row, cell_levels& memory) { return registry::box_right_click(box, row, memory); });
 }
 
 // ---- the antenna

@@ -67,6 +67,9 @@ private:
     QVariantMap* current_row();
     bool broadcast() const;
     void recompute(const level_effect& effect);
+    // Runs an edit of the current cell's levels with its memory record, then what it asks for.
+    template <typename Edit>
+    void on_levels(Edit edit);
     void take_first_frequency();
 
     registry_sheet& sheet_;

@@ -375,19 +375,9 @@ QWidget* qev_adatkarbantarto::make_network_page()
     auto* period = new QHBoxLayout;
     for (const auto& [field, suffix, tooltip] : {std::tuple{"uzemidotol", "-tól", "Időszakos üzem kezdete"},
                                                 std::tuple{"uzemidoig", "-ig", "Időszakos üzem vége"}}) {
-        auto* e = new QLineEdit(page);
-        e->setObjectName(QString::fromLatin1(field));
-        e->setInputMask(QStringLiteral("99.99;_"));
+        QLineEdit* e = period_box(page, QString::fromLatin1(field));
         e->setToolTip(QString::fromUtf8(tooltip));
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00MMM")));
         period_boxes_.append(e);
-        connect(e, &QLineEdit::editingFinished, this, [e] {
-            const QString refusal = check_period(e->text().remove(u'_'));
-            if (!refusal.isEmpty()) {
-                ui::message(refusal, ui::msg_warning);
-                e->setFocus();
-            }
-        });
         period->addWidget(e);
         period->addWidget(new QLabel(QString::fromUtf8(suffix), page));
     }

@@ -39,6 +39,22 @@ heff_editor installed_heff_editor(QWidget* parent)
     };
 }
 
+QLineEdit* period_box(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setInputMask(QStringLiteral("99.99;_"));
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00MMM")));
+    QObject::connect(e, &QLineEdit::editingFinished, e, [e] {
+        const QString refusal = check_period(e->text().remove(u'_'));
+        if (!refusal.isEmpty()) {
+            ui::message(refusal, ui::msg_warning);
+            e->setFocus();
+        }
+    });
+    return e;
+}
+
 tariff_container::tariff_container(registry_sheet& sheet, QWidget* parent)
     : QGroupBox(parent), sheet_(sheet), editor_(installed_heff_editor(parent))
 {
@@ -48,21 +64,11 @@ tariff_container::tariff_container(registry_sheet& sheet, QWidget* parent)
     auto* period = new QHBoxLayout;
     for (const auto& [field, suffix, status] : {std::tuple{"uzemidotol", "-tól", "Állomás időszakos üzemideje kezdete (hónap.nap)"},
                                                std::tuple{"uzemidoig", "-ig.", "Állomás időszakos üzemideje vége (hónap.nap)"}}) {
-        auto* e = new QLineEdit(this);
         // The network page has boxes of the same fields.
-        e->setObjectName(QStringLiteral("cont_tarifa.") + QString::fromLatin1(field));
+        QLineEdit* e = period_box(this, QStringLiteral("cont_tarifa.") + QString::fromLatin1(field));
         e->setProperty("field", QString::fromLatin1(field));
-        e->setInputMask(QStringLiteral("99.99;_"));
         e->setStatusTip(QString::fromUtf8(status));
-        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00MMM")));
         period_.append(e);
-        connect(e, &QLineEdit::editingFinished, this, [e] {
-            const QString refusal = check_period(e->text().remove(u'_'));
-            if (!refusal.isEmpty()) {
-                ui::message(refusal, ui::msg_warning);
-                e->setFocus();
-            }
-        });
         period->addWidget(e);
         period->addWidget(new QLabel(QString::fromUtf8(suffix), this));
     }

@@ -27,6 +27,10 @@ struct heff_editor_answer {
 using heff_editor = std::function<heff_editor_answer(const QList<heff_row>& heights, double eovx, double eovy)>;
 heff_editor installed_heff_editor(QWidget* parent);
 
+// A box of a yearly period end (month and day through the mask 99.99): a month or day out of
+// range is refused with its message as the box is left, and the cursor stays.
+QLineEdit* period_box(QWidget* parent, const QString& name);
+
 class tariff_container : public QGroupBox {
     Q_OBJECT
 public:
