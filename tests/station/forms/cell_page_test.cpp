@@ -10,6 +10,8 @@
 
 #include "registry_test_env.h"
 
+#include "shell/form_registry.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -173,6 +175,14 @@ TEST_F(CellPage, ThePowerBoxesKeepTheChain)
     EXPECT_DOUBLE_EQ(shown(*w, "rxcsill"), -11);
     EXPECT_DOUBLE_EQ(shown(*w, "erp"), 5.5);
     EXPECT_EQ(directions(*w)->model()->index(0, 3).data().toString(), QStringLiteral("5.50"));
+    // The power labels open the power conversion with the box's value in dBW.
+    QVariantList conversion;
+    shell::form_registry::instance().add(QStringLiteral("w_dbw_atszamito"),
+                                         [&](QWidget*, const QVariantList& args) { conversion = args; });
+    Q_EMIT w->findChild<station::clickable_label*>(QStringLiteral("lb_erp"))->clicked();
+    EXPECT_EQ(conversion, (QVariantList{5.5, QStringLiteral("dBW")}));
+    Q_EMIT w->findChild<station::clickable_label*>(QStringLiteral("lb_pado"))->clicked();
+    EXPECT_EQ(conversion, (QVariantList{20.0, QStringLiteral("dBW")}));
     // The right click on the total: power - ERP, and the next change counts from it.
     Q_EMIT box(*w, "txcsill")->customContextMenuRequested({});
     EXPECT_DOUBLE_EQ(shown(*w, "txcsill"), 14.5);

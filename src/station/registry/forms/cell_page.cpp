@@ -213,7 +213,8 @@ void cell_page::build(const code_list& locations)
             [this](const QModelIndex& now, const QModelIndex&) { cell_chosen(now.row()); });
     // An azimuth or a height typed moves the direction table.
     connect(cells_model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& at) {
-        if (!showing_ && ops_.cell_chosen(cells_model_->sheet_index(at.row())) != cell_change::none)
+        const int index = cells_model_->sheet_index(at.row());
+        if (!showing_ && index == sheet_.current_cell && ops_.cell_chosen(index) != cell_change::none)
             show_boxes();
     });
     grd_cella_ = cells;
@@ -528,8 +529,7 @@ void cell_page::store()
         cell_binder_.store(*row);
         row->insert(QStringLiteral("erpatlag"), average);  // shown, never typed
     }
-    if (sat_name_->isVisible() || sheet_.osite.contains(QStringLiteral("sat_name")))
-        sheet_.osite.insert(QStringLiteral("sat_name"), sat_name_->text());
+    sheet_.osite.insert(QStringLiteral("sat_name"), sat_name_->text());
 }
 
 void cell_page::loaded()
