@@ -583,6 +583,8 @@ void cell_page::add_frequency()
     row.values.insert(QStringLiteral("txsavszkhz"), sheet_.osite.value(QStringLiteral("txsavszkhz")));
     row.values.insert(QStringLiteral("rxsavszkhz"), sheet_.osite.value(QStringLiteral("rxsavszkhz")));
     sheet_.frequencies.append(row);
+    // The distances of the direction table follow the frequency just added.
+    sheet_.otmpfr = row.values;
     refresh();
     grd_freki_->setCurrentIndex(freq_model_->index(freq_model_->grid_row(int(sheet_.frequencies.size()) - 1), 0));
 }
