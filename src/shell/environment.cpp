@@ -142,6 +142,14 @@ outcome write_setup(radiokornyezet& env, const db::database& db)
     return {};
 }
 
+// A new setup table with the object as its first setup.
+outcome create_setup_table(radiokornyezet& env, const db::database& db)
+{
+    if (auto r = db.create_table(setup_def()); !r)
+        return r;
+    return write_setup(env, db);
+}
+
 // Rewrites one field of the object's setup row, if the row exists.
 void save_one_field(radiokornyezet& env, const char* field, const QVariant& value)
 {
@@ -245,7 +253,20 @@ QString radiokornyezet::open_kornyezetdbf()
     }
     last_open_error_.clear();
     const QString path = setup_file();
-    const bool file_exists = QFileInfo::exists(path);
+    bool file_exists = QFileInfo::exists(path);
+    if (!file_exists) {
+        // A new file is made whole, with its table and first setup, before it takes its name.
+        const auto made = db::database::create_file(path, [this](const db::database& db) { return create_setup_table(*this, db); });
+        if (!made) {
+            last_open_error_ = made.error();
+            return QStringLiteral("ERROR_CC_ENVDBF");
+        }
+        if (*made == db::database::new_file::made) {
+            aliases.open(env_alias);
+            return QStringLiteral("OK");
+        }
+        file_exists = true;  // another program made it meanwhile: it is read as it is
+    }
     auto opened = open_setup_file(path, true);
     if (!opened) {
         last_open_error_ = opened.error();
@@ -295,11 +316,7 @@ QString radiokornyezet::open_kornyezetdbf()
     } else {
         // The new table and its first setup land together, in one wait for the disk.
         db::transaction tr(db);
-        if (auto r = db.create_table(setup_def()); !r) {
-            last_open_error_ = r.error();
-            return QStringLiteral("ERROR_CC_ENVDBF");
-        }
-        if (auto r = write_setup(*this, db); !r) {
+        if (auto r = create_setup_table(*this, db); !r) {
             last_open_error_ = r.error();
             return QStringLiteral("ERROR_CC_ENVDBF");
         }

@@ -24,13 +24,6 @@ const db::table_def& def(const char* name)
     return *work_catalogue().table(QString::fromLatin1(name));
 }
 
-result<db::database> open_dir(const QString& dir)
-{
-    if (dir.isEmpty())
-        return result<db::database>::failure(QStringLiteral("A könyvtár nincs megadva."));
-    return db::database::open(db::directory_tables_path(dir));
-}
-
 // How an existing table is judged to need its tags.
 enum class tag_test {
     by_name,     // every tag of the catalogue must be present by name
@@ -94,13 +87,34 @@ outcome ensure_table(const db::database& db, const table_check& c)
     return db.create_missing_tags(t);
 }
 
-// The tables of one directory's file: what is missing is laid down in one transaction, so
-// that a first start waits for the disk once a file, not once a table, and a later start
-// that finds everything in place writes nothing. The work directory's file is laid down
-// again on every run and does not wait for the disk at all.
+// The tables of one directory's file. A file that is not there yet is laid down whole
+// under a name of its own and then renamed, waiting for the disk once (the work directory's
+// not at all). In a file that exists, what is missing is laid down in one transaction, so
+// that the disk is waited for once a file, not once a table, and a later start that finds
+// everything in place writes nothing. The work directory's file is laid down again on every
+// run and does not wait for the disk at all.
 outcome ensure_tables(const QString& dir, std::initializer_list<table_check> tables, bool work_directory = false)
 {
-    auto db = open_dir(dir);
+    if (dir.isEmpty())
+        return outcome::failure(QStringLiteral("A könyvtár nincs megadva."));
+    const QString file = db::directory_tables_path(dir);
+    if (!QFileInfo::exists(file)) {
+        const auto made = db::database::create_file(
+            file,
+            [&](const db::database& db) {
+                for (const table_check& c : tables)
+                    if (auto r = ensure_table(db, c); !r)
+                        return r;
+                return outcome();
+            },
+            work_directory ? db::database::flush::never : db::database::flush::once);
+        if (!made)
+            return outcome::failure(made.error());
+        if (*made == db::database::new_file::made)
+            return {};
+        // Another program made it meanwhile: it is checked as any file that was there.
+    }
+    auto db = db::database::open(file);
     if (!db)
         return outcome::failure(db.error());
     std::vector<table_check> todo;

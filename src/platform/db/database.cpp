@@ -3,6 +3,7 @@
 #include "platform/db/field_rules.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -12,6 +13,13 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qaltin::db {
 
@@ -37,6 +45,34 @@ sqlite3* raw_handle(const QSqlDatabase& db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// Closes the connection of a file; handles that still hold it see it closed.
+void close_state(database::shared_state& s)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(s.connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(s.connection);
+    s.closed = true;
+}
+
+// Gives a file in the same directory its new name without replacing a file that another
+// program made under that name meanwhile: 0, or the error number (EEXIST when it is taken).
+int rename_without_replacing(const QString& from, const QString& to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot be asked not to replace: look first.
+    if (::access(t.constData(), F_OK) == 0)
+        return EEXIST;
+    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
 QString sql_default(const field_def& f)
@@ -86,6 +122,11 @@ QString directory_tables_path(const QString& dir)
 QString container_path(const QString& dir, const QString& name)
 {
     return QDir(dir).filePath(name + QStringLiteral(".db"));
+}
+
+QString new_file_path(const QString& path)
+{
+    return path + QStringLiteral("-new");
 }
 
 QString index_name(const QString& table, const QString& tag)
@@ -165,18 +206,58 @@ result<database> database::open(const QString& file_path, mode m)
 void database::close_all()
 {
     const auto files = open_files();
-    for (const auto& weak : files) {
-        if (auto s = weak.lock(); s && !s->closed) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(s->connection, false);
-                if (db.isOpen())
-                    db.close();
-            }
-            QSqlDatabase::removeDatabase(s->connection);
-            s->closed = true;
-        }
-    }
+    for (const auto& weak : files)
+        if (auto s = weak.lock(); s && !s->closed)
+            close_state(*s);
     open_files().clear();
+}
+
+// The file is whole before it has its name, so that a name never stands for a half-made
+// file. The directory itself is not flushed after the rename: a new file that a power cut
+// takes away again is laid down anew by the next start, and the first change written into
+// it makes SQLite flush the directory together with its journal.
+result<database::new_file> database::create_file(const QString& path, const std::function<outcome(const database&)>& fill,
+                                                 flush f)
+{
+    using answer = result<new_file>;
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString building = new_file_path(target);
+    const QString shown = QDir::toNativeSeparators(target);
+    // What a start killed while building left behind is never more than a draft.
+    if (QFileInfo::exists(building) && !QFile::remove(building))
+        return answer::failure(QStringLiteral("Egy félbemaradt létrehozás ideiglenes fájlja nem törölhető: %1")
+                                   .arg(QDir::toNativeSeparators(building)));
+    outcome built;
+    {
+        auto db = open(building, mode::create);
+        if (!db)
+            return answer::failure(db.error());
+        const QString cannot_make = QStringLiteral("Az adatbázis nem hozható létre: %1\n").arg(shown);
+        if (!db->exec(QStringLiteral("PRAGMA journal_mode = OFF"))
+            || !db->exec(f == flush::once ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = OFF"))
+            || !db->begin())
+            built = outcome::failure(cannot_make + db->last_error());
+        else if (outcome r = fill(*db); !r)
+            built = r;
+        // Without a journal the commit writes the pages and, when asked, flushes the file.
+        else if (!db->commit())
+            built = outcome::failure(QStringLiteral("Az adatbázis nem írható ki: %1\n%2").arg(shown, db->last_error()));
+        if (!built && db->in_transaction())
+            db->rollback();
+        close_state(*db->state_);
+    }
+    if (!built) {
+        QFile::remove(building);
+        return answer::failure(built.error());
+    }
+    if (const int err = rename_without_replacing(building, target); err != 0) {
+        QFile::remove(building);
+        if (err == EEXIST)
+            return new_file::made_elsewhere;
+        return answer::failure(QStringLiteral("Az elkészült adatbázis nem kaphatja meg a nevét: %1\n%2")
+                                   .arg(shown, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    return new_file::made;
 }
 
 int database::open_connection_count()

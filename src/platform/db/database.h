@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 namespace qaltin::db {
@@ -21,6 +22,9 @@ namespace qaltin::db {
 // File of the free tables of a directory, and of a container in a directory.
 QString directory_tables_path(const QString& dir);
 QString container_path(const QString& dir, const QString& name);
+
+// The name a new database file is built under before it takes its own (see create_file).
+QString new_file_path(const QString& path);
 
 // Name of the SQLite index that holds a table's tag.
 QString index_name(const QString& table, const QString& tag);
@@ -49,6 +53,19 @@ public:
     // Opens (or creates) the SQLite file. An unreadable or corrupt file fails here with a
     // Hungarian text; nothing in the file is changed by a failed open.
     static result<database> open(const QString& file_path, mode m = mode::create);
+    // How a file laid down by create_file reaches the disk, and what became of it.
+    enum class flush { once, never };
+    enum class new_file { made, made_elsewhere };
+    // Lays down a database file that does not exist yet. `fill` builds it under the name
+    // new_file_path(path) in one transaction, without a journal and without waiting for the
+    // disk; the finished file goes to the disk in one flush (never, for a file whose tables are
+    // laid down again on every run) and then takes its own name in one step. A program killed
+    // meanwhile leaves no file under that name, never a half-made one, and the next call
+    // removes what it left under the other. made_elsewhere: another program made the file in
+    // the meantime, and it is left as that program made it. A fill that fails leaves no file,
+    // and its error is the answer.
+    static result<new_file> create_file(const QString& path, const std::function<outcome(const database&)>& fill,
+                                        flush f = flush::once);
     // Closes every connection that is still open (the exit sequence).
     static void close_all();
     static int open_connection_count();
