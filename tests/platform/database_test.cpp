@@ -3,14 +3,17 @@
 #include "common/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace qaltin::db;
+using qaltin::outcome;
 
 namespace {
 
@@ -365,4 +368,151 @@ TEST(database, a_table_name_with_a_quote_round_trips)
     EXPECT_EQ(db->tags(t.name + QStringLiteral("\"2")), QStringList{"nev"});
     EXPECT_TRUE(db->drop_table(t.name + QStringLiteral("\"2")).ok());
     EXPECT_TRUE(db->tables().isEmpty());
+}
+
+namespace {
+
+// A program in the middle of reading a file: it holds the file's read lock.
+class reading_program {
+public:
+    explicit reading_program(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(path);
+        if (db.open()) {
+            read_ = QSqlQuery(db);
+            read_.exec(QStringLiteral("BEGIN"));
+            read_.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            read_.next();
+        }
+    }
+    ~reading_program()
+    {
+        read_.finish();
+        read_.exec(QStringLiteral("ROLLBACK"));
+        read_ = QSqlQuery();
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    reading_program(const reading_program&) = delete;
+    reading_program& operator=(const reading_program&) = delete;
+
+private:
+    const QString name_ = QStringLiteral("reading_program");
+    QSqlQuery read_;
+};
+
+QString pragma(const database& db, const char* name)
+{
+    auto q = db.exec(QStringLiteral("PRAGMA ") + QString::fromLatin1(name));
+    return q && q->next() ? q->value(0).toString() : QString();
+}
+
+}  // namespace
+
+// A new file is built under a draft name and takes its own name only when whole; a draft
+// that a killed program left there is thrown away first. The file it becomes is an ordinary
+// one: its later changes go through a journal and wait for the disk.
+TEST(database, a_new_file_takes_its_name_only_when_whole)
+{
+    qaltin::testing::temp_dir dir;
+    const catalogue cat = sample();
+    const table_def& t = *cat.table(QStringLiteral("partner"));
+    const QString path = dir.file(QStringLiteral("x.db"));
+    ASSERT_TRUE(qaltin::testing::write_file(new_file_path(path), QByteArray("half a file from a killed start")));
+    bool seen_unnamed = false;
+    const auto made = database::create_file(path, [&](const database& db) {
+        seen_unnamed = !QFileInfo::exists(path) && db.path() == new_file_path(path);
+        if (auto r = db.create_table(t); !r)
+            return r;
+        auto ins = db.insert(t, {{QStringLiteral("nev"), QStringLiteral("első")}});
+        return ins ? outcome() : outcome::failure(ins.error());
+    });
+    ASSERT_TRUE(made.ok()) << made.error().toStdString();
+    EXPECT_EQ(*made, database::new_file::made);
+    EXPECT_TRUE(seen_unnamed);
+    EXPECT_FALSE(QFileInfo::exists(new_file_path(path)));
+
+    auto db = database::open(path, database::mode::existing);
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    EXPECT_EQ(pragma(*db, "integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(db->tags(t.name), (QStringList{"nev", "nevfreki"}));
+    EXPECT_EQ(db->row_count(t.name), 1);
+    EXPECT_EQ(pragma(*db, "journal_mode"), QStringLiteral("delete"));
+    EXPECT_EQ(pragma(*db, "synchronous"), QStringLiteral("2"));
+    EXPECT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("második")}}).ok());
+    EXPECT_EQ(db->row_count(t.name), 2);
+}
+
+// A file another program made while this one was building is left as it is.
+TEST(database, a_new_file_made_meanwhile_elsewhere_is_kept)
+{
+    qaltin::testing::temp_dir dir;
+    const QString path = dir.file(QStringLiteral("x.db"));
+    const QByteArray theirs("the other program's file");
+    const auto made = database::create_file(path, [&](const database& db) {
+        if (!qaltin::testing::write_file(path, theirs))
+            return outcome::failure(QStringLiteral("write"));
+        return db.exec(QStringLiteral("CREATE TABLE t (x)")) ? outcome() : outcome::failure(db.last_error());
+    });
+    ASSERT_TRUE(made.ok()) << made.error().toStdString();
+    EXPECT_EQ(*made, database::new_file::made_elsewhere);
+    EXPECT_EQ(qaltin::testing::read_file(path), theirs);
+    EXPECT_FALSE(QFileInfo::exists(new_file_path(path)));
+}
+
+// A new file that cannot be made whole is not made at all, and the answer says why.
+TEST(database, a_new_file_that_fails_leaves_nothing)
+{
+    struct failing {
+        const char* name;
+        std::function<void(const QString& path)> before;
+        std::function<outcome(const database&)> fill;
+        const char* error;
+    };
+    std::unique_ptr<reading_program> reader;
+    const auto ok_fill = [](const database& db) {
+        return db.exec(QStringLiteral("CREATE TABLE t (x)")) ? outcome() : outcome::failure(db.last_error());
+    };
+    const failing cases[] = {
+        {"the fill fails", {}, [](const database&) { return outcome::failure(QStringLiteral("A tábla hibás.")); },
+         "A tábla hibás."},
+        // Another program reads the draft: the commit cannot take the file for writing.
+        {"the commit is refused",
+         {},
+         [&reader](const database& db) {
+             reader = std::make_unique<reading_program>(db.path());
+             return db.exec(QStringLiteral("PRAGMA busy_timeout = 0")) && db.exec(QStringLiteral("CREATE TABLE t (x)"))
+                        ? outcome()
+                        : outcome::failure(db.last_error());
+         },
+         "nem írható ki"},
+        {"a draft cannot be thrown away",
+         [](const QString& path) {
+             QDir().mkpath(new_file_path(path));
+             qaltin::testing::write_file(new_file_path(path) + QStringLiteral("/inside"), "x");
+         },
+         ok_fill, "nem törölhető"},
+        {"the directory is missing", [](const QString& path) { QDir(QFileInfo(path).path()).removeRecursively(); }, ok_fill,
+         "könyvtára nem létezik"},
+    };
+    for (const failing& c : cases) {
+        SCOPED_TRACE(c.name);
+        qaltin::testing::temp_dir dir;
+        const QString path = dir.file(QStringLiteral("sub/x.db"));
+        QDir().mkpath(dir.file(QStringLiteral("sub")));
+        if (c.before)
+            c.before(path);
+        const bool draft_was_file = QFileInfo(new_file_path(path)).isFile() || !QFileInfo::exists(new_file_path(path));
+        const int connections = database::open_connection_count();
+        const auto made = database::create_file(path, c.fill);
+        ASSERT_FALSE(made.ok());
+        EXPECT_TRUE(made.error().contains(QString::fromUtf8(c.error))) << made.error().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        if (draft_was_file) {
+            EXPECT_FALSE(QFileInfo::exists(new_file_path(path)));
+        }
+        EXPECT_EQ(database::open_connection_count(), connections);
+        reader.reset();
+    }
 }
