@@ -1,15 +1,19 @@
 #include "common/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace qaltin::testing {
@@ -61,6 +65,37 @@ int run_program(const QString& program, const QStringList& args, QByteArray* out
 bool have_program(const QString& program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, unsigned delay_us)
+{
+    using answer = result<QList<QByteArray>>;
+    QProcess child;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    for (const QString& kv : env_vars)
+        pe.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+    child.setProcessEnvironment(pe);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForStarted())
+        return answer::failure(QStringLiteral("the child did not start"));
+    const QByteArray ready("ready\n");
+    QByteArray out;
+    while (!out.contains(ready)) {
+        if (!child.waitForReadyRead(30000))
+            return answer::failure(QStringLiteral("the child never got ready: ") + QString::fromLocal8Bit(child.readAllStandardError()));
+        out += child.readAllStandardOutput();
+    }
+    QThread::usleep(delay_us);
+    if (::kill(pid_t(child.processId()), SIGKILL) != 0 || !child.waitForFinished(30000))
+        return answer::failure(QStringLiteral("the child could not be killed"));
+    if (child.exitStatus() != QProcess::CrashExit)
+        return answer::failure(QStringLiteral("the child ended before it was killed: ")
+                               + QString::fromLocal8Bit(child.readAllStandardError()));
+    out += child.readAllStandardOutput();
+    QList<QByteArray> lines = out.mid(out.indexOf(ready) + ready.size()).split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
 }
 
 bool running_as_root()

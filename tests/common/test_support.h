@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the tests of every area.
 
+#include "platform/result.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +31,13 @@ bool write_file(const QString& path, const QByteArray& bytes);
 int run_program(const QString& program, const QStringList& args, QByteArray* output = nullptr,
                 int timeout_ms = 60000, const QString& working_dir = QString());
 bool have_program(const QString& program);
+
+// Runs one test of this very test program as a child process with extra environment
+// (NAME=value each), waits for its line "ready", kills it with SIGKILL `delay_us`
+// microseconds later, the way a power cut stops a program, and answers the lines it wrote
+// after "ready". A child that never got ready or ended by itself fails with its reason.
+result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, unsigned delay_us);
+
 bool running_as_root();
 // Gives up root for the user "nobody", with a home and a temporary directory of its own;
 // for a child process only, since it cannot be undone. Empty when done, else why not.

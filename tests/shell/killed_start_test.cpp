@@ -11,21 +11,15 @@
 #include "platform/db/database.h"
 #include "platform/message.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-
-#include <sys/types.h>
 
 using namespace qaltin;
 using namespace qaltin::shell;
@@ -135,26 +129,13 @@ TEST(killed_start, a_killed_first_start_leaves_whole_files)
     for (int kill = 1; kill <= kills_wanted && !HasFailure(); ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         qaltin::testing::temp_dir root;
-        QProcess child;
-        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-        pe.insert(QStringLiteral("QALTIN_KILLED_START_DIR"), root.path());
-        child.setProcessEnvironment(pe);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=killed_start_child.*")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready\n")) {
-            ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
-            out += child.readAllStandardOutput();
-        }
         // Anywhere within the first few start directories.
-        QThread::usleep(random.bounded(60000));
-        ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished(30000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-            << "the child ended before it was killed: " << child.readAllStandardError().toStdString();
-        out += child.readAllStandardOutput();
+        const auto lines = qaltin::testing::killed_child_lines(
+            QStringLiteral("killed_start_child.*"), {QStringLiteral("QALTIN_KILLED_START_DIR=") + root.path()},
+            random.bounded(60000));
+        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
         int finished = 0;
-        for (const QByteArray& line : out.split('\n'))
+        for (const QByteArray& line : *lines)
             if (line.startsWith("done "))
                 finished = line.mid(5).toInt();
 

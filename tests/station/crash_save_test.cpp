@@ -10,21 +10,15 @@
 #include "station/registers/berendezes_logic.h"
 #include "station/registers/partner_logic.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-
-#include <sys/types.h>
 
 using namespace qaltin;
 using namespace qaltin::station;
@@ -169,7 +163,8 @@ TEST(crash_save_child, saves_in_a_loop)
         hor.append({double(d), d / 20.0});
         ver.append({double(d), d / 10.0});
     }
-    said("ready", 0);
+    std::printf("ready\n");
+    std::fflush(stdout);
     QElapsedTimer running;
     running.start();
     for (qint64 round = first; running.elapsed() < 60000; ++round) {
@@ -220,30 +215,16 @@ TEST_F(crash_save, killed_saves_leave_whole_records)
     int kills_after_a_save = 0;
     qint64 finished_saves = 0;
     while (kills < kills_wanted && budget.elapsed() < 150000) {
-        QProcess child;
-        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-        pe.insert(QStringLiteral("QALTIN_CRASH_SAVE_DIR"), root);
-        pe.insert(QStringLiteral("QALTIN_CRASH_SAVE_FIRST"), QString::number(qint64(kills) * 100000));
-        child.setProcessEnvironment(pe);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=crash_save_child.*")});
-        ASSERT_TRUE(child.waitForStarted());
-        QByteArray out;
-        while (!out.contains("ready 0\n")) {
-            ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
-            out += child.readAllStandardOutput();
-        }
         // Anywhere within the first rounds of saves.
-        QThread::usleep(random.bounded(50000));
-        ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
-        ASSERT_TRUE(child.waitForFinished(30000));
-        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child ended before it was killed: "
-                                                            << child.readAllStandardError().toStdString();
+        const auto lines = qaltin::testing::killed_child_lines(
+            QStringLiteral("crash_save_child.*"),
+            {QStringLiteral("QALTIN_CRASH_SAVE_DIR=") + root,
+             QStringLiteral("QALTIN_CRASH_SAVE_FIRST=") + QString::number(qint64(kills) * 100000)},
+            random.bounded(50000));
+        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
         ++kills;
-        out += child.readAllStandardOutput();
         // The child's own lines after "ready": one a finished save.
-        QList<QByteArray> finished = out.mid(out.indexOf("ready 0\n") + 8).split('\n');
-        finished.removeAll(QByteArray());
+        const QList<QByteArray>& finished = *lines;
         finished_saves += finished.size();
         if (!finished.isEmpty())
             ++kills_after_a_save;
