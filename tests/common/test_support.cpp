@@ -67,16 +67,21 @@ bool have_program(const QString& program)
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
-result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, unsigned delay_us)
+void start_self(QProcess& child, const QString& filter, const QStringList& env_vars)
 {
-    using answer = result<QList<QByteArray>>;
-    QProcess child;
     QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
     for (const QString& kv : env_vars)
         pe.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
     child.setProcessEnvironment(pe);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+}
+
+result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, unsigned delay_us)
+{
+    using answer = result<QList<QByteArray>>;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    start_self(child, filter, env_vars);
     if (!child.waitForStarted())
         return answer::failure(QStringLiteral("the child did not start"));
     const QByteArray ready("ready\n");

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,6 +32,10 @@ bool write_file(const QString& path, const QByteArray& bytes);
 int run_program(const QString& program, const QStringList& args, QByteArray* output = nullptr,
                 int timeout_ms = 60000, const QString& working_dir = QString());
 bool have_program(const QString& program);
+
+// Starts one test of this very test program in `child`, with extra environment
+// (NAME=value each).
+void start_self(QProcess& child, const QString& filter, const QStringList& env_vars);
 
 // Runs one test of this very test program as a child process with extra environment
 // (NAME=value each), waits for its line "ready", kills it with SIGKILL `delay_us`

@@ -78,12 +78,8 @@ inline db::database create_tables(const QString& file, const db::catalogue& cat)
 inline int run_self(const QString& filter, const QStringList& env_vars, int timeout_ms = 120000)
 {
     QProcess p;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    for (const QString& kv : env_vars)
-        pe.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
-    p.setProcessEnvironment(pe);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+    start_self(p, filter, env_vars);
     if (!p.waitForFinished(timeout_ms))
         return -1000;
     return p.exitStatus() == QProcess::CrashExit ? -999 : p.exitCode();
