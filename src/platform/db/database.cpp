@@ -229,10 +229,10 @@ result<database::new_file> database::create_file(const QString& path, const std:
                                    .arg(QDir::toNativeSeparators(building)));
     outcome built;
     {
+        const QString cannot_make = QStringLiteral("Az adatbázis nem hozható létre: %1\n").arg(shown);
         auto db = open(building, mode::create);
         if (!db)
-            return answer::failure(db.error());
-        const QString cannot_make = QStringLiteral("Az adatbázis nem hozható létre: %1\n").arg(shown);
+            return answer::failure(cannot_make + db.error());
         if (!db->exec(QStringLiteral("PRAGMA journal_mode = OFF"))
             || !db->exec(f == flush::once ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = OFF"))
             || !db->begin())
