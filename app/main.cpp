@@ -3,6 +3,7 @@
 
 #include "geodesy/forms/geodesy_forms.h"
 #include "platform/ui/widget_interaction.h"
+#include "postal/forms/postal_forms.h"
 #include "shell/forms/startup.h"
 #include "station/forms/station_forms.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     qaltin::ui::install_widget_interaction();
     qaltin::geodesy::register_forms();
     qaltin::station::register_forms();
+    qaltin::postal::register_forms();
     return qaltin::shell::qelmo();
 }

@@ -8,6 +8,7 @@
 #include "shell/forms/main_window.h"
 #include "shell/menu_table.h"
 #include "station/forms/station_forms.h"
+#include "postal/forms/postal_forms.h"
 #include "platform/db/alias_registry.h"
 #include "platform/ui/widget_interaction.h"
 #include "station/registers/forms/register_frame_ui.h"
@@ -77,6 +78,7 @@ protected:
     {
         geodesy::register_forms();
         station::register_forms();
+        postal::register_forms();
     }
     // The main window with its menu, shown as large as the screen lets it.
     std::unique_ptr<shell::main_window> show_main_window()

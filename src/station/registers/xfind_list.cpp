@@ -1,6 +1,7 @@
 #include "station/registers/xfind_list.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/sort_key.h"
 #include "platform/text/text.h"
 #include "platform/message.h"
 #include "platform/xls/workbook.h"
@@ -17,21 +18,6 @@ namespace qaltin::station {
 namespace {
 
 using db::field_type;
-
-int fixed_width(const db::field_def& f)
-{
-    switch (f.type) {
-    case field_type::integer:
-    case field_type::date: return 10;
-    case field_type::numeric:
-    case field_type::floating:
-    case field_type::double_:
-    case field_type::currency: return f.width;
-    case field_type::logical: return 1;
-    case field_type::datetime: return 19;
-    default: return 0;
-    }
-}
 
 QString render(const db::field_def& f, const QVariant& v, int width)
 {
@@ -95,23 +81,25 @@ QString lookup(const std::optional<db::database>& registry, const QString& sql, 
 
 std::variant<sort_term, xf_refusal> xf_idx_getkey(const xf_field* field, int field_index, int current_length)
 {
-    if (!field)
-        return xf_refusal{QStringLiteral("Meghatározhatatlan a most bekapcsolt mező!")};
-    if (field->def && (field->def->type == field_type::memo || field->def->type == field_type::general))
-        return xf_refusal{QStringLiteral("Általános és memo mezőt nem lehet az indexbe tenni!")};
-    if (current_length >= xfind_max_key)
-        return xf_refusal{QStringLiteral("A jelenlegi index hossza már maximális hosszúságú, nem tehetek már hozzá más mezőt!")};
-    if (current_length > 110)
-        return xf_refusal{QStringLiteral("A rendezési logika elérte a maximális hosszát, újabb mezőt nem lehet hozzáadni"),
-                          ui::msg_info, QStringLiteral("Sajnálom, de ...")};
-    if (!field->def)
-        return xf_refusal{QStringLiteral("Erre a mezőre még nem készített fel a Gazdám! Kérem szóljon a fejlesztőnek!")};
-    if (field->def->type == field_type::character)
-        return sort_term{field_index, std::min({30, field->def->width, xfind_max_key - current_length})};
-    const int w = fixed_width(*field->def);
-    if (current_length + w > xfind_max_key)
-        return xf_refusal{QStringLiteral("A jelenlegi index már olyan hosszú, hogy az új taggal történő bővítése nem lehetséges!")};
-    return sort_term{field_index, w};
+    // The search window's own limits: a text part is cut to what is left of the 118
+    // characters, and a full key refuses the addition.
+    static const db::sort_key_rules rules = [] {
+        db::sort_key_rules r;
+        r.char_cut = xfind_max_key;
+        r.full_text = QStringLiteral("A rendezési logika elérte a maximális hosszát, újabb mezőt nem lehet hozzáadni");
+        r.full_code = ui::msg_info;
+        r.full_title = QStringLiteral("Sajnálom, de ...");
+        r.full_keeps_key = false;
+        return r;
+    }();
+    db::field_def unknown;
+    const db::field_def* def = field ? (field->def ? &*field->def : &unknown) : nullptr;
+    if (def == &unknown)
+        unknown.name = field->name;
+    const auto part = db::sort_key_part(def, current_length, rules, field && field->def.has_value());
+    if (const auto* r = std::get_if<db::key_refusal>(&part))
+        return xf_refusal{r->text, r->code, r->title};
+    return sort_term{field_index, std::get<db::sort_part>(part).width};
 }
 
 result<xfind_list> xfind_list::load(const db::database& db, const QString& table, const QMap<QString, QString>& captions)
@@ -285,20 +273,7 @@ void xfind_list::other_click()
 
 bool xfind_list::matches(const QString& key_value, const QString& pattern, bool case_sensitive)
 {
-    QString re;
-    for (const QChar c : pattern) {
-        if (c == u'*')
-            re += QStringLiteral(".*");
-        else if (c == u'?')
-            re += u'.';
-        else
-            re += QRegularExpression::escape(QString(c));
-    }
-    const QRegularExpression rx(QRegularExpression::anchoredPattern(re),
-                                (case_sensitive ? QRegularExpression::NoPatternOption
-                                                : QRegularExpression::CaseInsensitiveOption)
-                                    | QRegularExpression::DotMatchesEverythingOption);
-    return rx.match(key_value).hasMatch();
+    return db::key_pattern(pattern, case_sensitive).matches(key_value);
 }
 
 void xfind_list::rebuild_view()

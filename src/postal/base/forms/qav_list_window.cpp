@@ -1,0 +1,374 @@
+#include "postal/base/forms/qav_list_window.h"
+
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+
+#include "platform/db/field_rules.h"
+#include "platform/ui/form_host.h"
+#include "platform/text/text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qaltin::postal {
+
+namespace {
+
+QString shown(const db::field_def* f, const QVariant& v)
+{
+    if (!f || v.isNull() || !v.isValid())
+        return QString();
+    switch (f->type) {
+    case db::field_type::date: return text::format_date(v.toDate());
+    case db::field_type::datetime: return text::format_datetime(v.toDateTime());
+    case db::field_type::logical: return v.toBool() ? QStringLiteral("Igen") : QStringLiteral("Nem");
+    case db::field_type::numeric:
+    case db::field_type::floating:
+    case db::field_type::double_:
+    case db::field_type::currency:
+        return f->decimals ? QString::number(v.toDouble(), 'f', f->decimals) : QString::number(v.toLongLong());
+    default: return v.toString();
+    }
+}
+
+}  // namespace
+
+// --- model
+
+qav_list_model::qav_list_model(qav_list& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {}
+
+const QColor& qav_list_model::tabla_hbc_normal()
+{
+    static const QColor c(240, 240, 240);
+    return c;
+}
+
+const QColor& qav_list_model::tabla_hbc_aktiv()
+{
+    static const QColor c(222, 160, 165);
+    return c;
+}
+
+int qav_list_model::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : list_.row_count();
+}
+
+int qav_list_model::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(list_.def().columns.size());
+}
+
+QVariant qav_list_model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    const qav_list_column& c = list_.def().columns[index.column()];
+    const int f = list_.field_index(c.field);
+    return shown(f >= 0 ? &list_.fields()[f] : nullptr, list_.value_at(index.row(), c.field));
+}
+
+QVariant qav_list_model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= list_.def().columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const qav_list_column& c = list_.def().columns[section];
+    if (role == Qt::DisplayRole)
+        return c.caption;
+    if (role == Qt::BackgroundRole)
+        return QBrush(list_.is_key_field(c.field) ? tabla_hbc_aktiv() : tabla_hbc_normal());
+    return {};
+}
+
+void qav_list_model::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void qav_list_model::repaint_headers()
+{
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+// --- window
+
+qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(def.window_name);
+    setWindowTitle(def.caption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setMinimumSize(def.min_width, def.min_height);
+    setSizeGripEnabled(true);
+
+    // The load step: own environment and user, then the database.
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    list_ = std::make_unique<qav_list>(std::move(def), env, worker);
+    if (!args.isEmpty() && args.first().typeId() == QMetaType::QString)
+        list_->set_mode(args.first().toString());
+    for (int i = 1; i < args.size(); ++i)
+        list_->binds() << args[i];
+    if (list_->database_open() < 0)
+        kileptetes_ = true;
+
+    const qav_list_def& d = list_->def();
+    auto* layout = new QVBoxLayout(this);
+    lb_tabla_sorrend_ = new QLabel(QStringLiteral("Sorrend:"), this);
+    lb_tabla_sorrend_->setObjectName(QStringLiteral("lb_tabla_sorrend"));
+    layout->addWidget(lb_tabla_sorrend_);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("grd_list"));
+    grid_->setToolTip(QStringLiteral("A szerkeszteni kívánt sorra duplát kell kattintani."));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionsClickable(false);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->viewport()->installEventFilter(this);
+    model_ = new qav_list_model(*list_, this);
+    grid_->setModel(model_);
+    for (int i = 0; i < d.columns.size(); ++i)
+        grid_->setColumnHidden(i, !d.columns[i].visible);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(grid_, 1);
+
+    auto* bottom = new QHBoxLayout();
+    auto* lb_search = new QLabel(QStringLiteral("Keresett kifejezés: "), this);
+    lb_search->setObjectName(QStringLiteral("lb_searchstring"));
+    searchstring_ = new QLineEdit(this);
+    searchstring_->setObjectName(QStringLiteral("searchstring"));
+    searchstring_->installEventFilter(this);
+    cb_casesensitive_ = new QCheckBox(QStringLiteral("Kis/Nagy betű"), this);
+    cb_casesensitive_->setObjectName(QStringLiteral("cb_casesensitive"));
+    cb_casesensitive_->setStatusTip(QStringLiteral("Bekapcsolva megkülönbözteti kereséskor a kis és a nagy betűket"));
+    cb_casesensitive_->setToolTip(QStringLiteral("Kis/nagy betű megkülönböztetése"));
+    pb_new_ = new QPushButton(d.new_caption, this);
+    pb_new_->setObjectName(QStringLiteral("pb_new"));
+    pb_del_ = new QPushButton(d.del_caption, this);
+    pb_del_->setObjectName(QStringLiteral("pb_del"));
+    pb_select_ = new QPushButton(QStringLiteral("Kiválaszt"), this);
+    pb_select_->setObjectName(QStringLiteral("pb_select_recordid"));
+    pb_select_->hide();
+    auto* pb_esc = new QPushButton(this);
+    pb_esc->setObjectName(QStringLiteral("pb_esc"));
+    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    pb_esc->setToolTip(QStringLiteral("Kilépés"));
+    for (QPushButton* b : {pb_new_, pb_del_, pb_select_, pb_esc})
+        b->setAutoDefault(false);
+    bottom->addWidget(lb_search);
+    bottom->addWidget(searchstring_, 1);
+    bottom->addWidget(cb_casesensitive_);
+    bottom->addSpacing(12);
+    bottom->addWidget(pb_new_);
+    bottom->addWidget(pb_del_);
+    bottom->addWidget(pb_select_);
+    bottom->addWidget(pb_esc);
+    layout->addLayout(bottom);
+
+    connect(grid_, &QTableView::doubleClicked, this, [this] { edit_grd_currec(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
+        if (now.isValid())
+            list_->go_to_position(now.row());
+    });
+    connect(searchstring_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        list_->search(text, cb_casesensitive_->isChecked());
+        show_current();
+    });
+    connect(pb_new_, &QPushButton::clicked, this, [this] { new_record(); });
+    connect(pb_del_, &QPushButton::clicked, this, [this] { delete_currentrecord(); });
+    connect(pb_select_, &QPushButton::clicked, this, [this] { edit_grd_currec(); });
+    connect(pb_esc, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (kileptetes_)
+        return;
+    // Initialisation: the mode, the headers, the size and the search box.
+    if (list_->mode() == qav_mode_select && !d.select_caption.isEmpty()) {
+        setWindowTitle(d.select_caption);
+        pb_new_->hide();
+        pb_del_->hide();
+        pb_select_->show();
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(192, 192, 192));
+        setPalette(p);
+    }
+    if (d.edit_form.isEmpty()) {
+        pb_new_->setEnabled(false);
+    }
+    paint_headers();
+    int height = d.min_height;
+    if (const QWidget* main = ui::form_area() ? ui::form_area()->window() : nullptr)
+        height = std::max(height, int(main->height() * 0.94));
+    resize(std::max(d.min_width, 760), height);
+    show_current();
+    if (list_->current() > 0)
+        searchstring_->setText(list_->key_text(list_->current()));
+    else if (!list_->key().isEmpty())
+        searchstring_->setText(QString(db::sort_key_length(list_->key()), u' '));
+    searchstring_->selectAll();
+    searchstring_->setFocus();
+}
+
+qav_list_window::~qav_list_window()
+{
+    if (!closed_) {
+        closed_ = true;
+        list_->closewindow(qav_wizard_open());
+    }
+}
+
+void qav_list_window::done(int r)
+{
+    if (!closed_) {
+        closed_ = true;
+        list_->closewindow(qav_wizard_open());
+    }
+    QDialog::done(r);
+}
+
+bool qav_list_window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_->horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const int column = grid_->horizontalHeader()->logicalIndexAt(me->position().toPoint());
+        if (column >= 0)
+            tabla_header_mousedown(column, me->button(), me->modifiers());
+        return true;
+    }
+    if (watched == searchstring_ && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, searchstring_, [s = QPointer<QLineEdit>(searchstring_)] {
+            if (s)
+                s->selectAll();
+        });
+    return QDialog::eventFilter(watched, event);
+}
+
+void qav_list_window::paint_headers()
+{
+    setUpdatesEnabled(false);
+    model_->repaint_headers();
+    lb_tabla_sorrend_->setText(list_->key_captions());
+    setUpdatesEnabled(true);
+}
+
+void qav_list_window::show_current()
+{
+    const int pos = list_->current_position();
+    QSignalBlocker block(grid_->selectionModel());
+    if (pos < 0) {
+        grid_->selectionModel()->clear();
+    } else {
+        const QModelIndex at = model_->index(pos, 0);
+        grid_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        grid_->scrollTo(at);
+    }
+    grid_->viewport()->update();
+}
+
+void qav_list_window::tabla_header_mousedown(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const auto& columns = list_->def().columns;
+    if (column < 0 || column >= columns.size())
+        return;
+    const auto answer = list_->header_click(columns[column].field, button, modifiers);
+    if (answer.key_changed)
+        paint_headers();
+    if (answer.redraw) {
+        model_->reload();
+        show_current();
+    }
+}
+
+int qav_list_window::open_edit(const QVariant& id)
+{
+    const auto answer = shell::form_registry::instance().call(list_->def().edit_form, this, {id});
+    return answer ? answer->toInt() : 0;
+}
+
+void qav_list_window::after_edit(const QVariant& answer)
+{
+    if (answer.toInt() < 1)
+        return;
+    list_->refresh_by_id(answer);
+    if (list_->def().refresh == qav_refresh::rebuild)
+        paint_headers();
+    model_->reload();
+    show_current();
+}
+
+bool qav_list_window::edit_grd_currec()
+{
+    if (list_->mode() == qav_mode_select) {
+        win_return_ = list_->current_id().toInt();
+        accept();
+        return win_return_ >= 1;
+    }
+    if (list_->def().edit_form.isEmpty() || list_->current() <= 0)
+        return false;
+    const int saved = open_edit(list_->current_id());
+    after_edit(saved);
+    return saved >= 1;
+}
+
+void qav_list_window::new_record()
+{
+    if (list_->def().edit_form.isEmpty())
+        return;
+    after_edit(open_edit(0));
+}
+
+bool qav_list_window::delete_currentrecord()
+{
+    const bool gone = list_->delete_currentrecord();
+    if (gone) {
+        model_->reload();
+        show_current();
+    }
+    return gone;
+}
+
+bool qav_wizard_open()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == u"f_qav_wizard")
+            return true;
+    return false;
+}
+
+void qav_list_show(qav_list_def def, const QVariantList& args)
+{
+    auto* w = new qav_list_window(std::move(def), args);
+    if (w->kileptetes()) {
+        delete w;
+        return;
+    }
+    ui::show_form(w);
+}
+
+int qav_list_run(qav_list_def def, const QVariantList& args, QWidget* parent)
+{
+    qav_list_window w(std::move(def), args, parent);
+    if (w.kileptetes())
+        return w.win_return();
+    w.exec();
+    return w.win_return();
+}
+
+}  // namespace qaltin::postal

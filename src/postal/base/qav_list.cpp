@@ -1,0 +1,531 @@
+#include "postal/base/qav_list.h"
+
+#include "postal/base/qav_database.h"
+
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+#include "shell/windbcuse.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/db/field_rules.h"
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlRecord>
+
+namespace qaltin::postal {
+
+namespace {
+
+constexpr int page_size = 64;
+
+const QString problem = QStringLiteral("Probléma");
+const QString not_going_on = QStringLiteral("Ezért most nem folytatom.");
+
+QString quoted(const QString& name)
+{
+    return db::quote_identifier(name);
+}
+
+}  // namespace
+
+void qav_raise_wizard_refresh()
+{
+    if (auto* ctx = shell::app_context::current())
+        ctx->radioenv.qav_wizard_needdatarefresh = true;
+}
+
+qav_list::qav_list(qav_list_def def, const shell::radiokornyezet& env, const shell::dolgozo& worker)
+    : def_(std::move(def)), env_(env), worker_(worker)
+{
+}
+
+qav_list::~qav_list()
+{
+    closewindow(false);
+}
+
+int qav_list::field_index(const QString& name) const
+{
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const db::field_def* qav_list::field_def_of(const QString& name) const
+{
+    const int i = field_index(name);
+    return i >= 0 ? &fields_[i] : nullptr;
+}
+
+int qav_list::database_open()
+{
+    if (db::alias_registry::instance().is_open(def_.work_table)) {
+        ui::message(QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.").arg(def_.work_table)
+                        + u'\n' + not_going_on,
+                    ui::msg_warning, problem);
+        return -11;
+    }
+    if (const shell::dbc_container* c = shell::dbc_workspace::instance().current())
+        old_dbc_ = c->path;
+    const QString file = qav_dbc_file(env_);
+    switch (def_.open_way) {
+    case qav_open_way::check_and_release: {
+        const int r = dbc_qav_open(&env_, QStringLiteral("chk_"));
+        if (r < 0)
+            return -10;
+        // Only what this check opened is closed: a database another window holds stays.
+        if (r > 0)
+            qav_dbc_close(env_);
+        break;
+    }
+    case qav_open_way::reuse_when_open:
+        if (!qav_dbc_is_open(env_)) {
+            const int r = dbc_qav_open(&env_, QStringLiteral("chk_"));
+            if (r < 0)
+                return -10;
+            if (r > 0)
+                qav_dbc_close(env_);
+        }
+        break;
+    case qav_open_way::registered: {
+        if (shell::owindbcuse().dbc_open(def_.window_name, file, QStringLiteral("")) < 0)
+            return -14;
+        registered_ = true;
+        const int r = dbc_qav_open(&env_, QString());
+        if (r < 0)
+            return -10;
+        if (!shell::dbctable_useshared(env_.dir_path(env_.qav_dir_data), QString()))
+            return -15;
+        break;
+    }
+    case qav_open_way::query_only: break;
+    }
+
+    auto cat = db::catalogue::parse(def_.structure);
+    const QString tmp = env_.dir_path(env_.tmpdir);
+    if (!cat || !cat->table(def_.work_table) || tmp.isEmpty() || !QDir().mkpath(tmp))
+        return -21;
+    catalogue_ = std::make_unique<db::catalogue>(*cat);
+    fields_ = catalogue_->table(def_.work_table)->fields;
+    auto work = db::database::open(db::directory_tables_path(tmp));
+    if (!work) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!"), ui::msg_warning,
+                    def_.failure_title);
+        return -21;
+    }
+    work_ = *work;
+    if (const int r = run_query(binds_, def_.where); r < 0)
+        return r;
+    db::alias_registry::instance().open(def_.work_table);
+    alias_held_ = true;
+
+    if (!build_order(initial_key()))
+        return -21;
+    go_to_position(0);
+    return 1;
+}
+
+QList<db::sort_part> qav_list::initial_key() const
+{
+    QList<db::sort_part> key;
+    for (const auto& [field, width] : def_.initial_key) {
+        const auto part = db::sort_key_part(field_def_of(field), db::sort_key_length(key), db::postal_sort_rules());
+        if (const auto* p = std::get_if<db::sort_part>(&part)) {
+            db::sort_part made = *p;
+            if (width > 0)
+                made.width = std::min(width, made.width);
+            key << made;
+        }
+    }
+    return key;
+}
+
+int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_where)
+{
+    const auto failed = [&] {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!"), ui::msg_warning,
+                    def_.failure_title);
+        return -21;
+    };
+    const QString file = qav_dbc_file(env_);
+    if (!QFileInfo::exists(file))
+        return failed();
+    // The postal database is read through the work file's connection, so that the rows go
+    // from one table into the other without passing through the program.
+    if (!work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}))
+        return failed();
+    const db::table_def* def = catalogue_->table(def_.work_table);
+    QStringList cols;
+    for (const db::field_def& f : def->fields)
+        cols << quoted(f.name);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) ").arg(quoted(def_.work_table), cols.join(QStringLiteral(", ")))
+                  + def_.select;
+    if (!extra_where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + extra_where;
+    if (!def_.order_by.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + def_.order_by;
+    bool ok = work_.begin();
+    ok = ok && (!work_.table_exists(def_.work_table) || work_.drop_table(def_.work_table));
+    ok = ok && work_.create_table(*def);
+    ok = ok && work_.exec(sql, extra_binds);
+    ok = ok && work_.commit();
+    if (!ok && work_.in_transaction())
+        work_.rollback();
+    work_.exec(QStringLiteral("DETACH DATABASE qav"));
+    if (!ok)
+        return failed();
+    changed();
+    return 1;
+}
+
+bool qav_list::build_order(const QList<db::sort_part>& key)
+{
+    const QString index = quoted(db::index_name(def_.work_table, QStringLiteral("sorrend")));
+    const QString sql = db::sort_key_sql(key);
+    if (!work_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + index)
+        || !work_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, quoted(def_.work_table), sql)))
+        return false;
+    key_ = key;
+    key_sql_ = sql;
+    descending_ = false;
+    changed();
+    return true;
+}
+
+QString qav_list::order_sql(bool reverse) const
+{
+    const bool desc = descending_ != reverse;
+    return QStringLiteral(" ORDER BY %1 %2, rowid %2").arg(key_sql_, desc ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+}
+
+void qav_list::changed()
+{
+    pages_.clear();
+    auto q = work_.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(def_.work_table));
+    count_ = q && q->next() ? q->value(0).toInt() : 0;
+}
+
+QVariantList qav_list::row_at(int pos)
+{
+    if (pos < 0 || pos >= count_)
+        return {};
+    const int page = pos / page_size;
+    auto it = pages_.find(page);
+    if (it == pages_.end()) {
+        QList<QPair<qint64, QVariantList>> rows;
+        auto q = work_.exec(QStringLiteral("SELECT rowid, * FROM ") + quoted(def_.work_table) + order_sql()
+                                + QStringLiteral(" LIMIT ? OFFSET ?"),
+                            {page_size, page * page_size});
+        while (q && q->next()) {
+            QVariantList row;
+            for (int i = 0; i < fields_.size(); ++i)
+                row << db::from_stored(fields_[i], q->value(i + 1));
+            rows.append({q->value(0).toLongLong(), row});
+            ++rows_read_;
+        }
+        it = pages_.insert(page, rows);
+    }
+    const int at = pos % page_size;
+    return at < it->size() ? it->at(at).second : QVariantList();
+}
+
+QVariant qav_list::value_at(int pos, const QString& field)
+{
+    const int i = field_index(field);
+    const QVariantList row = row_at(pos);
+    return i >= 0 && i < row.size() ? row[i] : QVariant();
+}
+
+qint64 qav_list::rowid_at(int pos)
+{
+    if (pos < 0 || pos >= count_)
+        return 0;
+    row_at(pos);
+    const auto& page = pages_[pos / page_size];
+    const int at = pos % page_size;
+    return at < page.size() ? page[at].first : 0;
+}
+
+QString qav_list::key_text(qint64 rowid) const
+{
+    auto q = work_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)), {rowid});
+    return q && q->next() ? q->value(0).toString() : QString();
+}
+
+int qav_list::position_of(qint64 rowid) const
+{
+    if (rowid <= 0)
+        return -1;
+    auto k = work_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)), {rowid});
+    if (!k || !k->next())
+        return -1;
+    const QVariant key = k->value(0);
+    const QString before = descending_ ? QStringLiteral(">") : QStringLiteral("<");
+    auto q = work_.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 %3 ? OR (%2 = ? AND rowid %3 ?)")
+                            .arg(quoted(def_.work_table), key_sql_, before),
+                        {key, key, rowid});
+    return q && q->next() ? q->value(0).toInt() : -1;
+}
+
+void qav_list::go_to_position(int pos)
+{
+    current_ = rowid_at(pos);
+}
+
+QVariantMap qav_list::current_values()
+{
+    QVariantMap out;
+    const int pos = current_position();
+    const QVariantList row = row_at(pos);
+    for (int i = 0; i < row.size() && i < fields_.size(); ++i)
+        out.insert(fields_[i].name, row[i]);
+    return out;
+}
+
+QVariant qav_list::current_id()
+{
+    return current_values().value(def_.id_field);
+}
+
+QString qav_list::key_captions() const
+{
+    QStringList out;
+    for (const db::sort_part& p : key_) {
+        QString caption = QStringLiteral("???");
+        for (const qav_list_column& c : def_.columns)
+            if (c.visible && c.field.compare(p.field.name, Qt::CaseInsensitive) == 0)
+                caption = c.caption;
+        out << caption;
+    }
+    return out.join(QStringLiteral("+ "));
+}
+
+std::optional<QList<db::sort_part>> qav_list::tabla_idx_getkey(bool add, const QString& field)
+{
+    const auto changed_key = db::sort_key_change(key_, field_def_of(field), add, db::postal_sort_rules());
+    if (const auto* r = std::get_if<db::key_refusal>(&changed_key)) {
+        ui::message(r->text, r->code, r->title);
+        if (!r->keeps_key)
+            return std::nullopt;
+        return key_;
+    }
+    return std::get<QList<db::sort_part>>(changed_key);
+}
+
+qav_list::click_answer qav_list::header_click(const QString& field, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (button == Qt::RightButton && mods == Qt::NoModifier) {
+        const qint64 keep = current_;
+        descending_ = !descending_;
+        pages_.clear();
+        current_ = keep;
+        return {true, false};
+    }
+    const bool left = button == Qt::LeftButton;
+    if (!(left && (mods == Qt::NoModifier || mods == Qt::ControlModifier))) {
+        ui::status(QStringLiteral("Na erre a kombinációra még nem oktatott ki senki!"), 2000,
+                   left || button == Qt::RightButton);
+        return {};
+    }
+    const auto key = tabla_idx_getkey(mods == Qt::ControlModifier, field);
+    if (!key)
+        return {};
+    const qint64 keep = current_;
+    if (!build_order(*key))
+        return {};
+    current_ = keep > 0 ? keep : rowid_at(count_ - 1);
+    return {true, true};
+}
+
+void qav_list::search(const QString& typed, bool case_sensitive)
+{
+    const QString text = text::rtrim(typed);
+    const qint64 remembered = current_;
+    if (text.isEmpty()) {
+        current_ = remembered > 0 ? remembered : rowid_at(count_ - 1);
+        return;
+    }
+    if (key_.isEmpty()) {
+        ui::status(QStringLiteral("Nincs beállított rekord sorrend, így nem tudok keresni!"), 2000, true);
+        return;
+    }
+    const db::key_pattern pattern(text + u'*', case_sensitive);
+    auto q = work_.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(key_sql_, quoted(def_.work_table)) + order_sql());
+    while (q && q->next())
+        if (pattern.matches(q->value(1).toString())) {
+            current_ = q->value(0).toLongLong();
+            return;
+        }
+    if (remembered > 0) {
+        ui::status(QStringLiteral("Nem található ilyen kezdetű kifejezés!"), 2000, true);
+        current_ = remembered;
+    } else {
+        current_ = rowid_at(count_ - 1);
+    }
+}
+
+int qav_list::refresh_by_id(const QVariant& id)
+{
+    if (def_.refresh == qav_refresh::none)
+        return 1;
+    if (def_.refresh == qav_refresh::rebuild) {
+        if (const int r = run_query(binds_, def_.where); r < 0)
+            return r;
+        // The order goes back to the initial key.
+        if (!build_order(initial_key()))
+            return -21;
+        auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                .arg(quoted(def_.work_table), quoted(def_.id_field)),
+                            {id});
+        current_ = q && q->next() ? q->value(0).toLongLong() : 0;
+        return 1;
+    }
+    const QString file = qav_dbc_file(env_);
+    if (!QFileInfo::exists(file)) {
+        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n'
+                        + not_going_on,
+                    ui::msg_warning, problem);
+        return -12;
+    }
+    {
+        auto db = db::database::open(file, db::database::mode::existing);
+        for (const QString& t : def_.needed_tables)
+            if (!db || !db->table_exists(t)) {
+                ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az ") + u'\n' + t
+                                + QStringLiteral(".dbf tábla") + u'\n' + not_going_on,
+                            ui::msg_warning, problem);
+                return -13;
+            }
+    }
+    // The one record, read into a table of its own and moved into the work table from there.
+    const QString fresh = def_.work_table + QStringLiteral("_frissit");
+    const db::table_def* def = catalogue_->table(def_.work_table);
+    db::table_def fresh_def = *def;
+    fresh_def.name = fresh;
+    fresh_def.indexes.clear();
+    QStringList cols;
+    for (const db::field_def& f : def->fields)
+        cols << quoted(f.name);
+    const QString list = cols.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) ").arg(quoted(fresh), list) + def_.select + QStringLiteral(" WHERE ");
+    if (!def_.where.isEmpty())
+        sql += QStringLiteral("(") + def_.where + QStringLiteral(") AND ");
+    sql += def_.id_column + QStringLiteral(" = ? LIMIT 1");
+    const auto failed = [&] {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom frissíteni a táblázatot!"), ui::msg_warning,
+                    QStringLiteral("Bocsi, de ..."));
+        return -31;
+    };
+    if (!work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}))
+        return failed();
+    bool ok = work_.begin();
+    ok = ok && (!work_.table_exists(fresh) || work_.drop_table(fresh));
+    ok = ok && work_.create_table(fresh_def);
+    QVariantList binds = binds_;
+    binds << id;
+    ok = ok && work_.exec(sql, binds);
+    bool found = false;
+    if (ok) {
+        auto n = work_.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(fresh));
+        found = n && n->next() && n->value(0).toInt() > 0;
+    }
+    qint64 rowid = 0;
+    if (ok && found) {
+        auto existing = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                       .arg(quoted(def_.work_table), quoted(def_.id_field)),
+                                   {id});
+        ok = bool(existing);
+        if (ok && existing->next()) {
+            rowid = existing->value(0).toLongLong();
+            QStringList sets;
+            for (const QString& c : cols)
+                sets << QStringLiteral("%1 = (SELECT %1 FROM %2)").arg(c, quoted(fresh));
+            ok = bool(work_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                     .arg(quoted(def_.work_table), sets.join(QStringLiteral(", "))),
+                                 {rowid}));
+        } else if (ok) {
+            auto ins = work_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(def_.work_table), list, quoted(fresh)));
+            ok = bool(ins);
+            if (ok) {
+                auto last = work_.exec(QStringLiteral("SELECT last_insert_rowid()"));
+                rowid = last && last->next() ? last->value(0).toLongLong() : 0;
+            }
+        }
+    }
+    ok = ok && work_.drop_table(fresh);
+    ok = ok && work_.commit();
+    if (!ok && work_.in_transaction())
+        work_.rollback();
+    work_.exec(QStringLiteral("DETACH DATABASE qav"));
+    if (!ok || !found)
+        return failed();
+    changed();
+    current_ = rowid;
+    return 1;
+}
+
+bool qav_list::delete_currentrecord()
+{
+    if (!worker_.may_modify()) {
+        ui::message(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"),
+                    ui::msg_warning, QStringLiteral("Bocsi"));
+        return false;
+    }
+    const int pos = current_position();
+    if (pos < 0) {
+        ui::message(QStringLiteral("Előbb ki kell jelölni a törlendő sort!"), ui::msg_info, QStringLiteral("Info"));
+        return false;
+    }
+    if (!def_.delete_row || !def_.delete_row(*this, current_values()))
+        return false;
+    if (!work_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(def_.work_table)), {current_}))
+        return false;
+    changed();
+    // The next row takes the deleted one's place; after the last row the pointer is past the end.
+    current_ = rowid_at(pos);
+    return true;
+}
+
+void qav_list::closewindow(bool wizard_open)
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    pages_.clear();
+    if (work_.is_open() && !def_.work_table.isEmpty() && work_.table_exists(def_.work_table))
+        work_.drop_table(def_.work_table);
+    if (alias_held_)
+        db::alias_registry::instance().close(def_.work_table);
+    alias_held_ = false;
+    switch (def_.open_way) {
+    case qav_open_way::check_and_release:
+    case qav_open_way::query_only: break;
+    case qav_open_way::reuse_when_open:
+        if (mode_ != qav_mode_select && old_dbc_.isEmpty())
+            qav_dbc_close(env_);
+        break;
+    case qav_open_way::registered: {
+        const QString file = qav_dbc_file(env_);
+        if (registered_) {
+            shell::owindbcuse().dbc_close(def_.window_name, file);
+            if (!shell::owindbcuse().database(shell::windbcuse::absolute_path(file)))
+                qav_dbc_close(env_);
+        }
+        break;
+    }
+    }
+    if (mode_ != qav_mode_select || def_.open_way != qav_open_way::reuse_when_open) {
+        auto& ws = shell::dbc_workspace::instance();
+        if (shell::dbc_container* c = old_dbc_.isEmpty() ? nullptr : ws.find(old_dbc_))
+            ws.set_current(c);
+    }
+    if (wizard_open && def_.raises_wizard_flag && mode_ != qav_mode_select)
+        qav_raise_wizard_refresh();
+}
+
+}  // namespace qaltin::postal

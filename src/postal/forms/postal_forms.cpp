@@ -1,0 +1,12 @@
+#include "postal/forms/postal_forms.h"
+
+#include "postal/base/forms/qav_ceg_forms.h"
+
+namespace qaltin::postal {
+
+void register_forms()
+{
+    register_ceg_forms();
+}
+
+}  // namespace qaltin::postal

@@ -1,0 +1,192 @@
+// The provider windows as a person uses them: clicks on the list's headers, typing into the
+// search box, a new company entered through the edit window that the list opens, a refused
+// save that keeps what was typed, and the default-provider dialog.
+
+#include "../qav_list_support.h"
+
+#include "postal/base/forms/qav_ceg_forms.h"
+#include "postal/base/forms/qav_list_window.h"
+
+#include "platform/db/alias_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+using qaltin::testing::qav_program;
+
+namespace {
+
+struct forms : qav_program {
+    forms() { register_ceg_forms(); }
+};
+
+// Runs `act` on the modal window once it is shown.
+void when_modal(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        QTimer* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                poll->stop();
+                poll->deleteLater();
+                act(m);
+            }
+        });
+        poll->start(10);
+    });
+}
+
+QString grid_text(QTableView* grid, int row)
+{
+    return grid->model()->index(row, 0).data().toString();
+}
+
+void click_header(QTableView* grid, int column, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(column) + 5, h->height() / 2);
+    QTest::mousePress(h->viewport(), button, mods, at);
+    QTest::mouseRelease(h->viewport(), button, mods, at);
+}
+
+TEST(qav_ceg_list_window, header_clicks_search_and_a_new_company)
+{
+    forms t;
+    t.company(QStringLiteral("Béta"), 2);
+    t.company(QStringLiteral("Alfa"), 1);
+    ui::message_recorder rec(ui::id_yes);
+    qav_list_window w(qav_ceg_list_def());
+    ASSERT_FALSE(w.kileptetes());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("grd_list"));
+    auto* search = w.findChild<QLineEdit*>(QStringLiteral("searchstring"));
+    auto* order = w.findChild<QLabel*>(QStringLiteral("lb_tabla_sorrend"));
+    ASSERT_TRUE(grid && search && order);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Szolgáltató cégadatok megtekintése, karbantartása"));
+    EXPECT_EQ(order->text(), QStringLiteral("Szolgáltató cégjegyzék szerinti rövid neve"));
+    EXPECT_TRUE(grid->isColumnHidden(1));
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_EQ(search->text(), QStringLiteral("Alfa").leftJustified(30));
+    EXPECT_EQ(search->selectedText(), search->text()) << "typing replaces the first row's key";
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+              qav_list_model::tabla_hbc_aktiv());
+
+    // A right click on the header turns the order round; the colour stays.
+    click_header(grid, 0, Qt::RightButton);
+    EXPECT_EQ(grid_text(grid, 0), QStringLiteral("Béta"));
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(),
+              qav_list_model::tabla_hbc_aktiv());
+    // A left click builds the key again, ascending.
+    click_header(grid, 0, Qt::LeftButton);
+    EXPECT_EQ(grid_text(grid, 0), QStringLiteral("Alfa"));
+
+    // Typing finds the row in the grid.
+    search->setFocus();
+    search->selectAll();
+    QTest::keyClicks(search, QStringLiteral("b"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(search->text(), QStringLiteral("b"));
+
+    // "Új cég" opens the edit window; its save comes back into the list, in its place.
+    when_modal([](QWidget* m) {
+        m->findChild<QLineEdit*>(QStringLiteral("tb_cegnev"))->setText(QStringLiteral("Aranyhal Posta"));
+        m->findChild<QLineEdit*>(QStringLiteral("tb_quva_cegid"))->setText(QStringLiteral("33"));
+        m->findChild<QCheckBox*>(QStringLiteral("cb_jel_epsznh"))->setChecked(true);
+        m->findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
+    });
+    w.findChild<QPushButton*>(QStringLiteral("pb_new"))->click();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid_text(grid, 1), QStringLiteral("Aranyhal Posta"));
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ceg WHERE cegnev = 'Aranyhal Posta' AND quva_cegid = 33")), 1);
+
+    w.findChild<QPushButton*>(QStringLiteral("pb_esc"))->click();
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("ew_ceglist")));
+}
+
+TEST(qav_ceg_list_window, closes_at_once_while_its_work_table_is_in_use)
+{
+    forms t;
+    db::alias_guard held(QStringLiteral("ew_ceglist"));
+    ui::message_recorder rec;
+    qav_list_window w(qav_ceg_list_def());
+    EXPECT_TRUE(w.kileptetes());
+    EXPECT_EQ(w.win_return(), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Valami használja az 'ew_ceglist' munkaterületet")));
+}
+
+TEST(qav_ceg_edit_window, a_refused_save_keeps_what_was_typed)
+{
+    forms t;
+    t.company(QStringLiteral("Alfa"), 1);
+    ui::message_recorder rec(ui::id_no);
+    qav_ceg_edit w(0);
+    ASSERT_FALSE(w.kileptetes());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_TRUE(w.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    auto* name = w.findChild<QLineEdit*>(QStringLiteral("tb_cegnev"));
+    auto* id = w.findChild<QLineEdit*>(QStringLiteral("tb_quva_cegid"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("ab"));
+    id->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nagyon rövid a megadott érték! Mentésig javítani kell.")));
+    id->selectAll();
+    QTest::keyClicks(id, QStringLiteral("x12y"));
+    EXPECT_EQ(id->text(), QStringLiteral("12")) << "digits only";
+    w.findChild<QCheckBox*>(QStringLiteral("cb_jel_epsz"))->setChecked(true);
+    EXPECT_EQ(w.findChild<QCheckBox*>(QStringLiteral("cb_jel_epszh"))->text(),
+              QStringLiteral("Egyetemes postai  szolgáltatást helyettesítő postai szolgáltatás"));
+
+    EXPECT_FALSE(w.save(false));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("ab"));
+    EXPECT_EQ(id->text(), QStringLiteral("12"));
+    EXPECT_TRUE(w.findChild<QCheckBox*>(QStringLiteral("cb_jel_epsz"))->isChecked());
+
+    // Esc asks first; No keeps the window with its input.
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?")));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(name->text(), QStringLiteral("ab"));
+}
+
+TEST(qav_defszolgceg_window, the_chosen_company_becomes_the_default_provider)
+{
+    forms t;
+    t.company(QStringLiteral("Alfa"), 1);
+    const qint64 b = t.company(QStringLiteral("Béta"), 2, 0, 1, 0);
+    ui::message_recorder rec;
+    qav_defszolgceg_kijelol w;
+    ASSERT_FALSE(w.kileptetes());
+    w.show();
+    auto* combo = w.findChild<QComboBox*>(QStringLiteral("co_ceg"));
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    w.findChild<QPushButton*>(QStringLiteral("pb_kijeloles"))->click();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Meg kell adni a céget!")));
+    EXPECT_TRUE(w.isVisible());
+    combo->setCurrentIndex(1);
+    w.findChild<QPushButton*>(QStringLiteral("pb_kijeloles"))->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(t.ctx.radioenv.qav_defszolgaltatocegid, b);
+    EXPECT_EQ(t.ctx.radioenv.qav_defszolgaltatoceg_jel_epszh, 1);
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("set_ceg")));
+}
+
+}  // namespace
