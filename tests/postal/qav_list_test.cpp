@@ -214,7 +214,6 @@ TEST(qav_list, delete_frame)
     t.company(QStringLiteral("Béta"), 2);
     t.company(QStringLiteral("Cézár"), 3);
     t.put("halozat", {{"id_ceg", a}, {"kod_hsztip", "3"}, {"kod_heltip", "5"}});
-    t.ctx.radioenv.qav_defszolgaltatocegid = 2;
     t.open();
     ui::message_recorder rec(ui::id_no);
 
@@ -230,7 +229,8 @@ TEST(qav_list, delete_frame)
         EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező")));
     }
     t.open();
-    // The default provider is refused; No keeps the company.
+    // The default provider, chosen after the list opened, is refused; No keeps the company.
+    t.ctx.radioenv.qav_defszolgaltatocegid = 2;
     t.list->go_to_position(1);
     rec.clear();
     EXPECT_FALSE(t.list->delete_currentrecord());

@@ -120,7 +120,9 @@ qav_list_def qav_ceg_list_def()
     d.del_caption = QStringLiteral("Töröl");
     d.delete_row = [](qav_list& list, const QVariantMap& row) {
         const int cegid = row.value(QStringLiteral("cegid")).toInt();
-        if (cegid == list.env().qav_defszolgaltatocegid) {
+        // The default provider may have been chosen since the list opened: the running one counts.
+        const shell::radiokornyezet* run = running_env();
+        if (cegid == (run ? run : &list.env())->qav_defszolgaltatocegid) {
             ui::message(QStringLiteral("Az a cég nem törölhető, amelynek a szolgáltatási adatait épp kezeli!") + str_crlf
                             + QStringLiteral("A 'Szolgáltató kijelölése' menüpontban válasszon ki másik céget, és utána "
                                              "próbálja meg a törlést."),

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -196,6 +197,7 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     connect(pb_select_, &QPushButton::clicked, this, [this] { edit_grd_currec(); });
     connect(pb_esc, &QPushButton::clicked, this, &QDialog::reject);
 
+    opening_size_ = QSize(d.min_width, d.min_height);
     if (kileptetes_)
         return;
     // Initialisation: the mode, the headers, the size and the search box.
@@ -216,7 +218,8 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     int height = d.min_height;
     if (const QWidget* main = ui::form_area() ? ui::form_area()->window() : nullptr)
         height = std::max(height, int(main->height() * 0.94));
-    resize(std::max(d.min_width, 760), height);
+    opening_size_ = QSize(std::max(d.min_width, 760), height);
+    resize(opening_size_);
     show_current();
     if (list_->current() > 0)
         searchstring_->setText(list_->key_text(list_->current()));
@@ -360,6 +363,13 @@ void qav_list_show(qav_list_def def, const QVariantList& args)
         return;
     }
     ui::show_form(w);
+    // The list has no minimise or maximise button inside the main window either.
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            sub->show();
+            break;
+        }
 }
 
 int qav_list_run(qav_list_def def, const QVariantList& args, QWidget* parent)

@@ -59,6 +59,9 @@ public:
     void new_record();
     bool delete_currentrecord();
 
+    // The size the window opens with (94 % of the main window's height).
+    QSize sizeHint() const override { return opening_size_; }
+
 protected:
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -81,6 +84,7 @@ private:
     bool kileptetes_ = false;
     int win_return_ = 0;
     bool closed_ = false;
+    QSize opening_size_;
 };
 
 // Whether the postal wizard's window is open (closing lists then raise its refresh flag).
