@@ -89,12 +89,9 @@ int sort_key_find(const QList<sort_part>& key, const QString& field)
 std::variant<QList<sort_part>, key_refusal> sort_key_change(const QList<sort_part>& key, const field_def* field,
                                                             bool add, const sort_key_rules& rules)
 {
-    if (!field)
-        return key_refusal{QStringLiteral("Meghatározhatatlan a most bekapcsolt mező!")};
-    if (field->type == field_type::memo || field->type == field_type::general)
-        return key_refusal{QStringLiteral("Általános és memo mezőt nem lehet az indexbe tenni!")};
-    // Taking a part out is allowed however long the key has grown.
-    if (add) {
+    // Taking a part out is allowed however long the key has grown. (A field of no known type
+    // and a memo field are never parts: sort_key_part refuses them below.)
+    if (add && field) {
         if (const int at = sort_key_find(key, field->name); at >= 0) {
             if (key.size() == 1)
                 return key_refusal{QStringLiteral("Nem hagyom a rendezést teljesen kikapcsolni, ") + crlf

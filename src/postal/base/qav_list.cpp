@@ -72,24 +72,22 @@ int qav_list::database_open()
     if (const shell::dbc_container* c = shell::dbc_workspace::instance().current())
         old_dbc_ = c->path;
     const QString file = qav_dbc_file(env_);
-    switch (def_.open_way) {
-    case qav_open_way::check_and_release: {
+    // The check under "chk_"; only what it opened is closed again: a database another window
+    // holds stays open.
+    const auto check_and_release = [this] {
         const int r = dbc_qav_open(&env_, QStringLiteral("chk_"));
-        if (r < 0)
-            return -10;
-        // Only what this check opened is closed: a database another window holds stays.
         if (r > 0)
             qav_dbc_close(env_);
+        return r >= 0;
+    };
+    switch (def_.open_way) {
+    case qav_open_way::check_and_release:
+        if (!check_and_release())
+            return -10;
         break;
-    }
     case qav_open_way::reuse_when_open:
-        if (!qav_dbc_is_open(env_)) {
-            const int r = dbc_qav_open(&env_, QStringLiteral("chk_"));
-            if (r < 0)
-                return -10;
-            if (r > 0)
-                qav_dbc_close(env_);
-        }
+        if (!qav_dbc_is_open(env_) && !check_and_release())
+            return -10;
         break;
     case qav_open_way::registered: {
         if (shell::owindbcuse().dbc_open(def_.window_name, file, QStringLiteral("")) < 0)
