@@ -146,6 +146,13 @@ int main(int argc, char** argv)
     std::printf("  query into the work table and its order: %.3f s\n", queried);
     std::printf("  to the first screen: %.3f s\n", shown);
     std::printf("  rows the model read: %lld of %d\n", static_cast<long long>(w.list().rows_read()), w.list().row_count());
+    // A search that runs through every key text without a match, and one found at the end.
+    auto s = bench::clock_type::now();
+    w.list().search(QStringLiteral("nincs ilyen"), false);
+    std::printf("  search without a match: %.3f s\n", bench::seconds_since(s));
+    s = bench::clock_type::now();
+    const int at = w.list().position_of(w.list().rowid_at(w.list().row_count() - 1));
+    std::printf("  position of the last row: %.4f s (row %d)\n", bench::seconds_since(s), at);
     ui::set_interaction(nullptr);
     return 0;
 }

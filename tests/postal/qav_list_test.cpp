@@ -7,7 +7,11 @@
 #include "postal/base/qav_ceg.h"
 #include "postal/base/qav_list.h"
 
+#include "shell/dbctable.h"
+
 #include "platform/db/alias_registry.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +267,92 @@ TEST(qav_list, delete_frame)
     rec.clear();
     EXPECT_FALSE(t.list->delete_currentrecord());
     EXPECT_TRUE(rec.saw(QStringLiteral("Előbb ki kell jelölni a törlendő sort!")));
+}
+
+}  // namespace
+
+namespace {
+
+// The provider list's pieces under another work table, opened another way.
+qav_list_def variant(qav_open_way way, qav_refresh refresh = qav_refresh::row)
+{
+    qav_list_def d = qav_ceg_list_def();
+    d.window_name = QStringLiteral("proba_list");
+    d.work_table = QStringLiteral("ew_probalist");
+    d.structure.replace(QStringLiteral("table ew_ceglist"), QStringLiteral("table ew_probalist"));
+    d.open_way = way;
+    d.refresh = refresh;
+    return d;
+}
+
+TEST(qav_list, ways_of_opening_the_database_and_the_callers_database_restored)
+{
+    provider_list t;
+    t.company(QStringLiteral("Alfa"), 1);
+    // The caller's database, current before the list opens.
+    qaltin::testing::temp_dir other;
+    auto caller = *db::database::open(other.file(QStringLiteral("masik.db")));
+    auto& ws = shell::dbc_workspace::instance();
+    ws.open(QStringLiteral("masik"), caller, db::catalogue());
+    const QString caller_path = ws.current()->path;
+
+    for (qav_open_way way : {qav_open_way::check_and_release, qav_open_way::reuse_when_open, qav_open_way::registered,
+                             qav_open_way::query_only}) {
+        SCOPED_TRACE(int(way));
+        qav_list list(variant(way), t.ctx.radioenv, t.ctx.cur_user);
+        ASSERT_EQ(list.database_open(), 1);
+        EXPECT_EQ(list.row_count(), 1);
+        // Only the registered list holds the postal database while it is open.
+        EXPECT_EQ(qav_dbc_is_open(t.env), way == qav_open_way::registered);
+        list.closewindow(false);
+        EXPECT_FALSE(qav_dbc_is_open(t.env));
+        ASSERT_NE(ws.current(), nullptr);
+        EXPECT_EQ(ws.current()->path, caller_path);
+    }
+}
+
+TEST(qav_list, a_query_that_fails_leaves_no_work_table_behind)
+{
+    provider_list t;
+    qav_list_def d = variant(qav_open_way::query_only);
+    d.select.replace(QStringLiteral("qav.ceg"), QStringLiteral("qav.nincs_ilyen"));
+    ui::message_recorder rec;
+    {
+        qav_list list(d, t.ctx.radioenv, t.ctx.cur_user);
+        EXPECT_EQ(list.database_open(), -21);
+        EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!")));
+        EXPECT_FALSE(db::alias_registry::instance().is_open(d.work_table));
+        EXPECT_FALSE(list.work().table_exists(d.work_table));
+    }
+    // The postal database missing from its directory stops a row refresh before anything changes.
+    qav_list list(variant(qav_open_way::query_only), t.ctx.radioenv, t.ctx.cur_user);
+    ASSERT_EQ(list.database_open(), 1);
+    ASSERT_TRUE(QFile::remove(t.qav_file()));
+    rec.clear();
+    EXPECT_EQ(list.refresh_by_id(1), -12);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!")));
+}
+
+TEST(qav_list, a_rebuild_refresh_returns_to_the_initial_key)
+{
+    provider_list t;
+    t.company(QStringLiteral("Alfa"), 2);
+    t.company(QStringLiteral("Béta"), 1);
+    qav_list list(variant(qav_open_way::query_only, qav_refresh::rebuild), t.ctx.radioenv, t.ctx.cur_user);
+    ASSERT_EQ(list.database_open(), 1);
+    ui::message_recorder rec;
+    list.header_click(QStringLiteral("quva_cegid"), Qt::LeftButton, Qt::NoModifier);
+    list.header_click(QStringLiteral("quva_cegid"), Qt::RightButton, Qt::NoModifier);
+    const qint64 c = t.company(QStringLiteral("Cézár"), 3);
+    ASSERT_EQ(list.refresh_by_id(c), 1);
+    EXPECT_FALSE(list.descending());
+    EXPECT_TRUE(list.is_key_field(QStringLiteral("cegnev")));
+    EXPECT_FALSE(list.is_key_field(QStringLiteral("quva_cegid")));
+    EXPECT_EQ(list.row_count(), 3);
+    EXPECT_EQ(list.current_position(), 2);
+    // An id the query no longer gives leaves the pointer past the end.
+    ASSERT_EQ(list.refresh_by_id(999), 1);
+    EXPECT_EQ(list.current(), 0);
 }
 
 }  // namespace

@@ -116,6 +116,8 @@ int qav_list::database_open()
         return -21;
     }
     work_ = *work;
+    // The work directory's file is laid down again on every run: its writes need not wait for the disk.
+    work_.write_without_disk_sync();
     if (const int r = run_query(binds_, def_.where); r < 0)
         return r;
     db::alias_registry::instance().open(def_.work_table);
@@ -262,8 +264,11 @@ int qav_list::position_of(qint64 rowid) const
     if (!k || !k->next())
         return -1;
     const QVariant key = k->value(0);
+    // The rows before it: those of a smaller key text, then those of the same key text stored
+    // before it (each count a range of the order's index).
     const QString before = descending_ ? QStringLiteral(">") : QStringLiteral("<");
-    auto q = work_.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 %3 ? OR (%2 = ? AND rowid %3 ?)")
+    auto q = work_.exec(QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE %2 %3 ?) + "
+                                       "(SELECT count(*) FROM %1 WHERE %2 = ? AND rowid %3 ?)")
                             .arg(quoted(def_.work_table), key_sql_, before),
                         {key, key, rowid});
     return q && q->next() ? q->value(0).toInt() : -1;

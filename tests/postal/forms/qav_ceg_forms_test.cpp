@@ -128,6 +128,38 @@ TEST(qav_ceg_list_window, closes_at_once_while_its_work_table_is_in_use)
     EXPECT_TRUE(rec.saw(QStringLiteral("Valami használja az 'ew_ceglist' munkaterületet")));
 }
 
+TEST(qav_ceg_list_window, an_empty_list_holds_the_blank_key_text)
+{
+    forms t;
+    qav_list_window w(qav_ceg_list_def());
+    ASSERT_FALSE(w.kileptetes());
+    EXPECT_EQ(w.model()->rowCount(), 0);
+    EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("searchstring"))->text(), QString(30, u' '));
+}
+
+TEST(qav_list_window_select, picking_answers_the_rows_id)
+{
+    forms t;
+    t.company(QStringLiteral("Alfa"), 1);
+    const qint64 b = t.company(QStringLiteral("Béta"), 2);
+    qav_list_def d = qav_ceg_list_def();
+    d.select_caption = QStringLiteral("Szolgáltató kiválasztása");
+    ui::message_recorder rec;
+    qav_list_window w(d, {qav_mode_select});
+    ASSERT_FALSE(w.kileptetes());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Szolgáltató kiválasztása"));
+    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("pb_new"))->isHidden());
+    EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("pb_del"))->isHidden());
+    EXPECT_FALSE(w.findChild<QPushButton*>(QStringLiteral("pb_select_recordid"))->isHidden());
+    EXPECT_EQ(w.palette().color(QPalette::Window), QColor(192, 192, 192));
+    w.grid()->setCurrentIndex(w.model()->index(1, 0));
+    t.ctx.radioenv.qav_wizard_needdatarefresh = false;
+    w.findChild<QPushButton*>(QStringLiteral("pb_select_recordid"))->click();
+    EXPECT_EQ(w.win_return(), b);
+    EXPECT_FALSE(t.ctx.radioenv.qav_wizard_needdatarefresh) << "picking raises no refresh";
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("ew_ceglist")));
+}
+
 TEST(qav_ceg_edit_window, a_refused_save_keeps_what_was_typed)
 {
     forms t;
