@@ -99,6 +99,25 @@ TEST(qav_ceg_edit, checks_of_a_new_company)
     }
 }
 
+TEST(qav_ceg_edit, an_existing_company_may_not_take_anothers_name_or_id)
+{
+    editor t;
+    t.company(QStringLiteral("Alfa"), 1);
+    const qint64 b = t.company(QStringLiteral("Béta"), 2);
+    ui::message_recorder rec;
+    auto e = t.edit(int(b));
+    e->oceg.cegnev = QStringLiteral("ALFA ");
+    EXPECT_FALSE(e->adatmentes(false).saved);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A megadott név már rögzítve van egy másik cég részére!\r\nKérem módosítsa az értéket!")));
+    e->oceg.cegnev = QStringLiteral(" béta");  // its own name, in other letters
+    e->oceg.quva_cegid = 1;
+    EXPECT_FALSE(e->adatmentes(false).saved);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A megadott azonosító már rögzítve van egy másik cég részére!")));
+    e->oceg.quva_cegid = 2;
+    EXPECT_TRUE(e->adatmentes(false).saved);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ceg WHERE cegid = ? AND cegnev = 'béta'"), {b}), 1);
+}
+
 TEST(qav_ceg_edit, a_failed_insert_keeps_the_window)
 {
     editor t;

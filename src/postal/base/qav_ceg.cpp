@@ -348,22 +348,21 @@ qav_ceg_edit_logic::save_answer qav_ceg_edit_logic::adatmentes(bool select)
         q && q->next())
         same_id = q->value(0).toInt();
     const bool is_new = oceg.cegid < 1;
-    if (same_name && (is_new || same_name != oceg.cegid)) {
-        ui::message(is_new ? QStringLiteral("A megadott név már szerepel az adatbázisban!") + str_crlf
+    // A name or authority id that another company has: `what` names it in the message.
+    const auto taken = [&](int found, const QString& what) {
+        if (!found || (!is_new && found == oceg.cegid))
+            return false;
+        ui::message(is_new ? QStringLiteral("A megadott %1 már szerepel az adatbázisban!").arg(what) + str_crlf
                                  + QStringLiteral("Kérem adjon meg másik értéket!")
-                           : QStringLiteral("A megadott név már rögzítve van egy másik cég részére!") + str_crlf
+                           : QStringLiteral("A megadott %1 már rögzítve van egy másik cég részére!").arg(what) + str_crlf
                                  + QStringLiteral("Kérem módosítsa az értéket!"),
                     ui::msg_warning, duplikacio);
+        return true;
+    };
+    if (taken(same_name, QStringLiteral("név")))
         return {false, focus::name};
-    }
-    if (same_id && (is_new || same_id != oceg.cegid)) {
-        ui::message(is_new ? QStringLiteral("A megadott azonosító már szerepel az adatbázisban!") + str_crlf
-                                 + QStringLiteral("Kérem adjon meg másik értéket!")
-                           : QStringLiteral("A megadott azonosító már rögzítve van egy másik cég részére!") + str_crlf
-                                 + QStringLiteral("Kérem módosítsa az értéket!"),
-                    ui::msg_warning, duplikacio);
+    if (taken(same_id, QStringLiteral("azonosító")))
         return {false, focus::authority_id};
-    }
     if (!is_new) {
         auto q = db->exec(QStringLiteral("SELECT 1 FROM ceg WHERE cegid = ?"), {oceg.cegid});
         if (!q || !q->next()) {
