@@ -8,7 +8,7 @@ BUILD_DIR="${QALTIN_BUILD_DIR:-$QALTIN_ROOT/build}"
 RUNTIME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev
-  libgl-dev libsqlite3-dev
+  libgl-dev libsqlite3-dev libxml2-dev
   fonts-dejavu-core qt6-translations-l10n
 )
 TEST_PACKAGES=(

@@ -579,6 +579,11 @@ result<int> database::update(const table_def& def, const QVariantMap& values, co
     return q->numRowsAffected();
 }
 
+sqlite3* database::handle() const
+{
+    return is_open() ? raw_handle(sql()) : nullptr;
+}
+
 bool database::in_transaction() const
 {
     if (!is_open())

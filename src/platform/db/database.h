@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace qaltin::db {
 
 // File of the free tables of a directory, and of a container in a directory.
@@ -74,6 +76,9 @@ public:
     QString path() const;
     QSqlDatabase sql() const;
     QSqlQuery query() const { return QSqlQuery(sql()); }
+    // The connection's SQLite handle, for statements prepared once and run for many rows;
+    // nullptr when the file is not open.
+    sqlite3* handle() const;
     // Runs a statement with bound values; on failure answers the error.
     result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
     QString last_error() const { return last_error_; }

@@ -1,0 +1,47 @@
+#include "station/exchange/exchange_database.h"
+
+#include <QDir>
+
+namespace qaltin::station::exchange {
+
+const db::catalogue& exchange_catalogue()
+{
+    static const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/spectraexchange.schema"));
+    return cat;
+}
+
+QString exchange_db_dir(const QString& tmpdir)
+{
+    return QDir(tmpdir).filePath(exchange_db_dir_name);
+}
+
+QString exchange_db_path(const QString& tmpdir)
+{
+    return db::container_path(exchange_db_dir(tmpdir), exchange_db_name);
+}
+
+result<db::database> qev_create_spexch_dbc(const QString& directory)
+{
+    const QString failed = QStringLiteral("Az XML csere adatbázis nem hozható létre (%1): %2");
+    const QString path = db::container_path(directory, exchange_db_name);
+    auto opened = db::database::open(path);
+    if (!opened)
+        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), opened.error()));
+    const db::database& d = *opened;
+    if (auto r = d.write_without_disk_sync(); !r)
+        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), r.error()));
+    db::transaction tx(d);
+    if (!tx.active())
+        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), d.last_error()));
+    for (const QString& table : d.tables())
+        if (auto r = d.drop_table(table); !r)
+            return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), r.error()));
+    for (const db::table_def& t : exchange_catalogue().tables())
+        if (auto r = d.create_table(t); !r)
+            return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), r.error()));
+    if (!tx.commit())
+        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), tx.error()));
+    return *opened;
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,31 @@
+#pragma once
+// The exchange database `spectraexchange`: the scratch store between a SPECTRAexchange file
+// and the station registry, the SQLite file spectraexchange.db in the work directory's
+// "spexch_dbc". Its 19 tables are declared in the catalogue refdata/schema/spectraexchange.schema
+// and laid down empty, in their order, for every file read: whatever the file held before
+// is gone, and a failure leaves the file as it was.
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/result.h"
+
+#include <QString>
+
+namespace qaltin::station::exchange {
+
+inline const QString exchange_db_dir_name = QStringLiteral("spexch_dbc");
+inline const QString exchange_db_name = QStringLiteral("spectraexchange");
+
+// The catalogue of the 19 tables, in their order of creation.
+const db::catalogue& exchange_catalogue();
+
+// The directory of the exchange database under a work directory, and its file.
+QString exchange_db_dir(const QString& tmpdir);
+QString exchange_db_path(const QString& tmpdir);
+
+// qev_create_spexch_dbc: opens (or creates) spectraexchange.db in the directory, which must
+// exist, drops every table it holds and creates the 19 tables with their tags, in one
+// transaction. The scratch file does not wait for the disk while it stays open.
+result<db::database> qev_create_spexch_dbc(const QString& directory);
+
+}  // namespace qaltin::station::exchange

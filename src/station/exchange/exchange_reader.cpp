@@ -1,0 +1,813 @@
+#include "station/exchange/exchange_reader.h"
+
+#include "station/exchange/exchange_database.h"
+#include "station/exchange/exchange_format.h"
+
+#include "platform/message.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qaltin::station::exchange {
+
+namespace {
+
+// The tables in the catalogue's order; a record element is its table's name in upper case.
+enum table_id : int {
+    t_application,
+    t_address,
+    t_billing,
+    t_station,
+    t_horizontal_elevation,
+    t_eff_height,
+    t_transmitter,
+    t_equip_detail,
+    t_antenna_pattern,
+    t_filters,
+    t_filter,
+    t_frequency,
+    t_sharedlink,
+    t_coordinated_frequency,
+    t_receiver,
+    t_equip_emission,
+    t_aircraft,
+    t_ship,
+    t_attachment,
+    table_count
+};
+
+// Elements that are no table of their own.
+constexpr int k_other = -1;
+constexpr int k_root = -2;
+constexpr int k_patterns = -3;  // ANTENNA_PATTERNS: opens a pattern group of its equipment
+
+// The record elements whose start-tag attributes fill their record.
+constexpr std::array<bool, table_count> takes_attributes = {
+    true,  true,  true,  true, false, false, true,  false, false, true,
+    false, true,  false, true, true,  false, true,  true,  false,
+};
+
+constexpr qsizetype block_size = 256 * 1024;
+
+struct table_info {
+    const db::table_def* def = nullptr;
+    QString element;                  // the record element's name
+    QHash<QByteArray, int> fields;    // every field by its name
+    QHash<QByteArray, int> fillable;  // C and M fields a leaf may fill, by lower-case name
+    std::vector<int> widths;          // per field: C width, 0 for a memo, -1 for a key (I)
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;   // the same fields, by rowid
+    QHash<const xmlChar*, int> name_cache;  // leaf name (interned by the parser) → fillable field
+
+    int field(const char* name) const { return fields.value(QByteArray::fromRawData(name, int(qstrlen(name))), -1); }
+};
+
+struct record {
+    int table = 0;
+    std::vector<std::string> texts;
+    std::vector<qint64> keys;
+    qint64 rowid = 0;  // the row once stored
+};
+
+struct open_element {
+    const xmlChar* name = nullptr;
+    int kind = k_other;
+    record* rec = nullptr;
+    int leaf_field = -1;  // the parent record's field this element fills as a leaf
+    bool empty = false;   // written as an empty-element tag
+};
+
+// The network's field that holds the address of a role.
+const char* role_field(address_role role)
+{
+    switch (role) {
+    case address_role::owner: return "adrid_tulajdonos";
+    case address_role::operator_: return "adrid_uzemelteto";
+    case address_role::payer: return "adrid_fizeto";
+    case address_role::sender: return "adrid_bekuldo";
+    case address_role::contact: return "adrid_ugyintezo";
+    case address_role::designer: return "adrid_tervezo";
+    default: return nullptr;
+    }
+}
+
+QString name_text(const xmlChar* name)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(name));
+}
+
+std::string_view view(const xmlChar* s, int len)
+{
+    return {reinterpret_cast<const char*>(s), size_t(len)};
+}
+
+bool blank(std::string_view s)
+{
+    for (const char c : s)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+// The byte length of the first `chars` characters of UTF-8 text, or npos when it has no more.
+size_t utf8_prefix(std::string_view s, int chars)
+{
+    int seen = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((quint8(s[i]) & 0xC0) == 0x80)
+            continue;
+        if (seen == chars)
+            return i;
+        ++seen;
+    }
+    return std::string_view::npos;
+}
+
+class reader {
+public:
+    reader(const db::database& db, exchange_log_sink& log) : db_(db), log_(log) {}
+    ~reader()
+    {
+        for (table_info& t : tables_) {
+            sqlite3_finalize(t.insert);
+            sqlite3_finalize(t.update);
+        }
+    }
+    reader(const reader&) = delete;
+    reader& operator=(const reader&) = delete;
+
+    exchange_read run(const QString& file_path, const QString& shown_name);
+
+private:
+    const db::database& db_;
+    exchange_log_sink& log_;
+    std::array<table_info, table_count> tables_;
+    QHash<const xmlChar*, int> kinds_;
+    std::array<std::vector<std::unique_ptr<record>>, table_count> spare_;
+    std::vector<std::unique_ptr<record>> owned_;
+    std::vector<open_element> path_;
+    xmlParserCtxtPtr ctxt_ = nullptr;
+
+    // The file's version and the counters of its keys.
+    QString version_;
+    bool role_in_type_ = true;
+    qint64 network_ = 0, address_ = 0, partner_group_ = 0, billing_ = 0, station_ = 0, transmitter_ = 0,
+           receiver_ = 0, frequency_ = 0, filter_group_ = 0, pattern_group_ = 0, vehicle_ = 0;
+    // The own key of the latest record of each table, for a child outside its parent.
+    std::array<qint64, table_count> latest_{};
+    qint64 rows_ = 0;
+
+    // The text of the leaf being read: kept to the field's width (whole for a memo).
+    std::string leaf_;
+    size_t leaf_cap_ = 0;
+    bool leaf_content_ = false;
+    const open_element* leaf_owner_ = nullptr;
+
+    QString error_;
+    QString parse_error_;
+    int parse_error_code_ = 0;
+
+    outcome prepare();
+    int kind_of(const xmlChar* name);
+    record* take(int table);
+    void give_back(record* r);
+    record* nearest(int table) const;
+    record* nearest_equipment() const;
+    const open_element* enclosing_record(size_t depth) const;
+    const open_element* parent_record() const { return enclosing_record(path_.size() - 1); }
+    qint64 owner_key(int table, const char* key) const;
+    void set_key(record* r, const char* key, qint64 value) const;
+    qint64 key(const record* r, const char* key) const;
+    void assign(record* r, int field, std::string_view value, const QString& element, const QString& leaf);
+    void apply_attributes(record* r, const QString& element, int nb_attributes, const xmlChar** attributes);
+    bool store(record* r);
+    void fail(const QString& text);
+
+    void start(const xmlChar* name, int nb_attributes, const xmlChar** attributes);
+    void start_record(open_element& e, int nb_attributes, const xmlChar** attributes);
+    void address_start(record* a);
+    void mask_form(int nb_attributes, const xmlChar** attributes);
+    void end();
+    void characters(const xmlChar* text, int len);
+
+    static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                         int nb_attributes, int, const xmlChar** attributes)
+    {
+        static_cast<reader*>(self)->start(localname, nb_attributes, attributes);
+    }
+    static void on_end(void* self, const xmlChar*, const xmlChar*, const xmlChar*) { static_cast<reader*>(self)->end(); }
+    static void on_characters(void* self, const xmlChar* text, int len)
+    {
+        static_cast<reader*>(self)->characters(text, len);
+    }
+    static void on_error(void* self, xmlErrorPtr e)
+    {
+        auto* r = static_cast<reader*>(self);
+        if (e == nullptr || e->level != XML_ERR_FATAL || !r->parse_error_.isEmpty())
+            return;
+        r->parse_error_code_ = e->code;
+        r->parse_error_ = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3")
+                              .arg(e->line)
+                              .arg(e->int2)
+                              .arg(QString::fromUtf8(e->message ? e->message : "").simplified());
+    }
+};
+
+outcome reader::prepare()
+{
+    sqlite3* h = db_.handle();
+    if (h == nullptr)
+        return outcome::failure(QStringLiteral("Az XML csere adatbázis nincs megnyitva."));
+    const QList<db::table_def>& defs = exchange_catalogue().tables();
+    if (defs.size() != table_count)
+        return outcome::failure(QStringLiteral("Az XML csere adatbázis leírása hiányos."));
+    for (int t = 0; t < table_count; ++t) {
+        table_info& info = tables_[t];
+        info.def = &defs[t];
+        info.element = info.def->name.toUpper();
+        QStringList names;
+        QStringList sets;
+        for (int i = 0; i < info.def->fields.size(); ++i) {
+            const db::field_def& f = info.def->fields[i];
+            info.fields.insert(f.name.toUtf8(), i);
+            // The keys, the registry's ids and the version are the reader's own.
+            info.widths.push_back(!f.is_text() ? -1 : f.type == db::field_type::memo ? 0 : f.width);
+            // The keys, the registry's ids and the version are the reader's own.
+            if (f.is_text() && f.name != u"xml_version")
+                info.fillable.insert(f.name.toLower().toUtf8(), i);
+            names << db::quote_identifier(f.name);
+            sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
+        }
+        const QString table = db::quote_identifier(info.def->name);
+        const QByteArray insert = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
+                                   + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',')
+                                   + u')')
+                                      .toUtf8();
+        const QByteArray update =
+            (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') + QStringLiteral(" WHERE rowid = ?"))
+                .toUtf8();
+        if (sqlite3_prepare_v2(h, insert.constData(), int(insert.size()), &info.insert, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(h, update.constData(), int(update.size()), &info.update, nullptr) != SQLITE_OK)
+            return outcome::failure(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2")
+                                        .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(h))));
+    }
+    return {};
+}
+
+int reader::kind_of(const xmlChar* name)
+{
+    if (auto it = kinds_.constFind(name); it != kinds_.cend())
+        return *it;
+    const QString n = name_text(name);
+    int kind = k_other;
+    if (n == root_element)
+        kind = k_root;
+    else if (n == u"ANTENNA_PATTERNS")
+        kind = k_patterns;
+    else
+        for (int t = 0; t < table_count; ++t)
+            if (n == tables_[t].element)
+                kind = t;
+    kinds_.insert(name, kind);
+    return kind;
+}
+
+record* reader::take(int table)
+{
+    record* r;
+    if (!spare_[table].empty()) {
+        owned_.push_back(std::move(spare_[table].back()));
+        spare_[table].pop_back();
+        r = owned_.back().get();
+        for (std::string& s : r->texts)
+            s.clear();
+        std::fill(r->keys.begin(), r->keys.end(), 0);
+    } else {
+        owned_.push_back(std::make_unique<record>());
+        r = owned_.back().get();
+        r->table = table;
+        r->texts.resize(tables_[table].widths.size());
+        r->keys.resize(tables_[table].widths.size());
+    }
+    r->rowid = 0;
+    return r;
+}
+
+void reader::give_back(record* r)
+{
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
+        if (it->get() == r) {
+            spare_[r->table].push_back(std::move(*it));
+            owned_.erase(std::next(it).base());
+            return;
+        }
+}
+
+record* reader::nearest(int table) const
+{
+    for (auto it = path_.rbegin(); it != path_.rend(); ++it)
+        if (it->kind == table && it->rec)
+            return it->rec;
+    return nullptr;
+}
+
+// The transmitter or receiver that a frequency, a filter or pattern group or an equipment
+// detail stands in: the nearest one around it.
+record* reader::nearest_equipment() const
+{
+    for (auto it = path_.rbegin(); it != path_.rend(); ++it)
+        if ((it->kind == t_transmitter || it->kind == t_receiver) && it->rec)
+            return it->rec;
+    return nullptr;
+}
+
+// The record element around the element at the depth, past grouping elements; the parent
+// is the one around the element just opened.
+const open_element* reader::enclosing_record(size_t depth) const
+{
+    for (size_t i = qMin(depth, path_.size()); i-- > 0;)
+        if (path_[i].kind >= 0)
+            return &path_[i];
+    return nullptr;
+}
+
+// The key of the record of `table` that encloses the element, else of that table's latest.
+qint64 reader::owner_key(int table, const char* key_name) const
+{
+    if (const record* r = nearest(table))
+        return key(r, key_name);
+    return latest_[table];
+}
+
+void reader::set_key(record* r, const char* key_name, qint64 value) const
+{
+    if (r == nullptr)
+        return;
+    const int i = tables_[r->table].field(key_name);
+    Q_ASSERT(i >= 0);
+    if (i >= 0)
+        r->keys[i] = value;
+}
+
+qint64 reader::key(const record* r, const char* key_name) const
+{
+    const int i = tables_[r->table].field(key_name);
+    return i >= 0 ? r->keys[i] : 0;
+}
+
+// A value into a text field, without its trailing blanks and cut to the field's width with a
+// log line.
+void reader::assign(record* r, int field, std::string_view value, const QString& element, const QString& leaf)
+{
+    while (!value.empty() && value.back() == ' ')
+        value.remove_suffix(1);
+    const int width = tables_[r->table].widths[field];
+    if (width > 0) {
+        if (const size_t cut = utf8_prefix(value, width); cut != std::string_view::npos) {
+            value = value.substr(0, cut);
+            while (!value.empty() && value.back() == ' ')
+                value.remove_suffix(1);
+            log_.write(msg_value_cut.arg(width) + u'O' + element + u'.' + leaf + crlf);
+        }
+    }
+    r->texts[field].assign(value);
+}
+
+void reader::apply_attributes(record* r, const QString& element, int nb_attributes, const xmlChar** attributes)
+{
+    const table_info& info = tables_[r->table];
+    for (int i = 0; i < nb_attributes; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        const QByteArray name = QByteArray(reinterpret_cast<const char*>(a[0])).toLower();
+        const int field = info.fillable.value(name, -1);
+        if (field < 0 || info.widths[field] == 0)
+            continue;
+        assign(r, field, view(a[3], int(a[4] - a[3])), element, name_text(a[0]));
+    }
+}
+
+bool reader::store(record* r)
+{
+    table_info& info = tables_[r->table];
+    sqlite3_stmt* s = r->rowid > 0 ? info.update : info.insert;
+    const int n = int(info.widths.size());
+    for (int i = 0; i < n; ++i) {
+        if (info.widths[i] < 0)
+            sqlite3_bind_int64(s, i + 1, r->keys[i]);
+        else
+            sqlite3_bind_text(s, i + 1, r->texts[i].data(), int(r->texts[i].size()), SQLITE_STATIC);
+    }
+    if (r->rowid > 0)
+        sqlite3_bind_int64(s, n + 1, r->rowid);
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE) {
+        fail(QStringLiteral("Az XML csere adatbázis %1 táblájába nem írható a sor: %2")
+                 .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(db_.handle()))));
+        return false;
+    }
+    if (r->rowid == 0) {
+        r->rowid = sqlite3_last_insert_rowid(db_.handle());
+        ++rows_;
+    }
+    return true;
+}
+
+void reader::fail(const QString& text)
+{
+    if (error_.isEmpty())
+        error_ = text;
+    xmlStopParser(ctxt_);
+}
+
+void reader::start(const xmlChar* name, int nb_attributes, const xmlChar** attributes)
+{
+    if (!error_.isEmpty())
+        return;
+    open_element e;
+    e.name = name;
+    e.kind = kind_of(name);
+    // The parser calls for the start before it steps over the tag's end.
+    e.empty = ctxt_->input && ctxt_->input->cur && ctxt_->input->cur[0] == '/' && ctxt_->input->cur[1] == '>';
+    if (path_.empty()) {
+        if (e.kind != k_root) {
+            fail(QStringLiteral("A fájl nem SPECTRAexchange állomány: a gyökéreleme %1, nem %2.")
+                     .arg(name_text(name), root_element));
+            return;
+        }
+        for (int i = 0; i < nb_attributes; ++i)
+            if (xmlStrEqual(attributes[5 * i], BAD_CAST "version"))
+                version_ = QString::fromUtf8(reinterpret_cast<const char*>(attributes[5 * i + 3]),
+                                             int(attributes[5 * i + 4] - attributes[5 * i + 3]));
+        role_in_type_ = version_below(version_, role_in_type_below);
+        path_.push_back(e);
+        return;
+    }
+    leaf_owner_ = nullptr;
+    path_.push_back(e);
+    open_element& top = path_.back();
+    if (top.empty) {
+        // Empty elements carry nothing, but for the spectrum mask of a transmitter.
+        if (top.kind == t_filters)
+            mask_form(nb_attributes, attributes);
+        return;
+    }
+    if (top.kind >= 0 || top.kind == k_patterns) {
+        start_record(top, nb_attributes, attributes);
+        return;
+    }
+    // A leaf of the record around it, unless it turns out to hold elements.
+    const open_element& parent = path_[path_.size() - 2];
+    if (parent.rec) {
+        table_info& info = tables_[parent.rec->table];
+        auto it = info.name_cache.constFind(name);
+        if (it == info.name_cache.cend())
+            it = info.name_cache.insert(name, info.fillable.value(QByteArray(reinterpret_cast<const char*>(name)).toLower(), -1));
+        top.leaf_field = *it;
+    }
+    leaf_.clear();
+    leaf_content_ = false;
+    const int width = top.leaf_field >= 0 ? tables_[parent.rec->table].widths[top.leaf_field] : -1;
+    // Enough bytes for one character beyond the width in any UTF-8 text; whole for a memo.
+    leaf_cap_ = width == 0 ? std::string::npos : width > 0 ? size_t(width) * 4 + 4 : 0;
+    leaf_owner_ = &top;
+}
+
+void reader::start_record(open_element& e, int nb_attributes, const xmlChar** attributes)
+{
+    if (e.kind == k_patterns) {
+        set_key(nearest_equipment(), "antennaid", ++pattern_group_);
+        return;
+    }
+    const int table = e.kind;
+    if (table < 0 || table >= table_count)
+        return;
+    if (table == t_address) {
+        // The address around a nested one is stored first, so that it keeps its place ahead
+        // of its nested addresses; its own end stores the rest of it in place.
+        if (const open_element* p = parent_record(); p && p->kind == t_address && p->rec->rowid == 0)
+            if (!store(p->rec))
+                return;
+    }
+    record* r = take(table);
+    e.rec = r;
+    const QString element = name_text(e.name);
+    switch (table) {
+    case t_application:
+        set_key(r, "halozatid", ++network_);
+        assign(r, tables_[table].field("xml_version"), version_.toStdString(), element, QStringLiteral("version"));
+        break;
+    case t_address:
+        set_key(r, "addressid", ++address_);
+        break;
+    case t_billing:
+        set_key(r, "billingid", ++billing_);
+        set_key(r, "addressid", owner_key(t_address, "addressid"));
+        break;
+    case t_station:
+        set_key(r, "siteid", ++station_);
+        set_key(r, "halozatid", owner_key(t_application, "halozatid"));
+        break;
+    case t_horizontal_elevation:
+    case t_eff_height:
+        set_key(r, "siteid", owner_key(t_station, "siteid"));
+        break;
+    case t_transmitter:
+        set_key(r, "transmitterid", ++transmitter_);
+        set_key(r, "siteid", owner_key(t_station, "siteid"));
+        break;
+    case t_receiver:
+        set_key(r, "receiverid", ++receiver_);
+        set_key(r, "siteid", owner_key(t_station, "siteid"));
+        break;
+    case t_frequency: {
+        set_key(r, "frekvenciaid", ++frequency_);
+        set_key(r, "siteid", owner_key(t_station, "siteid"));
+        if (const record* eq = nearest_equipment())
+            set_key(r, eq->table == t_transmitter ? "transmitterid" : "receiverid",
+                    key(eq, eq->table == t_transmitter ? "transmitterid" : "receiverid"));
+        break;
+    }
+    case t_sharedlink:
+    case t_coordinated_frequency:
+        set_key(r, "frekvenciaid", owner_key(t_frequency, "frekvenciaid"));
+        break;
+    case t_filters:
+        set_key(r, "filtersid", ++filter_group_);
+        set_key(nearest_equipment(), "filtersid", filter_group_);
+        break;
+    case t_filter:
+        set_key(r, "filtersid", owner_key(t_filters, "filtersid"));
+        break;
+    case t_antenna_pattern:
+        set_key(r, "antennaid", pattern_group_);
+        break;
+    case t_equip_detail:
+    case t_equip_emission:
+        if (const record* eq = nearest_equipment()) {
+            const bool tx = eq->table == t_transmitter;
+            const char* field = table == t_equip_detail ? (tx ? "ed_txid" : "ed_rxid") : (tx ? "eqe_txid" : "eqe_rxid");
+            set_key(r, field, key(eq, tx ? "transmitterid" : "receiverid"));
+        }
+        break;
+    case t_aircraft:
+        set_key(r, "aircraftid", ++vehicle_);
+        set_key(r, "halozatid", owner_key(t_application, "halozatid"));
+        break;
+    case t_ship:
+        set_key(r, "shipid", ++vehicle_);
+        set_key(r, "halozatid", owner_key(t_application, "halozatid"));
+        break;
+    case t_attachment:
+        set_key(r, "halozatid", owner_key(t_application, "halozatid"));
+        break;
+    default:
+        break;
+    }
+    if (takes_attributes[table])
+        apply_attributes(r, element, nb_attributes, attributes);
+    if (table == t_address)
+        address_start(r);
+    switch (table) {
+    case t_application: latest_[table] = network_; break;
+    case t_address: latest_[table] = address_; break;
+    case t_station: latest_[table] = station_; break;
+    case t_frequency: latest_[table] = frequency_; break;
+    case t_filters: latest_[table] = filter_group_; break;
+    default: break;
+    }
+}
+
+// The links an address makes when it opens: below 2.2.1 its AD_TYPE attribute names the
+// network's or the station's role; from 2.2.1 the record around it decides, and an address
+// nested in another shares its partner group.
+void reader::address_start(record* a)
+{
+    const qint64 id = key(a, "addressid");
+    const open_element* p = parent_record();
+    if (role_in_type_) {
+        const QString type = QString::fromStdString(a->texts[tables_[t_address].field("ad_type")]);
+        if (type == u"S") {
+            set_key(nearest(t_station), "adrid_telephelycim", id);
+        } else if (auto role = application_role(type, QString(), true)) {
+            if (const char* field = role_field(*role))
+                set_key(nearest(t_application), field, id);
+        }
+        return;
+    }
+    if (p == nullptr || p->kind != t_address)
+        ++partner_group_;
+    set_key(a, "unipartnerid", partner_group_);
+    if (p == nullptr)
+        return;
+    switch (p->kind) {
+    case t_station: set_key(p->rec, "adrid_telephelycim", id); break;
+    case t_frequency: set_key(p->rec, "adrid_musorszolg", id); break;
+    case t_aircraft:
+    case t_ship: set_key(p->rec, "adrid_tulajdonos", id); break;
+    default: break;
+    }
+}
+
+// <FILTERS FIDE_SPECTRUM_MASK="x"/> in a transmitter: a filter group of its own that holds
+// only the mask.
+void reader::mask_form(int nb_attributes, const xmlChar** attributes)
+{
+    const open_element* p = parent_record();
+    if (p == nullptr || p->kind != t_transmitter)
+        return;
+    bool has_mask = false;
+    for (int i = 0; i < nb_attributes; ++i)
+        has_mask = has_mask || xmlStrcasecmp(attributes[5 * i], BAD_CAST "FIDE_SPECTRUM_MASK") == 0;
+    if (!has_mask)
+        return;
+    record* r = take(t_filters);
+    set_key(r, "filtersid", ++filter_group_);
+    latest_[t_filters] = filter_group_;
+    apply_attributes(r, name_text(path_.back().name), nb_attributes, attributes);
+    set_key(p->rec, "filtersid", filter_group_);
+    store(r);
+    give_back(r);
+}
+
+void reader::characters(const xmlChar* text, int len)
+{
+    if (leaf_owner_ == nullptr || !error_.isEmpty())
+        return;
+    const std::string_view s = view(text, len);
+    if (!leaf_content_ && !blank(s))
+        leaf_content_ = true;
+    if (leaf_.size() < leaf_cap_)
+        leaf_.append(s.substr(0, leaf_cap_ - leaf_.size()));
+}
+
+void reader::end()
+{
+    if (!error_.isEmpty() || path_.empty())
+        return;
+    const open_element e = path_.back();
+    const bool leaf = leaf_owner_ == &path_.back();
+    leaf_owner_ = nullptr;
+    path_.pop_back();
+    if (e.empty)
+        return;
+    if (leaf) {
+        if (!leaf_content_)
+            return;
+        const open_element& parent = path_.back();
+        if (e.leaf_field < 0) {
+            log_.write(msg_missing_field + u'O' + name_text(parent.name) + u'.' + name_text(e.name) + crlf);
+            return;
+        }
+        assign(parent.rec, e.leaf_field, leaf_, name_text(parent.name), name_text(e.name));
+        return;
+    }
+    if (e.rec == nullptr)
+        return;
+    record* r = e.rec;
+    if (!store(r))
+        return;
+    if (r->table == t_address && !role_in_type_) {
+        // From 2.2.1 an address of the network names its role by its kind and role pair.
+        const open_element* p = enclosing_record(path_.size());
+        if (p && p->kind == t_application) {
+            const table_info& a = tables_[t_address];
+            const QString type = QString::fromStdString(r->texts[a.field("ad_type")]);
+            const QString spplus = QString::fromStdString(r->texts[a.field("ad_spplus_type")]);
+            if (auto role = application_role(type, spplus, false)) {
+                if (const char* field = role_field(*role))
+                    set_key(p->rec, field, key(r, "addressid"));
+            }
+        }
+    }
+    give_back(r);
+}
+
+exchange_read reader::run(const QString& file_path, const QString& shown_name)
+{
+    exchange_read out;
+    auto failed = [&](const QString& text) {
+        out.error = text + crlf + msg_read_failed;
+        return out;
+    };
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)")
+                          .arg(QDir::toNativeSeparators(file_path), file.errorString()));
+    if (auto r = prepare(); !r)
+        return failed(r.error());
+    db::transaction tx(db_);
+    if (!tx.active())
+        return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(db_.last_error()));
+    const qint64 size = file.size();
+    if (size == 0) {
+        if (!tx.commit())
+            return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
+        out.ok = true;
+        return out;
+    }
+
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &reader::on_start;
+    sax.endElementNs = &reader::on_end;
+    sax.characters = &reader::on_characters;
+    sax.serror = &reader::on_error;
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
+        xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
+            if (c->myDoc)
+                xmlFreeDoc(c->myDoc);
+            c->myDoc = nullptr;
+            xmlFreeParserCtxt(c);
+        });
+    if (!ctxt)
+        return failed(QStringLiteral("Az XML fájl olvasója nem indítható."));
+    ctxt_ = ctxt.get();
+    // Entities are never looked up (no document type is read), so NOENT only turns "&amp;"
+    // in attribute values into "&"; no file is fetched from the network.
+    xmlCtxtUseOptions(ctxt_, XML_PARSE_NOENT | XML_PARSE_NONET);
+
+    const QString name = shown_name.isEmpty() ? QFileInfo(file_path).fileName() : shown_name;
+    int shown_percent = -1;
+    QByteArray block(block_size, Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0)
+            return failed(QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
+                              .arg(QDir::toNativeSeparators(file_path), file.errorString()));
+        done += got;
+        const bool last = got == 0 || done >= size;
+        xmlParseChunk(ctxt_, block.constData(), int(got), last ? 1 : 0);
+        const int percent = int(qMin<qint64>(100, done * 100 / size));
+        if (percent != shown_percent) {
+            shown_percent = percent;
+            ui::status(QStringLiteral("XML file:") + name + crlf + QStringLiteral(" Felolvasva: ")
+                           + QStringLiteral("%1").arg(percent, 3) + u'%',
+                       0);
+        }
+        if (last || !error_.isEmpty() || !parse_error_.isEmpty() || ctxt_->disableSAX)
+            break;
+    }
+    ui::clear_status();
+    out.version = version_;
+    if (!error_.isEmpty())
+        return failed(error_);
+    if (parse_error_code_ == XML_ERR_COMMENT_NOT_FINISHED)
+        return failed(msg_unterminated_comment);
+    // The parser takes the end of a cut file for content after the document.
+    if (parse_error_code_ == XML_ERR_DOCUMENT_END && !path_.empty())
+        return failed(QStringLiteral("Az XML fájl csonka: véget ér, mielőtt a(z) %1 elem lezárulna.").arg(name_text(path_.back().name)));
+    if (!parse_error_.isEmpty())
+        return failed(parse_error_);
+    if (!ctxt_->wellFormed)
+        return failed(QStringLiteral("Az XML fájl hibás."));
+    if (!tx.commit())
+        return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
+    out.ok = true;
+    out.rows = rows_;
+    return out;
+}
+
+}  // namespace
+
+exchange_read read_exchange_file(const db::database& db, const QString& file_path, exchange_log_sink& log,
+                                 const QString& shown_name)
+{
+    reader r(db, log);
+    return r.run(file_path, shown_name);
+}
+
+bool xml_to_xmldbc(const QString& file_path, const QString& tmpdir, exchange_log_sink& log, const QString& shown_name)
+{
+    const QString dir = exchange_db_dir(tmpdir);
+    if (!QDir().mkpath(dir)) {
+        ui::message(QStringLiteral("Az XML csere adatbázis könyvtára nem hozható létre: %1").arg(QDir::toNativeSeparators(dir)),
+                    ui::msg_stop);
+        return false;
+    }
+    auto db = qev_create_spexch_dbc(dir);
+    if (!db) {
+        ui::message(db.error(), ui::msg_stop);
+        return false;
+    }
+    const exchange_read r = read_exchange_file(*db, file_path, log, shown_name);
+    if (!r.ok)
+        ui::message(r.error, ui::msg_info, msg_xml_problem_title);
+    return r.ok;
+}
+
+}  // namespace qaltin::station::exchange

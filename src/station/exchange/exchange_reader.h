@@ -1,0 +1,44 @@
+#pragma once
+// The streaming reader of SPECTRAexchange files (xml_to_xmldbc): a file of any size and any
+// schema version is fed in blocks to libxml2's SAX parser, which holds only the open element
+// path and one record per open record element, and every record element becomes a row of
+// the exchange database with the keys that tie parents and children together and the
+// address roles of its version. The whole file is stored in one transaction: a file that is
+// not well-formed, not an exchange file, or that cannot be stored leaves the tables as the
+// reader found them and says why in Hungarian.
+
+#include "station/exchange/event_log.h"
+
+#include "platform/db/database.h"
+
+#include <QString>
+
+namespace qaltin::station::exchange {
+
+inline const QString msg_xml_problem_title = QStringLiteral("XML probléma");
+inline const QString msg_read_failed = QStringLiteral("Sikertelen beolvasás, feldolgozás!");
+inline const QString msg_unterminated_comment = QStringLiteral("Lezáratlan megjegyzés található a fájl végén!");
+inline const QString msg_missing_field = QStringLiteral("Nem létezik az alábbi mező az adatbázisban:>");
+inline const QString msg_value_cut = QStringLiteral("Az alábbi mező értéke hosszabb a mezőnél, levágva %1 karakterre:>");
+
+struct exchange_read {
+    bool ok = false;
+    QString error;     // the Hungarian text of a failure, ended by msg_read_failed
+    QString version;   // the root's `version`, whole
+    qint64 rows = 0;   // rows stored, all tables
+};
+
+// Reads the file into the exchange tables of the database (laid down by
+// qev_create_spexch_dbc) in one transaction. Leaves that are no field of their record are
+// logged with msg_missing_field, values cut to their field's width with msg_value_cut. The
+// status text shows the percent read under the shown name. A zero-byte file reads as empty.
+exchange_read read_exchange_file(const db::database& db, const QString& file_path, exchange_log_sink& log,
+                                 const QString& shown_name = QString());
+
+// xml_to_xmldbc: lays the exchange database down anew in the work directory's "spexch_dbc"
+// (made when missing) and reads the file into it. A failure is shown in the message box
+// "XML probléma" and answers false; nothing of the file is then in the tables.
+bool xml_to_xmldbc(const QString& file_path, const QString& tmpdir, exchange_log_sink& log,
+                   const QString& shown_name = QString());
+
+}  // namespace qaltin::station::exchange
