@@ -315,6 +315,12 @@ TEST_F(ExchangeReader, AFileThatCannotBeOpenedIsRefused)
 class ExchangeWrites : public ExchangeReader {
 protected:
     db::database db;
+    // Every table with its fields and tags.
+    void expect_whole_tables() const
+    {
+        for (const db::table_def& t : exchange_catalogue().tables())
+            EXPECT_TRUE(db.check_table(t).ok()) << t.name.toStdString() << db.check_table(t).describe().toStdString();
+    }
     void SetUp() override
     {
         QDir().mkpath(exchange_db_dir(tmpdir()));
@@ -333,6 +339,7 @@ TEST_F(ExchangeWrites, TheWholeFileIsStoredInOneTransaction)
     EXPECT_EQ(r.version, "2.61.0");
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(rows("SELECT halozatid, tcs_name FROM station"), "1|Győr");
+    expect_whole_tables();
 }
 
 TEST_F(ExchangeWrites, AFailingInsertLeavesNoRow)
@@ -343,6 +350,7 @@ TEST_F(ExchangeWrites, AFailingInsertLeavesNoRow)
     EXPECT_EQ(r.error, "Az XML csere adatbázis application táblájába nem írható a sor: nem írható" + crlf + msg_read_failed);
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(total_rows(), 0);
+    expect_whole_tables();
 }
 
 TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
@@ -358,6 +366,7 @@ TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(total_rows(), 0);
     EXPECT_EQ(db.row_count("gyerek"), 0);
+    expect_whole_tables();
 }
 
 }  // namespace

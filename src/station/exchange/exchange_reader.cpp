@@ -70,6 +70,8 @@ struct table_info {
     std::vector<int> widths;          // per field: C width, 0 for a memo, -1 for a key (I)
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;   // the same fields, by rowid
+    std::vector<char> insert_filled;  // per field: the statement holds a text that is not blank
+    std::vector<char> update_filled;
     QHash<const xmlChar*, int> name_cache;  // leaf name (interned by the parser) → fillable field
 
     int field(const char* name) const { return fields.value(QByteArray::fromRawData(name, int(qstrlen(name))), -1); }
@@ -153,6 +155,7 @@ public:
 
 private:
     const db::database& db_;
+    sqlite3* handle_ = nullptr;
     exchange_log_sink& log_;
     std::array<table_info, table_count> tables_;
     QHash<const xmlChar*, int> kinds_;
@@ -191,8 +194,8 @@ private:
     qint64 owner_key(int table, const char* key) const;
     void set_key(record* r, const char* key, qint64 value) const;
     qint64 key(const record* r, const char* key) const;
-    void assign(record* r, int field, std::string_view value, const QString& element, const QString& leaf);
-    void apply_attributes(record* r, const QString& element, int nb_attributes, const xmlChar** attributes);
+    void assign(record* r, int field, std::string_view value, const xmlChar* element, const xmlChar* leaf);
+    void apply_attributes(record* r, const xmlChar* element, int nb_attributes, const xmlChar** attributes);
     bool store(record* r);
     void fail(const QString& text);
 
@@ -228,7 +231,8 @@ private:
 
 outcome reader::prepare()
 {
-    sqlite3* h = db_.handle();
+    handle_ = db_.handle();
+    sqlite3* h = handle_;
     if (h == nullptr)
         return outcome::failure(QStringLiteral("Az XML csere adatbázis nincs megnyitva."));
     const QList<db::table_def>& defs = exchange_catalogue().tables();
@@ -251,6 +255,9 @@ outcome reader::prepare()
             names << db::quote_identifier(f.name);
             sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
         }
+        // Nothing is bound yet: the first row binds every field.
+        info.insert_filled.assign(info.widths.size(), 1);
+        info.update_filled.assign(info.widths.size(), 1);
         const QString table = db::quote_identifier(info.def->name);
         const QByteArray insert = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
                                    + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',')
@@ -370,7 +377,7 @@ qint64 reader::key(const record* r, const char* key_name) const
 
 // A value into a text field, without its trailing blanks and cut to the field's width with a
 // log line.
-void reader::assign(record* r, int field, std::string_view value, const QString& element, const QString& leaf)
+void reader::assign(record* r, int field, std::string_view value, const xmlChar* element, const xmlChar* leaf)
 {
     while (!value.empty() && value.back() == ' ')
         value.remove_suffix(1);
@@ -380,13 +387,13 @@ void reader::assign(record* r, int field, std::string_view value, const QString&
             value = value.substr(0, cut);
             while (!value.empty() && value.back() == ' ')
                 value.remove_suffix(1);
-            log_.write(msg_value_cut.arg(width) + u'O' + element + u'.' + leaf + crlf);
+            log_.write(msg_value_cut.arg(width) + u'O' + name_text(element) + u'.' + name_text(leaf) + crlf);
         }
     }
     r->texts[field].assign(value);
 }
 
-void reader::apply_attributes(record* r, const QString& element, int nb_attributes, const xmlChar** attributes)
+void reader::apply_attributes(record* r, const xmlChar* element, int nb_attributes, const xmlChar** attributes)
 {
     const table_info& info = tables_[r->table];
     for (int i = 0; i < nb_attributes; ++i) {
@@ -395,20 +402,29 @@ void reader::apply_attributes(record* r, const QString& element, int nb_attribut
         const int field = info.fillable.value(name, -1);
         if (field < 0 || info.widths[field] == 0)
             continue;
-        assign(r, field, view(a[3], int(a[4] - a[3])), element, name_text(a[0]));
+        assign(r, field, view(a[3], int(a[4] - a[3])), element, a[0]);
     }
 }
 
 bool reader::store(record* r)
 {
     table_info& info = tables_[r->table];
-    sqlite3_stmt* s = r->rowid > 0 ? info.update : info.insert;
+    const bool update = r->rowid > 0;
+    sqlite3_stmt* s = update ? info.update : info.insert;
+    std::vector<char>& filled = update ? info.update_filled : info.insert_filled;
+    // The statement keeps its own copy of a text; a blank stays bound from one row to the
+    // next, so that a row binds the fields it fills and those the row before it filled.
     const int n = int(info.widths.size());
     for (int i = 0; i < n; ++i) {
-        if (info.widths[i] < 0)
+        if (info.widths[i] < 0) {
             sqlite3_bind_int64(s, i + 1, r->keys[i]);
-        else
-            sqlite3_bind_text(s, i + 1, r->texts[i].data(), int(r->texts[i].size()), SQLITE_STATIC);
+        } else if (const std::string& v = r->texts[i]; !v.empty()) {
+            sqlite3_bind_text(s, i + 1, v.data(), int(v.size()), SQLITE_TRANSIENT);
+            filled[i] = 1;
+        } else if (filled[i]) {
+            sqlite3_bind_text(s, i + 1, "", 0, SQLITE_STATIC);
+            filled[i] = 0;
+        }
     }
     if (r->rowid > 0)
         sqlite3_bind_int64(s, n + 1, r->rowid);
@@ -416,11 +432,11 @@ bool reader::store(record* r)
     sqlite3_reset(s);
     if (rc != SQLITE_DONE) {
         fail(QStringLiteral("Az XML csere adatbázis %1 táblájába nem írható a sor: %2")
-                 .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(db_.handle()))));
+                 .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
         return false;
     }
     if (r->rowid == 0) {
-        r->rowid = sqlite3_last_insert_rowid(db_.handle());
+        r->rowid = sqlite3_last_insert_rowid(handle_);
         ++rows_;
     }
     return true;
@@ -504,11 +520,11 @@ void reader::start_record(open_element& e, int nb_attributes, const xmlChar** at
     }
     record* r = take(table);
     e.rec = r;
-    const QString element = name_text(e.name);
+    const xmlChar* element = e.name;
     switch (table) {
     case t_application:
         set_key(r, "halozatid", ++network_);
-        assign(r, tables_[table].field("xml_version"), version_.toStdString(), element, QStringLiteral("version"));
+        assign(r, tables_[table].field("xml_version"), version_.toStdString(), element, BAD_CAST "version");
         break;
     case t_address:
         set_key(r, "addressid", ++address_);
@@ -637,7 +653,7 @@ void reader::mask_form(int nb_attributes, const xmlChar** attributes)
     record* r = take(t_filters);
     set_key(r, "filtersid", ++filter_group_);
     latest_[t_filters] = filter_group_;
-    apply_attributes(r, name_text(path_.back().name), nb_attributes, attributes);
+    apply_attributes(r, path_.back().name, nb_attributes, attributes);
     set_key(p->rec, "filtersid", filter_group_);
     store(r);
     give_back(r);
@@ -672,7 +688,7 @@ void reader::end()
             log_.write(msg_missing_field + u'O' + name_text(parent.name) + u'.' + name_text(e.name) + crlf);
             return;
         }
-        assign(parent.rec, e.leaf_field, leaf_, name_text(parent.name), name_text(e.name));
+        assign(parent.rec, e.leaf_field, leaf_, parent.name, e.name);
         return;
     }
     if (e.rec == nullptr)
@@ -707,11 +723,17 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     if (!file.open(QIODevice::ReadOnly))
         return failed(QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)")
                           .arg(QDir::toNativeSeparators(file_path), file.errorString()));
-    if (auto r = prepare(); !r)
-        return failed(r.error());
     db::transaction tx(db_);
     if (!tx.active())
         return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(db_.last_error()));
+    // The tags are built once over the whole tables after the rows, which is quicker than
+    // keeping them up row by row; a failure rolls their removal back with the rows.
+    for (const db::table_def& t : exchange_catalogue().tables())
+        for (const db::index_def& i : t.indexes)
+            if (auto q = db_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quote_identifier(db::index_name(t.name, i.tag))); !q)
+                return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(q.error()));
+    if (auto r = prepare(); !r)
+        return failed(r.error());
     const qint64 size = file.size();
     if (size == 0) {
         if (!tx.commit())
@@ -775,6 +797,9 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return failed(parse_error_);
     if (!ctxt_->wellFormed)
         return failed(QStringLiteral("Az XML fájl hibás."));
+    for (const db::table_def& t : exchange_catalogue().tables())
+        if (auto r = db_.create_missing_tags(t); !r)
+            return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(r.error()));
     if (!tx.commit())
         return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
     out.ok = true;

@@ -1,0 +1,248 @@
+// Speed and memory of the exchange reader.
+//   bench_exchange_read [megabytes] [pairs]  writes a version 2.61.0 exchange file of many
+//                                 networks in ISO-8859-2 (default 100 MB) and a tenth of it,
+//                                 reads the big one into a new exchange database with this
+//                                 program and parses it with `xmllint --stream --noout` in
+//                                 turn (default 5 pairs), prints both medians and the ratio,
+//                                 then the peak memory of a read of each file
+//   bench_exchange_read --write FILE [megabytes]  writes the sample file, for runs by hand
+//   bench_exchange_read --read FILE DIR  reads FILE into the exchange database in DIR and
+//                                 prints its rows and its peak memory (the program side)
+
+#include "../bench_support.h"
+#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_database.h"
+#include "station/exchange/exchange_format.h"
+#include "station/exchange/exchange_reader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace qaltin;
+using namespace qaltin::station::exchange;
+
+namespace {
+
+// Collects the log lines and nothing else: the yardstick parses without writing a log.
+class null_log final : public exchange_log_sink {
+public:
+    void write(const QString&) override { ++lines; }
+    void count_warning() override {}
+    void count_error() override {}
+    qint64 lines = 0;
+};
+
+QString leaf(const char* name, const QString& value, int indent)
+{
+    return leaf_line(QString::fromLatin1(name), value, indent);
+}
+
+QString address(const char* type, const char* spplus, int n, int indent, const QString& inner = {})
+{
+    const QString pad(indent, u' ');
+    QString s = pad + QStringLiteral("<ADDRESS AD_TYPE=\"%1\">").arg(QLatin1String(type)) + crlf;
+    if (*spplus)
+        s += leaf("AD_SPPLUS_TYPE", QString::fromLatin1(spplus), indent + 2);
+    s += leaf("AD_COMPANY", QStringLiteral("Ördögh és Társa Távközlési Kft. %1").arg(n), indent + 2);
+    s += leaf("AD_ZIP", QStringLiteral("9021"), indent + 2);
+    s += leaf("AD_CITY", QStringLiteral("Győr"), indent + 2);
+    s += leaf("AD_STREET", QStringLiteral("Szűcs utca"), indent + 2);
+    s += leaf("AD_HOUSE", QString::number(n % 120 + 1), indent + 2);
+    s += leaf("AD_PHONE", QStringLiteral("+36 96 %1").arg(100000 + n % 900000), indent + 2);
+    s += leaf("AD_E_MAIL", QStringLiteral("iroda%1@ordogh.hu").arg(n), indent + 2);
+    s += leaf("AD_MAN_NUMBER", QStringLiteral("%1").arg(n % 999999, 6, 10, QChar(u'0')), indent + 2);
+    s += inner;
+    return s + pad + QStringLiteral("</ADDRESS>") + crlf;
+}
+
+QString equipment(bool tx, int n, int indent)
+{
+    const QString pad(indent, u' ');
+    const QString name = tx ? QStringLiteral("TRANSMITTER") : QStringLiteral("RECEIVER");
+    QString s = pad + u'<' + name + u'>' + crlf;
+    const int i = indent + 2;
+    s += leaf("EQP_EQUIP_NAME", QStringLiteral("Rádió adó-vevő %1").arg(n % 50), i);
+    s += leaf("EQP_EQUIP_TYPE", QStringLiteral("FM"), i);
+    s += leaf("EQP_EQUIP_PROD", QStringLiteral("Műszeripari Művek"), i);
+    s += leaf("EQ_RF_BWIDTH", QStringLiteral("12500"), i);
+    s += leaf("EQ_MODULATION", QStringLiteral("F3E"), i);
+    s += leaf("EQE_EMI", QStringLiteral("11K0F3E"), i);
+    if (tx) {
+        s += leaf("ETX_POW", QStringLiteral("1.000E+01"), i);
+        s += leaf("ETX_POW_DUNIT", QStringLiteral("W"), i);
+        s += leaf("ETX_TOT_ATT", QStringLiteral("2.5"), i);
+    } else {
+        s += leaf("ERX_MIN_LEVEL", QStringLiteral("-110"), i);
+        s += leaf("ERX_MIN_LEVEL_DUNIT", QStringLiteral("dBm"), i);
+    }
+    s += leaf("EAC_AN_H", QStringLiteral("%1.0").arg(10 + n % 90), i);
+    s += leaf("EAC_AN_POL", QStringLiteral("V"), i);
+    s += leaf("EAC_AN_AZI", QString::number(n * 37 % 360), i);
+    s += leaf("EAN_NAME", QStringLiteral("Körsugárzó dipól"), i);
+    s += leaf("EAN_TYPE", QStringLiteral("KD-%1").arg(n % 20), i);
+    s += leaf("EAN_GAIN", QStringLiteral("2.15"), i);
+    s += pad + QStringLiteral("  <EQUIP_DETAIL>") + crlf + leaf("ED_EQUIP_SN", QStringLiteral("SN%1").arg(n), i + 2)
+         + pad + QStringLiteral("  </EQUIP_DETAIL>") + crlf;
+    s += pad + QStringLiteral("  <ANTENNA_PATTERNS>") + crlf;
+    for (int a = 0; a < 360; a += 30)
+        s += pad + QStringLiteral("    <ANTENNA_PATTERN>") + crlf + leaf("EAP_TYPE", QStringLiteral("HH"), i + 4)
+             + leaf("EAP_ANGLE", QString::number(a), i + 4) + leaf("EAP_ATTENUATION", QString::number((a * 7 + n) % 25), i + 4)
+             + pad + QStringLiteral("    </ANTENNA_PATTERN>") + crlf;
+    s += pad + QStringLiteral("  </ANTENNA_PATTERNS>") + crlf;
+    s += pad + QStringLiteral("  <FILTERS>") + crlf;
+    for (int f = 0; f < 4; ++f)
+        s += pad + QStringLiteral("    <FILTER>") + crlf + leaf("FI_FREQ", QString::number(f * 6250), i + 4)
+             + leaf("FI_ATTENUATION", QString::number(f * 12), i + 4) + pad + QStringLiteral("    </FILTER>") + crlf;
+    s += pad + QStringLiteral("  </FILTERS>") + crlf;
+    for (int f = 0; f < 2; ++f)
+        s += pad + QStringLiteral("  <FREQUENCY>") + crlf
+             + leaf("EFL_FREQ", QString::number(450000000 + (n * 2 + f) * 12500 % 10000000), i + 2)
+             + leaf("EFL_FREQ_DUNIT", QStringLiteral("Hz"), i + 2) + leaf("EFL_OP_HOUR", whole_day, i + 2)
+             + leaf("EFL_CHANNEL", QStringLiteral("Csatorna %1").arg(f), i + 2) + leaf("LINK", QString::number(n), i + 2)
+             + pad + QStringLiteral("  </FREQUENCY>") + crlf;
+    return s + pad + QStringLiteral("</") + name + u'>' + crlf;
+}
+
+QString station(int n, int indent)
+{
+    const QString pad(indent, u' ');
+    const int i = indent + 2;
+    QString s = pad + QStringLiteral("<STATION>") + crlf;
+    s += leaf("TCS_NAME", QStringLiteral("Ősi Űrállomás %1 - Sopron-Kőszeg").arg(n), i);
+    s += leaf("TCS_CALL", QStringLiteral("HA%1").arg(n), i);
+    s += leaf("SID_LONG_DEG", QStringLiteral("17"), i);
+    s += leaf("SID_LONG_E_W", QStringLiteral("E"), i);
+    s += leaf("SID_LONG_MIN", QString::number(n % 60), i);
+    s += leaf("SID_LONG_SEC", QStringLiteral("12.5"), i);
+    s += leaf("SID_LAT_DEG", QStringLiteral("47"), i);
+    s += leaf("SID_LAT_N_S", QStringLiteral("N"), i);
+    s += leaf("SID_LAT_MIN", QString::number(n * 7 % 60), i);
+    s += leaf("SID_LAT_SEC", QStringLiteral("3.25"), i);
+    s += leaf("SID_H_NN", QString::number(100 + n % 300), i);
+    s += leaf("TCS_COMMENT", QStringLiteral("Megjegyzés: árvíztűrő tükörfúrógép <%1> & társai").arg(n), i);
+    s += address("S", "", n, i);
+    s += pad + QStringLiteral("  <EFF_HEIGHTS>") + crlf;
+    for (int a = 0; a < 360; a += 30)
+        s += pad + QStringLiteral("    <EFF_HEIGHT>") + crlf + leaf("EH_ANGLE", QString::number(a), i + 4)
+             + leaf("EH_HEIGHT", QString::number(20 + (a + n) % 80), i + 4) + pad + QStringLiteral("    </EFF_HEIGHT>") + crlf;
+    s += pad + QStringLiteral("  </EFF_HEIGHTS>") + crlf;
+    s += equipment(true, n, i);
+    s += equipment(false, n, i);
+    return s + pad + QStringLiteral("</STATION>") + crlf;
+}
+
+QString network(int n)
+{
+    QString s = QStringLiteral("  <APPLICATION>") + crlf;
+    s += leaf("SV_SV_ID", QStringLiteral("10"), 4);
+    s += leaf("SS_SS_ID", QStringLiteral("1010"), 4);
+    s += leaf("AP_NAME", QStringLiteral("%1").arg(n % 10000000, 7, 10, QChar(u'0')), 4);
+    s += leaf("TCC_NW_NAME", QStringLiteral("Győri Közlekedési Vállalat hálózata %1").arg(n), 4);
+    s += leaf("LI_REQ_DATE", QStringLiteral("2026-03-01"), 4);
+    s += address("L", "L", n, 4,
+                 address("U", "", n + 1, 6)
+                     + address("P", "", n + 2, 6,
+                               QStringLiteral("        <BILLING_CUSTOMER_DATA>") + crlf
+                                   + leaf("BIC_BANK_NAME", QStringLiteral("Országos Takarékpénztár"), 10)
+                                   + leaf("BIC_BANK_ACCOUNT", QStringLiteral("11773016-%1").arg(n), 10)
+                                   + QStringLiteral("        </BILLING_CUSTOMER_DATA>") + crlf));
+    s += address("C", "U", n + 3, 4);
+    for (int st = 0; st < 8; ++st)
+        s += station(n * 8 + st, 4);
+    return s + QStringLiteral("  </APPLICATION>") + crlf;
+}
+
+bool write_sample(const QString& path, qint64 megabytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const qint64 target = megabytes * 1024 * 1024;
+    f.write(encode_file_text(header(default_version_index, QDateTime(QDate(2026, 3, 1), QTime(8, 0)))));
+    for (int n = 1; f.size() < target; ++n)
+        f.write(encode_file_text(network(n)));
+    f.write(encode_file_text(closing_line));
+    return f.error() == QFileDevice::NoError;
+}
+
+long peak_rss_kb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int read_file(const QString& file, const QString& dir)
+{
+    auto db = qev_create_spexch_dbc(dir);
+    if (!db) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.error()));
+        return 1;
+    }
+    null_log log;
+    const exchange_read r = read_exchange_file(*db, file, log);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.error));
+        return 1;
+    }
+    std::printf("rows %lld log %lld peak_rss_kb %ld\n", static_cast<long long>(r.rows), static_cast<long long>(log.lines),
+                peak_rss_kb());
+    return 0;
+}
+
+// The program side's own line: its rows and its peak memory.
+QString read_line(const QString& file, const QString& dir)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), file, dir});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == u"--write" && args.size() >= 2)
+        return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
+    if (args.value(0) == u"--read" && args.size() >= 3)
+        return read_file(args[1], args[2]);
+
+    const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
+    const int pairs = args.value(1, QStringLiteral("5")).toInt();
+    if (!bench::have_program(QStringLiteral("xmllint"))) {
+        std::fprintf(stderr, "xmllint is missing (libxml2-utils)\n");
+        return 1;
+    }
+    QTemporaryDir tmp;
+    const QString big = tmp.filePath(QStringLiteral("nagy.xml"));
+    const QString small = tmp.filePath(QStringLiteral("kicsi.xml"));
+    if (!write_sample(big, megabytes) || !write_sample(small, qMax<qint64>(1, megabytes / 10))) {
+        std::fprintf(stderr, "the sample files were not written\n");
+        return 1;
+    }
+    std::printf("file: %lld bytes, version 2.61.0, ISO-8859-2\n", static_cast<long long>(QFileInfo(big).size()));
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString dir = tmp.path();
+    const bench::paired_times t = bench::run_paired(
+        pairs, [&] { return bench::run_timed(self, {QStringLiteral("--read"), big, dir}); },
+        [&] { return bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), big}); });
+    if (!t.ok) {
+        std::fprintf(stderr, "a run failed\n");
+        return 1;
+    }
+    bench::report("Reading an exchange file into the exchange database", QStringLiteral("xmllint --stream --noout"), t);
+    std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)), qPrintable(read_line(small, dir)));
+    std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(read_line(big, dir)));
+    return 0;
+}
