@@ -9,6 +9,8 @@
 #include "platform/message.h"
 #include "shell/environment.h"
 #include "station/antenna/pattern_files.h"
+#include "station/exchange/exchange_database.h"
+#include "station/exchange/exchange_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -316,6 +318,38 @@ verdict run_setup(QByteArrayView input)
     return finish(v);
 }
 
+// The exchange reader's log: every line it writes is a whole line.
+class exchange_lines final : public station::exchange::exchange_log_sink {
+public:
+    void write(const QString& line) override
+    {
+        require(line.endsWith(QStringLiteral("\r\n")) && line.size() > 2, "an exchange log line that is no whole line:", line);
+    }
+    void count_warning() override {}
+    void count_error() override {}
+};
+
+// An exchange file read into a new exchange database: read whole, or refused with its text
+// and nothing of it in the tables.
+verdict run_exchange(QByteArrayView input)
+{
+    namespace x = station::exchange;
+    verdict v;
+    const QString dir = fresh_dir("exchange");
+    const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
+    auto db = x::qev_create_spexch_dbc(dir);
+    require(db.ok(), "the exchange database not made:", db.error());
+    exchange_lines log;
+    const x::exchange_read r = x::read_exchange_file(*db, path, log);
+    require(!db->in_transaction(), "the exchange database left inside a transaction");
+    if (!r.ok) {
+        refuse(v, r.error);
+        for (const db::table_def& t : x::exchange_catalogue().tables())
+            require(db->row_count(t.name) == 0, "rows of a refused file in", t.name);
+    }
+    return finish(v);
+}
+
 constexpr target all_targets[] = {
     {"dbf", run_dbf},
     {"memo", run_memo},
@@ -325,6 +359,7 @@ constexpr target all_targets[] = {
     {"terrain_table", run_terrain_table},
     {"terrain_raw", run_terrain_raw},
     {"setup", run_setup},
+    {"exchange", run_exchange},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "targets.h"
 
 #include "../geodesy/terrain_test_support.h"
+#include "../station/exchange_reader_support.h"
 #include "../platform/dbf_test_support.h"
 #include "common/legacy_container.h"
 #include "common/test_support.h"
@@ -228,4 +229,20 @@ TEST_F(corpus_seeds, setup_tables)
         }
         seed("setup", "older_structure", read_file(db::directory_tables_path(start.path())));
     }
+}
+
+TEST_F(corpus_seeds, exchange_files)
+{
+    namespace x = qaltin::station::exchange;
+    // A file of each version as the writer lays it out, the tests' small files and an empty
+    // one as good seeds; the tests' damaged files as crafted ones.
+    for (int index = 1; index <= 4; ++index)
+        seed("exchange", qPrintable(QStringLiteral("version-%1").arg(QLatin1String(x::version_of(index).version))),
+             x::sample_exchange_file(index));
+    for (const x::read_case& c : x::read_cases)
+        seed("exchange", qPrintable(QStringLiteral("edge-%1").arg(QLatin1String(c.name))),
+             x::exchange_file(c.version ? QString::fromLatin1(c.version) : QString(), QString::fromUtf8(c.body)));
+    seed("exchange", "empty", QByteArray());
+    for (const x::bad_case& c : x::bad_cases)
+        seed("exchange", qPrintable(QStringLiteral("crafted-%1").arg(QLatin1String(c.name))), c.bytes);
 }

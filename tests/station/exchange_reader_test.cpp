@@ -106,124 +106,6 @@ TEST_F(ExchangeReader, MemosAndAttributesAreReadWholeAndDecoded)
 
 // ---- records, keys and roles: small files, each with what it must leave in the tables
 
-// Leaves named like a key field or the version, and a leaf the transmitter has no field for.
-const char* const keys_body =
-    "<APPLICATION><XML_VERSION>9</XML_VERSION><STATION TCS_NAME=\"A\" SITEID=\"77\"><SITEID>99</SITEID>"
-    "<TRANSMITTER><EAN_VARIANT>x</EAN_VARIANT></TRANSMITTER></STATION></APPLICATION>";
-
-struct read_case {
-    const char* name;
-    const char* version;  // nullptr: the root has no version
-    const char* body;
-    const char* query;
-    const char* expected;
-};
-
-const read_case read_cases[] = {
-    {"transmitter_frequency", "2.61.0",
-     "<APPLICATION><STATION><TRANSMITTER><FREQUENCY><EFL_FREQ>450125000</EFL_FREQ></FREQUENCY></TRANSMITTER>"
-     "<RECEIVER><FREQUENCY><EFL_FREQ>460125000</EFL_FREQ></FREQUENCY></RECEIVER></STATION></APPLICATION>",
-     "SELECT frekvenciaid, siteid, transmitterid, receiverid, efl_freq FROM frequency ORDER BY frekvenciaid",
-     "1|1|1|0|450125000;2|1|0|1|460125000"},
-    // A frequency, filter group or detail belongs to the equipment around it, also through a
-    // grouping level, never to the latest receiver.
-    {"nearest_equipment", "2.61.0",
-     "<APPLICATION><STATION><RECEIVER/><RECEIVER><EQP_EQUIP_NAME>R</EQP_EQUIP_NAME></RECEIVER>"
-     "<TRANSMITTER><CSOPORT><FREQUENCY><EFL_FREQ>1</EFL_FREQ></FREQUENCY><FILTERS><FILTER><FI_FREQ>5</FI_FREQ>"
-     "</FILTER></FILTERS><ANTENNA_PATTERNS><ANTENNA_PATTERN><EAP_ANGLE>10</EAP_ANGLE></ANTENNA_PATTERN>"
-     "</ANTENNA_PATTERNS><EQUIP_DETAIL><ED_EQUIP_SN>7</ED_EQUIP_SN></EQUIP_DETAIL></CSOPORT></TRANSMITTER>"
-     "</STATION></APPLICATION>",
-     "SELECT f.transmitterid, f.receiverid, t.filtersid, t.antennaid, fi.filtersid, ap.antennaid, ed.ed_txid, "
-     "ed.ed_rxid, r.filtersid FROM frequency f, transmitter t, filter fi, antenna_pattern ap, equip_detail ed, receiver r",
-     "1|0|1|1|1|1|1|0|0"},
-    {"link_in_any_case", "2.61.0",
-     "<APPLICATION><STATION><TRANSMITTER><FREQUENCY><Link>A1</Link></FREQUENCY><FREQUENCY><link>B2</link>"
-     "</FREQUENCY><FREQUENCY><LINK>C3</LINK></FREQUENCY></TRANSMITTER></STATION></APPLICATION>",
-     "SELECT group_concat(link, ',') FROM (SELECT link FROM frequency ORDER BY frekvenciaid)", "A1,B2,C3"},
-    // Record elements are known in upper case only: a lower-case one is a grouping element.
-    {"record_names_in_upper_case", "2.61.0",
-     "<APPLICATION><station><TCS_NAME>x</TCS_NAME></station></APPLICATION>",
-     "SELECT (SELECT count(*) FROM station), (SELECT count(*) FROM application)", "0|1"},
-    {"three_nested_addresses", "2.61.0",
-     "<APPLICATION><ADDRESS AD_TYPE=\"L\"><AD_COMPANY>Kft</AD_COMPANY>"
-     "<ADDRESS AD_TYPE=\"U\"><AD_CITY>Győr</AD_CITY></ADDRESS><ADDRESS AD_TYPE=\"P\"><AD_CITY>Pécs</AD_CITY></ADDRESS>"
-     "<AD_MAN_NUMBER>123</AD_MAN_NUMBER></ADDRESS></APPLICATION>",
-     "SELECT a.rowid, a.addressid, a.unipartnerid, a.ad_type, a.ad_company, a.ad_city, a.ad_man_number, "
-     "p.adrid_tulajdonos FROM address a, application p ORDER BY a.rowid",
-     "1|1|1|L|Kft||123|1;2|2|1|U||Győr||1;3|3|1|P||Pécs||1"},
-    // An address's leaves after a nested one stay in its own row in every version.
-    {"nested_address_before_2_2_1", "2.0.0",
-     "<APPLICATION><ADDRESS AD_TYPE=\"L\"><ADDRESS AD_TYPE=\"U\"><AD_CITY>Győr</AD_CITY></ADDRESS>"
-     "<AD_MAN_NUMBER>123</AD_MAN_NUMBER></ADDRESS></APPLICATION>",
-     "SELECT group_concat(addressid || '/' || unipartnerid || '/' || ad_man_number, ',') FROM "
-     "(SELECT * FROM address ORDER BY rowid)",
-     "1/0/123,2/0/"},
-    {"role_from_ad_type_attribute", "2.0.0",
-     "<APPLICATION><ADDRESS AD_TYPE=\"O\"/><ADDRESS AD_TYPE=\"O\"></ADDRESS><ADDRESS AD_TYPE=\"C\"></ADDRESS>"
-     "<STATION><ADDRESS AD_TYPE=\"S\"></ADDRESS></STATION></APPLICATION>",
-     "SELECT p.adrid_uzemelteto, p.adrid_ugyintezo, p.adrid_tulajdonos, s.adrid_telephelycim FROM application p, station s",
-     "1|2|0|3"},
-    {"ad_type_as_a_leaf_links_no_role", "2.0.0",
-     "<APPLICATION><ADDRESS><AD_TYPE>L</AD_TYPE></ADDRESS></APPLICATION>",
-     "SELECT a.ad_type, p.adrid_tulajdonos, p.adrid_uzemelteto, p.xml_version FROM address a, application p", "L|0|0|2.0.0"},
-    {"roles_by_kind_and_role_pair", "2.61.0",
-     "<APPLICATION><ADDRESS AD_TYPE=\"L\"><AD_SPPLUS_TYPE>O</AD_SPPLUS_TYPE></ADDRESS>"
-     "<ADDRESS AD_TYPE=\"L\"></ADDRESS><ADDRESS><AD_TYPE>C</AD_TYPE><AD_SPPLUS_TYPE>U</AD_SPPLUS_TYPE></ADDRESS>"
-     "<ADDRESS AD_TYPE=\"L\"><AD_SPPLUS_TYPE>N</AD_SPPLUS_TYPE></ADDRESS><ADDRESS AD_TYPE=\"X\"></ADDRESS>"
-     "<STATION><ADDRESS AD_TYPE=\"S\"/><ADDRESS AD_TYPE=\"S\"></ADDRESS><TRANSMITTER><FREQUENCY>"
-     "<ADDRESS AD_TYPE=\"L\"></ADDRESS></FREQUENCY></TRANSMITTER></STATION></APPLICATION>",
-     "SELECT p.adrid_uzemelteto, p.adrid_tulajdonos, p.adrid_ugyintezo, p.adrid_tervezo, p.adrid_fizeto, "
-     "s.adrid_telephelycim, f.adrid_musorszolg, (SELECT group_concat(unipartnerid) FROM address) "
-     "FROM application p, station s, frequency f",
-     "1|2|3|4|0|6|7|1,2,3,4,5,6,7"},
-    // Versions compare by their numbers: "10.0.0" is above "2.2.1" and is kept whole.
-    {"version_compared_by_numbers", "10.0.0",
-     "<APPLICATION><ADDRESS AD_TYPE=\"L\"><AD_SPPLUS_TYPE>O</AD_SPPLUS_TYPE></ADDRESS></APPLICATION>",
-     "SELECT adrid_uzemelteto, adrid_tulajdonos, xml_version FROM application", "1|0|10.0.0"},
-    {"no_version_reads_as_the_oldest", nullptr,
-     "<APPLICATION><ADDRESS AD_TYPE=\"P\"></ADDRESS></APPLICATION>",
-     "SELECT adrid_fizeto, xml_version FROM application", "1|"},
-    {"empty_record_tag_gives_no_row", "2.61.0",
-     "<APPLICATION><STATION/><ADDRESS AD_TYPE=\"P\"></ADDRESS></APPLICATION>",
-     "SELECT (SELECT count(*) FROM station), a.addressid, a.unipartnerid, a.ad_type, a.ad_company, p.adrid_fizeto "
-     "FROM address a, application p",
-     "0|1|1|P||0"},
-    {"spectrum_mask_form", "2.61.0",
-     "<APPLICATION><STATION><TRANSMITTER><FILTERS FIDE_SPECTRUM_MASK=\"B\" /></TRANSMITTER>"
-     "<TRANSMITTER><FILTERS><FILTER><FI_FREQ>1</FI_FREQ></FILTER></FILTERS></TRANSMITTER>"
-     "<RECEIVER><FILTERS FIDE_SPECTRUM_MASK=\"C\"/></RECEIVER></STATION></APPLICATION>",
-     "SELECT (SELECT group_concat(filtersid || fide_spectrum_mask) FROM filters), "
-     "(SELECT group_concat(filtersid) FROM transmitter), (SELECT filtersid FROM receiver), (SELECT filtersid FROM filter)",
-     "1B,2|1,2|0|2"},
-    {"keys_per_counter", "2.61.0",
-     "<APPLICATION><STATION><EFF_HEIGHTS><EFF_HEIGHT><EH_ANGLE>0</EH_ANGLE></EFF_HEIGHT></EFF_HEIGHTS></STATION>"
-     "<AIRCRAFT><AI_CALL>HA-1</AI_CALL><ADDRESS AD_TYPE=\"L\"></ADDRESS></AIRCRAFT></APPLICATION>"
-     "<APPLICATION><STATION><HORIZONTAL_ELEVATION><HE_AZIMUT>9</HE_AZIMUT></HORIZONTAL_ELEVATION></STATION>"
-     "<SHIP><SH_NAME>Hajó</SH_NAME></SHIP><ATTACHMENT><FILE_NAME>a.pdf</FILE_NAME></ATTACHMENT></APPLICATION>",
-     "SELECT (SELECT group_concat(halozatid || '-' || siteid) FROM station), (SELECT siteid FROM eff_height), "
-     "(SELECT siteid FROM horizontal_elevation), (SELECT aircraftid || '-' || halozatid || '-' || adrid_tulajdonos "
-     "FROM aircraft), (SELECT shipid || '-' || halozatid FROM ship), (SELECT halozatid FROM attachment)",
-     "1-1,2-2|1|2|1-1-1|2-2|2"},
-    {"links_and_coordination", "2.61.0",
-     "<APPLICATION><ADDRESS AD_TYPE=\"L\"><BILLING_CUSTOMER_DATA><BIC_BANK_NAME>OTP</BIC_BANK_NAME>"
-     "</BILLING_CUSTOMER_DATA></ADDRESS><STATION><TRANSMITTER><EQUIP_EMISSION><EQE_EMI>16K0F3E</EQE_EMI></EQUIP_EMISSION>"
-     "<FREQUENCY><SHAREDLINK><ID>5</ID></SHAREDLINK><COORDINATED_FREQUENCY COF_COUNTRY=\"AUT\"><COF_STATUS>OK</COF_STATUS>"
-     "</COORDINATED_FREQUENCY></FREQUENCY></TRANSMITTER></STATION></APPLICATION>",
-     "SELECT b.billingid, b.addressid, b.bic_bank_name, e.eqe_txid, e.eqe_emi, s.frekvenciaid, s.id, c.frekvenciaid, "
-     "c.cof_country, c.cof_status FROM billing_customer_data b, equip_emission e, sharedlink s, coordinated_frequency c",
-     "1|1|OTP|1|16K0F3E|1|5|1|AUT|OK"},
-    // Key fields and the version are the reader's own: a leaf of their name is logged.
-    {"keys_are_never_overwritten", "2.61.0", keys_body,
-     "SELECT s.siteid, s.tcs_name, t.siteid, p.xml_version FROM station s, transmitter t, application p", "1|A|1|2.61.0"},
-    // Comments, processing instructions and grouping levels of any depth are passed through.
-    {"comments_instructions_and_deep_grouping", "2.61.0",
-     "<!-- eleje --><APPLICATION><?feldolgozo utasitas?><CS1><CS2><CS3><CS4><CS5><CS6><CS7><CS8><CS9><CS10><CS11>"
-     "<CS12><CS13><CS14><CS15><CS16><CS17><CS18><CS19><CS20><CS21><CS22><STATION><!-- <TCS_NAME>rossz</TCS_NAME> -->"
-     "<TCS_NAME>Mély</TCS_NAME></STATION></CS22></CS21></CS20></CS19></CS18></CS17></CS16></CS15></CS14></CS13></CS12>"
-     "</CS11></CS10></CS9></CS8></CS7></CS6></CS5></CS4></CS3></CS2></CS1></APPLICATION>",
-     "SELECT halozatid, tcs_name FROM station", "1|Mély"},
-};
-
 class ExchangeReadCases : public ExchangeReader, public ::testing::WithParamInterface<read_case> {};
 
 TEST_P(ExchangeReadCases, LeavesTheRowsOfTheFile)
@@ -260,33 +142,6 @@ TEST_F(ExchangeReader, TheStatusShowsThePercentRead)
 
 // ---- files that are not read: the message, false, and nothing of them in the tables
 
-struct bad_case {
-    const char* name;
-    QByteArray bytes;
-    const char* message;  // the text before the closing line
-};
-
-const QString good_start = QStringLiteral("<APPLICATION><STATION><TCS_NAME>Győr</TCS_NAME></STATION>");
-
-const bad_case bad_cases[] = {
-    {"unterminated_comment", exchange_file("2.61.0", good_start + "</APPLICATION><!-- vége"),
-     "Lezáratlan megjegyzés található a fájl végén!"},
-    {"mismatched_end_tag", exchange_file("2.61.0", good_start + "</STATION>"),
-     "Az XML fájl hibás a(z) 3. sor 68. oszlopában: Opening and ending tag mismatch: APPLICATION line 3 and STATION"},
-    {"truncated", exchange_file("2.61.0", good_start).chopped(closing_line.size() + crlf.size() + 10),
-     "Az XML fájl csonka: véget ér, mielőtt a(z) STATION elem lezárulna."},
-    {"wrong_root", encode_file_text("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n<NETWORKS>" + good_start
-                                    + "</APPLICATION></NETWORKS>"),
-     "A fájl nem SPECTRAexchange állomány: a gyökéreleme NETWORKS, nem SPECTRAEXCHANGE."},
-    {"latin2_declared_as_utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SPECTRAEXCHANGE><APPLICATION><AP_NAME>Gy\xf5r</AP_NAME></APPLICATION></SPECTRAEXCHANGE>",
-     "Az XML fájl hibás a(z) 1. sor 80. oszlopában: Input is not proper UTF-8, indicate encoding ! Bytes: 0xF5 0x72 0x3C 0x2F"},
-    {"unknown_encoding", "<?xml version=\"1.0\" encoding=\"X-SEHOL\"?><SPECTRAEXCHANGE/>",
-     "Az XML fájl hibás a(z) 1. sor 39. oszlopában: Unsupported encoding X-SEHOL"},
-    {"undeclared_entity", exchange_file("2.61.0", "<APPLICATION><AP_NAME>&sehol;</AP_NAME></APPLICATION>"),
-     "Az XML fájl hibás a(z) 3. sor 30. oszlopában: Entity 'sehol' not defined"},
-    {"text_only", "csak szöveg", "Az XML fájl hibás a(z) 1. sor 1. oszlopában: Document is empty"},
-};
-
 class ExchangeBadFiles : public ExchangeReader, public ::testing::WithParamInterface<bad_case> {};
 
 TEST_P(ExchangeBadFiles, AreRefusedWithTheirMessageAndLeaveNoRow)
@@ -308,6 +163,26 @@ TEST_F(ExchangeReader, AFileThatCannotBeOpenedIsRefused)
     EXPECT_FALSE(xml_to_xmldbc(dir.file("nincs.xml"), tmpdir(), *log));
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.startsWith("Az XML fájl nem nyitható meg:")) << rec.messages()[0].text.toStdString();
+}
+
+TEST_F(ExchangeReader, AFileOfEachWrittenVersionIsReadWhole)
+{
+    for (int index = 1; index <= 4; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(read(sample_exchange_file(index)));
+        EXPECT_EQ(rows("SELECT xml_version, adrid_tulajdonos, adrid_uzemelteto, adrid_ugyintezo, adrid_fizeto FROM application"),
+                  QString::fromLatin1(version_of(index).version) + (index == 1 ? "|1|4|5|3" : "|1|4|5|0"));
+        EXPECT_EQ(rows("SELECT count(*), count(DISTINCT unipartnerid) FROM address"), index == 1 ? "8|1" : "8|6");
+        EXPECT_EQ(rows("SELECT s.adrid_telephelycim, f.adrid_musorszolg, a.adrid_tulajdonos FROM station s, aircraft a, "
+                       "frequency f WHERE f.transmitterid = 1"),
+                  index == 1 ? "6|0|0" : "6|7|8");
+        EXPECT_EQ(rows("SELECT t.filtersid, m.fide_spectrum_mask, r.filtersid FROM transmitter t, receiver r, filters m "
+                       "WHERE m.filtersid = t.filtersid"),
+                  "1|B|2");
+        EXPECT_EQ(rows("SELECT tcc_nw_name FROM application"), "Szűcs hálózat €");
+        EXPECT_EQ(total_rows(), 24);
+        EXPECT_TRUE(rec.messages().isEmpty());
+    }
 }
 
 // ---- the writes: a row or the commit that fails leaves the tables as they were
