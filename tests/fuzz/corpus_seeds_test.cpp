@@ -234,11 +234,11 @@ TEST_F(corpus_seeds, setup_tables)
 TEST_F(corpus_seeds, exchange_files)
 {
     namespace x = qaltin::station::exchange;
-    // A file of each version as the writer lays it out, the tests' small files and an empty
-    // one as good seeds; the tests' damaged files as crafted ones.
-    for (int index = 1; index <= 4; ++index)
-        seed("exchange", qPrintable(QStringLiteral("version-%1").arg(QLatin1String(x::version_of(index).version))),
-             x::sample_exchange_file(index));
+    // The writer's files of each version and its short requests, the reader tests' small
+    // files and an empty one as good seeds; the tests' damaged files as crafted ones.
+    for (const char* name : {"index1", "index2", "index3", "index4", "request_C", "request_R"})
+        seed("exchange", qPrintable(QStringLiteral("written-%1").arg(QLatin1String(name))),
+             read_file(fixture(QStringLiteral("spectraexchange/written/%1.xml").arg(QLatin1String(name)))));
     for (const x::read_case& c : x::read_cases)
         seed("exchange", qPrintable(QStringLiteral("edge-%1").arg(QLatin1String(c.name))),
              x::exchange_file(c.version ? QString::fromLatin1(c.version) : QString(), QString::fromUtf8(c.body)));

@@ -31,7 +31,7 @@ inline QByteArray exchange_file(const QString& version, const QString& body)
     return encode_file_text(declaration_plain + crlf + root + crlf + body + crlf + closing_line);
 }
 
-// A file as the writer lays out the version index (1 to 4): its header, one network with its
+// A small file of the version index (1 to 4) under its header: one network with its
 // partners, a station with an address, effective heights, a transmitter with its detail,
 // patterns, filters and a broadcast frequency, a receiver, and a vehicle of each kind.
 inline QByteArray sample_exchange_file(int index)

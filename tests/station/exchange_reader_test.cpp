@@ -185,6 +185,29 @@ TEST_F(ExchangeReader, AFileOfEachWrittenVersionIsReadWhole)
     }
 }
 
+// The writer's own files of every version read back whole: every leaf it writes has its field
+// (only the narrow heights and maker of a receiver are cut), and every role finds its address.
+TEST_F(ExchangeReader, TheWritersFilesAreReadWhole)
+{
+    for (int index = 1; index <= 4; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(read(qaltin::testing::read_file(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index%1.xml").arg(index)))));
+        EXPECT_TRUE(rec.messages().isEmpty());
+        EXPECT_EQ(rows("SELECT xml_version, adrid_tulajdonos, adrid_uzemelteto, adrid_fizeto, adrid_bekuldo, adrid_ugyintezo, "
+                       "adrid_tervezo, ap_prj_ident FROM application WHERE halozatid = 1"),
+                  QString::fromLatin1(version_of(index).version)
+                      + (index == 1 ? "|1|2|3|4|5|6|" : "|1|4|7|10|13|14|") + "Győr–Pápa gerinc & társai, máso");
+        EXPECT_EQ(rows("SELECT (SELECT count(*) FROM station), (SELECT count(*) FROM transmitter), "
+                       "(SELECT count(*) FROM frequency), (SELECT count(*) FROM frequency WHERE transmitterid + receiverid = 0)"),
+                  "3|3|7|0");
+        for (const QString& line : log_lines())
+            EXPECT_TRUE(line.startsWith(msg_value_cut.arg(5) + "ORECEIVER.") || line.startsWith(msg_value_cut.arg(10) + "ORECEIVER.")
+                        || line == msg_value_cut.arg(6) + "OTRANSMITTER.EAC_AN_H")
+                << line.toStdString();
+        log = std::make_unique<event_log>(tmpdir());
+    }
+}
+
 // ---- the writes: a row or the commit that fails leaves the tables as they were
 
 class ExchangeWrites : public ExchangeReader {
