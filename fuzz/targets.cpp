@@ -335,17 +335,22 @@ verdict run_exchange(QByteArrayView input)
 {
     namespace x = station::exchange;
     verdict v;
-    const QString dir = fresh_dir("exchange");
-    const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
-    auto db = x::qev_create_spexch_dbc(dir);
-    require(db.ok(), "the exchange database not made:", db.error());
+    // One exchange database for the whole run, emptied after each input: laying it down
+    // anew for every input would leave the fuzzer little time for the reader.
+    static const db::database exchange = [] {
+        auto made = x::qev_create_spexch_dbc(fresh_dir("exchange_db"));
+        require(made.ok(), "the exchange database not made:", made.error());
+        return *made;
+    }();
+    const QString path = put(fresh_dir("exchange"), QStringLiteral("csere.xml"), input.toByteArray());
     exchange_lines log;
-    const x::exchange_read r = x::read_exchange_file(*db, path, log);
-    require(!db->in_transaction(), "the exchange database left inside a transaction");
-    if (!r.ok) {
+    const x::exchange_read r = x::read_exchange_file(exchange, path, log);
+    require(!exchange.in_transaction(), "the exchange database left inside a transaction");
+    if (!r.ok)
         refuse(v, r.error);
-        for (const db::table_def& t : x::exchange_catalogue().tables())
-            require(db->row_count(t.name) == 0, "rows of a refused file in", t.name);
+    for (const db::table_def& t : x::exchange_catalogue().tables()) {
+        require(r.ok || exchange.row_count(t.name) == 0, "rows of a refused file in", t.name);
+        require(exchange.exec(QStringLiteral("DELETE FROM ") + db::quote_identifier(t.name)).ok(), "rows not deleted from", t.name);
     }
     return finish(v);
 }
