@@ -22,25 +22,28 @@ QString exchange_db_path(const QString& tmpdir)
 
 result<db::database> qev_create_spexch_dbc(const QString& directory)
 {
-    const QString failed = QStringLiteral("Az XML csere adatbázis nem hozható létre (%1): %2");
     const QString path = db::container_path(directory, exchange_db_name);
+    auto failed = [&](const QString& reason) {
+        return result<db::database>::failure(
+            QStringLiteral("Az XML csere adatbázis nem hozható létre (%1): %2").arg(QDir::toNativeSeparators(path), reason));
+    };
     auto opened = db::database::open(path);
     if (!opened)
-        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), opened.error()));
+        return failed(opened.error());
     const db::database& d = *opened;
     if (auto r = d.write_without_disk_sync(); !r)
-        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), r.error()));
+        return failed(r.error());
     db::transaction tx(d);
     if (!tx.active())
-        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), d.last_error()));
+        return failed(d.last_error());
     for (const QString& table : d.tables())
         if (auto r = d.drop_table(table); !r)
-            return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), r.error()));
+            return failed(r.error());
     for (const db::table_def& t : exchange_catalogue().tables())
         if (auto r = d.create_table(t); !r)
-            return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), r.error()));
+            return failed(r.error());
     if (!tx.commit())
-        return result<db::database>::failure(failed.arg(QDir::toNativeSeparators(path), tx.error()));
+        return failed(tx.error());
     return *opened;
 }
 
