@@ -1,4 +1,4 @@
-// Workbooks written in both formats, read back by LibreOffice and walked record by record.
+// Workbooks written in both formats (and the older Excel 2.0 worksheet), read back by LibreOffice and walked record by record.
 
 #include "common/xls_check.h"
 
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -429,6 +430,51 @@ TEST(xls_workbook, cells_are_named_by_column_letters_and_row_number)
     } cases[] = {{0, 0, "A1"}, {6, 1, "B7"}, {0, 25, "Z1"}, {0, 26, "AA1"}, {9, 51, "AZ10"}, {65535, 255, "IV65536"}};
     for (const auto& c : cases)
         EXPECT_EQ(xls::cell_name(c.row, c.column), QString::fromLatin1(c.name));
+}
+
+// The Excel 2.0 worksheet: a bare record stream in code page 1250 that LibreOffice reads
+// with its accents, numbers, dates and logicals.
+TEST(xls_biff2, libreoffice_reads_the_worksheet)
+{
+    temp_dir dir;
+    const QString path = dir.file(QStringLiteral("allomasok.xls"));
+    const outcome ok = xfind_sample().write(path, format::biff2);
+    ASSERT_TRUE(ok.ok()) << str(ok.error());
+
+    QString error;
+    const QByteArray file = qaltin::testing::read_file(path);
+    const auto recs = check::records(file, &error);
+    ASSERT_TRUE(error.isEmpty()) << str(error);
+    ASSERT_FALSE(recs.isEmpty());
+    EXPECT_EQ(recs.first().type, 0x0009);
+    EXPECT_EQ(qFromLittleEndian<quint16>(recs.first().body.constData() + 2), 0x0010);
+    EXPECT_EQ(recs.last().type, 0x000A);
+    const auto cp = std::find_if(recs.begin(), recs.end(), [](const auto& r) { return r.type == 0x0042; });
+    ASSERT_NE(cp, recs.end());
+    EXPECT_EQ(qFromLittleEndian<quint16>(cp->body.constData()), 1250);
+    EXPECT_FALSE(file.startsWith(QByteArray::fromHex("d0cf11e0"))) << "no compound file around the worksheet";
+
+    if (const QString why = check::missing_libreoffice(); !why.isEmpty())
+        GTEST_SKIP() << str(why);
+    const auto views = check::open_with_libreoffice({path}, dir.path());
+    const auto& v = views[0];
+    ASSERT_TRUE(v.error.isEmpty()) << str(v.error);
+    ASSERT_EQ(v.csv.size(), xfind_csv(format::biff5).size());
+    for (int r = 0; r < v.csv.size(); ++r) {
+        EXPECT_EQ(v.csv[r], xfind_csv(format::biff5)[r]) << "row " << r;
+        EXPECT_EQ(v.cells[r].mid(0, 7), xfind_kinds[r]) << "row " << r;
+    }
+}
+
+TEST(xls_biff2, a_text_longer_than_the_format_holds_is_refused)
+{
+    temp_dir dir;
+    xls::workbook book;
+    book.set_text(0, 0, QString(256, u'ő'));
+    const outcome ok = book.write(dir.file(QStringLiteral("hosszu.xls")), format::biff2);
+    ASSERT_FALSE(ok.ok());
+    EXPECT_TRUE(ok.error().contains(u"A1 cella szövege 256 karakter hosszú; az Excel 2.0"_qs)) << str(ok.error());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("hosszu.xls"))));
 }
 
 }  // namespace

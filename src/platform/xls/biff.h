@@ -16,4 +16,8 @@ QByteArray to_1250(const QString& text);
 // can hold every cell and the name.
 QByteArray biff_stream(const workbook& book, format kind, const QString& sheet_name);
 
+// The whole file of an Excel 2.0 worksheet: code page 1250, one font, the general and the
+// date number format, the column widths and the cells. The caller has checked the texts.
+QByteArray biff2_stream(const workbook& book);
+
 }  // namespace qaltin::xls

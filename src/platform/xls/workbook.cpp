@@ -19,7 +19,12 @@ const QString forbidden_in_sheet_names = QStringLiteral(":\\/?*[]");
 
 QString format_name(format kind)
 {
-    return kind == format::biff5 ? QStringLiteral("Excel 5") : QStringLiteral("Excel 97");
+    switch (kind) {
+    case format::biff5: return QStringLiteral("Excel 5");
+    case format::biff2: return QStringLiteral("Excel 2.0");
+    case format::biff8: break;
+    }
+    return QStringLiteral("Excel 97");
 }
 
 // A sheet name made from a file name: the characters a sheet name cannot hold become '_'.
@@ -35,6 +40,8 @@ QString sheet_name_from_file(const QString& path)
 
 QString check_sheet_name(const QString& name, format kind)
 {
+    if (kind == format::biff2)
+        return {};  // an Excel 2.0 worksheet keeps no name
     if (name.isEmpty())
         return QStringLiteral("A munkalap neve nem lehet üres.");
     if (name.size() > max_sheet_name)
@@ -241,10 +248,9 @@ outcome workbook::check(format kind, const QString& sheet) const
         return outcome::failure(bad);
     // Each distinct text is measured once; only a text that is too long sends us looking for
     // its first cell.
-    const int limit = kind == format::biff5 ? max_text_biff5 : max_text_biff8;
-    auto length = [kind](const QString& s) {
-        return kind == format::biff5 ? int(to_1250(s).size()) : int(s.size());
-    };
+    const bool in_1250 = kind != format::biff8;
+    const int limit = in_1250 ? max_text_biff5 : max_text_biff8;
+    auto length = [in_1250](const QString& s) { return in_1250 ? int(to_1250(s).size()) : int(s.size()); };
     std::vector<bool> too_long(strings_.size());
     bool any = false;
     for (int i = 0; i < strings_.size(); ++i)
@@ -272,8 +278,11 @@ outcome workbook::write(const QString& path, format kind) const
     if (outcome ok = check(kind, sheet); !ok)
         return outcome::failure(QStringLiteral("A(z) %1 munkafüzet nem írható: %2").arg(path, ok.error()));
 
-    const QByteArray file = compound_file(kind == format::biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"),
-                                          biff_stream(*this, kind, sheet));
+    const QByteArray file =
+        kind == format::biff2
+            ? biff2_stream(*this)
+            : compound_file(kind == format::biff5 ? QStringLiteral("Book") : QStringLiteral("Workbook"),
+                            biff_stream(*this, kind, sheet));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return outcome::failure(

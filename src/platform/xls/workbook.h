@@ -1,9 +1,10 @@
 #pragma once
 // A one-sheet spreadsheet written as an Excel 5 ("XL5", BIFF5) or Excel 97 (BIFF8) workbook
-// in an OLE2 compound file. The exports fill it cell by cell (or a header row of field names
+// in an OLE2 compound file, or as an Excel 2.0 (BIFF2) worksheet, which is a plain record
+// stream of its own. The exports fill it cell by cell (or a header row of field names
 // and one row per record) and write it once.
 //
-// Texts: Excel 5 keeps them in code page 1250, where a character the page cannot hold
+// Texts: Excel 5 and Excel 2.0 keep them in code page 1250, where a character the page cannot hold
 // becomes '?'; Excel 97 keeps them as Unicode in the shared string table. Dates show as
 // yyyy.mm.dd. A value or position the format cannot hold is an error of write(), which then
 // writes nothing; the file is never cut short or altered silently.
@@ -27,6 +28,7 @@ namespace qaltin::xls {
 enum class format {
     biff5,  // Excel 5 / 95, stream "Book"
     biff8,  // Excel 97 – 2003, stream "Workbook"
+    biff2,  // Excel 2.0 worksheet: the records alone, no compound file, no sheet name
 };
 
 // What both formats can hold.

@@ -1,0 +1,137 @@
+#include "maps/kml_writer.h"
+
+#include "geodesy/foldrajzipont.h"
+
+#include "platform/message.h"
+
+#include <QSaveFile>
+#include <QTextCodec>
+
+namespace qaltin::maps {
+
+namespace {
+
+// The height at which an EOV point is taken to WGS84 for the viewer.
+constexpr double kml_height = 150;
+
+const QString title_info = QStringLiteral("Info");
+
+class kml_lines {
+public:
+    void line(int level, const QString& text)
+    {
+        text_ += QString(level, u' ');
+        text_ += text;
+        text_ += QStringLiteral("\r\n");
+    }
+    QString take() { return std::move(text_); }
+
+private:
+    QString text_;
+};
+
+void style(kml_lines& out, const char* id, const char* color, const char* width, bool label_hidden = false)
+{
+    out.line(2, QStringLiteral("<Style id= \"%1\">").arg(QLatin1String(id)));
+    out.line(3, QStringLiteral("<LineStyle>"));
+    out.line(4, QStringLiteral("<color>%1</color>").arg(QLatin1String(color)));
+    out.line(4, QStringLiteral("<width>%1</width>").arg(QLatin1String(width)));
+    if (label_hidden)
+        out.line(4, QStringLiteral("<gx:labelVisibility>0</gx:labelVisibility>"));
+    out.line(3, QStringLiteral("</LineStyle>"));
+    out.line(2, QStringLiteral("</Style>"));
+}
+
+void header(kml_lines& out)
+{
+    out.line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>"));
+    out.line(0, QStringLiteral("<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"));
+    out.line(1, QStringLiteral("<Document>"));
+    style(out, "MA_Black", "ff000000", "5");
+    style(out, "MA_Red", "ff0000ff", "5");
+    style(out, "MA_Osztas", "ff000000", "1");
+    style(out, "ppok", "ff00ffff", "1", true);
+}
+
+QString coordinate(double degrees)
+{
+    return QString::number(degrees, 'f', 8);
+}
+
+void point(kml_lines& out, const kml_station& s)
+{
+    const QString cim = s.cim.trimmed();
+    out.line(2, QStringLiteral("<Placemark>"));
+    out.line(3, QStringLiteral("<name>") + ge_kml_del_notallowedchar(s.allomasnev.trimmed()) + QStringLiteral("</name>"));
+    out.line(3, QStringLiteral("<description>") +
+                    (cim.isEmpty() ? QStringLiteral("Fix bázisállomás") : ge_kml_del_notallowedchar(cim)) +
+                    QStringLiteral("</description>"));
+    out.line(3, QStringLiteral("<Point>"));
+    const auto wgs = geodesy::foldrajzipont::eov_to_wgs(s.eovx, s.eovy, kml_height);
+    const double lon = wgs ? wgs->lambda : 0;
+    const double lat = wgs ? wgs->fi : 0;
+    out.line(4, QStringLiteral("<coordinates>") + coordinate(lon) + u',' + coordinate(lat) + QStringLiteral("</coordinates>"));
+    out.line(3, QStringLiteral("</Point>"));
+    out.line(2, QStringLiteral("</Placemark>"));
+}
+
+// ISO-8859-2, with a character reference for every character it cannot hold.
+QByteArray to_latin2(const QString& text)
+{
+    static QTextCodec* const codec = QTextCodec::codecForName("ISO-8859-2");
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (c < 0x80)
+            out.append(char(c));
+        else if (codec->canEncode(one))
+            out.append(codec->fromUnicode(one));
+        else
+            out.append("&#" + QByteArray::number(quint32(c)) + ';');
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ge_kml_del_notallowedchar(const QString& text)
+{
+    QString out = text;
+    out.replace(u'&', QStringLiteral("-and-"));
+    out.replace(u'<', QStringLiteral("-rell-"));
+    out.replace(u'>', QStringLiteral("-relj-"));
+    return out;
+}
+
+QByteArray kml_points_file(const QList<kml_station>& stations)
+{
+    kml_lines out;
+    header(out);
+    for (const kml_station& s : stations) {
+        if (s.eovy > 0)
+            point(out, s);
+    }
+    out.line(1, QStringLiteral("</Document>"));
+    out.line(0, QStringLiteral("</kml>"));
+    return to_latin2(out.take());
+}
+
+int ge_make_kml_from_dbf(const QString& file, const QList<kml_station>& stations, const QString& /*style*/)
+{
+    if (stations.isEmpty())
+        return 0;
+    const QByteArray bytes = kml_points_file(stations);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ui::message(QStringLiteral("Sikertelen volt a kml file létrehozása!"), ui::msg_warning, title_info);
+        return -110;
+    }
+    if (out.write(bytes) != bytes.size() || !out.commit()) {
+        ui::message(QStringLiteral("Nem tudtam a teljes adatsort kiírni a kml file-ba!"), ui::msg_warning, title_info);
+        return -110;
+    }
+    return 1;
+}
+
+}  // namespace qaltin::maps
