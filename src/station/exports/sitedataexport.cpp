@@ -106,7 +106,7 @@ qev_sitedataexport::qev_sitedataexport(const QVariantList& args)
 
 db::database qev_sitedataexport::work_db() const
 {
-    auto db = db::database::open(db::directory_tables_path(oenv.dir_path(oenv.tmpdir)));
+    auto db = work_tables(oenv.dir_path(oenv.tmpdir));
     return db ? *db : db::database();
 }
 

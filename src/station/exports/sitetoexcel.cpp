@@ -44,7 +44,7 @@ int qev_sitetoexcel::sitetoexcel_main()
         ui::status(QStringLiteral("Legalább egy szűrőfeltételt meg kell adni!"), 2000, true);
         return -1;
     }
-    auto work = db::database::open(db::directory_tables_path(oenv.dir_path(oenv.tmpdir)));
+    auto work = work_tables(oenv.dir_path(oenv.tmpdir));
     const db::table_def def = work_table(result_schema);
     if (!work || !recreate_table(*work, def)) {
         ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!"),

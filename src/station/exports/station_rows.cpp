@@ -4,6 +4,7 @@
 
 #include "platform/text/text.h"
 
+#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -142,6 +143,12 @@ QVariantMap export_row(const export_combination& c, const QString& name_field, b
         {QStringLiteral("antid"), c.antid},
         {QStringLiteral("vp_allid"), c.vp_allid},
     };
+}
+
+result<db::database> work_tables(const QString& work_dir)
+{
+    QDir().mkpath(work_dir);
+    return db::database::open(db::directory_tables_path(work_dir));
 }
 
 db::table_def work_table(const QString& schema_text)

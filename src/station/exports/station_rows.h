@@ -56,6 +56,9 @@ outcome walk_combinations(const db::database& registry, const export_patterns& p
 // name goes under name_field; in_dbm gives the power and the level + 30 (dBW as dBm).
 QVariantMap export_row(const export_combination& c, const QString& name_field, bool in_dbm);
 
+// The free tables of the setup's work directory (made when it is missing).
+result<db::database> work_tables(const QString& work_dir);
+
 // The catalogue entry of a work table from its text form ("table NAME" and field lines).
 db::table_def work_table(const QString& schema_text);
 
