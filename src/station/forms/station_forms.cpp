@@ -1,6 +1,8 @@
 #include "station/forms/station_forms.h"
 
 #include "station/antenna/forms/antenna_forms.h"
+#include "station/batch/forms/batch_forms.h"
+#include "station/exports/forms/export_forms.h"
 #include "station/registers/forms/berendezes_form.h"
 #include "station/registers/forms/register_forms.h"
 #include "station/registry/forms/qev_adatkarbantarto.h"
@@ -14,6 +16,8 @@ void register_forms()
     register_report_forms();
     register_antenna_forms();
     registry::register_registry_forms();
+    register_batch_forms();
+    register_export_forms();
     // The equipment register opens the antenna register for a new or a shown antenna.
     set_antenna_register_call(&qev_antenna_modal);
 }

@@ -180,9 +180,11 @@ void qev_adatkarbantarto::build()
         QAction* xml = menu.addAction(QStringLiteral("XML export"));
         QAction* net = menu.addAction(QStringLiteral("Hálózat állomásainak adatai -> xls"));
         QAction* area = menu.addAction(QStringLiteral("Körzet állomásainak adatai -> xls"));
+        QAction* sheet = menu.addAction(QStringLiteral("Állomás adatok konvertálása Excel táblába"));
         xml->setEnabled(forms.has(QStringLiteral("qev_xmladatcsere2")));
         net->setEnabled(forms.has(QStringLiteral("qev_sitedataexport")));
         area->setEnabled(net->isEnabled());
+        sheet->setEnabled(forms.has(QStringLiteral("qev_sitetoexcel")));
         QAction* chosen = menu.exec(QCursor::pos());
         store();
         const QString pkod = sheet_->ohaltulaj.value(QStringLiteral("partnerkod")).toString();
@@ -193,6 +195,9 @@ void qev_adatkarbantarto::build()
         else if (chosen == net)
             forms.open(QStringLiteral("qev_sitedataexport"), parentWidget(),
                        {QStringLiteral("halozat"), pkod, hkod, QString(text::rtrim(okirat) + u'*')});
+        else if (chosen == sheet)
+            forms.open(QStringLiteral("qev_sitetoexcel"), parentWidget(),
+                       {pkod, hkod, okirat, network_page() ? QString() : sheet_->osite.value(QStringLiteral("allomaskod")).toString()});
         else if (chosen == area)
             forms.open(QStringLiteral("qev_sitedataexport"), parentWidget(),
                        {QStringLiteral("korzet"), QString::number(sheet_->osite.value(QStringLiteral("eovx")).toLongLong()).rightJustified(10),
@@ -909,8 +914,11 @@ void qev_adatkarbantarto::network_menu()
         new_sheet_menu(chosen->text());
     else if (chosen == table)
         quick_table_edit();
-    else if (chosen == batch)
+    else if (chosen == batch && may_discard()) {
+        // The calculations write the registry under the sheet: it is read again afterwards.
         forms.call(QStringLiteral("qev_calc_kot_hefferp"), this, {pkod, hkod, QString(okirat + u'*')});
+        read(sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong(), sheet_->osite.value(QStringLiteral("siteid")).toLongLong());
+    }
     else if (chosen == xls)
         forms.call(QStringLiteral("qev_sitedataexport"), this,
                    {QStringLiteral("halozat"), pkod, QString(hkod + u'*'), QString(okirat + u'*')});

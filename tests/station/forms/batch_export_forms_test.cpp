@@ -1,0 +1,135 @@
+// The dialogs of the batch calculations and of the two station exports, driven through their
+// controls: the opening values, the buttons, the data-source grid, the list kept on closing.
+// With QALTIN_SCREENSHOT_DIR set, each dialog is also saved there as a picture.
+
+#include "station/batch/forms/f_hefferp.h"
+#include "station/exports/forms/f_sitedataexport.h"
+#include "station/exports/forms/f_sitetoexcel.h"
+#include "station/registers/register_frame.h"
+
+#include "registry_test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station;
+
+namespace {
+
+void picture(QWidget& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+class ExportForms : public qaltin::testing::registry_env {
+protected:
+    void SetUp() override
+    {
+        registry_env::SetUp();
+        registry_session s(QStringLiteral("t_"));
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        const auto p = s.db().insert(s.def(QStringLiteral("partner")), {{QStringLiteral("partnerkod"), QStringLiteral("111111")}});
+        const auto h = s.db().insert(s.def(QStringLiteral("halozat")), {{QStringLiteral("pid_tulaj"), *p},
+                                                                        {QStringLiteral("halozatkod"), QStringLiteral("HAL1")},
+                                                                        {QStringLiteral("okiratszam"), QStringLiteral("OK1")}});
+        const auto site = s.db().insert(s.def(QStringLiteral("site")), {{QStringLiteral("halozatid"), *h},
+                                                                        {QStringLiteral("allomaskod"), QStringLiteral("0001")},
+                                                                        {QStringLiteral("allomasnev"), QStringLiteral("Kékestető")},
+                                                                        {QStringLiteral("eovx"), 283000}, {QStringLiteral("eovy"), 722000}});
+        ASSERT_TRUE(site);
+    }
+    template <class T>
+    T* child(QWidget& w, const char* name)
+    {
+        auto* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+};
+
+TEST_F(ExportForms, BatchDialogShowsItsPatternsAndTheResultOfAPress)
+{
+    f_hefferp f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("ok1*")});
+    EXPECT_EQ(child<QLineEdit>(f, "get_hkod")->text(), QStringLiteral("HAL1*"));
+    EXPECT_EQ(child<QLineEdit>(f, "get_okiratszam")->text(), QStringLiteral("OK1*"));
+    EXPECT_TRUE(child<QCheckBox>(f, "cb_kozpont")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(f, "cb_calc_antir")->isChecked());
+    EXPECT_EQ(child<QPlainTextEdit>(f, "szoveg")->toPlainText(), QStringLiteral("Futási eredmények kijelzése"));
+    child<QPushButton>(f, "pb_chkanttipus")->click();
+    const QString shown = child<QPlainTextEdit>(f, "szoveg")->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Partner; hálózat: 111111; HAL1; OK1\n    A cellához nincs rögzítve antenna.  "
+                                              "Áll.kód/cellanév: 0001/\n")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(u'\r'));
+    picture(f, QStringLiteral("f_hefferp"));
+}
+
+TEST_F(ExportForms, ExportDialogRunsKeepsItsSourcesAndRefusesTheLastRemoval)
+{
+    const QString second = root + QStringLiteral("Forras2/");
+    {
+        f_sitedataexport f(nullptr, {QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("HAL1*"), QStringLiteral("OK1*")});
+        EXPECT_EQ(child<QLineEdit>(f, "selpara_hkod")->text(), QStringLiteral("HAL1*"));
+        auto* grid = child<QTableWidget>(f, "grd_datasrc");
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 1)->text(), ctx.radioenv.qev_datadir);
+        f.directory_picker = [&](const QString& title, const QString& button, const QString&) {
+            EXPECT_EQ(title, QStringLiteral("Könyvtár kiválasztása"));
+            EXPECT_EQ(button, QStringLiteral("Elérési útvonal hozzáadása"));
+            return second;
+        };
+        f.add_directory();
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(1, 1)->text(), second);
+        EXPECT_FALSE(child<QLabel>(f, "lb_kmlfilename")->isVisibleTo(&f));
+        child<QLineEdit>(f, "xlsfilename")->setText(dir.file(QStringLiteral("ki.xls")));
+        picture(f, QStringLiteral("f_sitedataexport"));
+        child<QPushButton>(f, "pb_levalogatas")->click();
+        EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("ki.xls"))));
+        EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("ki_telep.xls"))));
+        rec.answer_next(ui::id_yes);
+        child<QPushButton>(f, "pb_del_0")->click();
+        ASSERT_EQ(grid->rowCount(), 1);
+        child<QPushButton>(f, "pb_del_0")->click();
+        EXPECT_EQ(grid->rowCount(), 1);
+        EXPECT_TRUE(rec.saw(QStringLiteral("Legalább egy sornak lennie kell a táblázatban")));
+        child<QPushButton>(f, "pb_esc")->click();
+    }
+    f_sitedataexport again(nullptr, {QStringLiteral("korzet"), QStringLiteral("    283000"), QStringLiteral("    722000")});
+    EXPECT_EQ(again.logic().datasrc.first().konyvtar, second) << "the list was kept on closing";
+    EXPECT_TRUE(child<QCheckBox>(again, "cb_terulet")->isChecked());
+    EXPECT_TRUE(child<QWidget>(again, "selpara_sugar")->isEnabled());
+    child<QRadioButton>(again, "og_export_2")->click();
+    EXPECT_TRUE(child<QLabel>(again, "lb_kmlfilename")->isVisibleTo(&again));
+    EXPECT_FALSE(child<QLabel>(again, "lb_xlsfilename")->isVisibleTo(&again));
+    picture(again, QStringLiteral("f_sitedataexport_kml"));
+}
+
+TEST_F(ExportForms, SheetDialogTakesTheCodesAndWritesTheSheet)
+{
+    f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
+    EXPECT_EQ(child<QLineEdit>(f, "allomaskod")->text(), QStringLiteral("0001"));
+    child<QLineEdit>(f, "xlsfilename")->setText(dir.file(QStringLiteral("lap.xls")));
+    picture(f, QStringLiteral("f_sitetoexcel"));
+    child<QPushButton>(f, "pb_nyomtatas")->click();
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("lap.xls"))));
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+}  // namespace
