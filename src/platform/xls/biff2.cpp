@@ -1,6 +1,7 @@
 // The Excel 2.0 worksheet: one stream of records with no compound file around it. Its cells
-// carry their format in three attribute bytes instead of an XF index: the second byte names
-// the number format by its position among the FORMAT records (0 general, 1 the date).
+// carry three attribute bytes: the first names the cell's XF record, the second the number
+// format by its position among the FORMAT records (0 general, 1 the date); readers take one
+// or the other, so both are written.
 
 #include "platform/xls/biff.h"
 #include "platform/xls/bytes.h"
@@ -23,6 +24,7 @@ constexpr quint16 datemode = 0x0022;
 constexpr quint16 colwidth = 0x0024;
 constexpr quint16 font = 0x0031;
 constexpr quint16 codepage = 0x0042;
+constexpr quint16 xf = 0x0043;
 }  // namespace record
 
 constexpr quint8 general_format = 0;
@@ -50,11 +52,22 @@ void add_format(byte_writer& out, const QByteArray& code)
     add(out, record::format, b);
 }
 
+// XF 0 is the general cell, XF 1 the date: the same index as their number format.
+void add_xf(byte_writer& out, quint8 number_format)
+{
+    byte_writer b;
+    b.u8(0);                     // font 0
+    b.u8(0);
+    b.u8(number_format | 0x40);  // locked
+    b.u8(0);                     // general alignment, no border, no shade
+    add(out, record::xf, b);
+}
+
 void cell_head(byte_writer& b, int row, int column, quint8 number_format)
 {
     b.u16(quint16(row));
     b.u16(quint16(column));
-    b.u8(0);              // cell XF 0, locked
+    b.u8(number_format);  // the cell's XF
     b.u8(number_format);  // font 0 in the two high bits
     b.u8(0);              // general alignment, no border, no shade
 }
@@ -83,6 +96,8 @@ QByteArray biff2_stream(const workbook& book)
     }
     add_format(out, QByteArrayLiteral("General"));
     add_format(out, QByteArrayLiteral("yyyy\\.mm\\.dd"));
+    add_xf(out, general_format);
+    add_xf(out, date_format);
 
     const auto& rows = book.rows();
     int columns = 0;
