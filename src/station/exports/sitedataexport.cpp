@@ -57,6 +57,17 @@ QString access_line(const QString& dir)
            QStringLiteral("' könyvtárban, illetve a lemezen lévő szabad tárhely mennyiségét!");
 }
 
+// The list of an earlier run cannot be read or written.
+int list_not_opened(const QString& dir)
+{
+    ui::message(QStringLiteral("Sikeretelen nyitási kísérlet! Az előző beállításokat tartalmazó táblát nem lehetett "
+                               "megnyitni!") +
+                    crlf + QStringLiteral("Kérem ellenőrizze a jogosultságát a '") + dir +
+                    QStringLiteral("' könyvtárban, vagy azt, hogy használja-e más alkalmazás ugyanazt a táblát!"),
+                ui::msg_warning, title_problem);
+    return -222;
+}
+
 }  // namespace
 
 QList<xls_split> split_xls_files(const QString& xlsfilename, qint64 rows)
@@ -131,12 +142,7 @@ int qev_sitedataexport::dsrc_open_dbf()
     auto q = db.is_open() ? db.exec(QStringLiteral("SELECT aktiv, konyvtar FROM %1 ORDER BY rowid").arg(list_table))
                           : result<QSqlQuery>::failure(QString());
     if (!q) {
-        ui::message(QStringLiteral("Sikeretelen nyitási kísérlet! Az előző beállításokat tartalmazó táblát nem lehetett "
-                                   "megnyitni!") +
-                        crlf + QStringLiteral("Kérem ellenőrizze a jogosultságát a '") + list_path() +
-                        QStringLiteral("' könyvtárban, vagy azt, hogy használja-e más alkalmazás ugyanazt a táblát!"),
-                    ui::msg_warning, title_problem);
-        return -222;
+        return list_not_opened(list_path());
     }
     bool has_own = false;
     while (q->next()) {
@@ -162,12 +168,7 @@ int qev_sitedataexport::dsrc_save_dbf()
     const db::database db = work_db();
     const db::table_def def = work_table(list_schema);
     if (!db.is_open() || (!db.table_exists(list_table) && !db.create_table(def))) {
-        ui::message(QStringLiteral("Sikeretelen nyitási kísérlet! Az előző beállításokat tartalmazó táblát nem lehetett "
-                                   "megnyitni!") +
-                        crlf + QStringLiteral("Kérem ellenőrizze a jogosultságát a '") + list_path() +
-                        QStringLiteral("' könyvtárban, vagy azt, hogy használja-e más alkalmazás ugyanazt a táblát!"),
-                    ui::msg_warning, title_problem);
-        return -222;
+        return list_not_opened(list_path());
     }
     // The list is written whole or not at all.
     db::transaction tx(db);
@@ -277,82 +278,62 @@ int qev_sitedataexport::leval_main()
                     ui::msg_warning, title_info);
         return -4;
     }
-    const db::database work = work_db();
     const db::table_def def = work_table(result_schema);
-    if (!work.is_open() || !recreate_table(work, def)) {
-        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!"),
-                    ui::msg_warning, title_attention);
+    const std::optional<db::database> work = new_result_table(oenv.dir_path(oenv.tmpdir), def);
+    if (!work)
         return -90;
-    }
     const export_patterns patterns{selpara_pkod, selpara_hkod, selpara_iratszam, QString()};
     const double r = selpara_sugar;
     const double band_lo = selpara_fr_tol, band_hi = selpara_fr_ig;
     const double bw_lo = selpara_txchsp_tol * 1000, bw_hi = selpara_txchsp_ig * 1000;
+    const auto row_of = [&](const export_combination& c) -> std::optional<QVariantMap> {
+        if (cb_terulet && !(c.eovx >= selpara_eovx - r && c.eovx <= selpara_eovx + r && c.eovy >= selpara_eovy - r &&
+                            c.eovy <= selpara_eovy + r))
+            return std::nullopt;
+        const double afr = c.afr.toDouble(), vfr = c.vfr.toDouble();
+        if (cb_frekvencia && !((afr >= band_lo && afr <= band_hi) || (vfr >= band_lo && vfr <= band_hi)))
+            return std::nullopt;
+        const double bw = c.txsavsz.toDouble() != 0 ? c.txsavsz.toDouble() : c.rxsavsz.toDouble();
+        if (cb_txchspace && !(bw >= bw_lo && bw <= bw_hi))
+            return std::nullopt;
+        QVariant lon = 0.0, lat = 0.0;
+        if (c.eovx > 10000 && c.eovy > 400000) {
+            if (const auto wgs = geodesy::foldrajzipont::eov_to_wgs(c.eovx, c.eovy, 120)) {
+                lon = wgs->lambda;
+                lat = wgs->fi;
+            }
+        }
+        QVariantMap row = export_row(c, QStringLiteral("allomasnev"), false);
+        row.insert(QStringLiteral("koor_hossz"), lon);
+        row.insert(QStringLiteral("koor_szel"), lat);
+        row.insert(QStringLiteral("savszel"), c.txsavsz.isNull() ? QVariant() : QVariant(bw / 1000.0));
+        return row;
+    };
     const QString saved_datadir = oenv.qev_datadir;
     qint64 rows = 0;
     bool failed = false;
-    {
-        db::transaction tx(work);
-        for (const datasrc_row& src : std::as_const(datasrc)) {
-            if (!src.aktiv || failed)
-                continue;
-            const QString dir = directory_text(src.konyvtar);
-            if (!QFileInfo::exists(db::container_path(dir, QStringLiteral("qorqev"))))
-                continue;
-            ui::status(dir + QStringLiteral("qorqev.dbc adatbázis leválogatása ...."), 0);
-            oenv.qev_datadir = dir;
-            registry_session session(QStringLiteral("tmpsrc_"));
-            if (!session.open(oenv)) {
-                oenv.qev_datadir = saved_datadir;
-                ui::message(QStringLiteral("Sikertelen adatbázis nyitási kísérlet a ") + dir +
-                                QStringLiteral(" elérési útvonalon!"),
-                            ui::msg_warning, title_problem);
-                continue;
-            }
-            oenv.qev_datadir = saved_datadir;
-            walk_combinations(session.db(), patterns, [&](const export_combination& c) {
-                if (cb_terulet && !(c.eovx >= selpara_eovx - r && c.eovx <= selpara_eovx + r &&
-                                    c.eovy >= selpara_eovy - r && c.eovy <= selpara_eovy + r))
-                    return true;
-                const double afr = c.afr.toDouble(), vfr = c.vfr.toDouble();
-                if (cb_frekvencia && !((afr >= band_lo && afr <= band_hi) || (vfr >= band_lo && vfr <= band_hi)))
-                    return true;
-                const double bw = c.txsavsz.toDouble() != 0 ? c.txsavsz.toDouble() : c.rxsavsz.toDouble();
-                if (cb_txchspace && !(bw >= bw_lo && bw <= bw_hi))
-                    return true;
-                QVariant lon = 0.0, lat = 0.0;
-                if (c.eovx > 10000 && c.eovy > 400000) {
-                    if (const auto wgs = geodesy::foldrajzipont::eov_to_wgs(c.eovx, c.eovy, 120)) {
-                        lon = wgs->lambda;
-                        lat = wgs->fi;
-                    }
-                }
-                QVariant savszel;
-                if (!c.txsavsz.isNull())
-                    savszel = bw / 1000.0;
-                QVariantMap row = export_row(c, QStringLiteral("allomasnev"), false);
-                row.insert(QStringLiteral("koor_hossz"), lon);
-                row.insert(QStringLiteral("koor_szel"), lat);
-                row.insert(QStringLiteral("savszel"), savszel);
-                if (!work.insert(def, row)) {
-                    failed = true;
-                    return false;
-                }
-                ++rows;
-                return true;
-            });
+    for (const datasrc_row& src : std::as_const(datasrc)) {
+        if (!src.aktiv || failed)
+            continue;
+        const QString dir = directory_text(src.konyvtar);
+        if (!QFileInfo::exists(db::container_path(dir, QStringLiteral("qorqev"))))
+            continue;
+        ui::status(dir + QStringLiteral("qorqev.dbc adatbázis leválogatása ...."), 0);
+        oenv.qev_datadir = dir;
+        registry_session session(QStringLiteral("tmpsrc_"));
+        const bool opened = session.open(oenv);
+        oenv.qev_datadir = saved_datadir;
+        if (!opened) {
+            ui::message(QStringLiteral("Sikertelen adatbázis nyitási kísérlet a ") + dir + QStringLiteral(" elérési útvonalon!"),
+                        ui::msg_warning, title_problem);
+            continue;
         }
-        if (!failed && !tx.commit())
-            failed = true;
+        failed = !insert_combinations(*work, def, session.db(), patterns, row_of, rows);
     }
-    oenv.qev_datadir = saved_datadir;
     ui::clear_status();
-    if (failed) {
-        ui::message(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek."), ui::msg_stop,
-                    QStringLiteral("Gond"));
+    if (failed)
         return -91;
-    }
-    return output(work, rows);
+    return output(*work, rows);
 }
 
 int qev_sitedataexport::output(const db::database& work, qint64 rows)

@@ -44,37 +44,19 @@ int qev_sitetoexcel::sitetoexcel_main()
         ui::status(QStringLiteral("Legalább egy szűrőfeltételt meg kell adni!"), 2000, true);
         return -1;
     }
-    auto work = work_tables(oenv.dir_path(oenv.tmpdir));
     const db::table_def def = work_table(result_schema);
-    if (!work || !recreate_table(*work, def)) {
-        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!"),
-                    ui::msg_warning, QStringLiteral("Figyelem"));
+    const std::optional<db::database> work = new_result_table(oenv.dir_path(oenv.tmpdir), def);
+    if (!work)
         return -90;
-    }
     registry_session session{QString()};
     if (!session.open(oenv))
         return -2;
     qint64 rows = 0;
-    bool failed = false;
-    {
-        db::transaction tx(*work);
-        walk_combinations(session.db(), {partnerkod, halozatkod, okiratszam, allomaskod}, [&](const export_combination& c) {
-            const QVariantMap row = export_row(c, QStringLiteral("allnev"), true);
-            if (!work->insert(def, row)) {
-                failed = true;
-                return false;
-            }
-            ++rows;
-            return true;
-        });
-        if (!failed && !tx.commit())
-            failed = true;
-    }
-    if (failed) {
-        ui::message(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek."), ui::msg_stop,
-                    QStringLiteral("Gond"));
+    const auto row_of = [](const export_combination& c) -> std::optional<QVariantMap> {
+        return export_row(c, QStringLiteral("allnev"), true);
+    };
+    if (!insert_combinations(*work, def, session.db(), {partnerkod, halozatkod, okiratszam, allomaskod}, row_of, rows))
         return -91;
-    }
     if (outcome ok = write_table_sheet(*work, def, xlsfilename, xls::format::biff2); !ok) {
         ui::message(ok.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return -93;

@@ -2,6 +2,7 @@
 
 #include "station/reports/report_texts.h"
 
+#include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -149,6 +150,47 @@ result<db::database> work_tables(const QString& work_dir)
 {
     QDir().mkpath(work_dir);
     return db::database::open(db::directory_tables_path(work_dir));
+}
+
+std::optional<db::database> new_result_table(const QString& work_dir, const db::table_def& def)
+{
+    auto work = work_tables(work_dir);
+    if (!work || !recreate_table(*work, def)) {
+        ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!"),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return std::nullopt;
+    }
+    return *work;
+}
+
+bool insert_combinations(const db::database& work, const db::table_def& def, const db::database& registry,
+                         const export_patterns& patterns,
+                         const std::function<std::optional<QVariantMap>(const export_combination&)>& row_of, qint64& rows)
+{
+    bool failed = false;
+    qint64 added = 0;
+    {
+        db::transaction tx(work);
+        walk_combinations(registry, patterns, [&](const export_combination& c) {
+            const std::optional<QVariantMap> row = row_of(c);
+            if (!row)
+                return true;
+            if (!work.insert(def, *row)) {
+                failed = true;
+                return false;
+            }
+            ++added;
+            return true;
+        });
+        failed = failed || !tx.commit();
+    }
+    if (failed) {
+        ui::message(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek."), ui::msg_stop,
+                    QStringLiteral("Gond"));
+        return false;
+    }
+    rows += added;
+    return true;
 }
 
 db::table_def work_table(const QString& schema_text)

@@ -59,6 +59,17 @@ QVariantMap export_row(const export_combination& c, const QString& name_field, b
 // The free tables of the setup's work directory (made when it is missing).
 result<db::database> work_tables(const QString& work_dir);
 
+// The result table of an export, made anew in the work directory; nullopt after the
+// message that it could not be made.
+std::optional<db::database> new_result_table(const QString& work_dir, const db::table_def& def);
+
+// Inserts the row of every combination that gives one (nullopt leaves it out) into the
+// result table, in one transaction, counting them in rows; false, with nothing inserted,
+// after the message of the failed insert.
+bool insert_combinations(const db::database& work, const db::table_def& def, const db::database& registry,
+                         const export_patterns& patterns,
+                         const std::function<std::optional<QVariantMap>(const export_combination&)>& row_of, qint64& rows);
+
 // The catalogue entry of a work table from its text form ("table NAME" and field lines).
 db::table_def work_table(const QString& schema_text);
 

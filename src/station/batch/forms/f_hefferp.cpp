@@ -1,5 +1,7 @@
 #include "station/batch/forms/f_hefferp.h"
 
+#include "station/exports/forms/dialog_parts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -8,8 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qaltin::station {
@@ -22,11 +22,8 @@ f_hefferp::f_hefferp(QWidget* parent, const QVariantList& args) : QDialog(parent
 
     auto* filter = new QGroupBox(QStringLiteral(" Hálózat szűrési feltétel: "), this);
     auto* form = new QFormLayout(filter);
-    const auto box = [&](const QString& name, int length, const QString& value) {
-        auto* e = new QLineEdit(value, filter);
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        return e;
+    const auto box = [filter](const QString& name, int length, const QString& value) {
+        return pattern_box(filter, name, length, value);
     };
     get_ekod_ = box(QStringLiteral("get_ekod"), 6, batch_.get_ekod);
     get_hkod_ = box(QStringLiteral("get_hkod"), 31, batch_.get_hkod);
@@ -61,12 +58,7 @@ f_hefferp::f_hefferp(QWidget* parent, const QVariantList& args) : QDialog(parent
     pb_chk->setStatusTip(QStringLiteral("Antenna karakterisztikák meglétének ellenőrzése"));
     pb_chk->setToolTip(pb_chk->statusTip());
     connect(pb_chk, &QPushButton::clicked, this, &f_hefferp::check_antenna);
-    auto* pb_esc = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    connect(pb_esc, &QPushButton::clicked, this, &QDialog::reject);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, pb_esc, &QPushButton::click);
+    QPushButton* pb_esc = close_picture_button(this);
 
     szoveg_ = new QPlainTextEdit(this);
     szoveg_->setObjectName(QStringLiteral("szoveg"));

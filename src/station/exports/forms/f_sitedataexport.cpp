@@ -1,6 +1,6 @@
 #include "station/exports/forms/f_sitedataexport.h"
 
-#include "station/exports/forms/export_pickers.h"
+#include "station/exports/forms/dialog_parts.h"
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/message.h"
@@ -19,8 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
-#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,11 +33,8 @@ f_sitedataexport::f_sitedataexport(QWidget* parent, const QVariantList& args) : 
     // ---- code patterns
     auto* codes = new QGroupBox(this);
     auto* cf = new QFormLayout(codes);
-    const auto code_box = [&](const QString& name, int length, const QString& value) {
-        auto* e = new QLineEdit(value, codes);
-        e->setObjectName(name);
-        e->setMaxLength(length);
-        return e;
+    const auto code_box = [codes](const QString& name, int length, const QString& value) {
+        return pattern_box(codes, name, length, value);
     };
     pkod_ = code_box(QStringLiteral("selpara_pkod"), 7, export_.selpara_pkod);
     hkod_ = code_box(QStringLiteral("selpara_hkod"), 32, export_.selpara_hkod);
@@ -189,12 +184,7 @@ f_sitedataexport::f_sitedataexport(QWidget* parent, const QVariantList& args) : 
     auto* pb_lev = new QPushButton(QStringLiteral("Leválogatás"), this);
     pb_lev->setObjectName(QStringLiteral("pb_levalogatas"));
     connect(pb_lev, &QPushButton::clicked, this, &f_sitedataexport::leval_main);
-    auto* pb_esc = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    connect(pb_esc, &QPushButton::clicked, this, &QDialog::reject);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, pb_esc, &QPushButton::click);
+    QPushButton* pb_esc = close_picture_button(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(codes);

@@ -1,6 +1,6 @@
 #include "station/exports/forms/f_sitetoexcel.h"
 
-#include "station/exports/forms/export_pickers.h"
+#include "station/exports/forms/dialog_parts.h"
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/text/text.h"
@@ -26,9 +26,7 @@ f_sitetoexcel::f_sitetoexcel(QWidget* parent, const QVariantList& args) : QDialo
     auto* filters = new QGroupBox(QStringLiteral(" Szűrőfeltételek:"), this);
     auto* form = new QFormLayout(filters);
     const auto box = [&](const QString& name, int length, const QString& value, bool trim_on_leave) {
-        auto* e = new QLineEdit(value, filters);
-        e->setObjectName(name);
-        e->setMaxLength(length);
+        QLineEdit* e = pattern_box(filters, name, length, value);
         if (trim_on_leave)
             connect(e, &QLineEdit::editingFinished, e, [e] { e->setText(text::rtrim(e->text())); });
         return e;

@@ -1,11 +1,34 @@
-#include "station/exports/forms/export_pickers.h"
+#include "station/exports/forms/dialog_parts.h"
 
 #include "platform/ui/file_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
 
 namespace qaltin::station {
+
+QLineEdit* pattern_box(QWidget* parent, const QString& name, int length, const QString& value)
+{
+    auto* e = new QLineEdit(value, parent);
+    e->setObjectName(name);
+    e->setMaxLength(length);
+    return e;
+}
+
+QPushButton* close_picture_button(QDialog* dialog)
+{
+    auto* pb_esc = new QPushButton(dialog->style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), dialog);
+    pb_esc->setObjectName(QStringLiteral("pb_esc"));
+    pb_esc->setToolTip(QStringLiteral("Kilépés"));
+    QObject::connect(pb_esc, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), dialog);
+    QObject::connect(esc, &QShortcut::activated, pb_esc, &QPushButton::click);
+    return pb_esc;
+}
 
 QString choose_target_file(QWidget* parent, const QString& extension, const QString& current)
 {
