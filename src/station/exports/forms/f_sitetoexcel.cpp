@@ -39,10 +39,10 @@ f_sitetoexcel::f_sitetoexcel(QWidget* parent, const QVariantList& args) : QDialo
     form->addRow(QStringLiteral("Hálózatkód : "), halozatkod_);
     form->addRow(QStringLiteral("Okiratszám : "), okiratszam_);
     form->addRow(QStringLiteral("Állomáskód : "), allomaskod_);
+    // Broken by hand: a wrapping label would leave the frame taller than its text.
     auto* note = new QLabel(QStringLiteral("SQL parancs szerint paraméterezhető feltételek. Szerepelhet a * és a ? karakter "
-                                           "is. Jobb oldali üres karakter elveszik a feltételből."),
+                                           "is.\nJobb oldali üres karakter elveszik a feltételből."),
                             filters);
-    note->setWordWrap(true);
     form->addRow(note);
 
     auto* lb_xls = new clickable_label(QStringLiteral("XLS file neve: "), this);
@@ -77,7 +77,8 @@ f_sitetoexcel::f_sitetoexcel(QWidget* parent, const QVariantList& args) : QDialo
     root->addWidget(filters);
     root->addLayout(file_row);
     root->addLayout(buttons);
-    resize(520, sizeHint().height());
+    setMinimumWidth(520);
+    adjustSize();
 }
 
 int f_sitetoexcel::sitetoexcel_main()
