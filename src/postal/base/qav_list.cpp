@@ -129,10 +129,10 @@ int qav_list::database_open()
     return 1;
 }
 
-QList<db::sort_part> qav_list::initial_key() const
+QList<db::sort_part> qav_list::key_of(const QList<QPair<QString, int>>& fields) const
 {
     QList<db::sort_part> key;
-    for (const auto& [field, width] : def_.initial_key) {
+    for (const auto& [field, width] : fields) {
         const auto part = db::sort_key_part(field_def_of(field), db::sort_key_length(key), db::postal_sort_rules());
         if (const auto* p = std::get_if<db::sort_part>(&part)) {
             db::sort_part made = *p;
@@ -194,6 +194,25 @@ bool qav_list::build_order(const QList<db::sort_part>& key)
     descending_ = false;
     changed();
     return true;
+}
+
+bool qav_list::set_order(const QList<QPair<QString, int>>& fields)
+{
+    const qint64 keep = current_;
+    if (!build_order(key_of(fields)))
+        return false;
+    current_ = keep;
+    return true;
+}
+
+qint64 qav_list::first_in_order(const QString& field, const QVariant& value)
+{
+    if (field_index(field) < 0)
+        return 0;
+    auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(quoted(def_.work_table), quoted(field))
+                            + order_sql() + QStringLiteral(" LIMIT 1"),
+                        {value});
+    return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 
 QString qav_list::order_sql(bool reverse) const
@@ -370,6 +389,20 @@ void qav_list::search(const QString& typed, bool case_sensitive)
     } else {
         current_ = rowid_at(count_ - 1);
     }
+}
+
+int qav_list::requery()
+{
+    const QVariant id = current_id();
+    if (const int r = run_query(binds_, def_.where); r < 0)
+        return r;
+    if (!build_order(initial_key()))
+        return -21;
+    auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                            .arg(quoted(def_.work_table), quoted(def_.id_field)),
+                        {id});
+    current_ = q && q->next() ? q->value(0).toLongLong() : rowid_at(0);
+    return 1;
 }
 
 int qav_list::refresh_by_id(const QVariant& id)

@@ -79,6 +79,17 @@ struct qav_list_def {
     // The list's protections, confirmation and delete routine for the current row (its work
     // table values by field name); true when the record went.
     std::function<bool(qav_list& list, const QVariantMap& row)> delete_row;
+    // A maintenance window opened by name from a button of the list in "Normal" mode (empty:
+    // none); the list is queried again after it closed.
+    QString tool_caption;
+    QString tool_form;
+    // The list's own start steps, run after a successful opening with the call's arguments
+    // after the mode; a list that has them takes no query binds from those arguments.
+    std::function<void(qav_list& list, const QVariantList& args)> start;
+    // Pick lists: the tick field shown as a tick box in the first column and the mark field
+    // that paints a row (both empty for the other lists).
+    QString tick_field;
+    QString mark_field;
 };
 
 class qav_list {
@@ -143,10 +154,20 @@ public:
     // (its message told).
     std::optional<QList<db::sort_part>> tabla_idx_getkey(bool add, const QString& field);
 
+    // The order on these fields (widths 0: the field's own), ascending; the current row stays.
+    bool set_order(const QList<QPair<QString, int>>& fields);
+    // The first row in the current order whose `field` holds `value`; 0 when none.
+    qint64 first_in_order(const QString& field, const QVariant& value);
+    // The work table's rows were changed in place (ticks, marks): rows are read again.
+    void rows_changed() { changed(); }
+
     // --- search: on every change of the search text
     void search(const QString& text, bool case_sensitive);
 
     // --- records
+    // The query again and the initial order; the row of the same id stays current when it
+    // is still there. 1, or -21.
+    int requery();
     // The record the edit window saved: a row refresh or a rebuild, then the row of the id is
     // current. 1, or -12, -13, -21, -31 with their messages.
     int refresh_by_id(const QVariant& id);
@@ -157,7 +178,8 @@ public:
     const db::database& work() const { return work_; }
 
 private:
-    QList<db::sort_part> initial_key() const;
+    QList<db::sort_part> key_of(const QList<QPair<QString, int>>& fields) const;
+    QList<db::sort_part> initial_key() const { return key_of(def_.initial_key); }
     int run_query(const QVariantList& extra_binds, const QString& extra_where);
     bool build_order(const QList<db::sort_part>& key);
     QString order_sql(bool reverse = false) const;

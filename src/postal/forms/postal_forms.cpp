@@ -1,12 +1,14 @@
 #include "postal/forms/postal_forms.h"
 
 #include "postal/base/forms/qav_ceg_forms.h"
+#include "postal/base/forms/qav_irszam_forms.h"
 
 namespace qaltin::postal {
 
 void register_forms()
 {
     register_ceg_forms();
+    register_irszam_forms();
 }
 
 }  // namespace qaltin::postal

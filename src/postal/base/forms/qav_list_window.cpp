@@ -72,11 +72,38 @@ int qav_list_model::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(list_.def().columns.size());
 }
 
+const QColor& qav_list_model::marked_row()
+{
+    static const QColor c(128, 255, 255);
+    return c;
+}
+
+Qt::ItemFlags qav_list_model::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !list_.def().tick_field.isEmpty()
+        && list_.def().columns[index.column()].field == list_.def().tick_field)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
 QVariant qav_list_model::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!index.isValid())
         return {};
     const qav_list_column& c = list_.def().columns[index.column()];
+    const qav_list_def& d = list_.def();
+    const bool tick = !d.tick_field.isEmpty() && c.field == d.tick_field;
+    if (tick) {
+        // The tick box column: a box in every row, never painted as marked.
+        if (role == Qt::CheckStateRole)
+            return list_.value_at(index.row(), c.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role == Qt::BackgroundRole && !d.mark_field.isEmpty())
+        return QBrush(list_.value_at(index.row(), d.mark_field).toInt() == 1 ? marked_row() : QColor(Qt::white));
+    if (role != Qt::DisplayRole)
+        return {};
     const int f = list_.field_index(c.field);
     return shown(f >= 0 ? &list_.fields()[f] : nullptr, list_.value_at(index.row(), c.field));
 }
@@ -121,10 +148,13 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     list_ = std::make_unique<qav_list>(std::move(def), env, worker);
     if (!args.isEmpty() && args.first().typeId() == QMetaType::QString)
         list_->set_mode(args.first().toString());
-    for (int i = 1; i < args.size(); ++i)
-        list_->binds() << args[i];
+    const QVariantList rest = args.mid(1);
+    if (!list_->def().start)
+        list_->binds() << rest;
     if (list_->database_open() < 0)
         kileptetes_ = true;
+    else if (list_->def().start)
+        list_->def().start(*list_, rest);
 
     const qav_list_def& d = list_->def();
     auto* layout = new QVBoxLayout(this);
@@ -150,7 +180,7 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     grid_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grid_, 1);
 
-    auto* bottom = new QHBoxLayout();
+    auto* bottom = buttons_ = new QHBoxLayout();
     auto* lb_search = new QLabel(QStringLiteral("Keresett kifejezés: "), this);
     lb_search->setObjectName(QStringLiteral("lb_searchstring"));
     searchstring_ = new QLineEdit(this);
@@ -171,7 +201,10 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     pb_esc->setObjectName(QStringLiteral("pb_esc"));
     pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    for (QPushButton* b : {pb_new_, pb_del_, pb_select_, pb_esc})
+    pb_tool_ = new QPushButton(d.tool_caption, this);
+    pb_tool_->setObjectName(QStringLiteral("pb_tool"));
+    pb_tool_->setVisible(!d.tool_form.isEmpty());
+    for (QPushButton* b : {pb_new_, pb_del_, pb_select_, pb_tool_, pb_esc})
         b->setAutoDefault(false);
     bottom->addWidget(lb_search);
     bottom->addWidget(searchstring_, 1);
@@ -180,6 +213,7 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     bottom->addWidget(pb_new_);
     bottom->addWidget(pb_del_);
     bottom->addWidget(pb_select_);
+    bottom->addWidget(pb_tool_);
     bottom->addWidget(pb_esc);
     layout->addLayout(bottom);
 
@@ -196,6 +230,13 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     connect(pb_del_, &QPushButton::clicked, this, [this] { delete_currentrecord(); });
     connect(pb_select_, &QPushButton::clicked, this, [this] { edit_grd_currec(); });
     connect(pb_esc, &QPushButton::clicked, this, &QDialog::reject);
+    connect(pb_tool_, &QPushButton::clicked, this, [this] {
+        shell::form_registry::instance().call(list_->def().tool_form, this, {});
+        list_->requery();
+        model_->reload();
+        paint_headers();
+        show_current();
+    });
 
     opening_size_ = QSize(d.min_width, d.min_height);
     if (kileptetes_)
@@ -205,6 +246,7 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
         setWindowTitle(d.select_caption);
         pb_new_->hide();
         pb_del_->hide();
+        pb_tool_->hide();
         pb_select_->show();
         setAutoFillBackground(true);
         QPalette p = palette();

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,7 @@ class qav_list_model : public QAbstractTableModel {
 public:
     qav_list_model(qav_list& list, QObject* parent);
     int rowCount(const QModelIndex& parent = {}) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -33,6 +35,8 @@ public:
 
     static const QColor& tabla_hbc_normal();
     static const QColor& tabla_hbc_aktiv();
+    // The background of a marked row of a pick list.
+    static const QColor& marked_row();
 
 private:
     qav_list& list_;
@@ -66,11 +70,14 @@ protected:
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
     void show_current();
-    void after_edit(const QVariant& answer);
     void paint_headers();
+
+private:
+    void after_edit(const QVariant& answer);
     int open_edit(const QVariant& id);
+
+protected:
 
     std::unique_ptr<qav_list> list_;
     qav_list_model* model_ = nullptr;
@@ -81,10 +88,15 @@ private:
     QPushButton* pb_new_ = nullptr;
     QPushButton* pb_del_ = nullptr;
     QPushButton* pb_select_ = nullptr;
+    QPushButton* pb_tool_ = nullptr;
+    // The row of the search box and the buttons.
+    QHBoxLayout* buttons_ = nullptr;
     bool kileptetes_ = false;
     int win_return_ = 0;
-    bool closed_ = false;
     QSize opening_size_;
+
+private:
+    bool closed_ = false;
 };
 
 // Whether the postal wizard's window is open (closing lists then raise its refresh flag).

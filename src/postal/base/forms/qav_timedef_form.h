@@ -1,0 +1,42 @@
+#pragma once
+// The opening-hours interval dialog `qav_timedef`: weekdays ticked, one start and one stop
+// time, and "Beállítás" adds one row per ticked day to the caller's interval rows, in order
+// and without overlaps. The caller stores the rows when it saves its element.
+
+#include "postal/base/qav_timedef.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QSpinBox;
+
+namespace qaltin::postal {
+
+class qav_timedef : public QDialog {
+public:
+    // rows nullptr: the caller's work table is not open.
+    explicit qav_timedef(QList<qav_idokoz_row>* rows, QWidget* parent = nullptr);
+    // The place of the last row written, -1 when none.
+    int current() const { return current_; }
+    qav_timedef_times times() const;
+    // "Beállítás"; true when the dialog closed.
+    bool beallitas();
+
+private:
+    void adjust(qav_time_field changed);
+
+    QList<qav_idokoz_row>* rows_;
+    QCheckBox* cb_nap_[7] = {};
+    QSpinBox* tb_start_oo_ = nullptr;
+    QSpinBox* tb_start_pp_ = nullptr;
+    QSpinBox* tb_stop_oo_ = nullptr;
+    QSpinBox* tb_stop_pp_ = nullptr;
+    bool adjusting_ = false;
+    int current_ = -1;
+};
+
+// Runs the dialog modal over the caller's rows; answers the place of the last row written
+// (-1: none), where the caller's grid stands afterwards.
+int qav_timedef_run(QList<qav_idokoz_row>* rows, QWidget* parent);
+
+}  // namespace qaltin::postal

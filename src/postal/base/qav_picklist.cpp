@@ -1,0 +1,304 @@
+#include "postal/base/qav_picklist.h"
+
+#include "platform/db/database.h"
+
+#include <QSet>
+
+namespace qaltin::postal {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return db::quote_identifier(name);
+}
+
+qav_list_column hidden(const char* field, const char* caption)
+{
+    return {QString::fromUtf8(field), QString::fromUtf8(caption), false};
+}
+
+qav_list_def pick_base(const char* name, const char* work_table)
+{
+    qav_list_def d;
+    d.window_name = QString::fromUtf8(name);
+    d.work_table = QString::fromUtf8(work_table);
+    d.id_field = QStringLiteral("recordid");
+    d.refresh = qav_refresh::none;
+    d.open_way = qav_open_way::query_only;
+    d.tick_field = QStringLiteral("aktiv");
+    d.mark_field = QStringLiteral("selrecord");
+    d.min_width = 900;
+    d.min_height = 475;
+    return d;
+}
+
+}  // namespace
+
+qav_pick_def qav_irszam_list2_def()
+{
+    qav_pick_def p;
+    qav_list_def& d = p.list = pick_base("qav_irszam_list2", "tmp_selectirszam");
+    d.caption = QStringLiteral("Irányítószám adatok megtekintése, karbantartása");
+    d.select_caption = QStringLiteral("Irányítószám kiválasztása");
+    p.aktiv_caption = QStringLiteral("Települések kijelölése");
+    d.structure = QStringLiteral(R"(table tmp_selectirszam
+  aktiv N 10
+  irszam C 4
+  varos C 50
+  varosresz C 50
+  megyenev C 50
+  regionev C 50
+  orszagnev C 60
+  recordid I
+  id_megye I
+  id_regio I
+  id_orszag I
+  selrecord N 1
+)");
+    d.select = QStringLiteral(
+        "SELECT 0, i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev, o.orszagnev, i.irszamid, i.id_megye, "
+        "m.id_regio, i.id_orszag, 0 FROM qav.irszam i LEFT JOIN qav.megye m ON m.megyeid = i.id_megye "
+        "LEFT JOIN qav.regio r ON r.regioid = m.id_regio LEFT JOIN qav.orszag o ON o.orszagid = i.id_orszag");
+    d.order_by = QStringLiteral("i.irszam, i.rowid");
+    d.initial_key = {{QStringLiteral("aktiv"), 0}, {QStringLiteral("irszam"), 0}};
+    d.columns = {{QStringLiteral("aktiv"), QStringLiteral("Aktív"), true},
+                 {QStringLiteral("irszam"), QStringLiteral("Ir.szám"), true},
+                 {QStringLiteral("varos"), QStringLiteral("Település"), true},
+                 {QStringLiteral("varosresz"), QStringLiteral("Településrész"), true},
+                 {QStringLiteral("megyenev"), QStringLiteral("Megye neve"), true},
+                 {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
+                 {QStringLiteral("orszagnev"), QStringLiteral("Ország neve"), true},
+                 hidden("recordid", "Ir.szám ID"),
+                 hidden("id_megye", "Megye ID"),
+                 hidden("id_regio", "Régió ID"),
+                 hidden("id_orszag", "Ország ID"),
+                 hidden("selrecord", "")};
+    return p;
+}
+
+qav_pick_def qav_telcsop_list_select_def()
+{
+    qav_pick_def p;
+    qav_list_def& d = p.list = pick_base("qav_telcsop_list_select", "tmp_selecttelcsop");
+    d.caption = QStringLiteral("Település csoportok listázása és kiválasztása");
+    d.select_caption = QStringLiteral("Település csoport kiválasztása");
+    p.aktiv_caption = QStringLiteral("Település csoportok kijelölése");
+    p.refuses_empty = true;
+    p.search_shown = false;
+    p.by_provider = true;
+    d.min_width = 625;
+    d.min_height = 480;
+    d.structure = QStringLiteral(R"(table tmp_selecttelcsop
+  aktiv N 10
+  telcsopnev C 100
+  recordid I
+  selrecord N 1
+)");
+    d.select = QStringLiteral("SELECT 0, t.telcsopnev, t.telcsopid, 0 FROM qav.telcsop t");
+    d.where = QStringLiteral("t.id_ceg = ?");
+    d.order_by = QStringLiteral("t.telcsopnev, t.rowid");
+    d.initial_key = {{QStringLiteral("aktiv"), 0}, {QStringLiteral("telcsopnev"), 0}};
+    d.columns = {{QStringLiteral("aktiv"), QStringLiteral("Aktív"), true},
+                 {QStringLiteral("telcsopnev"), QStringLiteral("Településcsoport neve"), true},
+                 hidden("recordid", "Településcsoport ID"),
+                 hidden("selrecord", "")};
+    return p;
+}
+
+qav_pick_def qav_hal_tampont_list_select_def()
+{
+    qav_pick_def p;
+    qav_list_def& d = p.list = pick_base("qav_hal_tampont_list_select", "tmp_selectirszam");
+    d.caption = QStringLiteral("Támpont adatok listázása");
+    d.select_caption = QStringLiteral("Támpont kiválasztása");
+    p.aktiv_caption = QStringLiteral("Települések kijelölése");
+    p.refuses_empty = true;
+    p.by_provider = true;
+    d.structure = QStringLiteral(R"(table tmp_selectirszam
+  aktiv N 10
+  hely_neve C 50
+  jaratszam C 20
+  irszam C 4
+  varos C 50
+  varosresz C 50
+  megyenev C 50
+  regionev C 50
+  recordid I
+  selrecord N 1
+)");
+    // Only support points whose serving post office, network, address, postcode, county and
+    // region are all there; the support point's own network plays no part.
+    d.select = QStringLiteral(
+        "SELECT 0, a.hely_neve, t.jaratszam, i.irszam, i.varos, c.varosresz, m.megyenev, r.regionev, t.id, 0 "
+        "FROM qav.hal_tampont t JOIN qav.hal_allandohely a ON a.id = t.id_allandohely "
+        "JOIN qav.halozat h ON h.halozatid = a.id_halozat JOIN qav.cim c ON c.cimid = t.id_cim "
+        "JOIN qav.irszam i ON i.irszamid = c.id_irszam JOIN qav.megye m ON m.megyeid = i.id_megye "
+        "JOIN qav.regio r ON r.regioid = m.id_regio");
+    d.where = QStringLiteral("h.id_ceg = ?");
+    d.order_by = QStringLiteral("a.hely_neve, t.jaratszam, i.irszam, t.rowid");
+    d.initial_key = {{QStringLiteral("aktiv"), 0},
+                     {QStringLiteral("hely_neve"), 30},
+                     {QStringLiteral("jaratszam"), 0},
+                     {QStringLiteral("irszam"), 0}};
+    d.columns = {{QStringLiteral("aktiv"), QStringLiteral("Aktív"), true},
+                 {QStringLiteral("hely_neve"), QStringLiteral("Posta neve"), true},
+                 {QStringLiteral("jaratszam"), QStringLiteral("Járatszám"), true},
+                 {QStringLiteral("irszam"), QStringLiteral("Ir.szám"), true},
+                 {QStringLiteral("varos"), QStringLiteral("Település"), true},
+                 {QStringLiteral("varosresz"), QStringLiteral("Település rész"), true},
+                 {QStringLiteral("megyenev"), QStringLiteral("Megye neve"), true},
+                 {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
+                 hidden("recordid", "Támpont ID"),
+                 hidden("selrecord", "")};
+    return p;
+}
+
+// --- ticking and marking
+
+int qav_pick::count_positive() const
+{
+    auto q = list_.work().exec(QStringLiteral("SELECT count(*) FROM %1 WHERE recordid > 0").arg(quoted(list_.def().work_table)));
+    return q && q->next() ? q->value(0).toInt() : 0;
+}
+
+void qav_pick::set_field(const QString& field, int value, const QList<qint64>& rowids)
+{
+    const QString table = quoted(list_.def().work_table);
+    db::transaction tx(list_.work());
+    for (qint64 r : rowids)
+        list_.work().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, quoted(field)), {value, r});
+    tx.commit();
+    list_.rows_changed();
+}
+
+void qav_pick::tick_ids(const QList<int>& ids)
+{
+    // Every positive id counts, wherever it stands: an empty row of the caller (id 0) in the
+    // first place drops none of the others.
+    QSet<int> wanted;
+    for (int id : ids)
+        if (id > 0)
+            wanted.insert(id);
+    QList<qint64> rows;
+    auto q = list_.work().exec(QStringLiteral("SELECT rowid, recordid FROM %1 ORDER BY rowid").arg(quoted(list_.def().work_table)));
+    while (q && q->next())
+        if (wanted.contains(q->value(1).toInt()))
+            rows << q->value(0).toLongLong();
+    if (!rows.isEmpty())
+        set_field(QStringLiteral("aktiv"), 1, rows);
+    list_.go_to_position(0);
+}
+
+bool qav_pick::ticked(qint64 rowid) const
+{
+    auto q = list_.work().exec(QStringLiteral("SELECT aktiv FROM %1 WHERE rowid = ?").arg(quoted(list_.def().work_table)), {rowid});
+    return q && q->next() && q->value(0).toInt() == 1;
+}
+
+bool qav_pick::marked(qint64 rowid) const
+{
+    auto q = list_.work().exec(QStringLiteral("SELECT selrecord FROM %1 WHERE rowid = ?").arg(quoted(list_.def().work_table)),
+                               {rowid});
+    return q && q->next() && q->value(0).toInt() == 1;
+}
+
+void qav_pick::toggle_tick(qint64 rowid)
+{
+    if (rowid > 0)
+        set_field(QStringLiteral("aktiv"), ticked(rowid) ? 0 : 1, {rowid});
+}
+
+void qav_pick::unmark_all()
+{
+    list_.work().exec(QStringLiteral("UPDATE %1 SET selrecord = 0 WHERE selrecord <> 0").arg(quoted(list_.def().work_table)));
+    list_.rows_changed();
+}
+
+QList<qint64> qav_pick::marked_rows() const
+{
+    QList<qint64> out;
+    auto q = list_.work().exec(QStringLiteral("SELECT rowid FROM %1 WHERE selrecord = 1 ORDER BY rowid").arg(quoted(list_.def().work_table)));
+    while (q && q->next())
+        out << q->value(0).toLongLong();
+    return out;
+}
+
+bool qav_pick::cell_mousedown(qint64 rowid, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (rowid <= 0)
+        return false;
+    const qint64 previous = anchor_;
+    list_.set_current(rowid);
+    anchor_ = rowid;
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (button == Qt::RightButton)
+        return !marked_rows().isEmpty();
+    if (button != Qt::LeftButton)
+        return false;
+    if (mods == Qt::NoModifier) {
+        unmark_all();
+        set_field(QStringLiteral("selrecord"), 1, {rowid});
+    } else if (mods == Qt::ShiftModifier) {
+        unmark_all();
+        const int from = previous > 0 ? list_.position_of(previous) : -1;
+        if (from < 0) {
+            set_field(QStringLiteral("selrecord"), 1, {rowid});
+        } else {
+            // The rows between the two in the order shown, collected before any is marked.
+            const int to = list_.position_of(rowid);
+            QList<qint64> rows;
+            for (int p = std::min(from, to); p <= std::max(from, to); ++p)
+                rows << list_.rowid_at(p);
+            set_field(QStringLiteral("selrecord"), 1, rows);
+        }
+    } else if (mods == Qt::ControlModifier) {
+        set_field(QStringLiteral("selrecord"), marked(rowid) ? 0 : 1, {rowid});
+    }
+    return false;
+}
+
+void qav_pick::menu_choice(menu_entry entry, qint64 clicked)
+{
+    if (entry == menu_entry::none)
+        return;
+    const QList<qint64> rows = marked_rows();
+    if (entry == menu_entry::only_marked) {
+        list_.work().exec(QStringLiteral("UPDATE %1 SET aktiv = 0 WHERE aktiv <> 0").arg(quoted(list_.def().work_table)));
+        list_.rows_changed();
+    }
+    set_field(QStringLiteral("aktiv"), 1, rows);
+    unmark_all();
+    list_.set_current(clicked);
+    anchor_ = clicked;
+}
+
+void qav_pick::header_mousedown()
+{
+    unmark_all();
+    anchor_ = list_.current();
+}
+
+void qav_pick::search_changed()
+{
+    unmark_all();
+    anchor_ = 0;
+}
+
+int qav_pick::ok(QList<int>* aparaaktiv)
+{
+    if (!aparaaktiv)
+        return 0;
+    QList<int> ids;
+    for (int p = 0; p < list_.row_count(); ++p)
+        if (list_.value_at(p, QStringLiteral("aktiv")).toInt() == 1)
+            ids << list_.value_at(p, QStringLiteral("recordid")).toInt();
+    const int n = int(ids.size());
+    if (n > aparaaktiv->size())
+        aparaaktiv->resize(n);
+    for (int i = 0; i < aparaaktiv->size(); ++i)
+        (*aparaaktiv)[i] = i < n ? ids[i] : 0;
+    return n;
+}
+
+}  // namespace qaltin::postal
