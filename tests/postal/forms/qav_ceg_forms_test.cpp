@@ -3,6 +3,7 @@
 // save that keeps what was typed, and the default-provider dialog.
 
 #include "../qav_list_support.h"
+#include "qav_form_support.h"
 
 #include "postal/base/forms/qav_ceg_forms.h"
 #include "postal/base/forms/qav_list_window.h"
@@ -24,7 +25,9 @@
 
 using namespace qaltin;
 using namespace qaltin::postal;
+using qaltin::testing::click_header;
 using qaltin::testing::qav_program;
+using qaltin::testing::when_modal;
 
 namespace {
 
@@ -32,33 +35,9 @@ struct forms : qav_program {
     forms() { register_ceg_forms(); }
 };
 
-// Runs `act` on the modal window once it is shown.
-void when_modal(const std::function<void(QWidget*)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        QTimer* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [poll, act] {
-            if (QWidget* m = QApplication::activeModalWidget()) {
-                poll->stop();
-                poll->deleteLater();
-                act(m);
-            }
-        });
-        poll->start(10);
-    });
-}
-
 QString grid_text(QTableView* grid, int row)
 {
     return grid->model()->index(row, 0).data().toString();
-}
-
-void click_header(QTableView* grid, int column, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QHeaderView* h = grid->horizontalHeader();
-    const QPoint at(h->sectionViewportPosition(column) + 5, h->height() / 2);
-    QTest::mousePress(h->viewport(), button, mods, at);
-    QTest::mouseRelease(h->viewport(), button, mods, at);
 }
 
 TEST(qav_ceg_list_window, header_clicks_search_and_a_new_company)

@@ -256,6 +256,9 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     if (d.edit_form.isEmpty()) {
         pb_new_->setEnabled(false);
     }
+    // A list without a delete routine offers no deletion.
+    if (!d.delete_row)
+        pb_del_->hide();
     paint_headers();
     int height = d.min_height;
     if (const QWidget* main = ui::form_area() ? ui::form_area()->window() : nullptr)

@@ -1,0 +1,39 @@
+#pragma once
+// What the postal window tests share: acting on a modal window once it shows, and mouse
+// presses on a grid's header.
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace qaltin::testing {
+
+// Runs `act` on the modal window once it is shown.
+inline void when_modal(const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        QTimer* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                poll->stop();
+                poll->deleteLater();
+                act(m);
+            }
+        });
+        poll->start(10);
+    });
+}
+
+inline void click_header(QTableView* grid, int column, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(column) + 5, h->height() / 2);
+    QTest::mousePress(h->viewport(), button, mods, at);
+    QTest::mouseRelease(h->viewport(), button, mods, at);
+}
+
+}  // namespace qaltin::testing
