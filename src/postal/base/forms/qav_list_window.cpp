@@ -260,6 +260,9 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     if (!d.delete_row)
         pb_del_->hide();
     paint_headers();
+    // Columns as wide as their header and the rows of the first page.
+    grid_->horizontalHeader()->setResizeContentsPrecision(32);
+    grid_->resizeColumnsToContents();
     int height = d.min_height;
     if (const QWidget* main = ui::form_area() ? ui::form_area()->window() : nullptr)
         height = std::max(height, int(main->height() * 0.94));
