@@ -51,6 +51,27 @@ const db::table_def* irszam_def()
 
 }  // namespace
 
+QString qav_irszam_joins()
+{
+    return QStringLiteral("qav.irszam i LEFT JOIN qav.megye m ON m.megyeid = i.id_megye "
+                          "LEFT JOIN qav.regio r ON r.regioid = m.id_regio LEFT JOIN qav.orszag o ON o.orszagid = i.id_orszag");
+}
+
+QString qav_irszam_named_columns()
+{
+    return QStringLiteral("i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev, o.orszagnev");
+}
+
+QList<qav_list_column> qav_irszam_shown_columns()
+{
+    return {{QStringLiteral("irszam"), QStringLiteral("Ir.szám"), true},
+            {QStringLiteral("varos"), QStringLiteral("Település"), true},
+            {QStringLiteral("varosresz"), QStringLiteral("Településrész"), true},
+            {QStringLiteral("megyenev"), QStringLiteral("Megye neve"), true},
+            {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
+            {QStringLiteral("orszagnev"), QStringLiteral("Ország neve"), true}};
+}
+
 qav_list_def qav_irszam_list_def()
 {
     qav_list_def d;
@@ -64,20 +85,13 @@ qav_list_def qav_irszam_list_def()
     d.id_field = QStringLiteral("irszamid");
     // A postcode without its county, region or country stays in the list with empty names,
     // and the refresh of one row reads it the same way.
-    d.select = QStringLiteral(
-        "SELECT i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev, o.orszagnev, i.irszamid, i.id_megye, "
-        "m.id_regio, i.id_orszag FROM qav.irszam i LEFT JOIN qav.megye m ON m.megyeid = i.id_megye "
-        "LEFT JOIN qav.regio r ON r.regioid = m.id_regio LEFT JOIN qav.orszag o ON o.orszagid = i.id_orszag");
+    d.select = QStringLiteral("SELECT %1, i.irszamid, i.id_megye, m.id_regio, i.id_orszag FROM %2")
+                   .arg(qav_irszam_named_columns(), qav_irszam_joins());
     d.order_by = QStringLiteral("i.irszam, i.rowid");
     d.id_column = QStringLiteral("i.irszamid");
     d.initial_key = {{QStringLiteral("irszam"), 0}};
-    d.columns = {{QStringLiteral("irszam"), QStringLiteral("Ir.szám"), true},
-                 {QStringLiteral("varos"), QStringLiteral("Település"), true},
-                 {QStringLiteral("varosresz"), QStringLiteral("Településrész"), true},
-                 {QStringLiteral("megyenev"), QStringLiteral("Megye neve"), true},
-                 {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
-                 {QStringLiteral("orszagnev"), QStringLiteral("Ország neve"), true},
-                 {QStringLiteral("irszamid"), QStringLiteral("Ir.szám ID"), false},
+    d.columns = qav_irszam_shown_columns();
+    d.columns += {{QStringLiteral("irszamid"), QStringLiteral("Ir.szám ID"), false},
                  {QStringLiteral("id_megye"), QStringLiteral("Megye ID"), false},
                  {QStringLiteral("id_regio"), QStringLiteral("Régió ID"), false},
                  {QStringLiteral("id_orszag"), QStringLiteral("Ország ID"), false}};

@@ -19,6 +19,13 @@
 
 namespace qaltin::postal {
 
+// The postcode rows with the names of their county, the county's region and their country
+// (missing ones empty), as the lists of postcodes read them: the joins after FROM, the six
+// shown columns' source, and the six shown columns.
+QString qav_irszam_joins();
+QString qav_irszam_named_columns();
+QList<qav_list_column> qav_irszam_shown_columns();
+
 // The postcode list `qav_irszam_list`. Its arguments after the mode: the current postcode id
 // and the order ("varos": by settlement), both for "Select" only.
 qav_list_def qav_irszam_list_def();

@@ -393,15 +393,23 @@ void qav_list::search(const QString& typed, bool case_sensitive)
 
 int qav_list::requery()
 {
-    const QVariant id = current_id();
+    const int r = requery_on(current_id());
+    if (r > 0 && current_ == 0)
+        current_ = rowid_at(0);
+    return r;
+}
+
+int qav_list::requery_on(const QVariant& id)
+{
     if (const int r = run_query(binds_, def_.where); r < 0)
         return r;
+    // The order goes back to the initial key.
     if (!build_order(initial_key()))
         return -21;
     auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
                             .arg(quoted(def_.work_table), quoted(def_.id_field)),
                         {id});
-    current_ = q && q->next() ? q->value(0).toLongLong() : rowid_at(0);
+    current_ = q && q->next() ? q->value(0).toLongLong() : 0;
     return 1;
 }
 
@@ -409,18 +417,8 @@ int qav_list::refresh_by_id(const QVariant& id)
 {
     if (def_.refresh == qav_refresh::none)
         return 1;
-    if (def_.refresh == qav_refresh::rebuild) {
-        if (const int r = run_query(binds_, def_.where); r < 0)
-            return r;
-        // The order goes back to the initial key.
-        if (!build_order(initial_key()))
-            return -21;
-        auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                                .arg(quoted(def_.work_table), quoted(def_.id_field)),
-                            {id});
-        current_ = q && q->next() ? q->value(0).toLongLong() : 0;
-        return 1;
-    }
+    if (def_.refresh == qav_refresh::rebuild)
+        return requery_on(id);
     const QString file = qav_dbc_file(env_);
     if (!QFileInfo::exists(file)) {
         ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n'

@@ -181,6 +181,8 @@ private:
     QList<db::sort_part> key_of(const QList<QPair<QString, int>>& fields) const;
     QList<db::sort_part> initial_key() const { return key_of(def_.initial_key); }
     int run_query(const QVariantList& extra_binds, const QString& extra_where);
+    // The query again on the initial order, standing on the row of `id` (0: none found).
+    int requery_on(const QVariant& id);
     bool build_order(const QList<db::sort_part>& key);
     QString order_sql(bool reverse = false) const;
     void changed();

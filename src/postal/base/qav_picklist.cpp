@@ -1,5 +1,7 @@
 #include "postal/base/qav_picklist.h"
 
+#include "postal/base/qav_irszam.h"
+
 #include "platform/db/database.h"
 
 #include <QSet>
@@ -56,20 +58,12 @@ qav_pick_def qav_irszam_list2_def()
   id_orszag I
   selrecord N 1
 )");
-    d.select = QStringLiteral(
-        "SELECT 0, i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev, o.orszagnev, i.irszamid, i.id_megye, "
-        "m.id_regio, i.id_orszag, 0 FROM qav.irszam i LEFT JOIN qav.megye m ON m.megyeid = i.id_megye "
-        "LEFT JOIN qav.regio r ON r.regioid = m.id_regio LEFT JOIN qav.orszag o ON o.orszagid = i.id_orszag");
+    d.select = QStringLiteral("SELECT 0, %1, i.irszamid, i.id_megye, m.id_regio, i.id_orszag, 0 FROM %2")
+                   .arg(qav_irszam_named_columns(), qav_irszam_joins());
     d.order_by = QStringLiteral("i.irszam, i.rowid");
     d.initial_key = {{QStringLiteral("aktiv"), 0}, {QStringLiteral("irszam"), 0}};
-    d.columns = {{QStringLiteral("aktiv"), QStringLiteral("Aktív"), true},
-                 {QStringLiteral("irszam"), QStringLiteral("Ir.szám"), true},
-                 {QStringLiteral("varos"), QStringLiteral("Település"), true},
-                 {QStringLiteral("varosresz"), QStringLiteral("Településrész"), true},
-                 {QStringLiteral("megyenev"), QStringLiteral("Megye neve"), true},
-                 {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
-                 {QStringLiteral("orszagnev"), QStringLiteral("Ország neve"), true},
-                 hidden("recordid", "Ir.szám ID"),
+    d.columns = QList<qav_list_column>{{QStringLiteral("aktiv"), QStringLiteral("Aktív"), true}} + qav_irszam_shown_columns();
+    d.columns += {hidden("recordid", "Ir.szám ID"),
                  hidden("id_megye", "Megye ID"),
                  hidden("id_regio", "Régió ID"),
                  hidden("id_orszag", "Ország ID"),
