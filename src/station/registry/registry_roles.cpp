@@ -58,11 +58,7 @@ std::optional<qint64> partner_of_code(const registry_sheet& sheet, const QString
     return std::nullopt;
 }
 
-namespace {
-
-// The shared rule of a partner code box: empty keeps the link; a code no partner has
-// unlinks with the notice.
-bool by_code(registry_sheet& sheet, const QString& typed, const std::function<void(qint64)>& take)
+bool partner_by_code(registry_sheet& sheet, const QString& typed, const std::function<void(qint64)>& take)
 {
     if (typed.trimmed().isEmpty())
         return false;
@@ -75,11 +71,9 @@ bool by_code(registry_sheet& sheet, const QString& typed, const std::function<vo
     return false;
 }
 
-}  // namespace
-
 bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed)
 {
-    return by_code(sheet, typed, [&](qint64 id) {
+    return partner_by_code(sheet, typed, [&](qint64 id) {
         if (id > 0)
             set_role(sheet, role, id);
         else
@@ -89,7 +83,7 @@ bool role_by_code(registry_sheet& sheet, partner_role role, const QString& typed
 
 bool vehicle_owner_by_code(registry_sheet& sheet, const QString& typed)
 {
-    return by_code(sheet, typed, [&](qint64 id) { set_vehicle_owner(sheet, id); });
+    return partner_by_code(sheet, typed, [&](qint64 id) { set_vehicle_owner(sheet, id); });
 }
 
 void set_vehicle_owner(registry_sheet& sheet, qint64 partnerid)

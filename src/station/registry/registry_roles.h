@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <optional>
 
 namespace qaltin::station::registry {
@@ -24,6 +26,10 @@ inline const partner_role all_roles[] = {partner_role::owner, partner_role::oper
 
 // The partner of a typed code ("12" → "000012"); nullopt when none has it.
 std::optional<qint64> partner_of_code(const registry_sheet& sheet, const QString& typed);
+
+// The shared rule of a partner code box: empty does nothing (false); the partner of the
+// code is taken, or 0 with "Ilyen partnerkód még nem létezik!" when no partner has it.
+bool partner_by_code(registry_sheet& sheet, const QString& typed, const std::function<void(qint64)>& take);
 
 // The code box: empty does nothing (false); a code ("12" → "000012") that a partner has sets
 // the role; one no partner has blanks it with "Ilyen partnerkód még nem létezik!".

@@ -1,5 +1,7 @@
 #include "station/registry/registry_sheet.h"
 
+#include "station/registry/frequency_grid.h"
+
 #include "station/registry/cell_power.h"
 #include "station/rules/registry_rules.h"
 
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace qaltin::station::registry {
 
@@ -379,11 +382,10 @@ void registry_sheet::read_frequencies()
             row.values.insert(QStringLiteral("txsavszkhz"), stored.value(QStringLiteral("txsavsz")).toDouble() / 1000);
             row.values.insert(QStringLiteral("rxsavszkhz"), stored.value(QStringLiteral("rxsavsz")).toDouble() / 1000);
             row.values.insert(QStringLiteral("rgbhatter"), cell.values.value(QStringLiteral("rgbhatter")));
-            auto ch = db().exec(QStringLiteral("SELECT csatnev FROM csatornanev WHERE round(afr, 6) = round(?, 6) AND "
-                                               "round(vfr, 6) = round(?, 6) AND txsavsz = ? ORDER BY rowid LIMIT 1"),
-                                {stored.value(QStringLiteral("afr")), stored.value(QStringLiteral("vfr")),
-                                 stored.value(QStringLiteral("txsavsz"))});
-            row.values.insert(QStringLiteral("csatnev"), ch && ch->next() ? ch->value(0).toString() : QString());
+            const channel_key key{micro_mhz(num(stored, "afr")), micro_mhz(num(stored, "vfr")),
+                                  std::llround(num(stored, "txsavsz"))};
+            const auto channel = find_channel(db(), key);
+            row.values.insert(QStringLiteral("csatnev"), channel ? channel->csatnev : QString());
             frequencies.append(row);
         }
     }
@@ -507,8 +509,10 @@ void registry_sheet::remove_cell(int index)
     if (index < 0 || index >= cells.size())
         return;
     cells[index].removed = true;
-    for (int f : frequencies_of(cells.at(index).id(QStringLiteral("cellaid"))))
+    for (int f : frequencies_of(cells.at(index).id(QStringLiteral("cellaid")))) {
         frequencies[f].removed = true;
+        frequencies[f].values.insert(QStringLiteral("cellaid"), removed_id);
+    }
     if (current_cell == index)
         chk_empty_tmpcella();
 }
@@ -1248,10 +1252,10 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                 if (f.removed || freq_ids.contains(i))
                     continue;
                 const QVariantMap values = frequency_values(f);
-                auto same = d.exec(QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ? AND round(afr, 6) = round(?, 6) "
-                                                  "AND round(vfr, 6) = round(?, 6) LIMIT 1"),
-                                   {values.value(QStringLiteral("cellaid")), values.value(QStringLiteral("afr")),
-                                    values.value(QStringLiteral("vfr"))});
+                auto same = d.exec(QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ? "
+                                                  "AND CAST(round(afr * 1000000) AS INTEGER) = ? "
+                                                  "AND CAST(round(vfr * 1000000) AS INTEGER) = ? LIMIT 1"),
+                                   {values.value(QStringLiteral("cellaid")), micro(num(values, "afr")), micro(num(values, "vfr"))});
                 if (same && same->next()) {
                     freq_ids.insert(i, same->value(0).toLongLong());
                     continue;
@@ -1308,7 +1312,20 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             f.values.insert(QStringLiteral("frid"), freq_ids.value(i));
             kept_frequencies.append(f);
         }
+        // Saved frequencies stand by cell, then by pair.
+        std::stable_sort(kept_frequencies.begin(), kept_frequencies.end(), [](const sheet_row& a, const sheet_row& b) {
+            const auto key = [](const sheet_row& r) {
+                return std::tuple{r.id(QStringLiteral("cellaid")), micro(num(r.values, "afr")), micro(num(r.values, "vfr"))};
+            };
+            return key(a) < key(b);
+        });
         const qint64 current_id = current_cell >= 0 && current_cell < cells.size() ? cells.at(current_cell).id(QStringLiteral("cellaid")) : 0;
+        // The current frequency stays current under its stored id.
+        qint64 current_frid = id_of(otmpfr, "frid");
+        for (int i = 0; i < new_frequencies.size(); ++i)
+            if (!new_frequencies.at(i).removed && freq_ids.contains(i) && new_frequencies.at(i).id(QStringLiteral("frid")) == current_frid
+                && current_frid != 0)
+                current_frid = freq_ids.value(i);
         cells = kept_cells;
         frequencies = kept_frequencies;
         QList<sheet_row> kept_links;
@@ -1321,6 +1338,14 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             if (cells.at(i).id(QStringLiteral("cellaid")) == cell_ids.value(current_id, current_id))
                 again = i;
         set_current_cell(again);
+        otmpfr = blank_of(tmpfrekvencia_def());
+        const QList<int> own = frequencies_of(id_of(ocella, "cellaid"));
+        for (const sheet_row& f : frequencies)
+            if (current_frid != 0 && f.id(QStringLiteral("frid")) == current_frid)
+                otmpfr = f.values;
+        if (id_of(otmpfr, "frid") == 0 && !own.isEmpty())
+            otmpfr = frequencies.at(own.first()).values;
+        otmpfr_szolgaltato = row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(otmpfr, "pid_prg"));
     }
     mark_unmodified();
     out.saved = true;

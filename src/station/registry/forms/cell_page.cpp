@@ -1,6 +1,7 @@
 #include "station/registry/forms/cell_page.h"
 
 #include "station/registry/forms/qev_adatkarbantarto.h"
+#include "station/registry/forms/frequency_page.h"
 #include "station/registry/forms/sheet_models.h"
 #include "station/antenna/forms/antenna_forms.h"
 #include "station/registry/page_visibility.h"
@@ -46,17 +47,6 @@ constexpr int col_azimut = 2;
 constexpr int col_elevacio = 3;
 constexpr int col_anttelhely = 5;
 constexpr int painted_columns = 5;  // name, height, azimuth, elevation, polarisation
-
-std::vector<sheet_column> frequency_columns()
-{
-    return {{"Adófr. [MHz]", "afr", 6, 0, "Adási frekvencia [MHz]"},
-            {"Vevőfr. [MHz]", "vfr", 6, 0, "Vételi frekvencia [MHz]"},
-            {"Frhj", "frhj", 0, 0,
-             "Kódolás: 1-Kiz.,  2-Megosztott,  3-Közös,  4-Kizárólagos bp-i,  5-Megosztott bp-i,  6-Közös bp-i"},
-            {"Tx sávsz. [kHz]", "txsavszkhz", 2, 0, "Adási sávszélesség [kHz]"},
-            {"Rx sávsz. [kHz]", "rxsavszkhz", 2, 0, "Vételi sávszélesség [kHz]"},
-            {"Cella id", "cellaid", -2, 0, "A frekvenciához tartozó cella azonosítója"}};
-}
 
 void setup_grid(QTableView* grid, const QString& name)
 {
@@ -160,24 +150,23 @@ private:
 
 }  // namespace
 
-cell_page::cell_page(registry_sheet& sheet, const shell::dolgozo& worker, const code_list& locations, cell_page_hooks hooks,
-                     QWidget* parent)
+cell_page::cell_page(registry_sheet& sheet, const shell::dolgozo& worker, const code_list& locations, const code_list& gsm_systems,
+                     cell_page_hooks hooks, QWidget* parent)
     : QWidget(parent), sheet_(sheet), worker_(worker), ops_(sheet), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("pg_cella_lap"));
     antenna_register_ = [this](const QString& mode, qint64 antid) { return qev_antenna_modal(window(), mode, antid); };
-    build(locations);
+    build(locations, gsm_systems);
 }
 
 cell_page::~cell_page()
 {
     // The grids show rows of the sheet: they let go of them first.
     grd_cella_->setModel(nullptr);
-    grd_freki_->setModel(nullptr);
     grd_tmptorony_->setModel(nullptr);
 }
 
-void cell_page::build(const code_list& locations)
+void cell_page::build(const code_list& locations, const code_list& gsm_systems)
 {
     auto* box = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -218,10 +207,12 @@ void cell_page::build(const code_list& locations)
             show_boxes();
     });
     grd_cella_ = cells;
-    auto* cells_box = new QVBoxLayout;
-    cells_box->addWidget(new QLabel(QStringLiteral("Cellák (új cella: dupla kattintás a lista üres részén)"), this));
-    cells_box->addWidget(cells, 1);
-    top->addLayout(cells_box, 1);
+    left_column_ = new QVBoxLayout;
+    left_column_->addWidget(new QLabel(QStringLiteral("Cellák (új cella: dupla kattintás a lista üres részén)"), this));
+    left_column_->addWidget(cells, 1);
+    top->addLayout(left_column_, 1);
+    right_column_ = new QVBoxLayout;
+    top->addLayout(right_column_);
 
     grd_tmptorony_ = new QTableView(this);
     grd_tmptorony_->setObjectName(QStringLiteral("grd_tmptorony"));
@@ -234,7 +225,15 @@ void cell_page::build(const code_list& locations)
     grd_tmptorony_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grd_tmptorony_->setMinimumWidth(grd_tmptorony_->fontMetrics().horizontalAdvance(QStringLiteral("Fő  Irány   Heff   EIRP    Eü táv  ")) + 60);
     grd_tmptorony_->setMinimumHeight(200);
-    top->addWidget(grd_tmptorony_);
+    right_column_->addWidget(grd_tmptorony_);
+    broadcast_hooks bc = hooks_.broadcast;
+    bc.frequency_added = [this] {
+        ops_.szamit_tmptorony();
+        refresh();
+    };
+    pgf_bc_ = new broadcast_pages(sheet_, std::move(bc), this);
+    right_column_->addWidget(pgf_bc_);
+    right_column_->addStretch();
 
     box->addWidget(make_antenna_row());
     auto* middle = new QHBoxLayout;
@@ -242,27 +241,15 @@ void cell_page::build(const code_list& locations)
     middle->addWidget(make_remarks(), 1);
     box->addLayout(middle);
 
-    auto* freqs = new sheet_grid(this);
-    setup_grid(freqs, QStringLiteral("grd_freki"));
-    freq_model_ = new sheet_rows_model(sheet_.frequencies, frequency_columns(), this);
-    freqs->setModel(freq_model_);
-    freqs->on_empty_double_click = [this] { add_frequency(); };
-    freqs->setMinimumHeight(120);
-    grd_freki_ = freqs;
-    auto* freq_label = new QLabel(QStringLiteral("Frekvenciák (új frekvencia: dupla kattintás a lista üres részén)"), this);
-    freq_label->setObjectName(QStringLiteral("lb_grd_freki"));
-    box->addWidget(freq_label);
-    box->addWidget(freqs, 1);
-    // The caption goes with its grid when the service hides it.
-    freqs->installEventFilter(this);
-    freq_label_ = freq_label;
-}
-
-bool cell_page::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == grd_freki_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
-        freq_label_->setVisible(event->type() == QEvent::ShowToParent);
-    return QWidget::eventFilter(watched, event);
+    freqs_ = new frequency_page(sheet_, gsm_systems, [this](bool added) {
+        // The direction table's distances follow the current frequency.
+        ops_.szamit_tmptorony();
+        if (added)
+            refresh();
+        else
+            static_cast<directions_model*>(directions_model_)->reload();
+    });
+    box->addWidget(freqs_, 1);
 }
 
 QLabel* cell_page::plain_label(const char* caption)
@@ -469,7 +456,13 @@ QWidget* qev_adatkarbantarto::make_cell_page()
     hooks.may_discard = [this] { return may_discard(); };
     hooks.read = [this](const sheet_target& t) { read(t.halozatid, t.siteid); };
     hooks.apply_visibility = [this] { apply_visibility(); };
-    cell_page_ = new cell_page(*sheet_, worker_, load_aanttelhely_from_listitemcode(oenv_.start_dir), std::move(hooks));
+    hooks.broadcast.choose_partner = [this](const QString& order, const QVariantMap& current, const QVariantMap& preset) {
+        return choose_partner(order, current, preset);
+    };
+    hooks.broadcast.partner_menu = [this](qint64 id, const std::function<void()>& pick, const std::function<void(qint64)>& take,
+                                          const std::function<void()>& unlink) { return partner_menu(id, pick, take, unlink); };
+    cell_page_ = new cell_page(*sheet_, worker_, load_aanttelhely_from_listitemcode(oenv_.start_dir),
+                               load_agsmsys_from_listitemcode(oenv_.start_dir), std::move(hooks));
     return cell_page_;
 }
 
@@ -512,16 +505,18 @@ void cell_page::refresh()
 {
     showing_ = true;
     cells_model_->reload();
-    freq_model_->reload();
+    freqs_->refresh();
     select_current();
     showing_ = false;
     show_boxes();
+    pgf_bc_->refresh();
 }
 
 void cell_page::store()
 {
     grd_cella_->commit_open_editor();
-    grd_freki_->commit_open_editor();
+    freqs_->store();
+    pgf_bc_->store();
     if (QVariantMap* row = sheet_.current_cell >= 0 && sheet_.current_cell < sheet_.cells.size() && !sheet_.cells.at(sheet_.current_cell).removed
                                ? &sheet_.cells[sheet_.current_cell].values
                                : nullptr) {
@@ -551,7 +546,8 @@ void cell_page::cell_chosen(int grid_row)
         return;
     case cell_change::page:
         show_boxes();
-        freq_model_->reload();
+        freqs_->refresh();
+        pgf_bc_->refresh();
         if (hooks_.apply_visibility)
             hooks_.apply_visibility();
         return;
@@ -570,23 +566,15 @@ void cell_page::add_cell()
     grd_cella_->setFocus();
 }
 
-void cell_page::add_frequency()
+void cell_page::set_broadcast_layout(bool broadcast)
 {
-    store();
-    if (sheet_.chk_empty_tmpcella() && !sheet_.cr_site_newcella())
+    QVBoxLayout* target = broadcast ? left_column_ : right_column_;
+    if (target->indexOf(grd_tmptorony_) >= 0)
         return;
-    sheet_row row;
-    for (const auto& f : tmpfrekvencia_def().fields)
-        row.values.insert(f.name, db::blank_value(f));
-    row.values.insert(QStringLiteral("cellaid"), sheet_.ocella.value(QStringLiteral("cellaid")));
-    row.values.insert(QStringLiteral("rgbhatter"), sheet_.ocella.value(QStringLiteral("rgbhatter")));
-    row.values.insert(QStringLiteral("txsavszkhz"), sheet_.osite.value(QStringLiteral("txsavszkhz")));
-    row.values.insert(QStringLiteral("rxsavszkhz"), sheet_.osite.value(QStringLiteral("rxsavszkhz")));
-    sheet_.frequencies.append(row);
-    // The distances of the direction table follow the frequency just added.
-    sheet_.otmpfr = row.values;
-    refresh();
-    grd_freki_->setCurrentIndex(freq_model_->index(freq_model_->grid_row(int(sheet_.frequencies.size()) - 1), 0));
+    (broadcast ? right_column_ : left_column_)->removeWidget(grd_tmptorony_);
+    target->insertWidget(broadcast ? target->count() : 0, grd_tmptorony_);
+    grd_cella_->setMaximumHeight(broadcast ? 140 : QWIDGETSIZE_MAX);
+    grd_tmptorony_->setMinimumHeight(broadcast ? 120 : 200);
 }
 
 bool cell_page::cell_menu_enabled(int bar) const

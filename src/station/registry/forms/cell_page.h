@@ -5,6 +5,7 @@
 // operations of the sheet; the window asks it to show the sheet and to take what is typed.
 
 #include "station/registry/cell_operations.h"
+#include "station/registry/forms/broadcast_pages.h"
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "shell/user.h"
@@ -19,10 +20,12 @@ class QFormLayout;
 class QLabel;
 class QMenu;
 class QTableView;
+class QVBoxLayout;
 
 namespace qaltin::station::registry {
 
 class sheet_grid;
+class frequency_page;
 class sheet_rows_model;
 struct code_list;
 
@@ -34,13 +37,15 @@ struct cell_page_hooks {
     std::function<void(const sheet_target&)> read;
     // Applies the service's visibility rules to the page (another cell, another antenna).
     std::function<void()> apply_visibility;
+    // The partner pick list and menu of the window, for the programme provider.
+    broadcast_hooks broadcast;
 };
 
 class cell_page : public QWidget {
     Q_OBJECT
 public:
-    cell_page(registry_sheet& sheet, const shell::dolgozo& worker, const code_list& locations, cell_page_hooks hooks,
-              QWidget* parent = nullptr);
+    cell_page(registry_sheet& sheet, const shell::dolgozo& worker, const code_list& locations, const code_list& gsm_systems,
+              cell_page_hooks hooks, QWidget* parent = nullptr);
     ~cell_page() override;
 
     cell_operations& operations() { return ops_; }
@@ -51,9 +56,14 @@ public:
     // The direction table and the average of the cell just loaded.
     void loaded();
 
-    // The double click on the grids' empty parts.
+    // The double click on the cells grid's empty part.
     void add_cell();
-    void add_frequency();
+    // The frequency grid and the broadcast sub-pages.
+    frequency_page& frequencies() { return *freqs_; }
+    broadcast_pages& broadcast() { return *pgf_bc_; }
+    // Broadcasting: a shorter cells grid with the direction table below it and the
+    // sub-pages beside; otherwise the cells grid at full height, the table beside it.
+    void set_broadcast_layout(bool broadcast);
     // The cell menu's bars by their number (1 duplicate, 3 remove, 5 copy, 6 move) and whether
     // each is enabled for the current cell.
     void cell_menu_bar(int bar);
@@ -69,11 +79,8 @@ public:
     void set_station_chooser(std::function<qint64(const QString& mode)> chooser) { station_chooser_ = std::move(chooser); }
     void set_antenna_register(std::function<qint64(const QString& mode, qint64 antid)> call) { antenna_register_ = std::move(call); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void build(const code_list& locations);
+    void build(const code_list& locations, const code_list& gsm_systems);
     QWidget* make_levels();
     QWidget* make_antenna_row();
     QWidget* make_remarks();
@@ -95,13 +102,14 @@ private:
     cell_page_hooks hooks_;
     record_binder cell_binder_, antenna_binder_;
     sheet_grid* grd_cella_ = nullptr;
-    sheet_grid* grd_freki_ = nullptr;
+    frequency_page* freqs_ = nullptr;
+    broadcast_pages* pgf_bc_ = nullptr;
     QTableView* grd_tmptorony_ = nullptr;
+    QVBoxLayout* left_column_ = nullptr;
+    QVBoxLayout* right_column_ = nullptr;
     sheet_rows_model* cells_model_ = nullptr;
-    sheet_rows_model* freq_model_ = nullptr;
     QAbstractTableModel* directions_model_ = nullptr;
     QLabel* lb_erp_ = nullptr;
-    QLabel* freq_label_ = nullptr;
     QLineEdit* sat_name_ = nullptr;
     QList<QWidget*> cell_boxes_;  // enterable while there is a current cell
     std::function<qint64(const QString&)> station_chooser_;

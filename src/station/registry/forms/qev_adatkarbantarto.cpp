@@ -1060,6 +1060,7 @@ void qev_adatkarbantarto::apply_visibility()
     // What the pages offer follows the service; hidden fields keep their values.
     const service_groups g = groups_of(sheet_->ohalozat.value(QStringLiteral("szolgalat")).toString(),
                                        sheet_->ohalozat.value(QStringLiteral("alszolgalat")).toString());
+    cell_page_->set_broadcast_layout(g.vis_bc);
     for (const auto& controls : {network_page_controls(g), station_page_controls(g), cell_page_controls(g)})
         for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
             QWidget* w = findChild<QWidget*>(it.key());
