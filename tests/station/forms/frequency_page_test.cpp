@@ -263,3 +263,31 @@ TEST_F(FrequencyPage, TheBroadcastSubPagesFollowTheCurrentCell)
         rows << QStringLiteral("%1/%2/%3/%4").arg(q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Kossuth//22/"), QStringLiteral("Bartok Radio/XY/24/magyar")}));
 }
+
+TEST_F(FrequencyPage, TheSavesMessageRepaintsTheGridsWithFewerRows)
+{
+    lay_down("3");
+    auto w = open();
+    QAbstractItemModel* freqs = w->findChild<sheet_grid*>(QStringLiteral("grd_freki"))->model();
+    QAbstractItemModel* cells = w->findChild<sheet_grid*>(QStringLiteral("grd_cella"))->model();
+    ASSERT_TRUE(freqs->setData(freqs->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    rec.answer_next(ui::id_yes);
+    w->cells().cell_menu_bar(3);  // the second cell goes too
+    // A message of the save paints the grids before they show the saved rows.
+    int shown = 0, painted = 0;
+    ui::set_message_handler([&](const ui::message_request&) {
+        ++shown;
+        for (QAbstractItemModel* m : {freqs, cells})
+            for (int r = 0; r < m->rowCount(); ++r)
+                for (int c = 0; c < m->columnCount(); ++c)
+                    for (int role : {Qt::DisplayRole, Qt::BackgroundRole, Qt::CheckStateRole})
+                        painted += m->index(r, c).data(role).isValid();
+        return ui::id_ok;
+    });
+    w->adatmentes();
+    ui::set_message_handler(nullptr);
+    EXPECT_GT(shown, 0);
+    EXPECT_GE(painted, 0);  // read without a fault
+    EXPECT_EQ(freqs->rowCount(), 0);
+    EXPECT_EQ(cells->rowCount(), 1);
+}

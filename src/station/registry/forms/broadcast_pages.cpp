@@ -51,6 +51,8 @@ broadcast_pages::broadcast_pages(registry_sheet& sheet, broadcast_hooks hooks, Q
 {
     setObjectName(QStringLiteral("pgf_bc"));
     setStatusTip(QStringLiteral("Műsorszóró adatok"));
+    // The cells grid beside it takes what width is left.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     addTab(make_general(), QStringLiteral("Általános"));
     addTab(make_coordination(), QStringLiteral("Koordináció"));
     addTab(make_contract(), QStringLiteral("Hatósági szerződés"));
@@ -77,7 +79,9 @@ QLineEdit* broadcast_pages::text_box(QWidget* page, const char* field, int lengt
     e->setMaxLength(length);
     e->setStatusTip(QString::fromUtf8(status));
     e->setToolTip(QString::fromUtf8(tooltip ? tooltip : status));
-    e->setMinimumWidth(std::min(width_of(e, length), width_of(e, 24)));
+    e->setMinimumWidth(std::min(width_of(e, length), width_of(e, 20)));
+    if (length < 24)
+        e->setMaximumWidth(width_of(e, length));
     binder_.text(QString::fromLatin1(field), e, QByteArray(field) == "hang_mo_st");
     watch(e);
     boxes_.append(e);
@@ -136,7 +140,15 @@ QWidget* broadcast_pages::make_general()
         line->addStretch();
         return line;
     };
-    form->addRow(QStringLiteral("Adófrek.: "), number_box(page, "afr", 5, 5, "Adófrekvencia [MHz]"));
+    number_edit* afr = number_box(page, "afr", 5, 5, "Adófrekvencia [MHz]");
+    connect(afr, &number_edit::left_box, this, [this] {
+        if (loading_ || isHidden())
+            return;
+        store();
+        if (hooks_.frequency_edited)
+            hooks_.frequency_edited();
+    });
+    form->addRow(QStringLiteral("Adófrek.: "), afr);
     form->addRow(QStringLiteral("Hasz.jellege: "), number_box(page, "frhj", 1, 0, "1- Kizárólagos,  2- Megosztott"));
     form->addRow(QStringLiteral("Tx sávsz.: "), with_unit(number_box(page, "txsavszkhz", 8, 0, "Adó sávszélessége [kHz]"), "kHz"));
     form->addRow(QStringLiteral("Ref. frek.: "), number_box(page, "ref_freq", 5, 5, "Referencia frekvencia [MHz]"));
@@ -251,13 +263,14 @@ QWidget* broadcast_pages::make_contract()
     provider_code_->setObjectName(QStringLiteral("otmpfr_szolgaltato_partnerkod"));
     provider_code_->setMaxLength(6);
     provider_code_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), provider_code_));
+    provider_code_->setMinimumWidth(width_of(provider_code_, 6));
     provider_code_->setMaximumWidth(width_of(provider_code_, 8));
     provider_code_->setToolTip(QStringLiteral("Médiaszolgáltató partnerkódja"));
     provider_name_ = new QLineEdit(page);
     provider_name_->setObjectName(QStringLiteral("otmpfr_szolgaltato_nev"));
     provider_name_->setReadOnly(true);
     provider_name_->setToolTip(QStringLiteral("Médiaszolgáltató neve"));
-    provider_name_->setMinimumWidth(width_of(provider_name_, 24));
+    provider_name_->setMinimumWidth(width_of(provider_name_, 18));
     boxes_.append(provider_code_);
     provider->addWidget(code_label, 0, 0);
     provider->addWidget(provider_code_, 0, 1);

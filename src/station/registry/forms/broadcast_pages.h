@@ -23,6 +23,8 @@ struct broadcast_hooks {
                        const std::function<void()>& unlink)>
         partner_menu;
     std::function<void()> frequency_added;
+    // The transmit frequency was typed: the direction table's distances follow it.
+    std::function<void()> frequency_edited;
 };
 
 class broadcast_pages : public QTabWidget {

@@ -231,6 +231,10 @@ void cell_page::build(const code_list& locations, const code_list& gsm_systems)
         ops_.szamit_tmptorony();
         refresh();
     };
+    bc.frequency_edited = [this] {
+        ops_.szamit_tmptorony();
+        static_cast<directions_model*>(directions_model_)->reload();
+    };
     pgf_bc_ = new broadcast_pages(sheet_, std::move(bc), this);
     right_column_->addWidget(pgf_bc_);
     right_column_->addStretch();
@@ -574,6 +578,8 @@ void cell_page::set_broadcast_layout(bool broadcast)
     (broadcast ? right_column_ : left_column_)->removeWidget(grd_tmptorony_);
     target->insertWidget(broadcast ? target->count() : 0, grd_tmptorony_);
     grd_cella_->setMaximumHeight(broadcast ? 140 : QWIDGETSIZE_MAX);
+    // Beside the sub-pages the grid keeps room for its columns.
+    grd_cella_->setMinimumWidth(broadcast ? grd_cella_->fontMetrics().horizontalAdvance(QString(60, u'0')) : 0);
     grd_tmptorony_->setMinimumHeight(broadcast ? 120 : 200);
 }
 

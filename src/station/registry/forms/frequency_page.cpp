@@ -83,7 +83,12 @@ public:
                 visible_.push_back(i);
         endResetModel();
     }
-    int sheet_index(int grid_row) const { return grid_row >= 0 && grid_row < int(visible_.size()) ? visible_[grid_row] : -1; }
+    // A message of the save can repaint the grid before it is reloaded: a row the sheet no
+    // longer has is none.
+    int sheet_index(int grid_row) const
+    {
+        return grid_row >= 0 && grid_row < int(visible_.size()) && visible_[grid_row] < sheet_.frequencies.size() ? visible_[grid_row] : -1;
+    }
     int grid_row(int index) const
     {
         for (int r = 0; r < int(visible_.size()); ++r)

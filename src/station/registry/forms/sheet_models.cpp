@@ -34,7 +34,9 @@ int sheet_rows_model::columnCount(const QModelIndex& parent) const
 
 int sheet_rows_model::sheet_index(int grid_row) const
 {
-    return grid_row >= 0 && grid_row < int(visible_.size()) ? visible_[grid_row] : -1;
+    // A message of the save can repaint the grid before it is reloaded: a row the sheet no
+    // longer has is none.
+    return grid_row >= 0 && grid_row < int(visible_.size()) && visible_[grid_row] < rows_.size() ? visible_[grid_row] : -1;
 }
 
 int sheet_rows_model::grid_row(int sheet_index) const
