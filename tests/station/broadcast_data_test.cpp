@@ -140,12 +140,14 @@ TEST_F(BroadcastData, EachCellOfTheStationHasItsFrequencySavedWithItsBroadcastRo
         // The other cell shows no frequency until it gets its own.
         ASSERT_EQ(ops.cell_chosen(1), cell_change::page);
         EXPECT_TRUE(needs_broadcast_frequency(*s));
+        EXPECT_EQ(s->otmpfr_szolgaltato.value(QStringLiteral("partnerid")).toLongLong(), 0);
         ASSERT_TRUE(new_broadcast_frequency(*s));
         EXPECT_EQ(s->otmpfr.value(QStringLiteral("frid")).toLongLong(), -3);
         set_broadcast_value(*s, QStringLiteral("afr"), 101.2);
         set_broadcast_value(*s, QStringLiteral("prg_nev"), QStringLiteral("Petőfi"));
         ops.cell_chosen(0);
         EXPECT_EQ(broadcast_values(*s).value(QStringLiteral("prg_nev")).toString(), QStringLiteral("Kossuth"));
+        EXPECT_EQ(s->otmpfr_szolgaltato.value(QStringLiteral("partnerid")).toLongLong(), provider);
         if (fails) {
             ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER spoil BEFORE INSERT ON frekvencia_bc BEGIN SELECT RAISE(ABORT, 'nem'); END")));
         }

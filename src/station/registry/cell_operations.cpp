@@ -141,6 +141,10 @@ void cell_operations::take_first_frequency()
     } else {
         sheet_.otmpfr = sheet_.frequencies.at(own.first()).values;
     }
+    // The programme provider goes with the frequency.
+    sheet_.otmpfr_szolgaltato = sheet_.session()
+                                    .read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(sheet_.otmpfr, "pid_prg"))
+                                    .value_or(sheet_.session().blank(QStringLiteral("partner")));
 }
 
 cell_change cell_operations::cell_chosen(int index)

@@ -79,7 +79,7 @@ QLineEdit* broadcast_pages::text_box(QWidget* page, const char* field, int lengt
     e->setMaxLength(length);
     e->setStatusTip(QString::fromUtf8(status));
     e->setToolTip(QString::fromUtf8(tooltip ? tooltip : status));
-    e->setMinimumWidth(std::min(width_of(e, length), width_of(e, 20)));
+    e->setMinimumWidth(std::min(width_of(e, length), width_of(e, 18)));
     if (length < 24)
         e->setMaximumWidth(width_of(e, length));
     binder_.text(QString::fromLatin1(field), e, QByteArray(field) == "hang_mo_st");
@@ -270,7 +270,7 @@ QWidget* broadcast_pages::make_contract()
     provider_name_->setObjectName(QStringLiteral("otmpfr_szolgaltato_nev"));
     provider_name_->setReadOnly(true);
     provider_name_->setToolTip(QStringLiteral("Médiaszolgáltató neve"));
-    provider_name_->setMinimumWidth(width_of(provider_name_, 18));
+    provider_name_->setMinimumWidth(width_of(provider_name_, 14));
     boxes_.append(provider_code_);
     provider->addWidget(code_label, 0, 0);
     provider->addWidget(provider_code_, 0, 1);

@@ -579,7 +579,7 @@ void cell_page::set_broadcast_layout(bool broadcast)
     target->insertWidget(broadcast ? target->count() : 0, grd_tmptorony_);
     grd_cella_->setMaximumHeight(broadcast ? 140 : QWIDGETSIZE_MAX);
     // Beside the sub-pages the grid keeps room for its columns.
-    grd_cella_->setMinimumWidth(broadcast ? grd_cella_->fontMetrics().horizontalAdvance(QString(60, u'0')) : 0);
+    grd_cella_->setMinimumWidth(broadcast ? grd_cella_->fontMetrics().horizontalAdvance(QString(56, u'0')) : 0);
     grd_tmptorony_->setMinimumHeight(broadcast ? 120 : 200);
 }
 
