@@ -8,11 +8,23 @@
 #include "shell/dbctable.h"
 #include "shell/qev_database.h"
 
+#include "station/registers/register_frame.h"
+
 #include "platform/message.h"
 
 #include <gtest/gtest.h>
 
 namespace qaltin::testing {
+
+// A row written through the field rules of the session's table; its new key.
+inline qint64 put_row(const station::registry_session& s, const char* table,
+                      std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    QVariantMap m;
+    for (const auto& [k, v] : values)
+        m.insert(QString::fromLatin1(k), v);
+    return *s.db().insert(s.def(QString::fromLatin1(table)), m);
+}
 
 class registry_env : public ::testing::Test {
 protected:

@@ -33,10 +33,7 @@ protected:
         station::registry_session s{QStringLiteral("t_")};
         ASSERT_TRUE(s.open(ctx.radioenv));
         const auto put = [&](const char* table, std::initializer_list<std::pair<const char*, QVariant>> values) {
-            QVariantMap m;
-            for (const auto& [k, v] : values)
-                m.insert(QString::fromLatin1(k), v);
-            return *s.db().insert(s.def(QString::fromLatin1(table)), m);
+            return qaltin::testing::put_row(s, table, values);
         };
         const qint64 owner = put("partner", {{"partnerkod", "000017"}, {"nev", "Alfa Kft."}});
         net = put("halozat", {{"halozatkod", "000101"}, {"okiratszam", "OK-1"}, {"pid_tulaj", owner}, {"szolgalat", "3"}, {"alszolgalat", "531"}});

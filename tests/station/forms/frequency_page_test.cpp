@@ -36,10 +36,7 @@ protected:
         station::registry_session s{QStringLiteral("t_")};
         ASSERT_TRUE(s.open(ctx.radioenv));
         const auto put = [&](const char* table, std::initializer_list<std::pair<const char*, QVariant>> values) {
-            QVariantMap m;
-            for (const auto& [k, v] : values)
-                m.insert(QString::fromLatin1(k), v);
-            return *s.db().insert(s.def(QString::fromLatin1(table)), m);
+            return qaltin::testing::put_row(s, table, values);
         };
         const qint64 owner = put("partner", {{"partnerkod", "000017"}, {"nev", "Alfa Kft."}});
         provider = put("partner", {{"partnerkod", "000042"}, {"nev", "Rádió 42 Zrt."}, {"tip_tulajdonos", true}});

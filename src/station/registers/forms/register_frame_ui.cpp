@@ -62,6 +62,16 @@ QValidator* number_validator(int places, int decimals, QObject* parent)
     return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
 }
 
+bool partner_code_typed(QLineEdit* box, const QString& stored_code)
+{
+    const QString typed = box->text().trimmed();
+    if (typed.isEmpty()) {
+        box->setText(stored_code);
+        return false;
+    }
+    return typed != stored_code;
+}
+
 number_edit::number_edit(int places, int decimals, QWidget* parent) : QLineEdit(parent), decimals_(decimals)
 {
     setValidator(number_validator(places, decimals, this));

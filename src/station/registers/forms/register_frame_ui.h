@@ -55,6 +55,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// A partner code box left: emptied, it shows the stored code again (the link stays; unlinking
+// is the menu's). True when another code was typed, which the caller then takes.
+bool partner_code_typed(QLineEdit* box, const QString& stored_code);
+
 // The entry rule of a number of `places` places before the point (the minus sign takes one)
 // and `decimals` after (decimals < 0: any number): letters are refused as they are typed.
 QValidator* number_validator(int places, int decimals, QObject* parent);

@@ -373,13 +373,7 @@ void broadcast_pages::provider_left()
 {
     if (loading_)
         return;
-    const QString typed = provider_code_->text().trimmed();
-    const QString stored = sheet_.otmpfr_szolgaltato.value(QStringLiteral("partnerkod")).toString();
-    if (typed.isEmpty()) {
-        provider_code_->setText(stored);  // the provider stays; unlinking is the menu's
-        return;
-    }
-    if (typed == stored)
+    if (!partner_code_typed(provider_code_, sheet_.otmpfr_szolgaltato.value(QStringLiteral("partnerkod")).toString()))
         return;
     store();
     refresh();

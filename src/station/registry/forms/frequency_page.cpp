@@ -181,13 +181,10 @@ public:
         } else if (role != Qt::EditRole) {
             return false;
         } else if (c.kind == cell_kind::number) {
-            QString t = value.toString().trimmed();
-            t.replace(u',', u'.');
-            bool ok = t.isEmpty();
-            const double d = t.isEmpty() ? 0 : t.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> d = typed_number(value);
+            if (!d)
                 return false;
-            set_frequency_value(sheet_, at, field, d);
+            set_frequency_value(sheet_, at, field, *d);
             if (field == u"afr")
                 transmit_left(sheet_, at);
             else if (field == u"vfr")

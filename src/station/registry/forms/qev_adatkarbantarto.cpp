@@ -504,13 +504,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         const partner_role role = sp.role;
         QLineEdit* code = r.code;
         connect(code, &QLineEdit::editingFinished, this, [this, role, code] {
-            const QString typed = code->text().trimmed();
-            const QString stored = record_of(*sheet_, role).value(QStringLiteral("partnerkod")).toString();
-            if (typed.isEmpty()) {
-                code->setText(stored);  // the id stays; unlinking is the menu's
-                return;
-            }
-            if (typed == stored)
+            if (!partner_code_typed(code, record_of(*sheet_, role).value(QStringLiteral("partnerkod")).toString()))
                 return;
             store();
             refresh();

@@ -6,6 +6,17 @@
 
 namespace qaltin::station::registry {
 
+std::optional<double> typed_number(const QVariant& value)
+{
+    QString t = value.toString().trimmed();
+    t.replace(u',', u'.');
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
 sheet_rows_model::sheet_rows_model(QList<sheet_row>& rows, std::vector<sheet_column> columns, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows), columns_(std::move(columns))
 {
@@ -107,13 +118,10 @@ bool sheet_rows_model::setData(const QModelIndex& index, const QVariant& value, 
     const QString field = QString::fromLatin1(c.field);
     QVariant v;
     if (c.decimals >= 0) {
-        QString t = value.toString().trimmed();
-        t.replace(u',', u'.');
-        bool ok = t.isEmpty();
-        const double d = t.isEmpty() ? 0 : t.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> d = typed_number(value);
+        if (!d)
             return false;
-        v = d;
+        v = *d;
     } else {
         QString t = value.toString().left(c.length);
         if (field == u"polar")

@@ -8,9 +8,14 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qaltin::station::registry {
+
+// A number typed into a grid cell (a comma taken as the point, empty as 0); nullopt when
+// it is no number.
+std::optional<double> typed_number(const QVariant& value);
 
 struct sheet_column {
     const char* header;
