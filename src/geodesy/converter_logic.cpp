@@ -143,7 +143,7 @@ std::optional<eov_point> parse_eov_answer(const QString& answer)
         return std::nullopt;
     const auto x = text::parse_number(answer.left(comma));
     const auto y = text::parse_number(answer.mid(comma + 1));
-    if (!x || !y || *x < 32000 || *x > 400000 || *y < 400000 || *y > 999000)
+    if (!x || !y || *x < eov_answer_x_min || *x > eov_answer_x_max || *y < eov_answer_y_min || *y > eov_answer_y_max)
         return std::nullopt;
     return eov_point{*x, *y};
 }

@@ -45,8 +45,13 @@ struct converter_call {
 // A call argument that is a number above 0.
 std::optional<double> positive_number(const QVariant& v);
 
+// The box an answer of mode "EOV" must lie in for the callers to take it (bounds included).
+inline constexpr double eov_answer_x_min = 32000;
+inline constexpr double eov_answer_x_max = 400000;
+inline constexpr double eov_answer_y_min = 400000;
+inline constexpr double eov_answer_y_max = 999000;
 // An answer of mode "EOV" as the callers take it: split at the first comma, both numbers,
-// x within 32000 … 400000 and y within 400000 … 999000.
+// within the answer's box.
 std::optional<eov_point> parse_eov_answer(const QString& answer);
 // "lat, lon" in decimal degrees.
 std::optional<geo_point> parse_degrees_answer(const QString& answer);

@@ -26,7 +26,8 @@ void register_forms()
     shell::form_registry::instance().add_call(QStringLiteral("get_akod"), [](QWidget* parent, const QVariantList&) {
         return QVariant(get_akod(parent));
     });
-    shell::form_registry::instance().add(
+    // Other areas' forms call it by name and take its answer text.
+    shell::form_registry::instance().add_call(
         QStringLiteral("koordinatakonvertalo"),
         [](QWidget* parent, const QVariantList& args) {
             converter_call call;
@@ -34,7 +35,7 @@ void register_forms()
                 call.mode = args.at(0).toString();
             call.arg2 = args.value(1);
             call.arg3 = args.value(2);
-            open_koordinatakonvertalo(parent, call);
+            return QVariant(open_koordinatakonvertalo(parent, call));
         });
 }
 

@@ -14,8 +14,9 @@ class QWidget;
 namespace qaltin::geodesy {
 
 // Registers the area's forms with the shell's form registry: "koordinatakonvertalo"
-// (modal, no arguments), the calculation forms, and the call "get_akod" (the antenna code
-// chosen in `ant_grid`) that the antenna routine asks for.
+// (modal; mode and two values as arguments, answering its answer text), the calculation
+// forms, and the call "get_akod" (the antenna code chosen in `ant_grid`) that the antenna
+// routine asks for.
 void register_forms();
 
 // The general converter, modal; answers the form's answer text ("" when closed).

@@ -4,28 +4,43 @@
 
 namespace qaltin::station::registry {
 
-QList<qint64> network_table_ids(const registry_session& session)
+const quick_table& network_quick_table()
+{
+    static const quick_table t{QStringLiteral("halozat"), QStringLiteral("halozatid"), QStringLiteral("rowid"),
+                               QStringLiteral("A hálózat adatai nem módosíthatók:")};
+    return t;
+}
+
+const quick_table& site_quick_table()
+{
+    static const quick_table t{QStringLiteral("site"), QStringLiteral("siteid"), QStringLiteral("halozatid, allomaskod, siteid"),
+                               QStringLiteral("Az állomás adatai nem módosíthatók:")};
+    return t;
+}
+
+QList<qint64> quick_table_ids(const registry_session& session, const quick_table& table)
 {
     QList<qint64> ids;
-    auto q = session.db().exec(QStringLiteral("SELECT halozatid FROM halozat ORDER BY rowid"));
+    // Names of the program's own tables and fields, never of input.
+    auto q = session.db().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(table.key, table.table, table.order));
     while (q && q->next())
         ids << q->value(0).toLongLong();
     return ids;
 }
 
-bool network_table_change(const registry_session& session, qint64 halozatid, const QString& field, const QVariant& value)
+bool quick_table_change(const registry_session& session, const quick_table& table, qint64 id, const QString& field,
+                        const QVariant& value)
 {
-    const db::table_def& def = session.def(QStringLiteral("halozat"));
+    const db::table_def& def = session.def(table.table);
     const db::field_def* f = def.field(field);
-    if (!f || f->autoinc || field.compare(QStringLiteral("halozatid"), Qt::CaseInsensitive) == 0)
+    if (!f || f->autoinc || field.compare(table.key, Qt::CaseInsensitive) == 0)
         return false;
     db::transaction tx(session.db());
-    auto up = tx.active() ? session.db().update(def, {{f->name, value}}, QStringLiteral("halozatid = ?"), {halozatid})
+    auto up = tx.active() ? session.db().update(def, {{f->name, value}}, table.key + QStringLiteral(" = ?"), {id})
                           : result<int>::failure(session.db().last_error());
     if (!up || !tx.commit()) {
-        ui::message(QStringLiteral("A hálózat adatai nem módosíthatók:") + QStringLiteral("\r\n")
-                        + (up ? tx.error() : up.error()),
-                    ui::msg_warning, QStringLiteral("Figyelem"));
+        ui::message(table.refusal + QStringLiteral("\r\n") + (up ? tx.error() : up.error()), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "station/registry/forms/qev_adatkarbantarto.h"
 #include "station/registry/forms/sheet_models.h"
+#include "station/registry/forms/station_page.h"
 #include "station/registry/registry_choice.h"
 
 #include "registry_test_env.h"
@@ -435,7 +436,7 @@ TEST_F(RegistryWindowData, LinksAreTypedByCodesAndResolved)
     auto* grid = w->findChild<sheet_grid*>(QStringLiteral("grd_sitekapcsolat"));
     ASSERT_NE(grid, nullptr);
     EXPECT_FALSE(grid->isHidden());
-    w->add_link();
+    w->station().add_link();
     QAbstractItemModel* m = grid->model();
     ASSERT_EQ(m->rowCount(), 1);
     for (const auto& [column, value] : {std::pair{0, "17"}, std::pair{1, "000002"}, std::pair{2, "b"}, std::pair{3, "2"}})

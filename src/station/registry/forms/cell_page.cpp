@@ -48,16 +48,6 @@ constexpr int col_elevacio = 3;
 constexpr int col_anttelhely = 5;
 constexpr int painted_columns = 5;  // name, height, azimuth, elevation, polarisation
 
-void setup_grid(QTableView* grid, const QString& name)
-{
-    grid->setObjectName(name);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-}
-
 QColor platform_colour(int rgb)
 {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);

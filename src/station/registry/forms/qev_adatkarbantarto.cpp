@@ -2,6 +2,7 @@
 
 #include "station/registry/forms/cell_page.h"
 #include "station/registry/forms/sheet_models.h"
+#include "station/registry/forms/station_page.h"
 #include "station/registry/forms/station_tariff.h"
 #include "station/registry/registry_choice.h"
 #include "station/registry/registry_duplication.h"
@@ -57,17 +58,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-void setup_grid(QTableView* grid, const QString& name)
-{
-    grid->setObjectName(name);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed);
-}
-
 action_button* command_button(QWidget* parent, const char* name, const char* icon_text, const char* tooltip,
                               const char* status)
 {
@@ -111,8 +101,8 @@ qev_adatkarbantarto::~qev_adatkarbantarto()
 {
     // The grids show rows of the sheet: they let go of them before it goes.
     delete cell_page_;
-    if (link_grid_)
-        link_grid_->setModel(nullptr);
+    if (station_page_)
+        station_page_->release();
     sheet_.reset();
     session_.close();
 }
@@ -643,60 +633,6 @@ void qev_adatkarbantarto::pick_clerk()
     clerk_name_->setFocus();
 }
 
-namespace {
-
-// The networks as one grid: each cell is written when it is left; the key stays.
-class network_table_model : public QAbstractTableModel {
-public:
-    network_table_model(const registry_session& session, QObject* parent)
-        : QAbstractTableModel(parent), session_(session), def_(session.def(QStringLiteral("halozat"))), ids_(network_table_ids(session))
-    {
-        for (qint64 id : ids_)
-            rows_.append(session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id).value_or(QVariantMap()));
-    }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(ids_.size()); }
-    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(def_.fields.size()); }
-    QVariant data(const QModelIndex& i, int role) const override
-    {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return {};
-        return rows_.at(i.row()).value(def_.fields.at(i.column()).name);
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (o == Qt::Horizontal && role == Qt::DisplayRole)
-            return def_.fields.at(section).name;
-        return QAbstractTableModel::headerData(section, o, role);
-    }
-    Qt::ItemFlags flags(const QModelIndex& i) const override
-    {
-        Qt::ItemFlags f = QAbstractTableModel::flags(i);
-        if (!def_.fields.at(i.column()).autoinc)
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-    bool setData(const QModelIndex& i, const QVariant& v, int role) override
-    {
-        if (role != Qt::EditRole)
-            return false;
-        const QString field = def_.fields.at(i.column()).name;
-        if (!network_table_change(session_, ids_.at(i.row()), field, v))
-            return false;
-        rows_[i.row()] = session_.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), ids_.at(i.row())).value_or(QVariantMap());
-        Q_EMIT dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));
-        return true;
-    }
-    qint64 id_at(int row) const { return row >= 0 && row < ids_.size() ? ids_.at(row) : 0; }
-    int row_of(qint64 id) const { return int(ids_.indexOf(id)); }
-
-private:
-    const registry_session& session_;
-    const db::table_def& def_;
-    QList<qint64> ids_;
-    QList<QVariantMap> rows_;
-};
-
-}  // namespace
 
 void qev_adatkarbantarto::pick_vehicle_owner(const QString& order)
 {
@@ -721,20 +657,23 @@ void qev_adatkarbantarto::vehicle_owner_menu()
     vehicle_owner_code_->setFocus();
 }
 
-void qev_adatkarbantarto::quick_table_edit()
+void qev_adatkarbantarto::quick_table_edit(const quick_table& table, const QString& caption)
 {
     if (!shell::check_modify_right(worker_) || !may_discard())
         return;
     QDialog window(this, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    window.setObjectName(QStringLiteral("halozat_gyorsmodositas"));
+    window.setObjectName(table.table + QStringLiteral("_gyorsmodositas"));
     window.setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
     auto* box = new QVBoxLayout(&window);
-    box->addWidget(new QLabel(QStringLiteral("Qelmo3 hálózat tábla gyors módosítása"), &window));
+    box->addWidget(new QLabel(caption, &window));
     auto* grid = new QTableView(&window);
-    grid->setObjectName(QStringLiteral("grd_halozat"));
-    auto* model = new network_table_model(session_, grid);
+    grid->setObjectName(QStringLiteral("grd_") + table.table);
+    auto* model = new quick_table_model(session_, table, grid);
     grid->setModel(model);
-    const int start = model->row_of(sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong());
+    // A cell takes what its field can hold, as it is typed.
+    grid->setItemDelegate(new field_delegate(model->def().fields, grid));
+    const QVariantMap& shown = table.table == u"site" ? sheet_->osite : sheet_->ohalozat;
+    const int start = model->row_of(shown.value(table.key).toLongLong());
     if (start >= 0)
         grid->setCurrentIndex(model->index(start, 0));
     box->addWidget(grid);
@@ -744,9 +683,11 @@ void qev_adatkarbantarto::quick_table_edit()
         quick_edit_driver_(*grid);
     else
         window.exec();
-    // The window shows the network the grid was left on.
+    // The window shows the row the grid was left on.
     const qint64 chosen = grid->currentIndex().isValid() ? model->id_at(grid->currentIndex().row()) : 0;
-    const sheet_target t = chosen > 0 ? chosen_network(*sheet_, chosen) : sheet_target{};
+    sheet_target t;
+    if (chosen > 0)
+        t = table.table == u"site" ? chosen_station(*sheet_, chosen) : chosen_network(*sheet_, chosen);
     read(t.halozatid, t.siteid);
 }
 
@@ -769,113 +710,6 @@ void qev_adatkarbantarto::add_cleared_date(QFormLayout* form, QWidget* page, con
         box->clear();
     });
     form->addRow(label, box);
-}
-
-// The station's links: four codes per counter station, resolved when a code cell is left.
-QWidget* qev_adatkarbantarto::make_link_grid(QWidget* page)
-{
-    auto* grid = new sheet_grid(page);
-    setup_grid(grid, QStringLiteral("grd_sitekapcsolat"));
-    grid->setToolTip(QStringLiteral("Kapcsolódó állomások azonosítói és adatai"));
-    grid->setStatusTip(QStringLiteral("Kapcsolódó állomások azonosítóinak direkt megadása és nyilvántartási adatai.  Dupla- Új rekord , Jobb- menü"));
-    grid->setMinimumHeight(140);
-    links_model_ = new sheet_rows_model(sheet_->links,
-                                        {{"Par.kód", "partnerkod", -1, 6, "Kapcsolódó állomás tulajdonosának partnerkódjának direkt megadása.  Jobb- menü"},
-                                         {"Hál.kód", "halozatkod", -1, 31, ""},
-                                         {"Okiratszám", "okiratszam", -1, 20, ""},
-                                         {"Áll.kód", "allomaskod", -1, 4, ""},
-                                         {"Állomás neve", "allomasnev", -3, 0, ""},
-                                         {"Eov X", "eovx", -2, 0, ""},
-                                         {"Eov Y", "eovy", -2, 0, ""},
-                                         {"Cím    / város, utca, házszám /", "cim", -3, 0, ""},
-                                         {"Tulajdonos neve", "pnev", -3, 0, ""},
-                                         {"Site id", "siteid", -2, 0, ""},
-                                         {"Ellen site id", "ellen_sid", -2, 0, ""}},
-                                        this);
-    links_model_->set_background([](const QVariantMap& row, int column) -> QVariant {
-        if (column > 3)
-            return {};
-        const qint64 state = row.value(QStringLiteral("ellen_sid")).toLongLong();
-        return state > 0 ? QColor(128, 255, 255) : state == -1 ? QColor(227, 192, 111) : QColor(255, 255, 255);
-    });
-    // Codes as the registry writes them: partner codes in 6 digits, station codes in 4,
-    // document numbers in upper case; then the row is resolved.
-    links_model_->set_accept([](const QString&, const QVariant&) { return true; });
-    connect(links_model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& at, const QModelIndex&) {
-        if (at.column() > 3 || resolving_)
-            return;
-        const int row = links_model_->sheet_index(at.row());
-        if (row < 0)
-            return;
-        resolving_ = true;
-        QVariantMap& v = sheet_->links[row].values;
-        const auto padded = [](const QString& t, int width) {
-            QString digits;
-            for (QChar c : t.trimmed()) {
-                if (!c.isDigit())
-                    break;
-                digits += c;
-            }
-            return t.trimmed().isEmpty() ? QString() : QString::number(digits.toLongLong()).rightJustified(width, u'0');
-        };
-        v.insert(QStringLiteral("partnerkod"), padded(v.value(QStringLiteral("partnerkod")).toString(), 6));
-        v.insert(QStringLiteral("allomaskod"), padded(v.value(QStringLiteral("allomaskod")).toString(), 4));
-        v.insert(QStringLiteral("okiratszam"), v.value(QStringLiteral("okiratszam")).toString().toUpper());
-        tsk_seek_ellensitedata(*sheet_, row);
-        links_model_->reload();
-        resolving_ = false;
-    });
-    grid->setModel(links_model_);
-    grid->on_empty_double_click = [this] { add_link(); };
-    grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
-        store();
-        QMenu menu(this);
-        const QModelIndex cell = grid->indexAt(at);
-        QAction* remove = nullptr;
-        QAction* add = nullptr;
-        QAction* attach = nullptr;
-        if (cell.isValid() && cell.column() == 0) {
-            remove = menu.addAction(QStringLiteral("Kapcsolat törlése"));
-        } else {
-            add = menu.addAction(QStringLiteral("Új kapcsolat hozzáadása"));
-            menu.addSeparator();
-            attach = menu.addAction(QStringLiteral("A hálózat összes berendezésének csatolása"));
-            attach->setEnabled(sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong() >= 1);
-        }
-        QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
-        if (chosen && chosen == remove)
-            remove_link(links_model_->sheet_index(cell.row()));
-        else if (chosen && chosen == add)
-            add_link();
-        else if (chosen && chosen == attach) {
-            fill_haloellenall(*sheet_);
-            links_model_->reload();
-        }
-    });
-    link_grid_ = grid;
-    return grid;
-}
-
-void qev_adatkarbantarto::add_link()
-{
-    store();
-    sheet_row row;
-    for (const auto& f : tmpsitekapcsolat_def().fields)
-        row.values.insert(f.name, db::blank_value(f));
-    row.values.insert(QStringLiteral("siteid"), sheet_->osite.value(QStringLiteral("siteid")));
-    row.values.insert(QStringLiteral("ellen_sid"), 0);
-    sheet_->links.append(row);
-    links_model_->reload();
-    link_grid_->setCurrentIndex(links_model_->index(links_model_->grid_row(int(sheet_->links.size()) - 1), 0));
-}
-
-void qev_adatkarbantarto::remove_link(int index)
-{
-    if (index < 0 || index >= sheet_->links.size())
-        return;
-    sheet_->links.removeAt(index);
-    links_model_->reload();
 }
 
 void qev_adatkarbantarto::network_menu()
@@ -920,26 +754,15 @@ void qev_adatkarbantarto::network_menu()
         forms.call(QStringLiteral("halozat_osszefuzes"), this, {});
 }
 
+tariff_container& qev_adatkarbantarto::tariff()
+{
+    return station_page_->tariff();
+}
+
 QWidget* qev_adatkarbantarto::make_station_page()
 {
-    auto* page = new QWidget;
-    auto* form = new QFormLayout(page);
-    auto* kod = line(site_binder_, QStringLiteral("allomaskod"), 4);
-    kod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), kod));
-    auto* lb_allomaskod = new clickable_label(QStringLiteral("Állomáskód: "), page);
-    lb_allomaskod->setObjectName(QStringLiteral("lb_allomaskod"));
-    lb_allomaskod->setCursor(Qt::PointingHandCursor);
-    lb_allomaskod->setToolTip(QStringLiteral("Bal- állomás keresés, választás"));
-    connect(lb_allomaskod, &clickable_label::clicked, this, [this] { choose(false); });
-    form->addRow(lb_allomaskod, kod);
-    form->addRow(QStringLiteral("Állomás neve: "), line(site_binder_, QStringLiteral("allomasnev"), 50));
-    form->addRow(QStringLiteral("Darabszám: "), number(site_binder_, QStringLiteral("darabszam"), 5, 0));
-    form->addRow(QStringLiteral("Osztály: "), line(site_binder_, QStringLiteral("osztaly"), 2, true));
-    form->addRow(QStringLiteral("EOV X: "), number(site_binder_, QStringLiteral("eovx"), 6, 0));
-    form->addRow(QStringLiteral("EOV Y: "), number(site_binder_, QStringLiteral("eovy"), 6, 0));
-    form->addRow(tariff_ = new tariff_container(*sheet_, page));
-    form->addRow(make_link_grid(page));
-    return page;
+    station_page_ = new station_page(*this);
+    return station_page_;
 }
 
 QWidget* qev_adatkarbantarto::make_vehicle_page()
@@ -1081,10 +904,9 @@ void qev_adatkarbantarto::store()
     if (!sheet_)
         return;
     // An editor still open in a grid gives its text to the row first.
-    if (link_grid_)
-        link_grid_->commit_open_editor();
     cell_page_->store();
-    tariff_->store();
+    if (station_page_)
+        station_page_->store();
     // A code list with the cursor still in it gives its code as on leaving.
     if (auto* combo = qobject_cast<ui::listitemcode_combobox*>(QApplication::focusWidget()); combo && isAncestorOf(combo))
         combo->valid();
@@ -1133,9 +955,8 @@ void qev_adatkarbantarto::refresh()
     vehicle_owner_code_->setText(sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString());
     vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
     cell_page_->refresh();
-    tariff_->refresh();
-    if (links_model_)
-        links_model_->reload();
+    if (station_page_)
+        station_page_->load();
     fill_info_bar();
     apply_visibility();
 }
@@ -1434,14 +1255,12 @@ void qev_adatkarbantarto::new_sheet_menu(const QString& choice)
     }
 }
 
-void qev_adatkarbantarto::choose(bool network)
+qint64 qev_adatkarbantarto::choose_id(bool network, qint64 start)
 {
-    if (!may_discard())
-        return;
     const QString tmpdir = oenv_.dir_path(oenv_.tmpdir);
     auto table = network ? xf_select_halozat(*sheet_, tmpdir) : xf_select_site(*sheet_, tmpdir);
     if (!table)
-        return;
+        return 0;
     const QString key = network ? QStringLiteral("halozatid") : QStringLiteral("siteid");
     xfind_para para;
     para.xf_path = para.xf_tmpdir = tmpdir;
@@ -1450,13 +1269,20 @@ void qev_adatkarbantarto::choose(bool network)
     para.xfw_windowtype = 1;
     para.forras_dbfnevelo = session_.prefix();
     para.xfgr_maxcolumnwidth = 150;
-    const qint64 shown = (network ? sheet_->ohalozat : sheet_->osite).value(key).toLongLong();
+    const qint64 shown = start >= 0 ? start : (network ? sheet_->ohalozat : sheet_->osite).value(key).toLongLong();
     const qint64 row = choice_chooser_ ? choice_chooser_(*table, shown)
                                        : xfind_choose(table->db, table->table, para, table->captions,
                                                       choice_row_of(*table, key, shown), this);
     const qint64 chosen = row > 0 ? choice_value(*table, row, key) : 0;
     xf_dbc_close(*table);
-    if (chosen > 0) {
+    return chosen;
+}
+
+void qev_adatkarbantarto::choose(bool network)
+{
+    if (!may_discard())
+        return;
+    if (const qint64 chosen = choose_id(network); chosen > 0) {
         const sheet_target t = network ? chosen_network(*sheet_, chosen) : chosen_station(*sheet_, chosen);
         read(t.halozatid, t.siteid);
     } else {

@@ -3,6 +3,7 @@
 // ("Hálózat", "Állomás", "Cella / Sugárzási jellemzők", "Jármű"), the command bar above
 // them. The window only shows and edits the registry sheet; the sheet reads and saves.
 
+#include "station/registry/network_table.h"
 #include "station/registry/registry_map.h"
 #include "station/registry/registry_roles.h"
 #include "station/registry/registry_sheet.h"
@@ -25,6 +26,7 @@ namespace qaltin::station::registry {
 class sheet_rows_model;
 class sheet_grid;
 class cell_page;
+class station_page;
 class tariff_container;
 
 class qev_adatkarbantarto : public QWidget {
@@ -61,6 +63,9 @@ public:
     // The network (or station) choice of the code labels: the choice table in the search
     // window, then the chosen sheet.
     void choose(bool network);
+    // The same choice without reading it, starting on the row of `start` (the sheet's own
+    // when -1): the chosen id, 0 without a choice.
+    qint64 choose_id(bool network, qint64 start = -1);
     // Stands in for the search window (tests): answers the chosen row of the choice table.
     void set_choice_chooser(std::function<qint64(const struct choice_table&, qint64 shown)> chooser)
     {
@@ -69,15 +74,17 @@ public:
     // The clerk from the sender's employees: the list, or a stand-in that answers its row.
     void pick_clerk();
     void set_clerk_chooser(std::function<int(const QList<employee_row>&)> chooser) { clerk_chooser_ = std::move(chooser); }
-    // "Hálózat adatok módosítása táblázatban": the networks as one grid, then the network it
-    // was left on; a driver stands in for the user (tests).
-    void quick_table_edit();
+    // "Hálózat adatok módosítása táblázatban" (and the station page's "Site adatok módosítása
+    // táblázatban"): the table as one grid, then the row it was left on; a driver stands in
+    // for the user (tests).
+    void quick_table_edit(const quick_table& table = network_quick_table(),
+                          const QString& caption = QStringLiteral("Qelmo3 hálózat tábla gyors módosítása"));
     void set_quick_edit_driver(std::function<void(QTableView&)> driver) { quick_edit_driver_ = std::move(driver); }
-    // The link grid's double click: a new, undetermined link.
-    void add_link();
-    // The cell page (its stand-ins for the tests) and the station page's tariff container.
+    // The cell page (its stand-ins for the tests), the station page (its own file) and the
+    // station page's tariff container.
     cell_page& cells() { return *cell_page_; }
-    tariff_container& tariff() { return *tariff_; }
+    station_page& station() { return *station_page_; }
+    tariff_container& tariff();
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -106,8 +113,6 @@ private:
     void fill_info_bar();
     void apply_visibility();
     void network_menu();
-    QWidget* make_link_grid(QWidget* page);
-    void remove_link(int index);
     void add_cleared_date(QFormLayout* form, QWidget* page, const QString& field, const QString& caption,
                           const QString& label_name, const QString& label_tip, const QString& box_tip);
     void add_role_rows(QGridLayout* grid, QWidget* page);
@@ -150,10 +155,9 @@ private:
     std::function<qint64(const struct choice_table&, qint64)> choice_chooser_;
     registry_map_link map_{QStringLiteral("fu_")};
     cell_page* cell_page_ = nullptr;
-    tariff_container* tariff_ = nullptr;
-    sheet_rows_model* links_model_ = nullptr;
-    sheet_grid* link_grid_ = nullptr;
-    bool resolving_ = false;
+    station_page* station_page_ = nullptr;
+    // The station page works on the window's sheet, bindings and info bar.
+    friend class station_page;
 };
 
 // Registers the window with the form registry under "qev_adatkarbantarto".

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QHeaderView>
 #include <QMouseEvent>
 
 namespace qaltin::station::registry {
@@ -153,6 +154,58 @@ void sheet_grid::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void setup_grid(QTableView* grid, const QString& name)
+{
+    grid->setObjectName(name);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed);
+}
+
+quick_table_model::quick_table_model(const registry_session& session, const quick_table& table, QObject* parent)
+    : QAbstractTableModel(parent), session_(session), table_(table), def_(session.def(table.table)), ids_(quick_table_ids(session, table))
+{
+    for (qint64 id : ids_)
+        rows_.append(session.read_row(table.table, table.key, id).value_or(QVariantMap()));
+}
+
+QVariant quick_table_model::data(const QModelIndex& i, int role) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    return rows_.at(i.row()).value(def_.fields.at(i.column()).name);
+}
+
+QVariant quick_table_model::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        return def_.fields.at(section).name;
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+Qt::ItemFlags quick_table_model::flags(const QModelIndex& i) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(i);
+    if (!def_.fields.at(i.column()).autoinc && def_.fields.at(i.column()).name.compare(table_.key, Qt::CaseInsensitive) != 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool quick_table_model::setData(const QModelIndex& i, const QVariant& v, int role)
+{
+    if (role != Qt::EditRole)
+        return false;
+    const QString field = def_.fields.at(i.column()).name;
+    if (!quick_table_change(session_, table_, ids_.at(i.row()), field, v))
+        return false;
+    rows_[i.row()] = session_.read_row(table_.table, table_.key, ids_.at(i.row())).value_or(QVariantMap());
+    Q_EMIT dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));
+    return true;
 }
 
 }  // namespace qaltin::station::registry

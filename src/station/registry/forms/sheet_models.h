@@ -1,7 +1,9 @@
 #pragma once
 // Grid models over the registry sheet's cells and frequencies: the rows that are not
-// removed, each painted in its cell's colour; edits go into the sheet's rows.
+// removed, each painted in its cell's colour; edits go into the sheet's rows. And the model
+// of a quick table edit, which writes each cell into the registry as it is left.
 
+#include "station/registry/network_table.h"
 #include "station/registry/registry_sheet.h"
 
 #include <QAbstractTableModel>
@@ -68,6 +70,32 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The registry window's grids: named, whole rows selected one at a time, edited on a double
+// click or by typing.
+void setup_grid(QTableView* grid, const QString& name);
+
+// A whole registry table as one grid: each cell is written when it is left; the key stays.
+class quick_table_model : public QAbstractTableModel {
+public:
+    quick_table_model(const registry_session& session, const quick_table& table, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(ids_.size()); }
+    int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(def_.fields.size()); }
+    QVariant data(const QModelIndex& i, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& i) const override;
+    bool setData(const QModelIndex& i, const QVariant& v, int role) override;
+    qint64 id_at(int row) const { return row >= 0 && row < ids_.size() ? ids_.at(row) : 0; }
+    int row_of(qint64 id) const { return int(ids_.indexOf(id)); }
+    const db::table_def& def() const { return def_; }
+
+private:
+    const registry_session& session_;
+    const quick_table& table_;
+    const db::table_def& def_;
+    QList<qint64> ids_;
+    QList<QVariantMap> rows_;
 };
 
 }  // namespace qaltin::station::registry
