@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -454,4 +455,275 @@ TEST_F(RegistryWindowData, LinksAreTypedByCodesAndResolved)
     type(*w, QStringLiteral("darabszam"), QStringLiteral("1"));
     w->adatmentes();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sitekapcsolat WHERE siteid = %1 AND ellensiteid = %2").arg(site1).arg(site2)), 1);
+}
+
+namespace {
+
+// The station page over the stored stations of network B, with a counted first station.
+class StationPage : public RegistryWindowData {
+protected:
+    void SetUp() override
+    {
+        RegistryWindowData::SetUp();
+        ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET darabszam = 1")));
+        ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE halozat SET szolgalat = '3', alszolgalat = '531'")));
+        QDir().mkpath(root + QStringLiteral("tmp"));
+    }
+    static void leave(qev_adatkarbantarto& w, const char* name)
+    {
+        Q_EMIT w.findChild<QLineEdit*>(QString::fromLatin1(name))->editingFinished();
+    }
+    static number_edit* box(qev_adatkarbantarto& w, const char* name) { return w.findChild<number_edit*>(QString::fromLatin1(name)); }
+    static bool shown(qev_adatkarbantarto& w, const char* name) { return !w.findChild<QWidget*>(QString::fromLatin1(name))->isHidden(); }
+    // The network the page belongs to gets the service.
+    static void service(qev_adatkarbantarto& w, const char* code, const char* sub = "")
+    {
+        w.sheet().ohalozat.insert(QStringLiteral("szolgalat"), QString::fromLatin1(code));
+        w.sheet().ohalozat.insert(QStringLiteral("alszolgalat"), QString::fromLatin1(sub));
+        w.refresh();
+    }
+};
+
+}  // namespace
+
+TEST_F(StationPage, CodesNamesAndTheIdentifierSummary)
+{
+    auto w = open();
+    page(*w, 1);
+    for (const auto& [typed, code] : {std::pair{"12", "0012"}, std::pair{"12AB", "0012"}, std::pair{"7a", "0007"}, std::pair{"AB", "0000"},
+                                      std::pair{"-5", "0000"}}) {
+        type(*w, QStringLiteral("allomaskod"), QString::fromLatin1(typed));
+        leave(*w, "allomaskod");
+        EXPECT_EQ(text(*w, "allomaskod"), QString::fromLatin1(code)) << typed;
+        EXPECT_EQ(text(*w, "info_akod"), QString::fromLatin1(code)) << typed;
+    }
+    w->findChild<QLineEdit*>(QStringLiteral("allomaskod"))->clear();
+    leave(*w, "allomaskod");
+    EXPECT_EQ(text(*w, "info_akod"), QStringLiteral("0000"));  // an empty box leaves the bar alone
+
+    // A broadcast station takes its coordination name from its name.
+    service(*w, "1");
+    type(*w, QStringLiteral("allomasnev"), QStringLiteral("Győr-Moson 2"));
+    rec.clear();
+    leave(*w, "allomasnev");
+    EXPECT_EQ(text(*w, "info_allomasnev"), QStringLiteral("Győr-Moson 2"));
+    EXPECT_EQ(text(*w, "allkoordnev"), QStringLiteral("GYOR_MOSON_2"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Tájékoztatás"));
+    EXPECT_EQ(rec.messages()[0].timeout_ms, 2000);
+    type(*w, QStringLiteral("allkoordnev"), QStringLiteral("Sopron-1"));
+    rec.clear();
+    leave(*w, "allkoordnev");
+    EXPECT_EQ(text(*w, "allkoordnev"), QStringLiteral("SOPRON_1"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].timeout_ms, 3000);
+
+    rec.clear();
+    w->station().findChild<QPushButton*>(QStringLiteral("pb_relacioinfo"))->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Relációs azonosítók"));
+    EXPECT_EQ(rec.messages()[0].code, 0);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("       Hálózat azonosító /site.halozatid/: %1\r\n").arg(net2)));
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("          Állomás azonosító /site.siteid/: %1\r\n").arg(site1)));
+}
+
+TEST_F(StationPage, ThePositionIsCheckedConvertedAndPlacedOnTheTerrain)
+{
+    auto w = open();
+    page(*w, 1);
+    auto* x = box(*w, "eovx");
+    auto* y = box(*w, "eovy");
+    ASSERT_NE(x, nullptr);
+    x->set_value(400000.01);
+    rec.clear();
+    Q_EMIT x->left_box();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Az Eov X érték [0,400000] tartományba eshet!"));
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Adatrögzítési hiba"));
+    x->set_value(240000);
+    y->set_value(399999.99);
+    rec.clear();
+    Q_EMIT y->left_box();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az Eov Y érték [400000,999999] tartományba eshet!")));
+
+    // A stored station keeps its height; a new one is placed on the terrain model.
+    station::registry::station_page& p = w->station();
+    p.set_terrain_options({root + QStringLiteral("nodtm"), root + QStringLiteral("noref"), root + QStringLiteral("tmp"), {}});
+    y->set_value(650000);
+    rec.clear();
+    Q_EMIT y->left_box();
+    EXPECT_TRUE(rec.statuses().isEmpty());
+    rec.answer_next(ui::id_yes);  // the position typed is let go of
+    w->new_sheet_menu(QStringLiteral("Új állomás adatlap az előző alapján."));
+    box(*w, "tfmag")->set_value(55);
+    box(*w, "eovx")->set_value(240000);
+    box(*w, "eovy")->set_value(650000);
+    rec.clear();
+    Q_EMIT box(*w, "eovy")->left_box();
+    ASSERT_EQ(rec.statuses().size(), 1);
+    EXPECT_TRUE(rec.statuses()[0].startsWith(QStringLiteral("!Hiba!")));  // no terrain model here
+    EXPECT_EQ(box(*w, "tfmag")->text(), QStringLiteral("0"));
+
+    // The converter's answer: outside its box nothing changes.
+    QVariantList asked;
+    p.set_converter([&](const QVariantList& args) {
+        asked = args;
+        return QStringLiteral("20000.00, 650000.00");
+    });
+    p.convert_coordinates();
+    EXPECT_EQ(asked, (QVariantList{QStringLiteral("EOV"), 240000.0, 650000.0}));
+    EXPECT_DOUBLE_EQ(w->sheet().osite.value(QStringLiteral("eovx")).toDouble(), 240000);
+    p.set_converter([](const QVariantList&) { return QStringLiteral("250000.50, 660000.25"); });
+    rec.clear();
+    p.convert_coordinates();
+    EXPECT_EQ(box(*w, "eovx")->value(), 250000.50);
+    EXPECT_EQ(box(*w, "eovy")->value(), 660000.25);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_TRUE(rec.statuses().isEmpty());  // no automatic height either
+}
+
+TEST_F(StationPage, MoveAndCopyAskFirstThenSaveIntoTheChosenNetwork)
+{
+    auto w = open();
+    page(*w, 1);
+    w->set_choice_chooser([&](const choice_table& t, qint64) { return choice_row_of(t, QStringLiteral("halozatid"), net1); });
+    // Unsaved edits: "Nem" keeps them and moves nothing.
+    type(*w, QStringLiteral("allomasnev"), QStringLiteral("Átírt"));
+    rec.answer_next(ui::id_no);
+    w->station().station_menu(QStringLiteral("Állomás átmozgatása másik hálózatba"));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!")));
+    EXPECT_EQ(count(QStringLiteral("SELECT halozatid FROM site WHERE siteid = %1").arg(site1)), net2);
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Átírt"));
+
+    // "Igen": the stored station is copied, with the next code.
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    w->station().station_menu(QStringLiteral("Állomás átmásolása másik hálózatba"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Az állomás adatait átmásoltam egy másik hálóba és el is mentettem.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE halozatid = %1 AND allomaskod = '0002' AND allomasnev = 'Első'").arg(net1)), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE siteid = %1 AND halozatid = %2").arg(site1).arg(net2)), 1);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+
+    // The move keeps the station's id.
+    w->read_for_test(net2, site2);
+    rec.clear();
+    w->station().station_menu(QStringLiteral("Állomás átmozgatása másik hálózatba"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Az állomás adatait átmozgattam egy másik hálóba és el is mentettem.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT halozatid FROM site WHERE siteid = %1").arg(site2)), net1);
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), site2);
+
+    // No choice: said, nothing moves.
+    w->set_choice_chooser([](const choice_table&, qint64) { return qint64(-1); });
+    rec.clear();
+    w->station().station_menu(QStringLiteral("Állomás átmozgatása másik hálózatba"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem történt választás!")));
+    EXPECT_EQ(count(QStringLiteral("SELECT halozatid FROM site WHERE siteid = %1").arg(site2)), net1);
+
+    // A new station from the current one, in memory only.
+    rec.clear();
+    w->station().station_menu(QStringLiteral("Új állomás a jelenlegi adataival"));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), 0);
+    EXPECT_EQ(text(*w, "info_akod"), QStringLiteral("0003"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Új állomást létrehoztam a memóriában. Ne feledkez el a mentésről!")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 3);
+}
+
+TEST_F(StationPage, TheSiteTableEditShowsTheStationItWasLeftOn)
+{
+    auto w = open();
+    page(*w, 1);
+    w->set_quick_edit_driver([&](QTableView& grid) {
+        QAbstractItemModel* m = grid.model();
+        int name = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == u"allomasnev")
+                name = c;
+        ASSERT_GE(name, 0);
+        EXPECT_FALSE(m->flags(m->index(0, 0)).testFlag(Qt::ItemIsEditable));  // siteid
+        EXPECT_EQ(grid.currentIndex().row(), 0);                               // on the station shown
+        EXPECT_TRUE(m->setData(m->index(1, name), QStringLiteral("Kettes"), Qt::EditRole));
+        grid.setCurrentIndex(m->index(1, name));
+    });
+    w->station().station_menu(QStringLiteral("Site adatok módosítása táblázatban"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE allomasnev = 'Kettes'")), 1);
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Kettes"));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), site2);
+    // Without the right to change nothing opens.
+    w->worker().jog = 0;
+    rec.clear();
+    w->station().station_menu(QStringLiteral("Site adatok módosítása táblázatban"));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
+}
+
+TEST_F(StationPage, EquipmentTypeRadioDataAndTheirGroups)
+{
+    station::registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    const qint64 ber = *s.db().insert(s.def(QStringLiteral("berendezes")),
+                                      {{QStringLiteral("tipus"), QStringLiteral("TX-100")}, {QStringLiteral("txsavszkhz"), 12.5}});
+    s.close();
+    auto w = open();
+    page(*w, 1);
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET darabszam = 0")));
+    w->read_for_test(net2, site1);
+    station::pick_request asked;
+    station::set_generic_pick_list([&](const station::pick_request& r) {
+        asked = r;
+        return ber;
+    });
+    w->station().choose_equipment();
+    station::set_generic_pick_list({});
+    EXPECT_EQ(asked.table, QStringLiteral("berendezes"));
+    EXPECT_EQ(text(*w, "oberendezes_tipus"), QStringLiteral("TX-100"));
+    EXPECT_EQ(text(*w, "txadasmod"), QStringLiteral("8K50F3EJN"));
+    EXPECT_EQ(box(*w, "darabszam")->value(), 1);
+    // A type saved in the register is copied again; an id it does not hold is ignored.
+    QString mode;
+    w->station().set_equipment_register([&](const QString& m, qint64 id) {
+        mode = m;
+        EXPECT_EQ(id, ber);
+        return ber + 50;
+    });
+    w->station().equipment_menu(QStringLiteral("Berendezés adat megtekintése"));
+    EXPECT_EQ(mode, QStringLiteral("MODBER"));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("berid")).toLongLong(), ber);
+    w->station().equipment_menu(QStringLiteral("Berendezés kapcsolat bontása"));
+    EXPECT_EQ(text(*w, "oberendezes_tipus"), QString());
+    EXPECT_EQ(text(*w, "txadasmod"), QStringLiteral("8K50F3EJN"));
+    mode.clear();
+    w->station().equipment_menu(QStringLiteral("Berendezés adat megtekintése"));  // nothing to view
+    EXPECT_TRUE(mode.isEmpty());
+
+    // The Bit Error Rate label, and the receiver group by service.
+    w->findChild<station::clickable_label*>(QStringLiteral("lb_bithibaarany"))->clicked();
+    EXPECT_DOUBLE_EQ(w->sheet().osite.value(QStringLiteral("bithibaarany")).toDouble(), 0.001);
+    struct row {
+        const char* service;
+        bool levels, link, diversity;
+    };
+    for (const row& r : {row{"4", false, false, false}, row{"5", false, false, false}, row{"8", false, false, false},
+                         row{"3", true, false, false}, row{"2", true, true, true}}) {
+        service(*w, r.service);
+        SCOPED_TRACE(r.service);
+        EXPECT_TRUE(shown(*w, "cont_lm"));
+        EXPECT_TRUE(shown(*w, "rxsavszkhz"));
+        for (const char* f : {"reclev_atlag", "reclev_min", "jelzaj"})
+            EXPECT_EQ(shown(*w, f), r.levels) << f;
+        for (const char* f : {"atvsebesseg", "ci_hosszu", "ci_rovid", "bithibaarany"})
+            EXPECT_EQ(shown(*w, f), r.link) << f;
+        EXPECT_EQ(shown(*w, "cont_diversity"), r.diversity);
+    }
+    service(*w, "1", "859");
+    EXPECT_FALSE(shown(*w, "cont_lm"));
+    EXPECT_FALSE(shown(*w, "cont_tv"));
+
+    // The TV offset: n twelfths of 15625 Hz, negative after a final M.
+    service(*w, "1", "860");
+    EXPECT_TRUE(shown(*w, "cont_tv"));
+    for (const auto& [entry, hz] : {std::pair{"8M", "-10417"}, std::pair{"8P", "10417"}, std::pair{"0", "0"}}) {
+        auto* offset = w->findChild<ui::listitemcode_combobox*>(QStringLiteral("tv_offset"));
+        offset->setEditText(QString::fromLatin1(entry));
+        offset->valid();
+        EXPECT_EQ(box(*w, "tv_offset_freq")->text(), QString::fromLatin1(hz)) << entry;
+    }
 }

@@ -463,6 +463,9 @@ void station_page::station_menu(const QString& choice)
             focus(QStringLiteral("allomaskod"));
             return;
         }
+        // Edits let go of: the station moved or copied is the stored one.
+        if (sheet().modified())
+            w_.read(sheet().osite.value(QStringLiteral("halozatid")).toLongLong(), sheet().osite.value(QStringLiteral("siteid")).toLongLong());
         const qint64 halozatid = w_.choose_id(true);
         if (halozatid <= 0) {
             ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
