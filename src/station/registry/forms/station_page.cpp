@@ -86,7 +86,6 @@ station_page::station_page(qev_adatkarbantarto& window) : w_(window)
     columns->addWidget(identification(), 1);
     columns->addWidget(equipment(), 2);
     outer->addWidget(make_link_grid());
-    outer->addWidget(remarks());
     outer->addStretch(1);
 }
 
@@ -349,6 +348,7 @@ QWidget* station_page::equipment()
         ticks->addWidget(c);
     }
     right->addWidget(diversity);
+    right->addWidget(remarks());
     right->addStretch(1);
     return box;
 }
@@ -374,7 +374,8 @@ QWidget* station_page::remarks()
         w_.site_binder_.memo(QString::fromLatin1(field), memo);
         pages->addTab(memo, QString::fromUtf8(title));
     }
-    pages->setMaximumHeight(130);
+    // As tall as the caption beside it.
+    pages->setMinimumHeight(caption->sizeHint().height());
     row->addWidget(pages, 1);
     return box;
 }
