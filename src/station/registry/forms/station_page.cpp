@@ -76,6 +76,33 @@ void designator_entry(QLineEdit* e)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(\\d[0-9A-Za-z]{0,8})?")), e));
 }
 
+// A bar of a menu; an empty text is a separator.
+struct menu_bar {
+    QString text;
+    bool enabled = true;
+};
+
+// The bar chosen: the one given by its text, or the one picked from the menu opened at the
+// mouse; empty when none. A greyed bar is never chosen, not even by its text.
+QString menu_choice(QWidget* parent, const QString& given, const QList<menu_bar>& bars)
+{
+    if (!given.isEmpty()) {
+        for (const menu_bar& b : bars)
+            if (b.text == given)
+                return b.enabled ? given : QString();
+        return {};
+    }
+    QMenu menu(parent);
+    for (const menu_bar& b : bars) {
+        if (b.text.isEmpty())
+            menu.addSeparator();
+        else
+            menu.addAction(b.text)->setEnabled(b.enabled);
+    }
+    const QAction* a = menu.exec(QCursor::pos());
+    return a ? a->text() : QString();
+}
+
 }  // namespace
 
 station_page::station_page(qev_adatkarbantarto& window) : w_(window)
@@ -447,17 +474,9 @@ void station_page::station_menu(const QString& choice)
     const QString quick = QStringLiteral("Adatok módosítása táblázatban !ÓVATOSAN!");
     const bool stored = sheet().osite.value(QStringLiteral("siteid")).toLongLong() > 0;
     const auto& forms = shell::form_registry::instance();
-    QString chosen = choice;
-    if (chosen.isEmpty()) {
-        QMenu menu(this);
-        for (const QString& t : {move, copy, dup})
-            menu.addAction(t)->setEnabled(stored);
-        menu.addSeparator();
-        menu.addAction(table);
-        menu.addAction(quick)->setEnabled(stored && forms.has(QStringLiteral("qev_quickedit")));
-        if (QAction* a = menu.exec(QCursor::pos()))
-            chosen = a->text();
-    }
+    const QString chosen = menu_choice(this, choice,
+                                       {{move, stored}, {copy, stored}, {dup, stored}, {QString()}, {table},
+                                        {quick, stored && forms.has(QStringLiteral("qev_quickedit"))}});
     if (chosen == move || chosen == copy) {
         // What the sheet holds unsaved is asked about before the save chain writes it.
         if (!w_.may_discard()) {
@@ -519,21 +538,12 @@ void station_page::equipment_menu(const QString& choice)
     const QString view = QStringLiteral("Berendezés adat megtekintése");
     const QString unlink = QStringLiteral("Berendezés kapcsolat bontása");
     const bool linked = sheet().osite.value(QStringLiteral("berid")).toLongLong() >= 1;
-    QString chosen = choice;
-    if (chosen.isEmpty()) {
-        QMenu menu(this);
-        menu.addAction(pick);
-        menu.addAction(create);
-        menu.addAction(view)->setEnabled(linked);
-        menu.addAction(unlink);
-        if (QAction* a = menu.exec(QCursor::pos()))
-            chosen = a->text();
-    }
+    const QString chosen = menu_choice(this, choice, {{pick}, {create}, {view, linked}, {unlink}});
     if (chosen == pick) {
         choose_equipment();
     } else if (chosen == create) {
         equipment_register(QStringLiteral("NEWBER"));
-    } else if (chosen == view && linked) {
+    } else if (chosen == view) {
         equipment_register(QStringLiteral("MODBER"));
     } else if (chosen == unlink) {
         unlink_equipment(sheet());
