@@ -24,11 +24,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qaltin::station::registry {
 
@@ -75,6 +78,33 @@ void designator_entry(QLineEdit* e)
 {
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(\\d[0-9A-Za-z]{0,8})?")), e));
 }
+
+// A caption that runs upwards beside what it names.
+class vertical_caption : public QWidget {
+public:
+    vertical_caption(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
+    {
+        setAccessibleName(text);
+        setToolTip(text);
+    }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().height() + 4, fontMetrics().horizontalAdvance(text_) + 8};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.translate(0, height());
+        p.rotate(-90);
+        p.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text_);
+    }
+
+private:
+    QString text_;
+};
 
 // A bar of a menu; an empty text is a separator.
 struct menu_bar {
@@ -386,8 +416,7 @@ QWidget* station_page::remarks()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     // The caption runs down beside the pages.
-    auto* caption = new QLabel(QStringLiteral("Megjegyzések").split(QString(), Qt::SkipEmptyParts).join(u'\n'), box);
-    caption->setAlignment(Qt::AlignCenter);
+    auto* caption = new vertical_caption(QStringLiteral("Megjegyzések"), box);
     row->addWidget(caption);
     auto* pages = new QTabWidget(box);
     pages->setObjectName(QStringLiteral("pgf_megj"));
@@ -401,8 +430,8 @@ QWidget* station_page::remarks()
         w_.site_binder_.memo(QString::fromLatin1(field), memo);
         pages->addTab(memo, QString::fromUtf8(title));
     }
-    // As tall as the caption beside it.
-    pages->setMinimumHeight(caption->sizeHint().height());
+    // At least as tall as the caption beside it, with room for a few lines.
+    pages->setMinimumHeight(std::max(caption->sizeHint().height(), 8 * fontMetrics().height()));
     row->addWidget(pages, 1);
     return box;
 }
