@@ -727,3 +727,30 @@ TEST_F(StationPage, EquipmentTypeRadioDataAndTheirGroups)
         EXPECT_EQ(box(*w, "tv_offset_freq")->text(), QString::fromLatin1(hz)) << entry;
     }
 }
+
+TEST_F(StationPage, ALinkIsPickedFromTheListButNeverToTheStationItself)
+{
+    auto w = open();
+    page(*w, 1);
+    qint64 started = -2;
+    w->set_choice_chooser([&](const choice_table& t, qint64 shown) {
+        started = shown;
+        return choice_row_of(t, QStringLiteral("siteid"), site2);
+    });
+    w->station().pick_link();
+    EXPECT_EQ(started, site1);  // a new row starts on the station itself
+    ASSERT_EQ(w->sheet().links.size(), 1);
+    EXPECT_EQ(w->sheet().links[0].id(QStringLiteral("ellen_sid")), site2);
+    EXPECT_EQ(w->sheet().links[0].values.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Második"));
+    // Over a resolved row the list starts on the station it points to.
+    w->set_choice_chooser([&](const choice_table& t, qint64 shown) {
+        started = shown;
+        return choice_row_of(t, QStringLiteral("siteid"), site1);
+    });
+    rec.clear();
+    w->station().pick_link(0);
+    EXPECT_EQ(started, site2);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az állomás önmagához nem kapcsolható!")));
+    EXPECT_EQ(w->sheet().links[0].id(QStringLiteral("ellen_sid")), site2);
+    EXPECT_TRUE(QDir(root + QStringLiteral("tmp")).entryList({QStringLiteral("xfdbc*")}).isEmpty());
+}

@@ -421,6 +421,9 @@ QWidget* station_page::remarks()
     auto* pages = new QTabWidget(box);
     pages->setObjectName(QStringLiteral("pgf_megj"));
     pages->setToolTip(QStringLiteral("Állomás és telephely megjegyzések"));
+    // The page in front light grey, the others dark grey.
+    pages->setStyleSheet(QStringLiteral("QTabBar::tab { background: rgb(128, 128, 128); padding: 3px 8px; }"
+                                        "QTabBar::tab:selected { background: rgb(240, 240, 240); }"));
     for (const auto& [field, title, status] :
          {std::tuple{"allmegj", "Állomás", "Állomáshoz kapcsolódó megjegyzés"},
           std::tuple{"kmegj", "Telephely", "Telephelyhez kapcsolódó külső, megjelenő megjegyzés"},
