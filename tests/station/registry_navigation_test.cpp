@@ -69,8 +69,9 @@ TEST_F(RegistryNavigation, SteppingThroughPartnersNetworksAndStations)
         }
         const step_result res = leptetes(s, r.network_page, r.step);
         EXPECT_EQ(res.target.halozatid, r.to_net);
-        if (!r.network_page)
+        if (!r.network_page) {
             EXPECT_EQ(res.target.siteid, r.to_site);
+        }
         EXPECT_EQ(res.status, QString::fromUtf8(r.status));
     }
 }
