@@ -1,0 +1,523 @@
+#include "station/exchange/export_control.h"
+
+#include "station/exchange/xml_crossref.h"
+#include "station/exchange/xml_output.h"
+#include "station/exchange/xml_writer_rows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cmath>
+#include <optional>
+
+namespace qaltin::station::exchange {
+
+using namespace writer_rows;
+
+namespace {
+
+QString trimmed_end(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+// A frequency in MHz as whole hertz, so that equal frequencies compare equal.
+qint64 hertz(double mhz) { return std::llround(mhz * 1e6); }
+
+QString pattern_of(const QString& p)
+{
+    const QString t = trimmed_end(p);
+    return t.isEmpty() ? QStringLiteral("*") : t;
+}
+
+QString three_codes(const QVariantMap& net, const QString& partnerkod)
+{
+    return trimmed_end(partnerkod) + QStringLiteral(" / ") + trimmed_end(txt(net, "halozatkod")) + QStringLiteral(" / ") +
+           trimmed_end(txt(net, "okiratszam"));
+}
+
+// The network with its owner's code.
+QVariantMap network_row(const db::database& registry, qint64 halozatid)
+{
+    return row(registry,
+               QStringLiteral("SELECT h.*, p.partnerkod AS tulaj_partnerkod FROM halozat h "
+                              "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj WHERE h.halozatid = ?"),
+               {halozatid});
+}
+
+struct patterns {
+    QString partnerkod, halozatkod, okiratszam;
+};
+
+bool network_chosen(const QVariantMap& net, const patterns& p, const export_request& request)
+{
+    if (net.isEmpty())
+        return false;
+    if (request.wi_szurojelleg == 2)
+        return request.ticked.contains(key(net, "halozatid"));
+    return code_matches(txt(net, "halozatkod"), p.halozatkod) && code_matches(txt(net, "okiratszam"), p.okiratszam) &&
+           code_matches(txt(net, "tulaj_partnerkod"), p.partnerkod);
+}
+
+patterns run_patterns(const export_request& request)
+{
+    return {pattern_of(request.wi_partnerkod), pattern_of(request.wi_halozatkod), pattern_of(request.wi_okiratszam)};
+}
+
+// One row of the cross-reference while pass 1 builds it.
+struct cross_row {
+    qint64 siteid = 0, cellaid = 0;
+    qint64 t = 0, r = 0;  // transmit and receive frequency in hertz
+    QVariantMap freq;     // the frequency row
+    qint64 frpairid = 0, frlinkidtx = 0, frlinkidrx = 0, ellensid = 0, ellencid = 0;
+    QString ellenpkod, ellenhkod, ellenoszam, ellenakod;
+    bool sharedlink = false, sharedlico = false;
+    bool linked() const { return frlinkidtx != 0 || frlinkidrx != 0 || ellensid != 0; }
+};
+
+class crossref_builder {
+public:
+    QList<cross_row> rows;
+    int last_pair = 0;
+    int last_link = 0;
+
+    bool has_pair(qint64 siteid, qint64 cellaid, qint64 t, qint64 r) const
+    {
+        for (int i : by_site_.value(siteid))
+            if (rows[i].cellaid == cellaid && rows[i].t == t && rows[i].r == r)
+                return true;
+        return false;
+    }
+    bool has_link(qint64 siteid, qint64 cellaid, qint64 t, qint64 r, qint64 ellensid, qint64 ellencid) const
+    {
+        for (int i : by_site_.value(siteid)) {
+            const cross_row& x = rows[i];
+            if (x.cellaid == cellaid && x.t == t && x.r == r && x.ellensid == ellensid && x.ellencid == ellencid)
+                return true;
+        }
+        return false;
+    }
+    // The pair's row without a link, or a new row with a new pair number.
+    cross_row& unlinked(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
+    {
+        const qint64 t = hertz(num(freq, "afr")), r = hertz(num(freq, "vfr"));
+        for (int i : by_site_.value(siteid))
+            if (rows[i].cellaid == cellaid && rows[i].t == t && rows[i].r == r && !rows[i].linked())
+                return rows[i];
+        return add(siteid, cellaid, freq);
+    }
+    cross_row& add(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
+    {
+        cross_row x;
+        x.siteid = siteid;
+        x.cellaid = cellaid;
+        x.freq = freq;
+        x.t = hertz(num(freq, "afr"));
+        x.r = hertz(num(freq, "vfr"));
+        x.frpairid = ++last_pair;
+        by_site_[siteid].append(static_cast<int>(rows.size()));
+        rows.append(x);
+        return rows.last();
+    }
+
+private:
+    QHash<qint64, QList<int>> by_site_;
+};
+
+struct station_codes {
+    QString partnerkod, halozatkod, okiratszam, allomaskod;
+};
+
+void set_counter(cross_row& x, qint64 ellensid, qint64 ellencid, const station_codes& c, bool sharedlink, bool sharedlico)
+{
+    x.ellensid = ellensid;
+    x.ellencid = ellencid;
+    x.ellenpkod = c.partnerkod;
+    x.ellenhkod = c.halozatkod;
+    x.ellenoszam = c.okiratszam;
+    x.ellenakod = c.allomaskod;
+    x.sharedlink = sharedlink;
+    x.sharedlico = sharedlico;
+}
+
+QList<QVariantMap> cells_of(const db::database& registry, qint64 siteid)
+{
+    return rows(registry, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {siteid});
+}
+QList<QVariantMap> frequencies_of(const db::database& registry, qint64 cellaid)
+{
+    return rows(registry, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {cellaid});
+}
+
+// The links of one frequency row of a station (pass 1, step 16).
+void link_frequency(const db::database& registry, crossref_builder& b, const patterns& p, const export_request& request,
+                    const QVariantMap& site, const station_codes& own, qint64 cellaid, const QVariantMap& freq,
+                    const QList<QVariantMap>& links)
+{
+    const qint64 siteid = key(site, "siteid");
+    const qint64 T = hertz(num(freq, "afr")), R = hertz(num(freq, "vfr"));
+    for (const QVariantMap& link : links) {
+        const qint64 ellensiteid = key(link, "ellensiteid");
+        const QList<QVariantMap> counter_cells = ellensiteid > 0 ? cells_of(registry, ellensiteid) : QList<QVariantMap>{};
+        if (counter_cells.isEmpty()) {
+            const station_codes codes{txt(link, "partnerkod"), txt(link, "halozatkod"), txt(link, "okiratszam"),
+                                      txt(link, "allomaskod")};
+            if (trimmed_end(codes.partnerkod).isEmpty() || trimmed_end(codes.halozatkod).isEmpty() ||
+                trimmed_end(codes.okiratszam).isEmpty() || trimmed_end(codes.allomaskod).isEmpty())
+                continue;
+            const int L = ++b.last_link;
+            cross_row& x = b.unlinked(siteid, cellaid, freq);
+            x.frlinkidtx = T > 0 ? L : 0;
+            x.frlinkidrx = R > 0 ? L : 0;
+            set_counter(x, -1, -1, codes, true, false);
+            continue;
+        }
+        const QVariantMap counter_site = keyed(registry, QStringLiteral("site"), QStringLiteral("siteid"), ellensiteid);
+        const QVariantMap counter_net = network_row(registry, key(counter_site, "halozatid"));
+        const bool sharedlink = key(counter_site, "halozatid") != key(site, "halozatid");
+        const bool both = network_chosen(counter_net, p, request);
+        const station_codes theirs{txt(counter_net, "tulaj_partnerkod"), txt(counter_net, "halozatkod"),
+                                   txt(counter_net, "okiratszam"), txt(counter_site, "allomaskod")};
+        for (const QVariantMap& cc : counter_cells) {
+            const qint64 counter_cell = key(cc, "cellaid");
+            for (const QVariantMap& cf : frequencies_of(registry, counter_cell)) {
+                const qint64 t = hertz(num(cf, "afr")), r = hertz(num(cf, "vfr"));
+                const bool match = (T > 0 && R > 0 && t > 0 && r > 0) ? (t == R && r == T)
+                                                                       : ((T > 0 && r == T) || (R > 0 && t == R));
+                if (!match || b.has_link(siteid, cellaid, T, R, ellensiteid, counter_cell))
+                    continue;
+                const int L = ++b.last_link;
+                {
+                    cross_row& x = b.unlinked(siteid, cellaid, freq);
+                    x.frlinkidtx = (T > 0 && T == r) ? L : 0;
+                    x.frlinkidrx = (R > 0 && R == t) ? L : 0;
+                    set_counter(x, ellensiteid, counter_cell, theirs, sharedlink, both);
+                }
+                if (both) {
+                    cross_row& y = b.unlinked(ellensiteid, counter_cell, cf);
+                    y.frlinkidtx = (R > 0 && R == t) ? L : 0;
+                    y.frlinkidrx = (T > 0 && T == r) ? L : 0;
+                    set_counter(y, siteid, cellaid, own, sharedlink, both);
+                }
+            }
+        }
+    }
+}
+
+QVariantMap stored(const cross_row& x)
+{
+    QVariantMap m;
+    m.insert(QStringLiteral("siteid"), x.siteid);
+    m.insert(QStringLiteral("cellaid"), x.cellaid);
+    for (const char* f : {"afr", "vfr", "txsavsz", "rxsavsz", "frhj", "gsm_sys", "color_code"})
+        m.insert(QString::fromLatin1(f), x.freq.value(QString::fromLatin1(f)));
+    m.insert(QStringLiteral("frid"), x.freq.value(QStringLiteral("frid")));
+    m.insert(QStringLiteral("frpairid"), x.frpairid);
+    m.insert(QStringLiteral("frlinkidtx"), x.frlinkidtx);
+    m.insert(QStringLiteral("frlinkidrx"), x.frlinkidrx);
+    m.insert(QStringLiteral("ellensid"), x.ellensid);
+    m.insert(QStringLiteral("ellencid"), x.ellencid);
+    m.insert(QStringLiteral("ellenpkod"), x.ellenpkod);
+    m.insert(QStringLiteral("ellenhkod"), x.ellenhkod);
+    m.insert(QStringLiteral("ellenoszam"), x.ellenoszam);
+    m.insert(QStringLiteral("ellenakod"), x.ellenakod);
+    m.insert(QStringLiteral("sharedlink"), x.sharedlink);
+    m.insert(QStringLiteral("sharedlico"), x.sharedlico);
+    return m;
+}
+
+// Counts what goes through to the file, for the size limit.
+class counting_sink final : public xml_sink {
+public:
+    xml_file file;
+    qint64 written = 0;
+    bool write(const QByteArray& bytes) override
+    {
+        if (!file.write(bytes))
+            return false;
+        written += bytes.size();
+        return true;
+    }
+};
+
+QString with_xml(const QString& start_without_ext, const QString& tail)
+{
+    return start_without_ext + tail + QStringLiteral(".xml");
+}
+
+}  // namespace
+
+QString file_name_part(const QString& code)
+{
+    QString out;
+    for (const QChar ch : trimmed_end(code)) {
+        const bool bad = ch.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(ch);
+        out += bad ? QLatin1Char('_') : ch;
+    }
+    while (out.contains(QStringLiteral("..")))
+        out.replace(QStringLiteral(".."), QStringLiteral("_"));
+    return out;
+}
+
+QList<qint64> selected_networks(const db::database& registry, const export_request& request)
+{
+    const patterns p = run_patterns(request);
+    QList<qint64> out;
+    const QList<QVariantMap> nets = rows(
+        registry, QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, p.partnerkod AS tulaj_partnerkod FROM halozat h "
+                                 "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
+                                 "WHERE EXISTS (SELECT 1 FROM site s WHERE s.halozatid = h.halozatid) ORDER BY h.halozatid"));
+    for (const QVariantMap& net : nets)
+        if (network_chosen(net, p, request))
+            out.append(key(net, "halozatid"));
+    return out;
+}
+
+bool fill_xmlcrossfr(const db::database& registry, const db::database& work, const export_request& request,
+                     const QList<qint64>& networks, exchange_log_sink& log)
+{
+    const patterns p = run_patterns(request);
+    crossref_builder b;
+    for (const qint64 halozatid : networks) {
+        const QVariantMap net = network_row(registry, halozatid);
+        const QList<QVariantMap> sites =
+            rows(registry, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {halozatid});
+        for (const QVariantMap& site : sites) {
+            const QList<QVariantMap> cells = cells_of(registry, key(site, "siteid"));
+            const QString name = trimmed_end(txt(site, "allomasnev"));
+            if (cells.isEmpty()) {
+                log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve cella az állomáshoz!  Állomásnév= ") + name);
+                continue;
+            }
+            const station_codes own{txt(net, "tulaj_partnerkod"), txt(net, "halozatkod"), txt(net, "okiratszam"),
+                                    txt(site, "allomaskod")};
+            const QList<QVariantMap> links =
+                rows(registry, QStringLiteral("SELECT * FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"), {key(site, "siteid")});
+            for (const QVariantMap& cell : cells) {
+                const qint64 cellaid = key(cell, "cellaid");
+                const QList<QVariantMap> freqs = frequencies_of(registry, cellaid);
+                if (freqs.isEmpty()) {
+                    log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve frekvencia a cellához!  Állomás / Cella név= ") + name +
+                                       QStringLiteral(" / ") + txt(cell, "cellanev"));
+                    continue;
+                }
+                for (const QVariantMap& freq : freqs) {
+                    if (!b.has_pair(key(site, "siteid"), cellaid, hertz(num(freq, "afr")), hertz(num(freq, "vfr"))))
+                        b.add(key(site, "siteid"), cellaid, freq);
+                    link_frequency(registry, b, p, request, site, own, cellaid, freq, links);
+                }
+            }
+        }
+    }
+    if (!work.begin()) {
+        log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + work.last_error());
+        return false;
+    }
+    for (const cross_row& x : b.rows) {
+        auto id = work.insert(xmlcrossfr_def(), stored(x));
+        if (!id) {
+            work.rollback();
+            log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + id.error());
+            return false;
+        }
+    }
+    if (!work.commit()) {
+        log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + work.last_error());
+        return false;
+    }
+    return true;
+}
+
+export_run ctrl_export_xmlfile(const db::database& registry, const export_request& in)
+{
+    export_run run;
+    export_request request = in;
+    const int index = request.settings.wi_xmlverzio;
+    // The versions 1 and 2 know only full applications.
+    if (index < 3)
+        request.settings.wi_xmlactiontype = QStringLiteral("N");
+    const QString action = request.settings.wi_xmlactiontype;
+    if (index == 3 && action != QLatin1String("N") && !request.settings.wi_fellebbjog) {
+        run.boxes.append({QStringLiteral("Információ"), msg_waiver_needed, true});
+        return run;
+    }
+    if (request.wi_szurojelleg == 1 && trimmed_end(request.wi_partnerkod).isEmpty() &&
+        trimmed_end(request.wi_halozatkod).isEmpty() && trimmed_end(request.wi_okiratszam).isEmpty()) {
+        run.status = status_no_pattern;
+        run.bell = true;
+        return run;
+    }
+    if (request.wi_szurojelleg == 2 && request.ticked.isEmpty()) {
+        run.boxes.append({QStringLiteral("Hiányzó paraméter"), msg_nothing_ticked, false});
+        return run;
+    }
+    QString start = request.xmlfile.trimmed();
+    if (QFileInfo(start).fileName().isEmpty()) {
+        run.boxes.append({QStringLiteral("Hiba"), msg_no_file_name, true});
+        return run;
+    }
+    if (!start.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        start += QStringLiteral(".xml");
+    auto out = std::make_unique<counting_sink>();
+    if (!out->file.open(start)) {
+        run.boxes.append({QStringLiteral("Hiba"), msg_file_not_created, true});
+        return run;
+    }
+
+    QDir().mkpath(request.tmpdir);
+    event_log log(request.tmpdir);
+    run.log_path = log.path();
+    const auto failed = [&](export_run& r) {
+        r.ok = false;
+        log.timed(QStringLiteral("- Adatbázisok lezárása."));
+        log.close();
+        r.boxes.append({QStringLiteral("Hiba"), msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path), true});
+        r.status = status_done;
+        r.bell = true;
+        return r;
+    };
+
+    log.timed(QStringLiteral("- Átmenti xml kereszthivatkozási frekvencia tábla nyitása."));
+    auto work = create_xmlcrossfr(request.tmpdir);
+    if (!work.ok()) {
+        log.timed(QStringLiteral("- Sikertelen átmeneti xml kereszthivatkozás frekvencia tábla létrehozás!"));
+        log.close();
+        run.boxes.append({QStringLiteral("Gond"), msg_crossref_failed, true});
+        return run;
+    }
+    log.timed(QStringLiteral("- Saját adatbázis megnyitása."));
+    const QList<qint64> networks = selected_networks(registry, request);
+
+    log.timed(QStringLiteral("- Kereszthivatkozási frekvencia táblázat feltöltése."));
+    if (!fill_xmlcrossfr(registry, *work, request, networks, log))
+        return failed(run);
+
+    log.timed(QStringLiteral("- Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
+    xml_writer writer(registry, *work, log, request.settings, request.clock);
+    writer.start_file(*out);
+    if (!writer.write_header())
+        return failed(run);
+
+    const QString stem = start.left(start.size() - 4);
+    const bool requests = index >= 3 && (action == QLatin1String("R") || action == QLatin1String("C"));
+    int n = 0;
+    for (const qint64 halozatid : networks) {
+        const QVariantMap net = network_row(registry, halozatid);
+        const QString codes = three_codes(net, txt(net, "tulaj_partnerkod"));
+        if (action != QLatin1String("N") && key(net, "qorappid") < 1) {
+            log.timed(QStringLiteral("     - Szűrőfeltételnek megfelelő hálózat, de nincs hozzá QUVA ApId.") + codes);
+            continue;
+        }
+        ++n;
+        if (n > 1 && !requests) {
+            const bool change = request.cb_fileper_halo ||
+                                (request.cb_fileper_size && qint64(request.sp_size) * 1024000 < out->written);
+            if (change) {
+                QString name;
+                QString line;
+                const QString seq = QStringLiteral("_%1").arg(n, 6, 10, QLatin1Char('0'));
+                if (request.cb_fileper_halo) {
+                    name = with_xml(stem, QStringLiteral("_") + file_name_part(txt(net, "tulaj_partnerkod")) +
+                                              file_name_part(txt(net, "halozatkod")));
+                    if (QFileInfo::exists(name) || run.files.contains(name))
+                        name = name.left(name.size() - 4) + seq + QStringLiteral(".xml");
+                    line = QStringLiteral("- Új xml file megnyitása a hálózatonkénti kiírás miatt.  File:");
+                } else {
+                    name = with_xml(stem, seq);
+                    if (QFileInfo::exists(name) || run.files.contains(name))
+                        name = with_xml(stem, seq + seq + QStringLiteral("_") +
+                                                  QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000).rightJustified(8, QLatin1Char('0')));
+                    line = QStringLiteral("- Új xml file megnyitása a méret határ átlépése miatt.  File:");
+                }
+                if (!writer.write_closing() || !out->file.commit())
+                    return failed(run);
+                run.files.append(start == out->file.path() ? start : out->file.path());
+                out = std::make_unique<counting_sink>();
+                if (!out->file.open(name)) {
+                    run.boxes.append({QStringLiteral("Hiba"), msg_next_file_not_created + name, true});
+                    return failed(run);
+                }
+                log.timed(line + name);
+                writer.start_file(*out);
+                if (!writer.write_header())
+                    return failed(run);
+            }
+        }
+        if (!requests) {
+            if (index >= 3 && txt(net, "szolgalat").trimmed() == QLatin1String("2") && request.wi_mikrohalperlink) {
+                const link_pairing pairs = request.pairing ? request.pairing(halozatid) : qev_mikrohalobonto(QString(), halozatid);
+                if (pairs.result <= 0) {
+                    log.timed(QStringLiteral("- A hálózat állomásai között nincs teljes kapcsolat, nem kerül kiírásra: ") + codes);
+                    continue;
+                }
+                int k = 0;
+                for (const link_pair& pair : pairs.alinkpair) {
+                    if (pair.siteid == 0 || ++k > 1000)
+                        break;
+                    if (!pair.complete()) {
+                        const QVariantMap s = keyed(registry, QStringLiteral("site"), QStringLiteral("siteid"), pair.siteid);
+                        log.timed(QStringLiteral("- Huuuups! Ehhez az állomáshoz nincs kapcsolat rögzítve, nem kerül kiírásra: ") +
+                                  txt(s, "allomasnev"));
+                        continue;
+                    }
+                    log.timed(QStringLiteral("- Application tag létesítés kapcsolatonként"));
+                    if (!writer.myhalozat_to_xml(halozatid, k, {pair.siteid, pair.ellensiteid}))
+                        return failed(run);
+                }
+            } else if (!writer.myhalozat_to_xml(halozatid)) {
+                return failed(run);
+            }
+            continue;
+        }
+        const QDate erv = net.value(QStringLiteral("ervdate")).toDate();
+        const qint64 days = erv.isValid() ? request.today.daysTo(erv) : std::numeric_limits<qint64>::min();
+        if (action == QLatin1String("C")) {
+            if (days >= 0) {
+                if (!writer.write_cancelprolong(halozatid, n, action))
+                    return failed(run);
+                log.timed(QStringLiteral("- Törlési kérés generálva: ") + codes);
+            } else {
+                log.timed(QStringLiteral("- Huuuups! Lejárt érvényességű okiratra nem engedélyezett az XML generálása! ") + codes);
+                --n;
+            }
+            continue;
+        }
+        if (days >= -30 && days <= 90) {
+            if (!writer.write_cancelprolong(halozatid, n, action))
+                return failed(run);
+            log.timed(QStringLiteral("- Hosszabbítás kérés generálva: ") + codes);
+            if (days <= -5)
+                log.timed(QStringLiteral("-   DE!!! Kérem jobba figyeljen a lejárati időpontokra legközelebb, mert most kicsit kicsúszott!!! "));
+        } else if (days > 90) {
+            log.timed(QStringLiteral("- Meghosszabbításhoz csak a lejárat előtti 90 napon belül lehet XML-t generálni! ") + codes);
+            --n;
+        } else {
+            log.timed(QStringLiteral("- Túl rég lejárt okirathoz nem lehet meghosszabbító xml-t generálni! ") + codes);
+            --n;
+        }
+    }
+
+    if (!writer.write_closing() || !out->file.commit())
+        return failed(run);
+    run.files.append(out->file.path());
+    log.timed(QStringLiteral("- Adatbázisok lezárása."));
+    log.timed(QStringLiteral("- XML file létrehozva az adatcseréhez!"));
+    if (!writer.slistcancelprolong.isEmpty()) {
+        const QString rule(48, QLatin1Char('-'));
+        log.write(rule + QStringLiteral("\r\n\r\n\r\n"));
+        log.write(QStringLiteral("A megszüntetésre/meghosszabbításra kijelölt okiratszámok a következőek voltak:\r\n"));
+        log.write(writer.slistcancelprolong + QStringLiteral("\r\n"));
+        log.write(rule + QStringLiteral("\r\n"));
+    }
+    log.close();
+    run.ok = true;
+    run.status = status_done;
+    run.bell = true;
+    return run;
+}
+
+}  // namespace qaltin::station::exchange
