@@ -2,6 +2,7 @@
 // network without stations, a station without cells), the pattern ticks and the grid's order
 // key built by header clicks.
 
+#include "station/exchange/exchange_window.h"
 #include "station/exchange/export_selection.h"
 
 #include "registry_sheet_env.h"
@@ -177,6 +178,32 @@ TEST_F(ExportSelection, header_clicks_reorder_and_keep_the_current_row)
     sel.header_mousedown("allomasnev", 1, 2);  // the only part: stays, ascending again
     EXPECT_TRUE(sel.ascending());
     EXPECT_EQ(sel.current(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExchangeWindow, opening_codes_file_list_and_version_rules)
+{
+    const opening_patterns p = patterns_of_opening({QStringLiteral("000123"), QStringLiteral("MW01  "), QStringLiteral("A-1 ")});
+    EXPECT_TRUE(p.given);
+    EXPECT_EQ(p.partnerkod, "000123");
+    EXPECT_EQ(p.halozatkod, "MW01*");
+    EXPECT_EQ(p.okiratszam, "A-1*");
+    const opening_patterns menu = patterns_of_opening({});
+    EXPECT_FALSE(menu.given);
+    EXPECT_EQ(menu.halozatkod, "*");
+
+    EXPECT_EQ(file_list_names("  a.xml  \r\n\r\n   \r\n b.xml"), (QStringList{"a.xml", "b.xml"}));
+    EXPECT_TRUE(file_list_names(" \r\n  ").isEmpty());
+    EXPECT_EQ(file_list_problem(" \r\n"), msg_empty_file_list);
+    EXPECT_TRUE(file_list_problem("/nincs/ilyen.xml").startsWith("Nem található az alábbi file:\r\n/nincs/ilyen.xml"));
+
+    EXPECT_EQ(action_row_for_version(2, 4), 1);
+    EXPECT_EQ(action_row_for_version(4, 4), 4);
+    EXPECT_TRUE(sender_box_shown(3));
+    EXPECT_FALSE(sender_box_shown(2));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "station/antenna/forms/antenna_forms.h"
 #include "station/batch/forms/batch_forms.h"
 #include "station/exports/forms/export_forms.h"
+#include "station/exchange/forms/qev_xmladatcsere2.h"
 #include "station/registers/forms/berendezes_form.h"
 #include "station/registers/forms/register_forms.h"
 #include "station/registry/forms/qev_adatkarbantarto.h"
@@ -18,6 +19,7 @@ void register_forms()
     registry::register_registry_forms();
     register_batch_forms();
     register_export_forms();
+    exchange::register_exchange_forms();
     // The equipment register opens the antenna register for a new or a shown antenna.
     set_antenna_register_call(&qev_antenna_modal);
 }

@@ -1,0 +1,609 @@
+#include "station/exchange/forms/qev_xmladatcsere2.h"
+
+#include "station/exchange/exchange_window.h"
+#include "station/exchange/forms/event_log_view.h"
+#include "station/registers/forms/register_frame_ui.h"
+
+#include "platform/message.h"
+#include "platform/ui/form_host.h"
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qaltin::station::exchange {
+
+namespace {
+
+const QStringList grid_fields = {"recsel", "partnerkod", "halozatkod", "okiratszam", "okitip", "ervido", "allomaskod",
+                                 "allomasnev", "cim", "adofr", "vevofr", "azimut", "pnev", "statusz", "qorappid"};
+const QColor header_normal(240, 240, 240);
+const QColor header_active(222, 160, 165);
+
+QString cell_text(const selection_row& r, int column)
+{
+    switch (column) {
+    case 1: return r.partnerkod;
+    case 2: return r.halozatkod;
+    case 3: return r.okiratszam;
+    case 4: return r.okitip;
+    case 5: return r.ervido;
+    case 6: return r.allomaskod;
+    case 7: return r.allomasnev;
+    case 8: return r.cim;
+    case 9: return r.adofr;
+    case 10: return r.vevofr;
+    case 11: return r.azimut;
+    case 12: return r.pnev;
+    case 13: return r.statusz;
+    case 14: return QString::number(r.qorappid);
+    default: return {};
+    }
+}
+
+// Passes the grid header's mouse-downs with their button and modifier keys.
+class header_clicks : public QObject {
+public:
+    header_clicks(QHeaderView* header, std::function<void(int, int, int)> handler)
+        : QObject(header), header_(header), handler_(std::move(handler))
+    {
+        header->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* m = static_cast<QMouseEvent*>(e);
+        const int column = header_->logicalIndexAt(m->position().toPoint());
+        if (column < 0)
+            return false;
+        const int button = m->button() == Qt::LeftButton ? 1 : m->button() == Qt::RightButton ? 2 : 4;
+        int shift = 0;
+        if (m->modifiers() & Qt::ShiftModifier) shift += 1;
+        if (m->modifiers() & Qt::ControlModifier) shift += 2;
+        if (m->modifiers() & Qt::AltModifier) shift += 4;
+        handler_(column, button, shift);
+        return true;
+    }
+
+private:
+    QHeaderView* header_;
+    std::function<void(int, int, int)> handler_;
+};
+
+}  // namespace
+
+qev_xmladatcsere2::qev_xmladatcsere2(QWidget* parent, const QVariantList& args) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("qev_xmladatcsere2"));
+    setWindowTitle(QStringLiteral("Qaltin adatbázisával kapcsolatos export/import funkciók"));
+    setMinimumSize(1000, 605);
+    shell::load_form_environment(oenv_, worker_);
+    {
+        registry_session session(QStringLiteral("xs"));
+        if (!session.open(oenv_))
+            return;
+        auto rows = fill_selection(session.db());
+        if (!rows) {
+            ui::message(msg_selection_fill_failed, ui::msg_info, QStringLiteral("Hiba"));
+            return;
+        }
+        selection_ = export_selection(*rows);
+        obekuldo_ceg_ = session.blank(QStringLiteral("partner"));
+        obekuldo_dolgozo_ = session.blank(QStringLiteral("partnerdolgozo"));
+        session.close();
+    }
+    opened_ = true;
+
+    auto* root = new QVBoxLayout(this);
+    pgf = new QTabWidget(this);
+    pgf->addTab(import_page(), QStringLiteral("Adatbázis / XML import"));
+    pgf->addTab(export_page(), QStringLiteral("XML export"));
+    pgf->addTab(conversion_page(), QStringLiteral("Import a Qelmo2 (régi) adatbázisból"));
+    pgf->setTabEnabled(2, false);
+    root->addWidget(pgf, 1);
+    auto* buttons = new QHBoxLayout;
+    pb_viewtxt = new QPushButton(QStringLiteral("Riport megtekintés"), this);
+    pb_viewtxt->setToolTip(QStringLiteral("Export/import üzenetek megtekintése"));
+    pb_viewtxt->setStatusTip(QStringLiteral("Utolsó export/import műveletek üzeneteinek megtekintése."));
+    pb_esc = new QPushButton(this);
+    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    pb_esc->setShortcut(QKeySequence(Qt::Key_Escape));
+    buttons->addStretch();
+    buttons->addWidget(pb_viewtxt);
+    buttons->addWidget(pb_esc);
+    root->addLayout(buttons);
+    connect(pb_viewtxt, &QPushButton::clicked, this,
+            [this] { show_event_log(oenv_.dir_path(oenv_.tmpdir), this); });
+    connect(pb_esc, &QPushButton::clicked, this, &QWidget::close);
+
+    const opening_patterns p = patterns_of_opening(args);
+    partnerkod->setText(p.partnerkod);
+    halozatkod->setText(p.halozatkod);
+    okiratszam->setText(p.okiratszam);
+    if (p.given)
+        sync_patterns();
+    fill_grid();
+    apply_input_mode();
+    apply_version();
+    apply_action();
+}
+
+QWidget* qev_xmladatcsere2::import_page()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pg_xml"));
+    auto* g = new QGridLayout(page);
+    rb_single = new QRadioButton(page);
+    rb_multi = new QRadioButton(page);
+    auto* mode = new QButtonGroup(page);
+    mode->addButton(rb_single, 1);
+    mode->addButton(rb_multi, 2);
+    rb_single->setChecked(true);
+    xmlfile = new QLineEdit(page);
+    xmlfile->setMaxLength(240);
+    xmlfile->setToolTip(QStringLiteral("Feldolgozásra kijelölt XML file neve"));
+    xmlfile->setText(QDir(oenv_.dir_path(oenv_.tmpdir))
+                         .filePath(QStringLiteral("qaltin_data_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                   QStringLiteral(".xml")));
+    qevurhdir = new QLineEdit(oenv_.dir_path(oenv_.qev_datadir), page);
+    qevurhdir->setMaxLength(240);
+    qevurhdir->setToolTip(QStringLiteral("Saját Qelmo (QEV) adatbázis helye"));
+    xmlfile_multi = new QPlainTextEdit(page);
+    xmlfile_multi->setStatusTip(QStringLiteral("Duplakattintással listából választható"));
+    pb_import_xml = new QPushButton(QStringLiteral("XML-adatok beolvasása"), page);
+    pb_import_xml->setEnabled(false);  // the import run comes with the reader's window work
+    cb_tizedesvesszo = new QCheckBox(QStringLiteral("Tizedespont jelölése vesszővel az állományban"), page);
+    cb_tizedesvesszo->setToolTip(QStringLiteral("Tizedespont helyett tizedesvessző engedélyezése"));
+    g->addWidget(rb_single, 0, 0);
+    g->addWidget(new QLabel(QStringLiteral("Egy -  XML-file neve: "), page), 0, 1);
+    g->addWidget(xmlfile, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("QorQev adatok könyvtára : "), page), 1, 1);
+    g->addWidget(qevurhdir, 1, 2);
+    g->addWidget(rb_multi, 2, 0, Qt::AlignTop);
+    g->addWidget(new QLabel(QStringLiteral("Több -  XML-file neve: "), page), 2, 1, Qt::AlignTop);
+    g->addWidget(xmlfile_multi, 2, 2);
+    g->addWidget(cb_tizedesvesszo, 3, 2);
+    g->addWidget(pb_import_xml, 4, 2, Qt::AlignLeft);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(2, 1);
+    connect(mode, &QButtonGroup::idClicked, this, [this] { apply_input_mode(); });
+    connect(xmlfile, &QLineEdit::editingFinished, this, [this] {
+        if (xmlfile->text().trimmed().isEmpty())
+            return;
+        ui::status(QFileInfo::exists(xmlfile->text().trimmed()) ? QStringLiteral("Már létező xml file név került megadásra!")
+                                                                : QStringLiteral("Még nem létező xml file név került megadásra!"));
+    });
+    return page;
+}
+
+QWidget* qev_xmladatcsere2::export_page()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pg_xmlexport"));
+    auto* top = new QGridLayout;
+    cl_xmlverzio = new QComboBox(page);
+    cl_xmlverzio->addItems({QStringLiteral("ver.: 2.0.0"), QStringLiteral("ver.: 2.4.11"), QStringLiteral("ver.: 2.47.0"),
+                            QStringLiteral("ver.:2.61.0")});
+    cl_xmlverzio->setCurrentIndex(default_version_index - 1);
+    cl_xmlactiontype = new QComboBox(page);
+    cl_xmlactiontype->addItems(action_texts());
+    cl_xmlactiontype->setToolTip(QStringLiteral("Az xml létrehozásának célja."));
+    lb_xmlactiontype = new QLabel(QStringLiteral("Adatközlés célja:"), page);
+    cb_fellebbjog = new QCheckBox(QStringLiteral("Hatóság pozitív döntése esetén fellebbezési jogáról előre lemond."), page);
+    cb_fellebbjog->setToolTip(QStringLiteral("Fellebbezési jogról való nyilatkozat"));
+    cb_csatvaltkolt = new QCheckBox(QStringLiteral("Nemzetközi koordináció előtt kéri az okirat kiadását és nyilatkozik, "
+                                                   "hogy vállalja az esetlges csatornaváltás költségeit."),
+                                    page);
+    cb_mikrohalperlink = new QCheckBox(QStringLiteral("A mikrohullámú sávokban hálózati adatok generálása linkenként"), page);
+    cb_mikrohalperlink->setToolTip(QStringLiteral("Linkekre tördelés"));
+    cb_veznulvag_sitekod = new QCheckBox(QStringLiteral("Vezető 0 levágása az állomás azonosító kódjainál"), page);
+    cb_veznulvag_ellensitekod =
+        new QCheckBox(QStringLiteral("Vezető 0 levágása az állomás idegen hálózat kapcsolatának kódjainál"), page);
+    cb_fileper_halo = new QCheckBox(QStringLiteral("File név létrehozása hálózatonként"), page);
+    cb_fileper_size = new QCheckBox(QStringLiteral("Mérethatár túllépés esetén új hálózat, új file"), page);
+    sp_size = new QSpinBox(page);
+    sp_size->setRange(2, 128);
+    sp_size->setValue(5);
+    sp_size->setEnabled(false);
+    sp_size->setToolTip(QStringLiteral("Min. file méret [MB]"));
+    top->addWidget(new QLabel(QStringLiteral("XML-formátum:"), page), 0, 0);
+    top->addWidget(cl_xmlverzio, 0, 1);
+    top->addWidget(lb_xmlactiontype, 0, 2);
+    top->addWidget(cl_xmlactiontype, 0, 3);
+    top->addWidget(cb_fellebbjog, 1, 0, 1, 4);
+    top->addWidget(cb_csatvaltkolt, 2, 0, 1, 4);
+    top->addWidget(cb_mikrohalperlink, 3, 0, 1, 4);
+    top->addWidget(cb_veznulvag_sitekod, 4, 0, 1, 4);
+    top->addWidget(cb_veznulvag_ellensitekod, 5, 0, 1, 4);
+    auto* size_row = new QHBoxLayout;
+    size_row->addWidget(cb_fileper_halo);
+    size_row->addSpacing(20);
+    size_row->addWidget(cb_fileper_size);
+    size_row->addWidget(sp_size);
+    size_row->addWidget(new QLabel(QStringLiteral("[MB]"), page));
+    size_row->addStretch();
+    top->addLayout(size_row, 6, 0, 1, 4);
+    cb_csatvaltkolt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    cont_bekuldo = new QGroupBox(QStringLiteral(" Beküldő adatai: "), page);
+    auto* sender = new QGridLayout(cont_bekuldo);
+    auto* lb_ceg = new clickable_label(QStringLiteral("Cég neve: "), cont_bekuldo);
+    auto* lb_dolgozo = new clickable_label(QStringLiteral("Ügyintéző: "), cont_bekuldo);
+    for (QLabel* l : {static_cast<QLabel*>(lb_ceg), static_cast<QLabel*>(lb_dolgozo)})
+        l->setToolTip(QStringLiteral("Bal- választás  , Jobb- kapcsolat törlése"));
+    bekuldo_cegnev = new QLineEdit(cont_bekuldo);
+    bekuldo_cegnev->setReadOnly(true);
+    bekuldo_dolgozo = new QLineEdit(cont_bekuldo);
+    bekuldo_dolgozo->setReadOnly(true);
+    levelszam = new QLineEdit(cont_bekuldo);
+    levelszam->setMaxLength(30);
+    levelszam->setToolTip(QStringLiteral("Beküldő levél/kérelem száma"));
+    sender->addWidget(lb_ceg, 0, 0);
+    sender->addWidget(bekuldo_cegnev, 0, 1);
+    sender->addWidget(lb_dolgozo, 1, 0);
+    sender->addWidget(bekuldo_dolgozo, 1, 1);
+    sender->addWidget(new QLabel(QStringLiteral("Levél száma: "), cont_bekuldo), 2, 0);
+    sender->addWidget(levelszam, 2, 1);
+    connect(lb_ceg, &clickable_label::clicked, this, &qev_xmladatcsere2::choose_company);
+    connect(lb_ceg, &clickable_label::right_clicked, this, &qev_xmladatcsere2::clear_company);
+    connect(lb_dolgozo, &clickable_label::clicked, this, &qev_xmladatcsere2::choose_contact);
+    connect(lb_dolgozo, &clickable_label::right_clicked, this, [this] {
+        obekuldo_dolgozo_.insert(QStringLiteral("dolgozoid"), 0);
+        obekuldo_dolgozo_.insert(QStringLiteral("partnerid"), 0);
+        bekuldo_dolgozo->clear();
+    });
+
+    auto* filter = new QGroupBox(QStringLiteral(" Szűrési feltételek "), page);
+    auto* fl = new QVBoxLayout(filter);
+    auto* kinds = new QHBoxLayout;
+    rb_sql = new QRadioButton(QStringLiteral("SQL-feltétel "), filter);
+    rb_tabla = new QRadioButton(QStringLiteral("Táblázatos megadás "), filter);
+    rb_sql->setChecked(true);
+    kinds->addWidget(rb_sql);
+    kinds->addWidget(rb_tabla);
+    kinds->addStretch();
+    pb_export_xml = new QPushButton(QStringLiteral("XML-adatok kiírása"), filter);
+    pb_export_xml->setStatusTip(QStringLiteral("Saját adatainkról  *.xml állomány készítése."));
+    kinds->addWidget(pb_export_xml);
+    fl->addLayout(kinds);
+    pgf_feltetel = new QTabWidget(filter);
+    pgf_feltetel->setTabPosition(QTabWidget::West);
+    auto* pg_sql = new QWidget;
+    auto* sg = new QGridLayout(pg_sql);
+    partnerkod = new QLineEdit(pg_sql);
+    partnerkod->setMaxLength(10);
+    halozatkod = new QLineEdit(pg_sql);
+    halozatkod->setMaxLength(31);
+    okiratszam = new QLineEdit(pg_sql);
+    okiratszam->setMaxLength(20);
+    sg->addWidget(new QLabel(QStringLiteral("Partnerkód: "), pg_sql), 0, 0);
+    sg->addWidget(partnerkod, 0, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Hálózatkód: "), pg_sql), 1, 0);
+    sg->addWidget(halozatkod, 1, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Okiratszám: "), pg_sql), 2, 0);
+    sg->addWidget(okiratszam, 2, 1);
+    auto* hint = new QLabel(QStringLiteral("SQL leválogatási lehetőség. Az esetleges vezető nullákról vagy szóközökről "
+                                           "gondoskodni kell a beírásnál!"),
+                            pg_sql);
+    hint->setWordWrap(true);
+    sg->addWidget(hint, 3, 0, 1, 2);
+    sg->setRowStretch(4, 1);
+    sg->setColumnStretch(1, 1);
+    for (QLineEdit* e : {partnerkod, halozatkod, okiratszam})
+        connect(e, &QLineEdit::editingFinished, this, &qev_xmladatcsere2::sync_patterns);
+    auto* pg_tabla = new QWidget;
+    auto* tl = new QVBoxLayout(pg_tabla);
+    tabla = new QTableWidget(pg_tabla);
+    tabla->setColumnCount(static_cast<int>(grid_fields.size()));
+    QStringList captions;
+    for (const QString& f : grid_fields)
+        captions.append(QString::fromUtf8(selection_field_named(f)->caption));
+    tabla->setHorizontalHeaderLabels(captions);
+    tabla->horizontalHeader()->setFixedHeight(20);
+    tabla->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tabla->verticalHeader()->setDefaultSectionSize(22);
+    tabla->verticalHeader()->hide();
+    tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabla->setSelectionMode(QAbstractItemView::SingleSelection);
+    new header_clicks(tabla->horizontalHeader(), [this](int c, int b, int s) { header_mousedown(c, b, s); });
+    connect(tabla, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (filling_ || item->column() != 0)
+            return;
+        const int stored = item->data(Qt::UserRole).toInt();
+        selection_.set_tick(stored, item->checkState() == Qt::Checked);
+        item->setBackground(item->checkState() == Qt::Checked ? QColor(0, 255, 0) : QColor(Qt::white));
+    });
+    connect(tabla, &QTableWidget::currentCellChanged, this, [this](int r) {
+        if (!filling_ && r >= 0 && r < selection_.ordered().size())
+            selection_.set_current(selection_.ordered()[r]);
+    });
+    lb_tabla_sorrend = new QLabel(QStringLiteral("Sorrend:"), pg_tabla);
+    tl->addWidget(tabla, 1);
+    tl->addWidget(lb_tabla_sorrend);
+    pgf_feltetel->addTab(pg_sql, QStringLiteral("SQL"));
+    pgf_feltetel->addTab(pg_tabla, QStringLiteral("Táblázat"));
+    fl->addWidget(pgf_feltetel, 1);
+    connect(rb_sql, &QRadioButton::clicked, this, [this] { pgf_feltetel->setCurrentIndex(0); });
+    connect(rb_tabla, &QRadioButton::clicked, this, [this] { pgf_feltetel->setCurrentIndex(1); });
+
+    auto* upper = new QHBoxLayout;
+    upper->addLayout(top, 3);
+    upper->addWidget(cont_bekuldo, 2, Qt::AlignTop);
+    auto* v = new QVBoxLayout(page);
+    v->addLayout(upper);
+    v->addWidget(filter, 1);
+
+    connect(cl_xmlverzio, &QComboBox::currentIndexChanged, this, [this] { apply_version(); });
+    connect(cl_xmlactiontype, &QComboBox::currentIndexChanged, this, [this] {
+        apply_action();
+        if (cl_xmlactiontype->currentIndex() > 0 && !cb_fellebbjog->isChecked())
+            ui::status(QStringLiteral("Ilyen jellegű akció esetén nyilatkozni kell a fellebbezési jog lemondásáról!"), 2000, true);
+    });
+    connect(cb_fileper_size, &QCheckBox::toggled, sp_size, &QSpinBox::setEnabled);
+    connect(pb_export_xml, &QPushButton::clicked, this, [this] { export_xml(); });
+    return page;
+}
+
+QWidget* qev_xmladatcsere2::conversion_page()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pg_old"));
+    page->setEnabled(false);
+    auto* g = new QGridLayout(page);
+    g->addWidget(new QLabel(QStringLiteral("Qelmo2-adatbázis típusa"), page), 0, 0);
+    g->addWidget(new QRadioButton(QStringLiteral("URH-adatbázis"), page), 0, 1);
+    g->addWidget(new QRadioButton(QStringLiteral("Mikro adatbázis"), page), 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("URH könyvtár: "), page), 1, 0);
+    g->addWidget(new QLineEdit(oenv_.urhdir, page), 1, 1, 1, 2);
+    g->setRowStretch(2, 1);
+    return page;
+}
+
+void qev_xmladatcsere2::fill_grid()
+{
+    filling_ = true;
+    const QList<int> order = selection_.ordered();
+    tabla->setRowCount(static_cast<int>(order.size()));
+    int current_row = -1;
+    for (int r = 0; r < order.size(); ++r) {
+        const selection_row& row = selection_.rows()[order[r]];
+        const QColor coded = row.qorappid > 0 ? QColor(128, 255, 255) : QColor(Qt::white);
+        auto* tick = new QTableWidgetItem;
+        tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        tick->setCheckState(row.recsel ? Qt::Checked : Qt::Unchecked);
+        tick->setData(Qt::UserRole, order[r]);
+        tick->setBackground(row.recsel ? QColor(0, 255, 0) : QColor(Qt::white));
+        tabla->setItem(r, 0, tick);
+        for (int c = 1; c < grid_fields.size(); ++c) {
+            auto* item = new QTableWidgetItem(cell_text(row, c));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setBackground(c <= 8 ? coded : QColor(Qt::white));
+            tabla->setItem(r, c, item);
+        }
+        if (order[r] == selection_.current())
+            current_row = r;
+    }
+    tabla->resizeColumnsToContents();
+    if (current_row >= 0)
+        tabla->setCurrentCell(current_row, tabla->currentColumn() < 0 ? 1 : tabla->currentColumn());
+    // The headers of the order's columns in their own colour, and the order's captions.
+    for (int c = 0; c < grid_fields.size(); ++c) {
+        const bool active = std::any_of(selection_.key().begin(), selection_.key().end(),
+                                        [&](const key_part& p) { return p.field == grid_fields[c]; });
+        tabla->horizontalHeaderItem(c)->setBackground(active ? header_active : header_normal);
+    }
+    lb_tabla_sorrend->setText(QStringLiteral("Sorrend: ") + selection_.label());
+    filling_ = false;
+}
+
+void qev_xmladatcsere2::header_mousedown(int column, int button, int shift)
+{
+    const auto answer = selection_.header_mousedown(grid_fields.value(column), button, shift);
+    for (const notice& n : answer.notices)
+        ui::message(n.text, n.warning ? ui::msg_warning : ui::msg_info, n.title);
+    if (!answer.status.isEmpty())
+        ui::status(answer.status, 2000, answer.bell);
+    fill_grid();
+}
+
+void qev_xmladatcsere2::sync_patterns()
+{
+    for (QLineEdit* e : {partnerkod, halozatkod, okiratszam}) {
+        QString t = e->text();
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        e->setText(t);
+    }
+    ui::status(selection_.sync_patterns(partnerkod->text(), halozatkod->text(), okiratszam->text()), 2000, true);
+    if (tabla)
+        fill_grid();
+}
+
+void qev_xmladatcsere2::apply_input_mode()
+{
+    const bool single = rb_single->isChecked();
+    xmlfile->setEnabled(single);
+    xmlfile_multi->setEnabled(!single);
+    pb_export_xml->setEnabled(single);
+}
+
+void qev_xmladatcsere2::apply_version()
+{
+    const int index = cl_xmlverzio->currentIndex() + 1;
+    const bool recent = index >= 3;
+    // The versions 1 and 2 write full applications only: a hidden request action would be
+    // written as the action of a full application.
+    const int row = action_row_for_version(index, cl_xmlactiontype->currentIndex() + 1);
+    if (row != cl_xmlactiontype->currentIndex() + 1)
+        cl_xmlactiontype->setCurrentIndex(row - 1);
+    cl_xmlactiontype->setVisible(recent);
+    lb_xmlactiontype->setVisible(recent);
+    cb_fellebbjog->setVisible(recent);
+    cb_mikrohalperlink->setEnabled(recent);
+}
+
+void qev_xmladatcsere2::apply_action() { cont_bekuldo->setVisible(sender_box_shown(cl_xmlactiontype->currentIndex() + 1)); }
+
+void qev_xmladatcsere2::choose_company()
+{
+    registry_session session(QStringLiteral("xs"));
+    if (!session.open(oenv_))
+        return;
+    pick_request request = session.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), QStringLiteral("partnerkod"));
+    request.shown = {QStringLiteral("partnerkod"), QStringLiteral("nev")};
+    const qint64 chosen = partner_pick_list() ? partner_pick_list()(request) : -1;
+    if (chosen >= 1) {
+        obekuldo_ceg_ = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), chosen)
+                            .value_or(session.blank(QStringLiteral("partner")));
+        bekuldo_cegnev->setText(obekuldo_ceg_.value(QStringLiteral("nev")).toString());
+        if (obekuldo_dolgozo_.value(QStringLiteral("partnerid")).toLongLong() > 0 &&
+            obekuldo_dolgozo_.value(QStringLiteral("partnerid")) != obekuldo_ceg_.value(QStringLiteral("partnerid"))) {
+            obekuldo_dolgozo_ = session.blank(QStringLiteral("partnerdolgozo"));
+            bekuldo_dolgozo->clear();
+        }
+    }
+    session.close();
+}
+
+void qev_xmladatcsere2::choose_contact()
+{
+    const qint64 company = obekuldo_ceg_.value(QStringLiteral("partnerid")).toLongLong();
+    if (company < 1) {
+        ui::message(QStringLiteral("Előbb ki kell választani a beküldő céget, és csak utána következhet az ügyintéző!"),
+                    ui::msg_warning, QStringLiteral("Információ"));
+        return;
+    }
+    registry_session session(QStringLiteral("xs"));
+    if (!session.open(oenv_))
+        return;
+    QList<qint64> ids;
+    QStringList shown;
+    if (auto q = session.db().exec(QStringLiteral("SELECT dolgozoid, nev, telefon, mobil FROM partnerdolgozo "
+                                                  "WHERE partnerid = ? ORDER BY partnerid, rowid"),
+                                   {company})) {
+        while (q->next()) {
+            ids.append(q->value(0).toLongLong());
+            shown.append(q->value(1).toString().trimmed() + QStringLiteral("  ") + q->value(2).toString().trimmed() +
+                         QStringLiteral("; ") + q->value(3).toString().trimmed());
+        }
+    }
+    if (ids.isEmpty()) {
+        ui::message(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani."));
+    } else {
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(this, QStringLiteral("Ügyintéző"), QStringLiteral("Ügyintéző:"), shown, 0, false, &ok);
+        const int row = ok ? static_cast<int>(shown.indexOf(picked)) : -1;
+        if (row >= 0) {
+            obekuldo_dolgozo_ = session.read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), ids[row])
+                                    .value_or(session.blank(QStringLiteral("partnerdolgozo")));
+        } else {
+            obekuldo_dolgozo_ = session.blank(QStringLiteral("partnerdolgozo"));
+            ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+        }
+        bekuldo_dolgozo->setText(obekuldo_dolgozo_.value(QStringLiteral("nev")).toString());
+    }
+    session.close();
+}
+
+void qev_xmladatcsere2::clear_company()
+{
+    obekuldo_ceg_.insert(QStringLiteral("partnerid"), 0);
+    obekuldo_dolgozo_.insert(QStringLiteral("partnerid"), 0);
+    obekuldo_dolgozo_.insert(QStringLiteral("dolgozoid"), 0);
+    bekuldo_cegnev->clear();
+    bekuldo_dolgozo->clear();
+}
+
+export_request qev_xmladatcsere2::request() const
+{
+    export_request r;
+    r.settings.wi_xmlverzio = cl_xmlverzio->currentIndex() + 1;
+    r.settings.wi_xmlactiontype = action_codes().value(cl_xmlactiontype->currentIndex());
+    r.settings.wi_fellebbjog = cb_fellebbjog->isChecked();
+    r.settings.wi_csatvaltkolt = cb_csatvaltkolt->isChecked();
+    r.settings.cb_veznulvag_sitekod = cb_veznulvag_sitekod->isChecked();
+    r.settings.cb_veznulvag_ellensitekod = cb_veznulvag_ellensitekod->isChecked();
+    if (obekuldo_ceg_.value(QStringLiteral("partnerid")).toLongLong() > 0)
+        r.settings.obekuldo_ceg = obekuldo_ceg_;
+    if (obekuldo_dolgozo_.value(QStringLiteral("dolgozoid")).toLongLong() > 0)
+        r.settings.obekuldo_dolgozo = obekuldo_dolgozo_;
+    r.settings.levelszam = levelszam->text();
+    r.wi_szurojelleg = rb_tabla->isChecked() ? 2 : 1;
+    r.wi_partnerkod = partnerkod->text();
+    r.wi_halozatkod = halozatkod->text();
+    r.wi_okiratszam = okiratszam->text();
+    for (const selection_row& row : selection_.rows())
+        if (row.recsel)
+            r.ticked.insert(row.halozatid);
+    r.wi_mikrohalperlink = cb_mikrohalperlink->isChecked();
+    r.cb_fileper_halo = cb_fileper_halo->isChecked();
+    r.cb_fileper_size = cb_fileper_size->isChecked();
+    r.sp_size = sp_size->value();
+    r.xmlfile = xmlfile->text();
+    r.tmpdir = oenv_.dir_path(oenv_.tmpdir);
+    return r;
+}
+
+export_run qev_xmladatcsere2::export_xml()
+{
+    export_request r = request();
+    shell::radiokornyezet env = oenv_;
+    QString dir = qevurhdir->text().trimmed();
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        dir += QLatin1Char('/');
+    if (!dir.isEmpty())
+        env.qev_datadir = dir;
+    export_run run;
+    registry_session session(QStringLiteral("xe"));
+    if (!session.open(env)) {
+        run.boxes.append({QStringLiteral("Hiba"), QStringLiteral("Sikertelen QorQev adatbázis nyitás."), true});
+    } else {
+        r.pairing = [](qint64 id) { return qev_mikrohalobonto(QStringLiteral("xe"), id); };
+        ui::status(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ..."), 0);
+        run = ctrl_export_xmlfile(session.db(), r);
+        session.close();
+    }
+    for (const notice& n : run.boxes)
+        ui::message(n.text, n.warning ? ui::msg_warning : ui::msg_info, n.title);
+    if (!run.status.isEmpty())
+        ui::status(run.status, 2000, run.bell);
+    fill_grid();
+    return run;
+}
+
+void register_exchange_forms()
+{
+    shell::form_registry::instance().add(QStringLiteral("qev_xmladatcsere2"), [](QWidget* parent, const QVariantList& args) {
+        auto* w = new qev_xmladatcsere2(parent, args);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        if (!w->opened()) {
+            w->deleteLater();
+            return;
+        }
+        ui::show_form(w);
+    });
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,104 @@
+#pragma once
+// The exchange window: the import page (file or file list, registry directory), the export
+// page (version, action, declarations, file splitting, the networks by code patterns or by
+// ticks in the selection grid, the sender of requests) and the disabled conversion page.
+
+#include "station/exchange/export_control.h"
+#include "station/exchange/export_selection.h"
+#include "station/registers/register_frame.h"
+
+#include "shell/environment.h"
+#include "shell/user.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QGroupBox;
+
+namespace qaltin::station::exchange {
+
+class qev_xmladatcsere2 : public QWidget {
+    Q_OBJECT
+public:
+    explicit qev_xmladatcsere2(QWidget* parent = nullptr, const QVariantList& args = {});
+    // False when the registry or the selection table could not be prepared (said already).
+    bool opened() const { return opened_; }
+
+    const export_selection& selection() const { return selection_; }
+    // What the export run gets from the controls.
+    export_request request() const;
+    // Runs the export of the page and shows what it says.
+    export_run export_xml();
+
+    QTabWidget* pgf = nullptr;
+    QRadioButton* rb_single = nullptr;
+    QRadioButton* rb_multi = nullptr;
+    QLineEdit* xmlfile = nullptr;
+    QLineEdit* qevurhdir = nullptr;
+    QPlainTextEdit* xmlfile_multi = nullptr;
+    QPushButton* pb_import_xml = nullptr;
+    QCheckBox* cb_tizedesvesszo = nullptr;
+    QComboBox* cl_xmlverzio = nullptr;
+    QComboBox* cl_xmlactiontype = nullptr;
+    QLabel* lb_xmlactiontype = nullptr;
+    QCheckBox* cb_fellebbjog = nullptr;
+    QCheckBox* cb_csatvaltkolt = nullptr;
+    QCheckBox* cb_mikrohalperlink = nullptr;
+    QCheckBox* cb_veznulvag_sitekod = nullptr;
+    QCheckBox* cb_veznulvag_ellensitekod = nullptr;
+    QCheckBox* cb_fileper_halo = nullptr;
+    QCheckBox* cb_fileper_size = nullptr;
+    QSpinBox* sp_size = nullptr;
+    QRadioButton* rb_sql = nullptr;
+    QRadioButton* rb_tabla = nullptr;
+    QTabWidget* pgf_feltetel = nullptr;
+    QLineEdit* partnerkod = nullptr;
+    QLineEdit* halozatkod = nullptr;
+    QLineEdit* okiratszam = nullptr;
+    QTableWidget* tabla = nullptr;
+    QLabel* lb_tabla_sorrend = nullptr;
+    QPushButton* pb_export_xml = nullptr;
+    QGroupBox* cont_bekuldo = nullptr;
+    QLineEdit* bekuldo_cegnev = nullptr;
+    QLineEdit* bekuldo_dolgozo = nullptr;
+    QLineEdit* levelszam = nullptr;
+    QPushButton* pb_viewtxt = nullptr;
+    QPushButton* pb_esc = nullptr;
+
+    // A header's mouse-down of the grid (the column's field).
+    void header_mousedown(int column, int button, int shift);
+    // `sync_sqlpho_tabla` from the pattern fields.
+    void sync_patterns();
+
+private:
+    shell::radiokornyezet oenv_;
+    shell::dolgozo worker_;
+    export_selection selection_;
+    QVariantMap obekuldo_ceg_, obekuldo_dolgozo_;
+    bool opened_ = false;
+    bool filling_ = false;
+
+    QWidget* import_page();
+    QWidget* export_page();
+    QWidget* conversion_page();
+    void fill_grid();
+    void apply_input_mode();
+    void apply_version();
+    void apply_action();
+    void choose_company();
+    void choose_contact();
+    void clear_company();
+};
+
+void register_exchange_forms();
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,112 @@
+// The exchange window over a small registry: opening with the registry window's codes ticks
+// the matching rows, the list mode takes the export away, the versions 1 and 2 take the
+// action back to a new document, and the export button writes the file of the ticked rows.
+
+#include "station/exchange/forms/qev_xmladatcsere2.h"
+
+#include "registry_test_env.h"
+
+#include "platform/message.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station::exchange;
+
+namespace {
+
+class ExchangeWindowForm : public qaltin::testing::registry_env {
+protected:
+    void SetUp() override
+    {
+        registry_env::SetUp();
+        station::registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        const qint64 owner = *s.db().insert(s.def(QStringLiteral("partner")), {{QStringLiteral("partnerkod"), QStringLiteral("000017")}});
+        for (const char* code : {"000101", "000102", "000201"}) {
+            const qint64 net = *s.db().insert(s.def(QStringLiteral("halozat")),
+                                              {{QStringLiteral("pid_tulaj"), owner}, {QStringLiteral("halozatkod"), QString::fromLatin1(code)},
+                                               {QStringLiteral("okiratszam"), QStringLiteral("OK-1")}});
+            s.db().insert(s.def(QStringLiteral("site")), {{QStringLiteral("halozatid"), net},
+                                                         {QStringLiteral("allomaskod"), QStringLiteral("0042")},
+                                                         {QStringLiteral("allomasnev"), QStringLiteral("Állomás")}});
+        }
+        s.close();
+        ui::set_message_handler([this](const ui::message_request& r) {
+            messages.append(r.text);
+            return ui::id_ok;
+        });
+    }
+    void TearDown() override
+    {
+        ui::set_message_handler({});
+        registry_env::TearDown();
+    }
+    QStringList messages;
+};
+
+TEST_F(ExchangeWindowForm, opening_codes_tick_the_rows_and_the_export_writes_them)
+{
+    qev_xmladatcsere2 w(nullptr, {QStringLiteral("000017"), QStringLiteral("0001  "), QStringLiteral("OK ")});
+    ASSERT_TRUE(w.opened());
+    EXPECT_EQ(w.partnerkod->text(), "000017");
+    EXPECT_EQ(w.halozatkod->text(), "0001*");
+    EXPECT_EQ(w.okiratszam->text(), "OK*");
+    EXPECT_EQ(w.selection().ticked_count(), 2);
+    EXPECT_EQ(w.tabla->rowCount(), 3);
+    EXPECT_EQ(w.tabla->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(w.tabla->item(2, 0)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(w.pgf->isTabEnabled(1));
+    EXPECT_FALSE(w.pgf->isTabEnabled(2));
+
+    w.rb_multi->click();
+    EXPECT_FALSE(w.pb_export_xml->isEnabled());
+    w.rb_single->click();
+    EXPECT_TRUE(w.pb_export_xml->isEnabled());
+
+    w.cl_xmlactiontype->setCurrentIndex(3);
+    EXPECT_FALSE(w.cont_bekuldo->isHidden());
+    w.cl_xmlverzio->setCurrentIndex(1);
+    EXPECT_EQ(w.cl_xmlactiontype->currentIndex(), 0);
+    EXPECT_TRUE(w.cl_xmlactiontype->isHidden());
+    EXPECT_FALSE(w.cb_mikrohalperlink->isEnabled());
+    w.cl_xmlverzio->setCurrentIndex(3);
+
+    EXPECT_TRUE(w.xmlfile->text().endsWith(QStringLiteral("/qaltin_data_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xml")));
+    w.xmlfile->setText(root + QStringLiteral("ki"));
+    w.rb_tabla->click();
+    const export_run run = w.export_xml();
+    EXPECT_TRUE(run.ok) << messages.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(run.files, QStringList{root + QStringLiteral("ki.xml")});
+    QFile f(run.files[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_EQ(xml.count("<APPLICATION"), 2);
+    EXPECT_FALSE(xml.contains("000201"));
+}
+
+TEST_F(ExchangeWindowForm, ctrl_on_the_only_key_column_keeps_it_and_warns)
+{
+    qev_xmladatcsere2 w(nullptr, {});
+    ASSERT_TRUE(w.opened());
+    EXPECT_EQ(w.lb_tabla_sorrend->text(), "Sorrend: P.kód+ Hál.kód+ Okiratszám+ Áll.kód");
+    w.header_mousedown(2, 1, 0);
+    EXPECT_EQ(w.lb_tabla_sorrend->text(), "Sorrend: Hál.kód");
+    w.header_mousedown(2, 1, 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Nem hagyom a rendezést teljesen kikapcsolni"));
+    EXPECT_EQ(w.lb_tabla_sorrend->text(), "Sorrend: Hál.kód");
+}
+
+}  // namespace
