@@ -10,6 +10,15 @@
 
 namespace qaltin::station::exchange {
 
+// A run's log as lines in memory.
+class log_recorder final : public exchange_log_sink {
+public:
+    void write(const QString& line) override { text += line; }
+    void count_warning() override {}
+    void count_error() override {}
+    QString text;
+};
+
 class EventLog : public ::testing::Test {
 protected:
     qaltin::testing::temp_dir dir;

@@ -7,6 +7,7 @@
 #include "station/exchange/exchange_schema.h"
 #include "station/exchange/xml_crossref.h"
 
+#include "event_log_support.h"
 #include "registry_sheet_env.h"
 
 #include <QDir>
@@ -19,14 +20,6 @@ using namespace qaltin;
 using namespace qaltin::station::exchange;
 
 namespace {
-
-class log_recorder final : public exchange_log_sink {
-public:
-    void write(const QString& line) override { text += line; }
-    void count_warning() override {}
-    void count_error() override {}
-    QString text;
-};
 
 const QDate today(2026, 12, 26);
 
@@ -195,6 +188,7 @@ TEST_F(ExportControl, one_file_per_network_each_complete_and_valid)
         expect_valid(f);
     EXPECT_TRUE(log_text().contains("- Új xml file megnyitása a hálózatonkénti kiírás miatt.  File:" + root + "data_000111N2.xml"));
     EXPECT_TRUE(log_text().contains("- XML file létrehozva az adatcseréhez!"));
+    EXPECT_TRUE(log_text().contains("- Adatellenőrés.\r\n"));  // the code patterns bring the plausibility report
 }
 
 TEST_F(ExportControl, renewal_and_cancellation_windows)

@@ -9,6 +9,7 @@
 #include "station/exchange/xml_crossref.h"
 #include "station/exchange/xml_writer.h"
 
+#include "event_log_support.h"
 #include "registry_sheet_env.h"
 
 #include <QDir>
@@ -21,15 +22,6 @@ using namespace qaltin;
 using namespace qaltin::station::exchange;
 
 namespace {
-
-// The run's log as lines in memory.
-class log_recorder final : public exchange_log_sink {
-public:
-    void write(const QString& line) override { text += line; }
-    void count_warning() override {}
-    void count_error() override {}
-    QString text;
-};
 
 // Takes every write, or refuses the first one that holds the marker (and all after it).
 class memory_sink final : public xml_sink {

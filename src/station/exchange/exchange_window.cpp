@@ -1,17 +1,10 @@
 #include "station/exchange/exchange_window.h"
 
+#include "platform/text/text.h"
+
 #include <QFileInfo>
 
 namespace qaltin::station::exchange {
-
-namespace {
-QString without_trailing_blanks(QString s)
-{
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-}  // namespace
 
 opening_patterns patterns_of_opening(const QVariantList& args)
 {
@@ -21,9 +14,9 @@ opening_patterns patterns_of_opening(const QVariantList& args)
         p.given = true;
     }
     if (args.size() > 1)
-        p.halozatkod = without_trailing_blanks(args.value(1).toString()) + QLatin1Char('*');
+        p.halozatkod = text::rtrim(args.value(1).toString()) + QLatin1Char('*');
     if (args.size() > 2)
-        p.okiratszam = without_trailing_blanks(args.value(2).toString()) + QLatin1Char('*');
+        p.okiratszam = text::rtrim(args.value(2).toString()) + QLatin1Char('*');
     return p;
 }
 

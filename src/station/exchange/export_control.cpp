@@ -1,8 +1,11 @@
 #include "station/exchange/export_control.h"
 
+#include "station/exchange/qev_adatellenorzes.h"
 #include "station/exchange/xml_crossref.h"
 #include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
+
+#include "platform/text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,27 +20,19 @@ using namespace writer_rows;
 
 namespace {
 
-QString trimmed_end(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
 // A frequency in MHz as whole hertz, so that equal frequencies compare equal.
 qint64 hertz(double mhz) { return std::llround(mhz * 1e6); }
 
 QString pattern_of(const QString& p)
 {
-    const QString t = trimmed_end(p);
+    const QString t = text::rtrim(p);
     return t.isEmpty() ? QStringLiteral("*") : t;
 }
 
 QString three_codes(const QVariantMap& net, const QString& partnerkod)
 {
-    return trimmed_end(partnerkod) + QStringLiteral(" / ") + trimmed_end(txt(net, "halozatkod")) + QStringLiteral(" / ") +
-           trimmed_end(txt(net, "okiratszam"));
+    return text::rtrim(partnerkod) + QStringLiteral(" / ") + text::rtrim(txt(net, "halozatkod")) + QStringLiteral(" / ") +
+           text::rtrim(txt(net, "okiratszam"));
 }
 
 // The network with its owner's code.
@@ -166,8 +161,8 @@ void link_frequency(const db::database& registry, crossref_builder& b, const pat
         if (counter_cells.isEmpty()) {
             const station_codes codes{txt(link, "partnerkod"), txt(link, "halozatkod"), txt(link, "okiratszam"),
                                       txt(link, "allomaskod")};
-            if (trimmed_end(codes.partnerkod).isEmpty() || trimmed_end(codes.halozatkod).isEmpty() ||
-                trimmed_end(codes.okiratszam).isEmpty() || trimmed_end(codes.allomaskod).isEmpty())
+            if (text::rtrim(codes.partnerkod).isEmpty() || text::rtrim(codes.halozatkod).isEmpty() ||
+                text::rtrim(codes.okiratszam).isEmpty() || text::rtrim(codes.allomaskod).isEmpty())
                 continue;
             const int L = ++b.last_link;
             cross_row& x = b.unlinked(siteid, cellaid, freq);
@@ -254,7 +249,7 @@ QString with_xml(const QString& start_without_ext, const QString& tail)
 QString file_name_part(const QString& code)
 {
     QString out;
-    for (const QChar ch : trimmed_end(code)) {
+    for (const QChar ch : text::rtrim(code)) {
         const bool bad = ch.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(ch);
         out += bad ? QLatin1Char('_') : ch;
     }
@@ -288,7 +283,7 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
             rows(registry, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {halozatid});
         for (const QVariantMap& site : sites) {
             const QList<QVariantMap> cells = cells_of(registry, key(site, "siteid"));
-            const QString name = trimmed_end(txt(site, "allomasnev"));
+            const QString name = text::rtrim(txt(site, "allomasnev"));
             if (cells.isEmpty()) {
                 log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve cella az állomáshoz!  Állomásnév= ") + name);
                 continue;
@@ -345,8 +340,8 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         run.boxes.append({QStringLiteral("Információ"), msg_waiver_needed, true});
         return run;
     }
-    if (request.wi_szurojelleg == 1 && trimmed_end(request.wi_partnerkod).isEmpty() &&
-        trimmed_end(request.wi_halozatkod).isEmpty() && trimmed_end(request.wi_okiratszam).isEmpty()) {
+    if (request.wi_szurojelleg == 1 && text::rtrim(request.wi_partnerkod).isEmpty() &&
+        text::rtrim(request.wi_halozatkod).isEmpty() && text::rtrim(request.wi_okiratszam).isEmpty()) {
         run.status = status_no_pattern;
         run.bell = true;
         return run;
@@ -390,6 +385,10 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         return run;
     }
     log.timed(QStringLiteral("- Saját adatbázis megnyitása."));
+    if (request.wi_szurojelleg == 1) {
+        const patterns p = run_patterns(request);
+        qev_adatellenorzes(registry, log, p.partnerkod, p.halozatkod, p.okiratszam, request.today);
+    }
     const QList<qint64> networks = selected_networks(registry, request);
 
     log.timed(QStringLiteral("- Kereszthivatkozási frekvencia táblázat feltöltése."));

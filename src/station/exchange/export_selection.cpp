@@ -2,6 +2,8 @@
 
 #include "station/exchange/xml_writer_rows.h"
 
+#include "platform/text/text.h"
+
 #include <algorithm>
 
 namespace qaltin::station::exchange {
@@ -9,14 +11,6 @@ namespace qaltin::station::exchange {
 using namespace writer_rows;
 
 namespace {
-
-QString trimmed_end(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
 
 QString number_text(double v, int width, int decimals_) { return QStringLiteral("%1").arg(v, width, 'f', decimals_); }
 
@@ -115,7 +109,7 @@ QVariant value_of(const selection_row& r, const QString& field)
 
 bool code_matches(const QString& code, const QString& pattern)
 {
-    return matches_from(trimmed_end(code), 0, trimmed_end(pattern), 0);
+    return matches_from(text::rtrim(code), 0, text::rtrim(pattern), 0);
 }
 
 const QList<selection_field>& selection_fields()
@@ -180,7 +174,7 @@ result<QList<selection_row>> fill_selection(const db::database& registry)
         r.halozatid = networks->value(3).toLongLong();
         r.halozatkod = networks->value(4).toString();
         r.okiratszam = networks->value(5).toString();
-        const QString alszolgalat = trimmed_end(networks->value(6).toString());
+        const QString alszolgalat = text::rtrim(networks->value(6).toString());
         r.okitip = (alszolgalat == QLatin1String("521") || alszolgalat == QLatin1String("529") ||
                     alszolgalat == QLatin1String("531"))
                        ? QStringLiteral("F")
@@ -193,7 +187,7 @@ result<QList<selection_row>> fill_selection(const db::database& registry)
         r.allomasnev = txt(site, "allomasnev");
         QStringList address;
         for (const char* f : {"varos", "utca", "hazszam"})
-            address.append(trimmed_end(txt(site, f)));
+            address.append(text::rtrim(txt(site, f)));
         r.cim = address.join(QStringLiteral(", "));
         r.adofr = number_text(num(freq, "afr"), 12, 6);
         r.vevofr = number_text(num(freq, "vfr"), 12, 6);

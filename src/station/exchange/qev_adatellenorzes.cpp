@@ -1,0 +1,206 @@
+#include "station/exchange/qev_adatellenorzes.h"
+
+#include "station/exchange/export_selection.h"
+#include "station/exchange/xml_writer_rows.h"
+
+#include "platform/text/text.h"
+
+#include <cmath>
+
+namespace qaltin::station::exchange {
+
+using namespace writer_rows;
+
+namespace {
+
+const QString name_tail = QStringLiteral("  Állomásnév= ");
+
+class report {
+public:
+    report(const db::database& db, exchange_log_sink& log, const QDate& today) : db_(db), log_(log), today_(today) {}
+
+    void station(const QVariantMap& site)
+    {
+        site_ = site;
+        name_ = text::rtrim(txt(site, "allomasnev"));
+        const QList<QVariantMap> cells =
+            rows(db_, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {key(site, "siteid")});
+        if (cells.isEmpty()) {
+            finding(QStringLiteral("Figyelem! Nincs rögzítve cella és frekvencia az állomáshoz!"));
+            return;
+        }
+        for (const QVariantMap& cell : cells) {
+            const QList<QVariantMap> freqs =
+                rows(db_, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {key(cell, "cellaid")});
+            if (freqs.isEmpty()) {
+                log_.detail(15, QStringLiteral("Figyelem! Nincs rögzítve frekvencia a cellához!  Állomás / Cella név= ") + name_ +
+                                    QStringLiteral(" / ") + text::rtrim(txt(cell, "cellanev")));
+                continue;
+            }
+            for (const QVariantMap& freq : freqs)
+                row_checks(cell, freq);
+        }
+    }
+
+private:
+    const db::database& db_;
+    exchange_log_sink& log_;
+    QDate today_;
+    QVariantMap site_;
+    QString name_;
+
+    // `text` carries everything up to the name's label.
+    void finding(const QString& text) { log_.detail(15, text + name_tail + name_); }
+
+    static bool outside(double v, double low, double high) { return v < low || v > high; }
+
+    qint64 points(const QString& table, const QString& key_field, qint64 id) const
+    {
+        auto q = db_.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, key_field), {id});
+        return q && q->next() ? q->value(0).toLongLong() : 0;
+    }
+    void filter_check(qint64 id, const QString& kind, int minimum)
+    {
+        const qint64 n = points(QStringLiteral("berszurokar"), QStringLiteral("szuroid"), id);
+        if (n == 0)
+            finding(QStringLiteral("Nem találom a berendezéshez tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
+        else if (n < minimum)
+            finding(QStringLiteral("Nincs megfelelő számú töréspont a berendezés ") + kind + QStringLiteral(" szűrőjében!"));
+    }
+    void pattern_check(qint64 id, const QString& kind, int minimum)
+    {
+        const qint64 n = points(QStringLiteral("antennairkar"), QStringLiteral("irkarid"), id);
+        if (n == 0)
+            finding(QStringLiteral("Nem találom az antennához tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
+        else if (n < minimum)
+            finding(QStringLiteral("Nincs megfelelő számú töréspont az antenna ") + kind + QStringLiteral(" karakterisztikájánál!"));
+    }
+
+    void row_checks(const QVariantMap& cell, const QVariantMap& freq)
+    {
+        const QVariantMap& s = site_;
+        const QDate ube = s.value(QStringLiteral("ubedate")).toDate();
+        if (!ube.isValid())
+            finding(QStringLiteral("Nincs adat! Nincs rögzítve az állomás üzembe helyezésének dátuma!"));
+        else if (ube.year() < 1990 || ube.year() > today_.year() + 1)
+            finding(QStringLiteral("Rossz adat! Helytelen üzembe helyezési dátum [1990,%1]!").arg(today_.year() + 1, 4, 10, QLatin1Char('0')));
+        const QString orszag = txt(s, "orszag").trimmed();
+        static const QStringList countries = {QStringLiteral("HNG"), QStringLiteral("AUT"), QStringLiteral("SVK"),
+                                              QStringLiteral("UKR"), QStringLiteral("ROU"), QStringLiteral("SRB"),
+                                              QStringLiteral("HRV"), QStringLiteral("SVN")};
+        if (orszag.isEmpty())
+            finding(QStringLiteral("Nincs adat! Nincs rögzítve az állomás telephelyének országa!"));
+        else if (!countries.contains(orszag))
+            finding(QStringLiteral("Rossz adat! Helytelen országjel a telephelynél!"));
+        if (outside(num(s, "eovx"), 25000, 380000))
+            finding(QStringLiteral("Rossz adat! Helytelen EOV X koordináta!"));
+        if (outside(num(s, "eovy"), 400000, 999000))
+            finding(QStringLiteral("Rossz adat! Helytelen EOV Y koordináta!"));
+        if (outside(num(s, "tfmag"), 40, 1100))
+            finding(QStringLiteral("Rossz adat! Helytelen tengerszint feletti magasság!"));
+        if (outside(num(s, "szolgsug"), 0.1, 100))
+            finding(QStringLiteral("Rossz adat! Helytelen összeköttetés távolság!"));
+        static const QStringList widths = {"1M75", "3M75", "7M00", "14M0", "27M5", "28M0", "29M6",
+                                           "29M7", "40M0", "55M0", "56M0", "50M0", "100M"};
+        if (!widths.contains(txt(s, "txadasmod").left(4)))
+            finding(QStringLiteral("Rossz adat! Helytelen sávszlesség az adásmódban!"));
+
+        const QVariantMap ber = keyed(db_, QStringLiteral("berendezes"), QStringLiteral("berid"), key(s, "berid"));
+        if (ber.isEmpty()) {
+            finding(QStringLiteral("Nincs adat! Nincs rögzítve a berendezés!"));
+        } else {
+            if (txt(ber, "gyarto").trimmed().isEmpty())
+                finding(QStringLiteral("Nincs adat! Nincs kitöltve a berendezés gyártója!"));
+            if (txt(ber, "tipus").trimmed().isEmpty())
+                finding(QStringLiteral("Nincs adat! Nincs kitöltve a berendezés típusa!"));
+            if (outside(num(ber, "rxzajtenyezo"), 1, 15))
+                finding(QStringLiteral("Helytelenül kitötltött vevő zajtényező!"));
+            if (key(ber, "szuroid_tx") < 1)
+                finding(QStringLiteral("Nincs megadva az adó szűrőjének átvitele!"));
+            else
+                filter_check(key(ber, "szuroid_tx"), QStringLiteral("Tx"), 4);
+            if (key(ber, "szuroid_rx") < 1)
+                finding(QStringLiteral("Nincs megadva a vevő szűrőjének átvitele!"));
+            else
+                filter_check(key(ber, "szuroid_rx"), QStringLiteral("Rx"), 4);
+        }
+        if (num(freq, "afr") > 0 && num(freq, "txsavsz") < 1000)
+            finding(QStringLiteral("Rossz adat! Helytelen adófrekvencia sávszélessége!"));
+        if (num(freq, "vfr") > 0 && num(freq, "rxsavsz") < 1000)
+            finding(QStringLiteral("Rossz adat! Helytelen vevőfrekvencia sávszélessége!"));
+        if (num(cell, "erp") < 10)
+            finding(QStringLiteral("Gyanús adat! Túl alacsony ERP adat!"));
+        link_geometry(cell);
+        const QString polar = txt(cell, "polar").trimmed();
+        if (polar != QLatin1String("H") && polar != QLatin1String("V"))
+            finding(QStringLiteral("Rossz adat! Helytelnül kitöltött polarizáció!"));
+        if (num(cell, "hant") > 200)
+            finding(QStringLiteral("Rossz adat! Túl nagynak tűnik az antenna telepítési magassága !"));
+
+        const QVariantMap ant = keyed(db_, QStringLiteral("antenna"), QStringLiteral("antid"), key(cell, "antid"));
+        if (ant.isEmpty()) {
+            finding(QStringLiteral("Nincs antenna! Nincsenek kitöltve az antenna jellemzők!"));
+            return;
+        }
+        if (txt(ant, "gyarto").trimmed().isEmpty())
+            finding(QStringLiteral("Nincs adat! Nincs kitöltve az antenna gyártója!"));
+        if (txt(ant, "nev").trimmed().isEmpty())
+            finding(QStringLiteral("Nincs adat! Nincs kitöltve az antenna neve!"));
+        if (outside(num(ant, "nyereseg"), 2, 50))
+            finding(QStringLiteral("Gyanús az antenna nyeresége!"));
+        if (key(ant, "irkarid_hor") < 1 && key(ant, "irkarid_ver") < 1)
+            finding(QStringLiteral("Nincs megadva sem vízszintes, sem függőleges antenna iránykarakterisztika!"));
+        else if (key(ant, "irkarid_hor") > 0)
+            pattern_check(key(ant, "irkarid_hor"), QStringLiteral("Hor"), 11);
+        else
+            pattern_check(key(ant, "irkarid_ver"), QStringLiteral("Ver"), 11);
+        if (key(ant, "irkarid_cross") > 0)
+            pattern_check(key(ant, "irkarid_cross"), QStringLiteral("Cross"), 6);
+        else
+            finding(QStringLiteral("Nincs megadva az antenna keresztpolarizációs iránykarakterisztikája!"));
+    }
+
+    void link_geometry(const QVariantMap& cell)
+    {
+        const qint64 siteid = key(site_, "siteid");
+        QVariantMap link = row(db_, QStringLiteral("SELECT ellensiteid FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid LIMIT 1"), {siteid});
+        qint64 counter = key(link, "ellensiteid");
+        if (link.isEmpty()) {
+            link = row(db_, QStringLiteral("SELECT siteid FROM sitekapcsolat WHERE ellensiteid = ? ORDER BY rowid LIMIT 1"), {siteid});
+            counter = key(link, "siteid");
+        }
+        const QVariantMap other =
+            counter > 0 ? row(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter})
+                        : QVariantMap{};
+        if (other.isEmpty()) {
+            finding(QStringLiteral("Nincs rögzítve az állomás kapcsolat!"));
+            return;
+        }
+        if (std::fmod(std::fabs(num(cell, "azimut") - num(other, "azimut")), 180.0) > 0.5)
+            finding(QStringLiteral("Helytelen azimut az állomás kapcsolat alapján!"));
+        if (std::fabs(num(cell, "elevacio") + num(other, "elevacio")) > 0.3)
+            finding(QStringLiteral("Helytelen eleváció az állomás kapcsolat alapján!"));
+    }
+};
+
+}  // namespace
+
+void qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, const QString& partnerkod,
+                        const QString& halozatkod, const QString& okiratszam, const QDate& today)
+{
+    log.timed(QStringLiteral("- Adatellenőrés."));
+    report r(registry, log, today);
+    const QList<QVariantMap> nets = rows(
+        registry, QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.szolgalat, p.partnerkod FROM halozat h "
+                                 "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY h.halozatid"));
+    for (const QVariantMap& net : nets) {
+        if (txt(net, "szolgalat").trimmed().toInt() != 2 || !code_matches(txt(net, "halozatkod"), halozatkod) ||
+            !code_matches(txt(net, "okiratszam"), okiratszam) || !code_matches(txt(net, "partnerkod"), partnerkod))
+            continue;
+        for (const QVariantMap& site :
+             rows(registry, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {key(net, "halozatid")}))
+            r.station(site);
+    }
+}
+
+}  // namespace qaltin::station::exchange

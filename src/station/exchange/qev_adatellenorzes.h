@@ -1,0 +1,21 @@
+#pragma once
+// `qev_adatellenorzes`: the plausibility report of the fixed-service (microwave) networks
+// chosen by the three code patterns, written into the exchange event log before the export
+// writes anything. Every finding is one line: 15 blanks, the text and the station's name.
+// The report changes nothing and stops nothing.
+
+#include "station/exchange/event_log.h"
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QString>
+
+namespace qaltin::station::exchange {
+
+// The patterns are those of the export ("*" for an empty one); today gives the latest
+// commissioning year allowed (this year plus one).
+void qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, const QString& partnerkod,
+                        const QString& halozatkod, const QString& okiratszam, const QDate& today = QDate::currentDate());
+
+}  // namespace qaltin::station::exchange
