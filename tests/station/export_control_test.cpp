@@ -191,6 +191,27 @@ TEST_F(ExportControl, one_file_per_network_each_complete_and_valid)
     EXPECT_TRUE(log_text().contains("- Adatellenőrés.\r\n"));  // the code patterns bring the plausibility report
 }
 
+TEST_F(ExportControl, a_file_past_the_size_limit_hands_the_next_network_a_new_file)
+{
+    // Each network's comment makes about 1.1 MB: the second one carries the file past
+    // 2 × 1,024,000 bytes and stays in it, the third starts the next file.
+    const QString comment(1100000, QLatin1Char('x'));
+    for (const char* code : {"N1", "N2", "N3"}) {
+        const qint64 h = network(pa, code);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE halozat SET appmegj = ? WHERE halozatid = ?"), {comment, h}));
+        station(h, "0001", {{450.1, 460.1}});
+    }
+    export_request r = request();
+    r.cb_fileper_size = true;
+    r.sp_size = 2;
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    ASSERT_TRUE(run.ok) << log_text().toStdString();
+    EXPECT_EQ(run.files, (QStringList{root + "out.xml", root + "out_000003.xml"}));
+    EXPECT_TRUE(log_text().contains("- Új xml file megnyitása a méret határ átlépése miatt.  File:" + root + "out_000003.xml"));
+    for (const QString& f : run.files)
+        expect_valid(f);
+}
+
 TEST_F(ExportControl, renewal_and_cancellation_windows)
 {
     struct {
