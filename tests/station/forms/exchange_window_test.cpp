@@ -9,11 +9,14 @@
 #include "platform/message.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -72,6 +75,12 @@ TEST_F(ExchangeWindowForm, opening_codes_tick_the_rows_and_the_export_writes_the
 
     w.rb_multi->click();
     EXPECT_FALSE(w.pb_export_xml->isEnabled());
+    w.xmlfile_multi->setPlainText(QStringLiteral("  nincs.xml  \n\n"));
+    QFocusEvent leave(QEvent::FocusOut);
+    QCoreApplication::sendEvent(w.xmlfile_multi, &leave);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Nem található az alábbi file:\r\nnincs.xml\r\nKérlek ellenőrizd az útvonalat és a nevet!");
+    messages.clear();
     w.rb_single->click();
     EXPECT_TRUE(w.pb_export_xml->isEnabled());
 

@@ -189,6 +189,7 @@ QWidget* qev_xmladatcsere2::import_page()
     g->setColumnStretch(2, 1);
     g->setRowStretch(2, 1);
     connect(mode, &QButtonGroup::idClicked, this, [this] { apply_input_mode(); });
+    xmlfile_multi->installEventFilter(this);
     connect(xmlfile, &QLineEdit::editingFinished, this, [this] {
         if (xmlfile->text().trimmed().isEmpty())
             return;
@@ -379,6 +380,19 @@ QWidget* qev_xmladatcsere2::conversion_page()
     g->addWidget(new QLineEdit(oenv_.urhdir, page), 1, 1, 1, 2);
     g->setRowStretch(2, 1);
     return page;
+}
+
+bool qev_xmladatcsere2::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving a list that is not empty names its first problem; the text stays as typed.
+    if (watched == xmlfile_multi && event->type() == QEvent::FocusOut && !xmlfile_multi->toPlainText().trimmed().isEmpty()) {
+        const QString problem = file_list_problem(xmlfile_multi->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        if (problem == msg_empty_file_list)
+            ui::message(problem, ui::msg_warning, QStringLiteral("Paraméter probléma"));
+        else if (!problem.isEmpty())
+            ui::message(problem, ui::msg_stop);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void qev_xmladatcsere2::fill_grid()

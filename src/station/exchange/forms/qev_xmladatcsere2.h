@@ -79,6 +79,9 @@ public:
     // `sync_sqlpho_tabla` from the pattern fields.
     void sync_patterns();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     shell::radiokornyezet oenv_;
     shell::dolgozo worker_;
