@@ -54,26 +54,28 @@ private:
 
     static bool outside(double v, double low, double high) { return v < low || v > high; }
 
-    qint64 points(const QString& table, const QString& key_field, qint64 id) const
+    // The points of a filter curve or a pattern: none, or fewer than the minimum.
+    void count_check(const QString& table, const QString& key_field, qint64 id, int minimum, const QString& missing,
+                     const QString& too_few)
     {
         auto q = db_.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, key_field), {id});
-        return q && q->next() ? q->value(0).toLongLong() : 0;
+        const qint64 n = q && q->next() ? q->value(0).toLongLong() : 0;
+        if (n == 0)
+            finding(missing);
+        else if (n < minimum)
+            finding(too_few);
     }
     void filter_check(qint64 id, const QString& kind, int minimum)
     {
-        const qint64 n = points(QStringLiteral("berszurokar"), QStringLiteral("szuroid"), id);
-        if (n == 0)
-            finding(QStringLiteral("Nem találom a berendezéshez tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
-        else if (n < minimum)
-            finding(QStringLiteral("Nincs megfelelő számú töréspont a berendezés ") + kind + QStringLiteral(" szűrőjében!"));
+        count_check(QStringLiteral("berszurokar"), QStringLiteral("szuroid"), id, minimum,
+                    QStringLiteral("Nem találom a berendezéshez tartozó ") + kind + QStringLiteral(" karakterisztikát!"),
+                    QStringLiteral("Nincs megfelelő számú töréspont a berendezés ") + kind + QStringLiteral(" szűrőjében!"));
     }
     void pattern_check(qint64 id, const QString& kind, int minimum)
     {
-        const qint64 n = points(QStringLiteral("antennairkar"), QStringLiteral("irkarid"), id);
-        if (n == 0)
-            finding(QStringLiteral("Nem találom az antennához tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
-        else if (n < minimum)
-            finding(QStringLiteral("Nincs megfelelő számú töréspont az antenna ") + kind + QStringLiteral(" karakterisztikájánál!"));
+        count_check(QStringLiteral("antennairkar"), QStringLiteral("irkarid"), id, minimum,
+                    QStringLiteral("Nem találom az antennához tartozó ") + kind + QStringLiteral(" karakterisztikát!"),
+                    QStringLiteral("Nincs megfelelő számú töréspont az antenna ") + kind + QStringLiteral(" karakterisztikájánál!"));
     }
 
     void row_checks(const QVariantMap& cell, const QVariantMap& freq)
