@@ -90,6 +90,9 @@ struct qav_list_def {
     // that paints a row (both empty for the other lists).
     QString tick_field;
     QString mark_field;
+    // A list always in its initial order shows no search box and ignores header clicks.
+    bool searchable = true;
+    bool sortable = true;
 };
 
 class qav_list {

@@ -2,6 +2,7 @@
 
 #include "postal/base/forms/qav_ceg_forms.h"
 #include "postal/base/forms/qav_irszam_forms.h"
+#include "postal/base/forms/qav_telcsop_forms.h"
 
 namespace qaltin::postal {
 
@@ -9,6 +10,7 @@ void register_forms()
 {
     register_ceg_forms();
     register_irszam_forms();
+    register_telcsop_forms();
 }
 
 }  // namespace qaltin::postal

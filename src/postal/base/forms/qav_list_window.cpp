@@ -256,6 +256,9 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     if (d.edit_form.isEmpty()) {
         pb_new_->setEnabled(false);
     }
+    if (!d.searchable)
+        for (QWidget* w : std::initializer_list<QWidget*>{lb_search, searchstring_, cb_casesensitive_})
+            w->hide();
     // A list without a delete routine offers no deletion.
     if (!d.delete_row)
         pb_del_->hide();
@@ -336,7 +339,7 @@ void qav_list_window::show_current()
 void qav_list_window::tabla_header_mousedown(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const auto& columns = list_->def().columns;
-    if (column < 0 || column >= columns.size())
+    if (column < 0 || column >= columns.size() || !list_->def().sortable)
         return;
     const auto answer = list_->header_click(columns[column].field, button, modifiers);
     if (answer.key_changed)
