@@ -48,9 +48,9 @@ void set_default_provider(shell::radiokornyezet& env, int cegid, const int* flag
     env.qav_defszolgaltatoceg_jel_epsznh = flags[2];
 }
 
-// The default provider goes into the window's environment and the running one; the setup
-// keeps its id (the running setup's, or the window's own when it runs alone).
-void choose_default_provider(shell::radiokornyezet& own, int cegid, const int* flags)
+}  // namespace
+
+void qav_choose_default_provider(shell::radiokornyezet& own, int cegid, const int* flags)
 {
     set_default_provider(own, cegid, flags);
     if (shell::radiokornyezet* run = running_env()) {
@@ -60,8 +60,6 @@ void choose_default_provider(shell::radiokornyezet& own, int cegid, const int* f
         own.save_qav_defszolgaltatocegid();
     }
 }
-
-}  // namespace
 
 const QList<qav_category>& qav_categories()
 {
@@ -279,7 +277,7 @@ std::optional<QList<qav_category>> qav_ceg_edit_logic::categories_to_delete(cons
 void qav_ceg_edit_logic::take_as_default(bool store)
 {
     if (store) {
-        choose_default_provider(env_, oceg.cegid, oceg.jel);
+        qav_choose_default_provider(env_, oceg.cegid, oceg.jel);
         return;
     }
     // The default provider's flags change in memory at once (the menu follows them); they are
@@ -501,7 +499,7 @@ bool qav_defszolgceg_logic::kijeloles(int cegid)
             q && q->next())
             for (int i = 0; i < 3; ++i)
                 flags[i] = q->value(i).toInt();
-    choose_default_provider(env_, cegid, flags);
+    qav_choose_default_provider(env_, cegid, flags);
     return true;
 }
 

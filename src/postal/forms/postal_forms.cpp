@@ -3,6 +3,7 @@
 #include "postal/base/forms/qav_ceg_forms.h"
 #include "postal/base/forms/qav_irszam_forms.h"
 #include "postal/base/forms/qav_telcsop_forms.h"
+#include "postal/base/forms/qav_wizard_forms.h"
 
 namespace qaltin::postal {
 
@@ -11,6 +12,7 @@ void register_forms()
     register_ceg_forms();
     register_irszam_forms();
     register_telcsop_forms();
+    register_wizard_forms();
 }
 
 }  // namespace qaltin::postal
