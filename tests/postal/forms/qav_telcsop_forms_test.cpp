@@ -1,0 +1,141 @@
+// The settlement-group windows and the postal wizard as a person uses them: a new group
+// filled through the pick list and shown as the list's current row, a delete from the list,
+// the wizard's groups, counters and colours, its recount after a list closed, and Esc.
+
+#include "../qav_list_support.h"
+#include "qav_form_support.h"
+
+#include "postal/base/forms/qav_telcsop_forms.h"
+#include "postal/base/forms/qav_wizard_forms.h"
+#include "postal/forms/postal_forms.h"
+
+#include "shell/form_registry.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+using qaltin::testing::qav_program;
+using qaltin::testing::when_modal;
+
+namespace {
+
+struct forms : qav_program {
+    qint64 ceg = company(QStringLiteral("Posta Kft."), 1, 0, 1, 0);
+    qint64 pc1 = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"id_megye", 20}});
+    qint64 pc2 = put("irszam", {{"irszam", "6721"}, {"varos", QStringLiteral("Szeged")}, {"id_megye", 20}});
+    forms()
+    {
+        register_forms();
+        ctx.radioenv.qav_defszolgaltatocegid = int(ceg);
+        ctx.radioenv.qav_defszolgaltatoceg_jel_epszh = 1;
+    }
+};
+
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+TEST(qav_telcsopdef_list_window, a_new_group_and_its_delete)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    qav_telcsopdef_list_window w(int(t.ceg), QStringLiteral("Posta Kft."));
+    ASSERT_FALSE(w.kileptetes());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Definiált településcsoportok megtekintése, karbantartása"));
+    EXPECT_EQ(child<QLineEdit>(&w, "tb_cegnev")->text(), QStringLiteral("Posta Kft."));
+    EXPECT_TRUE(child<QLineEdit>(&w, "searchstring")->isHidden());
+    EXPECT_EQ(w.model()->rowCount(), 0);
+
+    when_modal([&t, &rec](QWidget* m) {
+        auto* edit = static_cast<qav_telcsopdef_edit*>(m);
+        edit->pick = [&t](QList<int>& ids) {
+            EXPECT_EQ(ids, QList<int>{0});
+            ids = {int(t.pc2), int(t.pc1)};
+            return 2;
+        };
+        child<QLineEdit>(m, "tb_telcsopnev")->setText(QStringLiteral("Szeged"));
+        child<QPushButton>(m, "pb_ok")->click();
+        EXPECT_TRUE(rec.saw(QStringLiteral("Legalább egy irányítószámot ki kell jelölni a csoporthoz!")));
+        EXPECT_TRUE(m->isVisible());
+        child<QPushButton>(m, "pb_lista")->click();
+        EXPECT_EQ(edit->members()->rowCount(), 2);
+        EXPECT_EQ(edit->members()->item(0, 1)->text(), QStringLiteral("6721"));
+        child<QLineEdit>(m, "tb_telcsopnev")->setText(QStringLiteral(" Szeged "));
+        child<QPushButton>(m, "pb_ok")->click();
+    });
+    w.new_record();
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.list().current_values().value(QStringLiteral("telcsopnev")).toString().trimmed(), QStringLiteral("Szeged"));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop_irszam")), 2);
+
+    EXPECT_TRUE(w.delete_currentrecord());
+    EXPECT_EQ(w.model()->rowCount(), 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop_irszam")), 0);
+    EXPECT_FALSE(w.delete_currentrecord());
+    EXPECT_TRUE(rec.saw(QStringLiteral("Előbb ki kell jelölni a törlendő sort!")));
+}
+
+TEST(qav_telcsopdef_list_window, an_unknown_provider_is_told_and_nothing_opens)
+{
+    forms t;
+    ui::message_recorder rec;
+    qav_telcsopdef_list_run(4711, nullptr);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().title, QStringLiteral("Probléma"));
+}
+
+TEST(qav_wizard_window, counters_recount_after_a_list_and_esc_switches_off)
+{
+    forms t;
+    t.ctx.radioenv.qav_wizard_onoff = 1;
+    t.ctx.radioenv.inic_save();
+    auto* w = qav_wizard_show(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->objectName(), QStringLiteral("f_qav_wizard"));
+    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Qavlendor Varázsló   /Dbc: ")));
+    EXPECT_TRUE(w->group("cont_ceg")->isHidden());
+    EXPECT_FALSE(w->group("cont_telcsop")->isHidden());
+    EXPECT_FALSE(w->group("cont_hal_epszh")->isHidden());
+    EXPECT_TRUE(w->group("cont_hal_epsz")->isHidden());
+    EXPECT_EQ(w->group("cont_telcsop")->y(), 5);
+    EXPECT_GT(w->close_button()->y(), w->group("cont_ar")->geometry().bottom());
+    // The settlement groups' list is registered, the served-area list is not yet.
+    EXPECT_TRUE(child<QPushButton>(w->group("cont_telcsop"), "pb_telcsop")->isEnabled());
+    EXPECT_EQ(shell::form_registry::instance().has(QStringLiteral("qav_hal_levelgyujto_list")),
+              child<QPushButton>(w->group("cont_hal_epszh"), "pb_levelgyujto")->isEnabled());
+
+    QLineEdit* counter = w->counter("levelgyujto_2");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->text(), QStringLiteral("0"));
+    EXPECT_EQ(counter->palette().color(QPalette::Base), QColor(255, 255, 128));
+    // A list created a header and an element and closed.
+    const qint64 h = t.put("halozat", {{"id_ceg", t.ceg}, {"kod_hsztip", "2"}, {"kod_heltip", "5"}});
+    t.put("hal_levelgyujto", {{"id_halozat", h}});
+    t.ctx.radioenv.qav_wizard_needdatarefresh = true;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &activate);
+    EXPECT_EQ(counter->text(), QStringLiteral("1"));
+    EXPECT_EQ(counter->palette().color(QPalette::Base), QColor(192, 254, 184));
+    EXPECT_FALSE(t.ctx.radioenv.qav_wizard_needdatarefresh);
+    EXPECT_EQ(qav_wizard_show(nullptr), w) << "at most one wizard";
+
+    QTest::keyClick(w, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(t.ctx.radioenv.qav_wizard_onoff, -1);
+    shell::radiokornyezet stored;
+    stored.read_from_mem(&t.ctx.radioenv);
+    stored.inic_load();
+    EXPECT_EQ(stored.qav_wizard_onoff, -1);
+}
+
+}  // namespace
