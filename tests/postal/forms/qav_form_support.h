@@ -3,6 +3,7 @@
 // presses on a grid's header.
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -26,6 +27,17 @@ inline void when_modal(const std::function<void(QWidget*)>& act)
         });
         poll->start(10);
     });
+}
+
+// With QALTIN_SCREENSHOT_DIR set, the window is saved there as a picture.
+inline void picture(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w->show();
+    QApplication::processEvents();
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 inline void click_header(QTableView* grid, int column, Qt::MouseButton button, Qt::KeyboardModifiers mods = Qt::NoModifier)

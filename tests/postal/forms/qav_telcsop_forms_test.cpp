@@ -20,6 +20,7 @@
 
 using namespace qaltin;
 using namespace qaltin::postal;
+using qaltin::testing::picture;
 using qaltin::testing::qav_program;
 using qaltin::testing::when_modal;
 
@@ -70,6 +71,7 @@ TEST(qav_telcsopdef_list_window, a_new_group_and_its_delete)
         child<QPushButton>(m, "pb_lista")->click();
         EXPECT_EQ(edit->members()->rowCount(), 2);
         EXPECT_EQ(edit->members()->item(0, 1)->text(), QStringLiteral("6721"));
+        picture(m, QStringLiteral("qav_telcsopdef_edit"));
         child<QLineEdit>(m, "tb_telcsopnev")->setText(QStringLiteral(" Szeged "));
         child<QPushButton>(m, "pb_ok")->click();
     });
@@ -77,6 +79,7 @@ TEST(qav_telcsopdef_list_window, a_new_group_and_its_delete)
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(w.list().current_values().value(QStringLiteral("telcsopnev")).toString().trimmed(), QStringLiteral("Szeged"));
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop_irszam")), 2);
+    picture(&w, QStringLiteral("qav_telcsopdef_list"));
 
     EXPECT_TRUE(w.delete_currentrecord());
     EXPECT_EQ(w.model()->rowCount(), 0);
@@ -126,6 +129,7 @@ TEST(qav_wizard_window, counters_recount_after_a_list_and_esc_switches_off)
     QApplication::sendEvent(w, &activate);
     EXPECT_EQ(counter->text(), QStringLiteral("1"));
     EXPECT_EQ(counter->palette().color(QPalette::Base), QColor(192, 254, 184));
+    picture(w, QStringLiteral("qav_wizard"));
     EXPECT_FALSE(t.ctx.radioenv.qav_wizard_needdatarefresh);
     EXPECT_EQ(qav_wizard_show(nullptr), w) << "at most one wizard";
 

@@ -19,7 +19,7 @@ namespace qaltin::postal {
 namespace {
 
 constexpr int group_left = 5;
-constexpr int group_width = 620;
+constexpr int group_width = 720;
 
 }  // namespace
 
@@ -50,7 +50,7 @@ qav_wizard_window::qav_wizard_window(QWidget* parent) : QDialog(parent)
             auto* pb = new QPushButton(k.button, box);
             pb->setObjectName(QStringLiteral("pb_") + k.stem);
             pb->setAutoDefault(false);
-            pb->setMinimumWidth(330);
+            pb->setMinimumWidth(std::max(330, pb->sizeHint().width()));
             pb->setEnabled(registry.has(k.form));
             grid->addWidget(pb, row, 0);
             connect(pb, &QPushButton::clicked, this, [this, &g, form = k.form] {
