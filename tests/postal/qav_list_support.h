@@ -35,6 +35,14 @@ struct qav_program : qav_start_dir {
     {
         return put("ceg", {{"cegnev", name}, {"quva_cegid", quva}, {"jel_epsz", epsz}, {"jel_epszh", epszh}, {"jel_epsznh", epsznh}});
     }
+    // The setup as stored on disk.
+    shell::radiokornyezet stored() const
+    {
+        shell::radiokornyezet env;
+        env.read_from_mem(&ctx.radioenv);
+        env.inic_load();
+        return env;
+    }
     qint64 count(const QString& sql, const QVariantList& binds = {}) const
     {
         auto q = db.exec(sql, binds);

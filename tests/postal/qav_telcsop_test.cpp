@@ -270,3 +270,40 @@ TEST(qav_telcsopdef_list, the_providers_groups_by_name)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(qav_hal_telepules_varosresz_edit, writes_the_part_and_refuses_a_failing_write)
+{
+    groups t;
+    const qint64 first = t.put("hal_telepules", {{"id_irszam", t.pc2}});
+    const qint64 row = t.put("hal_telepules", {{"id_irszam", t.pc1}, {"varosresz", QStringLiteral("Alsóváros")}});
+    qav_hal_telepules_varosresz_logic e(t.ctx.radioenv, t.ctx.cur_user);
+    ASSERT_TRUE(e.open(QStringLiteral("ModRec"), int(row)));
+    EXPECT_EQ(e.irszam, QStringLiteral("6720"));
+    EXPECT_EQ(e.varosresz, QStringLiteral("Alsóváros"));
+    e.varosresz = QStringLiteral("Újszeged");
+    ASSERT_TRUE(e.save());
+    EXPECT_EQ(e.win_return(), row);
+    EXPECT_EQ(qaltin::testing::qav_value(t.qav_file(), QStringLiteral("SELECT varosresz FROM hal_telepules WHERE id = ?"), {row}),
+              QStringLiteral("Újszeged"));
+
+    // A vanished row: the first one is shown, said once.
+    ui::message_recorder rec;
+    qav_hal_telepules_varosresz_logic gone(t.ctx.radioenv, t.ctx.cur_user);
+    ASSERT_TRUE(gone.open(QStringLiteral("ModRec"), 4711));
+    EXPECT_EQ(gone.row_id(), first);
+    EXPECT_EQ(rec.messages().size(), 1);
+
+    t.db.exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON hal_telepules BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    qav_hal_telepules_varosresz_logic failing(t.ctx.radioenv, t.ctx.cur_user);
+    ASSERT_TRUE(failing.open(QStringLiteral("ModRec"), int(row)));
+    failing.varosresz = QStringLiteral("Más");
+    EXPECT_FALSE(failing.save());
+    EXPECT_EQ(failing.win_return(), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült menteni a település részt!")));
+    EXPECT_EQ(qaltin::testing::qav_value(t.qav_file(), QStringLiteral("SELECT varosresz FROM hal_telepules WHERE id = ?"), {row}),
+              QStringLiteral("Újszeged"));
+}
+
+}  // namespace

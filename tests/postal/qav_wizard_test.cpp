@@ -138,10 +138,7 @@ TEST(qav_wizard, a_vanished_default_provider_is_reset_and_stored)
         EXPECT_EQ(w.env().qav_defszolgaltatoceg_jel_epszh, 0);
         EXPECT_EQ(t.ctx.radioenv.qav_defszolgaltatocegid, 0);
         EXPECT_EQ(w.count("cegadatok"), 0);
-        shell::radiokornyezet stored;
-        stored.read_from_mem(&t.ctx.radioenv);
-        stored.inic_load();
-        EXPECT_EQ(stored.qav_defszolgaltatocegid, 0);
+        EXPECT_EQ(t.stored().qav_defszolgaltatocegid, 0);
     }
 }
 
@@ -154,10 +151,7 @@ TEST(qav_wizard, switching_off_stores_minus_one)
     ASSERT_TRUE(w.open());
     w.switch_off();
     EXPECT_EQ(t.ctx.radioenv.qav_wizard_onoff, -1);
-    shell::radiokornyezet stored;
-    stored.read_from_mem(&t.ctx.radioenv);
-    stored.inic_load();
-    EXPECT_EQ(stored.qav_wizard_onoff, -1);
+    EXPECT_EQ(t.stored().qav_wizard_onoff, -1);
 }
 
 }  // namespace

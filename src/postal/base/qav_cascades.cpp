@@ -281,21 +281,25 @@ QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QSt
     return report;
 }
 
+std::optional<db::database> qav_open_for_delete(const QString& data_dir)
+{
+    const QString file = db::container_path(shell::resolve_dir(QString(), data_dir), QStringLiteral("quva_qav"));
+    if (QFileInfo::exists(file))
+        if (auto db = db::database::open(file, db::database::mode::existing))
+            return *db;
+    ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), 6000, true);
+    return std::nullopt;
+}
+
 int c_del_qav_ceg_szolgaltato(const QString& data_dir, int cegid)
 {
     if (cegid < 1) {
         ui::status(QStringLiteral("Nem adta meg a hívó a törlendő cég egyedi azonosítóját!"), 2000, true);
         return -1;
     }
-    // The database of the directory: the connection of the open one, or one of this routine's
-    // own that closes when it returns.
-    const QString file = db::container_path(shell::resolve_dir(QString(), data_dir), QStringLiteral("quva_qav"));
-    auto opened = QFileInfo::exists(file) ? db::database::open(file, db::database::mode::existing)
-                                          : result<db::database>::failure(QString());
-    if (!opened) {
-        ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), 6000, true);
+    const auto opened = qav_open_for_delete(data_dir);
+    if (!opened)
         return -2;
-    }
     const db::database& db = *opened;
     const QStringList price_tables = {QStringLiteral("ar_termek"),       QStringLiteral("ar_szolgar"),
                                       QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_szolgar_km"),

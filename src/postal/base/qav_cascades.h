@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qaltin::postal {
 
 // Sets each company's flags (`jel_epsz`, `jel_epszh`, `jel_epsznh`: categories '1', '2', '3')
@@ -38,5 +40,10 @@ QString dbc_qav_del_ceg_szolgkat_hal(const shell::radiokornyezet* env, const QSt
 // be opened or a delete failed; -23 the same for a price or zone table. Nothing is deleted
 // unless everything is.
 int c_del_qav_ceg_szolgaltato(const QString& data_dir, int cegid);
+
+// The postal database of a data directory on a delete routine's own connection (the database
+// stays open or closed in the program as it was); nothing, with the status text, when it
+// cannot be opened.
+std::optional<db::database> qav_open_for_delete(const QString& data_dir);
 
 }  // namespace qaltin::postal

@@ -1,5 +1,6 @@
 #include "postal/base/qav_telcsop.h"
 
+#include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
 
 #include "shell/app_context.h"
@@ -141,14 +142,9 @@ int c_del_telcsopdef(const QString& data_dir, int telcsopid)
         ui::status(QStringLiteral("Nem adta meg a hívó a törlendő csoport egyedi azonosítóját!"), 2000, true);
         return -1;
     }
-    // A connection of this routine's own: the database stays open or closed as it was.
-    const QString file = db::container_path(shell::resolve_dir(QString(), data_dir), QStringLiteral("quva_qav"));
-    auto opened = QFileInfo::exists(file) ? db::database::open(file, db::database::mode::existing)
-                                          : result<db::database>::failure(QString());
-    if (!opened) {
-        ui::status(QStringLiteral("Nem tudtam megnyitni a törléshez az adatbázist!"), 6000, true);
+    const auto opened = qav_open_for_delete(data_dir);
+    if (!opened)
         return -2;
-    }
     const db::database& db = *opened;
     for (const char* t : {"hal_telepules", "telcsop", "telcsop_irszam"})
         if (!db.table_exists(QString::fromLatin1(t))) {

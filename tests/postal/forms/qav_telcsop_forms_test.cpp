@@ -136,10 +136,7 @@ TEST(qav_wizard_window, counters_recount_after_a_list_and_esc_switches_off)
     QTest::keyClick(w, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(t.ctx.radioenv.qav_wizard_onoff, -1);
-    shell::radiokornyezet stored;
-    stored.read_from_mem(&t.ctx.radioenv);
-    stored.inic_load();
-    EXPECT_EQ(stored.qav_wizard_onoff, -1);
+    EXPECT_EQ(t.stored().qav_wizard_onoff, -1);
 }
 
 }  // namespace
