@@ -4,6 +4,7 @@
 #include "station/registry/forms/frequency_page.h"
 #include "station/registry/forms/sheet_models.h"
 #include "station/antenna/forms/antenna_forms.h"
+#include "station/picklists/halozatsite_list.h"
 #include "station/registry/page_visibility.h"
 #include "station/rules/registry_rules.h"
 
@@ -633,7 +634,8 @@ void cell_page::copy_or_move(bool move)
         return;
     const qint64 chosen = station_chooser_ ? station_chooser_(QStringLiteral("All"))
                                            : shell::form_registry::instance()
-                                                 .call(QStringLiteral("qev_halozatsite_valasztolista"), window(), {QStringLiteral("All")})
+                                                 .call(QStringLiteral("qev_halozatsite_valasztolista"), window(),
+                                                       picklists::halozatsite_call::of(sheet_, QStringLiteral("All")).args())
                                                  .value_or(QVariant(-1))
                                                  .toLongLong();
     if (chosen < 1) {
