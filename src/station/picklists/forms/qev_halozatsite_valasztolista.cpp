@@ -63,7 +63,7 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
     setMinimumSize(790, 380);
 
     auto db = db::database::open(call.container, db::database::mode::existing);
-    auto rows = db ? read_halozatsite_rows(*db, call.mode) : result<QList<halozatsite_row>>::failure(db.error());
+    auto rows = db ? read_halozatsite_rows(*db, call.mode) : qaltin::result<QList<halozatsite_row>>::failure(db.error());
     if (!rows) {
         ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return;
