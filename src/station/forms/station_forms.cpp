@@ -5,6 +5,7 @@
 #include "station/exports/forms/export_forms.h"
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
+#include "station/picklists/forms/qev_premarker.h"
 #include "station/picklists/forms/qev_valasztolista.h"
 #include "station/registers/forms/berendezes_form.h"
 #include "station/registers/forms/register_forms.h"
@@ -19,6 +20,7 @@ void register_forms()
     // The registry's own pick lists take the plain list's place.
     picklists::register_pick_lists();
     picklists::register_halozatsite_list();
+    picklists::register_premarker();
     register_report_forms();
     register_antenna_forms();
     registry::register_registry_forms();

@@ -266,11 +266,53 @@ search_result info_allomasnev(const registry_sheet& sheet, const QString& patter
 
 // ---- deletion
 
+namespace {
+
+std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, bool ask);
+std::optional<sheet_target> remove_station(registry_sheet& sheet, qint64 id, bool ask);
+
+}  // namespace
+
 std::optional<sheet_target> delete_network(registry_sheet& sheet, const shell::dolgozo& worker)
 {
     if (refuse_without_right(worker))
         return std::nullopt;
-    const qint64 id = id_of(sheet.ohalozat, "halozatid");
+    return remove_network(sheet, id_of(sheet.ohalozat, "halozatid"), true);
+}
+
+std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::dolgozo& worker)
+{
+    if (refuse_without_right(worker))
+        return std::nullopt;
+    return remove_station(sheet, id_of(sheet.osite, "siteid"), true);
+}
+
+std::optional<sheet_target> delete_preselected(registry_sheet& sheet, const shell::dolgozo& worker, bool networks, const QList<qint64>& ids)
+{
+    if (ids.isEmpty() || refuse_without_right(worker))
+        return std::nullopt;
+    const QString question = networks ? QStringLiteral("Valóban törölni szeretnéd a kiválasztott %1 hálózatot") + crlf
+                                            + QStringLiteral(" és a hozzájuk tartozó összes állomást?")
+                                      : QStringLiteral("Valóban törölni szeretnéd a kiválasztott %1 állomást") + crlf
+                                            + QStringLiteral(" és a hozzájuk tartozó összes egyéb információt?");
+    if (ui::message(question.arg(ids.size()), ui::msg_question, QStringLiteral("Megerősítés")) != ui::id_yes) {
+        ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
+        return std::nullopt;
+    }
+    std::optional<sheet_target> last;
+    for (qint64 id : ids) {
+        const auto next = networks ? remove_network(sheet, id, false) : remove_station(sheet, id, false);
+        if (!next)
+            break;  // it has said why; what was deleted before it stays deleted
+        last = next;
+    }
+    return last;
+}
+
+namespace {
+
+std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, bool ask)
+{
     if (id == 0) {
         ui::status(QStringLiteral("Még nincs rögzítve a törlendő hálózat!"), 2000, true);
         return std::nullopt;
@@ -280,10 +322,10 @@ std::optional<sheet_target> delete_network(registry_sheet& sheet, const shell::d
         ui::status(QString::number(id) + QStringLiteral(" hálózat azonosító nem található, nem lehet törölni!"), 2000, true);
         return std::nullopt;
     }
-    if (ui::message(QStringLiteral("Valóban törölni szeretnéd a hálózatot") + crlf
-                        + QStringLiteral(" és a hozzá tartozó összes állomást?"),
-                    ui::msg_question, QStringLiteral("Megerősítés"))
-        != ui::id_yes) {
+    if (ask && ui::message(QStringLiteral("Valóban törölni szeretnéd a hálózatot") + crlf
+                               + QStringLiteral(" és a hozzá tartozó összes állomást?"),
+                           ui::msg_question, QStringLiteral("Megerősítés"))
+                   != ui::id_yes) {
         ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
         return std::nullopt;
     }
@@ -315,11 +357,8 @@ std::optional<sheet_target> delete_network(registry_sheet& sheet, const shell::d
     return sheet_target{next, first && first->next() ? first->value(0).toLongLong() : 0};
 }
 
-std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::dolgozo& worker)
+std::optional<sheet_target> remove_station(registry_sheet& sheet, qint64 id, bool ask)
 {
-    if (refuse_without_right(worker))
-        return std::nullopt;
-    const qint64 id = id_of(sheet.osite, "siteid");
     if (id == 0) {
         ui::status(QStringLiteral("Még nincs rögzítve a törlendő állomás!"), 2000, true);
         return std::nullopt;
@@ -329,10 +368,10 @@ std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::d
         ui::status(QString::number(id) + QStringLiteral(" állomás azonosító nem található, nem lehet törölni!"), 2000, true);
         return std::nullopt;
     }
-    if (ui::message(QStringLiteral("Valóban törölni szeretnéd a állomást") + crlf
-                        + QStringLiteral(" és a hozzá tartozó összes egyéb információt?"),
-                    ui::msg_question, QStringLiteral("Megerősítés"))
-        != ui::id_yes) {
+    if (ask && ui::message(QStringLiteral("Valóban törölni szeretnéd a állomást") + crlf
+                               + QStringLiteral(" és a hozzá tartozó összes egyéb információt?"),
+                           ui::msg_question, QStringLiteral("Megerősítés"))
+                   != ui::id_yes) {
         ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
         return std::nullopt;
     }
@@ -346,5 +385,7 @@ std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::d
         return std::nullopt;
     return sheet_target{next.second, next.first};
 }
+
+}  // namespace
 
 }  // namespace qaltin::station::registry

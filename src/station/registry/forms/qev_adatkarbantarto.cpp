@@ -1307,9 +1307,27 @@ bool qev_adatkarbantarto::del_rightclick_main()
     const auto rows = del_fill_preselect(*sheet_, tmpdir, network_page());
     if (!rows || *rows == 0)
         return false;
-    // The tick list is the registry's pick-list window; it opens by name.
+    // The tick list is the registry's pick-list window; it opens by name and answers the
+    // ticked rows, which go with the delete button's own delete after one question.
+    const bool networks = network_page();
     const auto shown = shell::form_registry::instance().call(QStringLiteral("qev_premarker"), this, {tmpdir, delpreselect_table});
-    return shown.has_value();
+    if (!shown)
+        return false;
+    QList<qint64> ids;
+    for (const QVariant& row : shown->toList())
+        ids << row.toMap().value(networks ? QStringLiteral("halozatid") : QStringLiteral("siteid")).toLongLong();
+    if (ids.isEmpty() || !may_discard())
+        return true;
+    const qint64 shown_network = sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong();
+    const qint64 shown_station = sheet_->osite.value(QStringLiteral("siteid")).toLongLong();
+    if (const auto next = delete_preselected(*sheet_, worker_, networks, ids)) {
+        // The sheet on screen stays unless it went with the others.
+        if (ids.contains(networks ? shown_network : shown_station))
+            read(next->halozatid, next->siteid);
+        else
+            read(shown_network, shown_station);
+    }
+    return true;
 }
 
 void qev_adatkarbantarto::torles()
