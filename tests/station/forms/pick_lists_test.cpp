@@ -1,0 +1,163 @@
+// The registry's pick-list windows through their controls: the type-ahead in the search
+// box, the partner list's role ticks, the network and station list's code boxes, and the
+// pre-selection ticks that the delete button's right click deletes.
+
+#include "station/picklists/forms/qev_halozatsite_valasztolista.h"
+#include "station/picklists/forms/qev_premarker.h"
+#include "station/picklists/forms/qev_valasztolista.h"
+#include "station/registry/forms/qev_adatkarbantarto.h"
+
+#include "registry_test_env.h"
+
+#include "station/forms/station_forms.h"
+
+#include "shell/form_registry.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station;
+using namespace qaltin::station::picklists;
+
+namespace {
+
+class PickLists : public qaltin::testing::registry_env {
+protected:
+    void SetUp() override
+    {
+        registry_env::SetUp();
+        QDir().mkpath(root + QStringLiteral("tmp"));
+        station::register_forms();
+        registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        const auto put = [&](const char* table, QVariantMap v) { return *s.db().insert(s.def(QString::fromLatin1(table)), v); };
+        owner = put("partner", {{QStringLiteral("partnerkod"), QStringLiteral("000017")}, {QStringLiteral("nev"), QStringLiteral("Alfa Kft.")},
+                                {QStringLiteral("tip_tervezo"), true}});
+        put("partner", {{QStringLiteral("partnerkod"), QStringLiteral("000018")}, {QStringLiteral("nev"), QStringLiteral("Béta Bt.")},
+                        {QStringLiteral("tip_tulajdonos"), true}});
+        net = put("halozat", {{QStringLiteral("halozatkod"), QStringLiteral("000002")}, {QStringLiteral("okiratszam"), QStringLiteral("B")},
+                              {QStringLiteral("pid_tulaj"), owner}});
+        for (const char* kod : {"0001", "0002", "0003"})
+            sites << put("site", {{QStringLiteral("halozatid"), net}, {QStringLiteral("allomaskod"), QString::fromLatin1(kod)},
+                                  {QStringLiteral("allomasnev"), QVariant(QStringLiteral("Állomás ") + QString::fromLatin1(kod))}});
+        s.close();
+        rec.clear();
+    }
+    void TearDown() override
+    {
+        shell::form_registry::instance().add_call(QStringLiteral("qev_premarker"), {});
+        station::register_forms();
+        registry_env::TearDown();
+    }
+    qint64 count(const QString& sql)
+    {
+        auto q = registry_db().exec(sql);
+        return q && q->next() ? q->value(0).toLongLong() : -1;
+    }
+    qint64 owner = 0, net = 0;
+    QList<qint64> sites;
+};
+
+TEST_F(PickLists, TheSearchBoxCompletesTheKeyAndTheRoleTicksFilterPartners)
+{
+    registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    pick_request request = s.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), QStringLiteral("nev"));
+    {
+        qev_valasztolista list(request, false);
+        ASSERT_TRUE(list.loaded());
+        auto* box = list.findChild<QLineEdit*>(QStringLiteral("keresendo"));
+        QTest::keyClicks(box, QStringLiteral("b"));
+        EXPECT_EQ(box->text(), QStringLiteral("Béta Bt."));
+        EXPECT_EQ(box->selectedText(), QStringLiteral("éta Bt."));
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("ax"));
+        EXPECT_EQ(box->text(), QStringLiteral("Ax"));  // the completion of "a" replaced by the x
+        EXPECT_TRUE(rec.statuses().contains(msg_prefix_not_found));
+        list.choose();
+        EXPECT_EQ(list.valaszrecno(), owner);
+    }
+    // The designer field: only designers, until every tick is cleared and "Szűrés" pressed.
+    request.roles = s.blank(QStringLiteral("partner"));
+    request.roles.insert(QStringLiteral("tip_tervezo"), true);
+    qev_valasztolista partners(request, true);
+    auto* grid = partners.findChild<QTableView*>(QStringLiteral("gvl"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_FALSE(partners.findChild<QCheckBox*>(QStringLiteral("tip_bekuldo"))->isChecked());
+    partners.findChild<QCheckBox*>(QStringLiteral("tip_tervezo"))->setChecked(false);
+    partners.findChild<QPushButton*>(QStringLiteral("pb_szures"))->click();
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    partners.reject();
+    EXPECT_EQ(partners.valaszrecno(), -1);
+    s.close();
+}
+
+TEST_F(PickLists, TheStationCodeBoxSeeksUnderTheShownCodesAndOkAnswersTheStation)
+{
+    registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    halozatsite_call call;
+    call.container = s.container_path();
+    call.pid_tulaj = owner;
+    call.halozatid = net;
+    call.siteid = sites.at(1);
+    qev_halozatsite_valasztolista list(call);
+    ASSERT_TRUE(list.loaded());
+    EXPECT_EQ(list.findChild<QLineEdit*>(QStringLiteral("seek_akod"))->text(), QStringLiteral("0002"));
+    EXPECT_FALSE(list.findChild<QCheckBox*>(QStringLiteral("cb_bazisfilter"))->isVisibleTo(&list));
+    list.findChild<QLineEdit*>(QStringLiteral("seek_akod"))->setText(QStringLiteral("3"));
+    list.left_box(2);
+    EXPECT_EQ(list.findChild<QLineEdit*>(QStringLiteral("seek_akod"))->text(), QStringLiteral("0003"));
+    list.choose();
+    EXPECT_EQ(list.valaszsiteid(), sites.at(2));
+    s.close();
+}
+
+TEST_F(PickLists, TheTickedStationsAreDeletedAfterIgenAndNoneAfterNem)
+{
+    // The tick list as the user works it: the first row made current, Shift on the second
+    // row's tick (both toggled), a right press on the third (nothing), Ok.
+    shell::form_registry::instance().add_call(QStringLiteral("qev_premarker"), [](QWidget* parent, const QVariantList& args) {
+        qev_premarker dlg(args.value(0).toString(), parent);
+        dlg.show();
+        QTableView* grid = dlg.grid();
+        const auto press = [&](int row, int column, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, grid->visualRect(grid->model()->index(row, column)).center());
+        };
+        press(0, 1, Qt::NoModifier);
+        press(1, 0, Qt::ShiftModifier);
+        QTest::mouseClick(dlg.grid()->viewport(), Qt::RightButton, Qt::NoModifier, grid->visualRect(grid->model()->index(2, 0)).center());
+        dlg.findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
+        QVariantList rows;
+        for (const QVariantMap& r : dlg.chosen())
+            rows << r;
+        return QVariant(rows);
+    });
+    registry::qev_adatkarbantarto w;
+    w.show();
+    w.read_for_test(net, sites.at(2));
+    auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pgf"));
+    Q_EMIT tabs->tabBarClicked(1);
+    tabs->setCurrentIndex(1);
+    rec.answer_next(ui::id_no);
+    EXPECT_TRUE(w.del_rightclick_main());
+
+    EXPECT_TRUE(rec.saw(QStringLiteral("Valóban törölni szeretnéd a kiválasztott 2 állomást")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 3);
+    rec.answer_next(ui::id_yes);
+    EXPECT_TRUE(w.del_rightclick_main());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT siteid FROM site")), sites.at(2));
+    // The station on screen was not among them and stays.
+    EXPECT_EQ(w.sheet().osite.value(QStringLiteral("siteid")).toLongLong(), sites.at(2));
+}
+
+}  // namespace
