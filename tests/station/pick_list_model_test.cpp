@@ -3,6 +3,7 @@
 
 #include "registry_test_env.h"
 
+#include "station/picklists/partner_selection.h"
 #include "station/picklists/pick_list_model.h"
 
 #include "platform/db/database.h"
@@ -130,6 +131,47 @@ TEST(pick_list_model, reads_the_table_in_order_with_the_key_kind_of_the_order_fi
 
     request.table = QStringLiteral("nincs");
     EXPECT_FALSE(read_pick_model(request).ok());
+}
+
+TEST(partner_selection, header_clicks_cycle_the_sort_and_mark_the_sorted_column)
+{
+    const auto row = [](const char* nev, const char* kod, const char* ado, qint64 id) {
+        return QStringList{QString::fromUtf8(nev), QString::fromLatin1(kod), QString::fromLatin1(ado), {}, {},
+                           QString::number(id).rightJustified(10, u' ')};
+    };
+    partner_selection sel({row("Alfa", "000002", "222", 7), row("Béta", "000003", "111", 12), row("Cé", "000001", "333", 5)});
+    struct click {
+        int section;
+        QStringList captions;  // P.kód and Adószám after the click
+        QList<qint64> order;
+    };
+    const click clicks[] = {
+        {2, {"P.kód", "Adószám+"}, {12, 7, 5}},
+        {2, {"P.kód", "Adószám-"}, {5, 7, 12}},
+        {1, {"P.kód+", "Adószám"}, {5, 7, 12}},
+    };
+    for (const click& c : clicks) {
+        sel.header_clicked(c.section);
+        EXPECT_EQ((QStringList{sel.caption(1), sel.caption(2)}), c.captions);
+        EXPECT_EQ(sel.colour(c.section), sorted_header_colour);
+        EXPECT_EQ(sel.colour(0), header_colour);
+        QList<qint64> ids;
+        for (int i = 0; i < sel.count(); ++i) {
+            sel.set_current(i);
+            ids << sel.ok();
+        }
+        EXPECT_EQ(ids, c.order);
+    }
+    // The search box seeks on the sorted column; the id comes back as a number.
+    EXPECT_TRUE(sel.seek(QStringLiteral("000003")));
+    EXPECT_EQ(sel.ok(), 12);
+    EXPECT_FALSE(sel.seek(QStringLiteral("9")));
+    EXPECT_EQ(sel.ok(), 12);
+    ui::message_recorder rec;
+    EXPECT_EQ(sel.grid_setindex(7), -1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem lehet beállítani az oszlopot indexnek, mert túl nagy a sorszáma!")));
+    EXPECT_EQ(sel.caption(1), QStringLiteral("P.kód+"));
+    EXPECT_EQ(partner_selection({}).ok(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "station/batch/forms/batch_forms.h"
 #include "station/exports/forms/export_forms.h"
 #include "station/exchange/forms/qev_xmladatcsere2.h"
+#include "station/picklists/forms/partner_lists.h"
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
 #include "station/picklists/forms/qev_premarker.h"
 #include "station/picklists/forms/qev_valasztolista.h"
@@ -21,6 +22,7 @@ void register_forms()
     picklists::register_pick_lists();
     picklists::register_halozatsite_list();
     picklists::register_premarker();
+    picklists::register_partner_lists();
     register_report_forms();
     register_antenna_forms();
     registry::register_registry_forms();

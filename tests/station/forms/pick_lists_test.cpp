@@ -2,6 +2,7 @@
 // box, the partner list's role ticks, the network and station list's code boxes, and the
 // pre-selection ticks that the delete button's right click deletes.
 
+#include "station/picklists/forms/partner_lists.h"
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
 #include "station/picklists/forms/qev_premarker.h"
 #include "station/picklists/forms/qev_valasztolista.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -158,6 +160,19 @@ TEST_F(PickLists, TheTickedStationsAreDeletedAfterIgenAndNoneAfterNem)
     EXPECT_EQ(count(QStringLiteral("SELECT siteid FROM site")), sites.at(2));
     // The station on screen was not among them and stays.
     EXPECT_EQ(w.sheet().osite.value(QStringLiteral("siteid")).toLongLong(), sites.at(2));
+}
+
+TEST_F(PickLists, TheEmployeeListAnswersTheRowNumber)
+{
+    const QList<registry::employee_row> apartdolgsel{{QStringLiteral("Kiss Anna"), QStringLiteral("1; 2"), 4},
+                                                     {QStringLiteral("Nagy Béla"), QString(), 9}};
+    qev_partnerdolgozo_valasztolista list(apartdolgsel);
+    list.findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
+    EXPECT_EQ(list.answer(), 0);
+    list.list()->setCurrentRow(1);
+    list.findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
+    EXPECT_EQ(list.answer(), 2);
+    list.reject();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
+#include "station/picklists/forms/partner_lists.h"
+
 #include "station/registry/forms/cell_page.h"
 #include "station/registry/forms/sheet_models.h"
 #include "station/registry/forms/station_page.h"
@@ -608,22 +610,14 @@ void qev_adatkarbantarto::pick_clerk()
         ui::message(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani."), ui::msg_info);
         return;
     }
-    // The plain list stands in for the registry's employee pick list.
-    QDialog list(this);
-    list.setWindowTitle(QStringLiteral("Választás listából"));
-    auto* box = new QVBoxLayout(&list);
-    auto* items = new QListWidget(&list);
-    items->setObjectName(QStringLiteral("lst_ugyintezo"));
-    for (const employee_row& e : rows)
-        items->addItem(e.nev + QStringLiteral("   ") + e.phones);
-    items->setCurrentRow(0);
-    box->addWidget(items);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &list);
-    connect(buttons, &QDialogButtonBox::accepted, &list, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &list, &QDialog::reject);
-    connect(items, &QListWidget::itemDoubleClicked, &list, &QDialog::accept);
-    box->addWidget(buttons);
-    const int row = clerk_chooser_ ? clerk_chooser_(rows) : (list.exec() == QDialog::Accepted ? items->currentRow() : -1);
+    int row = -1;
+    if (clerk_chooser_) {
+        row = clerk_chooser_(rows);
+    } else {
+        picklists::qev_partnerdolgozo_valasztolista list(rows, this);
+        list.exec();
+        row = list.answer() - 1;
+    }
     if (row >= 0 && row < rows.size()) {
         set_clerk(*sheet_, rows[row].dolgozoid);
         refresh();
