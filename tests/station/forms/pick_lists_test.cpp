@@ -5,6 +5,7 @@
 #include "station/picklists/forms/partner_lists.h"
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
 #include "station/picklists/forms/qev_premarker.h"
+#include "station/picklists/forms/qev_quickedit.h"
 #include "station/picklists/forms/qev_valasztolista.h"
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
@@ -173,6 +174,61 @@ TEST_F(PickLists, TheEmployeeListAnswersTheRowNumber)
     list.findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
     EXPECT_EQ(list.answer(), 2);
     list.reject();
+}
+
+TEST_F(PickLists, TheTabularEditorWritesThroughItsRulesAndTheRegistryWindowReadsItAgain)
+{
+    registry::qev_adatkarbantarto w;
+    w.show();
+    w.read_for_test(net, sites.at(0));
+    QWidget* opened = w.open_tabular_editor();
+    ASSERT_NE(opened, nullptr);
+    auto* editor = static_cast<qev_quickedit*>(opened);
+    QTableView* site_grid = editor->grid(QStringLiteral("site"));
+    ASSERT_EQ(site_grid->model()->rowCount(), 3);
+    EXPECT_EQ(editor->findChild<QLineEdit*>(QStringLiteral("site_allomaskod"))->text(), QStringLiteral("0001"));
+    QAbstractItemModel* m = site_grid->model();
+    int name_col = -1, id_col = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Állomás név"))
+            name_col = c;
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Site id"))
+            id_col = c;
+    }
+    EXPECT_FALSE(m->flags(m->index(0, id_col)) & Qt::ItemIsEditable);
+    // A text wider than the field is refused and the grid shows the stored name again.
+    EXPECT_FALSE(m->setData(m->index(0, name_col), QString(300, u'x')));
+    EXPECT_EQ(m->data(m->index(0, name_col)).toString(), QStringLiteral("Állomás 0001"));
+    EXPECT_TRUE(m->setData(m->index(0, name_col), QStringLiteral("Táblából")));
+    // The registry window holds an unsaved edit: "Nem" keeps it, then a new edit and "Igen".
+    w.findChild<QLineEdit*>(QStringLiteral("allomasnev"))->setText(QStringLiteral("Kézzel"));
+    w.store();
+    rec.answer_next(ui::id_no);
+    editor->close();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!")));
+    EXPECT_EQ(w.sheet().osite.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Kézzel"));
+
+    editor = static_cast<qev_quickedit*>(w.open_tabular_editor());
+    m = editor->grid(QStringLiteral("site"))->model();
+    EXPECT_TRUE(m->setData(m->index(0, name_col), QStringLiteral("Újra táblából")));
+    rec.answer_next(ui::id_yes);
+    editor->close();
+    EXPECT_EQ(w.sheet().osite.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Újra táblából"));
+}
+
+TEST_F(PickLists, WithoutTheSaveRightTheTabularEditorIsReadOnly)
+{
+    shell::dolgozo reader;
+    reader.jog = 1;
+    qev_quickedit editor(ctx.radioenv, reader, sites.at(0));
+    ASSERT_TRUE(editor.opened());
+    QAbstractItemModel* m = editor.grid(QStringLiteral("site"))->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        EXPECT_FALSE(m->flags(m->index(0, c)) & Qt::ItemIsEditable);
+    // The same network again: nothing to do.
+    QTableView* nets = editor.grid(QStringLiteral("halozat"));
+    nets->setCurrentIndex(nets->model()->index(0, 3));
+    EXPECT_TRUE(rec.statuses().contains(msg_no_network_change));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
 #include "station/picklists/forms/partner_lists.h"
+#include "station/picklists/forms/qev_quickedit.h"
 
 #include "station/registry/forms/cell_page.h"
 #include "station/registry/forms/sheet_models.h"
@@ -45,6 +46,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMouseEvent>
@@ -1322,6 +1324,28 @@ bool qev_adatkarbantarto::del_rightclick_main()
             read(shown_network, shown_station);
     }
     return true;
+}
+
+QWidget* qev_adatkarbantarto::open_tabular_editor()
+{
+    store();
+    auto* editor = new picklists::qev_quickedit(oenv_, worker_, sheet_->osite.value(QStringLiteral("siteid")).toLongLong(), parentWidget());
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    if (!editor->opened()) {
+        editor->deleteLater();
+        return nullptr;
+    }
+    QPointer<qev_adatkarbantarto> self(this);
+    editor->set_on_close([self](bool changed) {
+        if (!self || !changed)
+            return;
+        const qint64 halozatid = self->sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong();
+        const qint64 siteid = self->sheet_->osite.value(QStringLiteral("siteid")).toLongLong();
+        if (self->may_discard())
+            self->read(halozatid, siteid);
+    });
+    ui::show_form(editor);
+    return editor;
 }
 
 void qev_adatkarbantarto::torles()

@@ -82,6 +82,13 @@ public:
     void set_quick_edit_driver(std::function<void(QTableView&)> driver) { quick_edit_driver_ = std::move(driver); }
     // The cell page (its stand-ins for the tests), the station page (its own file) and the
     // station page's tariff container.
+    // "Adatok módosítása táblázatban !ÓVATOSAN!": the tabular editor beside the window, from
+    // the station on screen. What it wrote is read again here when it closes (after a
+    // question when the sheet holds unsaved edits), so that a later save does not overwrite it.
+    QWidget* open_tabular_editor();
+    // The link grid's double click: a new, undetermined link.
+    void add_link();
+    // The cell page (its stand-ins for the tests) and the station page's tariff container.
     cell_page& cells() { return *cell_page_; }
     station_page& station() { return *station_page_; }
     tariff_container& tariff();
