@@ -443,6 +443,8 @@ qev_quickedit::qev_quickedit(const shell::radiokornyezet& env, const shell::dolg
             view->verticalHeader()->setDefaultSectionSize(20);
             view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
             splitter->addWidget(view);
+            // Every header and value fits its column.
+            view->resizeColumnsToContents();
             models_.insert(t, model);
             views_.insert(t, view);
             connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -452,9 +454,9 @@ qev_quickedit::qev_quickedit(const shell::radiokornyezet& env, const shell::dolg
             splitter->setStretchFactor(i, stretch.at(i));
         pgf_->addTab(splitter, QString::fromUtf8(caption));
     };
-    make_page("pg_halozat", "Hálózat & Tulajdonos", {QStringLiteral("halozat"), QStringLiteral("partner")}, {3, 2});
+    make_page("pg_halozat", "Hálózat && Tulajdonos", {QStringLiteral("halozat"), QStringLiteral("partner")}, {3, 2});
     make_page("pg_site", "Állomás", {QStringLiteral("site"), QStringLiteral("berendezes")}, {3, 2});
-    make_page("pg_cella", "Cella & Frekvencia", {QStringLiteral("cella"), QStringLiteral("antenna"), QStringLiteral("frekvencia")}, {7, 3, 3});
+    make_page("pg_cella", "Cella && Frekvencia", {QStringLiteral("cella"), QStringLiteral("antenna"), QStringLiteral("frekvencia")}, {7, 3, 3});
     layout->addWidget(pgf_, 1);
 
     connect(close, &QToolButton::clicked, this, &QWidget::close);

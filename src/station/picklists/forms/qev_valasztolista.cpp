@@ -143,6 +143,7 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
         model_->set_filter(role_filter(preset_role_ticks(request.roles)));
     keresendo_->setText(model_->open(request.search));
     table_->reload();
+    gvl_->resizeColumnsToContents();
     show_row(model_->current());
 
     const QSize room = main_window_size();
