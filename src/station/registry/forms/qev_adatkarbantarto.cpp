@@ -2,6 +2,7 @@
 
 #include "station/picklists/forms/partner_lists.h"
 #include "station/picklists/forms/qev_quickedit.h"
+#include "station/picklists/halozatsite_list.h"
 
 #include "station/registry/forms/cell_page.h"
 #include "station/registry/forms/sheet_models.h"
@@ -1274,6 +1275,18 @@ qint64 qev_adatkarbantarto::choose_id(bool network, qint64 start)
     return chosen;
 }
 
+qint64 qev_adatkarbantarto::choose_in_list(const QString& mode, qint64 ellen_sid)
+{
+    const bool network = mode == QStringLiteral("Hal");
+    if (choice_chooser_)
+        return choose_id(network, !network && ellen_sid > 0 ? ellen_sid : -1);
+    const QVariant chosen = shell::form_registry::instance()
+                                .call(QStringLiteral("qev_halozatsite_valasztolista"), this,
+                                      picklists::halozatsite_call::of(*sheet_, mode, ellen_sid).args())
+                                .value_or(QVariant(0));
+    return std::max<qint64>(0, chosen.toLongLong());
+}
+
 void qev_adatkarbantarto::choose(bool network)
 {
     if (!may_discard())
@@ -1359,6 +1372,11 @@ void qev_adatkarbantarto::torles()
 
 void register_registry_forms()
 {
+    // The tabular editor opens beside the registry window it is called from.
+    shell::form_registry::instance().add(QStringLiteral("qev_quickedit"), [](QWidget* parent, const QVariantList&) {
+        if (auto* w = qobject_cast<qev_adatkarbantarto*>(parent))
+            w->open_tabular_editor();
+    });
     shell::form_registry::instance().add(QStringLiteral("qev_adatkarbantarto"), [](QWidget* parent, const QVariantList&) {
         auto* w = new qev_adatkarbantarto(parent);
         w->setAttribute(Qt::WA_DeleteOnClose);

@@ -66,6 +66,10 @@ public:
     // The same choice without reading it, starting on the row of `start` (the sheet's own
     // when -1): the chosen id, 0 without a choice.
     qint64 choose_id(bool network, qint64 start = -1);
+    // The network ("Hal") or counter-station ("Eall", starting on `ellen_sid` when the link is
+    // resolved) from the joined list of owners, networks and stations; the tests' stand-in for
+    // the search window answers instead when one is set. The chosen id, 0 without a choice.
+    qint64 choose_in_list(const QString& mode, qint64 ellen_sid = 0);
     // Stands in for the search window (tests): answers the chosen row of the choice table.
     void set_choice_chooser(std::function<qint64(const struct choice_table&, qint64 shown)> chooser)
     {
@@ -80,15 +84,12 @@ public:
     void quick_table_edit(const quick_table& table = network_quick_table(),
                           const QString& caption = QStringLiteral("Qelmo3 hálózat tábla gyors módosítása"));
     void set_quick_edit_driver(std::function<void(QTableView&)> driver) { quick_edit_driver_ = std::move(driver); }
-    // The cell page (its stand-ins for the tests), the station page (its own file) and the
-    // station page's tariff container.
     // "Adatok módosítása táblázatban !ÓVATOSAN!": the tabular editor beside the window, from
     // the station on screen. What it wrote is read again here when it closes (after a
     // question when the sheet holds unsaved edits), so that a later save does not overwrite it.
     QWidget* open_tabular_editor();
-    // The link grid's double click: a new, undetermined link.
-    void add_link();
-    // The cell page (its stand-ins for the tests) and the station page's tariff container.
+    // The cell page (its stand-ins for the tests), the station page (its own file) and the
+    // station page's tariff container.
     cell_page& cells() { return *cell_page_; }
     station_page& station() { return *station_page_; }
     tariff_container& tariff();

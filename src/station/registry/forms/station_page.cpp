@@ -518,7 +518,7 @@ void station_page::station_menu(const QString& choice)
         // Edits let go of: the station moved or copied is the stored one.
         if (sheet().modified())
             w_.read(sheet().osite.value(QStringLiteral("halozatid")).toLongLong(), sheet().osite.value(QStringLiteral("siteid")).toLongLong());
-        const qint64 halozatid = w_.choose_id(true);
+        const qint64 halozatid = w_.choose_in_list(QStringLiteral("Hal"));
         if (halozatid <= 0) {
             ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
         } else {
@@ -695,7 +695,7 @@ void station_page::pick_link(int index)
     const bool over = index >= 0 && index < sheet().links.size();
     // The list starts on the station the row points to, else on the station itself.
     const qint64 pointed = over ? sheet().links.at(index).id(QStringLiteral("ellen_sid")) : 0;
-    const qint64 chosen = w_.choose_id(false, pointed > 0 ? pointed : -1);
+    const qint64 chosen = w_.choose_in_list(QStringLiteral("Eall"), pointed);
     if (chosen <= 0)
         return;
     const std::optional<sheet_row> row = picked_link(sheet(), chosen);
