@@ -47,9 +47,7 @@ quickedit::quickedit(const registry_session& session, qint64 start_siteid) : ses
     stations_network();
     owner();
     stations_first_cell();
-    cells_first_frequency();
-    cells_antenna();
-    stations_equipment();
+    cell_and_equipment();
     id_halozat_ = keys_.halozatid;
     restricted_ = true;
 }
@@ -132,6 +130,13 @@ void quickedit::stations_equipment()
         keys_.berid = value(QStringLiteral("SELECT berid FROM berendezes WHERE berid = ?"), {ber});
 }
 
+void quickedit::cell_and_equipment()
+{
+    cells_first_frequency();
+    cells_antenna();
+    stations_equipment();
+}
+
 void quickedit::move_network(qint64 halozatid)
 {
     if (halozatid == id_halozat_) {
@@ -143,9 +148,7 @@ void quickedit::move_network(qint64 halozatid)
     first_station_of_network();
     owner();
     stations_first_cell();
-    cells_first_frequency();
-    cells_antenna();
-    stations_equipment();
+    cell_and_equipment();
     id_halozat_ = keys_.halozatid;
 }
 
@@ -155,9 +158,7 @@ void quickedit::move_partner(qint64 partnerid)
     partners_first_network();
     first_station_of_network();
     stations_first_cell();
-    cells_first_frequency();
-    cells_antenna();
-    stations_equipment();
+    cell_and_equipment();
 }
 
 void quickedit::move_station(qint64 siteid)
@@ -167,9 +168,7 @@ void quickedit::move_station(qint64 siteid)
     stations_network();
     owner();
     stations_first_cell();
-    cells_first_frequency();
-    cells_antenna();
-    stations_equipment();
+    cell_and_equipment();
     id_halozat_ = keys_.halozatid;
 }
 
@@ -179,9 +178,7 @@ void quickedit::move_cell(qint64 cellaid)
     cells_station();
     stations_network();
     owner();
-    cells_first_frequency();
-    cells_antenna();
-    stations_equipment();
+    cell_and_equipment();
 }
 
 QList<qint64> quickedit::rows(const QString& table) const

@@ -70,6 +70,8 @@ private:
     void cells_first_frequency();
     void cells_antenna();
     void stations_equipment();
+    // The steps after the cell is known: its first frequency, its antenna, the equipment.
+    void cell_and_equipment();
 
     const registry_session& session_;
     shell::dolgozo worker_;

@@ -1,6 +1,7 @@
 #include "station/picklists/forms/partner_lists.h"
 
 #include "shell/form_registry.h"
+#include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
 
@@ -18,40 +19,6 @@
 #include <QVBoxLayout>
 
 namespace qaltin::station::picklists {
-
-namespace {
-
-int main_height()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QMainWindow") && w->isVisible())
-            return w->height();
-    return 768;
-}
-
-// The Ok and close buttons of the lists: Ok is not the default button.
-QHBoxLayout* ok_and_close(QDialog* dlg, const std::function<void()>& ok_action)
-{
-    auto* bar = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("Ok"), dlg);
-    ok->setObjectName(QStringLiteral("pb_ok"));
-    ok->setStatusTip(QStringLiteral("Ugrás a kiválasztott rekordra."));
-    ok->setToolTip(QStringLiteral("Kiválasztás"));
-    ok->setAutoDefault(false);
-    auto* esc = new QPushButton(dlg);
-    esc->setObjectName(QStringLiteral("pb_esc"));
-    esc->setIcon(dlg->style()->standardIcon(QStyle::SP_DialogCloseButton));
-    esc->setStatusTip(QStringLiteral("Kilépés az ablakból választás nélkül"));
-    esc->setToolTip(QStringLiteral("Kilépés"));
-    esc->setAutoDefault(false);
-    bar->addWidget(ok);
-    bar->addWidget(esc);
-    QObject::connect(ok, &QPushButton::clicked, dlg, ok_action);
-    QObject::connect(esc, &QPushButton::clicked, dlg, &QDialog::reject);
-    return bar;
-}
-
-}  // namespace
 
 qev_select_partner::qev_select_partner(const db::database& registry, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
@@ -73,7 +40,9 @@ qev_select_partner::qev_select_partner(const db::database& registry, QWidget* pa
     keresendo_ = new QLineEdit(this);
     keresendo_->setObjectName(QStringLiteral("keresendo"));
     top->addWidget(keresendo_, 1);
-    top->addLayout(ok_and_close(this, [this] { choose(); }));
+    const ok_close buttons = make_ok_close(this, [this] { choose(); });
+    top->addWidget(buttons.ok);
+    top->addWidget(buttons.esc);
     layout->addLayout(top);
     model_ = new QStandardItemModel(0, 6, this);
     gvl_ = new QTableView(this);
@@ -104,7 +73,7 @@ qev_select_partner::qev_select_partner(const db::database& registry, QWidget* pa
     });
     fill();
     gvl_->setColumnWidth(0, 300);
-    resize(850, std::max(350, int(main_height() * 0.9)));
+    resize(850, std::max(350, int(main_room().height() * 0.9)));
     keresendo_->setFocus();
 }
 
@@ -147,7 +116,9 @@ qev_partnerdolgozo_valasztolista::qev_partnerdolgozo_valasztolista(const QList<r
     name_head->setFixedWidth(220);
     heads->addWidget(name_head);
     heads->addWidget(new QLabel(QStringLiteral(" Telefonszáma "), this), 1);
-    heads->addLayout(ok_and_close(this, [this] { choose(); }));
+    const ok_close buttons = make_ok_close(this, [this] { choose(); });
+    heads->addWidget(buttons.ok);
+    heads->addWidget(buttons.esc);
     layout->addLayout(heads);
     li_dolgozo_ = new QListWidget(this);
     li_dolgozo_->setObjectName(QStringLiteral("li_dolgozo"));

@@ -1,6 +1,7 @@
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
 
 #include "shell/form_registry.h"
+#include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
 
@@ -24,14 +25,6 @@
 namespace qaltin::station::picklists {
 
 namespace {
-
-QSize main_room()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QMainWindow") && w->isVisible())
-            return w->size();
-    return {1366, 768};
-}
 
 // Selects a box's text when it gets the focus; reports when it is left.
 class box_watch : public QObject {
@@ -111,20 +104,11 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
     bazis_->setVisible(list_->link_mode());
     top->addWidget(options, 0, 2, 3, 1);
     top->addWidget(bazis_, 0, 3, Qt::AlignTop);
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("pb_ok"));
-    ok->setStatusTip(QStringLiteral("Ugrás a kiválasztott rekordra."));
-    ok->setToolTip(QStringLiteral("Kiválasztás"));
-    ok->setDefault(true);
-    auto* esc = new QPushButton(this);
-    esc->setObjectName(QStringLiteral("pb_esc"));
-    esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    esc->setStatusTip(QStringLiteral("Kilépés az ablakból választás nélkül"));
-    esc->setToolTip(QStringLiteral("Kilépés"));
-    esc->setAutoDefault(false);
+    const ok_close buttons = make_ok_close(this, [this] { choose(); });
+    buttons.ok->setDefault(true);
     top->setColumnStretch(4, 1);
-    top->addWidget(ok, 0, 5);
-    top->addWidget(esc, 0, 6);
+    top->addWidget(buttons.ok, 0, 5);
+    top->addWidget(buttons.esc, 0, 6);
     layout->addLayout(top);
 
     model_ = new QStandardItemModel(0, 11, this);
@@ -142,8 +126,6 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
     gvl_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(gvl_, 1);
 
-    connect(ok, &QPushButton::clicked, this, &qev_halozatsite_valasztolista::choose);
-    connect(esc, &QPushButton::clicked, this, &QDialog::reject);
     connect(kodszuro_, &QButtonGroup::idClicked, this, [this](int) { apply_filter(); });
     connect(bazis_, &QCheckBox::clicked, this, [this] { apply_filter(); });
     connect(gvl_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {

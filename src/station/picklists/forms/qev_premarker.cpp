@@ -1,6 +1,7 @@
 #include "station/picklists/forms/qev_premarker.h"
 
 #include "shell/form_registry.h"
+#include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
 
@@ -43,18 +44,6 @@ private:
     const premarker& marker_;
 };
 
-namespace {
-
-QSize main_room()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QMainWindow") && w->isVisible())
-            return w->size();
-    return {1366, 768};
-}
-
-}  // namespace
-
 qev_premarker::qev_premarker(const QString& tmpdir, QWidget* parent) : QDialog(parent ? parent : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("qev_premarker"));
@@ -71,16 +60,20 @@ qev_premarker::qev_premarker(const QString& tmpdir, QWidget* parent) : QDialog(p
 
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("pb_ok"));
-    ok->setAutoDefault(false);
-    auto* esc = new QPushButton(this);
-    esc->setObjectName(QStringLiteral("pb_esc"));
-    esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    esc->setAutoDefault(false);
+    const ok_close buttons = make_ok_close(this, [this] {
+        for (int i = 0; i < marker_->count(); ++i)
+            if (marker_->ticked(i))
+                chosen_ << marker_->row(i);
+        accept();
+    });
+    // The tick list's buttons carry no status texts.
+    for (QPushButton* b : {buttons.ok, buttons.esc}) {
+        b->setStatusTip(QString());
+        b->setToolTip(QString());
+    }
     bar->addStretch();
-    bar->addWidget(ok);
-    bar->addWidget(esc);
+    bar->addWidget(buttons.ok);
+    bar->addWidget(buttons.esc);
     layout->addLayout(bar);
     gr_ = new QTableView(this);
     gr_->setObjectName(QStringLiteral("gr"));
@@ -100,13 +93,6 @@ qev_premarker::qev_premarker(const QString& tmpdir, QWidget* parent) : QDialog(p
                 if (before.isValid())
                     marker_->leave(before.row());
             });
-    connect(ok, &QPushButton::clicked, this, [this] {
-        for (int i = 0; i < marker_->count(); ++i)
-            if (marker_->ticked(i))
-                chosen_ << marker_->row(i);
-        accept();
-    });
-    connect(esc, &QPushButton::clicked, this, &QDialog::reject);
     resize(std::max(700, int(main_room().width() * 0.98)), std::max(300, int(main_room().height() * 0.92)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/message.h"
+#include "station/picklists/forms/list_window.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -374,18 +375,6 @@ private:
     QList<qint64> keys_;
     QHash<qint64, QVariantMap> rows_;
 };
-
-namespace {
-
-QSize main_room()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QMainWindow") && w->isVisible())
-            return w->size();
-    return {1366, 768};
-}
-
-}  // namespace
 
 qev_quickedit::qev_quickedit(const shell::radiokornyezet& env, const shell::dolgozo& worker, qint64 siteid, QWidget* parent)
     : QWidget(parent)

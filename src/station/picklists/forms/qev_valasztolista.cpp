@@ -1,6 +1,7 @@
 #include "station/picklists/forms/qev_valasztolista.h"
 
 #include "platform/message.h"
+#include "station/picklists/forms/list_window.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -43,18 +44,6 @@ public:
 private:
     const pick_list_model& model_;
 };
-
-namespace {
-
-QSize main_window_size()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QMainWindow") && w->isVisible())
-            return w->size();
-    return {1366, 768};
-}
-
-}  // namespace
 
 qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
@@ -99,23 +88,14 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
     label->setObjectName(QStringLiteral("lb_keresendo"));
     keresendo_ = new QLineEdit(this);
     keresendo_->setObjectName(QStringLiteral("keresendo"));
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("pb_ok"));
-    ok->setStatusTip(QStringLiteral("Ugrás a kiválasztott rekordra."));
-    ok->setToolTip(QStringLiteral("Kiválasztás"));
-    auto* esc = new QPushButton(this);
-    esc->setObjectName(QStringLiteral("pb_esc"));
-    esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    esc->setStatusTip(QStringLiteral("Kilépés az ablakból választás nélkül"));
-    esc->setToolTip(QStringLiteral("Kilépés"));
-    esc->setAutoDefault(false);
+    const ok_close buttons = make_ok_close(this, [this] { choose(); });
     // The plain list chooses on Enter; the partner list leaves Enter to the search box.
-    ok->setDefault(!partner);
-    ok->setAutoDefault(!partner);
+    buttons.ok->setDefault(!partner);
+    buttons.ok->setAutoDefault(!partner);
     search->addWidget(label);
     search->addWidget(keresendo_, 1);
-    search->addWidget(ok);
-    search->addWidget(esc);
+    search->addWidget(buttons.ok);
+    search->addWidget(buttons.esc);
     layout->addLayout(search);
 
     gvl_ = new QTableView(this);
@@ -131,8 +111,6 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
     gvl_->setModel(table_);
     layout->addWidget(gvl_, 1);
 
-    connect(ok, &QPushButton::clicked, this, &qev_valasztolista::choose);
-    connect(esc, &QPushButton::clicked, this, &QDialog::reject);
     connect(keresendo_, &QLineEdit::textEdited, this, &qev_valasztolista::typed);
     connect(gvl_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
         if (!typing_ && now.isValid())
@@ -146,7 +124,7 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
     gvl_->resizeColumnsToContents();
     show_row(model_->current());
 
-    const QSize room = main_window_size();
+    const QSize room = main_room();
     resize(std::max(485, room.width() - 15), std::max(305, int(room.height() * 0.8)));
     keresendo_->setFocus();
 }
