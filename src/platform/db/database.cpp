@@ -141,6 +141,15 @@ QString quote_identifier(const QString& name)
     return u'"' + n + u'"';
 }
 
+QVariantMap row_map(const QSqlQuery& query)
+{
+    QVariantMap row;
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i)
+        row.insert(rec.fieldName(i), query.value(i));
+    return row;
+}
+
 QString structure_report::describe() const
 {
     QStringList parts;

@@ -35,6 +35,9 @@ QString index_name(const QString& table, const QString& tag);
 // quote inside doubled, so a name read from a file can never end the identifier early.
 QString quote_identifier(const QString& name);
 
+// The query's current row as field name → value.
+QVariantMap row_map(const QSqlQuery& query);
+
 // How long a statement waits for another program's lock before it reports "busy".
 inline constexpr int default_busy_timeout_ms = 5000;
 

@@ -1,6 +1,5 @@
 #include "station/picklists/premarker.h"
 
-#include <QSqlRecord>
 
 namespace qaltin::station::picklists {
 
@@ -62,13 +61,8 @@ result<QList<QVariantMap>> read_premarker_rows(const db::database& db)
     if (!q)
         return result<QList<QVariantMap>>::failure(q.error());
     QList<QVariantMap> rows;
-    while (q->next()) {
-        QVariantMap row;
-        const QSqlRecord rec = q->record();
-        for (int c = 0; c < rec.count(); ++c)
-            row.insert(rec.fieldName(c), rec.value(c));
-        rows.append(row);
-    }
+    while (q->next())
+        rows.append(db::row_map(*q));
     return rows;
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QSet>
-#include <QSqlRecord>
 
 namespace qaltin::station {
 
@@ -135,13 +134,8 @@ result<QList<QVariantMap>> partner_register::employees() const
     if (!q)
         return result<QList<QVariantMap>>::failure(q.error());
     QList<QVariantMap> rows;
-    while (q->next()) {
-        QVariantMap row;
-        const QSqlRecord rec = q->record();
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i), q->value(i));
-        rows.append(row);
-    }
+    while (q->next())
+        rows.append(db::row_map(*q));
     return rows;
 }
 

@@ -351,10 +351,7 @@ public:
         auto q = session_.db().exec(QStringLiteral("SELECT * FROM %1").arg(db::quote_identifier(table_)));
         const QString key = table_of(table_).key;
         while (q && q->next()) {
-            QVariantMap row;
-            const QSqlRecord rec = q->record();
-            for (int c = 0; c < rec.count(); ++c)
-                row.insert(rec.fieldName(c), rec.value(c));
+            const QVariantMap row = db::row_map(*q);
             rows_.insert(row.value(key).toLongLong(), row);
         }
         endResetModel();
