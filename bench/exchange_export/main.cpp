@@ -1,0 +1,199 @@
+// Speed and memory of the XML export run.
+//   bench_exchange_export [megabytes] [pairs]  lays down a registry of many networks whose
+//                                 export makes at least the given megabytes of XML (default
+//                                 100) and one a tenth of it, exports the big one through the
+//                                 export run and parses its output with
+//                                 `xmllint --stream --noout` in turn (default 5 pairs), prints
+//                                 both medians, the ratio and the export's MB/s, then the peak
+//                                 memory of an export of each registry
+//   bench_exchange_export --export DIR FILE  exports the registry under the start directory
+//                                 DIR into FILE and prints its bytes and peak memory
+
+#include "../bench_support.h"
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+#include "shell/qev_database.h"
+#include "station/exchange/export_control.h"
+#include "station/registers/register_frame.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace qaltin;
+using namespace qaltin::station::exchange;
+
+namespace {
+
+const QString prefix = QStringLiteral("bx_");
+
+// The directories of a start directory, as the program lays them out.
+void set_environment(shell::app_context& ctx, const QString& start)
+{
+    const QString root = start + u'/';
+    ctx.radioenv.set_default();
+    ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
+    ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
+    ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
+    ctx.radioenv.start_dir = start;
+    ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
+    ctx.cur_user.jog = 63;
+    QDir().mkpath(ctx.radioenv.tmpdir);
+}
+
+qint64 put(const station::registry_session& s, const char* table, const QVariantMap& values)
+{
+    auto id = s.db().insert(s.def(QString::fromLatin1(table)), values);
+    return id.ok() ? *id : 0;
+}
+
+// Networks of eight fixed-service stations, each with a cell, two duplex frequencies and a
+// link to its neighbour, owned by a handful of partners.
+bool lay_down(const station::registry_session& s, int networks)
+{
+    if (!s.db().begin())
+        return false;
+    QList<qint64> partners;
+    for (int p = 0; p < 20; ++p)
+        partners.append(put(s, "partner", {{QStringLiteral("partnerkod"), QStringLiteral("%1").arg(100 + p, 6, 10, QChar(u'0'))},
+                                           {QStringLiteral("nev"), QStringLiteral("Győri Távközlési Kft. %1").arg(p)}}));
+    for (int n = 0; n < networks; ++n) {
+        const qint64 h = put(s, "halozat",
+                             {{QStringLiteral("pid_tulaj"), partners[n % partners.size()]},
+                              {QStringLiteral("halozatkod"), QStringLiteral("H%1").arg(n, 6, 10, QChar(u'0'))},
+                              {QStringLiteral("okiratszam"), QStringLiteral("OK-%1").arg(n)},
+                              {QStringLiteral("szolgalat"), QStringLiteral("2")},
+                              {QStringLiteral("qorappid"), 5},
+                              {QStringLiteral("appmegj"), QStringLiteral("Mikrohullámú gerinchálózat, árvíztűrő tükörfúrógép %1").arg(n)}});
+        qint64 previous = 0;
+        for (int st = 0; st < 8; ++st) {
+            const qint64 site = put(s, "site", {{QStringLiteral("halozatid"), h},
+                                                {QStringLiteral("allomaskod"), QStringLiteral("%1").arg(st + 1, 4, 10, QChar(u'0'))},
+                                                {QStringLiteral("allomasnev"), QStringLiteral("Ősi Űrállomás %1/%2 - Sopron").arg(n).arg(st)}});
+            const qint64 cell = put(s, "cella", {{QStringLiteral("siteid"), site}, {QStringLiteral("cellanev"), QStringLiteral("C%1").arg(st)}});
+            const double base = 450.0 + (st / 2) * 0.1 + (n % 50) * 0.5;
+            for (int f = 0; f < 2; ++f) {
+                const double t = st % 2 ? base + 10 + f * 0.025 : base + f * 0.025;
+                const double r = st % 2 ? base + f * 0.025 : base + 10 + f * 0.025;
+                put(s, "frekvencia", {{QStringLiteral("cellaid"), cell}, {QStringLiteral("afr"), t}, {QStringLiteral("vfr"), r}});
+            }
+            if (st % 2)
+                put(s, "sitekapcsolat", {{QStringLiteral("siteid"), previous}, {QStringLiteral("ellensiteid"), site}});
+            previous = site;
+        }
+    }
+    return s.db().commit();
+}
+
+long peak_rss_kb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A start directory holding a registry of the given networks; empty when it was not made.
+QString make_registry(const QString& start, int networks)
+{
+    QDir().mkpath(start);
+    shell::app_context ctx;
+    set_environment(ctx, start);
+    bool ok = false;
+    {
+        station::registry_session session(prefix);
+        ok = session.open(ctx.radioenv) && lay_down(session, networks);
+    }
+    shell::dbc_workspace::instance().close_all();
+    return ok ? start : QString();
+}
+
+int export_registry(const QString& start, const QString& file)
+{
+    shell::app_context ctx;
+    set_environment(ctx, start);
+    station::registry_session session(prefix);
+    if (!session.open(ctx.radioenv)) {
+        std::fprintf(stderr, "the registry did not open\n");
+        return 1;
+    }
+    export_request r;
+    r.xmlfile = file;
+    r.tmpdir = ctx.radioenv.tmpdir;
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    if (!run.ok) {
+        std::fprintf(stderr, "the export failed: %s\n", qPrintable(run.boxes.value(0).text));
+        return 1;
+    }
+    std::printf("bytes %lld peak_rss_kb %ld\n", static_cast<long long>(QFileInfo(file).size()), peak_rss_kb());
+    return 0;
+}
+
+QString export_line(const QString& start, const QString& file)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--export"), start, file});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == u"--export" && args.size() >= 3)
+        return export_registry(args[1], args[2]);
+
+    const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
+    const int pairs = args.value(1, QStringLiteral("5")).toInt();
+    if (!bench::have_program(QStringLiteral("xmllint"))) {
+        std::fprintf(stderr, "xmllint is missing (libxml2-utils)\n");
+        return 1;
+    }
+    QTemporaryDir tmp;
+    const QString self = QCoreApplication::applicationFilePath();
+
+    // A small registry tells the bytes a network makes.
+    const int probe_networks = 50;
+    const QString probe = make_registry(tmp.filePath(QStringLiteral("proba")), probe_networks);
+    const QString probe_file = tmp.filePath(QStringLiteral("proba.xml"));
+    if (probe.isEmpty() || bench::run_timed(self, {QStringLiteral("--export"), probe, probe_file}) < 0) {
+        std::fprintf(stderr, "the probe registry was not exported\n");
+        return 1;
+    }
+    const double per_network = double(QFileInfo(probe_file).size()) / probe_networks;
+    const int networks = int(double(megabytes) * 1024 * 1024 / per_network) + 1;
+
+    const QString big = make_registry(tmp.filePath(QStringLiteral("nagy")), networks);
+    const QString small = make_registry(tmp.filePath(QStringLiteral("kicsi")), qMax(1, networks / 10));
+    if (big.isEmpty() || small.isEmpty()) {
+        std::fprintf(stderr, "the registries were not laid down\n");
+        return 1;
+    }
+    const QString out = tmp.filePath(QStringLiteral("nagy.xml"));
+    const bench::paired_times t = bench::run_paired(
+        pairs, [&] { return bench::run_timed(self, {QStringLiteral("--export"), big, out}); },
+        [&] {
+            return QFileInfo::exists(out)
+                       ? bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), out})
+                       : -1.0;
+        });
+    if (!t.ok) {
+        std::fprintf(stderr, "a run failed\n");
+        return 1;
+    }
+    const qint64 bytes = QFileInfo(out).size();
+    std::printf("registry: %d networks of 8 stations, export %lld bytes\n", networks, static_cast<long long>(bytes));
+    bench::report("Exporting a registry into an exchange file", QStringLiteral("xmllint --stream --noout on the output"), t);
+    const double own = bench::median(t.own);
+    std::printf("  export: %.1f MB/s (target 50)\n", own > 0 ? double(bytes) / (1024 * 1024) / own : 0.0);
+    std::printf("  %d networks: %s\n", qMax(1, networks / 10), qPrintable(export_line(small, tmp.filePath(QStringLiteral("kicsi.xml")))));
+    std::printf("  %d networks: %s\n", networks, qPrintable(export_line(big, out)));
+    return 0;
+}
