@@ -332,6 +332,43 @@ TEST_F(ExportControl, a_further_file_that_cannot_be_made_leaves_the_finished_one
     EXPECT_FALSE(QFile::exists(root + "out_000111N___2.xml"));
 }
 
+TEST_F(ExportControl, a_modification_passes_over_a_network_without_its_application_id)
+{
+    station(network(pa, "M1", {}, 0), "0001", {{450.1, 460.1}});
+    station(network(pa, "M2"), "0001", {{450.1, 460.1}});
+    export_request r = request();
+    r.settings.wi_xmlactiontype = QStringLiteral("M");
+    r.cb_fileper_halo = true;
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    ASSERT_TRUE(run.ok) << log_text().toStdString();
+    // The network passed over does not count: the next one is the first and stays in the file.
+    EXPECT_EQ(run.files, QStringList{root + "out.xml"});
+    EXPECT_TRUE(log_text().contains("     - Szűrőfeltételnek megfelelő hálózat, de nincs hozzá QUVA ApId.000111 / M1 / M1-OK"));
+    expect_valid(root + "out.xml");
+    QFile f(root + "out.xml");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_EQ(xml.count("<APPLICATION"), 1);
+    EXPECT_TRUE(xml.contains("<AP_ACTION_TYPE>M</AP_ACTION_TYPE>"));
+
+    // Version 2.47.0 asks the waiver for a modification too.
+    r = request(QStringLiteral("m3.xml"));
+    r.settings.wi_xmlverzio = 3;
+    r.settings.wi_xmlactiontype = QStringLiteral("M");
+    EXPECT_EQ(ctrl_export_xmlfile(session.db(), r).boxes.value(0).text, msg_waiver_needed);
+    EXPECT_FALSE(QFile::exists(root + "m3.xml"));
+}
+
+TEST_F(ExportControl, a_registry_that_did_not_open_is_logged_and_named_in_the_message)
+{
+    const export_run run = registry_not_opened(request());
+    EXPECT_FALSE(run.ok);
+    ASSERT_EQ(run.boxes.size(), 1);
+    EXPECT_TRUE(run.boxes[0].text.startsWith(msg_run_failed));
+    EXPECT_TRUE(run.boxes[0].text.contains(QDir::toNativeSeparators(event_log_path(tmp))));
+    EXPECT_TRUE(log_text().contains("- Sikertelen QorQev adatbázis nyitás."));
+}
+
 TEST(ExportFileNames, codes_lose_separators_and_parent_steps)
 {
     EXPECT_EQ(file_name_part("A/B\\C:D  "), "A_B_C_D");

@@ -327,6 +327,33 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
     return true;
 }
 
+namespace {
+
+// The end of a run that failed after its log was started: the closing lines, the message
+// naming the log, the status text and the bell.
+export_run& end_failed(export_run& r, event_log& log)
+{
+    r.ok = false;
+    log.timed(QStringLiteral("- Adatbázisok lezárása."));
+    log.close();
+    r.boxes.append({QStringLiteral("Hiba"), msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path), true});
+    r.status = status_done;
+    r.bell = true;
+    return r;
+}
+
+}  // namespace
+
+export_run registry_not_opened(const export_request& request)
+{
+    export_run run;
+    QDir().mkpath(request.tmpdir);
+    event_log log(request.tmpdir);
+    run.log_path = log.path();
+    log.timed(QStringLiteral("- ") + msg_registry_not_opened);
+    return end_failed(run, log);
+}
+
 export_run ctrl_export_xmlfile(const db::database& registry, const export_request& in)
 {
     export_run run;
@@ -366,15 +393,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     QDir().mkpath(request.tmpdir);
     event_log log(request.tmpdir);
     run.log_path = log.path();
-    const auto failed = [&](export_run& r) {
-        r.ok = false;
-        log.timed(QStringLiteral("- Adatbázisok lezárása."));
-        log.close();
-        r.boxes.append({QStringLiteral("Hiba"), msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path), true});
-        r.status = status_done;
-        r.bell = true;
-        return r;
-    };
+    const auto failed = [&](export_run& r) { return end_failed(r, log); };
 
     log.timed(QStringLiteral("- Átmenti xml kereszthivatkozási frekvencia tábla nyitása."));
     auto work = create_xmlcrossfr(request.tmpdir);

@@ -64,6 +64,7 @@ inline const QString msg_no_file_name = QStringLiteral("Nincs megadva az XML fil
 inline const QString msg_next_file_not_created = QStringLiteral("Sajnos az újabb nevű XML file nem hozható létre!\r\nFile név:");
 inline const QString msg_crossref_failed = QStringLiteral("Sikertelen átmeneti xml kereszthivatkozás frekvencia tábla létrehozás!");
 inline const QString status_done = QStringLiteral("Konvertálások vége!");
+inline const QString msg_registry_not_opened = QStringLiteral("Sikertelen QorQev adatbázis nyitás.");
 inline const QString msg_run_failed = QStringLiteral("Az XML kiírás nem fejeződött be hibátlanul, a részleteket az esemény napló tartalmazza:");
 
 // A code as a part of a file name: separators, "..", wildcards and control characters
@@ -80,5 +81,9 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
 
 // The whole run.
 export_run ctrl_export_xmlfile(const db::database& registry, const export_request& request);
+
+// The run when the registry could not be opened: the event log says so, and the message
+// names the log.
+export_run registry_not_opened(const export_request& request);
 
 }  // namespace qaltin::station::exchange

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -116,6 +117,39 @@ TEST_F(ExchangeWindowForm, ctrl_on_the_only_key_column_keeps_it_and_warns)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Nem hagyom a rendezést teljesen kikapcsolni"));
     EXPECT_EQ(w.lb_tabla_sorrend->text(), "Sorrend: Hál.kód");
+}
+
+TEST_F(ExchangeWindowForm, a_run_that_cannot_start_names_its_reason_and_leaves_no_file)
+{
+    qev_xmladatcsere2 w(nullptr, {QStringLiteral("000017"), QStringLiteral("0001"), QStringLiteral("OK")});
+    ASSERT_TRUE(w.opened());
+    // The page in front is grey, the others light grey.
+    EXPECT_EQ(w.pgf->widget(0)->palette().color(QPalette::Window), QColor(192, 192, 192));
+    w.pgf->setCurrentIndex(1);
+    EXPECT_EQ(w.pgf->widget(0)->palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(w.pgf->widget(1)->palette().color(QPalette::Window), QColor(192, 192, 192));
+    w.xmlfile->setText(root + QStringLiteral("ki.xml"));
+    // The cross-reference table's file is taken by a directory.
+    const QString tables = root + QStringLiteral("tmp/tables.db");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    messages.clear();
+    export_run run = w.export_xml();
+    EXPECT_FALSE(run.ok);
+    EXPECT_TRUE(messages.contains(msg_crossref_failed)) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("ki.xml")));
+    ASSERT_TRUE(QDir(tables).removeRecursively());
+
+    // The registry directory is a file: the registry does not open, the log says so.
+    ASSERT_TRUE(qaltin::testing::write_file(root + QStringLiteral("fajl"), "x"));
+    w.qevurhdir->setText(root + QStringLiteral("fajl"));
+    messages.clear();
+    run = w.export_xml();
+    EXPECT_FALSE(run.ok);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(msg_run_failed));
+    EXPECT_TRUE(messages.last().contains(event_log_file_name));
+    EXPECT_TRUE(read_event_log(root + QStringLiteral("tmp/")).value_or(QString()).contains(QStringLiteral("- Sikertelen QorQev adatbázis nyitás.")));
+    EXPECT_FALSE(QFile::exists(root + QStringLiteral("ki.xml")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/message.h"
+#include "platform/ui/file_dialog.h"
 #include "platform/ui/form_host.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
+#include <QMdiArea>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -92,7 +95,53 @@ private:
     std::function<void(int, int, int)> handler_;
 };
 
+// The page in front gets `active` as its background, the others `other`.
+void paint_pages(QTabWidget* pages, const QColor& active, const QColor& other)
+{
+    for (int i = 0; i < pages->count(); ++i) {
+        QWidget* page = pages->widget(i);
+        QPalette p = page->palette();
+        p.setColor(QPalette::Window, i == pages->currentIndex() ? active : other);
+        page->setPalette(p);
+        page->setAutoFillBackground(true);
+    }
+}
+
+void keep_pages_painted(QTabWidget* pages, const QColor& active, const QColor& other)
+{
+    paint_pages(pages, active, other);
+    QObject::connect(pages, &QTabWidget::currentChanged, pages, [=] { paint_pages(pages, active, other); });
+}
+
+// A label that opens a dialog is red while the dialog is open.
+class red_while_open {
+public:
+    explicit red_while_open(QLabel* label) : label_(label), sheet_(label->styleSheet())
+    {
+        label_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    }
+    ~red_while_open() { label_->setStyleSheet(sheet_); }
+    red_while_open(const red_while_open&) = delete;
+    red_while_open& operator=(const red_while_open&) = delete;
+
+private:
+    QLabel* label_;
+    QString sheet_;
+};
+
 }  // namespace
+
+QString getfiles(QWidget* parent, const QString& mask)
+{
+    QFileDialog d(parent, QStringLiteral("Állomány(ok) kiválasztása"));
+    d.setFileMode(QFileDialog::ExistingFiles);
+    if (!mask.isEmpty())
+        d.setNameFilter(mask);
+    d.setMinimumSize(300, 520);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles().join(QStringLiteral("\r\n"));
+}
 
 qev_xmladatcsere2::qev_xmladatcsere2(QWidget* parent, const QVariantList& args) : QWidget(parent)
 {
@@ -148,6 +197,12 @@ qev_xmladatcsere2::qev_xmladatcsere2(QWidget* parent, const QVariantList& args) 
     apply_input_mode();
     apply_version();
     apply_action();
+    keep_pages_painted(pgf, QColor(192, 192, 192), QColor(240, 240, 240));
+    keep_pages_painted(pgf_feltetel, QColor(192, 236, 19), QColor(0, 255, 255));
+    // The window takes nine tenths of the main window's height; its pages grow with it.
+    if (QMdiArea* area = ui::form_area())
+        if (QWidget* main = area->window(); main && main->isVisible())
+            resize(width(), qMax(minimumHeight(), int(0.9 * main->height()) + 1));
 }
 
 QWidget* qev_xmladatcsere2::import_page()
@@ -177,12 +232,21 @@ QWidget* qev_xmladatcsere2::import_page()
     cb_tizedesvesszo = new QCheckBox(QStringLiteral("Tizedespont jelölése vesszővel az állományban"), page);
     cb_tizedesvesszo->setToolTip(QStringLiteral("Tizedespont helyett tizedesvessző engedélyezése"));
     g->addWidget(rb_single, 0, 0);
-    g->addWidget(new QLabel(QStringLiteral("Egy -  XML-file neve: "), page), 0, 1);
+    auto* lb_single = new clickable_label(QStringLiteral("Egy -  XML-file neve: "), page);
+    auto* lb_dir = new clickable_label(QStringLiteral("QorQev adatok könyvtára : "), page);
+    auto* lb_multi = new clickable_label(QStringLiteral("Több -  XML-file neve: "), page);
+    lb_xmlfile = lb_single;
+    lb_qevurhdir = lb_dir;
+    lb_xmlfile_multi = lb_multi;
+    connect(lb_single, &clickable_label::clicked, this, &qev_xmladatcsere2::choose_xmlfile);
+    connect(lb_dir, &clickable_label::clicked, this, &qev_xmladatcsere2::choose_qevurhdir);
+    connect(lb_multi, &clickable_label::clicked, this, &qev_xmladatcsere2::append_files);
+    g->addWidget(lb_xmlfile, 0, 1);
     g->addWidget(xmlfile, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("QorQev adatok könyvtára : "), page), 1, 1);
+    g->addWidget(lb_qevurhdir, 1, 1);
     g->addWidget(qevurhdir, 1, 2);
     g->addWidget(rb_multi, 2, 0, Qt::AlignTop);
-    g->addWidget(new QLabel(QStringLiteral("Több -  XML-file neve: "), page), 2, 1, Qt::AlignTop);
+    g->addWidget(lb_xmlfile_multi, 2, 1, Qt::AlignTop);
     g->addWidget(xmlfile_multi, 2, 2);
     g->addWidget(cb_tizedesvesszo, 3, 2);
     g->addWidget(pb_import_xml, 4, 2, Qt::AlignLeft);
@@ -190,6 +254,7 @@ QWidget* qev_xmladatcsere2::import_page()
     g->setRowStretch(2, 1);
     connect(mode, &QButtonGroup::idClicked, this, [this] { apply_input_mode(); });
     xmlfile_multi->installEventFilter(this);
+    xmlfile_multi->viewport()->installEventFilter(this);
     connect(xmlfile, &QLineEdit::editingFinished, this, [this] {
         if (xmlfile->text().trimmed().isEmpty())
             return;
@@ -384,6 +449,10 @@ QWidget* qev_xmladatcsere2::conversion_page()
 
 bool qev_xmladatcsere2::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == xmlfile_multi->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        append_files();
+        return true;
+    }
     // Leaving a list that is not empty names its first problem; the text stays as typed.
     if (watched == xmlfile_multi && event->type() == QEvent::FocusOut && !xmlfile_multi->toPlainText().trimmed().isEmpty()) {
         const QString problem = file_list_problem(xmlfile_multi->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
@@ -460,6 +529,7 @@ void qev_xmladatcsere2::apply_input_mode()
     const bool single = rb_single->isChecked();
     xmlfile->setEnabled(single);
     xmlfile_multi->setEnabled(!single);
+    lb_xmlfile_multi->setEnabled(!single);
     pb_export_xml->setEnabled(single);
 }
 
@@ -592,7 +662,7 @@ export_run qev_xmladatcsere2::export_xml()
     export_run run;
     registry_session session(QStringLiteral("xe"));
     if (!session.open(env)) {
-        run.boxes.append({QStringLiteral("Hiba"), QStringLiteral("Sikertelen QorQev adatbázis nyitás."), true});
+        run = registry_not_opened(r);
     } else {
         r.pairing = [](qint64 id) { return qev_mikrohalobonto(QStringLiteral("xe"), id); };
         ui::status(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ..."), 0);
@@ -605,6 +675,55 @@ export_run qev_xmladatcsere2::export_xml()
         ui::status(run.status, 2000, run.bell);
     fill_grid();
     return run;
+}
+
+void qev_xmladatcsere2::choose_xmlfile()
+{
+    QString chosen;
+    {
+        red_while_open red(lb_xmlfile);
+        chosen = ui::choose_file(this, {QStringLiteral("xml"), QStringLiteral("XML file:"), QStringLiteral("Select"),
+                                        QStringLiteral("QOR XML file kiválasztása")});
+    }
+    if (!chosen.trimmed().isEmpty())
+        xmlfile->setText(chosen.trimmed());
+}
+
+void qev_xmladatcsere2::choose_qevurhdir()
+{
+    QString chosen;
+    {
+        red_while_open red(lb_qevurhdir);
+        QFileDialog d(this, QStringLiteral("Qelmo3 adatbázis könyvtára"), qevurhdir->text().trimmed());
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
+        d.setLabelText(QFileDialog::Accept, QStringLiteral("Könyvtár választás"));
+        if (d.exec() == QDialog::Accepted)
+            chosen = d.selectedFiles().value(0).trimmed();
+    }
+    if (chosen.isEmpty())
+        return;
+    if (!chosen.endsWith(QLatin1Char('/')) && !chosen.endsWith(QLatin1Char('\\')))
+        chosen += QLatin1Char('/');
+    qevurhdir->setText(chosen);
+}
+
+void qev_xmladatcsere2::append_files()
+{
+    if (!xmlfile_multi->isEnabled())
+        return;
+    QString chosen;
+    {
+        red_while_open red(lb_xmlfile_multi);
+        chosen = getfiles(this, QStringLiteral("*.xml"));
+    }
+    if (chosen.isEmpty()) {
+        ui::status(QStringLiteral("Nem történt hozzáfűzés."), 2000, true);
+        return;
+    }
+    xmlfile_multi->moveCursor(QTextCursor::End);
+    // The box holds its lines by line feeds; the list is read by CR LF.
+    xmlfile_multi->insertPlainText(QString(chosen).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) + QStringLiteral("\n"));
 }
 
 void register_exchange_forms()

@@ -45,6 +45,9 @@ public:
     QLineEdit* xmlfile = nullptr;
     QLineEdit* qevurhdir = nullptr;
     QPlainTextEdit* xmlfile_multi = nullptr;
+    QLabel* lb_xmlfile = nullptr;
+    QLabel* lb_qevurhdir = nullptr;
+    QLabel* lb_xmlfile_multi = nullptr;
     QPushButton* pb_import_xml = nullptr;
     QCheckBox* cb_tizedesvesszo = nullptr;
     QComboBox* cl_xmlverzio = nullptr;
@@ -100,7 +103,14 @@ private:
     void choose_company();
     void choose_contact();
     void clear_company();
+    void choose_xmlfile();
+    void choose_qevurhdir();
+    void append_files();
 };
+
+// `getfiles`: the files the user picks among those matching mask, by their full paths joined
+// by CR LF; empty when none was picked.
+QString getfiles(QWidget* parent, const QString& mask);
 
 void register_exchange_forms();
 
