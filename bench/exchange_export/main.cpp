@@ -6,6 +6,8 @@
 //                                 `xmllint --stream --noout` in turn (default 5 pairs), prints
 //                                 both medians, the ratio and the export's MB/s, then the peak
 //                                 memory of an export of each registry
+//   bench_exchange_export --make DIR NETWORKS  lays down a registry of NETWORKS networks under
+//                                 the start directory DIR, for runs by hand
 //   bench_exchange_export --export DIR FILE  exports the registry under the start directory
 //                                 DIR into FILE and prints its bytes and peak memory
 
@@ -149,6 +151,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"--export" && args.size() >= 3)
         return export_registry(args[1], args[2]);
+    if (args.value(0) == u"--make" && args.size() >= 3)
+        return make_registry(args[1], args[2].toInt()).isEmpty() ? 1 : 0;
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("5")).toInt();
