@@ -4,6 +4,7 @@
 // paired (program, anchor, program, anchor …) so that a machine busy with other work slows
 // both sides of a pair alike.
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace qaltin::bench {
 
@@ -36,6 +39,33 @@ inline double median(std::vector<double> v)
 inline bool have_program(const QString& name)
 {
     return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+// The peak resident memory of this process so far, in kilobytes.
+inline long peak_rss_kb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// What this program prints, trimmed, when run again with args (a bench's own side run apart,
+// so that its peak memory is its own).
+inline QString own_line(const QStringList& args)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), args);
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// True when xmllint is there to be the anchor; says so on the error output when it is not.
+inline bool have_xmllint()
+{
+    if (have_program(QStringLiteral("xmllint")))
+        return true;
+    std::fprintf(stderr, "xmllint is missing (libxml2-utils)\n");
+    return false;
 }
 
 // Seconds a run of the program took, from its start to its exit, with standard input read

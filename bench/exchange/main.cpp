@@ -22,8 +22,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 using namespace qaltin;
@@ -173,13 +171,6 @@ bool write_sample(const QString& path, qint64 megabytes)
     return f.error() == QFileDevice::NoError;
 }
 
-long peak_rss_kb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 int read_file(const QString& file, const QString& dir)
 {
     auto db = qev_create_spexch_dbc(dir);
@@ -194,17 +185,8 @@ int read_file(const QString& file, const QString& dir)
         return 1;
     }
     std::printf("rows %lld log %lld peak_rss_kb %ld\n", static_cast<long long>(r.rows), static_cast<long long>(log.lines),
-                peak_rss_kb());
+                bench::peak_rss_kb());
     return 0;
-}
-
-// The program side's own line: its rows and its peak memory.
-QString read_line(const QString& file, const QString& dir)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read"), file, dir});
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace
@@ -220,10 +202,8 @@ int main(int argc, char** argv)
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("5")).toInt();
-    if (!bench::have_program(QStringLiteral("xmllint"))) {
-        std::fprintf(stderr, "xmllint is missing (libxml2-utils)\n");
+    if (!bench::have_xmllint())
         return 1;
-    }
     QTemporaryDir tmp;
     const QString big = tmp.filePath(QStringLiteral("nagy.xml"));
     const QString small = tmp.filePath(QStringLiteral("kicsi.xml"));
@@ -242,7 +222,7 @@ int main(int argc, char** argv)
         return 1;
     }
     bench::report("Reading an exchange file into the exchange database", QStringLiteral("xmllint --stream --noout"), t);
-    std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)), qPrintable(read_line(small, dir)));
-    std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(read_line(big, dir)));
+    std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)), qPrintable(bench::own_line({QStringLiteral("--read"), small, dir})));
+    std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line({QStringLiteral("--read"), big, dir})));
     return 0;
 }

@@ -23,8 +23,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 using namespace qaltin;
@@ -92,13 +90,6 @@ bool lay_down(const station::registry_session& s, int networks)
     return s.db().commit();
 }
 
-long peak_rss_kb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 // A start directory holding a registry of the given networks; empty when it was not made.
 QString make_registry(const QString& start, int networks)
 {
@@ -131,16 +122,8 @@ int export_registry(const QString& start, const QString& file)
         std::fprintf(stderr, "the export failed: %s\n", qPrintable(run.boxes.value(0).text));
         return 1;
     }
-    std::printf("bytes %lld peak_rss_kb %ld\n", static_cast<long long>(QFileInfo(file).size()), peak_rss_kb());
+    std::printf("bytes %lld peak_rss_kb %ld\n", static_cast<long long>(QFileInfo(file).size()), bench::peak_rss_kb());
     return 0;
-}
-
-QString export_line(const QString& start, const QString& file)
-{
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--export"), start, file});
-    p.waitForFinished(-1);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace
@@ -156,10 +139,8 @@ int main(int argc, char** argv)
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("5")).toInt();
-    if (!bench::have_program(QStringLiteral("xmllint"))) {
-        std::fprintf(stderr, "xmllint is missing (libxml2-utils)\n");
+    if (!bench::have_xmllint())
         return 1;
-    }
     QTemporaryDir tmp;
     const QString self = QCoreApplication::applicationFilePath();
 
@@ -197,7 +178,8 @@ int main(int argc, char** argv)
     bench::report("Exporting a registry into an exchange file", QStringLiteral("xmllint --stream --noout on the output"), t);
     const double own = bench::median(t.own);
     std::printf("  export: %.1f MB/s (target 50)\n", own > 0 ? double(bytes) / (1024 * 1024) / own : 0.0);
-    std::printf("  %d networks: %s\n", qMax(1, networks / 10), qPrintable(export_line(small, tmp.filePath(QStringLiteral("kicsi.xml")))));
-    std::printf("  %d networks: %s\n", networks, qPrintable(export_line(big, out)));
+    std::printf("  %d networks: %s\n", qMax(1, networks / 10),
+                qPrintable(bench::own_line({QStringLiteral("--export"), small, tmp.filePath(QStringLiteral("kicsi.xml"))})));
+    std::printf("  %d networks: %s\n", networks, qPrintable(bench::own_line({QStringLiteral("--export"), big, out})));
     return 0;
 }
