@@ -63,11 +63,21 @@ patterns run_patterns(const export_request& request)
     return {pattern_of(request.wi_partnerkod), pattern_of(request.wi_halozatkod), pattern_of(request.wi_okiratszam)};
 }
 
+// The frequency fields a cross-reference row keeps: only these, so that a large run holds
+// little more than the rows it writes.
+const QStringList& stored_frequency_fields()
+{
+    static const QStringList f = {QStringLiteral("afr"),     QStringLiteral("vfr"),        QStringLiteral("txsavsz"),
+                                  QStringLiteral("rxsavsz"), QStringLiteral("frhj"),       QStringLiteral("gsm_sys"),
+                                  QStringLiteral("color_code"), QStringLiteral("frid")};
+    return f;
+}
+
 // One row of the cross-reference while pass 1 builds it.
 struct cross_row {
     qint64 siteid = 0, cellaid = 0;
     qint64 t = 0, r = 0;  // transmit and receive frequency in hertz
-    QVariantMap freq;     // the frequency row
+    QVariantMap freq;     // the fields of the frequency row that the table stores
     qint64 frpairid = 0, frlinkidtx = 0, frlinkidrx = 0, ellensid = 0, ellencid = 0;
     QString ellenpkod, ellenhkod, ellenoszam, ellenakod;
     bool sharedlink = false, sharedlico = false;
@@ -110,7 +120,8 @@ public:
         cross_row x;
         x.siteid = siteid;
         x.cellaid = cellaid;
-        x.freq = freq;
+        for (const QString& f : stored_frequency_fields())
+            x.freq.insert(f, freq.value(f));
         x.t = hertz(num(freq, "afr"));
         x.r = hertz(num(freq, "vfr"));
         x.frpairid = ++last_pair;
@@ -208,9 +219,8 @@ QVariantMap stored(const cross_row& x)
     QVariantMap m;
     m.insert(QStringLiteral("siteid"), x.siteid);
     m.insert(QStringLiteral("cellaid"), x.cellaid);
-    for (const char* f : {"afr", "vfr", "txsavsz", "rxsavsz", "frhj", "gsm_sys", "color_code"})
-        m.insert(QString::fromLatin1(f), x.freq.value(QString::fromLatin1(f)));
-    m.insert(QStringLiteral("frid"), x.freq.value(QStringLiteral("frid")));
+    for (auto it = x.freq.cbegin(); it != x.freq.cend(); ++it)
+        m.insert(it.key(), it.value());
     m.insert(QStringLiteral("frpairid"), x.frpairid);
     m.insert(QStringLiteral("frlinkidtx"), x.frlinkidtx);
     m.insert(QStringLiteral("frlinkidrx"), x.frlinkidrx);
