@@ -512,6 +512,10 @@ bool qav_list::delete_currentrecord()
     }
     const int pos = current_position();
     if (pos < 0) {
+        if (count_ == 0 && def_.delete_header) {
+            header_gone_ = def_.delete_header(*this);
+            return header_gone_;
+        }
         ui::message(QStringLiteral("Előbb ki kell jelölni a törlendő sort!"), ui::msg_info, QStringLiteral("Info"));
         return false;
     }

@@ -79,6 +79,9 @@ struct qav_list_def {
     // The list's protections, confirmation and delete routine for the current row (its work
     // table values by field name); true when the record went.
     std::function<bool(qav_list& list, const QVariantMap& row)> delete_row;
+    // The delete of an empty list's header (empty: none); true when it went and the window
+    // is to close.
+    std::function<bool(qav_list& list)> delete_header;
     // A maintenance window opened by name from a button of the list in "Normal" mode (empty:
     // none); the list is queried again after it closed.
     QString tool_caption;
@@ -176,6 +179,8 @@ public:
     int refresh_by_id(const QVariant& id);
     // The delete frame on the current row; true when the row left the list.
     bool delete_currentrecord();
+    // The header went with the last delete: the window closes.
+    bool header_gone() const { return header_gone_; }
 
     // The work table's connection (the work directory's file).
     const db::database& work() const { return work_; }
@@ -208,6 +213,7 @@ private:
     bool alias_held_ = false;
     bool registered_ = false;
     bool closed_ = false;
+    bool header_gone_ = false;
     // Pages of rows already read, by page number.
     QHash<int, QList<QPair<qint64, QVariantList>>> pages_;
     qint64 rows_read_ = 0;

@@ -4,6 +4,7 @@
 #include "postal/base/forms/qav_irszam_forms.h"
 #include "postal/base/forms/qav_telcsop_forms.h"
 #include "postal/base/forms/qav_wizard_forms.h"
+#include "postal/lists/forms/qav_element_list_forms.h"
 
 namespace qaltin::postal {
 
@@ -13,6 +14,7 @@ void register_forms()
     register_irszam_forms();
     register_telcsop_forms();
     register_wizard_forms();
+    register_element_list_forms();
 }
 
 }  // namespace qaltin::postal

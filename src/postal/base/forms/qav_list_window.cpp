@@ -391,6 +391,10 @@ void qav_list_window::new_record()
 bool qav_list_window::delete_currentrecord()
 {
     const bool gone = list_->delete_currentrecord();
+    if (gone && list_->header_gone()) {
+        done(QDialog::Rejected);
+        return true;
+    }
     if (gone) {
         model_->reload();
         show_current();
