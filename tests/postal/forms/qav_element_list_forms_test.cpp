@@ -11,6 +11,7 @@
 
 #include "shell/form_registry.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -85,6 +86,9 @@ TEST(qav_hal_csomagautomata_list, select_through_the_registry_answers_the_picked
         EXPECT_EQ(m->windowTitle(), QStringLiteral("Csomagautomata kiválasztása"));
         auto* w = static_cast<qav_list_window*>(m);
         EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("pb_new"))->isHidden());
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("tb_oceg_szolgaltato_cegnev"))->text(), QStringLiteral("Posta Kft."));
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("tb_ohalszolgtip_tipus"))->text(), QStringLiteral("Egyetemes postai szolgáltatás"));
+        picture(w, QStringLiteral("qav_hal_csomagautomata_select"));
         w->list().go_to_position(1);
         w->findChild<QPushButton*>(QStringLiteral("pb_select_recordid"))->click();
     });

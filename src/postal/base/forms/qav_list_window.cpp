@@ -412,7 +412,11 @@ bool qav_wizard_open()
 
 void qav_list_show(qav_list_def def, const QVariantList& args)
 {
-    auto* w = new qav_list_window(std::move(def), args);
+    qav_list_show(new qav_list_window(std::move(def), args));
+}
+
+void qav_list_show(qav_list_window* w)
+{
     if (w->kileptetes()) {
         delete w;
         return;

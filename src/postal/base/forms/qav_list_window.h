@@ -104,6 +104,8 @@ bool qav_wizard_open();
 
 // Opens the list from the menu, inside the main window; a failed opening shows nothing.
 void qav_list_show(qav_list_def def, const QVariantList& args);
+// The same for a window made by its caller, which it takes over.
+void qav_list_show(qav_list_window* w);
 // Runs the list modal (picking) and answers its `win_return`.
 int qav_list_run(qav_list_def def, const QVariantList& args, QWidget* parent);
 

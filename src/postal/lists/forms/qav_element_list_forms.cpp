@@ -5,7 +5,36 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
 namespace qaltin::postal {
+
+namespace {
+
+// The list window with the provider's and the category's names above the grid.
+qav_list_window* element_window(const qav_element_words& words, const qav_element_header& header, const QVariantList& call,
+                                QWidget* parent)
+{
+    auto* w = new qav_list_window(qav_element_list_def(words, header), call, parent);
+    auto* row = new QHBoxLayout();
+    const auto box = [w, row](const QString& label, const char* name, const QString& text) {
+        auto* b = new QLineEdit(text, w);
+        b->setObjectName(QLatin1String(name));
+        b->setReadOnly(true);
+        b->setEnabled(false);
+        row->addWidget(new QLabel(label, w));
+        row->addWidget(b, 1);
+    };
+    box(QStringLiteral("Szolgáltató cégnév:"), "tb_oceg_szolgaltato_cegnev", header.cegnev);
+    box(QStringLiteral("Szolgáltatás típusa:"), "tb_ohalszolgtip_tipus", header.tipus);
+    static_cast<QVBoxLayout*>(w->layout())->insertLayout(0, row);
+    return w;
+}
+
+}  // namespace
 
 int qav_element_list_open(const qav_element_words& words, QWidget* parent, const QVariantList& args)
 {
@@ -24,9 +53,13 @@ int qav_element_list_open(const qav_element_words& words, QWidget* parent, const
     if (!header)
         return 0;
     const QVariantList call{mode, header->cegid, header->hsztipkod, words.code};
-    if (mode == qav_mode_select)
-        return qav_list_run(qav_element_list_def(words, *header), call, parent);
-    qav_list_show(qav_element_list_def(words, *header), call);
+    if (mode == qav_mode_select) {
+        std::unique_ptr<qav_list_window> w(element_window(words, *header, call, parent));
+        if (!w->kileptetes())
+            w->exec();
+        return w->win_return();
+    }
+    qav_list_show(element_window(words, *header, call, nullptr));
     return 0;
 }
 
