@@ -253,7 +253,8 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
         p.setColor(QPalette::Window, QColor(192, 192, 192));
         setPalette(p);
     }
-    if (d.edit_form.isEmpty()) {
+    // Without its edit window (none, or not registered yet) the list offers no new record.
+    if (d.edit_form.isEmpty() || !shell::form_registry::instance().has(d.edit_form)) {
         pb_new_->setEnabled(false);
     }
     if (!d.searchable)
@@ -375,6 +376,8 @@ bool qav_list_window::edit_grd_currec()
         return win_return_ >= 1;
     }
     if (list_->def().edit_form.isEmpty() || list_->current() <= 0)
+        return false;
+    if (!shell::form_registry::instance().has(list_->def().edit_form))
         return false;
     const int saved = open_edit(list_->current_id());
     after_edit(saved);
