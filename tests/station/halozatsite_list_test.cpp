@@ -120,5 +120,78 @@ TEST_F(halozatsite, code_searches_fill_with_zeros_and_report_misses)
     EXPECT_EQ(all.seek_pkod(QString()), QString());
 }
 
+// The older counter-station list: the same registry with house numbers, a station in
+// network 11 and an address on station 100.
+class sitekapcsolat : public halozatsite {
+protected:
+    void SetUp() override
+    {
+        halozatsite::SetUp();
+        ASSERT_TRUE(db.exec(QStringLiteral("ALTER TABLE site ADD COLUMN hazszam CHAR(10)")));
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO site VALUES (110, 11, '0003', 'C', 5, 6, 'FB', '', '', '')")));
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE site SET varos = 'Pécs  ', utca = 'Fő u.', hazszam = '3 ' WHERE siteid = 100")));
+    }
+    static QList<qint64> keys(const pick_list_model& m)
+    {
+        QList<qint64> ids;
+        for (int i = 0; i < m.count(); ++i)
+            ids << m.row(i).key;
+        return ids;
+    }
+};
+
+TEST_F(sitekapcsolat, the_own_network_when_stored_else_every_network_of_the_owner)
+{
+    const struct {
+        qint64 halozatid, pid_tulaj;
+        QList<qint64> stations;
+        bool whole_owner;
+    } cases[] = {
+        {10, 1, {101, 100}, false},
+        {0, 1, {101, 100, 110}, true},
+        {0, 2, {200}, true},
+        {0, 99, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.halozatid * 1000 + c.pid_tulaj);
+        auto l = read_sitekapcsolat_list(db, c.halozatid, c.pid_tulaj);
+        ASSERT_TRUE(l.ok());
+        EXPECT_EQ(keys(l->model), c.stations);
+        EXPECT_EQ(l->whole_owner, c.whole_owner);
+        EXPECT_EQ(l->model.ok(), c.stations.isEmpty() ? -1 : c.stations.first());
+    }
+    auto l = read_sitekapcsolat_list(db, 10, 1);
+    const QVariantMap row = l->model.row(1).fields;
+    EXPECT_EQ(l->model.row(1).order_value.toString(), QStringLiteral("0000120000010007"));
+    EXPECT_EQ(row.value(QStringLiteral("cim")).toString(), QStringLiteral("Pécs, Fő u., 3"));
+    EXPECT_EQ(row.value(QStringLiteral("pnev")).toString(), QStringLiteral("P"));
+    EXPECT_EQ(row.value(QStringLiteral("eovx")).toLongLong(), 1);
+}
+
+TEST_F(sitekapcsolat, the_type_ahead_runs_over_the_joined_codes)
+{
+    auto l = read_sitekapcsolat_list(db, 0, 1);
+    ASSERT_TRUE(l.ok());
+    pick_list_model& m = l->model;
+    const typed_text hit = m.type(QStringLiteral("0000120000020"));
+    EXPECT_TRUE(hit.found);
+    EXPECT_EQ(hit.text, QStringLiteral("0000120000020003"));
+    EXPECT_EQ(hit.select_from, 13);
+    EXPECT_EQ(m.ok(), 110);
+    // A miss stays on the row and says so.
+    m.set_current(0);
+    rec.clear();
+    const typed_text miss = m.type(QStringLiteral("0000129"));
+    EXPECT_FALSE(miss.found);
+    EXPECT_EQ(m.ok(), 101);
+    EXPECT_EQ(rec.statuses(), QStringList{msg_prefix_not_found});
+}
+
+TEST_F(halozatsite, the_older_counter_station_list_reports_an_unreadable_registry)
+{
+    // This registry's stations have no house number.
+    EXPECT_FALSE(read_sitekapcsolat_list(db, 10, 1).ok());
+}
+
 }  // namespace
 }  // namespace qaltin::station::picklists

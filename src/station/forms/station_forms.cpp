@@ -6,6 +6,7 @@
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 #include "station/picklists/forms/partner_lists.h"
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
+#include "station/picklists/forms/qev_sitekapcsolat_valasztolista.h"
 #include "station/picklists/forms/qev_premarker.h"
 #include "station/picklists/forms/qev_valasztolista.h"
 #include "station/registers/forms/berendezes_form.h"
@@ -21,6 +22,7 @@ void register_forms()
     // The registry's own pick lists take the plain list's place.
     picklists::register_pick_lists();
     picklists::register_halozatsite_list();
+    picklists::register_sitekapcsolat_list();
     picklists::register_premarker();
     picklists::register_partner_lists();
     register_report_forms();

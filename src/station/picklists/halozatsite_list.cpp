@@ -4,6 +4,7 @@
 
 #include "platform/message.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace qaltin::station::picklists {
@@ -215,6 +216,49 @@ result<QList<halozatsite_row>> read_halozatsite_rows(const db::database& db, con
         rows.append(r);
     }
     return rows;
+}
+
+result<sitekapcsolat_list> read_sitekapcsolat_list(const db::database& db, qint64 halozatid, qint64 pid_tulaj)
+{
+    const bool whole_owner = halozatid <= 0;
+    auto q = db.exec(
+        QStringLiteral(
+            "SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), COALESCE(s.allomaskod, ''), "
+            "COALESCE(s.allomasnev, ''), COALESCE(s.eovx, 0), COALESCE(s.eovy, 0), COALESCE(s.varos, ''), "
+            "COALESCE(s.utca, ''), COALESCE(s.hazszam, ''), COALESCE(p.nev, ''), s.siteid "
+            "FROM site s JOIN halozat h ON h.halozatid = s.halozatid LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
+            "WHERE %1 = ?")
+            .arg(whole_owner ? QStringLiteral("h.pid_tulaj") : QStringLiteral("h.halozatid")),
+        {whole_owner ? pid_tulaj : halozatid});
+    if (!q)
+        return result<sitekapcsolat_list>::failure(q.error());
+    ui::status(QStringLiteral("Átmeneti adatbázis feltöltése..."), 2000);
+    const auto bare = [](QString t) {
+        while (t.endsWith(QLatin1Char(' ')))
+            t.chop(1);
+        return t;
+    };
+    QList<pick_entry> rows;
+    while (q->next()) {
+        pick_entry e;
+        QStringList address;
+        for (int i : {6, 7, 8})
+            address << bare(q->value(i).toString());
+        const QVariantList values{bare(q->value(0).toString()), bare(q->value(1).toString()),
+            bare(q->value(2).toString()), q->value(3).toString(), q->value(4).toLongLong(), q->value(5).toLongLong(),
+            address.join(QStringLiteral(", ")), q->value(9).toString(), q->value(10).toLongLong()};
+        for (int i = 0; i < sitekapcsolat_fields.size(); ++i)
+            e.fields.insert(sitekapcsolat_fields.at(i), values.at(i));
+        e.key = q->value(10).toLongLong();
+        e.order_value = QString(values.at(0).toString() + values.at(1).toString() + values.at(2).toString());
+        rows.append(e);
+    }
+    // The work table's last row in storage order is its last filled row.
+    if (!rows.isEmpty())
+        rows.last().last_stored = true;
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const pick_entry& a, const pick_entry& b) { return a.order_value.toString() < b.order_value.toString(); });
+    return sitekapcsolat_list{pick_list_model(sitekapcsolat_fields, std::move(rows), key_kind::text), whole_owner};
 }
 
 }  // namespace qaltin::station::picklists

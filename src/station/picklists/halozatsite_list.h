@@ -5,6 +5,8 @@
 // the three code searches. The answer is a network or station id, 0 on an empty view, -1
 // without a choice. Nothing is written.
 
+#include "station/picklists/pick_list_model.h"
+
 #include "platform/db/database.h"
 #include "platform/result.h"
 
@@ -91,6 +93,19 @@ private:
 
 // The rows of the mode from the registry's file.
 result<QList<halozatsite_row>> read_halozatsite_rows(const db::database& db, const QString& mode);
+
+// The older counter-station list: the stations of the caller's network when it is stored,
+// else of every network of its owner (`whole_owner` set: the option group's second choice),
+// in the order of the joined partner, network and station codes, which the type-ahead
+// searches. Each entry's key is the station id; its fields are the nine grid columns.
+struct sitekapcsolat_list {
+    pick_list_model model;
+    bool whole_owner = false;
+};
+inline const QStringList sitekapcsolat_fields{QStringLiteral("partnerkod"), QStringLiteral("halozatkod"), QStringLiteral("allomaskod"),
+                                              QStringLiteral("allomasnev"), QStringLiteral("eovx"),       QStringLiteral("eovy"),
+                                              QStringLiteral("cim"),        QStringLiteral("pnev"),       QStringLiteral("siteid")};
+result<sitekapcsolat_list> read_sitekapcsolat_list(const db::database& db, qint64 halozatid, qint64 pid_tulaj);
 
 // A code left-filled with zeros to its width.
 QString zero_filled(const QString& typed, int width);

@@ -2,6 +2,7 @@
 // page changes and reaches the registry with the save; a refused save shows the page and
 // the box; unsaved changes are not dropped without a question.
 
+#include "station/picklists/forms/qev_sitekapcsolat_valasztolista.h"
 #include "station/registry/forms/qev_adatkarbantarto.h"
 #include "station/registry/forms/sheet_models.h"
 #include "station/registry/forms/station_page.h"
@@ -21,10 +22,12 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -726,6 +729,67 @@ TEST_F(StationPage, EquipmentTypeRadioDataAndTheirGroups)
         offset->valid();
         EXPECT_EQ(box(*w, "tv_offset_freq")->text(), QString::fromLatin1(hz)) << entry;
     }
+}
+
+TEST_F(StationPage, TheOlderCounterStationListIsReachedFromTheLinkMenuAndFillsTheRowsCodes)
+{
+    station::register_forms();
+    auto w = open();
+    page(*w, 1);
+    auto* grid = w->findChild<QTableView*>(QStringLiteral("grd_sitekapcsolat"));
+    ASSERT_NE(grid, nullptr);
+    QString title;
+    QList<qint64> offered;
+    // The list, once open: its stations, then a pick of site2 by typing its joined codes.
+    const std::function<void(bool)> in_list = [&](bool pick) {
+        auto* dlg = qobject_cast<station::picklists::qev_sitekapcsolat_valasztolista*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            QTimer::singleShot(20, [&, pick] { in_list(pick); });
+            return;
+        }
+        title = dlg->windowTitle();
+        const station::picklists::pick_list_model& m = dlg->list().model;
+        offered.clear();
+        QString codes;
+        for (int i = 0; i < m.count(); ++i) {
+            offered << m.row(i).key;
+            if (m.row(i).key == site2)
+                codes = m.row(i).order_value.toString();
+        }
+        if (!pick) {
+            dlg->reject();
+            return;
+        }
+        auto* box = dlg->findChild<QLineEdit*>(QStringLiteral("keresendo"));
+        box->setFocus();
+        box->home(false);
+        QTest::keyClicks(box, codes);
+        dlg->choose();
+    };
+    // The entry of the grid's menu opens the list.
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("Ellenállomás választás listából (régi)..."))
+                entry = a;
+        ASSERT_NE(entry, nullptr);
+        QTimer::singleShot(0, [&] { in_list(true); });
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    Q_EMIT grid->customContextMenuRequested(QPoint(5, grid->viewport()->height() - 5));
+    EXPECT_EQ(title, QStringLiteral("Ellenállomás választás listából"));
+    EXPECT_EQ(offered, (QList<qint64>{site1, site2}));  // the stored network's stations
+    ASSERT_EQ(w->sheet().links.size(), 1);
+    EXPECT_EQ(w->sheet().links[0].id(QStringLiteral("ellen_sid")), site2);
+    EXPECT_EQ(w->sheet().links[0].values.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Második"));
+    EXPECT_EQ(w->sheet().links[0].values.value(QStringLiteral("allomaskod")).toString(), QStringLiteral("0002"));
+    // Closing the list leaves the row alone.
+    QTimer::singleShot(0, [&] { in_list(false); });
+    w->station().pick_link(0, true);
+    EXPECT_EQ(w->sheet().links[0].id(QStringLiteral("ellen_sid")), site2);
 }
 
 TEST_F(StationPage, ALinkIsPickedFromTheListButNeverToTheStationItself)

@@ -1287,6 +1287,15 @@ qint64 qev_adatkarbantarto::choose_in_list(const QString& mode, qint64 ellen_sid
     return std::max<qint64>(0, chosen.toLongLong());
 }
 
+qint64 qev_adatkarbantarto::choose_counter_station_old()
+{
+    const QVariant chosen = shell::form_registry::instance()
+                                .call(QStringLiteral("qev_sitekapcsolat_valasztolista"), this,
+                                      picklists::halozatsite_call::of(*sheet_, QStringLiteral("Eall")).args())
+                                .value_or(QVariant(0));
+    return std::max<qint64>(0, chosen.toLongLong());
+}
+
 void qev_adatkarbantarto::choose(bool network)
 {
     if (!may_discard())

@@ -70,6 +70,8 @@ public:
     // resolved) from the joined list of owners, networks and stations; the tests' stand-in for
     // the search window answers instead when one is set. The chosen id, 0 without a choice.
     qint64 choose_in_list(const QString& mode, qint64 ellen_sid = 0);
+    // A counter-station from the older list of the network's (or the owner's) stations.
+    qint64 choose_counter_station_old();
     // Stands in for the search window (tests): answers the chosen row of the choice table.
     void set_choice_chooser(std::function<qint64(const struct choice_table&, qint64 shown)> chooser)
     {

@@ -645,6 +645,7 @@ QWidget* station_page::make_link_grid()
         QMenu menu(this);
         const QModelIndex cell = grid->indexAt(at);
         QAction* pick = menu.addAction(QStringLiteral("Új kapcsolat választása listából"));
+        QAction* pick_old = menu.addAction(QStringLiteral("Ellenállomás választás listából (régi)..."));
         QAction* remove = nullptr;
         QAction* add = nullptr;
         QAction* attach = nullptr;
@@ -663,6 +664,8 @@ QWidget* station_page::make_link_grid()
             return;
         if (chosen == pick)
             pick_link(code_cell ? links_model_->sheet_index(cell.row()) : -1);
+        else if (chosen == pick_old)
+            pick_link(code_cell ? links_model_->sheet_index(cell.row()) : -1, true);
         else if (chosen == remove)
             remove_link(links_model_->sheet_index(cell.row()));
         else if (chosen == add)
@@ -689,13 +692,13 @@ void station_page::add_link()
     link_grid_->setCurrentIndex(links_model_->index(links_model_->grid_row(int(sheet().links.size()) - 1), 0));
 }
 
-void station_page::pick_link(int index)
+void station_page::pick_link(int index, bool old_list)
 {
     w_.store();
     const bool over = index >= 0 && index < sheet().links.size();
     // The list starts on the station the row points to, else on the station itself.
     const qint64 pointed = over ? sheet().links.at(index).id(QStringLiteral("ellen_sid")) : 0;
-    const qint64 chosen = w_.choose_in_list(QStringLiteral("Eall"), pointed);
+    const qint64 chosen = old_list ? w_.choose_counter_station_old() : w_.choose_in_list(QStringLiteral("Eall"), pointed);
     if (chosen <= 0)
         return;
     const std::optional<sheet_row> row = picked_link(sheet(), chosen);

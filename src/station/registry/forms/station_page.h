@@ -47,9 +47,9 @@ public:
     void read_terrain_height();
     void open_distance();
     // The link grid: a new, undetermined link; a link picked from the list (new or over the
-    // row of index).
+    // row of index; old_list: from the older counter-station list).
     void add_link();
-    void pick_link(int index = -1);
+    void pick_link(int index = -1, bool old_list = false);
 
     // Stand-ins for the windows the page opens (tests): the equipment register's modal call
     // (mode, id → the saved id), the converter (answer text), the terrain model's directories.
