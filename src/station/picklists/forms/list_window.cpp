@@ -2,7 +2,10 @@
 
 #include "platform/ui/form_host.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QStyle>
+#include <QTableView>
 
 namespace qaltin::station::picklists {
 
@@ -28,6 +31,28 @@ ok_close make_ok_close(QDialog* dlg, const std::function<void()>& ok_action)
     QObject::connect(b.ok, &QPushButton::clicked, dlg, ok_action);
     QObject::connect(b.esc, &QPushButton::clicked, dlg, &QDialog::reject);
     return b;
+}
+
+void frame_list_window(QDialog* dlg, const QString& name, const QString& caption, QSize least)
+{
+    dlg->setObjectName(name);
+    dlg->setWindowTitle(caption);
+    dlg->setModal(true);
+    dlg->setWindowFlags(dlg->windowFlags() | Qt::WindowMinMaxButtonsHint);
+    dlg->setMinimumSize(least);
+}
+
+QTableView* make_row_grid(QWidget* parent, QAbstractItemModel* model, int row_height)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(QStringLiteral("gvl"));
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->setDefaultSectionSize(row_height);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
 }
 
 }  // namespace qaltin::station::picklists

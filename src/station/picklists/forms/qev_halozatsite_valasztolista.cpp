@@ -1,6 +1,5 @@
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
 
-#include "shell/form_registry.h"
 #include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
@@ -49,11 +48,7 @@ private:
 qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_call& call, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
 {
-    setObjectName(QStringLiteral("qev_halozatsite_valasztolista"));
-    setWindowTitle(QStringLiteral("Hálózat vagy állomás választás listából"));
-    setModal(true);
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setMinimumSize(790, 380);
+    frame_list_window(this, QStringLiteral("qev_halozatsite_valasztolista"), QStringLiteral("Hálózat vagy állomás választás listából"), {790, 380});
 
     auto db = db::database::open(call.container, db::database::mode::existing);
     auto rows = db ? read_halozatsite_rows(*db, call.mode) : qaltin::result<QList<halozatsite_row>>::failure(db.error());
@@ -116,14 +111,7 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
                                        QStringLiteral("Állomás név"), QStringLiteral("Eov X"), QStringLiteral("Eov Y"),
                                        QStringLiteral("Oszt."), QStringLiteral("Város"), QStringLiteral("Utca"),
                                        QStringLiteral("Okiratszám"), QStringLiteral("Hálózat tulajdonos neve")});
-    gvl_ = new QTableView(this);
-    gvl_->setObjectName(QStringLiteral("gvl"));
-    gvl_->setModel(model_);
-    gvl_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gvl_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gvl_->setSelectionMode(QAbstractItemView::SingleSelection);
-    gvl_->verticalHeader()->setDefaultSectionSize(17);
-    gvl_->horizontalHeader()->setStretchLastSection(true);
+    gvl_ = make_row_grid(this, model_, 17);
     layout->addWidget(gvl_, 1);
 
     connect(kodszuro_, &QButtonGroup::idClicked, this, [this](int) { apply_filter(); });
@@ -204,13 +192,7 @@ void qev_halozatsite_valasztolista::choose()
 
 void register_halozatsite_list()
 {
-    shell::form_registry::instance().add_call(QStringLiteral("qev_halozatsite_valasztolista"), [](QWidget* parent, const QVariantList& args) {
-        qev_halozatsite_valasztolista dlg(halozatsite_call::from_args(args), parent);
-        if (!dlg.loaded())
-            return QVariant(qint64(-1));
-        dlg.exec();
-        return QVariant(dlg.valaszsiteid());
-    });
+    register_station_list<qev_halozatsite_valasztolista>(QStringLiteral("qev_halozatsite_valasztolista"));
 }
 
 }  // namespace qaltin::station::picklists

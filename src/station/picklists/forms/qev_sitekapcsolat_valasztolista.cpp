@@ -1,6 +1,5 @@
 #include "station/picklists/forms/qev_sitekapcsolat_valasztolista.h"
 
-#include "shell/form_registry.h"
 #include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
@@ -40,11 +39,7 @@ int box_position(int key_position)
 qev_sitekapcsolat_valasztolista::qev_sitekapcsolat_valasztolista(const halozatsite_call& call, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow())
 {
-    setObjectName(QStringLiteral("qev_sitekapcsolat_valasztolista"));
-    setWindowTitle(QStringLiteral("Ellenállomás választás listából"));
-    setModal(true);
-    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    setMinimumSize(770, 380);
+    frame_list_window(this, QStringLiteral("qev_sitekapcsolat_valasztolista"), QStringLiteral("Ellenállomás választás listából"), {770, 380});
 
     auto db = db::database::open(call.container, db::database::mode::existing);
     auto read = db ? read_sitekapcsolat_list(*db, call.halozatid, call.pid_tulaj)
@@ -98,14 +93,7 @@ qev_sitekapcsolat_valasztolista::qev_sitekapcsolat_valasztolista(const halozatsi
             items << new QStandardItem(m.row(i).fields.value(f).toString());
         model_->appendRow(items);
     }
-    gvl_ = new QTableView(this);
-    gvl_->setObjectName(QStringLiteral("gvl"));
-    gvl_->setModel(model_);
-    gvl_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gvl_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gvl_->setSelectionMode(QAbstractItemView::SingleSelection);
-    gvl_->verticalHeader()->setDefaultSectionSize(19);
-    gvl_->horizontalHeader()->setStretchLastSection(true);
+    gvl_ = make_row_grid(this, model_, 19);
     layout->addWidget(gvl_, 1);
 
     connect(keresendo_, &QLineEdit::textEdited, this, [this] { typed(); });
@@ -159,14 +147,7 @@ void qev_sitekapcsolat_valasztolista::choose()
 
 void register_sitekapcsolat_list()
 {
-    shell::form_registry::instance().add_call(
-        QStringLiteral("qev_sitekapcsolat_valasztolista"), [](QWidget* parent, const QVariantList& args) {
-            qev_sitekapcsolat_valasztolista dlg(halozatsite_call::from_args(args), parent);
-            if (!dlg.loaded())
-                return QVariant(qint64(-1));
-            dlg.exec();
-            return QVariant(dlg.valaszsiteid());
-        });
+    register_station_list<qev_sitekapcsolat_valasztolista>(QStringLiteral("qev_sitekapcsolat_valasztolista"));
 }
 
 }  // namespace qaltin::station::picklists
