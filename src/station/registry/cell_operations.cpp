@@ -1,5 +1,7 @@
 #include "station/registry/cell_operations.h"
 
+#include "station/registry/field_values.h"
+
 #include "station/registry/registry_duplication.h"
 
 #include "shell/user.h"
@@ -18,16 +20,6 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString f_cellaid = QStringLiteral("cellaid");
 const QString f_antid = QStringLiteral("antid");
-
-double num(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toDouble();
-}
-
-qint64 id_of(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toLongLong();
-}
 
 QList<pattern_point> read_pattern(const db::database& db, qint64 irkarid)
 {

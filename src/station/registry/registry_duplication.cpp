@@ -1,5 +1,7 @@
 #include "station/registry/registry_duplication.h"
 
+#include "station/registry/field_values.h"
+
 #include "shell/user.h"
 
 #include "platform/message.h"
@@ -21,31 +23,12 @@ const QString crlf = QStringLiteral("\r\n");
 const QString f_cellaid = QStringLiteral("cellaid");
 const QString f_frid = QStringLiteral("frid");
 
-qint64 id_of(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toLongLong();
-}
-
-QString text_of(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toString();
-}
-
-QVariantMap row_map(const QSqlQuery& q)
-{
-    QVariantMap m;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        m.insert(rec.fieldName(i), rec.value(i));
-    return m;
-}
-
 QList<QVariantMap> rows_of(const db::database& db, const QString& sql, const QVariantList& binds)
 {
     QList<QVariantMap> out;
     auto q = db.exec(sql, binds);
     while (q && q->next())
-        out << row_map(*q);
+        out << db::row_map(*q);
     return out;
 }
 

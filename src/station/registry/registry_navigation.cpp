@@ -1,5 +1,7 @@
 #include "station/registry/registry_navigation.h"
 
+#include "station/registry/field_values.h"
+
 #include "shell/user.h"
 
 #include "platform/message.h"
@@ -15,11 +17,6 @@ namespace qaltin::station::registry {
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-qint64 id_of(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toLongLong();
-}
 
 QString padded_code(const QString& typed, int width)
 {

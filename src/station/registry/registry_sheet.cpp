@@ -1,5 +1,7 @@
 #include "station/registry/registry_sheet.h"
 
+#include "station/registry/field_values.h"
+
 #include "station/registry/frequency_grid.h"
 
 #include "station/registry/cell_power.h"
@@ -86,16 +88,6 @@ void copy_common(QVariantMap& into, const QVariantMap& from)
 QString trimmed(const QVariantMap& m, const char* field)
 {
     return m.value(QString::fromLatin1(field)).toString().trimmed();
-}
-
-qint64 id_of(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toLongLong();
-}
-
-double num(const QVariantMap& m, const char* field)
-{
-    return m.value(QString::fromLatin1(field)).toDouble();
 }
 
 // Frequencies as keys compare in whole micro-megahertz, as their six decimals hold them.
@@ -334,10 +326,7 @@ void registry_sheet::read_cells()
         int k = 0;
         while (q && q->next()) {
             sheet_row row{blank_of(tmpcella_def())};
-            QVariantMap stored;
-            const QSqlRecord rec = q->record();
-            for (int i = 0; i < rec.count(); ++i)
-                stored.insert(rec.fieldName(i), rec.value(i));
+            const QVariantMap stored = db::row_map(*q);
             copy_common(row.values, stored);
             row.values.insert(QStringLiteral("rgbhatter"), loaded_cell_colour(k++));
             cells.append(row);
@@ -363,20 +352,14 @@ void registry_sheet::read_frequencies()
         const qint64 cellaid = cell.id(QStringLiteral("cellaid"));
         auto q = db().exec(QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {cellaid});
         while (q && q->next()) {
-            QVariantMap stored;
-            const QSqlRecord rec = q->record();
-            for (int i = 0; i < rec.count(); ++i)
-                stored.insert(rec.fieldName(i), rec.value(i));
+            const QVariantMap stored = db::row_map(*q);
             sheet_row row{blank_of(tmpfrekvencia_def())};
             copy_common(row.values, stored);
             QVariantMap broadcast = blank_of(bc);
             auto b = db().exec(QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"),
                                {stored.value(QStringLiteral("frid"))});
-            if (b && b->next()) {
-                const QSqlRecord brec = b->record();
-                for (int i = 0; i < brec.count(); ++i)
-                    broadcast.insert(brec.fieldName(i), brec.value(i));
-            }
+            if (b && b->next())
+                broadcast.insert(db::row_map(*b));
             broadcast.remove(QStringLiteral("frid"));
             copy_common(row.values, broadcast);
             row.values.insert(QStringLiteral("txsavszkhz"), stored.value(QStringLiteral("txsavsz")).toDouble() / 1000);

@@ -1,5 +1,7 @@
 #include "station/registry/station_data.h"
 
+#include "station/registry/field_values.h"
+
 #include "station/registry/registry_duplication.h"
 #include "station/rules/registry_rules.h"
 
@@ -18,16 +20,6 @@ namespace qaltin::station::registry {
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-double number_of(const QVariantMap& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field)).toDouble();
-}
-
-qint64 id_of(const QVariantMap& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field)).toLongLong();
-}
 
 QString rtrimmed(const QVariantMap& r, const char* field)
 {
@@ -100,15 +92,15 @@ eov_check check_eov(eov_axis axis, double value, double other)
 QString terrain_height(QVariantMap& osite, const geodesy::terrain::dtm_vez_options& options)
 {
     const geodesy::terrain::dtm_vez_result r =
-        geodesy::terrain::dtm_pont({number_of(osite, "eovx"), number_of(osite, "eovy")}, options);
+        geodesy::terrain::dtm_pont({num(osite, "eovx"), num(osite, "eovy")}, options);
     osite.insert(QStringLiteral("tfmag"), r.ok ? r.dtmret.magassag : 0);
     return r.ok ? QString() : r.dtmret.status;
 }
 
 bool eov_left(QVariantMap& osite, eov_axis axis, const geodesy::terrain::dtm_vez_options& options)
 {
-    const double x = number_of(osite, "eovx");
-    const double y = number_of(osite, "eovy");
+    const double x = num(osite, "eovx");
+    const double y = num(osite, "eovy");
     const eov_check c = axis == eov_axis::x ? check_eov(axis, x, y) : check_eov(axis, y, x);
     if (!c.refusal.isEmpty()) {
         ui::message(c.refusal, ui::msg_warning, QStringLiteral("Adatrögzítési hiba"));
@@ -133,8 +125,8 @@ std::optional<geodesy::eov_point> converter_point(const QString& answer)
 QVariantList distance_call(const QVariantMap& osite, const QList<sheet_row>& links)
 {
     const QVariantMap end = links.isEmpty() ? QVariantMap() : links.first().values;
-    return {QStringLiteral("KpVp->TavAzi"), number_of(osite, "eovx"), number_of(osite, "eovy"), number_of(end, "eovx"),
-            number_of(end, "eovy")};
+    return {QStringLiteral("KpVp->TavAzi"), num(osite, "eovx"), num(osite, "eovy"), num(end, "eovx"),
+            num(end, "eovy")};
 }
 
 std::optional<sheet_row> picked_link(const registry_sheet& sheet, qint64 siteid)
@@ -185,7 +177,7 @@ bool take_equipment(registry_sheet& sheet, qint64 berid)
     sheet.oberendezes = *row;
     sheet.osite.insert(QStringLiteral("berid"), berid);
     sheet.fill_site_from_ber();
-    if (number_of(sheet.osite, "darabszam") <= 0)
+    if (num(sheet.osite, "darabszam") <= 0)
         sheet.osite.insert(QStringLiteral("darabszam"), 1);
     return true;
 }
