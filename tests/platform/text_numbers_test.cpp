@@ -49,6 +49,14 @@ TEST(StrText, RightAlignedWithItsDecimals)
     EXPECT_EQ(text::str(12345678901.0, 10, 0), QStringLiteral("12345678901"));
 }
 
+TEST(RightTrim, StoredTextsLoseTrailingBlanksOnlyWhileReadTextsLoseAnyWhitespace)
+{
+    const QString read = QStringLiteral("  Szeged \t\r\n ");
+    EXPECT_EQ(text::rtrim(read), QStringLiteral("  Szeged \t\r\n"));
+    EXPECT_EQ(text::rtrim_space(read), QStringLiteral("  Szeged"));
+    EXPECT_EQ(text::rtrim_space(QStringLiteral(" \t")), QString());
+}
+
 TEST(ZeroPad, CodesKeepTheirLengthOrGrowToIt)
 {
     EXPECT_EQ(text::zero_pad(QStringLiteral("42"), 6), QStringLiteral("000042"));

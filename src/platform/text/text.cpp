@@ -145,6 +145,14 @@ QString rtrim(const QString& s)
     return s.left(n);
 }
 
+QString rtrim_space(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    return s.left(n);
+}
+
 QString pad(const QString& s, int width, bool left_align, QChar fill)
 {
     if (s.size() >= width)

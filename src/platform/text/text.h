@@ -50,6 +50,8 @@ qint64 code_number(const QString& code);
 
 // Right-trims blanks (the way stored texts are kept); leading blanks are significant.
 QString rtrim(const QString& s);
+// Right-trims whitespace of any kind (blanks, tabs, line ends).
+QString rtrim_space(const QString& s);
 // Pads or cuts to exactly width characters, on the right (left_align) or the left.
 QString pad(const QString& s, int width, bool left_align = true, QChar fill = u' ');
 

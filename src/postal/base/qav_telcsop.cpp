@@ -1,5 +1,7 @@
 #include "postal/base/qav_telcsop.h"
 
+#include "platform/text/text.h"
+
 #include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
 
@@ -35,14 +37,6 @@ std::optional<db::database> open_postal(const shell::radiokornyezet& env, const 
         if (!db->table_exists(t))
             return std::nullopt;
     return *db;
-}
-
-QString rtrimmed(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
 }
 
 const db::table_def* table_of(const char* name)
@@ -117,7 +111,7 @@ std::optional<QString> qav_telcsopdef_provider(const shell::radiokornyezet& env,
     if (auto db = open_postal(env, {QStringLiteral("ceg")})) {
         auto q = db->exec(QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = ?"), {cegid});
         if (q && q->next())
-            return rtrimmed(q->value(0).toString());
+            return text::rtrim_space(q->value(0).toString());
     }
     ui::message(QStringLiteral("Nem találom a szolgáltatók között a(z) %1 azonosítójú céget!").arg(cegid) + str_crlf
                     + QStringLiteral("A 'Szolgáltató kijelölése' menüpontban válasszon ki egy létező céget."),
@@ -221,7 +215,7 @@ bool qav_telcsopdef_edit_logic::open(const QString& mode, int id)
     if (mode_ == u"ModRec") {
         auto g = db_->exec(QStringLiteral("SELECT telcsopnev, id_ceg FROM telcsop WHERE telcsopid = ?"), {id});
         if (g && g->next()) {
-            telcsopnev = rtrimmed(g->value(0).toString());
+            telcsopnev = text::rtrim_space(g->value(0).toString());
             cegid_ = g->value(1).toInt();
         }
         auto links = db_->exec(QStringLiteral("SELECT id_irszam FROM telcsop_irszam WHERE id_telcsop = ? ORDER BY id_telcsop, rowid"),
@@ -241,8 +235,8 @@ std::optional<qav_telcsop_member> qav_telcsopdef_edit_logic::member(int irszamid
                        {irszamid});
     if (!q || !q->next())
         return std::nullopt;
-    return qav_telcsop_member{rtrimmed(q->value(0).toString()), rtrimmed(q->value(1).toString()),
-                              rtrimmed(q->value(2).toString()), irszamid};
+    return qav_telcsop_member{text::rtrim_space(q->value(0).toString()), text::rtrim_space(q->value(1).toString()),
+                              text::rtrim_space(q->value(2).toString()), irszamid};
 }
 
 QList<int> qav_telcsopdef_edit_logic::aparaaktiv() const
@@ -403,9 +397,9 @@ bool qav_hal_telepules_varosresz_logic::open(const QString& mode, int id)
     }
     if (found) {
         row_id_ = q->value(0).toInt();
-        varosresz = rtrimmed(q->value(1).toString());
-        irszam = rtrimmed(q->value(2).toString());
-        varos = rtrimmed(q->value(3).toString());
+        varosresz = text::rtrim_space(q->value(1).toString());
+        irszam = text::rtrim_space(q->value(2).toString());
+        varos = text::rtrim_space(q->value(3).toString());
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "postal/lists/qav_element_list.h"
 
+#include "platform/text/text.h"
+
 #include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
 
@@ -19,14 +21,6 @@ namespace {
 const QString informacio = QStringLiteral("Információ");
 const QString rights_text = QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
 const QString open_failed = QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!");
-
-QString rtrimmed(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
 
 const db::table_def* table_of(const QString& name)
 {
@@ -91,7 +85,7 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
         return std::nullopt;
     }
     h.cegid = ceg->value(0).toInt();
-    h.cegnev = rtrimmed(ceg->value(1).toString());
+    h.cegnev = text::rtrim_space(ceg->value(1).toString());
     const QString code = category.isEmpty() ? QStringLiteral("1") : category;
     // An unknown category: the table's first row.
     auto tip = db.exec(QStringLiteral("SELECT hsztipkod, tipus FROM halszolgtip ORDER BY hsztipkod <> ?, rowid LIMIT 1"), {code});
@@ -100,7 +94,7 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
         return std::nullopt;
     }
     h.hsztipkod = tip->value(0).toString();
-    h.tipus = rtrimmed(tip->value(1).toString());
+    h.tipus = text::rtrim_space(tip->value(1).toString());
 
     const QString find = QStringLiteral("SELECT halozatid FROM halozat WHERE id_ceg = ? AND kod_hsztip = ? AND kod_heltip = ? ORDER BY halozatid LIMIT 1");
     const QVariantList key{h.cegid, h.hsztipkod, words.code};

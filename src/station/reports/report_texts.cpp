@@ -1,5 +1,7 @@
 #include "station/reports/report_texts.h"
 
+#include "platform/text/text.h"
+
 #include "geodesy/eutavolsag.h"
 
 #include <algorithm>
@@ -10,14 +12,6 @@ namespace qaltin::station {
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-QString right_trimmed(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
 
 QString fixed(double v, int decimals, int width)
 {
@@ -62,7 +56,7 @@ QString blocks(const QList<T>& items, qsizetype n, const QString& head1, const Q
 
 QString complete_filter(const QString& filter, bool complete)
 {
-    QString f = right_trimmed(filter);
+    QString f = text::rtrim_space(filter);
     if (complete && !f.endsWith(u'*'))
         f += u'*';
     return f;
@@ -178,9 +172,9 @@ QString fill_tmprep_sitekapcsolat(const QList<freq_pair>& own_all, const QList<c
                            cs.okiratszam.leftJustified(width_okiratszam) + u'|' +
                            cs.allomaskod.leftJustified(width_allomaskod) + u'|' +
                            QString::number(cs.siteid).rightJustified(10) + crlf;
-                entries += QString(27, u' ') + QStringLiteral("| ") + right_trimmed(cs.allomasnev) +
-                           QStringLiteral(", ") + right_trimmed(cs.varos) + QStringLiteral(", ") +
-                           right_trimmed(cs.utca) + crlf;
+                entries += QString(27, u' ') + QStringLiteral("| ") + text::rtrim_space(cs.allomasnev) +
+                           QStringLiteral(", ") + text::rtrim_space(cs.varos) + QStringLiteral(", ") +
+                           text::rtrim_space(cs.utca) + crlf;
                 entries += rule + crlf;
             }
         }
