@@ -1,5 +1,6 @@
 #include "postal/forms/postal_forms.h"
 
+#include "postal/areas/forms/qav_hal_telepules_forms.h"
 #include "postal/base/forms/qav_ceg_forms.h"
 #include "postal/base/forms/qav_irszam_forms.h"
 #include "postal/base/forms/qav_telcsop_forms.h"
@@ -15,6 +16,7 @@ void register_forms()
     register_telcsop_forms();
     register_wizard_forms();
     register_element_list_forms();
+    register_hal_telepules_forms();
 }
 
 }  // namespace qaltin::postal

@@ -30,6 +30,9 @@ const db::table_def* table_of(const QString& name)
 
 QString element_table(const qav_element_words& words)
 {
+    // The served areas have no element list query of their own kind.
+    if (words.code == u"1" || words.code == u"B")
+        return QStringLiteral("hal_telepules");
     const qav_element_member* m = qav_element_member_of(words.code);
     return m ? m->table : QString();
 }
@@ -108,12 +111,14 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
                     ui::msg_info, informacio);
         return std::nullopt;
     }
-    if (ui::message(QStringLiteral("Úgy tűnik, hogy a(z) ") + h.cegnev + str_crlf
-                        + QStringLiteral("   még nem rendelkezik hálózati bejegyzéssel ") + h.tipus.toLower()
-                        + QStringLiteral(" szolgáltatás területén ") + words.normal_missing + str_crlf
-                        + QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban? ") + str_crlf
-                        + QStringLiteral("  (Nem esetén kilépek az ablakból módosítás nélkül.)"),
-                    ui::msg_question, informacio)
+    const QString question = words.normal_question
+                                 ? words.normal_question(h.cegnev, h.tipus)
+                                 : QStringLiteral("Úgy tűnik, hogy a(z) ") + h.cegnev + str_crlf
+                                       + QStringLiteral("   még nem rendelkezik hálózati bejegyzéssel ") + h.tipus.toLower()
+                                       + QStringLiteral(" szolgáltatás területén ") + words.normal_missing + str_crlf
+                                       + QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban? ") + str_crlf
+                                       + QStringLiteral("  (Nem esetén kilépek az ablakból módosítás nélkül.)");
+    if (ui::message(question, ui::msg_question, informacio)
         != ui::id_yes)
         return std::nullopt;
     if (!worker.may_modify()) {

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace qaltin::postal {
@@ -30,6 +31,9 @@ struct qav_element_words {
     // The `tipus` the closure notices name the element by.
     QString notice_tipus;
     QList<qav_list_column> columns;
+    // The whole "Normal" question of a missing header, where a list words it otherwise
+    // (empty: the shared question with `normal_missing`).
+    std::function<QString(const QString& cegnev, const QString& tipus)> normal_question;
 };
 
 const qav_element_words& qav_hal_csomagautomata_words();

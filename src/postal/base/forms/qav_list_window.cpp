@@ -283,6 +283,9 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
 
 qav_list_window::~qav_list_window()
 {
+    // Hidden while its rows are still there: a visible grid asks the model for its headers
+    // as the dialog goes.
+    hide();
     if (!closed_) {
         closed_ = true;
         list_->closewindow(qav_wizard_open());

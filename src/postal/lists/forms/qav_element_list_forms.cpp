@@ -12,6 +12,36 @@
 
 namespace qaltin::postal {
 
+void qav_element_header_boxes(qav_list_window& w, const qav_element_header& header)
+{
+    auto* row = new QHBoxLayout();
+    const auto box = [&w, row](const QString& label, const char* name, const QString& text) {
+        auto* b = new QLineEdit(text, &w);
+        b->setObjectName(QLatin1String(name));
+        b->setReadOnly(true);
+        b->setEnabled(false);
+        row->addWidget(new QLabel(label, &w));
+        row->addWidget(b, 1);
+    };
+    box(QStringLiteral("Szolgáltató cégnév:"), "tb_oceg_szolgaltato_cegnev", header.cegnev);
+    box(QStringLiteral("Szolgáltatás típusa:"), "tb_ohalszolgtip_tipus", header.tipus);
+    static_cast<QVBoxLayout*>(w.layout())->insertLayout(0, row);
+}
+
+qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVariantList& args)
+{
+    qav_element_call call;
+    const QVariant m = args.value(0);
+    call.mode = m.typeId() == QMetaType::QString && m.toString() == qav_mode_select ? qav_mode_select : qav_mode_normal;
+    // A provider id of another type, or none: the default provider.
+    const QVariant p = args.value(1);
+    const bool given = p.isValid() && (p.typeId() == QMetaType::Int || p.typeId() == QMetaType::LongLong || p.typeId() == QMetaType::Double);
+    call.cegid = given ? p.toInt() : env.qav_defszolgaltatocegid;
+    const QVariant c = args.value(2);
+    call.category = c.typeId() == QMetaType::QString ? c.toString() : QStringLiteral("1");
+    return call;
+}
+
 namespace {
 
 // The list window with the provider's and the category's names above the grid.
@@ -19,18 +49,7 @@ qav_list_window* element_window(const qav_element_words& words, const qav_elemen
                                 QWidget* parent)
 {
     auto* w = new qav_list_window(qav_element_list_def(words, header), call, parent);
-    auto* row = new QHBoxLayout();
-    const auto box = [w, row](const QString& label, const char* name, const QString& text) {
-        auto* b = new QLineEdit(text, w);
-        b->setObjectName(QLatin1String(name));
-        b->setReadOnly(true);
-        b->setEnabled(false);
-        row->addWidget(new QLabel(label, w));
-        row->addWidget(b, 1);
-    };
-    box(QStringLiteral("Szolgáltató cégnév:"), "tb_oceg_szolgaltato_cegnev", header.cegnev);
-    box(QStringLiteral("Szolgáltatás típusa:"), "tb_ohalszolgtip_tipus", header.tipus);
-    static_cast<QVBoxLayout*>(w->layout())->insertLayout(0, row);
+    qav_element_header_boxes(*w, header);
     return w;
 }
 
@@ -41,19 +60,12 @@ int qav_element_list_open(const qav_element_words& words, QWidget* parent, const
     shell::radiokornyezet env;
     shell::dolgozo worker;
     shell::load_form_environment(env, worker);
-    const QVariant m = args.value(0);
-    const QString mode = m.typeId() == QMetaType::QString && m.toString() == qav_mode_select ? qav_mode_select : qav_mode_normal;
-    // A provider id of another type, or none: the default provider.
-    const QVariant p = args.value(1);
-    const bool given = p.isValid() && (p.typeId() == QMetaType::Int || p.typeId() == QMetaType::LongLong || p.typeId() == QMetaType::Double);
-    const int cegid = given ? p.toInt() : env.qav_defszolgaltatocegid;
-    const QVariant c = args.value(2);
-    const QString category = c.typeId() == QMetaType::QString ? c.toString() : QStringLiteral("1");
-    const auto header = qav_element_header_open(env, worker, words, mode, cegid, category);
+    const qav_element_call c = qav_element_call_of(env, args);
+    const auto header = qav_element_header_open(env, worker, words, c.mode, c.cegid, c.category);
     if (!header)
         return 0;
-    const QVariantList call{mode, header->cegid, header->hsztipkod, words.code};
-    if (mode == qav_mode_select) {
+    const QVariantList call{c.mode, header->cegid, header->hsztipkod, words.code};
+    if (c.mode == qav_mode_select) {
         std::unique_ptr<qav_list_window> w(element_window(words, *header, call, parent));
         if (!w->kileptetes())
             w->exec();

@@ -10,6 +10,20 @@ class QWidget;
 
 namespace qaltin::postal {
 
+class qav_list_window;
+
+// The disabled boxes with the provider's and the category's names above the list's grid.
+void qav_element_header_boxes(qav_list_window& w, const qav_element_header& header);
+
+// A list's call: the mode ("Select", else "Normal"), the provider (the default one when none
+// is given or it is not a number) and the category ("1" when it is not a text).
+struct qav_element_call {
+    QString mode;
+    int cegid = 0;
+    QString category;
+};
+qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVariantList& args);
+
 // Opens the list with (mode, provider id, category): the header is found or made first; a
 // list that is not to open shows nothing. "Select" runs modal and answers the picked id (0:
 // none); "Normal" answers 0.
