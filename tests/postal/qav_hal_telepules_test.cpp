@@ -5,8 +5,8 @@
 
 #include "qav_list_support.h"
 
-#include "postal/areas/qav_hal_telepules_edit.h"
-#include "postal/areas/qav_hal_telepules_list.h"
+#include "postal/lists/qav_hal_telepules_edit.h"
+#include "postal/lists/qav_hal_telepules_list.h"
 
 #include <gtest/gtest.h>
 

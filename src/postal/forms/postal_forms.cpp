@@ -1,11 +1,11 @@
 #include "postal/forms/postal_forms.h"
 
-#include "postal/areas/forms/qav_hal_telepules_forms.h"
 #include "postal/base/forms/qav_ceg_forms.h"
 #include "postal/base/forms/qav_irszam_forms.h"
 #include "postal/base/forms/qav_telcsop_forms.h"
 #include "postal/base/forms/qav_wizard_forms.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
+#include "postal/lists/forms/qav_hal_telepules_forms.h"
 
 namespace qaltin::postal {
 

@@ -6,7 +6,8 @@
 #include "../qav_list_support.h"
 #include "qav_form_support.h"
 
-#include "postal/areas/forms/qav_hal_telepules_forms.h"
+#include "postal/lists/forms/qav_hal_telepules_forms.h"
+#include "postal/base/forms/qav_picklist_window.h"
 #include "postal/forms/postal_forms.h"
 
 #include "shell/form_registry.h"
@@ -84,6 +85,8 @@ TEST(qav_hal_telepules_list, columns_by_category_and_the_captions)
         const qint64 h = QLatin1String(s.category) == u"1"
                              ? t.net
                              : t.put("halozat", {{"id_ceg", t.ceg}, {"kod_hsztip", s.category}, {"kod_heltip", qav_hal_telepules_element(QString::fromLatin1(s.category))}});
+        if (s.orszagos)
+            t.row(h, 21, {{"orszagos", true}});
         qav_hal_telepules_list_window w(t.header(h, s.category), t.call(s.category));
         ASSERT_FALSE(w.kileptetes());
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(s.caption));
@@ -94,6 +97,13 @@ TEST(qav_hal_telepules_list, columns_by_category_and_the_captions)
         EXPECT_EQ(w.findChild<QPushButton*>(QStringLiteral("pb_new"))->text(), QStringLiteral("Új terület"));
         EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("pb_new"))->isEnabled());
         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("tb_oceg_szolgaltato_cegnev"))->text(), QStringLiteral("Posta Kft."));
+        if (s.orszagos) {
+            ASSERT_EQ(w.model()->rowCount(), 1);
+            // The tick box does not open the editor.
+            EXPECT_FALSE(w.edit_group(0, column_of(w.list(), "orszagos")));
+            w.show();
+            picture(&w, QStringLiteral("qav_hal_telepules_list_3"));
+        }
     }
 }
 
@@ -172,8 +182,18 @@ TEST(qav_hal_telepules_edit, controls_by_category_and_mode)
     e.findChild<QRadioButton*>(QStringLiteral("opt_irszam"))->click();
     EXPECT_TRUE(irszam->isVisible());
     EXPECT_TRUE(lista->isVisible());
+    // The real pick list: one row ticked and "OK".
+    when_modal([](QWidget* m) {
+        auto* p = dynamic_cast<qav_picklist_window*>(m);
+        ASSERT_NE(p, nullptr);
+        p->pick().toggle_tick(p->list().rowid_at(0));
+        p->ok();
+    });
+    lista->click();
+    ASSERT_EQ(irszam->rowCount(), 1);
+    EXPECT_EQ(irszam->item(0, 0)->text(), QStringLiteral("1011"));
     e.pick_irszam = [](QList<int>& ids) {
-        EXPECT_EQ(ids, QList<int>{0});
+        EXPECT_EQ(ids, QList<int>{1});
         ids = {3, 1};
         return 2;
     };

@@ -3,8 +3,8 @@
 // in one category (opened by the menu and the wizard) and the modal group editor
 // `qav_hal_telepules_edit`, which the list opens for a new group or for the group of a line.
 
-#include "postal/areas/qav_hal_telepules_edit.h"
-#include "postal/areas/qav_hal_telepules_list.h"
+#include "postal/lists/qav_hal_telepules_edit.h"
+#include "postal/lists/qav_hal_telepules_list.h"
 #include "postal/base/forms/qav_list_window.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "postal/areas/qav_hal_telepules_edit.h"
+#include "postal/lists/qav_hal_telepules_edit.h"
 
 #include "postal/base/qav_database.h"
 

@@ -1,4 +1,4 @@
-#include "postal/areas/forms/qav_hal_telepules_forms.h"
+#include "postal/lists/forms/qav_hal_telepules_forms.h"
 
 #include "postal/base/forms/qav_picklist_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
@@ -8,6 +8,7 @@
 
 #include "platform/message.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -52,12 +55,66 @@ QTableWidget* entry_table(QWidget* parent, const char* name, const QStringList& 
     return t;
 }
 
+// The last column holds the entry's id; it is a few pixels wide, so the id is kept as the
+// item's data rather than drawn.
 void fill_rows(QTableWidget* t, const QList<QStringList>& rows)
 {
     t->setRowCount(int(rows.size()));
+    const int id_column = t->columnCount() - 1;
     for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size() && c < t->columnCount(); ++c)
-            t->setItem(r, c, new QTableWidgetItem(rows[r][c]));
+        for (int c = 0; c < rows[r].size() && c <= id_column; ++c) {
+            auto* item = new QTableWidgetItem(c == id_column ? QString() : rows[r][c]);
+            if (c == id_column)
+                item->setData(Qt::UserRole, rows[r][c]);
+            t->setItem(r, c, item);
+        }
+}
+
+// The grid's cells: the nationwide flag as a tick box in the middle of its cell, and the
+// route number and the group id drawn as disabled cells.
+class area_cells : public QStyledItemDelegate {
+public:
+    area_cells(int tick, QList<int> disabled, QObject* parent)
+        : QStyledItemDelegate(parent), tick_(tick), disabled_(std::move(disabled))
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        if (index.column() == tick_) {
+            const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            o.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            o.text.clear();
+            style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+            QStyleOptionViewItem box(o);
+            const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &o, w),
+                             style->pixelMetric(QStyle::PM_IndicatorHeight, &o, w));
+            box.rect = QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
+            box.state = (o.state & ~(QStyle::State_On | QStyle::State_Off)) | (on ? QStyle::State_On : QStyle::State_Off);
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+            return;
+        }
+        if (disabled_.contains(index.column())) {
+            o.state &= ~QStyle::State_Enabled;
+            o.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+    }
+
+private:
+    int tick_;
+    QList<int> disabled_;
+};
+
+int column_of(const qav_list_def& def, const char* field)
+{
+    for (int i = 0; i < def.columns.size(); ++i)
+        if (def.columns[i].field == QLatin1String(field))
+            return i;
+    return -1;
 }
 
 QList<QStringList> irszam_rows(const QList<qav_area_irszam>& list)
@@ -86,6 +143,8 @@ qav_hal_telepules_list_window::qav_hal_telepules_list_window(const qav_element_h
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& at) { edit_group(at.row(), at.column()); });
     connect(pb_new_, &QPushButton::clicked, this, [this] { new_group(); });
     connect(pb_del_, &QPushButton::clicked, this, [this] { delete_group(); });
+    const qav_list_def& d = list_->def();
+    grid_->setItemDelegate(new area_cells(column_of(d, "orszagos"), {column_of(d, "jaratszam"), column_of(d, "csopazon")}, grid_));
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = grid_->indexAt(at);
@@ -227,7 +286,7 @@ qav_hal_telepules_edit::qav_hal_telepules_edit(const QVariantList& args, QWidget
     groups->addWidget(lb_telcsop_, 0, 0);
     groups->addWidget(lst_telcsop_, 1, 0);
     groups->addWidget(lst_tagok_, 1, 1);
-    groups->setColumnStretch(1, 2);
+    groups->setColumnStretch(1, 3);
     groups->setColumnStretch(0, 1);
     layout->addLayout(groups, 2);
 
@@ -250,6 +309,8 @@ qav_hal_telepules_edit::qav_hal_telepules_edit(const QVariantList& args, QWidget
     tampont->addStretch(1);
     layout->addLayout(tampont);
 
+    // With the lists hidden the choices stay at the top and the buttons at the bottom.
+    layout->addStretch(0);
     auto* buttons = new QHBoxLayout();
     pb_ment_ = new QPushButton(QStringLiteral("Mentés"), this);
     pb_ment_->setObjectName(QStringLiteral("pb_ment"));

@@ -1,4 +1,4 @@
-#include "postal/areas/qav_hal_telepules_list.h"
+#include "postal/lists/qav_hal_telepules_list.h"
 
 #include "postal/base/qav_cascades.h"
 
