@@ -53,6 +53,7 @@ struct area_forms : qav_program {
     {
         return {int(halozat), int(ceg), QStringLiteral("Posta Kft."), QString::fromLatin1(category), QStringLiteral("Kategória")};
     }
+    qint64 rows() const { return count(QStringLiteral("SELECT count(*) FROM hal_telepules")); }
     QVariantList call(const char* category) const
     {
         const QString c = QString::fromLatin1(category);
@@ -146,13 +147,41 @@ TEST(qav_hal_telepules_list, edit_a_group_then_delete_it)
     EXPECT_EQ(w.edit_varosresz(), regrouped);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE varosresz = 'Vár' AND id = ?"), {regrouped}), 1);
 
+    // "Új terület": a new group of the network; Yes to further data, then closed after the question.
+    when_modal([](QWidget* m) {
+        auto* e = static_cast<qav_hal_telepules_edit*>(m);
+        EXPECT_EQ(e->logic().mode(), QStringLiteral("NewRec"));
+        e->findChild<QComboBox*>(QStringLiteral("cb_szolgaltatas"))->setCurrentIndex(1);
+        e->findChild<QRadioButton*>(QStringLiteral("opt_irszam"))->click();
+        e->pick_irszam = [](QList<int>& ids) {
+            ids = {9};
+            return 1;
+        };
+        e->findChild<QPushButton*>(QStringLiteral("pb_lista"))->click();
+        EXPECT_TRUE(e->save());
+        e->reject();
+    });
+    w.findChild<QPushButton*>(QStringLiteral("pb_new"))->click();
+    const qint64 added = t.count(QStringLiteral("SELECT id FROM hal_telepules WHERE id_irszam = 9"));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT csopazon FROM hal_telepules WHERE id = ?"), {added}), added);
+    EXPECT_EQ(w.model()->rowCount(), 4);
+    EXPECT_EQ(w.list().current_id().toLongLong(), added);
+    // The search box finds by the order's text.
+    auto* search = w.findChild<QLineEdit*>(QStringLiteral("searchstring"));
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("Lev"));
+    EXPECT_EQ(w.list().value_at(w.list().current_position(), QStringLiteral("szolgnev")).toString(),
+              QStringLiteral("Levélküldemény kézbesítése"));
+    w.list().set_current(w.list().first_in_order(QStringLiteral("recordid"), regrouped));
+
     // The whole group goes; the other service's group stays.
     rec.clear();
     ASSERT_TRUE(w.delete_group());
     EXPECT_TRUE(rec.saw(QStringLiteral("Biztosan törölni szeretnéd ezt a csoportot a szolgáltatási területből?")));
-    EXPECT_EQ(w.model()->rowCount(), 1);
+    EXPECT_EQ(w.model()->rowCount(), 2);
     EXPECT_FALSE(w.grid()->selectionModel()->hasSelection());
-    EXPECT_EQ(t.count(QStringLiteral("SELECT id FROM hal_telepules")), other);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE id IN (?, ?)"), {other, added}), 2);
+    EXPECT_EQ(t.rows(), 2);
 }
 
 TEST(qav_hal_telepules_edit, controls_by_category_and_mode)
