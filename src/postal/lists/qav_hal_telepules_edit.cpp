@@ -365,15 +365,16 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
             QString irszam, varos, telcsopnev;
         };
         QList<member> members;
-        for (int g = 0; g < telcsoportok.size(); ++g) {
-            const qav_area_telcsop& t = telcsoportok[g];
+        int seen = 0;
+        for (const qav_area_telcsop& t : telcsoportok) {
             if (t.id <= 0)
                 continue;
             auto q = db.exec(QStringLiteral("SELECT ti.id_irszam, i.irszam, i.varos FROM telcsop_irszam ti "
                                             "LEFT JOIN irszam i ON i.irszamid = ti.id_irszam WHERE ti.id_telcsop = ? "
                                             "ORDER BY ti.id_telcsop, ti.rowid"),
                              {t.id});
-            const bool later = !members.isEmpty();
+            // Shared members are looked for from the second settlement group on.
+            const bool later = seen++ > 0;
             while (q && q->next()) {
                 const member m{q->value(0).toInt(), trimmed_text(q->value(1)), trimmed_text(q->value(2)), t.telcsopnev};
                 if (later)

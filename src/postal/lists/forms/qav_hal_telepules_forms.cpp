@@ -192,13 +192,10 @@ bool qav_hal_telepules_list_window::edit_group(int row, int column)
 
 bool qav_hal_telepules_list_window::delete_group()
 {
-    const bool gone = qav_hal_telepules_delete(*list_);
-    if (gone && list_->header_gone()) {
-        done(QDialog::Rejected);
-        return true;
-    }
-    if (gone) {
-        model_->reload();
+    // The group's lines go with the current one, and no line is current afterwards.
+    const bool gone = delete_currentrecord();
+    if (gone && !list_->header_gone()) {
+        list_->set_current(0);
         show_current();
     }
     return gone;
