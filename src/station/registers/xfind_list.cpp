@@ -271,6 +271,22 @@ void xfind_list::other_click()
     rebuild_view();
 }
 
+xfind_list::click_answer xfind_list::strip_click(int field, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    std::optional<xf_refusal> refusal;
+    if (button == Qt::RightButton && modifiers == Qt::NoModifier) {
+        if (!right_click())
+            return {};
+    } else if (button == Qt::LeftButton && modifiers == Qt::NoModifier) {
+        refusal = left_click(field);
+    } else if (button == Qt::LeftButton && modifiers == Qt::ControlModifier) {
+        refusal = ctrl_click(field);
+    } else {
+        other_click();
+    }
+    return {!refusal, refusal};
+}
+
 bool xfind_list::matches(const QString& key_value, const QString& pattern, bool case_sensitive)
 {
     return db::key_pattern(pattern, case_sensitive).matches(key_value);
@@ -299,14 +315,14 @@ void xfind_list::rebuild_view()
     view_ = all;
 }
 
-xfind_list::search_answer xfind_list::search(const QString& text, bool case_sensitive, bool narrow, int current)
+xfind_list::search_answer xfind_list::search(const QString& text, bool case_sensitive, bool narrow, int current, bool anywhere)
 {
     if (!has_order_)
         return {current, QStringLiteral("Nincs beállított rekord sorrend, így nem tudok keresni!")};
     const QString t = text::rtrim(text);
     if (t.isEmpty())
         return {current, QString()};
-    const QString pattern = t + u'*';
+    const QString pattern = (anywhere ? QStringLiteral("*") : QString()) + t + u'*';
     narrowed_ = false;
     rebuild_view();
     for (int i : view_) {

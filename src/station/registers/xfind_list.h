@@ -2,7 +2,8 @@
 // What the search and list window does, without its widgets: the listed table's rows and
 // fields, the sort key built from clicks above the column headers (with its length rules),
 // the search by the beginning of the key value, the narrowing of the list, and the export
-// of the listed rows to a spreadsheet. The listed data is never changed.
+// of the listed rows to a spreadsheet. The listed data is never changed, except by a tick
+// list over its own tick column.
 
 #include "platform/db/database.h"
 #include "platform/result.h"
@@ -52,6 +53,8 @@ public:
     // Rows as listed: current order and narrowing. Indices go into the stored rows.
     const QList<int>& view() const { return view_; }
     QVariant value(int stored_row, int field) const { return rows_[stored_row][field]; }
+    // A tick list's own column: the value changes, the order is built again at its next change.
+    void set_value(int stored_row, int field, const QVariant& v) { rows_[stored_row][field] = v; }
     qint64 rowid(int stored_row) const { return rowids_[stored_row]; }
     int stored_row_of(qint64 rowid) const;
 
@@ -71,15 +74,26 @@ public:
     // Right click: the first tag, ascending from no order, else reversed. False when the
     // table has no tag to take.
     bool right_click();
+    // Every new key becomes the first tag in place of the table's own (the right click then
+    // reverses the key last built).
+    void new_keys_replace_first_tag() { caller_tag_ = false; }
     void other_click();  // physical order
+    // A click on the strip over a field's column: right alone, left alone, Ctrl and left, or
+    // any other. False when nothing changed (a refusal, or no tag for the right click).
+    struct click_answer {
+        bool changed = false;
+        std::optional<xf_refusal> refusal;
+    };
+    click_answer strip_click(int field, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
 
     // --- search
     struct search_answer {
         int current = -1;   // stored row to make current (-1 none)
         QString status;     // status text to show with a bell, empty when found
     };
-    // Runs the search for a changed search text from the current stored row.
-    search_answer search(const QString& text, bool case_sensitive, bool narrow, int current);
+    // Runs the search for a changed search text from the current stored row: the key value
+    // begins with the text, or contains it anywhere.
+    search_answer search(const QString& text, bool case_sensitive, bool narrow, int current, bool anywhere = false);
     QString clistaszukito() const { return pattern_; }
     bool narrowed() const { return narrowed_; }
 

@@ -64,8 +64,10 @@ index_tags make_index_tags(QWidget* parent)
     return {label, box};
 }
 
-// The column under a strip position, or a status text when there is none.
-int column_at(QTableView* grid, int x)
+
+}  // namespace
+
+int xfind_column_at(QTableView* grid, int x)
 {
     if (x < 0 || x > grid->width()) {
         ui::status(QStringLiteral("Nem a grid-re esik a koordináta!"));
@@ -76,8 +78,6 @@ int column_at(QTableView* grid, int x)
         ui::status(QStringLiteral("Nem header!"));
     return col;
 }
-
-}  // namespace
 
 int xfind_model::rowCount(const QModelIndex& parent) const
 {
@@ -176,7 +176,7 @@ xfind::xfind(xfind_list list, const xfind_para& para, qint64 current_rowid, QWid
     grid_->setStatusTip(QStringLiteral("Választhazó rekordok listája"));
     auto* strip = new xfind_strip(
         [this](int x, Qt::MouseButton b, Qt::KeyboardModifiers m) {
-            if (const int col = column_at(grid_, x); col >= 0)
+            if (const int col = xfind_column_at(grid_, x); col >= 0)
                 strip_click(col, b, m);
         },
         this);
@@ -252,22 +252,11 @@ void xfind::after_order_change(int current)
 void xfind::strip_click(int column, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     const int current = current_stored();  // before the list changes its order
-    std::optional<xf_refusal> refusal;
-    if (button == Qt::RightButton && modifiers == Qt::NoModifier) {
-        if (!list_.right_click())
-            return;
-    } else if (button == Qt::LeftButton && modifiers == Qt::NoModifier) {
-        refusal = list_.left_click(column);
-    } else if (button == Qt::LeftButton && modifiers == Qt::ControlModifier) {
-        refusal = list_.ctrl_click(column);
-    } else {
-        list_.other_click();
-    }
-    if (refusal) {
-        ui::message(refusal->text, refusal->code, refusal->title);
-        return;
-    }
-    after_order_change(current);
+    const auto answer = list_.strip_click(column, button, modifiers);
+    if (answer.refusal)
+        ui::message(answer.refusal->text, answer.refusal->code, answer.refusal->title);
+    if (answer.changed)
+        after_order_change(current);
 }
 
 void xfind::on_search(const QString& text)
@@ -323,7 +312,7 @@ xfind_view::xfind_view(xfind_list list, QWidget* parent) : QWidget(parent), list
     grid_ = make_grid(model_, this);
     auto* strip = new xfind_strip(
         [this](int x, Qt::MouseButton b, Qt::KeyboardModifiers m) {
-            if (const int col = column_at(grid_, x); col >= 0)
+            if (const int col = xfind_column_at(grid_, x); col >= 0)
                 strip_click(col, b, m);
         },
         this);

@@ -47,6 +47,10 @@ private:
     handler handler_;
 };
 
+// The grid's column under a position of the strip above it, or -1 with the status text that
+// says why ("Nem a grid-re esik a koordináta!", "Nem header!").
+int xfind_column_at(QTableView* grid, int x);
+
 class xfind : public QDialog {
 public:
     // Lists the table; the row rowid current_rowid is current at start.

@@ -386,10 +386,9 @@ void frequency_page::add_frequency()
     grd_freki_->setCurrentIndex(model_->index(model_->grid_row(i), current_cell_receive_only(sheet_) ? col_vfr : col_afr));
 }
 
-bool frequency_page::menu_enabled(int bar)
+bool frequency_page::menu_enabled(int bar) const
 {
-    // The batch operations come with their dialogs.
-    return bar >= 1 && bar <= 3;
+    return (bar >= 1 && bar <= 3) || (bar == 5 && batch_);
 }
 
 void frequency_page::menu_bar(int bar, int grid_row)
@@ -420,6 +419,13 @@ void frequency_page::menu_bar(int bar, int grid_row)
             grd_freki_->setCurrentIndex(model_->index(std::min(grid_row, model_->rowCount() - 1), column));
         return;
     }
+    case 5:
+        // The operation reads the stored rows and the window again afterwards.
+        if (grid_row < 0)
+            batch_(-1);
+        else if (i >= 0)
+            batch_(i);
+        return;
     default:
         return;
     }

@@ -38,7 +38,10 @@ public:
     // The menus' bars by their number (1 add, 2 swap, 3 remove, 5 the network's batch
     // operation), for the grid row they were opened on; and whether a bar can be chosen.
     void menu_bar(int bar, int grid_row);
-    static bool menu_enabled(int bar);
+    bool menu_enabled(int bar) const;
+    // Bar 5, the network's batch operation: the pair change from the sheet's frequency row,
+    // or (-1, the menu of the grid's empty part) the batch insert.
+    void set_batch_operation(std::function<void(int sheet_index)> run) { batch_ = std::move(run); }
     // The sheet's row of a grid row, -1 when none.
     int sheet_index(int grid_row) const;
 
@@ -50,6 +53,7 @@ private:
 
     registry_sheet& sheet_;
     std::function<void(bool)> changed_;
+    std::function<void(int)> batch_;
     sheet_grid* grd_freki_ = nullptr;
     frequency_model* model_ = nullptr;
     QLabel* caption_ = nullptr;

@@ -1386,6 +1386,11 @@ void register_registry_forms()
         if (auto* w = qobject_cast<qev_adatkarbantarto*>(parent))
             w->open_tabular_editor();
     });
+    // The network merge is the window's own, from its network menu.
+    shell::form_registry::instance().add(QStringLiteral("halozat_osszefuzes"), [](QWidget* parent, const QVariantList&) {
+        if (auto* w = qobject_cast<qev_adatkarbantarto*>(parent))
+            w->halozat_osszefuzes();
+    });
     shell::form_registry::instance().add(QStringLiteral("qev_adatkarbantarto"), [](QWidget* parent, const QVariantList&) {
         auto* w = new qev_adatkarbantarto(parent);
         w->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,7 @@
 // ("Hálózat", "Állomás", "Cella / Sugárzási jellemzők", "Jármű"), the command bar above
 // them. The window only shows and edits the registry sheet; the sheet reads and saves.
 
+#include "station/registry/network_batch.h"
 #include "station/registry/network_table.h"
 #include "station/registry/registry_map.h"
 #include "station/registry/registry_roles.h"
@@ -95,6 +96,12 @@ public:
     cell_page& cells() { return *cell_page_; }
     station_page& station() { return *station_page_; }
     tariff_container& tariff();
+    // The network's batch operations on the stored tables, each followed by a reload:
+    // "Frekvenciapár tömeges módosítása" from the sheet's frequency row, "Új frekvencia
+    // tömeges megadása" and "Hálózatok egybefűzése".
+    void frekvenciavaltas_main(int frequency_index);
+    void frekvencia_batch_ins_main();
+    void halozat_osszefuzes();
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
 
@@ -123,6 +130,7 @@ private:
     void fill_info_bar();
     void apply_visibility();
     void network_menu();
+    network_batch_hooks batch_hooks();
     void add_cleared_date(QFormLayout* form, QWidget* page, const QString& field, const QString& caption,
                           const QString& label_name, const QString& label_tip, const QString& box_tip);
     void add_role_rows(QGridLayout* grid, QWidget* page);
@@ -164,6 +172,8 @@ private:
     QList<QLineEdit*> period_boxes_;
     std::function<qint64(const struct choice_table&, qint64)> choice_chooser_;
     registry_map_link map_{QStringLiteral("fu_")};
+    // The merge object, made at the first merge and kept for the window's lifetime.
+    std::unique_ptr<halo_osszefuzo_kozos> hof_procedure_;
     cell_page* cell_page_ = nullptr;
     station_page* station_page_ = nullptr;
     // The station page works on the window's sheet, bindings and info bar.
