@@ -132,7 +132,7 @@ TEST_F(FrequencyPage, TheLandMobileGridThroughItsCells)
     EXPECT_TRUE(w->sheet().frequencies.at(0).removed);
     EXPECT_TRUE(m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_FALSE(w->sheet().frequencies.at(0).removed);
-    EXPECT_FALSE(frequency_page::menu_enabled(5));
+    EXPECT_TRUE(page.menu_enabled(5));  // the network's batch operations
     page.menu_bar(3, 1);
     EXPECT_EQ(m->rowCount(), 1);
 

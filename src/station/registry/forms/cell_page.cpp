@@ -458,6 +458,12 @@ QWidget* qev_adatkarbantarto::make_cell_page()
                                           const std::function<void()>& unlink) { return partner_menu(id, pick, take, unlink); };
     cell_page_ = new cell_page(*sheet_, worker_, load_aanttelhely_from_listitemcode(oenv_.start_dir),
                                load_agsmsys_from_listitemcode(oenv_.start_dir), std::move(hooks));
+    cell_page_->frequencies().set_batch_operation([this](int frequency_index) {
+        if (frequency_index >= 0)
+            frekvenciavaltas_main(frequency_index);
+        else
+            frekvencia_batch_ins_main();
+    });
     return cell_page_;
 }
 
