@@ -137,6 +137,7 @@ qev_halozategybefuzo::qev_halozategybefuzo(halo_osszefuzo_kozos& merge, merge_se
     esc->setAutoDefault(false);
     buttons->addWidget(ok);
     buttons->addWidget(esc);
+    buttons->addStretch();
     right->addRow(buttons);
     top->addLayout(right);
     top->addStretch();
