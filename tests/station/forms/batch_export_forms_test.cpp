@@ -8,6 +8,7 @@
 #include "station/registers/register_frame.h"
 
 #include "registry_test_env.h"
+#include "forms/form_picture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,15 +28,7 @@ using namespace qaltin::station;
 
 namespace {
 
-void picture(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+using qaltin::testing::picture;
 
 class ExportForms : public qaltin::testing::registry_env {
 protected:

@@ -12,6 +12,7 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
 #include "registry_sheet_env.h"
+#include "forms/form_picture.h"
 
 #include "shell/form_registry.h"
 
@@ -35,15 +36,7 @@ using namespace qaltin::station::registry;
 
 namespace {
 
-void picture(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+using qaltin::testing::picture;
 
 // Runs `drive` on the modal dialog of type T once it is open.
 template <class T>

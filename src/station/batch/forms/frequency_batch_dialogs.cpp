@@ -51,18 +51,35 @@ QString azimuth_text(double azimut)
     return QString::number(azimut, 'f', 2);
 }
 
-// `gr_info`: the pair change's list, read-only.
-class frekvaltas_model : public QAbstractTableModel {
+// A list of rows under fixed column headers.
+template <class Row>
+class rows_model : public QAbstractTableModel {
 public:
-    frekvaltas_model(const QList<registry::frekvaltas_row>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
+    rows_model(const QList<Row>& rows, QStringList headers, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows), headers_(std::move(headers))
+    {
+    }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(headers_.size()); }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* const headers[] = {"Áll.kód", "Állomás neve", "Cella neve", "Azimut"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < 4)
-            return QString::fromUtf8(headers[section]);
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < headers_.size())
+            return headers_.at(section);
         return QAbstractTableModel::headerData(section, o, role);
+    }
+
+protected:
+    const QList<Row>& rows_;
+    QStringList headers_;
+};
+
+// `gr_info`: the pair change's list, read-only.
+class frekvaltas_model : public rows_model<registry::frekvaltas_row> {
+public:
+    frekvaltas_model(const QList<registry::frekvaltas_row>& rows, QObject* parent)
+        : rows_model(rows, {QStringLiteral("Áll.kód"), QStringLiteral("Állomás neve"), QStringLiteral("Cella neve"), QStringLiteral("Azimut")},
+                     parent)
+    {
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -78,23 +95,18 @@ public:
         default: return azimuth_text(r.azimut);
         }
     }
-
-private:
-    const QList<registry::frekvaltas_row>& rows_;
 };
 
 // `grd_list`: the network's cells with their ticks; only the tick is editable.
-class freq_batch_model : public QAbstractTableModel {
+class freq_batch_model : public rows_model<freq_batch_cell> {
 public:
-    freq_batch_model(QList<freq_batch_cell>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    freq_batch_model(QList<freq_batch_cell>& rows, QObject* parent)
+        : rows_model(rows,
+                     {QStringLiteral("Kijelölt"), QStringLiteral("Áll.kód"), QStringLiteral("Állomás neve"), QStringLiteral("Cella neve"),
+                      QStringLiteral("Azimut")},
+                     parent),
+          cells_(rows)
     {
-        static const char* const headers[] = {"Kijelölt", "Áll.kód", "Állomás neve", "Cella neve", "Azimut"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section < 5)
-            return QString::fromUtf8(headers[section]);
-        return QAbstractTableModel::headerData(section, o, role);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override
     {
@@ -121,13 +133,13 @@ public:
     {
         if (index.column() != 0 || role != Qt::CheckStateRole)
             return false;
-        rows_[index.row()].aktiv = value.toInt() == Qt::Checked;
+        cells_[index.row()].aktiv = value.toInt() == Qt::Checked;
         Q_EMIT dataChanged(index, index);
         return true;
     }
 
 private:
-    QList<freq_batch_cell>& rows_;
+    QList<freq_batch_cell>& cells_;  // the ticks are the caller's
 };
 
 // The receive box's "s": a simplex pair, when the transmit frequency is above 0.
