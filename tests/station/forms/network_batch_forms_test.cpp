@@ -296,3 +296,44 @@ TEST_F(BatchForms, TheRegistryWindowChangesAPairAndMergesNetworksThroughItsMenus
     EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("halozatid")).toLongLong(), net);
     EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), central);
 }
+
+TEST_F(BatchForms, TheWindowsBatchInsertAsksBeforeDroppingUnsavedEditsAndShowsTheNewRows)
+{
+    session.close();
+    auto w = std::make_unique<qev_adatkarbantarto>();
+    w->show();
+    w->read_for_test(net, central);
+    frequency_page& freqs = w->cells().frequencies();
+    ASSERT_TRUE(freqs.menu_enabled(5));
+    auto* name = w->findChild<QLineEdit*>(QStringLiteral("allomasnev"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Átírt"));
+    // "Nem": the edit stays and no dialog opens.
+    rec.answer_next(ui::id_no);
+    freqs.menu_bar(5, -1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!")));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Átírt"));
+
+    // "Igen": the dialog records a pair for both cells and a link, and the window shows them.
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    int cells_listed = 0;
+    when_open<qev_halfrekins_input>([&cells_listed](qev_halfrekins_input& d) {
+        cells_listed = d.findChild<QTableView*>(QStringLiteral("grd_list"))->model()->rowCount();
+        type_into(d.findChild<QLineEdit*>(QStringLiteral("tb_freq_tx")), QStringLiteral("450,1"));
+        type_into(d.findChild<QLineEdit*>(QStringLiteral("tb_freq_rx")), QStringLiteral("460,1"));
+        auto* centre = d.findChild<QComboBox*>(QStringLiteral("co_ellensiteid"));
+        centre->setCurrentIndex(centre->findText(QStringLiteral("Központ")));
+        d.findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
+        d.findChild<QPushButton*>(QStringLiteral("pb_esc"))->click();
+    });
+    freqs.menu_bar(5, -1);
+    EXPECT_EQ(cells_listed, 2);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Rögzített frekvencia rekordok száma: 2\r\nRögzített állomás kapcsolatok száma: 1")));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Központ"));
+    ASSERT_EQ(w->sheet().frequencies.size(), 1);
+    EXPECT_DOUBLE_EQ(w->sheet().frequencies[0].values.value(QStringLiteral("vfr")).toDouble(), 460.1);
+    w->read_for_test(net, outer);
+    ASSERT_EQ(w->sheet().links.size(), 1);
+    EXPECT_EQ(w->sheet().links[0].id(QStringLiteral("ellen_sid")), central);
+}
