@@ -64,7 +64,6 @@ index_tags make_index_tags(QWidget* parent)
     return {label, box};
 }
 
-
 }  // namespace
 
 int xfind_column_at(QTableView* grid, int x)
