@@ -2,6 +2,7 @@
 
 #include "station/antenna/forms/antenna_forms.h"
 #include "station/batch/forms/batch_forms.h"
+#include "station/dialogs/forms/dialog_forms.h"
 #include "station/exports/forms/export_forms.h"
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 #include "station/picklists/forms/partner_lists.h"
@@ -29,6 +30,7 @@ void register_forms()
     register_antenna_forms();
     registry::register_registry_forms();
     register_batch_forms();
+    register_dialog_forms();
     register_export_forms();
     exchange::register_exchange_forms();
     // The equipment register opens the antenna register for a new or a shown antenna.

@@ -10,6 +10,7 @@
 #include "station/antenna/forms/polar_diagram.h"
 #include "station/antenna/forms/selcopy_antenna.h"
 
+#include "shell/form_registry.h"
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
 
@@ -405,8 +406,9 @@ void qev_antenna::import_vezerlo()
     QAction* copy = menu.addAction(QStringLiteral("Qelmo3 antenna adatbázis"));
     menu.addAction(QStringLiteral("QOR referencia antenna adatbázis"))->setEnabled(false);
     menu.addSeparator();
-    // The composite pattern of two antennas comes with its own dialog; until then the bar is off.
-    menu.addAction(QStringLiteral("Antenna karakterisztika összegzés"))->setEnabled(false);
+    // The composite pattern of two antennas, built in its own dialog into the horizontal slot.
+    QAction* sum = menu.addAction(QStringLiteral("Antenna karakterisztika összegzés"));
+    sum->setEnabled(shell::form_registry::instance().has(QStringLiteral("qev_antenna_szummakar")));
     menu.addSeparator();
     QAction* edit = menu.addAction(QStringLiteral("Adatok táblázatos szerkesztése !!!"));
     edit->setStatusTip(QStringLiteral("Adatok közvetlen szerkesztése ELLENŐRZÉS NÉLKÜL!!!"));
@@ -428,6 +430,8 @@ void qev_antenna::import_vezerlo()
         tool_table_edit(chosen == edit_all);
     else if (chosen == cleanup)
         tool_cleanup();
+    else if (chosen == sum)
+        shell::form_registry::instance().call(QStringLiteral("qev_antenna_szummakar"), this);
 }
 
 void qev_antenna::after_pattern_read(int count)
