@@ -25,7 +25,11 @@ QLineEdit* shown_box(QWidget* parent, const QString& name, int chars)
     e->setObjectName(name);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
-    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(chars, u'M')) / 2 + 12);
+    // Upper-case names of up to 25 characters fit; an id takes its digits.
+    const int width = e->fontMetrics().horizontalAdvance(QString(chars, u'N')) + 16;
+    e->setMinimumWidth(width);
+    if (chars < 25)
+        e->setMaximumWidth(width);
     return e;
 }
 
@@ -107,7 +111,8 @@ f_antsummakar::f_antsummakar(QWidget* parent, antenna_register& caller, std::fun
     connect(irkoz_, &number_edit::left_box, this, [this] {
         if (!irkoz_->isVisible() || irkoz_->text().trimmed().isEmpty())
             return;
-        if (!logic_.set_irkoz(int(irkoz_->value())))
+        refused_ = !logic_.set_irkoz(int(irkoz_->value()));
+        if (refused_)
             irkoz_->set_value(logic_.get_irkoz);
     });
     connect(buttons, &QButtonGroup::idClicked, this, [this] { option_changed(); });
@@ -127,6 +132,9 @@ f_antsummakar::f_antsummakar(QWidget* parent, antenna_register& caller, std::fun
     bar->addWidget(close_picture_button(this));
     root->addLayout(bar);
 
+    // Enter in a box does not press a button.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
     option_changed();
     show_antennas();
 }
@@ -166,6 +174,11 @@ void f_antsummakar::take_inputs()
 
 int f_antsummakar::szerkesztes()
 {
+    // A spacing refused as the press took the focus from its box: the press does not count.
+    if (refused_) {
+        refused_ = false;
+        return 0;
+    }
     take_inputs();
     const int r = logic_.szerkesztes();
     if (r >= 1) {

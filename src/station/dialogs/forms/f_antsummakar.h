@@ -38,6 +38,7 @@ private:
     QLineEdit *antid_[2]{}, *antnev_[2]{}, *anttipus_[2]{};
     number_edit *irany2_ = nullptr, *pant2_ = nullptr, *irkoz_ = nullptr;
     QRadioButton *inherited_ = nullptr, *spaced_ = nullptr;
+    bool refused_ = false;
 };
 
 }  // namespace qaltin::station

@@ -75,6 +75,8 @@ f_heff::f_heff(QWidget* parent, const QVariant& call_kind, const QList<registry:
     auto* pb_shift = new QPushButton(QStringLiteral("Eltolás"), shift);
     pb_shift->setObjectName(QStringLiteral("pb_hefffixmod"));
     connect(pb_shift, &QPushButton::clicked, this, [this] {
+        if (just_refused())
+            return;
         if (const auto amount = checked(fixmod_)) {
             logic_.shift(int(*amount));
             fill_grid();
@@ -145,6 +147,10 @@ f_heff::f_heff(QWidget* parent, const QVariant& call_kind, const QList<registry:
     root->addLayout(top, 1);
     root->addLayout(buttons);
 
+    // Enter in a box does not press a button.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+
     logic_.start(call_kind, a_siteheff, caller);
     fill_grid();
 }
@@ -170,9 +176,11 @@ std::optional<double> f_heff::checked(number_edit* box)
     const double high = box->property("high").toDouble();
     const double v = box->value();
     if (v >= low && v <= high) {
+        refused_ = false;
         box->setProperty("last", v);
         return v;
     }
+    refused_ = true;
     ui::message(range_notice(low, high), ui::msg_warning);
     box->setText(shown(box->property("last").toDouble(), box->property("decimals").toInt()));
     QTimer::singleShot(0, box, [box] { box->setFocus(); box->selectAll(); });
@@ -220,8 +228,18 @@ void f_heff::grid_edited(int row, int column)
     grid_->setCurrentCell(row, 1);
 }
 
+bool f_heff::just_refused()
+{
+    // A box refused as the press took the focus from it: the press does not count.
+    const bool was = refused_;
+    refused_ = false;
+    return was;
+}
+
 void f_heff::addset()
 {
+    if (just_refused())
+        return;
     const auto irany = checked(irany_);
     const auto heff = irany ? checked(heff_) : std::nullopt;
     if (!irany || !heff)
@@ -233,6 +251,8 @@ void f_heff::addset()
 
 void f_heff::dtmszamit()
 {
+    if (just_refused())
+        return;
     const auto szakasz = checked(szakasz_);
     const auto lepes = szakasz ? checked(lepes_) : std::nullopt;
     const auto iranykoz = lepes ? checked(iranykoz_) : std::nullopt;

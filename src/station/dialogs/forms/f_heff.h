@@ -38,6 +38,7 @@ private:
     number_edit* ranged(const QString& name, int places, int decimals, double low, double high, double value);
     // The box's value when it lies in its range; otherwise the range notice, the focus back.
     std::optional<double> checked(number_edit* box);
+    bool just_refused();
     void fill_grid();
     void grid_edited(int row, int column);
     void show_mean();
@@ -46,6 +47,7 @@ private:
     double win_return_ = 0;
     QList<registry::heff_row> a_siteheff_;
     bool filling_ = false;
+    bool refused_ = false;
 
     number_edit *irany_ = nullptr, *heff_ = nullptr, *fixmod_ = nullptr;
     number_edit *szakasz_ = nullptr, *lepes_ = nullptr, *iranykoz_ = nullptr;
