@@ -148,10 +148,11 @@ bool qev_siteheff::change(const std::function<bool()>& writes)
 {
     if (!work_.is_open())
         return false;
+    write_error_.clear();
     db::transaction tx(work_);
     if (tx.active() && writes() && tx.commit())
         return true;
-    const QString why = work_.last_error();
+    const QString why = write_error_.isEmpty() ? tx.error() : write_error_;
     tx.rollback();
     ui::message(QStringLiteral("Nem sikerült a heff értékek módosítása, a lista változatlan maradt.")
                     + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
@@ -167,20 +168,32 @@ std::optional<qint64> qev_siteheff::rid_of(int irany) const
     return std::nullopt;
 }
 
+template <class R>
+bool qev_siteheff::noted(const R& r)
+{
+    if (!r)
+        write_error_ = r.error();
+    return bool(r);
+}
+
 bool qev_siteheff::insert(int irany, double heff)
 {
-    return bool(work_.insert(work_def(), {{QStringLiteral("irany"), irany}, {QStringLiteral("heff"), heff}}));
+    return noted(work_.insert(work_def(), {{QStringLiteral("irany"), irany}, {QStringLiteral("heff"), heff}}));
+}
+
+bool qev_siteheff::update(qint64 rid, const QVariantMap& values)
+{
+    return noted(work_.update(work_def(), values, QStringLiteral("rowid = ?"), {rid}));
 }
 
 bool qev_siteheff::put(int irany, double heff, bool replace_same_direction)
 {
     if (replace_same_direction)
         if (const auto existing = rid_of(irany))
-            return bool(work_.update(work_def(), {{QStringLiteral("heff"), heff}}, QStringLiteral("rowid = ?"), {*existing}));
+            return update(*existing, {{QStringLiteral("heff"), heff}});
     auto q = work_.exec(QStringLiteral("SELECT rowid FROM tmpscxsiteheff WHERE irany = -1 AND heff = -1 ORDER BY rowid LIMIT 1"));
     if (q && q->next())
-        return bool(work_.update(work_def(), {{QStringLiteral("irany"), irany}, {QStringLiteral("heff"), heff}},
-                                 QStringLiteral("rowid = ?"), {q->value(0)}));
+        return update(q->value(0).toLongLong(), {{QStringLiteral("irany"), irany}, {QStringLiteral("heff"), heff}});
     return insert(irany, heff);
 }
 
@@ -214,7 +227,7 @@ std::optional<int> qev_siteheff::shift(int amount)
         for (const row& r : rows()) {
             if (!heff_holds_value({r.irany, r.heff}))
                 continue;
-            if (!work_.update(work_def(), {{QStringLiteral("heff"), r.heff - amount}}, QStringLiteral("rowid = ?"), {r.rid}))
+            if (!update(r.rid, {{QStringLiteral("heff"), r.heff - amount}}))
                 return false;
             ++count;
         }
@@ -231,7 +244,7 @@ std::optional<int> qev_siteheff::shift(int amount)
 bool qev_siteheff::set_heff(qint64 rid, double heff)
 {
     const bool done = change([&] {
-        return bool(work_.update(work_def(), {{QStringLiteral("heff"), heff}}, QStringLiteral("rowid = ?"), {rid}));
+        return update(rid, {{QStringLiteral("heff"), heff}});
     });
     heffatlag_calcul();
     return done;
@@ -278,10 +291,10 @@ qev_siteheff::calculation qev_siteheff::dtmszamit(const heff_terrain_input& in)
 bool qev_siteheff::merge_tmpheff()
 {
     auto tables = geodesy::terrain::open_directory_tables(dtm_options.workdir.isEmpty() ? work_dir_ : dtm_options.workdir);
-    if (!tables)
+    if (!noted(tables))
         return false;
     auto q = tables->exec(QStringLiteral("SELECT mhirany, heffektiv FROM tmpheff ORDER BY rowid"));
-    if (!q)
+    if (!noted(q))
         return false;
     QList<std::pair<int, double>> computed;
     while (q->next())

@@ -129,6 +129,10 @@ private:
     // is overwritten, else a row is appended.
     bool put(int irany, double heff, bool replace_same_direction);
     bool insert(int irany, double heff);
+    bool update(qint64 rid, const QVariantMap& values);
+    // Keeps the reason of a failed write for the message.
+    template <class R>
+    bool noted(const R& r);
     std::optional<qint64> rid_of(int irany) const;
     bool merge_tmpheff();
 
@@ -138,6 +142,7 @@ private:
     QString whivas_uzemmod_ = QStringLiteral("NORMAL");
     std::optional<geodesy::eov_point> caller_;
     double heffatlag_ = 0;
+    QString write_error_;
 };
 
 }  // namespace qaltin::station
