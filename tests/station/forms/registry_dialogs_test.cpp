@@ -10,6 +10,7 @@
 #include "station/registry/forms/station_tariff.h"
 
 #include "antenna_fixture.h"
+#include "form_picture.h"
 #include "shell/form_registry.h"
 
 #include <QApplication>
@@ -26,15 +27,7 @@
 namespace antenna_testing {
 namespace {
 
-void picture(QWidget& w, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+using qaltin::testing::picture;
 
 template <class T>
 T* child(QWidget& w, const char* name)
