@@ -11,11 +11,11 @@
 
 #include "antenna_fixture.h"
 #include "form_picture.h"
-#include "shell/form_registry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -45,14 +45,34 @@ void type(QWidget& w, const char* name, const QString& text)
     Q_EMIT box->left_box();
 }
 
-// Runs `drive` on the modal dialog of type T once it is up.
+// Runs `drive` on the modal dialog of type T once it is up (a menu may come first).
 template <class T>
-void when_shown(std::function<void(T&)> drive)
+void when_shown(std::function<void(T&)> drive, int tries = 200)
 {
-    QTimer::singleShot(0, [drive] {
+    QTimer::singleShot(tries == 200 ? 0 : 10, [drive, tries] {
         auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!d && tries > 0)
+            return when_shown<T>(drive, tries - 1);
         ASSERT_NE(d, nullptr);
         drive(*d);
+    });
+}
+
+// Picks the entry of the menu that is about to open.
+void choose_in_next_menu(const QString& entry)
+{
+    QTimer::singleShot(0, [entry] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->text() == entry) {
+                EXPECT_TRUE(a->isEnabled());
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+        menu->close();
     });
 }
 
@@ -146,7 +166,7 @@ protected:
     QList<qint64> ids;
 };
 
-TEST_F(CompositeDialog, TheAntennaRegisterGetsTheBuiltPatternInItsHorizontalSlot)
+TEST_F(CompositeDialog, TheAntennaRegistersToolMenuBuildsThePatternIntoItsHorizontalSlot)
 {
     when_shown<f_antsummakar>([this](f_antsummakar& f) {
         qint64 answer = -1;
@@ -186,7 +206,9 @@ TEST_F(CompositeDialog, TheAntennaRegisterGetsTheBuiltPatternInItsHorizontalSlot
         child<QPushButton>(f, "pb_szerkesztes")->click();
         child<QPushButton>(f, "pb_esc")->click();
     });
-    shell::form_registry::instance().call(QStringLiteral("qev_antenna_szummakar"), form.get());
+    // The register's tool menu opens the dialog.
+    choose_in_next_menu(QStringLiteral("Antenna karakterisztika összegzés"));
+    form->import_vezerlo();
     EXPECT_EQ(form->logic().slot_id(slot_hor), -3);
     EXPECT_EQ(form->logic().points(-3).size(), 13);
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("irkarid_hor"))->text(), QStringLiteral("-3"));
