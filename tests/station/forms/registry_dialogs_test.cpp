@@ -7,6 +7,7 @@
 #include "station/dialogs/forms/f_antsummakar.h"
 #include "station/dialogs/forms/f_heff.h"
 #include "station/registers/forms/register_frame_ui.h"
+#include "station/registry/forms/qev_adatkarbantarto.h"
 #include "station/registry/forms/station_tariff.h"
 
 #include "antenna_fixture.h"
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,72 @@ TEST_F(RegistryDialogs, HeffEditorCancelledOrLeftEmpty)
     const registry::heff_editor_answer none = editor({}, 0, 0);
     EXPECT_EQ(none.answer, -999);
     EXPECT_TRUE(none.heights.isEmpty());
+}
+
+// The registry window's heff button with the editor, and the heights reaching the registry
+// with the window's save.
+class HeffButton : public RegistryDialogs {
+protected:
+    void SetUp() override
+    {
+        RegistryDialogs::SetUp();
+        registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        const auto put = [&](const char* table, std::initializer_list<std::pair<const char*, QVariant>> values) {
+            return qaltin::testing::put_row(s, table, values);
+        };
+        const qint64 owner = put("partner", {{"partnerkod", "000017"}, {"nev", "Alfa Kft."}});
+        net = put("halozat", {{"halozatkod", "000101"}, {"okiratszam", "OK-1"}, {"pid_tulaj", owner}, {"szolgalat", "3"}, {"alszolgalat", "531"}});
+        site = put("site", {{"halozatid", net}, {"allomaskod", "0001"}, {"allomasnev", "Kékestető"}, {"darabszam", 1}, {"eovx", 283000}, {"eovy", 722000},
+                            {"heffatlag", 47.25}});
+        put("siteheff", {{"siteid", site}, {"irany", 0}, {"heff", 40}});
+        put("siteheff", {{"siteid", site}, {"irany", 180}, {"heff", 54.5}});
+        s.close();
+        rec.clear();
+    }
+    qint64 scalar(const QString& sql) const
+    {
+        auto q = registry_db().exec(sql, {site});
+        return q && q->next() ? q->value(0).toLongLong() : -1;
+    }
+    // Opens the window on the station, presses the heff button and fills 12 directions.
+    std::unique_ptr<registry::qev_adatkarbantarto> edited()
+    {
+        auto w = std::make_unique<registry::qev_adatkarbantarto>();
+        w->show();
+        w->read_for_test(net, site);
+        when_shown<f_heff>([](f_heff& f) {
+            EXPECT_EQ(child<QTableWidget>(f, "gr_heff")->rowCount(), 2);
+            child<QPushButton>(f, "pb_irany12")->click();
+            child<QPushButton>(f, "pb_ok")->click();
+        });
+        w->findChild<QToolButton*>(QStringLiteral("pb_heff"))->click();
+        return w;
+    }
+    qint64 net = 0, site = 0;
+};
+
+TEST_F(HeffButton, TheEditedHeightsAreSavedWithTheStation)
+{
+    auto w = edited();
+    EXPECT_EQ(w->findChild<QToolButton*>(QStringLiteral("pb_heff"))->text(), QStringLiteral("Heff: 7.88"));  // 94.5 / 12
+    w->adatmentes();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM siteheff WHERE siteid = ?")), 12);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT heff * 100 FROM siteheff WHERE siteid = ? AND irany = 180")), 5450);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT heffatlag * 100 FROM site WHERE siteid = ?")), 788);
+}
+
+TEST_F(HeffButton, ASaveWhoseHeightCannotBeWrittenLeavesTheStationAsItWas)
+{
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("CREATE TRIGGER spoil BEFORE INSERT ON siteheff BEGIN SELECT RAISE(ABORT, 'nem'); END")));
+    auto w = edited();
+    w->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni az állomás adatait")));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A mentést visszavontam, az adatbázis változatlan maradt.")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM siteheff WHERE siteid = ?")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT heffatlag * 100 FROM site WHERE siteid = ?")), 4725);
+    // The edited heights stay on screen for another try.
+    EXPECT_EQ(w->sheet().a_siteheff.size(), 12);
 }
 
 class CompositeDialog : public AntennaRegister {
