@@ -11,7 +11,7 @@
 #include "station/registry/forms/station_tariff.h"
 
 #include "antenna_fixture.h"
-#include "form_picture.h"
+#include "forms/form_picture.h"
 
 #include <QApplication>
 #include <QDir>
