@@ -1,0 +1,28 @@
+#pragma once
+// The wording of the element edit windows' frame. The windows come in two generations that
+// say the same things a little differently (typos and all); each window names the table of
+// its generation, so a message reads exactly as that window has always shown it.
+
+#include <QString>
+
+namespace qaltin::postal {
+
+struct qav_edit_texts {
+    // The address or the element table is not at hand when saving ("Gond").
+    QString cim_not_open;
+    QString element_not_open;
+    // A stored period of the grid is gone from the table: changed, or marked for deletion
+    // ("Update probléma").
+    QString period_update_missing;
+    QString period_delete_missing;
+    // "Töröl" on a stored period, and the undo of a mark refused ("Gond").
+    QString period_delete_question;
+    QString period_undo_refused;
+};
+
+// The parcel-locker, processing-point, support-point and contributor windows.
+const qav_edit_texts& qav_edit_texts_first();
+// The customer-service, permanent-service-point and letter-box windows.
+const qav_edit_texts& qav_edit_texts_second();
+
+}  // namespace qaltin::postal

@@ -1,0 +1,441 @@
+#include "postal/edit/qav_element_edit.h"
+
+#include "postal/base/qav_database.h"
+
+#include "shell/app_context.h"
+#include "shell/dbctable.h"
+#include "shell/qev_lifecycle.h"
+
+#include "platform/db/alias_registry.h"
+#include "platform/db/field_rules.h"
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <QFileInfo>
+
+namespace qaltin::postal {
+
+using shell::str_crlf;
+
+namespace {
+
+const QString gond = QStringLiteral("Gond");
+const QString adathiany = QStringLiteral("Adathiány!");
+const QString mentesi_hiba = QStringLiteral("Mentési hiba");
+const QString update_problema = QStringLiteral("Update probléma");
+const QString not_going_on = QStringLiteral("Ezért most nem folytatom.");
+// The window's aliases: its prefix before each table it works on.
+const QString dbfnevelo = QStringLiteral("ew_");
+const QStringList address_tables = {QStringLiteral("irszam"), QStringLiteral("megye"), QStringLiteral("regio"),
+                                    QStringLiteral("orszag"), QStringLiteral("cim")};
+
+const db::table_def* table_of(const QString& name)
+{
+    static const auto cat = shell::dbc_catalogue(qav_family());
+    return cat ? cat->table(name) : nullptr;
+}
+
+bool exists(const db::database& db, const QString& table, const QString& key, int id)
+{
+    auto q = db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(db::quote_identifier(table), db::quote_identifier(key)),
+                     {id});
+    return q && q->next();
+}
+
+QVariantMap cim_values(const qav_cim_record& c)
+{
+    return {{QStringLiteral("id_irszam"), c.id_irszam}, {QStringLiteral("varosresz"), c.varosresz},
+            {QStringLiteral("uhsz"), c.uhsz},           {QStringLiteral("hrsz"), c.hrsz},
+            {QStringLiteral("koordtip"), c.koordtip},   {QStringLiteral("eov_x"), c.eov_x},
+            {QStringLiteral("eov_y"), c.eov_y},         {QStringLiteral("wgs_lati"), c.wgs_lati},
+            {QStringLiteral("wgs_longi"), c.wgs_longi}};
+}
+
+QVariantMap idokoz_values(const qav_idokoz_row& r)
+{
+    return {{QStringLiteral("kod_hetnap"), r.kod_hetnap}, {QStringLiteral("start_oo"), r.start_oo},
+            {QStringLiteral("start_pp"), r.start_pp},     {QStringLiteral("stop_oo"), r.stop_oo},
+            {QStringLiteral("stop_pp"), r.stop_pp}};
+}
+
+// A failed write's message, with the reason on a line of its own.
+void write_failed(const QString& text, int code, const QString& title, const QString& reason)
+{
+    ui::message(reason.isEmpty() ? text : text + str_crlf + reason, code, title);
+}
+
+}  // namespace
+
+qav_element_edit::qav_element_edit(const qav_element_edit_def& def, const shell::radiokornyezet& env,
+                                   const shell::dolgozo& worker)
+    : def_(def), env_(env), worker_(worker)
+{
+    blank_element();
+}
+
+qav_element_edit::~qav_element_edit()
+{
+    close();
+}
+
+int qav_element_edit::open(const QVariantList& args)
+{
+    // Without a call the window only shows itself: "Teszt".
+    if (!args.isEmpty()) {
+        mode_ = args.value(0).toString();
+        whivas_id_ = args.value(1).toInt();
+    }
+    if (const int r = database_open(); r < 1)
+        return r;
+    caption_ = def_.caption + QStringLiteral("   /Dbc: ") + db_->path() + u'/';
+    database_read();
+    return 1;
+}
+
+int qav_element_edit::database_open()
+{
+    auto& ws = shell::dbc_workspace::instance();
+    if (const shell::dbc_container* c = ws.current())
+        old_dbc_ = c->path;
+    const QString title = QStringLiteral("Probléma");
+    if (db::alias_registry::instance().is_open(dbfnevelo + QStringLiteral("irszam"))) {
+        ui::message(QStringLiteral("Valami használja az 'ew_irszam' munkaterületet, ezért újból nem tudom megnyitni.") + u'\n'
+                        + not_going_on,
+                    ui::msg_warning, title);
+        return -11;
+    }
+    const QString file = qav_dbc_file(env_);
+    shell::dbc_container* open = ws.find(file);
+    std::optional<db::database> db;
+    if (open)
+        db = open->db;
+    else if (QFileInfo::exists(file))
+        if (auto o = db::database::open(file, db::database::mode::existing))
+            db = *o;
+    if (!db) {
+        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n' + not_going_on,
+                    ui::msg_warning, title);
+        return -12;
+    }
+    for (const QString& t : address_tables)
+        if (!db->table_exists(t)) {
+            ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
+                            + QStringLiteral("cím és/vagy ahhoz szorosan csatlakozó tábla/táblák.") + u'\n' + not_going_on,
+                        ui::msg_warning, title);
+            return -13;
+        }
+    const QStringList own_tables = {def_.table, QStringLiteral("hetnap"), QStringLiteral("idokoz")};
+    for (const QString& t : own_tables)
+        if (!db->table_exists(t) || !table_of(t)) {
+            ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban lévő adatbázisból hiányzik a(z) '%1' tábla.").arg(t)
+                            + u'\n' + not_going_on,
+                        ui::msg_warning, title);
+            return -14;
+        }
+    if (open) {
+        ws.set_current(open);
+    } else {
+        const auto cat = shell::dbc_catalogue(qav_family());
+        if (!cat) {
+            ui::message(cat.error(), ui::msg_warning, title);
+            return -12;
+        }
+        ws.open(qav_family().name, *db, *cat);
+        opened_dbc_ = true;
+    }
+    db_ = db;
+    for (const QString& t : own_tables + address_tables) {
+        aliases_ << dbfnevelo + t;
+        db::alias_registry::instance().open(aliases_.last());
+    }
+    return 1;
+}
+
+void qav_element_edit::close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    for (const QString& a : aliases_)
+        db::alias_registry::instance().close(a);
+    aliases_.clear();
+    db_.reset();
+    if (opened_dbc_)
+        qav_dbc_close(env_);
+    opened_dbc_ = false;
+    auto& ws = shell::dbc_workspace::instance();
+    ws.set_current(old_dbc_.isEmpty() ? nullptr : ws.find(old_dbc_));
+}
+
+void qav_element_edit::blank_element()
+{
+    element.clear();
+    if (const db::table_def* def = table_of(def_.table))
+        for (const db::field_def& f : def->fields)
+            element.insert(f.name, db::from_stored(f, db::blank_value(f)));
+}
+
+void qav_element_edit::database_read()
+{
+    const db::table_def* def = table_of(def_.table);
+    const QString table = db::quote_identifier(def_.table);
+    blank_element();
+    if (mode_ == qav_mode_modrec && whivas_id_ > 0) {
+        auto q = db_->exec(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), {whivas_id_});
+        bool found = q && q->next();
+        if (!found) {
+            // The element went meanwhile: the first one is shown, and nothing is saved over it.
+            ui::message(def_.not_found, ui::msg_warning, gond);
+            read_only_ = true;
+            q = db_->exec(QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(table));
+            found = q && q->next();
+        }
+        if (found) {
+            const QVariantMap row = db::row_map(*q);
+            for (const db::field_def& f : def->fields)
+                element.insert(f.name, db::from_stored(f, row.value(f.name)));
+        }
+    }
+    ocim = {};
+    if (const int id_cim = element.value(QStringLiteral("id_cim")).toInt(); id_cim > 0) {
+        auto q = db_->exec(QStringLiteral("SELECT cimid, id_irszam, varosresz, uhsz, hrsz, koordtip, eov_x, eov_y, wgs_lati, "
+                                          "wgs_longi FROM cim WHERE cimid = ?"),
+                           {id_cim});
+        if (q && q->next()) {
+            ocim.cimid = q->value(0).toInt();
+            ocim.id_irszam = q->value(1).toInt();
+            ocim.varosresz = text::rtrim_space(q->value(2).toString());
+            ocim.uhsz = text::rtrim_space(q->value(3).toString());
+            ocim.hrsz = text::rtrim_space(q->value(4).toString());
+            ocim.koordtip = q->value(5).toInt();
+            ocim.eov_x = q->value(6).toDouble();
+            ocim.eov_y = q->value(7).toDouble();
+            ocim.wgs_lati = q->value(8).toDouble();
+            ocim.wgs_longi = q->value(9).toDouble();
+        }
+    }
+    oirszam = {};
+    megyenev.clear();
+    regionev.clear();
+    read_place(ocim.id_irszam);
+    q_qav_nyitvatartas_fulllist(*db_, ocim.cimid, nyitvatartas);
+}
+
+bool qav_element_edit::read_place(int irszamid)
+{
+    if (irszamid < 1 || !db_)
+        return false;
+    auto q = db_->exec(QStringLiteral("SELECT i.irszamid, i.irszam, i.varos, i.varosresz, i.id_megye, i.id_orszag, m.megyenev, "
+                                      "r.regionev FROM irszam i LEFT JOIN megye m ON m.megyeid = i.id_megye "
+                                      "LEFT JOIN regio r ON r.regioid = m.id_regio WHERE i.irszamid = ?"),
+                       {irszamid});
+    if (!q || !q->next())
+        return false;
+    oirszam = {q->value(0).toInt(),
+               text::rtrim_space(q->value(1).toString()),
+               text::rtrim_space(q->value(2).toString()),
+               text::rtrim_space(q->value(3).toString()),
+               q->value(4).toInt(),
+               q->value(5).toInt()};
+    megyenev = text::rtrim_space(q->value(6).toString());
+    regionev = text::rtrim_space(q->value(7).toString());
+    return true;
+}
+
+bool qav_element_edit::take_irszam(int irszamid)
+{
+    if (!read_place(irszamid))
+        return false;
+    ocim.id_irszam = oirszam.irszamid;
+    ocim.varosresz = oirszam.varosresz;
+    return true;
+}
+
+QString qav_element_edit::koord_left(qav_koord_field f, const QString& typed)
+{
+    const qav_koord_entry e = qav_koord_clean(f, typed);
+    ocim.value(f) = e.value;
+    if (!e.accepted)
+        ui::message(qav_koord_warning(f), ui::msg_info, QStringLiteral("Adatbeviteli hiba"));
+    return e.text;
+}
+
+qav_torol qav_element_edit::period_torol(int at)
+{
+    return qav_nyitvatartas_torol(nyitvatartas, at, *def_.texts);
+}
+
+qav_element_edit::save_answer qav_element_edit::adatmentes()
+{
+    if (mode_ == qav_mode_teszt) {
+        ui::status(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)"), 2000, true);
+        return {true, false, focus::none};
+    }
+    if (read_only_ || !shell::check_modify_right(worker_))
+        return {};
+    if (ocim.id_irszam == 0) {
+        ui::message(QStringLiteral("Az irányítószám megadása kötelező!"), ui::msg_warning, adathiany);
+        return {};
+    }
+    if (ocim.uhsz.trimmed().isEmpty()) {
+        ui::message(QStringLiteral("Az 'utca, házszám' mező megadása kötelező!"), ui::msg_warning, adathiany);
+        return {false, false, focus::street};
+    }
+    // The save works on copies; the window's own change only once everything is written.
+    qav_cim_record cim = ocim;
+    switch (qav_koord_save_rule(cim)) {
+    case qav_koord_refusal::eov: return {false, false, focus::eov_x};
+    case qav_koord_refusal::wgs84: return {false, false, focus::wgs_lati};
+    case qav_koord_refusal::none: break;
+    }
+    if (qav_live_periods(nyitvatartas) == 0) {
+        ui::message(QStringLiteral("A nyitvatartási időt kötelző megadni!"), ui::msg_warning, adathiany);
+        return {false, false, focus::period_new};
+    }
+    if (!db_) {
+        ui::message(def_.texts->element_not_open, ui::msg_info, gond);
+        return {};
+    }
+    QVariantMap el = element;
+    QList<qav_idokoz_row> periods = nyitvatartas;
+    db::transaction tx(*db_);
+    if (!write_all(cim, el, periods)) {
+        tx.rollback();
+        return {};
+    }
+    if (!tx.commit()) {
+        write_failed(QStringLiteral("A mentés nem sikerült, az adatbázisba semmi sem került."), ui::msg_warning, mentesi_hiba,
+                     tx.error());
+        return {};
+    }
+    ocim = cim;
+    element = el;
+    nyitvatartas = periods;
+    win_return_ = el.value(QStringLiteral("id")).toInt();
+    ui::status(QStringLiteral("Rekord rögzítve"), 1000);
+    if (mode_ != qav_mode_newrec)
+        return {true, false, focus::none};
+    if (ui::message(def_.continue_question, ui::msg_question, QStringLiteral("Információ")) != ui::id_yes)
+        return {true, false, focus::none};
+    continue_new();
+    return {false, true, focus::street};
+}
+
+bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav_idokoz_row>& periods)
+{
+    const db::database& db = *db_;
+    const bool new_rec = mode_ == qav_mode_newrec;
+    const db::table_def* cim_def = table_of(QStringLiteral("cim"));
+    const db::table_def* idokoz_def = table_of(QStringLiteral("idokoz"));
+    const db::table_def* el_def = table_of(def_.table);
+
+    // The address.
+    if (!cim_def || !db.table_exists(QStringLiteral("cim"))) {
+        ui::message(def_.texts->cim_not_open, ui::msg_info, gond);
+        return false;
+    }
+    const QString cim_failed = QStringLiteral("Nem sikerült elmenteni a cim adatait");
+    if (new_rec) {
+        auto ins = db.insert(*cim_def, cim_values(cim));
+        if (!ins || *ins < 1) {
+            write_failed(cim_failed, ui::msg_warning, mentesi_hiba, ins ? QString() : ins.error());
+            return false;
+        }
+        cim.cimid = int(*ins);
+        el.insert(QStringLiteral("id_cim"), cim.cimid);
+    } else {
+        if (!exists(db, QStringLiteral("cim"), QStringLiteral("cimid"), cim.cimid)) {
+            ui::message(QStringLiteral("Nem találtam meg a módosítandó cím rekordot már!"), ui::msg_warning, mentesi_hiba);
+            return false;
+        }
+        if (auto up = db.update(*cim_def, cim_values(cim), QStringLiteral("cimid = ?"), {cim.cimid}); !up) {
+            write_failed(cim_failed, ui::msg_warning, mentesi_hiba, up.error());
+            return false;
+        }
+    }
+
+    // The periods, in their order.
+    for (int i = 0; i < periods.size();) {
+        qav_idokoz_row& r = periods[i];
+        if (r.idokozid > 0) {
+            if (!exists(db, QStringLiteral("idokoz"), QStringLiteral("idokozid"), r.idokozid)) {
+                ui::message(def_.texts->period_update_missing, ui::msg_info, update_problema);
+                return false;
+            }
+            if (auto up = db.update(*idokoz_def, idokoz_values(r), QStringLiteral("idokozid = ?"), {r.idokozid}); !up) {
+                write_failed(QStringLiteral("Sikertelen mentési kísérlet az idokoz tábla rekordjának módosítása során"),
+                             ui::msg_info, gond, up.error());
+                return false;
+            }
+        } else if (r.idokozid == 0) {
+            QVariantMap values = idokoz_values(r);
+            values.insert(QStringLiteral("id_cim"), cim.cimid);
+            auto ins = db.insert(*idokoz_def, values);
+            if (!ins || *ins < 1) {
+                write_failed(QStringLiteral("Sikertelen mentési kísérlet az idokoz tábla új rekord felvitele során"), ui::msg_info,
+                             gond, ins ? QString() : ins.error());
+                return false;
+            }
+            r.idokozid = int(*ins);
+            r.id_cim = cim.cimid;
+        } else {
+            if (!exists(db, QStringLiteral("idokoz"), QStringLiteral("idokozid"), -r.idokozid)) {
+                ui::message(def_.texts->period_delete_missing, ui::msg_info, update_problema);
+                return false;
+            }
+            if (auto del = db.exec(QStringLiteral("DELETE FROM idokoz WHERE idokozid = ?"), {-r.idokozid}); !del) {
+                write_failed(def_.texts->period_delete_missing, ui::msg_info, update_problema, del.error());
+                return false;
+            }
+            periods.removeAt(i);
+            continue;
+        }
+        ++i;
+    }
+
+    // The element.
+    if (!el_def || !db.table_exists(def_.table)) {
+        ui::message(def_.texts->element_not_open, ui::msg_info, gond);
+        return false;
+    }
+    QVariantMap values = el;
+    values.remove(QStringLiteral("id"));
+    if (new_rec) {
+        values.insert(QStringLiteral("id_halozat"), whivas_id_);
+        auto ins = db.insert(*el_def, values);
+        if (!ins || *ins < 1) {
+            write_failed(def_.insert_failed, ui::msg_warning, mentesi_hiba, ins ? QString() : ins.error());
+            return false;
+        }
+        el = values;
+        el.insert(QStringLiteral("id"), *ins);
+    } else {
+        if (!exists(db, def_.table, QStringLiteral("id"), whivas_id_)) {
+            ui::message(def_.update_missing, ui::msg_warning, mentesi_hiba);
+            return false;
+        }
+        if (auto up = db.update(*el_def, values, QStringLiteral("id = ?"), {whivas_id_}); !up) {
+            write_failed(def_.insert_failed, ui::msg_warning, mentesi_hiba, up.error());
+            return false;
+        }
+        el.insert(QStringLiteral("id"), whivas_id_);
+    }
+    return true;
+}
+
+void qav_element_edit::continue_new()
+{
+    element.insert(QStringLiteral("id"), 0);
+    element.insert(QStringLiteral("id_cim"), 0);
+    ocim.cimid = 0;
+    ocim.uhsz.clear();
+    ocim.koordtip = qav_koordtip_none;
+    ocim.eov_x = ocim.eov_y = ocim.wgs_lati = ocim.wgs_longi = 0;
+    // The same periods again, as new rows of the next address.
+    for (qav_idokoz_row& r : nyitvatartas) {
+        r.idokozid = 0;
+        r.id_cim = 0;
+    }
+}
+
+}  // namespace qaltin::postal

@@ -1,0 +1,138 @@
+#pragma once
+// The frame of every postal element edit window, without its widgets: the call ("NewRec" with
+// a network header, "ModRec" with an element, "Teszt" without either), the database opened or
+// made current and given back as it was, the copies of the element, its address, postcode,
+// county and region, the postcode pick, the coordinate boxes, the period rows, and the save.
+// A save writes the address, the periods and the element in one transaction: when any step
+// fails nothing is written and the copies are as they were before, so a retry inserts no
+// second address. A "ModRec" whose element vanished shows the first element read-only.
+
+#include "postal/base/qav_irszam.h"
+#include "postal/base/qav_timedef.h"
+#include "postal/edit/qav_edit_texts.h"
+#include "postal/edit/qav_koord.h"
+#include "postal/edit/qav_nyitvatartas.h"
+
+#include "shell/environment.h"
+#include "shell/user.h"
+
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace qaltin::postal {
+
+inline const QString qav_mode_newrec = QStringLiteral("NewRec");
+inline const QString qav_mode_modrec = QStringLiteral("ModRec");
+inline const QString qav_mode_teszt = QStringLiteral("Teszt");
+
+// A check box on a logical field of the element.
+struct qav_edit_flag {
+    QString field;
+    QString caption;
+};
+
+// What one edit window is: its element table, its words and its check boxes.
+struct qav_element_edit_def {
+    QString window_name;  // "qav_hal_csomagautomata_edit"
+    QString table;        // "hal_csomagautomata"
+    QString caption;
+    // "ModRec" on an element that is not stored ("Gond").
+    QString not_found;
+    // The element's insert failed, and the element to update is gone ("Mentési hiba").
+    QString insert_failed;
+    QString update_missing;
+    // The question after a saved new element ("Információ").
+    QString continue_question;
+    QList<qav_edit_flag> flags;
+    const qav_edit_texts* texts = nullptr;
+};
+
+// The parcel-locker window `qav_hal_csomagautomata_edit`.
+const qav_element_edit_def& qav_hal_csomagautomata_edit_def();
+
+class qav_element_edit {
+public:
+    qav_element_edit(const qav_element_edit_def& def, const shell::radiokornyezet& env, const shell::dolgozo& worker);
+    ~qav_element_edit();
+    qav_element_edit(const qav_element_edit&) = delete;
+    qav_element_edit& operator=(const qav_element_edit&) = delete;
+
+    // The window's call: ("NewRec", network header id), ("ModRec", element id), or nothing
+    // ("Teszt"). Opens the database and reads the record: 1, or -11 (the window's aliases are
+    // in use), -12 (no postal database), -13 (an address table missing), -14 (the element or
+    // a period table missing), each told; then the window does not open.
+    int open(const QVariantList& args);
+    // Lets go of the aliases, closes the postal database when the window opened it, and makes
+    // the database that was current at opening current again. Runs once.
+    void close();
+
+    const qav_element_edit_def& def() const { return def_; }
+    QString caption() const { return caption_; }
+    QString mode() const { return mode_; }
+    int whivas_id() const { return whivas_id_; }
+    // The element asked for was not there: another one is shown, and never saved.
+    bool read_only() const { return read_only_; }
+    int win_return() const { return win_return_; }
+
+    // The copies the controls edit. `element` holds every field of the element's row.
+    QVariantMap element;
+    qav_cim_record ocim;
+    qav_irszam_record oirszam;
+    QString megyenev, regionev;
+    // The period cursor, in day and opening-time order.
+    QList<qav_idokoz_row> nyitvatartas;
+
+    // The postcode list's answer: a found postcode replaces the postcode with its county and
+    // region, and its own settlement part the address's. False when nothing changed.
+    bool take_irszam(int irszamid);
+    // A coordinate box left with `typed`: its value goes into the address copy, a value out of
+    // range after its warning; answers what the box shows now.
+    QString koord_left(qav_koord_field f, const QString& typed);
+    // "Töröl" on the period row at `at`.
+    qav_torol period_torol(int at);
+
+    enum class focus { none, street, eov_x, wgs_lati, period_new };
+    struct save_answer {
+        bool close = false;      // the window closes
+        bool continued = false;  // a new element of the same network follows
+        focus to = focus::none;
+    };
+    // `adatmentes`: the checks, the writes, and after a new element the question whether
+    // another follows.
+    save_answer adatmentes();
+
+    // The database the window works on (empty before open() and after close()).
+    const std::optional<db::database>& database() const { return db_; }
+
+private:
+    int database_open();
+    void database_read();
+    bool read_place(int irszamid);
+    void blank_element();
+    // The writes of one save, inside its transaction; false when a step failed (told).
+    bool write_all(qav_cim_record& cim, QVariantMap& el, QList<qav_idokoz_row>& periods);
+    // After a saved new element, answered yes: ready for the next one.
+    void continue_new();
+
+    const qav_element_edit_def& def_;
+    shell::radiokornyezet env_;
+    shell::dolgozo worker_;
+    std::optional<db::database> db_;
+    QString mode_ = qav_mode_teszt;
+    int whivas_id_ = 0;
+    QString caption_;
+    QString old_dbc_;
+    bool opened_dbc_ = false;
+    QStringList aliases_;
+    bool read_only_ = false;
+    bool closed_ = false;
+    int win_return_ = 0;
+};
+
+}  // namespace qaltin::postal
