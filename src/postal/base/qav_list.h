@@ -69,6 +69,9 @@ struct qav_list_def {
     QList<QPair<QString, int>> initial_key;
     QList<qav_list_column> columns;
     QString edit_form;        // the edit window's name in the form registry; empty: none
+    // The edit window's call for a new record or the current row's id; empty: the id alone (0
+    // for a new record). An empty call opens nothing (the row cannot be edited, told).
+    std::function<QVariantList(bool new_record, const QVariant& id)> edit_call;
     qav_refresh refresh = qav_refresh::row;
     QStringList needed_tables;  // the table files a row refresh needs
     qav_open_way open_way = qav_open_way::check_and_release;

@@ -154,6 +154,17 @@ qav_list_def qav_element_list_def(const qav_element_words& words, const qav_elem
     d.initial_key = {{QStringLiteral("irszam"), 0}};
     d.columns = words.columns;
     d.edit_form = words.edit_form;
+    d.edit_call = [halozatid = header.halozatid](bool new_record, const QVariant& id) -> QVariantList {
+        if (new_record)
+            return {QStringLiteral("NewRec"), halozatid};
+        if (id.toInt() < 1) {
+            ui::message(QStringLiteral("Csak olyan adat módosítható/választható, amely korábban rögzítésre került.") + str_crlf
+                            + QStringLiteral("Új rekord felvételét a lista fölötti gombbal lehet kezdeményezni."),
+                        ui::msg_info, QStringLiteral("Üres sor"));
+            return {};
+        }
+        return {QStringLiteral("ModRec"), id.toInt()};
+    };
     d.refresh = qav_refresh::rebuild;
     d.open_way = qav_open_way::query_only;
     d.raises_wizard_flag = true;

@@ -29,6 +29,23 @@ inline void when_modal(const std::function<void(QWidget*)>& act)
     });
 }
 
+// Runs `act` on the modal window of that object name once it is the active one (a window
+// opened from inside another modal one).
+inline void when_modal_named(const QString& name, const std::function<void(QWidget*)>& act)
+{
+    QTimer::singleShot(0, [name, act] {
+        QTimer* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, name, act] {
+            if (QWidget* m = QApplication::activeModalWidget(); m && m->objectName() == name) {
+                poll->stop();
+                poll->deleteLater();
+                act(m);
+            }
+        });
+        poll->start(10);
+    });
+}
+
 // With QALTIN_SCREENSHOT_DIR set, the window is saved there as a picture.
 inline void picture(QWidget* w, const QString& name)
 {

@@ -354,9 +354,13 @@ void qav_list_window::tabla_header_mousedown(int column, Qt::MouseButton button,
     }
 }
 
-int qav_list_window::open_edit(const QVariant& id)
+int qav_list_window::open_edit(bool new_record, const QVariant& id)
 {
-    const auto answer = shell::form_registry::instance().call(list_->def().edit_form, this, {id});
+    const qav_list_def& d = list_->def();
+    const QVariantList call = d.edit_call ? d.edit_call(new_record, id) : QVariantList{new_record ? QVariant(0) : id};
+    if (call.isEmpty())
+        return 0;
+    const auto answer = shell::form_registry::instance().call(d.edit_form, this, call);
     return answer ? answer->toInt() : 0;
 }
 
@@ -382,7 +386,7 @@ bool qav_list_window::edit_grd_currec()
         return false;
     if (!shell::form_registry::instance().has(list_->def().edit_form))
         return false;
-    const int saved = open_edit(list_->current_id());
+    const int saved = open_edit(false, list_->current_id());
     after_edit(saved);
     return saved >= 1;
 }
@@ -391,7 +395,7 @@ void qav_list_window::new_record()
 {
     if (list_->def().edit_form.isEmpty())
         return;
-    after_edit(open_edit(0));
+    after_edit(open_edit(true, QVariant()));
 }
 
 bool qav_list_window::delete_currentrecord()

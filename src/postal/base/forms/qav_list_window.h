@@ -75,7 +75,7 @@ protected:
 
 private:
     void after_edit(const QVariant& answer);
-    int open_edit(const QVariant& id);
+    int open_edit(bool new_record, const QVariant& id);
 
 protected:
 

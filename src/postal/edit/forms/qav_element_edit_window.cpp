@@ -1,0 +1,481 @@
+#include "postal/edit/forms/qav_element_edit_window.h"
+
+#include "postal/base/forms/qav_irszam_forms.h"
+#include "postal/base/forms/qav_timedef_form.h"
+#include "postal/base/qav_database.h"
+
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+#include "shell/qev_lifecycle.h"
+
+#include "platform/message.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::postal {
+
+namespace {
+
+const QColor new_row_back(128, 255, 128);
+const QColor marked_row_back(128, 128, 128);
+
+// The longest text a box of the address takes: the window's own limit, or the field's width
+// when that is narrower.
+int entry_width(const QString& field, int limit)
+{
+    static const auto cat = shell::dbc_catalogue(qav_family());
+    const db::table_def* t = cat ? cat->table(QStringLiteral("cim")) : nullptr;
+    const db::field_def* f = t ? t->field(field) : nullptr;
+    return f ? std::min(limit, f->width) : limit;
+}
+
+QLineEdit* box(QWidget* parent, const char* name, int width)
+{
+    auto* b = new QLineEdit(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setMaxLength(width);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
+{
+    auto* l = new QLabel(text, parent);
+    if (name)
+        l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+}  // namespace
+
+// --- the period grid
+
+qav_nyitvatartas_model::qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent)
+    : QAbstractTableModel(parent), rows_(rows)
+{
+}
+
+int qav_nyitvatartas_model::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int qav_nyitvatartas_model::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 9;
+}
+
+QVariant qav_nyitvatartas_model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const qav_idokoz_row& r = rows_[index.row()];
+    const qav_period_state state = qav_period_state_of(r);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+        switch (index.column()) {
+        case 0: return r.nap;
+        case 1: return two(r.start_oo);
+        case 2: return two(r.start_pp);
+        case 3: return two(r.stop_oo);
+        case 4: return two(r.stop_pp);
+        case 5: return r.nap_xml;
+        case 6: return r.kod_hetnap;
+        case 7: return r.id_cim;
+        case 8: return r.idokozid;
+        }
+        return {};
+    }
+    case Qt::TextAlignmentRole:
+        return index.column() >= 1 && index.column() <= 4 ? QVariant(Qt::AlignCenter) : QVariant();
+    case Qt::BackgroundRole:
+        return state == qav_period_state::fresh    ? QVariant(new_row_back)
+               : state == qav_period_state::marked ? QVariant(marked_row_back)
+                                                   : QVariant(QColor(Qt::white));
+    case Qt::ForegroundRole: return state == qav_period_state::fresh ? QColor(Qt::red) : QColor(Qt::black);
+    }
+    return {};
+}
+
+QVariant qav_nyitvatartas_model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList captions = {QStringLiteral("Nap"),          QStringLiteral("Nyitás\nóra"),
+                                         QStringLiteral("Nyitás\nperc"), QStringLiteral("Zárás\nóra"),
+                                         QStringLiteral("Zárás\nperc"),  QStringLiteral("Nap xml neve"),
+                                         QStringLiteral("Kód HétNap"),   QStringLiteral("Id Cím"),
+                                         QStringLiteral("Record Id")};
+    return captions.value(section);
+}
+
+void qav_nyitvatartas_model::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// --- the window
+
+qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(def.window_name);
+    setModal(true);
+    // No close box: the window is left through its buttons (or Esc).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(def.caption);
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    logic_ = std::make_unique<qav_element_edit>(def, env, worker);
+    kileptetes_ = logic_->open(args) < 1;
+    if (kileptetes_)
+        return;
+    setWindowTitle(logic_->caption());
+
+    auto* layout = new QVBoxLayout(this);
+
+    // The address.
+    auto* address = new QGridLayout();
+    lb_irszam_ = label(this, QStringLiteral("Irányítószám *:"), "lb_irszam");
+    lb_varos_ = label(this, QStringLiteral("Település *:"), "lb_varos");
+    for (QLabel* l : {lb_irszam_, lb_varos_}) {
+        l->setCursor(Qt::PointingHandCursor);
+        l->setToolTip(QStringLiteral("Kattintással választható ki az irányítószám"));
+        l->installEventFilter(this);
+    }
+    tb_irszam_ = box(this, "tb_irszam", 4);
+    tb_varos_ = box(this, "tb_varos", 50);
+    tb_varosresz_ = box(this, "tb_varosresz", entry_width(QStringLiteral("varosresz"), 30));
+    tb_uhsz_ = box(this, "tb_uhsz", entry_width(QStringLiteral("uhsz"), 100));
+    tb_hrsz_ = box(this, "tb_hrsz", entry_width(QStringLiteral("hrsz"), 100));
+    tb_megyenev_ = box(this, "tb_megyenev", 50);
+    tb_regionev_ = box(this, "tb_regionev", 50);
+    for (QLineEdit* b : {tb_irszam_, tb_varos_, tb_hrsz_, tb_megyenev_, tb_regionev_})
+        b->setReadOnly(true);
+    tb_irszam_->setFixedWidth(tb_irszam_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
+    tb_varos_->setMinimumWidth(260);
+    address->addWidget(lb_irszam_, 0, 0);
+    address->addWidget(tb_irszam_, 0, 1);
+    address->addWidget(lb_varos_, 0, 2, Qt::AlignRight);
+    address->addWidget(tb_varos_, 0, 3);
+    address->addWidget(label(this, QStringLiteral("Településrész:")), 1, 0);
+    address->addWidget(tb_varosresz_, 1, 1, 1, 3);
+    address->addWidget(label(this, QStringLiteral("Utca, házszám *:")), 2, 0);
+    address->addWidget(tb_uhsz_, 2, 1, 1, 3);
+    // Kept on the address, not shown by this window.
+    const QList<QPair<QString, QLineEdit*>> hidden = {
+        {QStringLiteral("Hrsz :"), tb_hrsz_}, {QStringLiteral("Megye *:"), tb_megyenev_}, {QStringLiteral("Régió *:"), tb_regionev_}};
+    for (int i = 0; i < hidden.size(); ++i) {
+        QLabel* l = label(this, hidden[i].first);
+        address->addWidget(l, 3 + i, 0);
+        address->addWidget(hidden[i].second, 3 + i, 1, 1, 3);
+        l->hide();
+        hidden[i].second->hide();
+    }
+    address->setColumnStretch(3, 1);
+    layout->addLayout(address);
+    for (const qav_edit_flag& f : def.flags) {
+        auto* c = new QCheckBox(f.caption, this);
+        c->setObjectName(QStringLiteral("chk_") + f.field);
+        connect(c, &QCheckBox::toggled, this, [this, field = f.field](bool on) { logic_->element.insert(field, on); });
+        layout->addWidget(c);
+        flags_ << c;
+    }
+    connect(tb_varosresz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.varosresz = t; });
+    connect(tb_uhsz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.uhsz = t; });
+
+    // The coordinates.
+    auto* koord = new QGroupBox(QStringLiteral(" Pozíció koordináták "), this);
+    koord->setObjectName(QStringLiteral("frm_koord"));
+    auto* koord_row = new QHBoxLayout(koord);
+    og_koordtip_ = new QButtonGroup(this);
+    auto* rb_eov = new QRadioButton(QStringLiteral("EOV"), koord);
+    rb_eov->setObjectName(QStringLiteral("rb_eov"));
+    auto* rb_wgs = new QRadioButton(QStringLiteral("WGS84"), koord);
+    rb_wgs->setObjectName(QStringLiteral("rb_wgs84"));
+    og_koordtip_->addButton(rb_eov, qav_koordtip_eov);
+    og_koordtip_->addButton(rb_wgs, qav_koordtip_wgs84);
+    koord_row->addWidget(rb_eov);
+    koord_row->addWidget(rb_wgs);
+    const char* names[4] = {"tb_eov_x", "tb_eov_y", "tb_wgs_lati", "tb_wgs_longi"};
+    const QString captions[4] = {QStringLiteral("X:"), QStringLiteral("Y:"), QStringLiteral("Szélesség:"),
+                                 QStringLiteral("Hosszúság:")};
+    eov_pair_ = new QWidget(koord);
+    wgs_pair_ = new QWidget(koord);
+    for (int i = 0; i < 4; ++i) {
+        QWidget* pair = i < 2 ? eov_pair_ : wgs_pair_;
+        auto* row = pair->layout() ? static_cast<QHBoxLayout*>(pair->layout()) : new QHBoxLayout(pair);
+        row->setContentsMargins(0, 0, 0, 0);
+        koord_[i] = box(pair, names[i], 12);
+        koord_[i]->setFixedWidth(koord_[i]->fontMetrics().horizontalAdvance(QStringLiteral("000000.00000000")) + 16);
+        koord_[i]->installEventFilter(this);
+        connect(koord_[i], &QLineEdit::textEdited, this, [this, i] { koord_typed_[i] = true; });
+        row->addWidget(label(pair, captions[i]));
+        row->addWidget(koord_[i]);
+    }
+    koord_row->addSpacing(12);
+    koord_row->addWidget(eov_pair_);
+    koord_row->addWidget(wgs_pair_);
+    koord_row->addStretch(1);
+    layout->addWidget(koord);
+    connect(og_koordtip_, &QButtonGroup::idClicked, this, [this](int id) {
+        logic_->ocim.koordtip = id;
+        show_koordtip();
+    });
+
+    // The periods.
+    auto* periods = new QGroupBox(QStringLiteral(" Nyitvatartási idő * "), this);
+    periods->setObjectName(QStringLiteral("frm_nyitvatartas"));
+    auto* periods_row = new QHBoxLayout(periods);
+    grd_nyitvatartas_ = new QTableView(periods);
+    grd_nyitvatartas_->setObjectName(QStringLiteral("grd_nyitvatartas"));
+    model_ = new qav_nyitvatartas_model(logic_->nyitvatartas, this);
+    grd_nyitvatartas_->setModel(model_);
+    grd_nyitvatartas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd_nyitvatartas_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grd_nyitvatartas_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grd_nyitvatartas_->verticalHeader()->hide();
+    grd_nyitvatartas_->verticalHeader()->setDefaultSectionSize(grd_nyitvatartas_->fontMetrics().height() + 6);
+    for (int c = qav_nyitvatartas_model::shown_columns; c < model_->columnCount(); ++c)
+        grd_nyitvatartas_->setColumnHidden(c, true);
+    grd_nyitvatartas_->setColumnWidth(0, grd_nyitvatartas_->fontMetrics().horizontalAdvance(QStringLiteral("Csütörtök")) + 24);
+    for (int c = 1; c < qav_nyitvatartas_model::shown_columns; ++c)
+        grd_nyitvatartas_->setColumnWidth(c, grd_nyitvatartas_->fontMetrics().horizontalAdvance(QStringLiteral("Nyitás")) + 24);
+    grd_nyitvatartas_->setMinimumHeight(grd_nyitvatartas_->verticalHeader()->defaultSectionSize() * 8 + 50);
+    periods_row->addWidget(grd_nyitvatartas_, 1);
+    auto* period_buttons = new QVBoxLayout();
+    pb_ujidoszak_ = new QPushButton(QStringLiteral("Új..."), periods);
+    pb_ujidoszak_->setObjectName(QStringLiteral("pb_ujidoszak"));
+    pb_ujidoszak_->setStatusTip(QStringLiteral("Új időszak létrehozása a táblázatban"));
+    pb_ujidoszak_->setToolTip(QStringLiteral("Új időszak létrehozása"));
+    pb_delidoszak_ = new QPushButton(QStringLiteral("Töröl"), periods);
+    pb_delidoszak_->setObjectName(QStringLiteral("pb_delidoszak"));
+    pb_delidoszak_->setStatusTip(QStringLiteral("Aktuális időszak törlése a táblázatból"));
+    pb_delidoszak_->setToolTip(QStringLiteral("Kiválasztott időszak törlése"));
+    period_buttons->addWidget(pb_ujidoszak_);
+    period_buttons->addWidget(pb_delidoszak_);
+    period_buttons->addStretch(1);
+    periods_row->addLayout(period_buttons);
+    layout->addWidget(periods, 1);
+    connect(pb_ujidoszak_, &QPushButton::clicked, this, [this] { new_period(); });
+    connect(pb_delidoszak_, &QPushButton::clicked, this, [this] { delete_period(); });
+
+    // The buttons.
+    auto* buttons = new QHBoxLayout();
+    pb_ment_ = new QPushButton(QStringLiteral("Mentés"), this);
+    pb_ment_->setObjectName(QStringLiteral("pb_ment"));
+    pb_ment_->setToolTip(QStringLiteral("Adatok mentése"));
+    auto* pb_esc = new QPushButton(this);
+    pb_esc->setObjectName(QStringLiteral("pb_esc"));
+    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    pb_esc->setToolTip(QStringLiteral("Kilépés"));
+    for (QPushButton* b : {pb_ujidoszak_, pb_delidoszak_, pb_ment_, pb_esc})
+        b->setAutoDefault(false);
+    buttons->addStretch(1);
+    buttons->addWidget(pb_ment_);
+    buttons->addWidget(pb_esc);
+    layout->addLayout(buttons);
+    connect(pb_ment_, &QPushButton::clicked, this, [this] { save(); });
+    connect(pb_esc, &QPushButton::clicked, this, &qav_element_edit_window::reject);
+
+    show_record();
+    if (logic_->read_only()) {
+        // Only to be left: nothing it shows is saved.
+        for (QWidget* w : std::initializer_list<QWidget*>{tb_varosresz_, tb_uhsz_, rb_eov, rb_wgs, pb_ujidoszak_, pb_delidoszak_, pb_ment_})
+            w->setEnabled(false);
+        for (QWidget* w : flags_)
+            w->setEnabled(false);
+        for (QLineEdit* b : koord_)
+            b->setReadOnly(true);
+        for (QLabel* l : {lb_irszam_, lb_varos_})
+            l->setCursor(Qt::ArrowCursor);
+    }
+    resize(std::max(sizeHint().width(), 640), sizeHint().height());
+    tb_uhsz_->setFocus();
+}
+
+qav_element_edit_window::~qav_element_edit_window()
+{
+    if (!closed_)
+        logic_->close();
+}
+
+void qav_element_edit_window::show_record()
+{
+    const qav_element_edit& l = *logic_;
+    tb_irszam_->setText(l.oirszam.irszam);
+    tb_varos_->setText(l.oirszam.varos);
+    tb_varosresz_->setText(l.ocim.varosresz);
+    tb_uhsz_->setText(l.ocim.uhsz);
+    tb_hrsz_->setText(l.ocim.hrsz);
+    tb_megyenev_->setText(l.megyenev);
+    tb_regionev_->setText(l.regionev);
+    for (int i = 0; i < flags_.size(); ++i) {
+        QSignalBlocker block(flags_[i]);
+        flags_[i]->setChecked(l.element.value(l.def().flags[i].field).toBool());
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto f = qav_koord_field(i);
+        koord_[i]->setText(qav_koord_text(f, l.ocim.value(f)));
+    }
+    show_koordtip();
+    model_->reload();
+    grid_to(0);
+}
+
+void qav_element_edit_window::show_koordtip()
+{
+    const int kind = logic_->ocim.koordtip;
+    if (QAbstractButton* b = og_koordtip_->button(kind)) {
+        b->setChecked(true);
+    } else if (QAbstractButton* on = og_koordtip_->checkedButton()) {
+        // Neither button: the group lets go of its choice for a moment.
+        og_koordtip_->setExclusive(false);
+        on->setChecked(false);
+        og_koordtip_->setExclusive(true);
+    }
+    eov_pair_->setVisible(kind == qav_koordtip_eov);
+    wgs_pair_->setVisible(kind == qav_koordtip_wgs84);
+}
+
+void qav_element_edit_window::grid_to(int row)
+{
+    if (row < 0 || row >= model_->rowCount()) {
+        grd_nyitvatartas_->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex at = model_->index(row, 0);
+    grd_nyitvatartas_->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grd_nyitvatartas_->scrollTo(at);
+}
+
+void qav_element_edit_window::leave_koord(QLineEdit* b)
+{
+    if (leaving_ || logic_->read_only())
+        return;
+    for (int i = 0; i < 4; ++i)
+        if (koord_[i] == b) {
+            // The warning takes the focus; the box must not be left a second time meanwhile.
+            leaving_ = true;
+            koord_typed_[i] = false;
+            b->setText(logic_->koord_left(qav_koord_field(i), b->text()));
+            leaving_ = false;
+        }
+}
+
+bool qav_element_edit_window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut)
+        if (auto* b = qobject_cast<QLineEdit*>(watched))
+            leave_koord(b);
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+        && (watched == lb_irszam_ || watched == lb_varos_) && !logic_->read_only())
+        pick_irszam(watched == lb_varos_);
+    return QDialog::eventFilter(watched, event);
+}
+
+void qav_element_edit_window::pick_irszam(bool by_settlement)
+{
+    const int id = qav_irszam_pick(logic_->oirszam.irszamid, by_settlement, this);
+    if (id < 1 || !logic_->take_irszam(id))
+        return;
+    tb_irszam_->setText(logic_->oirszam.irszam);
+    tb_varos_->setText(logic_->oirszam.varos);
+    tb_varosresz_->setText(logic_->ocim.varosresz);
+    tb_megyenev_->setText(logic_->megyenev);
+    tb_regionev_->setText(logic_->regionev);
+}
+
+void qav_element_edit_window::new_period()
+{
+    const int at = qav_timedef_run(&logic_->nyitvatartas, this);
+    model_->reload();
+    grid_to(at >= 0 ? at : 0);
+}
+
+void qav_element_edit_window::delete_period()
+{
+    const int at = grd_nyitvatartas_->currentIndex().isValid() ? grd_nyitvatartas_->currentIndex().row() : -1;
+    const qav_torol done = logic_->period_torol(at);
+    model_->reload();
+    grid_to(done == qav_torol::removed ? std::min(at, model_->rowCount() - 1) : at);
+}
+
+bool qav_element_edit_window::save()
+{
+    // What was typed into a coordinate box and not yet left goes into the address first.
+    for (int i = 0; i < 4; ++i)
+        if (koord_typed_[i])
+            leave_koord(koord_[i]);
+    const auto answer = logic_->adatmentes();
+    if (answer.close) {
+        done(QDialog::Accepted);
+        return true;
+    }
+    if (answer.continued)
+        show_record();
+    switch (answer.to) {
+    case qav_element_edit::focus::street: tb_uhsz_->setFocus(); break;
+    case qav_element_edit::focus::eov_x: koord_[0]->setFocus(); break;
+    case qav_element_edit::focus::wgs_lati: koord_[2]->setFocus(); break;
+    case qav_element_edit::focus::period_new: pb_ujidoszak_->setFocus(); break;
+    case qav_element_edit::focus::none: break;
+    }
+    // A refused save leaves the grid as it was; a failed write may have been half-way.
+    model_->reload();
+    return false;
+}
+
+void qav_element_edit_window::reject()
+{
+    ui::clear_status();
+    if (ui::message(QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?"), ui::msg_question,
+                    QStringLiteral("Megerősítés"))
+        != ui::id_yes)
+        return;
+    done(QDialog::Rejected);
+}
+
+void qav_element_edit_window::done(int r)
+{
+    if (!closed_) {
+        closed_ = true;
+        logic_->close();
+    }
+    QDialog::done(r);
+}
+
+int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)
+{
+    qav_element_edit_window w(def, args, parent);
+    if (w.kileptetes())
+        return 0;
+    w.exec();
+    return w.win_return();
+}
+
+void register_element_edit_forms()
+{
+    auto& registry = shell::form_registry::instance();
+    registry.add_call(QStringLiteral("qav_hal_csomagautomata_edit"), [](QWidget* parent, const QVariantList& args) {
+        return QVariant(qav_element_edit_run(qav_hal_csomagautomata_edit_def(), args, parent));
+    });
+}
+
+}  // namespace qaltin::postal

@@ -1,0 +1,105 @@
+#pragma once
+// The element edit window: the frame's address block (postcode and settlement picked from the
+// postcode list by a click on their labels), the element's check boxes, the coordinate block
+// with its two kinds, the period grid with "Új..." and "Töröl", "Mentés" and the close button.
+// Every postal element edit window is this window over its own qav_element_edit_def.
+
+#include "postal/edit/qav_element_edit.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace qaltin::postal {
+
+// The period rows: the day and the four times shown, the rest hidden; each row coloured by its
+// state.
+class qav_nyitvatartas_model : public QAbstractTableModel {
+public:
+    qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void reload();
+    static constexpr int shown_columns = 5;
+
+private:
+    QList<qav_idokoz_row>& rows_;
+};
+
+class qav_element_edit_window : public QDialog {
+public:
+    // args: the window's call ("NewRec", header id), ("ModRec", element id) or none.
+    qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent = nullptr);
+    ~qav_element_edit_window() override;
+
+    // The opening failed: the window is not to be shown.
+    bool kileptetes() const { return kileptetes_; }
+    int win_return() const { return logic_->win_return(); }
+    qav_element_edit& logic() { return *logic_; }
+    QTableView* grid() const { return grd_nyitvatartas_; }
+
+    // "Mentés": true when the window closed.
+    bool save();
+    // "Új..." and "Töröl".
+    void new_period();
+    void delete_period();
+    // A click on the postcode (false) or the settlement label (true).
+    void pick_irszam(bool by_settlement);
+
+protected:
+    void reject() override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show_record();
+    void show_koordtip();
+    void leave_koord(QLineEdit* box);
+    void grid_to(int row);
+
+    std::unique_ptr<qav_element_edit> logic_;
+    qav_nyitvatartas_model* model_ = nullptr;
+    QLabel* lb_irszam_ = nullptr;
+    QLabel* lb_varos_ = nullptr;
+    QLineEdit* tb_irszam_ = nullptr;
+    QLineEdit* tb_varos_ = nullptr;
+    QLineEdit* tb_varosresz_ = nullptr;
+    QLineEdit* tb_uhsz_ = nullptr;
+    QLineEdit* tb_hrsz_ = nullptr;
+    QLineEdit* tb_megyenev_ = nullptr;
+    QLineEdit* tb_regionev_ = nullptr;
+    QList<QCheckBox*> flags_;
+    QButtonGroup* og_koordtip_ = nullptr;
+    QWidget* eov_pair_ = nullptr;
+    QWidget* wgs_pair_ = nullptr;
+    // X, Y, latitude, longitude.
+    QLineEdit* koord_[4] = {};
+    // Typed into since it was last left.
+    bool koord_typed_[4] = {};
+    QTableView* grd_nyitvatartas_ = nullptr;
+    QPushButton* pb_ujidoszak_ = nullptr;
+    QPushButton* pb_delidoszak_ = nullptr;
+    QPushButton* pb_ment_ = nullptr;
+    bool kileptetes_ = false;
+    bool leaving_ = false;
+    bool closed_ = false;
+};
+
+// Runs the window modal and answers the id saved last, or 0.
+int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent);
+
+// The element edit windows in the form registry.
+void register_element_edit_forms();
+
+}  // namespace qaltin::postal
