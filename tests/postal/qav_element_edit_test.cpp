@@ -46,6 +46,13 @@ struct locker_edit : qav_program {
         qav_timedef_beallitas(&e->nyitvatartas, {8, 0, 17, 0}, {"1", "2", "3", "4", "5"});
         return e;
     }
+    // A locker saved through the window (the question after it answered No); its id.
+    int saved_locker()
+    {
+        auto e = filled_new();
+        EXPECT_TRUE(e->adatmentes().close);
+        return e->win_return();
+    }
     qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
     void fail_on(const char* table, const char* when) const
     {
@@ -66,6 +73,11 @@ TEST(qav_element_edit, new_locker_written_in_order_and_read_back)
                                   .arg(QLatin1String(table))));
     auto e = t.filled_new();
     EXPECT_TRUE(e->caption().startsWith(QStringLiteral("Csomagautomata adatainak szerkesztése   /Dbc: ")));
+    // A pick replaces the settlement part typed before; an id not found changes nothing.
+    e->ocim.varosresz = QStringLiteral("Alsóváros");
+    EXPECT_FALSE(e->take_irszam(int(t.pc) + 1000));
+    EXPECT_EQ(e->ocim.varosresz, QStringLiteral("Alsóváros"));
+    EXPECT_TRUE(e->take_irszam(int(t.pc)));
     EXPECT_EQ(e->ocim.varosresz, QStringLiteral("Belváros")) << "the postcode's own settlement part";
     const auto answer = e->adatmentes();
     EXPECT_TRUE(answer.close);
@@ -143,10 +155,7 @@ TEST(qav_element_edit, a_failing_write_saves_nothing_and_the_retry_writes_once)
         if (s.new_rec) {
             e = t.filled_new();
         } else {
-            auto first = t.filled_new();
-            ASSERT_TRUE(first->adatmentes().close);
-            first->close();
-            e = t.edit({qav_mode_modrec, first->win_return()});
+            e = t.edit({qav_mode_modrec, t.saved_locker()});
             e->ocim.uhsz = QStringLiteral("Kossuth tér 3.");
             rec.answer_next(ui::id_yes);
             ASSERT_EQ(e->period_torol(1), qav_torol::marked);
@@ -236,10 +245,7 @@ TEST(qav_element_edit, a_stored_locker_with_every_period_marked_is_refused)
 {
     locker_edit t;
     ui::message_recorder rec(ui::id_no);
-    auto first = t.filled_new();
-    ASSERT_TRUE(first->adatmentes().close);
-    first->close();
-    auto e = t.edit({qav_mode_modrec, first->win_return()});
+    auto e = t.edit({qav_mode_modrec, t.saved_locker()});
     for (int i = 0; i < 5; ++i) {
         rec.answer_next(ui::id_yes);
         EXPECT_EQ(e->period_torol(i), qav_torol::marked);
@@ -314,10 +320,7 @@ TEST(qav_element_edit, a_vanished_locker_is_shown_read_only)
 {
     locker_edit t;
     ui::message_recorder rec(ui::id_no);
-    auto first = t.filled_new();
-    ASSERT_TRUE(first->adatmentes().close);
-    first->close();
-    const int id = first->win_return();
+    const int id = t.saved_locker();
     rec.clear();
     auto e = t.edit({qav_mode_modrec, id + 100});
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem találom az hálózat csomagautomaták között a módosítandó rekordot!\r\n"

@@ -124,6 +124,12 @@ const shell::dbc_family& qav_family()
     return f;
 }
 
+const db::table_def* qav_table_def(const QString& table)
+{
+    static const auto cat = shell::dbc_catalogue(qav_family());
+    return cat ? cat->table(table) : nullptr;
+}
+
 QString qav_dbc_file(const radiokornyezet& env)
 {
     return QFileInfo(shell::dbc_file(qav_family(), env)).absoluteFilePath();

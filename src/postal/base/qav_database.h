@@ -8,11 +8,16 @@
 #include "shell/environment.h"
 #include "shell/qev_lifecycle.h"
 
+#include "platform/db/schema.h"
+
 #include <QString>
 
 namespace qaltin::postal {
 
 const shell::dbc_family& qav_family();
+
+// The catalogue's declaration of a postal table; nullptr for a table it does not know.
+const db::table_def* qav_table_def(const QString& table);
 
 // The container file of the environment's postal directory.
 QString qav_dbc_file(const shell::radiokornyezet& env);

@@ -45,8 +45,7 @@ bool out_of_range(const QString& text)
 
 const db::table_def* irszam_def()
 {
-    static const auto cat = shell::dbc_catalogue(qav_family());
-    return cat ? cat->table(QStringLiteral("irszam")) : nullptr;
+    return qav_table_def(QStringLiteral("irszam"));
 }
 
 }  // namespace

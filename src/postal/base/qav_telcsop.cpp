@@ -41,8 +41,7 @@ std::optional<db::database> open_postal(const shell::radiokornyezet& env, const 
 
 const db::table_def* table_of(const char* name)
 {
-    static const auto cat = shell::dbc_catalogue(qav_family());
-    return cat ? cat->table(QString::fromLatin1(name)) : nullptr;
+    return qav_table_def(QString::fromLatin1(name));
 }
 
 // A row through the catalogue's field rules; its key.

@@ -29,12 +29,6 @@ const QString dbfnevelo = QStringLiteral("ew_");
 const QStringList address_tables = {QStringLiteral("irszam"), QStringLiteral("megye"), QStringLiteral("regio"),
                                     QStringLiteral("orszag"), QStringLiteral("cim")};
 
-const db::table_def* table_of(const QString& name)
-{
-    static const auto cat = shell::dbc_catalogue(qav_family());
-    return cat ? cat->table(name) : nullptr;
-}
-
 bool exists(const db::database& db, const QString& table, const QString& key, int id)
 {
     auto q = db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(db::quote_identifier(table), db::quote_identifier(key)),
@@ -126,7 +120,7 @@ int qav_element_edit::database_open()
         }
     const QStringList own_tables = {def_.table, QStringLiteral("hetnap"), QStringLiteral("idokoz")};
     for (const QString& t : own_tables)
-        if (!db->table_exists(t) || !table_of(t)) {
+        if (!db->table_exists(t) || !qav_table_def(t)) {
             ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban lévő adatbázisból hiányzik a(z) '%1' tábla.").arg(t)
                             + u'\n' + not_going_on,
                         ui::msg_warning, title);
@@ -170,14 +164,14 @@ void qav_element_edit::close()
 void qav_element_edit::blank_element()
 {
     element.clear();
-    if (const db::table_def* def = table_of(def_.table))
+    if (const db::table_def* def = qav_table_def(def_.table))
         for (const db::field_def& f : def->fields)
             element.insert(f.name, db::from_stored(f, db::blank_value(f)));
 }
 
 void qav_element_edit::database_read()
 {
-    const db::table_def* def = table_of(def_.table);
+    const db::table_def* def = qav_table_def(def_.table);
     const QString table = db::quote_identifier(def_.table);
     blank_element();
     if (mode_ == qav_mode_modrec && whivas_id_ > 0) {
@@ -325,9 +319,9 @@ bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav
 {
     const db::database& db = *db_;
     const bool new_rec = mode_ == qav_mode_newrec;
-    const db::table_def* cim_def = table_of(QStringLiteral("cim"));
-    const db::table_def* idokoz_def = table_of(QStringLiteral("idokoz"));
-    const db::table_def* el_def = table_of(def_.table);
+    const db::table_def* cim_def = qav_table_def(QStringLiteral("cim"));
+    const db::table_def* idokoz_def = qav_table_def(QStringLiteral("idokoz"));
+    const db::table_def* el_def = qav_table_def(def_.table);
 
     // The address.
     if (!cim_def || !db.table_exists(QStringLiteral("cim"))) {

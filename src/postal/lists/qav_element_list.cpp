@@ -22,12 +22,6 @@ const QString informacio = QStringLiteral("Információ");
 const QString rights_text = QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
 const QString open_failed = QStringLiteral("Sikertelen tábla nyitás miatt nem történt törlés!");
 
-const db::table_def* table_of(const QString& name)
-{
-    static const auto cat = shell::dbc_catalogue(qav_family());
-    return cat ? cat->table(name) : nullptr;
-}
-
 QString element_table(const qav_element_words& words)
 {
     // The served areas have no element list query of their own kind.
@@ -125,7 +119,7 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
         ui::message(rights_text, ui::msg_warning, QStringLiteral("Bocsi"));
         return std::nullopt;
     }
-    const db::table_def* def = table_of(QStringLiteral("halozat"));
+    const db::table_def* def = qav_table_def(QStringLiteral("halozat"));
     db::transaction tx(db);
     auto made = def ? db.insert(*def, {{QStringLiteral("id_ceg"), h.cegid}, {QStringLiteral("kod_hsztip"), h.hsztipkod},
                                        {QStringLiteral("kod_heltip"), words.code}})

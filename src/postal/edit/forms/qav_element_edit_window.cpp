@@ -6,7 +6,6 @@
 
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
-#include "shell/qev_lifecycle.h"
 
 #include "platform/message.h"
 
@@ -37,8 +36,7 @@ const QColor marked_row_back(128, 128, 128);
 // when that is narrower.
 int entry_width(const QString& field, int limit)
 {
-    static const auto cat = shell::dbc_catalogue(qav_family());
-    const db::table_def* t = cat ? cat->table(QStringLiteral("cim")) : nullptr;
+    const db::table_def* t = qav_table_def(QStringLiteral("cim"));
     const db::field_def* f = t ? t->field(field) : nullptr;
     return f ? std::min(limit, f->width) : limit;
 }
