@@ -183,6 +183,22 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
     EXPECT_EQ(t.rows("hal_csomagautomata") + t.rows("cim") + t.rows("idokoz"), 0);
 }
 
+// A header without lockers lists one empty row, which opens nothing.
+TEST(qav_hal_csomagautomata_edit, the_empty_row_of_a_header_opens_nothing)
+{
+    locker_windows t;
+    ui::message_recorder rec;
+    qav_list_window w(qav_element_list_def(qav_hal_csomagautomata_words(), t.header()),
+                      {qav_mode_normal, int(t.ceg), QStringLiteral("1"), QStringLiteral("7")});
+    ASSERT_EQ(w.model()->rowCount(), 1);
+    w.list().go_to_position(0);
+    EXPECT_FALSE(w.edit_grd_currec());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Üres sor"));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Csak olyan adat módosítható/választható, amely korábban rögzítésre került.\r\n"
+                                       "Új rekord felvételét a lista fölötti gombbal lehet kezdeményezni.")));
+}
+
 TEST(qav_hal_csomagautomata_edit, a_vanished_locker_opens_read_only)
 {
     locker_windows t;
