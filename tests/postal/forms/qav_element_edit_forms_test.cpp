@@ -32,20 +32,13 @@ using namespace qaltin;
 using namespace qaltin::postal;
 using qaltin::testing::picture;
 using qaltin::testing::qav_program;
+using qaltin::testing::child;
 using qaltin::testing::when_modal;
 using qaltin::testing::when_modal_named;
 
 namespace {
 
 const QString edit_name = QStringLiteral("qav_hal_csomagautomata_edit");
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 struct locker_windows : qav_program {
     qint64 ceg = company(QStringLiteral("Posta Kft."), 1);

@@ -1,6 +1,6 @@
 #pragma once
-// What the postal window tests share: acting on a modal window once it shows, and mouse
-// presses on a grid's header.
+// What the postal window tests share: a child control found by name, acting on a modal window
+// once it shows, and mouse presses on a grid's header.
 
 #include <QApplication>
 #include <QDir>
@@ -9,9 +9,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace qaltin::testing {
+
+// The named control of the window (a test failure when it is missing).
+template <class T>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
 
 // Runs `act` on the modal window once it is shown.
 inline void when_modal(const std::function<void(QWidget*)>& act)

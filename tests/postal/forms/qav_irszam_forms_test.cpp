@@ -26,6 +26,7 @@ using namespace qaltin;
 using namespace qaltin::postal;
 using qaltin::testing::click_header;
 using qaltin::testing::qav_program;
+using qaltin::testing::child;
 using qaltin::testing::when_modal;
 
 namespace {
@@ -33,14 +34,6 @@ namespace {
 struct forms : qav_program {
     forms() { register_irszam_forms(); }
 };
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 void press(QWidget* w, const char* name)
 {

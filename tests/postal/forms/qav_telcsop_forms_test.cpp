@@ -22,6 +22,7 @@ using namespace qaltin;
 using namespace qaltin::postal;
 using qaltin::testing::picture;
 using qaltin::testing::qav_program;
+using qaltin::testing::child;
 using qaltin::testing::when_modal;
 
 namespace {
@@ -37,14 +38,6 @@ struct forms : qav_program {
         ctx.radioenv.qav_defszolgaltatoceg_jel_epszh = 1;
     }
 };
-
-template <class T>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
 
 TEST(qav_telcsopdef_list_window, a_new_group_and_its_delete)
 {
