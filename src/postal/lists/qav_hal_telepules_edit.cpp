@@ -31,8 +31,7 @@ QString trimmed_text(const QVariant& v)
 
 const db::table_def* hal_telepules_def()
 {
-    static const auto cat = shell::dbc_catalogue(qav_family());
-    return cat ? cat->table(QStringLiteral("hal_telepules")) : nullptr;
+    return qav_table_def(QStringLiteral("hal_telepules"));
 }
 
 // A list without entries holds one empty entry.
