@@ -54,6 +54,7 @@ const qav_element_words& qav_hal_csomagautomata_words()
          {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
          {QStringLiteral("id_cim"), QStringLiteral("Cím Id"), false},
          {QStringLiteral("recordid"), QStringLiteral("Record Id"), false}},
+        {},
     };
     return words;
 }
