@@ -1,5 +1,6 @@
 #include "postal/base/forms/qav_ceg_forms.h"
 
+#include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_list_window.h"
 
 #include "shell/app_context.h"
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -93,11 +93,8 @@ qav_ceg_edit::qav_ceg_edit(int id, QWidget* parent) : QDialog(parent)
     pb_saveselect_->setObjectName(QStringLiteral("pb_saveselect"));
     pb_saveselect_->setToolTip(
         QStringLiteral("Mentés és a cég kijelölése hálózati adatok rögzítéséhet, megtekintéséhez"));
-    auto* pb_esc = new QPushButton(this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    for (QPushButton* b : {pb_ok_, pb_saveselect_, pb_esc})
+    auto* pb_esc = qav_close_button(this);
+    for (QPushButton* b : {pb_ok_, pb_saveselect_})
         b->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(pb_ok_);
@@ -241,12 +238,8 @@ qav_defszolgceg_kijelol::qav_defszolgceg_kijelol(QWidget* parent) : QDialog(pare
     auto* pb_kijeloles = new QPushButton(QStringLiteral("Kijelölés"), this);
     pb_kijeloles->setObjectName(QStringLiteral("pb_kijeloles"));
     pb_kijeloles->setToolTip(QStringLiteral("Cég kijelölése és az ablak bezárása."));
-    auto* pb_esc = new QPushButton(this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    pb_esc->setToolTip(QStringLiteral("Ablak bezárása mentés nélkül."));
+    auto* pb_esc = qav_close_button(this, QStringLiteral("Ablak bezárása mentés nélkül."));
     pb_kijeloles->setAutoDefault(false);
-    pb_esc->setAutoDefault(false);
     buttons->addStretch(1);
     buttons->addWidget(pb_kijeloles);
     buttons->addWidget(pb_esc);

@@ -1,5 +1,6 @@
 #include "postal/base/forms/qav_irszam_forms.h"
 
+#include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_list_window.h"
 
 #include "shell/app_context.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,22 +79,11 @@ qav_irszam_edit::qav_irszam_edit(int id, QWidget* parent) : QDialog(parent)
     for (QLineEdit* b : {tb_irszam_, tb_varos_, tb_varosresz_})
         b->installEventFilter(this);
 
-    auto* buttons = new QHBoxLayout();
-    auto* pb_ok = new QPushButton(QStringLiteral("Mentés"), this);
-    pb_ok->setObjectName(QStringLiteral("pb_ok"));
-    pb_ok->setToolTip(QStringLiteral("Adatok mentése"));
-    auto* pb_esc = new QPushButton(this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    pb_ok->setAutoDefault(false);
-    pb_esc->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(pb_ok);
-    buttons->addWidget(pb_esc);
-    layout->addLayout(buttons);
+    const qav_save_row buttons = qav_make_save_row(this, "pb_ok");
+    QPushButton* pb_ok = buttons.save;
+    layout->addLayout(buttons.row);
     connect(pb_ok, &QPushButton::clicked, this, [this] { save(); });
-    connect(pb_esc, &QPushButton::clicked, this, &qav_irszam_edit::reject);
+    connect(buttons.close, &QPushButton::clicked, this, &qav_irszam_edit::reject);
 
     if (kileptetes_)
         return;

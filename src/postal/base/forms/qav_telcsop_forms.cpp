@@ -1,5 +1,6 @@
 #include "postal/base/forms/qav_telcsop_forms.h"
 
+#include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_picklist_window.h"
 
 #include "shell/app_context.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,16 +22,6 @@
 namespace qaltin::postal {
 
 namespace {
-
-QPushButton* close_button(QWidget* parent, const QString& tip)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QStringLiteral("pb_esc"));
-    b->setIcon(parent->style()->standardIcon(QStyle::SP_DialogCloseButton));
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
 
 bool close_without_saving()
 {
@@ -118,7 +108,7 @@ qav_telcsopdef_edit::qav_telcsopdef_edit(const QString& mode, int id, QWidget* p
     auto* pb_ok = new QPushButton(QStringLiteral("Mentés"), this);
     pb_ok->setObjectName(QStringLiteral("pb_ok"));
     pb_ok->setToolTip(QStringLiteral("Mentés"));
-    auto* pb_esc = close_button(this, QStringLiteral("Kilépés"));
+    auto* pb_esc = qav_close_button(this, QStringLiteral("Kilépés"));
     for (QPushButton* b : {pb_lista_, pb_ok})
         b->setAutoDefault(false);
     buttons->addWidget(pb_lista_);
@@ -233,7 +223,7 @@ qav_hal_telepules_varosresz_edit::qav_hal_telepules_varosresz_edit(const QString
     pb_ok->setObjectName(QStringLiteral("pb_ok"));
     pb_ok->setToolTip(QStringLiteral("Mentés, majd az ablak bezárása."));
     pb_ok->setAutoDefault(false);
-    auto* pb_esc = close_button(this, QStringLiteral("Ablak bezárása mentés nélkül."));
+    auto* pb_esc = qav_close_button(this, QStringLiteral("Ablak bezárása mentés nélkül."));
     buttons->addStretch(1);
     buttons->addWidget(pb_ok);
     buttons->addWidget(pb_esc);

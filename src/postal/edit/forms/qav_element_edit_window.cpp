@@ -1,5 +1,6 @@
 #include "postal/edit/forms/qav_element_edit_window.h"
 
+#include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_irszam_forms.h"
 #include "postal/base/forms/qav_timedef_form.h"
 #include "postal/base/qav_database.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -275,22 +275,13 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     connect(pb_delidoszak_, &QPushButton::clicked, this, [this] { delete_period(); });
 
     // The buttons.
-    auto* buttons = new QHBoxLayout();
-    pb_ment_ = new QPushButton(QStringLiteral("Mentés"), this);
-    pb_ment_->setObjectName(QStringLiteral("pb_ment"));
-    pb_ment_->setToolTip(QStringLiteral("Adatok mentése"));
-    auto* pb_esc = new QPushButton(this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    for (QPushButton* b : {pb_ujidoszak_, pb_delidoszak_, pb_ment_, pb_esc})
+    for (QPushButton* b : {pb_ujidoszak_, pb_delidoszak_})
         b->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(pb_ment_);
-    buttons->addWidget(pb_esc);
-    layout->addLayout(buttons);
+    const qav_save_row buttons = qav_make_save_row(this);
+    pb_ment_ = buttons.save;
+    layout->addLayout(buttons.row);
     connect(pb_ment_, &QPushButton::clicked, this, [this] { save(); });
-    connect(pb_esc, &QPushButton::clicked, this, &qav_element_edit_window::reject);
+    connect(buttons.close, &QPushButton::clicked, this, &qav_element_edit_window::reject);
 
     show_record();
     if (logic_->read_only()) {

@@ -1,5 +1,6 @@
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
 
+#include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_picklist_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 
@@ -308,20 +309,12 @@ qav_hal_telepules_edit::qav_hal_telepules_edit(const QVariantList& args, QWidget
 
     // With the lists hidden the choices stay at the top and the buttons at the bottom.
     layout->addStretch(0);
-    auto* buttons = new QHBoxLayout();
-    pb_ment_ = new QPushButton(QStringLiteral("Mentés"), this);
-    pb_ment_->setObjectName(QStringLiteral("pb_ment"));
-    pb_ment_->setToolTip(QStringLiteral("Adatok mentése"));
-    auto* pb_esc = new QPushButton(this);
-    pb_esc->setObjectName(QStringLiteral("pb_esc"));
-    pb_esc->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    pb_esc->setToolTip(QStringLiteral("Kilépés"));
-    for (QPushButton* b : {pb_lista_, pb_tampontlista_, pb_ment_, pb_esc})
+    for (QPushButton* b : {pb_lista_, pb_tampontlista_})
         b->setAutoDefault(false);
-    buttons->addStretch(1);
-    buttons->addWidget(pb_ment_);
-    buttons->addWidget(pb_esc);
-    layout->addLayout(buttons);
+    const qav_save_row buttons = qav_make_save_row(this);
+    pb_ment_ = buttons.save;
+    QPushButton* pb_esc = buttons.close;
+    layout->addLayout(buttons.row);
 
     pick_irszam = [this](QList<int>& ids) { return qav_irszam_list2_run(ids, this); };
     pick_telcsop = [this](QList<int>& ids) { return qav_telcsop_list_select_run(ids, this); };
