@@ -165,7 +165,7 @@ TEST(qav_hal_telepules_list, lines_per_stored_row)
 TEST(qav_hal_telepules_list, columns_by_category)
 {
     const auto shown = [](const char* category, const char* field) {
-        for (const qav_list_column& c : qav_hal_telepules_words(QString::fromLatin1(category)).columns)
+        for (const qav_element_column& c : qav_hal_telepules_words(QString::fromLatin1(category)).columns)
             if (c.field == QLatin1String(field))
                 return c.visible;
         return false;

@@ -71,6 +71,8 @@ int qav_list::database_open()
     }
     if (const shell::dbc_container* c = shell::dbc_workspace::instance().current())
         old_dbc_ = c->path;
+    else if (def_.restores_open_postal && qav_dbc_is_open(env_))
+        old_dbc_ = qav_dbc_file(env_);
     const QString file = qav_dbc_file(env_);
     // The check under "chk_"; only what it opened is closed again: a database another window
     // holds stays open.

@@ -43,6 +43,7 @@ struct qav_list_column {
     QString field;
     QString caption;
     bool visible = true;
+    bool check_box = false;  // a logical field shown ticked or not
 };
 
 // The pieces a list supplies.
@@ -72,10 +73,18 @@ struct qav_list_def {
     // The edit window's call for a new record or the current row's id; empty: the id alone (0
     // for a new record). An empty call opens nothing (the row cannot be edited, told).
     std::function<QVariantList(bool new_record, const QVariant& id)> edit_call;
+    // A double click on a row without a record: this information (empty: nothing is said).
+    QString empty_row_title;
+    QString empty_row_text;
+    // A double click on a check box cell opens the row as one on a text cell does.
+    bool check_boxes_open = false;
     qav_refresh refresh = qav_refresh::row;
     QStringList needed_tables;  // the table files a row refresh needs
     qav_open_way open_way = qav_open_way::check_and_release;
     bool raises_wizard_flag = false;
+    // With no database current at the opening, a postal database open then is made current
+    // again at the closing (a picking caller keeps it as it held it).
+    bool restores_open_postal = false;
     QString new_caption = QStringLiteral("Új");
     QString del_caption = QStringLiteral("Töröl");
     QString failure_title = QStringLiteral("Bocsi, de ...");

@@ -33,30 +33,241 @@ QString element_table(const qav_element_words& words)
 
 }  // namespace
 
+namespace {
+
+const QString problem = QStringLiteral("Probléma");
+const QString no_tables = QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a \n");
+const QString empty_row = QStringLiteral("Üres sor");
+const QString empty_row_text = QStringLiteral("Csak olyan adat módosítható/kiválasztható, amely korábban rögzítésre került.") + str_crlf
+                               + QStringLiteral("Új rekord felvételét a lista fölötti gombbal lehet kezdeményezni.");
+const QString null_row = QStringLiteral("Null rekord ...");
+const QString null_row_text = QStringLiteral("Nincs meghatározva, hogy melyik rekord adatát kellene átadnom a szerkesztő ablaknak.")
+                              + str_crlf + QStringLiteral("Most nem tudom folytatni.");
+
+qav_element_reference notice(const char* tipus)
+{
+    return {QStringLiteral("hal_tajekoztatas_helyettes"), QStringLiteral("id_tipus"), QString::fromLatin1(tipus),
+            QStringLiteral("A törölni kívánt rekord csatolva van tájékoztatásokhoz, ezért a kért műveletet nem lehet végrehajtani!")};
+}
+
+qav_element_reference named_by(const char* table, const char* column, const QString& message)
+{
+    return {QString::fromLatin1(table), QString::fromLatin1(column), QString(), message};
+}
+
+qav_element_column shown(const char* field, const QString& caption) { return {QString::fromLatin1(field), caption}; }
+qav_element_column hidden(const char* field, const QString& caption) { return {QString::fromLatin1(field), caption, false}; }
+qav_element_column tick(const char* field, const QString& caption, const char* only_in = "")
+{
+    return {QString::fromLatin1(field), caption, true, true, QString::fromLatin1(only_in)};
+}
+
+QList<qav_element_words> make_lists()
+{
+    const auto irszam = shown("irszam", QStringLiteral("Ir.szám"));
+    const auto varos = shown("varos", QStringLiteral("Település"));
+    const auto varosresz = shown("varosresz", QStringLiteral("Településrész"));
+    const auto uhsz = shown("uhsz", QStringLiteral("Utca, házszám"));
+    const auto megye = shown("megyenev", QStringLiteral("Megye neve"));
+    const auto regio = shown("regionev", QStringLiteral("Régió neve"));
+    const auto akadmentes = tick("akadmentes", QStringLiteral("Akadály-\nmentesített"));
+    const auto recordid = hidden("recordid", QStringLiteral("Record Id"));
+    const auto posta_azon = hidden("hely_azon", QStringLiteral("Posta azonosító"));
+    const auto felvetel = tick("felvetel", QStringLiteral("Felvétel"));
+    QList<qav_element_words> lists;
+
+    qav_element_words w;
+    w.code = QStringLiteral("7");
+    w.caption = QStringLiteral("Csomagautomata-adatok megtekintése, karbantartása");
+    w.select_caption = QStringLiteral("Csomagautomata kiválasztása");
+    w.new_caption = QStringLiteral("Új csomagautomata");
+    w.edit_form = QStringLiteral("qav_hal_csomagautomata_edit");
+    w.edit_category_first = false;
+    w.missing_tables = no_tables + QStringLiteral("hálózat csomagautomata és ahhoz szorosan csatlakozó tábla/táblák.");
+    w.select_missing = QStringLiteral(" számára még nem került rögzítésre csomag automata telephely ");
+    w.normal_missing = QStringLiteral(" csomagautomata kategóriában.");
+    w.empty_row_title = empty_row;
+    w.empty_row_text = QStringLiteral("Csak olyan adat módosítható/választható, amely korábban rögzítésre került.") + str_crlf
+                       + QStringLiteral("Új rekord felvételét a lista fölötti gombbal lehet kezdeményezni.");
+    w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt az automatát a hálózatból?");
+    w.references = {notice("hal_csomagautomata")};
+    w.columns = {irszam, varos, varosresz, uhsz, akadmentes, megye, regio, hidden("id_cim", QStringLiteral("Cím Id")), recordid};
+    lists << w;
+
+    w = {};
+    w.code = QStringLiteral("9");
+    w.caption = QStringLiteral("Feldolgozópontok megtekintése, karbantartása");
+    w.new_caption = QStringLiteral("Új  feldolgozópont");
+    w.edit_form = QStringLiteral("qav_hal_feldolgozopont_edit");
+    w.edit_category_first = false;
+    w.missing_tables = no_tables + QStringLiteral("hálózat feldolgozopont és ahhoz szorosan csatlakozó tábla/táblák.");
+    w.normal_missing = QStringLiteral(" feldolgozópont kategóriában.");
+    w.empty_row_title = empty_row;
+    w.empty_row_text = empty_row_text;
+    w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt a feldolgozó pontot a hálózatból?");
+    // Nothing refers to a processing point, and no closure notice can name one.
+    w.has_periods = false;
+    w.columns = {irszam, varos, uhsz, megye, regio, recordid, hidden("id_cim", QStringLiteral("Cím Id")),
+                 hidden("id_halozat", QStringLiteral("Hál. Id"))};
+    lists << w;
+
+    w = {};
+    w.code = QStringLiteral("2");
+    w.caption = QStringLiteral("Állandó postai szolgáltatóhelyek adatainak megtekintése, karbantartása");
+    w.select_caption = QStringLiteral("Állandó telephely kiválasztása");
+    w.new_caption = QStringLiteral("Új szolgáltatóhely");
+    w.edit_form = QStringLiteral("qav_hal_allandohely_edit_v2");
+    w.missing_tables = no_tables + QStringLiteral("hálózat állandó postai szolgáltató hely és ahhoz szorosan csatlakozó tábla/táblák.");
+    w.select_missing = QStringLiteral(" számára még nem került rögzítésre állandó postai telephely ");
+    w.normal_missing = QStringLiteral(" állandó postai szolgáltatóhely kategóriában.");
+    w.empty_row_title = empty_row;
+    w.empty_row_text = empty_row_text;
+    w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt az állandó helyet a hálózatból?");
+    w.references = {
+        notice("hal_allandohely"),
+        named_by("hal_tampont", "id_allandohely",
+                 QStringLiteral("A törölni kívánt rekord csatolva van támponthoz, ezért a kért műveletet nem lehet végrehajtani!")),
+        named_by("hal_mobilposta", "id_allandohely",
+                 QStringLiteral("A törölni kívánt rekord csatolva van mobil posta járathoz, ezért a kért műveletet nem lehet végrehajtani!")),
+        named_by("hal_levelgyujto", "id_allandohely",
+                 QStringLiteral("A törölni kívánt rekord csatolva van levélgyűjtő szekrényhez, ezért a kért műveletet nem lehet végrehajtani!")),
+    };
+    w.children = {{QStringLiteral("hal_allandohely_szolg"), QStringLiteral("id_halall")}};
+    w.restores_open_postal = true;
+    w.columns = {irszam, varos, uhsz, posta_azon, shown("hely_neve", QStringLiteral("Hely neve")), akadmentes, felvetel,
+                 tick("kezbesites", QStringLiteral("Kézbesítés")), tick("postafiok", QStringLiteral("Postafiók")), recordid};
+    lists << w;
+
+    w = {};
+    w.code = QStringLiteral("5");
+    w.caption = QStringLiteral("Levélgyűjtő szekrények megtekintése, karbantartása");
+    w.select_caption = QStringLiteral("Levélgyűjtő szekrény kiválasztása");
+    w.new_caption = QStringLiteral("Új levélgyűjtő");
+    w.edit_form = QStringLiteral("qav_hal_levelgyujto_edit_v2");
+    w.missing_tables = no_tables + QStringLiteral("levélgyűjtő és ahhoz szorosan csatlakozó tábla/táblák.");
+    w.select_missing = QStringLiteral(" számára még nem került rögzítésre levélgyűjtő szekrény ");
+    w.normal_missing = QStringLiteral(" levélgyűjtő szekrény kategóriában.");
+    w.missing_indent = QStringLiteral(" ");
+    w.empty_row_title = empty_row;
+    w.empty_row_text = empty_row_text;
+    w.delete_question = QStringLiteral("Biztosan töröljem ezt a levélgyűjtőt a hálózatból?");
+    w.references = {notice("hal_levelgyujto")};
+    w.check_boxes_open = true;
+    w.columns = {irszam, varos, varosresz, uhsz, akadmentes, shown("hely_neve", QStringLiteral("Posta neve")),
+                 shown("megyenev", QStringLiteral("Megye")), shown("regionev", QStringLiteral("Régió")), posta_azon, recordid};
+    lists << w;
+
+    w = {};
+    w.code = QStringLiteral("3");
+    w.caption = QStringLiteral("Támpontok adatainak megtekintése, karbantartása");
+    w.select_caption = QStringLiteral("Támpont kiválasztása");
+    w.new_caption = QStringLiteral("Új támpont...");
+    w.del_caption = QStringLiteral("Töröl...");
+    w.edit_form = QStringLiteral("qav_hal_tampont_edit");
+    w.missing_tables = no_tables + QStringLiteral("hálózat támpont és ahhoz szorosan csatlakozó tábla/táblák.");
+    w.select_missing = QStringLiteral(" számára még nem került rögzítésre támpont ");
+    w.normal_missing = QStringLiteral(" támpont kategóriában.");
+    w.missing_indent = QStringLiteral(" ");
+    w.empty_row_title = empty_row;
+    w.empty_row_text = empty_row_text;
+    w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt a támpont helyet a hálózatból?");
+    w.references = {notice("hal_tampont"),
+                    named_by("hal_telepules", "id_tampont",
+                             QStringLiteral("A törölni kívánt rekord csatolva van a szolgáltatási/ellátási területekhez, ezért a kért "
+                                            "műveletet nem lehet végrehajtani!"))};
+    w.children = {{QStringLiteral("hal_tampont_kulter"), QStringLiteral("id_tampont")}};
+    w.restores_open_postal = true;
+    w.columns = {irszam,
+                 varos,
+                 uhsz,
+                 posta_azon,
+                 shown("hely_neve", QStringLiteral("Támpontot kiszolgáló\nkézbesítő posta")),
+                 shown("jaratszam", QStringLiteral("Járatszám")),
+                 shown("kiszolgcim", QStringLiteral("Kiszolg. cím db")),
+                 megye,
+                 regio,
+                 recordid};
+    lists << w;
+
+    w = {};
+    w.code = QStringLiteral("6");
+    w.caption = QStringLiteral("Postai közreműködők megtekintése, karbantartása");
+    w.new_caption = QStringLiteral("Új közreműködő");
+    w.edit_form = QStringLiteral("qav_hal_kozremukodo_edit");
+    w.missing_tables = no_tables + QStringLiteral("közreműködő hely és ahhoz szorosan csatlakozó tábla/táblák.");
+    w.normal_missing = QStringLiteral(" közreműködő kategóriában.");
+    w.missing_indent = QStringLiteral(" ");
+    w.empty_row_title = null_row;
+    w.empty_row_text = null_row_text;
+    w.delete_question = QStringLiteral("Biztosan törölni szeretné ezt a közreműködő helyet a hálózatból?");
+    // Nothing refers to a contributor; it has no periods.
+    w.has_periods = false;
+    w.children = {{QStringLiteral("hal_kozremukodo_szolg"), QStringLiteral("id_halkoz")}};
+    w.restores_open_postal = true;
+    w.columns = {irszam,
+                 varos,
+                 varosresz,
+                 uhsz,
+                 shown("kmcegnev", QStringLiteral("Közreműködő cég neve")),
+                 {QStringLiteral("kmtipus"), QStringLiteral("Közreműködés típusa"), true, false, QStringLiteral("1")},
+                 felvetel,
+                 tick("kezbesites", QStringLiteral("Kézbe-\nsítés")),
+                 tick("szallitas", QStringLiteral("Szállítás")),
+                 tick("gyujtes", QStringLiteral("Gyűjtés")),
+                 tick("feldolgoza", QStringLiteral("Feldol-\ngozás")),
+                 recordid};
+    lists << w;
+
+    w = {};
+    w.code = QStringLiteral("A");
+    w.caption = QStringLiteral("Ügyfélszolgálatok adatainak megtekintése, karbantartása");
+    w.new_caption = QStringLiteral("Új ügyfélszolgálat");
+    w.new_caption_cat3 = QStringLiteral("Új Központi ügyfélszolgálat");
+    w.edit_form = QStringLiteral("qav_hal_ugyfelszolgalat_edit");
+    w.default_category = QStringLiteral("3");
+    w.missing_tables = QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az \n"
+                                      "ügyfélszolgálathoz szorosan csatlakozó tábla/táblák.");
+    w.normal_missing = QStringLiteral(" ügyfélszolgálat kategóriában.");
+    w.missing_indent = QStringLiteral(" ");
+    w.empty_row_title = null_row;
+    w.empty_row_text = null_row_text;
+    w.delete_question = QStringLiteral("Biztosan törölni szeretné ezt az ügyfélszolgálati helyet a hálózatból?");
+    // Nothing refers to a customer service, and no closure notice can name one.
+    w.restores_open_postal = true;
+    w.columns = {irszam,
+                 varos,
+                 uhsz,
+                 shown("telefon", QStringLiteral("Telefon")),
+                 shown("honlap", QStringLiteral("Honlap")),
+                 akadmentes,
+                 tick("futar", QStringLiteral("Futár"), "3"),
+                 tick("expressz", QStringLiteral("Expressz"), "3"),
+                 tick("ems", QStringLiteral("EMS"), "3"),
+                 tick("egyeb", QStringLiteral("Egyéb"), "3"),
+                 recordid};
+    lists << w;
+    return lists;
+}
+
+}  // namespace
+
+const QList<qav_element_words>& qav_element_lists()
+{
+    static const QList<qav_element_words> lists = make_lists();
+    return lists;
+}
+
+const qav_element_words* qav_element_words_of(const QString& code)
+{
+    for (const qav_element_words& w : qav_element_lists())
+        if (w.code == code)
+            return &w;
+    return nullptr;
+}
+
 const qav_element_words& qav_hal_csomagautomata_words()
 {
-    static const qav_element_words words{
-        QStringLiteral("7"),
-        QStringLiteral("Csomagautomata-adatok megtekintése, karbantartása"),
-        QStringLiteral("Csomagautomata kiválasztása"),
-        QStringLiteral("Új csomagautomata"),
-        QStringLiteral("qav_hal_csomagautomata_edit"),
-        QStringLiteral(" számára még nem került rögzítésre csomag automata telephely "),
-        QStringLiteral(" csomagautomata kategóriában."),
-        QStringLiteral("Biztosan törölni szeretnéd ezt az automatát a hálózatból?"),
-        QStringLiteral("hal_csomagautomata"),
-        {{QStringLiteral("irszam"), QStringLiteral("Ir.szám"), true},
-         {QStringLiteral("varos"), QStringLiteral("Település"), true},
-         {QStringLiteral("varosresz"), QStringLiteral("Településrész"), true},
-         {QStringLiteral("uhsz"), QStringLiteral("Utca, házszám"), true},
-         {QStringLiteral("akadmentes"), QStringLiteral("Akadály-\nmentesített"), true},
-         {QStringLiteral("megyenev"), QStringLiteral("Megye neve"), true},
-         {QStringLiteral("regionev"), QStringLiteral("Régió neve"), true},
-         {QStringLiteral("id_cim"), QStringLiteral("Cím Id"), false},
-         {QStringLiteral("recordid"), QStringLiteral("Record Id"), false}},
-        {},
-    };
-    return words;
+    return qav_element_lists().front();
 }
 
 std::optional<qav_element_header> qav_element_header_open(const shell::radiokornyezet& env, const shell::dolgozo& worker,
@@ -74,6 +285,18 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
         return std::nullopt;
     }
     const db::database& db = *opened;
+    for (const QString& t : {QStringLiteral("irszam"), QStringLiteral("megye"), QStringLiteral("regio"), QStringLiteral("orszag"),
+                             QStringLiteral("halozat"), QStringLiteral("ceg"), QStringLiteral("halszolgtip"),
+                             QStringLiteral("halelemtip"), element_table(words)})
+        if (t.isEmpty() || !db.table_exists(t)) {
+            // A list without its own words names the table, as a refresh does.
+            const QString missing = words.missing_tables.isEmpty()
+                                        ? QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az \n") + t
+                                              + QStringLiteral(".dbf tábla")
+                                        : words.missing_tables;
+            ui::message(missing + QStringLiteral("\nEzért most nem folytatom."), ui::msg_warning, problem);
+            return std::nullopt;
+        }
     qav_element_header h;
     auto ceg = db.exec(QStringLiteral("SELECT cegid, cegnev FROM ceg WHERE cegid = ?"), {cegid});
     if (cegid < 1 || !ceg || !ceg->next()) {
@@ -84,7 +307,7 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
     }
     h.cegid = ceg->value(0).toInt();
     h.cegnev = text::rtrim_space(ceg->value(1).toString());
-    const QString code = category.isEmpty() ? QStringLiteral("1") : category;
+    const QString code = category.isEmpty() ? words.default_category : category;
     // An unknown category: the table's first row.
     auto tip = db.exec(QStringLiteral("SELECT hsztipkod, tipus FROM halszolgtip ORDER BY hsztipkod <> ?, rowid LIMIT 1"), {code});
     if (!tip || !tip->next()) {
@@ -108,8 +331,8 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
     }
     const QString question = words.normal_question
                                  ? words.normal_question(h.cegnev, h.tipus)
-                                 : QStringLiteral("Úgy tűnik, hogy a(z) ") + h.cegnev + str_crlf
-                                       + QStringLiteral("   még nem rendelkezik hálózati bejegyzéssel ") + h.tipus.toLower()
+                                 : QStringLiteral("Úgy tűnik, hogy a(z) ") + h.cegnev + str_crlf + words.missing_indent
+                                       + QStringLiteral("még nem rendelkezik hálózati bejegyzéssel ") + h.tipus.toLower()
                                        + QStringLiteral(" szolgáltatás területén ") + words.normal_missing + str_crlf
                                        + QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban? ") + str_crlf
                                        + QStringLiteral("  (Nem esetén kilépek az ablakból módosítás nélkül.)");
@@ -147,23 +370,29 @@ qav_list_def qav_element_list_def(const qav_element_words& words, const qav_elem
     if (m)
         qav_element_query_def(*m, d);
     d.initial_key = {{QStringLiteral("irszam"), 0}};
-    d.columns = words.columns;
+    for (const qav_element_column& c : words.columns)
+        d.columns << qav_list_column{c.field, c.caption, c.visible && (c.only_in.isEmpty() || c.only_in == header.hsztipkod),
+                                     c.check_box};
     d.edit_form = words.edit_form;
-    d.edit_call = [halozatid = header.halozatid](bool new_record, const QVariant& id) -> QVariantList {
+    d.edit_call = [header, first = words.edit_category_first](bool new_record, const QVariant& id) {
+        QVariantList call;
+        if (first)
+            call << header.hsztipkod;
         if (new_record)
-            return {QStringLiteral("NewRec"), halozatid};
-        if (id.toInt() < 1) {
-            ui::message(QStringLiteral("Csak olyan adat módosítható/választható, amely korábban rögzítésre került.") + str_crlf
-                            + QStringLiteral("Új rekord felvételét a lista fölötti gombbal lehet kezdeményezni."),
-                        ui::msg_info, QStringLiteral("Üres sor"));
-            return {};
-        }
-        return {QStringLiteral("ModRec"), id.toInt()};
+            call << QStringLiteral("NewRec") << header.halozatid;
+        else
+            call << QStringLiteral("ModRec") << id.toInt();
+        return call;
     };
+    d.empty_row_title = words.empty_row_title;
+    d.empty_row_text = words.empty_row_text;
+    d.check_boxes_open = words.check_boxes_open;
     d.refresh = qav_refresh::rebuild;
     d.open_way = qav_open_way::query_only;
     d.raises_wizard_flag = true;
-    d.new_caption = words.new_caption;
+    d.restores_open_postal = words.restores_open_postal;
+    d.new_caption = header.hsztipkod == u"3" && !words.new_caption_cat3.isEmpty() ? words.new_caption_cat3 : words.new_caption;
+    d.del_caption = words.del_caption;
     d.delete_row = [words](qav_list& list, const QVariantMap& row) {
         if (ui::message(words.delete_question, ui::msg_question, QStringLiteral("Figyelem")) != ui::id_yes)
             return false;
@@ -186,26 +415,36 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
         return -2;
     const db::database& db = *opened;
     const QString table = element_table(words);
-    if (table.isEmpty() || !db.table_exists(table) || !db.table_exists(QStringLiteral("cim"))
-        || !db.table_exists(QStringLiteral("idokoz"))) {
+    bool tables = !table.isEmpty() && db.table_exists(table) && db.table_exists(QStringLiteral("cim"))
+                  && (!words.has_periods || db.table_exists(QStringLiteral("idokoz")));
+    for (const auto& [child, column] : words.children)
+        tables = tables && db.table_exists(child);
+    if (!tables) {
         ui::status(open_failed, 2000, true);
         return -3;
     }
-    if (!db.table_exists(QStringLiteral("hal_tajekoztatas_helyettes"))) {
-        ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord kapcsolatban áll-e más táblával!"),
-                   2000, true);
-        return -3;
-    }
-    auto n = db.exec(QStringLiteral("SELECT count(*) FROM hal_tajekoztatas_helyettes WHERE trim(tipus) = ? AND id_tipus = ?"),
-                     {words.notice_tipus, id});
-    if (!n || !n->next()) {
-        ui::status(open_failed, 2000, true);
-        return -3;
-    }
-    if (n->value(0).toInt() > 0) {
-        ui::message(QStringLiteral("A törölni kívánt rekord csatolva van tájékoztatásokhoz, ezért a kért műveletet nem lehet végrehajtani!"),
-                    ui::msg_info, QStringLiteral("Adatbázis integritás védelem"));
-        return -4;
+    // The kinds of rows that name the element, in order; the first found refuses the delete.
+    for (const qav_element_reference& r : words.references) {
+        std::optional<int> n;
+        if (db.table_exists(r.table)) {
+            QString sql = QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(db::quote_identifier(r.table), db::quote_identifier(r.column));
+            QVariantList binds{id};
+            if (!r.tipus.isEmpty()) {
+                sql += QStringLiteral(" AND trim(tipus) = ?");
+                binds << r.tipus;
+            }
+            if (auto q = db.exec(sql, binds); q && q->next())
+                n = q->value(0).toInt();
+        }
+        if (!n) {
+            ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord kapcsolatban áll-e más táblával!"),
+                       2000, true);
+            return -3;
+        }
+        if (*n > 0) {
+            ui::message(r.message, ui::msg_info, QStringLiteral("Adatbázis integritás védelem"));
+            return -4;
+        }
     }
     auto el = db.exec(QStringLiteral("SELECT id_cim FROM %1 WHERE id = ?").arg(db::quote_identifier(table)), {id});
     if (!el) {
@@ -215,15 +454,22 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
     if (!el->next())
         return 1;
     const QVariant cim = el->value(0);
-    // The periods, the address and the element go together or not at all.
+    // The periods, the address, the child rows and the element go together or not at all.
     db::transaction tx(db);
-    auto periods = db.exec(QStringLiteral("DELETE FROM idokoz WHERE id_cim = (SELECT cimid FROM cim WHERE cimid = ?)"), {cim});
-    auto address = periods ? db.exec(QStringLiteral("DELETE FROM cim WHERE cimid = ?"), {cim}) : periods;
-    auto element = address ? db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(db::quote_identifier(table)), {id}) : address;
-    if (!element || !tx.commit()) {
+    result<QSqlQuery> step = words.has_periods
+                                 ? db.exec(QStringLiteral("DELETE FROM idokoz WHERE id_cim = (SELECT cimid FROM cim WHERE cimid = ?)"), {cim})
+                                 : db.exec(QStringLiteral("SELECT 1"));
+    if (step)
+        step = db.exec(QStringLiteral("DELETE FROM cim WHERE cimid = ?"), {cim});
+    for (const auto& [child, column] : words.children)
+        if (step)
+            step = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(db::quote_identifier(child), db::quote_identifier(column)), {id});
+    if (step)
+        step = db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(db::quote_identifier(table)), {id});
+    if (!step || !tx.commit()) {
         tx.rollback();
         ui::message(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött.") + str_crlf
-                        + (!element ? element.error() : db.last_error()),
+                        + (!step ? step.error() : db.last_error()),
                     ui::msg_warning, QStringLiteral("Törlési hiba"));
         return -5;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The network element list without its widgets: the provider, category and network header
 // it works for (the header made on demand), its list pieces over the element list query, the
-// element delete under the closure-notice check and the delete of the emptied header. Each
-// element type brings its words; the parcel lockers are the first of them.
+// element delete under its reference checks and the delete of the emptied header. Each
+// element type is one row of words, columns, references and child rows.
 
 #include "postal/base/qav_list.h"
 #include "postal/lists/qav_element_query.h"
@@ -10,6 +10,8 @@
 #include "shell/environment.h"
 #include "shell/user.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -17,25 +19,64 @@
 
 namespace qaltin::postal {
 
-// What differs between the element lists.
+// A grid column of an element list; a check box column shows its logical field ticked or not.
+struct qav_element_column {
+    QString field;
+    QString caption;
+    bool visible = true;
+    bool check_box = false;
+    QString only_in = {};  // shown only for this category (empty: every one)
+};
+
+// A kind of row that names an element and so keeps it from being deleted: the rows of
+// `table` whose `column` holds the element's id (and whose trimmed `tipus` is the given one,
+// where one is given), refused with `message`.
+struct qav_element_reference {
+    QString table;
+    QString column;
+    QString tipus;
+    QString message;
+};
+
+// What differs between the element lists: one row per element type.
 struct qav_element_words {
     QString code;             // the element type code
     QString caption;          // "Normal" mode
-    QString select_caption;   // "Select" mode
+    QString select_caption;   // "Select" mode; empty: the list has none and never picks
     QString new_caption;
+    QString new_caption_cat3;  // the new button under a category '3' header (empty: the same)
+    QString del_caption = QStringLiteral("Töröl");
     QString edit_form;
+    bool edit_category_first = true;  // the edit window takes (category, mode, id), else (mode, id)
+    QString default_category = QStringLiteral("1");
+    // The table files' message: its lines before "Ezért most nem folytatom.".
+    QString missing_tables;
     // Header missing: the words of the "Select" information and of the "Normal" question.
     QString select_missing;   // " számára még nem került rögzítésre csomag automata telephely "
     QString normal_missing;   // " csomagautomata kategóriában."
+    QString missing_indent = QStringLiteral("   ");  // before "még" in the question
+    // A double click on the row of a header without elements.
+    QString empty_row_title;
+    QString empty_row_text;
     QString delete_question;
-    // The `tipus` the closure notices name the element by.
-    QString notice_tipus;
-    QList<qav_list_column> columns;
+    // Checked in this order before a delete.
+    QList<qav_element_reference> references;
+    // What goes with the element, in this order: the periods of its address (when it has
+    // any), the address, the child rows (table, column holding the element's id).
+    bool has_periods = true;
+    QList<QPair<QString, QString>> children;
+    bool check_boxes_open = false;  // a double click on a check box cell opens the row too
+    // A postal database open but not current at the opening is made current at the closing.
+    bool restores_open_postal = false;
+    QList<qav_element_column> columns;
     // The whole "Normal" question of a missing header, where a list words it otherwise
     // (empty: the shared question with `normal_missing`).
     std::function<QString(const QString& cegnev, const QString& tipus)> normal_question;
 };
 
+// Every element list, parcel lockers first.
+const QList<qav_element_words>& qav_element_lists();
+const qav_element_words* qav_element_words_of(const QString& code);
 const qav_element_words& qav_hal_csomagautomata_words();
 
 // The provider, category and header a list works for.
@@ -57,9 +98,10 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
 // The list of the header's elements.
 qav_list_def qav_element_list_def(const qav_element_words& words, const qav_element_header& header);
 
-// Deletes the element with its address and the address's periods, in one transaction,
-// unless a closure notice names it: 1 (also when the element is not there), -2 (no database),
-// -3 (tables), -4 (named by a notice) or -5 (the delete failed; nothing deleted).
+// Deletes the element with its address's periods, its address and its child rows, in one
+// transaction, unless a row of its references names it (the first kind found is told):
+// 1 (also when the element is not there), -2 (no database), -3 (tables), -4 (named) or -5
+// (the delete failed; nothing deleted).
 int c_del_element(const QString& data_dir, const qav_element_words& words, int id);
 
 // Deletes the header when no element names it: 1, -2, -3, -4 (an element names it) or -5.

@@ -4,6 +4,7 @@
 #include "shell/form_registry.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/message.h"
 #include "platform/ui/form_host.h"
 #include "platform/text/text.h"
 
@@ -98,6 +99,12 @@ QVariant qav_list_model::data(const QModelIndex& index, int role) const
         // The tick box column: a box in every row, never painted as marked.
         if (role == Qt::CheckStateRole)
             return list_.value_at(index.row(), c.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (c.check_box) {
+        // Shown, not changed: the grid is read-only.
+        if (role == Qt::CheckStateRole)
+            return list_.value_at(index.row(), c.field).toBool() ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     if (role == Qt::BackgroundRole && !d.mark_field.isEmpty())
@@ -217,7 +224,7 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     bottom->addWidget(pb_esc);
     layout->addLayout(bottom);
 
-    connect(grid_, &QTableView::doubleClicked, this, [this] { edit_grd_currec(); });
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& at) { grid_double_click(at.column()); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& now) {
         if (now.isValid())
             list_->go_to_position(now.row());
@@ -373,6 +380,18 @@ void qav_list_window::after_edit(const QVariant& answer)
         paint_headers();
     model_->reload();
     show_current();
+}
+
+bool qav_list_window::grid_double_click(int column)
+{
+    const qav_list_def& d = list_->def();
+    if (column >= 0 && column < d.columns.size() && d.columns[column].check_box && !d.check_boxes_open)
+        return false;
+    if (list_->current() > 0 && list_->current_id().toInt() < 1 && !d.empty_row_text.isEmpty()) {
+        ui::message(d.empty_row_text, ui::msg_info, d.empty_row_title);
+        return false;
+    }
+    return edit_grd_currec();
 }
 
 bool qav_list_window::edit_grd_currec()

@@ -60,6 +60,9 @@ public:
     // Opens the current row's edit window or, when picking, takes its id; true when something
     // was chosen or saved.
     bool edit_grd_currec();
+    // A double click on a cell of the column: check box cells may not react, a row without a
+    // record is told, the others go to edit_grd_currec.
+    bool grid_double_click(int column);
     void new_record();
     bool delete_currentrecord();
 

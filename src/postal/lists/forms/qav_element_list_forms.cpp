@@ -28,7 +28,7 @@ void qav_element_header_boxes(qav_list_window& w, const qav_element_header& head
     static_cast<QVBoxLayout*>(w.layout())->insertLayout(0, row);
 }
 
-qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVariantList& args)
+qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVariantList& args, const QString& default_category)
 {
     qav_element_call call;
     const QVariant m = args.value(0);
@@ -38,7 +38,7 @@ qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVa
     const bool given = p.isValid() && (p.typeId() == QMetaType::Int || p.typeId() == QMetaType::LongLong || p.typeId() == QMetaType::Double);
     call.cegid = given ? p.toInt() : env.qav_defszolgaltatocegid;
     const QVariant c = args.value(2);
-    call.category = c.typeId() == QMetaType::QString ? c.toString() : QStringLiteral("1");
+    call.category = c.typeId() == QMetaType::QString ? c.toString() : default_category;
     return call;
 }
 
@@ -60,7 +60,10 @@ int qav_element_list_open(const qav_element_words& words, QWidget* parent, const
     shell::radiokornyezet env;
     shell::dolgozo worker;
     shell::load_form_environment(env, worker);
-    const qav_element_call c = qav_element_call_of(env, args);
+    qav_element_call c = qav_element_call_of(env, args, words.default_category);
+    // A list that no window picks from does not consult the mode.
+    if (words.select_caption.isEmpty())
+        c.mode = qav_mode_normal;
     const auto header = qav_element_header_open(env, worker, words, c.mode, c.cegid, c.category);
     if (!header)
         return 0;
@@ -78,9 +81,14 @@ int qav_element_list_open(const qav_element_words& words, QWidget* parent, const
 void register_element_list_forms()
 {
     auto& registry = shell::form_registry::instance();
-    registry.add_call(QStringLiteral("qav_hal_csomagautomata_list"), [](QWidget* parent, const QVariantList& args) {
-        return QVariant(qav_element_list_open(qav_hal_csomagautomata_words(), parent, args));
-    });
+    for (const qav_element_words& words : qav_element_lists()) {
+        const qav_element_member* m = qav_element_member_of(words.code);
+        if (!m)
+            continue;
+        registry.add_call(m->list_window, [&words](QWidget* parent, const QVariantList& args) {
+            return QVariant(qav_element_list_open(words, parent, args));
+        });
+    }
 }
 
 }  // namespace qaltin::postal

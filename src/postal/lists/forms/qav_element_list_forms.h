@@ -16,13 +16,14 @@ class qav_list_window;
 void qav_element_header_boxes(qav_list_window& w, const qav_element_header& header);
 
 // A list's call: the mode ("Select", else "Normal"), the provider (the default one when none
-// is given or it is not a number) and the category ("1" when it is not a text).
+// is given or it is not a number) and the category (the list's default when it is not a text).
 struct qav_element_call {
     QString mode;
     int cegid = 0;
     QString category;
 };
-qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVariantList& args);
+qav_element_call qav_element_call_of(const shell::radiokornyezet& env, const QVariantList& args,
+                                     const QString& default_category = QStringLiteral("1"));
 
 // Opens the list with (mode, provider id, category): the header is found or made first; a
 // list that is not to open shows nothing. "Select" runs modal and answers the picked id (0:
