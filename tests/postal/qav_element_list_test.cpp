@@ -1,13 +1,16 @@
-// The parcel-locker list's logic: the header found, made on Yes (refused without rights, a
-// failing insert leaving none), an unknown provider closing the list, "Select" without a
-// header; the locker delete under the closure-notice check with its periods and address in
-// one transaction, and the header delete only once no element names it.
+// The element lists' logic: the header found, made on Yes (refused without rights, a failing
+// insert leaving none), an unknown provider closing the list, "Select" without a header; each
+// type's question and missing-table message; the delete checks of every type as one table,
+// each type's delete order in one transaction that a forced failure leaves undone, and the
+// header delete only once no element names it.
 
 #include "qav_list_support.h"
 
 #include "postal/lists/qav_element_list.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace qaltin;
 using namespace qaltin::postal;
@@ -146,6 +149,203 @@ TEST(qav_element_list, header_delete_once_no_element_names_it)
     ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TRIGGER t_fail")));
     EXPECT_EQ(c_del_halozat(t.qav_dir(), t.words, int(h)), 1);
     EXPECT_EQ(t.headers(), 0);
+}
+
+// An element of any type with its address, two periods and one row of each child table.
+struct elements : qav_program {
+    qint64 ceg = company(QStringLiteral("Első Posta Kft."), 1);
+    qint64 cim = 0;
+
+    qint64 element(const qav_element_words& w)
+    {
+        const qint64 h = put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", "1"}, {"kod_heltip", w.code}});
+        cim = put("cim", {{"uhsz", QStringLiteral("Fő utca 1.")}});
+        put("idokoz", {{"id_cim", cim}, {"kod_hetnap", "1"}, {"start_oo", 8}, {"stop_oo", 12}});
+        put("idokoz", {{"id_cim", cim}, {"kod_hetnap", "2"}, {"start_oo", 8}, {"stop_oo", 12}});
+        const qint64 id = put(qav_element_member_of(w.code)->table.toLatin1().constData(), {{"id_halozat", h}, {"id_cim", cim}});
+        for (const auto& [table, column] : w.children)
+            put(table.toLatin1().constData(), {{column, id}});
+        return id;
+    }
+    // Every row of the tables a delete may touch, so that "nothing deleted" can be compared.
+    qint64 rows(const qav_element_words& w) const
+    {
+        qint64 n = count(QStringLiteral("SELECT (SELECT count(*) FROM idokoz) + (SELECT count(*) FROM cim) + (SELECT count(*) FROM %1)")
+                             .arg(qav_element_member_of(w.code)->table));
+        for (const auto& [table, column] : w.children)
+            n += count(QStringLiteral("SELECT count(*) FROM ") + table);
+        return n;
+    }
+};
+
+const qav_element_words& words_of(const char* code)
+{
+    const qav_element_words* w = qav_element_words_of(QString::fromLatin1(code));
+    EXPECT_NE(w, nullptr) << code;
+    return *w;
+}
+
+TEST(qav_element_list, delete_checks_of_every_type)
+{
+    const QString notice = QStringLiteral("A törölni kívánt rekord csatolva van tájékoztatásokhoz, ezért a kért műveletet nem lehet végrehajtani!");
+    const QString tampont = QStringLiteral("A törölni kívánt rekord csatolva van támponthoz, ezért a kért műveletet nem lehet végrehajtani!");
+    const QString mobil = QStringLiteral("A törölni kívánt rekord csatolva van mobil posta járathoz, ezért a kért műveletet nem lehet végrehajtani!");
+    const QString levelgyujto = QStringLiteral("A törölni kívánt rekord csatolva van levélgyűjtő szekrényhez, ezért a kért műveletet nem lehet végrehajtani!");
+    const QString served = QStringLiteral("A törölni kívánt rekord csatolva van a szolgáltatási/ellátási területekhez, ezért a kért műveletet nem lehet végrehajtani!");
+    using naming = std::tuple<const char*, const char*, const char*>;  // table, column, tipus
+    const naming by_tampont{"hal_tampont", "id_allandohely", ""};
+    const naming by_mobil{"hal_mobilposta", "id_allandohely", ""};
+    const naming by_levelgyujto{"hal_levelgyujto", "id_allandohely", ""};
+    const naming by_area{"hal_telepules", "id_tampont", ""};
+    const auto by_notice = [](const char* tipus) { return naming{"hal_tajekoztatas_helyettes", "id_tipus", tipus}; };
+    const struct {
+        const char* code;
+        QList<naming> named_by;
+        QString message;  // empty: the element goes
+    } cases[] = {
+        {"2", {by_notice("hal_allandohely")}, notice},
+        {"2", {by_tampont}, tampont},
+        {"2", {by_mobil}, mobil},
+        {"2", {by_levelgyujto}, levelgyujto},
+        {"2", {by_levelgyujto, by_mobil, by_tampont}, tampont},
+        {"2", {by_levelgyujto, by_mobil}, mobil},
+        {"2", {by_levelgyujto, by_notice("hal_allandohely")}, notice},
+        {"2", {by_notice("cim")}, {}},
+        {"3", {by_area, by_notice("  hal_tampont")}, notice},
+        {"3", {by_area}, served},
+        {"3", {by_notice("hal_allandohely")}, {}},
+        {"5", {by_notice("hal_levelgyujto")}, notice},
+        {"5", {by_notice("hal_tampont")}, {}},
+        {"7", {by_notice("hal_csomagautomata")}, notice},
+        // Nothing refers to these, and no closure notice can name them.
+        {"9", {by_notice("hal_feldolgozopont")}, {}},
+        {"6", {by_notice("hal_kozremukodo")}, {}},
+        {"A", {by_notice("hal_ugyfelszolgalat")}, {}},
+    };
+    for (const auto& c : cases) {
+        elements t;
+        const qav_element_words& w = words_of(c.code);
+        const qint64 id = t.element(w);
+        QStringList named;
+        for (const auto& [table, column, tipus] : c.named_by) {
+            QVariantMap row{{QString::fromLatin1(column), id}};
+            if (*tipus)
+                row.insert(QStringLiteral("tipus"), QString::fromLatin1(tipus));
+            t.put(table, row);
+            named << QString::fromLatin1(table) + u'/' + QString::fromLatin1(tipus);
+        }
+        SCOPED_TRACE(QStringLiteral("%1 named by %2").arg(QString::fromLatin1(c.code), named.join(u' ')).toStdString());
+        ui::message_recorder rec;
+        const qint64 before = t.rows(w);
+        const int r = c_del_element(t.qav_dir(), w, int(id));
+        const QString element = QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?").arg(qav_element_member_of(w.code)->table);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(r, 1);
+            EXPECT_TRUE(rec.messages().isEmpty());
+            EXPECT_EQ(t.count(element, {id}), 0);
+            continue;
+        }
+        EXPECT_EQ(r, -4);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages().front().text, c.message);
+        EXPECT_EQ(rec.messages().front().title, QStringLiteral("Adatbázis integritás védelem"));
+        EXPECT_EQ(t.rows(w), before);
+    }
+    // A table of the checks that cannot be read: said with a bell, nothing deleted.
+    elements t;
+    const qav_element_words& w = words_of("2");
+    const qint64 id = t.element(w);
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE hal_mobilposta")));
+    ui::message_recorder rec;
+    qaltin::testing::status_log log;
+    const qint64 before = t.rows(w);
+    EXPECT_EQ(c_del_element(t.qav_dir(), w, int(id)), -3);
+    ASSERT_EQ(log.seen.size(), 1);
+    EXPECT_EQ(log.seen.front(), qMakePair(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord "
+                                                         "kapcsolatban áll-e más táblával!"),
+                                          true));
+    EXPECT_EQ(t.rows(w), before);
+}
+
+TEST(qav_element_list, delete_order_of_every_type_in_one_transaction)
+{
+    // What goes, in order: the address's periods (where the element has them), the address,
+    // the child rows, the element.
+    const struct {
+        const char* code;
+        const char* order;
+    } cases[] = {
+        {"7", "idokoz cim hal_csomagautomata"},
+        {"9", "cim hal_feldolgozopont"},
+        {"2", "idokoz cim hal_allandohely_szolg hal_allandohely"},
+        {"5", "idokoz cim hal_levelgyujto"},
+        {"3", "idokoz cim hal_tampont_kulter hal_tampont"},
+        {"6", "cim hal_kozremukodo_szolg hal_kozremukodo"},
+        {"A", "idokoz cim hal_ugyfelszolgalat"},
+    };
+    ASSERT_EQ(std::size(cases), size_t(qav_element_lists().size()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        elements t;
+        const qav_element_words& w = words_of(c.code);
+        const QString table = qav_element_member_of(w.code)->table;
+        const qint64 id = t.element(w);
+        const qint64 other = t.element(w);  // another element's rows stay
+        ASSERT_TRUE(t.db.exec(QStringLiteral("CREATE TABLE dellog (n INTEGER PRIMARY KEY, t TEXT)")));
+        for (const QString& logged : {QStringLiteral("idokoz"), QStringLiteral("cim"), QStringLiteral("hal_allandohely_szolg"),
+                                      QStringLiteral("hal_tampont_kulter"), QStringLiteral("hal_kozremukodo_szolg"), table})
+            ASSERT_TRUE(t.db.exec(QStringLiteral("CREATE TRIGGER log_%1 AFTER DELETE ON %1 "
+                                                 "WHEN (SELECT t FROM dellog ORDER BY n DESC LIMIT 1) IS NOT '%1' "
+                                                 "BEGIN INSERT INTO dellog (t) VALUES ('%1'); END")
+                                      .arg(logged)));
+        // A forced failure of the last step: nothing is deleted, and it is said.
+        ASSERT_TRUE(t.db.exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
+                                  .arg(table)));
+        ui::message_recorder rec;
+        const qint64 before = t.rows(w);
+        EXPECT_EQ(c_del_element(t.qav_dir(), w, int(id)), -5);
+        EXPECT_TRUE(rec.saw(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött.")));
+        EXPECT_EQ(t.rows(w), before);
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM dellog")), 0);
+        ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TRIGGER t_fail")));
+
+        EXPECT_EQ(c_del_element(t.qav_dir(), w, int(id)), 1);
+        QStringList order;
+        for (auto q = t.db.exec(QStringLiteral("SELECT t FROM dellog ORDER BY n")); q && q->next();)
+            order << q->value(0).toString();
+        EXPECT_EQ(order.join(u' '), QString::fromLatin1(c.order));
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?").arg(table), {other}), 1);
+        // A contributor or a processing point has no periods: those of its address stay.
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), w.has_periods ? 2 : 4);
+        for (const auto& [child, column] : w.children)
+            EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(child, column), {id}), 0);
+    }
+}
+
+TEST(qav_element_list, missing_header_question_and_missing_table_of_every_type)
+{
+    for (const qav_element_words& w : qav_element_lists()) {
+        SCOPED_TRACE(w.code.toStdString());
+        elements t;
+        ui::message_recorder rec(ui::id_no);
+        EXPECT_FALSE(qav_element_header_open(t.ctx.radioenv, t.ctx.cur_user, w, qav_mode_normal, int(t.ceg), QStringLiteral("1")));
+        ASSERT_EQ(rec.messages().size(), 1);
+        // The letter-box, support-point, contributor and customer-service lists have one blank before "még".
+        const bool one_blank = QStringLiteral("536A").contains(w.code);
+        const QString indent = one_blank ? QStringLiteral(" ") : QStringLiteral("   ");
+        const QString question = rec.messages().front().text;
+        EXPECT_TRUE(question.contains(QStringLiteral("Első Posta Kft.\r\n%1még nem rendelkezik hálózati bejegyzéssel egyetemes").arg(indent)))
+            << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("szolgáltatás területén %1\r\n").arg(w.normal_missing)));
+
+        rec.clear();
+        ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE ") + qav_element_member_of(w.code)->table));
+        EXPECT_FALSE(qav_element_header_open(t.ctx.radioenv, t.ctx.cur_user, w, qav_mode_normal, int(t.ceg), QStringLiteral("1")));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages().front().text, w.missing_tables + QStringLiteral("\nEzért most nem folytatom."));
+        EXPECT_TRUE(w.missing_tables.startsWith(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a")));
+        EXPECT_TRUE(w.missing_tables.endsWith(QStringLiteral(" szorosan csatlakozó tábla/táblák.")));
+    }
 }
 
 }  // namespace

@@ -75,8 +75,12 @@ QList<qav_element_words> make_lists()
     const auto posta_azon = hidden("hely_azon", QStringLiteral("Posta azonosító"));
     const auto felvetel = tick("felvetel", QStringLiteral("Felvétel"));
     QList<qav_element_words> lists;
+    // What most lists share: a double click on the empty row is told as "Üres sor".
+    qav_element_words base;
+    base.empty_row_title = empty_row;
+    base.empty_row_text = empty_row_text;
 
-    qav_element_words w;
+    qav_element_words w = base;
     w.code = QStringLiteral("7");
     w.caption = QStringLiteral("Csomagautomata-adatok megtekintése, karbantartása");
     w.select_caption = QStringLiteral("Csomagautomata kiválasztása");
@@ -86,7 +90,6 @@ QList<qav_element_words> make_lists()
     w.missing_tables = no_tables + QStringLiteral("hálózat csomagautomata és ahhoz szorosan csatlakozó tábla/táblák.");
     w.select_missing = QStringLiteral(" számára még nem került rögzítésre csomag automata telephely ");
     w.normal_missing = QStringLiteral(" csomagautomata kategóriában.");
-    w.empty_row_title = empty_row;
     w.empty_row_text = QStringLiteral("Csak olyan adat módosítható/választható, amely korábban rögzítésre került.") + str_crlf
                        + QStringLiteral("Új rekord felvételét a lista fölötti gombbal lehet kezdeményezni.");
     w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt az automatát a hálózatból?");
@@ -94,7 +97,7 @@ QList<qav_element_words> make_lists()
     w.columns = {irszam, varos, varosresz, uhsz, akadmentes, megye, regio, hidden("id_cim", QStringLiteral("Cím Id")), recordid};
     lists << w;
 
-    w = {};
+    w = base;
     w.code = QStringLiteral("9");
     w.caption = QStringLiteral("Feldolgozópontok megtekintése, karbantartása");
     w.new_caption = QStringLiteral("Új  feldolgozópont");
@@ -102,8 +105,6 @@ QList<qav_element_words> make_lists()
     w.edit_category_first = false;
     w.missing_tables = no_tables + QStringLiteral("hálózat feldolgozopont és ahhoz szorosan csatlakozó tábla/táblák.");
     w.normal_missing = QStringLiteral(" feldolgozópont kategóriában.");
-    w.empty_row_title = empty_row;
-    w.empty_row_text = empty_row_text;
     w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt a feldolgozó pontot a hálózatból?");
     // Nothing refers to a processing point, and no closure notice can name one.
     w.has_periods = false;
@@ -111,7 +112,7 @@ QList<qav_element_words> make_lists()
                  hidden("id_halozat", QStringLiteral("Hál. Id"))};
     lists << w;
 
-    w = {};
+    w = base;
     w.code = QStringLiteral("2");
     w.caption = QStringLiteral("Állandó postai szolgáltatóhelyek adatainak megtekintése, karbantartása");
     w.select_caption = QStringLiteral("Állandó telephely kiválasztása");
@@ -120,8 +121,6 @@ QList<qav_element_words> make_lists()
     w.missing_tables = no_tables + QStringLiteral("hálózat állandó postai szolgáltató hely és ahhoz szorosan csatlakozó tábla/táblák.");
     w.select_missing = QStringLiteral(" számára még nem került rögzítésre állandó postai telephely ");
     w.normal_missing = QStringLiteral(" állandó postai szolgáltatóhely kategóriában.");
-    w.empty_row_title = empty_row;
-    w.empty_row_text = empty_row_text;
     w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt az állandó helyet a hálózatból?");
     w.references = {
         notice("hal_allandohely"),
@@ -138,7 +137,7 @@ QList<qav_element_words> make_lists()
                  tick("kezbesites", QStringLiteral("Kézbesítés")), tick("postafiok", QStringLiteral("Postafiók")), recordid};
     lists << w;
 
-    w = {};
+    w = base;
     w.code = QStringLiteral("5");
     w.caption = QStringLiteral("Levélgyűjtő szekrények megtekintése, karbantartása");
     w.select_caption = QStringLiteral("Levélgyűjtő szekrény kiválasztása");
@@ -148,8 +147,6 @@ QList<qav_element_words> make_lists()
     w.select_missing = QStringLiteral(" számára még nem került rögzítésre levélgyűjtő szekrény ");
     w.normal_missing = QStringLiteral(" levélgyűjtő szekrény kategóriában.");
     w.missing_indent = QStringLiteral(" ");
-    w.empty_row_title = empty_row;
-    w.empty_row_text = empty_row_text;
     w.delete_question = QStringLiteral("Biztosan töröljem ezt a levélgyűjtőt a hálózatból?");
     w.references = {notice("hal_levelgyujto")};
     w.check_boxes_open = true;
@@ -157,7 +154,7 @@ QList<qav_element_words> make_lists()
                  shown("megyenev", QStringLiteral("Megye")), shown("regionev", QStringLiteral("Régió")), posta_azon, recordid};
     lists << w;
 
-    w = {};
+    w = base;
     w.code = QStringLiteral("3");
     w.caption = QStringLiteral("Támpontok adatainak megtekintése, karbantartása");
     w.select_caption = QStringLiteral("Támpont kiválasztása");
@@ -168,8 +165,6 @@ QList<qav_element_words> make_lists()
     w.select_missing = QStringLiteral(" számára még nem került rögzítésre támpont ");
     w.normal_missing = QStringLiteral(" támpont kategóriában.");
     w.missing_indent = QStringLiteral(" ");
-    w.empty_row_title = empty_row;
-    w.empty_row_text = empty_row_text;
     w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt a támpont helyet a hálózatból?");
     w.references = {notice("hal_tampont"),
                     named_by("hal_telepules", "id_tampont",
@@ -189,7 +184,7 @@ QList<qav_element_words> make_lists()
                  recordid};
     lists << w;
 
-    w = {};
+    w = base;
     w.code = QStringLiteral("6");
     w.caption = QStringLiteral("Postai közreműködők megtekintése, karbantartása");
     w.new_caption = QStringLiteral("Új közreműködő");
@@ -208,8 +203,8 @@ QList<qav_element_words> make_lists()
                  varos,
                  varosresz,
                  uhsz,
-                 shown("kmcegnev", QStringLiteral("Közreműködő cég neve")),
-                 {QStringLiteral("kmtipus"), QStringLiteral("Közreműködés típusa"), true, false, QStringLiteral("1")},
+                 shown("kmcegnev", QStringLiteral("Közreműködő\ncég neve")),
+                 {QStringLiteral("kmtipus"), QStringLiteral("Közreműködés\ntípusa"), true, false, QStringLiteral("1")},
                  felvetel,
                  tick("kezbesites", QStringLiteral("Kézbe-\nsítés")),
                  tick("szallitas", QStringLiteral("Szállítás")),
@@ -218,7 +213,7 @@ QList<qav_element_words> make_lists()
                  recordid};
     lists << w;
 
-    w = {};
+    w = base;
     w.code = QStringLiteral("A");
     w.caption = QStringLiteral("Ügyfélszolgálatok adatainak megtekintése, karbantartása");
     w.new_caption = QStringLiteral("Új ügyfélszolgálat");

@@ -101,6 +101,9 @@ QVariant qav_list_model::data(const QModelIndex& index, int role) const
             return list_.value_at(index.row(), c.field).toInt() == 1 ? Qt::Checked : Qt::Unchecked;
         return {};
     }
+    // The row of a header without records holds no values: it shows none, not zeros and boxes.
+    if (!d.empty_row_text.isEmpty() && list_.value_at(index.row(), d.id_field).toInt() < 1)
+        return {};
     if (c.check_box) {
         // Shown, not changed: the grid is read-only.
         if (role == Qt::CheckStateRole)
