@@ -390,23 +390,25 @@ bool qav_list_window::grid_double_click(int column)
     const qav_list_def& d = list_->def();
     if (column >= 0 && column < d.columns.size() && d.columns[column].check_box && !d.check_boxes_open)
         return false;
-    if (list_->current() > 0 && list_->current_id().toInt() < 1 && !d.empty_row_text.isEmpty()) {
-        ui::message(d.empty_row_text, ui::msg_info, d.empty_row_title);
-        return false;
-    }
     return edit_grd_currec();
 }
 
 bool qav_list_window::edit_grd_currec()
 {
+    const qav_list_def& d = list_->def();
+    // A row without a record (a header's empty row) is neither opened nor picked.
+    if (list_->current() > 0 && list_->current_id().toInt() < 1 && !d.empty_row_text.isEmpty()) {
+        ui::message(d.empty_row_text, ui::msg_info, d.empty_row_title);
+        return false;
+    }
     if (list_->mode() == qav_mode_select) {
         win_return_ = list_->current_id().toInt();
         accept();
         return win_return_ >= 1;
     }
-    if (list_->def().edit_form.isEmpty() || list_->current() <= 0)
+    if (d.edit_form.isEmpty() || list_->current() <= 0)
         return false;
-    if (!shell::form_registry::instance().has(list_->def().edit_form))
+    if (!shell::form_registry::instance().has(d.edit_form))
         return false;
     const int saved = open_edit(false, list_->current_id());
     after_edit(saved);
