@@ -228,7 +228,6 @@ QWidget* qev_xmladatcsere2::import_page()
     xmlfile_multi = new QPlainTextEdit(page);
     xmlfile_multi->setStatusTip(QStringLiteral("Duplakattintással listából választható"));
     pb_import_xml = new QPushButton(QStringLiteral("XML-adatok beolvasása"), page);
-    pb_import_xml->setEnabled(false);  // the import run comes with the reader's window work
     cb_tizedesvesszo = new QCheckBox(QStringLiteral("Tizedespont jelölése vesszővel az állományban"), page);
     cb_tizedesvesszo->setToolTip(QStringLiteral("Tizedespont helyett tizedesvessző engedélyezése"));
     g->addWidget(rb_single, 0, 0);
@@ -429,6 +428,7 @@ QWidget* qev_xmladatcsere2::export_page()
     });
     connect(cb_fileper_size, &QCheckBox::toggled, sp_size, &QSpinBox::setEnabled);
     connect(pb_export_xml, &QPushButton::clicked, this, [this] { export_xml(); });
+    connect(pb_import_xml, &QPushButton::clicked, this, [this] { import_xml(); });
     return page;
 }
 
@@ -674,6 +674,21 @@ export_run qev_xmladatcsere2::export_xml()
     if (!run.status.isEmpty())
         ui::status(run.status, 2000, run.bell);
     fill_grid();
+    return run;
+}
+
+import_run qev_xmladatcsere2::import_xml()
+{
+    import_request r;
+    r.rb_xmlfile_multiinput = rb_multi->isChecked() ? 2 : 1;
+    r.xmlfile = xmlfile->text();
+    r.xmlfile_multi = xmlfile_multi->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")).replace(QStringLiteral("\r\r\n"), QStringLiteral("\r\n"));
+    r.qevurhdir = qevurhdir->text();
+    r.cb_tizedesvesszo = cb_tizedesvesszo->isChecked();
+    r.env = oenv_;
+    r.worker = worker_;
+    const import_run run = ctrl_import_xmlfile(r);
+    cb_tizedesvesszo->setChecked(run.cb_tizedesvesszo);
     return run;
 }
 

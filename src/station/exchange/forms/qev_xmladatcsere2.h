@@ -5,6 +5,7 @@
 
 #include "station/exchange/export_control.h"
 #include "station/exchange/export_selection.h"
+#include "station/exchange/import_control.h"
 #include "station/registers/register_frame.h"
 
 #include "shell/environment.h"
@@ -38,6 +39,8 @@ public:
     export_request request() const;
     // Runs the export of the page and shows what it says.
     export_run export_xml();
+    // Runs the import of the page; the comma option shows what the run left it at.
+    import_run import_xml();
 
     QTabWidget* pgf = nullptr;
     QRadioButton* rb_single = nullptr;

@@ -1,0 +1,364 @@
+// The frequencies of an imported cell (the file's hertz as the registry's megahertz, a
+// transmit frequency paired with its receive frequency through `related`, broadcast extras
+// and coordination records), the usage codes, and the links between stations once all
+// networks of the file stand. Frequencies are compared as whole hertz.
+
+#include "station/exchange/import_mapping.h"
+#include "station/exchange/xml_writer_rows.h"
+
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <cmath>
+
+namespace qaltin::station::exchange {
+
+using writer_rows::key;
+using writer_rows::num;
+using writer_rows::txt;
+
+namespace {
+
+qint64 hertz_of_mhz(double mhz) { return std::llround(mhz * 1e6); }
+
+// The stations that hold a central role in a link.
+bool central(const QString& osztaly)
+{
+    static const QStringList classes = {QStringLiteral("FB"), QStringLiteral("FS"), QStringLiteral("FG"), QStringLiteral("FH")};
+    return classes.contains(osztaly.trimmed());
+}
+
+// hhmm as the registry's hours.minutes.
+double hours_of(const QString& hhmm) { return text::numeric_value(hhmm) / 100; }
+
+}  // namespace
+
+int frhj_of_code(double code, int service)
+{
+    switch (static_cast<int>(code)) {
+    case 1: return 2;
+    case 2: return 3;
+    case 3: return 1;
+    case 4:
+    case 5:
+    case 6: return static_cast<int>(code);
+    default: return service >= 1 && service <= 3 ? 1 : 0;
+    }
+}
+
+int import_mapping::frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString& equipment)
+{
+    const double code = n(freq, "efl_use_type");
+    const int frhj = frhj_of_code(code, service());
+    const bool known = code == std::floor(code) && code >= 1 && code <= 6;
+    if (!known && frhj == 1) {
+        log_.write(QStringLiteral("- Ismeretlen kódolású frekvencia használat!\r\n"));
+        log_.write(QStringLiteral("   Transmitter.eqp_equip_name:") + equipment + QStringLiteral("\r\n"));
+        log_.write(QStringLiteral("   Frequency.frequency.efl_freq=") + text::rtrim(txt(freq, "efl_freq")) + QStringLiteral("\r\n"));
+        log_.write(QStringLiteral("   Kód: frequency.efl_use_type=") + txt(freq, "efl_use_type") + QStringLiteral("\r\n"));
+    }
+    return frhj;
+}
+
+// ---- transmit and receive frequencies
+
+bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
+{
+    const QString what = QStringLiteral("Sikertelen frekvencia rekord mentés!");
+    const qint64 cellaid = key(ocella, "cellaid");
+    const QList<QVariantMap> freqs = ex_rows(
+        QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE transmitterid = ? ORDER BY rowid"), {tx.value("transmitterid")});
+    for (const QVariantMap& f : freqs) {
+        const qint64 t = std::llround(n(f, "efl_freq"));
+        qint64 r = 0;
+        const QString related = txt(f, "related");
+        if (!related.isEmpty()) {
+            const QList<QVariantMap> group = ex_rows(
+                QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE siteid = ? AND related = ? ORDER BY rowid"),
+                {f.value("siteid"), related});
+            qsizetype pos = -1;
+            for (qsizetype i = 0; i < group.size(); ++i)
+                if (key(group[i], "_rowid") == key(f, "_rowid"))
+                    pos = i;
+            const qsizetype partner = pos + 1 < group.size() ? pos + 1 : pos - 1;
+            if (pos >= 0 && partner >= 0 && partner != pos) {
+                r = std::llround(n(group[partner], "efl_freq"));
+                note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(group[partner], "_rowid"));
+            }
+        }
+        qint64 frid = 0, koordallid = 0;
+        for (const QVariantMap& s : writer_rows::rows(registry_.db(),
+                                                      QStringLiteral("SELECT frid, afr, vfr, koordallid FROM frekvencia WHERE cellaid = ? ORDER BY frid"),
+                                                      {cellaid}))
+            if (hertz_of_mhz(num(s, "afr")) == t && hertz_of_mhz(num(s, "vfr")) == r) {
+                frid = key(s, "frid");
+                koordallid = key(s, "koordallid");
+                break;
+            }
+        if (frid == 0) {
+            QVariantMap row = registry_.blank(QStringLiteral("frekvencia"));
+            row.insert(QStringLiteral("cellaid"), cellaid);
+            row.insert(QStringLiteral("afr"), t / 1e6);
+            row.insert(QStringLiteral("vfr"), r / 1e6);
+            row.insert(QStringLiteral("frhj"), frhj_xmldbc_to_mydbc(f, tx_equipment_));
+            row.insert(QStringLiteral("txsavsz"), n(f, "efl_channel_space"));
+            row.insert(QStringLiteral("rxsavsz"), n(f, "efl_channel_space"));
+            row.insert(QStringLiteral("folyvivo"), txt(tx, "eq_chan_o").trimmed() == QLatin1String("1"));
+            row.insert(QStringLiteral("gsm_sys"), txt(f, "efl_gsm_sys"));
+            row.insert(QStringLiteral("color_code"), txt(f, "efl_color_code"));
+            frid = insert(QStringLiteral("frekvencia"), row, what);
+            if (frid <= 0)
+                return false;
+            if (txt(ohalozat, "szolgalat").trimmed().startsWith(u'1') && !frekvencia_bc(frid, f, tx))
+                return false;
+        }
+        note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
+
+        const QList<QVariantMap> coordinated = ex_rows(
+            QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid"), {f.value("frekvenciaid")});
+        if (coordinated.isEmpty())
+            continue;
+        if (koordallid == 0) {
+            koordallid = counter(QStringLiteral("KOORDALLID"), QStringLiteral("Sikertelen koordinációs azonosító foglalás!"));
+            if (koordallid < 0 || !update(QStringLiteral("frekvencia"), {{QStringLiteral("koordallid"), koordallid}}, "frid", frid, what))
+                return false;
+        }
+        for (const QVariantMap& c : coordinated) {
+            QVariantMap row = registry_.blank(QStringLiteral("frekkoord"));
+            row.insert(QStringLiteral("koordallid"), koordallid);
+            row.insert(QStringLiteral("frektipus"), QStringLiteral("T"));
+            row.insert(QStringLiteral("koordstart"), date(c, "cof_dat"));
+            row.insert(QStringLiteral("ubedate"), date(c, "cof_use_date"));
+            row.insert(QStringLiteral("koordend"), date(c, "cof_fin"));
+            row.insert(QStringLiteral("rel_orszag"), txt(c, "cof_country"));
+            row.insert(QStringLiteral("eredmeny"), txt(c, "cof_status"));
+            row.insert(QStringLiteral("megjegyzes"), txt(c, "cof_comment"));
+            if (insert(QStringLiteral("frekkoord"), row, what) <= 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVariantMap& tx)
+{
+    QVariantMap bc = registry_.blank(QStringLiteral("frekvencia_bc"));
+    auto set = [&](const char* field, const QVariant& v) { bc.insert(QLatin1String(field), v); };
+    set("frid", frid);
+    set("ref_freq", n(f, "efl_ref_freq") / 1e6);
+    set("tv_hangv1", n(f, "efl_tv_sound_carrier") / 1e6);
+    set("tv_hangv2", n(f, "efl_tv_sound_carrier2") / 1e6);
+    set("timedelay", static_cast<qint64>(std::llround(n(f, "efl_time_delay") * 1e6)));
+    set("channel", txt(f, "efl_channel"));
+    set("tsid", txt(f, "efl_stream_id"));
+    set("hang_mo_st", txt(f, "efl_sound_mo_st"));
+    const QString hours = text::rtrim(txt(f, "efl_op_hour"));
+    if (!hours.isEmpty()) {
+        set("mido_from", hours_of(hours.left(4)));
+        set("mido_to", hours_of(hours.right(4)));
+    }
+    set("or_h_szam", txt(f, "efl_decision_no"));
+    set("or_h_datum", date(f, "efl_decision_date"));
+    set("or_sz_from", date(f, "efl_prg_prov_contract_date"));
+    set("or_sz_to", date(f, "efl_prg_prov_cancel_date"));
+    set("prg_nev", txt(f, "efl_prg"));
+    set("prg_nev2", txt(f, "efl_prg_opt"));
+    set("rds_pikod", txt(f, "efl_rds_pi"));
+    set("rds_pikod2", txt(f, "efl_rds_pi_opt"));
+    set("prg_range", txt(f, "efl_prg_range"));
+    set("prg_char", txt(f, "efl_prg_character"));
+    set("prg_info", txt(f, "efl_prg_info"));
+    set("prg_nyelv", txt(f, "efl_prg_lang"));
+    set("xserialnum", txt(f, "efl_itu_ifrb_no"));
+    set("xadmrefid", txt(f, "efl_itu_notice_no"));
+    set("xplanecode", txt(f, "efl_itu_plan_entry"));
+    set("xassigcode", txt(f, "efl_itu_assgn_code"));
+    set("xkorzetid", txt(f, "efl_itu_adm_allot_id"));
+    set("xrefpconf", txt(f, "efl_itu_ref_plan_cfg"));
+    set("xrxmode", txt(f, "efl_itu_rx_mode"));
+    if (key(tx, "filtersid") > 0)
+        set("xtxmask", txt(ex_row(QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
+                                  {tx.value("filtersid")}),
+                           "fide_spectrum_mask"));
+    const qint64 provider = key(f, "adrid_musorszolg");
+    const QVariantMap address =
+        provider > 0 ? ex_row(QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {provider})
+                     : QVariantMap{};
+    if (!address.isEmpty()) {
+        const qint64 got = address_to_opartner(address);
+        if (got < 0)
+            return false;
+        set("pid_prg", got > 0 ? key(opartner, "partnerid") : 0);
+    }
+    return insert(QStringLiteral("frekvencia_bc"), bc, QStringLiteral("Sikertelen frekvencia rekord mentés!")) > 0;
+}
+
+bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
+{
+    const qint64 cellaid = key(ocella, "cellaid");
+    const QList<QVariantMap> freqs = ex_rows(
+        QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE receiverid = ? ORDER BY rowid"), {rx.value("receiverid")});
+    for (const QVariantMap& f : freqs) {
+        if (key(f, "crt_cellaid") > 0)
+            continue;
+        const qint64 r = std::llround(n(f, "efl_freq"));
+        bool stored = false;
+        for (const QVariantMap& s : writer_rows::rows(registry_.db(), QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
+            stored = stored || hertz_of_mhz(num(s, "vfr")) == r;
+        if (!stored) {
+            QVariantMap row = registry_.blank(QStringLiteral("frekvencia"));
+            row.insert(QStringLiteral("cellaid"), cellaid);
+            row.insert(QStringLiteral("afr"), 0.0);
+            row.insert(QStringLiteral("vfr"), r / 1e6);
+            row.insert(QStringLiteral("frhj"), frhj_xmldbc_to_mydbc(f, QString()));
+            row.insert(QStringLiteral("rxsavsz"), n(f, "efl_channel_space"));
+            row.insert(QStringLiteral("gsm_sys"), txt(f, "efl_gsm_sys"));
+            if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia rekord mentés!")) <= 0)
+                return false;
+        }
+        note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
+    }
+    return true;
+}
+
+// ---- links
+
+namespace {
+
+// The frequency rows with the registry stations of their transmitter and receiver.
+const QString frequency_sites = QStringLiteral(
+    "coalesce((SELECT t.crt_siteid FROM transmitter t WHERE f.transmitterid > 0 AND t.transmitterid = f.transmitterid LIMIT 1), 0) AS tsite, "
+    "coalesce((SELECT r.crt_siteid FROM receiver r WHERE f.receiverid > 0 AND r.receiverid = f.receiverid LIMIT 1), 0) AS rsite ");
+
+}  // namespace
+
+QList<qint64> import_mapping::sites_of_links(const QList<QVariantMap>& group)
+{
+    QList<qint64> sites;
+    for (const QVariantMap& g : group) {
+        const qint64 s = key(g, "tsite") > 0 ? key(g, "tsite") : key(g, "rsite");
+        if (s > 0)
+            sites.append(s);
+        else
+            log_.detail(5, QStringLiteral("Frequency.link azonosítóhoz nincs tx vagy rx siteid.   Link:") + txt(g, "link"));
+    }
+    return sites;
+}
+
+bool import_mapping::add_link(qint64 from, qint64 to)
+{
+    if (!reg_row(QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND ellensiteid = ? LIMIT 1"), {from, to}).isEmpty())
+        return true;
+    QVariantMap row = registry_.blank(QStringLiteral("sitekapcsolat"));
+    row.insert(QStringLiteral("siteid"), from);
+    row.insert(QStringLiteral("ellensiteid"), to);
+    return insert(QStringLiteral("sitekapcsolat"), row, msg_link_not_saved) > 0;
+}
+
+bool import_mapping::link_rule(qint64 first, qint64 second)
+{
+    const bool a = central(txt(reg_row(QStringLiteral("SELECT osztaly FROM site WHERE siteid = ?"), {first}), "osztaly"));
+    const bool b = central(txt(reg_row(QStringLiteral("SELECT osztaly FROM site WHERE siteid = ?"), {second}), "osztaly"));
+    if (a == b)
+        return add_link(first, second) && add_link(second, first);
+    return a ? add_link(second, first) : add_link(first, second);
+}
+
+bool import_mapping::site_exists(qint64 siteid) const
+{
+    return !reg_row(QStringLiteral("SELECT siteid FROM site WHERE siteid = ?"), {siteid}).isEmpty();
+}
+
+bool import_mapping::links_inside()
+{
+    ui::status(QStringLiteral("Hálózaton belüli állomás kapcsolatok felolvasása ..."), 0);
+    log_.timed(QStringLiteral("- Hálózaton belüli állomás kapcsolatok felolvasása."));
+    const QList<QVariantMap> all = ex_rows(QStringLiteral("SELECT f.link, ") + frequency_sites +
+                                           QStringLiteral("FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
+    for (qsizetype i = 0; i < all.size();) {
+        qsizetype end = i;
+        while (end < all.size() && txt(all[end], "link") == txt(all[i], "link"))
+            ++end;
+        const QList<qint64> sites = sites_of_links(all.mid(i, end - i));
+        i = end;
+        if (sites.size() < 2)
+            continue;
+        const qint64 first = sites.first();
+        qint64 second = 0;
+        for (const qint64 s : sites)
+            if (s != first) {
+                second = s;
+                break;
+            }
+        if (second == 0 || !site_exists(first) || !site_exists(second))
+            continue;
+        if (!link_rule(first, second))
+            return false;
+    }
+    return true;
+}
+
+bool import_mapping::links_outside()
+{
+    ui::status(QStringLiteral("Hálózaton kívüli állomás kapcsolatok felolvasása ..."), 0);
+    log_.timed(QStringLiteral("- Hálózaton kívüli állomás kapcsolatok felolvasása."));
+    const QList<QVariantMap> all = ex_rows(
+        QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, ") +
+        frequency_sites +
+        QStringLiteral("FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
+                       "ORDER BY s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, s.rowid"));
+    auto five = [](const QVariantMap& r) {
+        return QStringList{txt(r, "id"), txt(r, "licenseecode"), txt(r, "networkcode"), txt(r, "formerrefnumber"), txt(r, "stationcode")};
+    };
+    for (qsizetype i = 0; i < all.size();) {
+        const QVariantMap& head = all[i];
+        if (five(head).join(QString()).trimmed().isEmpty()) {
+            log_.detail(8, QStringLiteral("Teljesen üres megosztott link azonosító a(z) ") + txt(head, "efl_freq") +
+                               QStringLiteral(" MHz-es frekvencián!"));
+            ++i;
+            continue;
+        }
+        const bool by_id = !txt(head, "id").trimmed().isEmpty();
+        qsizetype end = i + 1;
+        while (end < all.size() && (by_id ? txt(all[end], "id") == txt(head, "id") : five(all[end]) == five(head)))
+            ++end;
+        const QList<qint64> sites = sites_of_links(all.mid(i, end - i));
+        i = end;
+        const QString pk = text::zero_pad(txt(head, "licenseecode"), 6), hk = text::zero_pad(txt(head, "networkcode"), 6);
+        const QString ak = text::zero_pad(txt(head, "stationcode"), 4), ok = txt(head, "formerrefnumber");
+        if (sites.isEmpty() || !site_exists(sites.first()))
+            continue;
+        const qint64 first = sites.first();
+        qint64 other = 0;
+        if (by_id)
+            for (const qint64 s : sites)
+                if (s != first) {
+                    other = s;
+                    break;
+                }
+        if (other == 0)
+            other = seek_site_ehoa(pk, hk, ok, ak);
+        if (other > 0) {
+            if (!link_rule(first, other))
+                return false;
+            continue;
+        }
+        if (!reg_row(QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND partnerkod = ? AND halozatkod = ? AND "
+                                    "okiratszam = ? AND allomaskod = ? LIMIT 1"),
+                     {first, pk, hk, ok, ak})
+                 .isEmpty())
+            continue;
+        QVariantMap row = registry_.blank(QStringLiteral("sitekapcsolat"));
+        row.insert(QStringLiteral("siteid"), first);
+        row.insert(QStringLiteral("ellensiteid"), 0);
+        row.insert(QStringLiteral("partnerkod"), pk);
+        row.insert(QStringLiteral("halozatkod"), hk);
+        row.insert(QStringLiteral("okiratszam"), ok);
+        row.insert(QStringLiteral("allomaskod"), ak);
+        if (insert(QStringLiteral("sitekapcsolat"), row, msg_link_not_saved) <= 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,131 @@
+#pragma once
+// `xmldbc_to_mydbc`: the rows one SPECTRAexchange file left in the exchange database become
+// rows of the station registry. Every application is a new network with its stations,
+// effective heights, cells, frequencies, vehicles and links; partners, equipment types and
+// antennas are found in the registers by exact keys and reused, or added. The mapping writes
+// no transaction of its own: the import control runs each file in one, so a failed step
+// (its message already shown) leaves nothing of that file.
+
+#include "station/exchange/event_log.h"
+#include "station/registers/register_frame.h"
+
+#include "platform/db/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace qaltin::station::exchange {
+
+inline const QString msg_stop_import = QStringLiteral("Most inkább kilépek a beolvasásból!");
+inline const QString msg_link_not_saved = QStringLiteral("Sikertelen állomás kapcsolat rekord mentés!");
+
+// `aimpant`: the antennas identified so far in the run, by the file's temporary ident, so
+// that an antenna given in full once serves every row that names only its ident. Rows are
+// allocated 50 at a time.
+struct aimpant_row {
+    QString ident, nev, tipus, antid;
+};
+class aimpant_table {
+public:
+    aimpant_table() : rows(50) {}
+    int size_aimpant() const { return static_cast<int>(rows.size()); }
+    int ndatacnt_aimpant = 0;
+    QList<aimpant_row> rows;
+    // The next row taken into use; grows the table by 50 empty rows when it is full.
+    int aimpant_inc_ndatacnt();
+    // The used row of the ident, compared whole; nullptr when there is none.
+    const aimpant_row* find(const QString& ident) const;
+};
+
+// `antjellege_xmldbc_to_mydbc`: the file's radiating-element word as the registry's kind.
+QString antjellege_xmldbc_to_mydbc(const QString& word);
+
+// Registry usage code of a file's usage code; the log block of an unknown code is written
+// by the mapping.
+int frhj_of_code(double code, int service);
+
+// A watts value as dBW; no value (-999.99) when it is not above 0.
+double watts_to_dbw(double watts);
+
+class import_mapping {
+public:
+    import_mapping(const registry_session& registry, const db::database& exchange, exchange_log_sink& log,
+                   aimpant_table& aimpant, QChar decimal_mark = u'.', QDate today = QDate::currentDate());
+
+    // The whole file; false after a failed write (its message shown): nothing more of the
+    // file is mapped and the caller drops what was written.
+    bool xmldbc_to_mydbc();
+
+    // The pieces, each on its current exchange row.
+    qint64 address_to_opartner(const QVariantMap& address);
+    qint64 address_to_opartnerdolgozo(const QVariantMap& address);
+    qint64 seek_site_ehoa(const QString& partnerkod, const QString& halozatkod, const QString& okiratszam,
+                          const QString& allomaskod);
+    int fill_sptxrx_antnametype_where_eanantidtemp(const QString& ident, const QString& name, const QString& type,
+                                                    qint64 antennaid);
+
+    QVariantMap ohalozat, opartner, opartnerdolgozo, osite, ocella, ojarmu;
+    QString xml_version;
+
+private:
+    // networks and stations
+    void application_to_ohalozat(const QVariantMap& app);
+    bool application_partner(const QVariantMap& app, const QString& prefix, bool owner);
+    bool app_adr_to_partner(const QVariantMap& app);
+    bool mydbc_save_ohalozat(const QVariantMap& app);
+    void station_to_osite(const QVariantMap& st);
+    bool mydbc_save_osite(const QVariantMap& st);
+    bool stationheff_to_siteheff(const QVariantMap& st);
+    bool vehicles(const QVariantMap& app);
+    bool mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle);
+
+    // cells, equipment, antennas
+    bool txrx_to_cella(const QVariantMap& st);
+    qint64 berendezes_azonositas(const QVariantMap& src, bool tx);
+    qint64 antenna_azonositas(const QString& table, const QVariantMap& src);
+    qint64 antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type);
+    QString emission(const QVariantMap& src, bool tx, const char* field) const;
+
+    // frequencies and links
+    bool txfreq_to_frekvencia(const QVariantMap& tx);
+    bool rxfreq_to_frekvencia(const QVariantMap& rx);
+    int frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString& equipment);
+    bool frekvencia_bc(qint64 frid, const QVariantMap& freq, const QVariantMap& tx);
+    bool coordination(qint64 frid, const QVariantMap& freq);
+    bool links_inside();
+    bool links_outside();
+    QList<qint64> sites_of_links(const QList<QVariantMap>& group);
+    bool link_rule(qint64 first, qint64 second);
+    bool add_link(qint64 from, qint64 to);
+    bool site_exists(qint64 siteid) const;
+
+    // reading and writing
+    double n(const QVariantMap& r, const char* f) const;
+    QVariant date(const QVariantMap& r, const char* f) const;
+    QList<QVariantMap> ex_rows(const QString& sql, const QVariantList& binds = {}) const;
+    QVariantMap ex_row(const QString& sql, const QVariantList& binds = {}) const;
+    void note(const QString& table, const QVariantMap& values, qint64 rowid) const;
+    QVariantMap reg_row(const QString& sql, const QVariantList& binds = {}) const;
+    // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
+    qint64 insert(const QString& table, const QVariantMap& values, const QString& what);
+    bool update(const QString& table, const QVariantMap& values, const char* key_field, qint64 key,
+                const QString& what);
+    qint64 counter(const QString& name, const QString& what);
+    void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import);
+    bool before_2_0_0() const;
+    bool before_2_2_1() const;
+    int service() const;
+
+    const registry_session& registry_;
+    const db::database& exchange_;
+    exchange_log_sink& log_;
+    aimpant_table& aimpant_;
+    QChar mark_;
+    QDate today_;
+    int nhalszamlalo_ = 0;
+    QString tx_equipment_;  // the equipment name of the transmitter being mapped
+};
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,427 @@
+// The import's driver and its networks, owners and operators of the older files, stations
+// and effective heights; the reading and writing helpers every part of the mapping uses.
+
+#include "station/exchange/import_mapping.h"
+#include "station/exchange/xml_writer_rows.h"
+
+#include "geodesy/foldrajzipont.h"
+
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <QTime>
+
+#include <cmath>
+
+namespace qaltin::station::exchange {
+
+using writer_rows::key;
+using writer_rows::txt;
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+
+QString now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
+
+// Month and day as mmdd of a yyyy-mm-dd text.
+QString mmdd(const QString& date)
+{
+    const QString t = date.trimmed();
+    return t.isEmpty() ? QString() : t.mid(5, 2) + t.right(2);
+}
+
+// The telephone of a party: the first number, "; " and the second.
+QString phones(const QString& first, const QString& second)
+{
+    const QString a = first.trimmed(), b = second.trimmed();
+    if (b.isEmpty())
+        return a;
+    return a.isEmpty() ? b : a + QStringLiteral("; ") + b;
+}
+
+// The sub-services of a category "F" document that the registry keeps under another code.
+QString remapped_subservice(const QString& code)
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("522"), QStringLiteral("521")}, {QStringLiteral("532"), QStringLiteral("531")},
+        {QStringLiteral("720"), QStringLiteral("529")}, {QStringLiteral("804"), QStringLiteral("803")},
+        {QStringLiteral("814"), QStringLiteral("813")}, {QStringLiteral("824"), QStringLiteral("823")},
+        {QStringLiteral("844"), QStringLiteral("843")}, {QStringLiteral("854"), QStringLiteral("853")},
+        {QStringLiteral("864"), QStringLiteral("863")}, {QStringLiteral("872"), QStringLiteral("871")}};
+    return map.value(code.trimmed(), code);
+}
+
+}  // namespace
+
+// ---- reading and writing
+
+import_mapping::import_mapping(const registry_session& registry, const db::database& exchange, exchange_log_sink& log,
+                               aimpant_table& aimpant, QChar decimal_mark, QDate today)
+    : registry_(registry), exchange_(exchange), log_(log), aimpant_(aimpant), mark_(decimal_mark), today_(today)
+{
+}
+
+double import_mapping::n(const QVariantMap& r, const char* f) const { return text::numeric_value(txt(r, f), mark_); }
+
+QVariant import_mapping::date(const QVariantMap& r, const char* f) const
+{
+    const QDate d = QDate::fromString(txt(r, f).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+QList<QVariantMap> import_mapping::ex_rows(const QString& sql, const QVariantList& binds) const
+{
+    return writer_rows::rows(exchange_, sql, binds);
+}
+
+QVariantMap import_mapping::ex_row(const QString& sql, const QVariantList& binds) const
+{
+    return writer_rows::row(exchange_, sql, binds);
+}
+
+void import_mapping::note(const QString& table, const QVariantMap& values, qint64 rowid) const
+{
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets.append(db::quote_identifier(it.key()) + QStringLiteral(" = ?"));
+        binds.append(it.value());
+    }
+    binds.append(rowid);
+    exchange_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
+                   binds);
+}
+
+QVariantMap import_mapping::reg_row(const QString& sql, const QVariantList& binds) const
+{
+    return writer_rows::row(registry_.db(), sql, binds);
+}
+
+void import_mapping::failed(const QString& what, const QString& reason, const QString& second)
+{
+    if (!reason.isEmpty())
+        log_.timed(QStringLiteral("- ") + what + QLatin1Char(' ') + reason);
+    ui::message(what + crlf + second, ui::msg_warning, QStringLiteral("Hiba"));
+}
+
+qint64 import_mapping::insert(const QString& table, const QVariantMap& values, const QString& what)
+{
+    QVariantMap v = values;
+    // The key comes from the table.
+    if (const db::field_def* f = registry_.def(table).autoinc_field())
+        v.remove(f->name);
+    auto id = registry_.db().insert(registry_.def(table), v);
+    if (!id || *id <= 0) {
+        failed(what, id ? QString() : id.error());
+        return 0;
+    }
+    return *id;
+}
+
+bool import_mapping::update(const QString& table, const QVariantMap& values, const char* key_field, qint64 k,
+                            const QString& what)
+{
+    QVariantMap v = values;
+    v.remove(QLatin1String(key_field));
+    auto done = registry_.db().update(registry_.def(table), v, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"),
+                                      {k});
+    if (!done) {
+        failed(what, done.error());
+        return false;
+    }
+    return true;
+}
+
+bool import_mapping::before_2_0_0() const { return xml_version < QLatin1String("2.0.0"); }
+bool import_mapping::before_2_2_1() const { return xml_version < QLatin1String("2.2.1"); }
+int import_mapping::service() const { return static_cast<int>(text::numeric_value(txt(ohalozat, "szolgalat"))); }
+
+// ---- the driver
+
+bool import_mapping::xmldbc_to_mydbc()
+{
+    nhalszamlalo_ = 0;
+    bool ok = true;
+    const QList<QVariantMap> apps = ex_rows(QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
+    for (const QVariantMap& app : apps) {
+        xml_version = txt(app, "xml_version");
+        log_.write(QStringLiteral("    ") + now() + QStringLiteral("- Application: Ap_Ref_Number:") +
+                   text::rtrim(txt(app, "ap_ref_number")) + QStringLiteral(";   [Hál.kód:") +
+                   text::rtrim(txt(app, "tcc_sat_netid")) + QStringLiteral("]") + crlf);
+        ++nhalszamlalo_;
+        application_to_ohalozat(app);
+        if (before_2_0_0())
+            ok = application_partner(app, QStringLiteral("ad_"), true) && application_partner(app, QStringLiteral("ado_"), false);
+        else
+            ok = app_adr_to_partner(app);
+        ok = ok && mydbc_save_ohalozat(app);
+        if (ok) {
+            const QList<QVariantMap> stations = ex_rows(
+                QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
+            for (const QVariantMap& st : stations) {
+                station_to_osite(st);
+                ok = mydbc_save_osite(st) && stationheff_to_siteheff(st) && txrx_to_cella(st);
+                if (!ok)
+                    break;
+            }
+        }
+        ok = ok && vehicles(app);
+        if (!ok)
+            break;
+    }
+    if (ok) {
+        ok = links_inside() && links_outside();
+    } else {
+        // Nothing more of the file is mapped; the phases still say where the run stands.
+        log_.timed(QStringLiteral("- Hálózaton belüli állomás kapcsolatok felolvasása."));
+        log_.timed(QStringLiteral("- Hálózaton kívüli állomás kapcsolatok felolvasása."));
+    }
+    log_.timed(QStringLiteral("- Állomás kapcsolatok felolvasás vége.") + crlf + crlf);
+    ui::clear_status();
+    ui::bell();
+    return ok;
+}
+
+// ---- networks
+
+void import_mapping::application_to_ohalozat(const QVariantMap& app)
+{
+    ohalozat = registry_.blank(QStringLiteral("halozat"));
+    auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(QLatin1String(field), v); };
+    const QString category = txt(app, "ap_category").trimmed();
+    set("szolgalat", txt(app, "sv_sv_id"));
+    set("okirattipus", category);
+    set("alszolgalat", category == QLatin1String("F") ? remapped_subservice(txt(app, "ss_ss_id")) : txt(app, "ss_ss_id"));
+    set("qorappid", static_cast<qint64>(n(app, "ap_name")));
+    set("projektnev", txt(app, "ap_prj_ident"));
+    set("koncszam", txt(app, "ap_concession_ident"));
+    const QString number = QString::number(nhalszamlalo_);
+    const QString ref = txt(app, "ap_ref_number");
+    set("okiratszam", ref.isEmpty() ? QString(QStringLiteral("NoRefNum_") + number) : ref);
+    set("appmegj", txt(app, "ap_comment"));
+    const bool broadcast = service() == 1;
+    const QString netid = txt(app, "tcc_sat_netid");
+    if (netid.isEmpty()) {
+        set("halozatkod", QString((broadcast ? QStringLiteral("000099_") : QStringLiteral("999999_")) + number));
+        if (!broadcast)
+            log_.detail(15, QStringLiteral("Figyelem! Üres a hálózatkód!   Okiratszám= ") + text::rtrim(txt(ohalozat, "okiratszam")));
+    } else {
+        set("halozatkod", netid);
+    }
+    if (broadcast)
+        set("bc_netsfnid", netid);
+    set("mozgter", n(app, "tcc_nw_area_size"));
+    set("szinkron", txt(app, "tcc_network_type") == QLatin1String("1"));
+    set("felh_tip", txt(app, "tcc_nw_service_type"));
+    set("sat_elszamolo", txt(app, "tcc_aaic"));
+    set("sat_elszamolo_inm", txt(app, "tcc_aaic_ic"));
+    set("kerelemdate", date(app, "li_req_date"));
+    set("jogerodate", date(app, "li_lic_date"));
+    set("ervdate", date(app, "li_cancel_date"));
+    set("meghosszdate", date(app, "li_renewal_date"));
+    set("uzemidotol", mmdd(txt(app, "li_per_op_time_begin")));
+    set("uzemidoig", mmdd(txt(app, "li_per_op_time_end")));
+    set("dijszor_k", txt(app, "li_factor_perc_once").trimmed().isEmpty() ? 100.0 : n(app, "li_factor_perc_once"));
+    set("dijszor_e", txt(app, "li_factor_perc_regular").trimmed().isEmpty() ? 100.0 : n(app, "li_factor_perc_regular"));
+    set("licmegj", txt(app, "li_comment"));
+    set("haldijkat", txt(app, "li_csli_category"));
+    set("kerelemszam", txt(app, "li_customer_ref_no"));
+    set("tervszam", txt(app, "ap_plan_no"));
+    set("rendelesszam", txt(app, "li_customer_char4"));
+    set("dvbt_networkid", txt(app, "tcc_orig_net_id"));
+    set("rog_date", QDateTime(today_, QTime(0, 0)));
+    set("rog_uid", 100);
+}
+
+// The owner (ad_) or the operator (ado_) of a file before "2.0.0", carried in the
+// application's own fields.
+bool import_mapping::application_partner(const QVariantMap& app, const QString& prefix, bool owner)
+{
+    auto f = [&](const char* name) { return app.value(prefix + QLatin1String(name)).toString(); };
+    const char* network_field = owner ? "pid_tulaj" : "pid_uzemelteto";
+    const char* role = owner ? "tip_tulajdonos" : "tip_uzemelteto";
+    opartner = registry_.blank(QStringLiteral("partner"));
+    const QString man = f("man_number").trimmed();
+    const QString company = text::rtrim(f("company"));
+    if (man.isEmpty() && company.isEmpty()) {
+        ohalozat.insert(QLatin1String(network_field), 0);
+        return true;
+    }
+    const QVariantMap found =
+        man.isEmpty() ? reg_row(QStringLiteral("SELECT * FROM partner WHERE nev = ? ORDER BY nev, partnerid LIMIT 1"), {company})
+                      : reg_row(QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+                                {text::zero_pad(man, 6)});
+    auto copy_group = [&] {
+        const QString comp = f("company");
+        opartner.insert(QStringLiteral("nev"), comp.isEmpty() ? f("name") : comp);
+        opartner.insert(QStringLiteral("tel_hazszam"), f("house"));
+        opartner.insert(QStringLiteral("tel_utca"), f("street"));
+        opartner.insert(QStringLiteral("tel_ir"), f("zip"));
+        opartner.insert(QStringLiteral("tel_varos"), f("city"));
+        opartner.insert(QStringLiteral("tel_orszag"), f("country"));
+        opartner.insert(QStringLiteral("lev_pf"), f("po_box"));
+        opartner.insert(QStringLiteral("lev_ir"), f("zip_po_box"));
+        opartner.insert(QStringLiteral("lev_varos"), f("city_po_box"));
+        opartner.insert(QStringLiteral("telefon"), phones(f("phone"), f("phone2")));
+        opartner.insert(QStringLiteral("fax"), f("fax"));
+        opartner.insert(QStringLiteral("mobil"), f("mobile"));
+        opartner.insert(QStringLiteral("email"), f("e_mail"));
+        opartner.insert(QStringLiteral("megjegyzes"), f("comment"));
+        if (!man.isEmpty() || key(opartner, "partnerid") <= 0)
+            opartner.insert(QStringLiteral("partnerkod"), text::zero_pad(man, 6));
+        opartner.insert(QStringLiteral("adoszam"), f("tax_admin_num"));
+    };
+    const QString what = QStringLiteral("Sikertelen partner rekord mentés!");
+    if (!found.isEmpty()) {
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            opartner.insert(it.key(), it.value());
+        if (owner) {
+            copy_group();
+            opartner.insert(QLatin1String(role), true);
+            if (!update(QStringLiteral("partner"), opartner, "partnerid", key(opartner, "partnerid"), what))
+                return false;
+        } else if (!writer_rows::flag(opartner, role)) {
+            opartner.insert(QLatin1String(role), true);
+            if (!update(QStringLiteral("partner"), {{QLatin1String(role), true}}, "partnerid", key(opartner, "partnerid"), what))
+                return false;
+        }
+    } else {
+        copy_group();
+        opartner.insert(QLatin1String(role), true);
+        const qint64 id = insert(QStringLiteral("partner"), opartner, what);
+        if (id <= 0)
+            return false;
+        opartner.insert(QStringLiteral("partnerid"), id);
+    }
+    ohalozat.insert(QLatin1String(network_field), key(opartner, "partnerid"));
+    return true;
+}
+
+bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
+{
+    const qint64 qorappid = key(ohalozat, "qorappid");
+    if (qorappid > 0 && !reg_row(QStringLiteral("SELECT halozatid FROM halozat WHERE qorappid = ? LIMIT 1"), {qorappid}).isEmpty())
+        ui::message(QStringLiteral("Már korábban beolvasásra került ugyanezzel a QUVA ApId kóddal jelzett hálózat!") + crlf +
+                        QStringLiteral("Lehet, hogy duplán lesz majd az adatbázisban. Ezért vigyázz esetleg, hogy melyiket szerkeszted, nézed!"),
+                    ui::msg_warning, QStringLiteral("Figyelem!!!"));
+    const qint64 id = insert(QStringLiteral("halozat"), ohalozat, QStringLiteral("Sikertelen hálózati rekord mentés!"));
+    if (id <= 0)
+        return false;
+    ohalozat.insert(QStringLiteral("halozatid"), id);
+    note(QStringLiteral("application"), {{QStringLiteral("crt_halozatid"), id}}, key(app, "_rowid"));
+    return true;
+}
+
+// ---- stations
+
+void import_mapping::station_to_osite(const QVariantMap& st)
+{
+    osite = registry_.blank(QStringLiteral("site"));
+    auto set = [&](const char* field, const QVariant& v) { osite.insert(QLatin1String(field), v); };
+    const bool broadcast = service() == 1;
+    set("halozatid", key(ohalozat, "halozatid"));
+    set(broadcast ? "allkoordnev" : "allomasnev", txt(st, "tcs_name"));
+    set("hivonev", txt(st, "tcs_call"));
+    set("szolgsug", n(st, "tcs_area_radius") / 1000);
+    set("allomaskod", text::zero_pad(txt(st, "tcs_station_ident"), 4));
+    set("darabszam", n(st, "tcs_set_num") > 0 ? n(st, "tcs_set_num") : 1.0);
+    set("uzemidotol", mmdd(txt(st, "tcs_per_op_time_begin")));
+    set("uzemidoig", mmdd(txt(st, "tcs_per_op_time_end")));
+    set("alldijkat", txt(st, "tcs_csst_category"));
+    set("basestation", txt(st, "tcs_num") == QLatin1String("1"));
+    set("szolgjelleg", txt(st, "tcsc_nat_s"));
+    set("felhkateg", txt(st, "tcsc_nat_u"));
+    set("osztaly", txt(st, "tcsc_s_cat"));
+    set("allmegj", txt(st, "tcs_comment"));
+    set("sat_name", txt(st, "sa_sat_name"));
+    set("sitelocation", txt(st, "sid_loc"));
+    set("tfmag", n(st, "sid_h_nn"));
+    set("heffatlag", -999.0);
+    set("kmegj", txt(st, "sid_comment"));
+    set("qorsiteid", static_cast<qint64>(n(st, "tcs_internal_ident")));
+    set("ubedate", date(st, "tcs_use_date"));
+    set("rog_date", QDateTime(today_, QTime(0, 0)));
+    set("rog_uid", 100);
+
+    // The degrees are numbers: a longitude above 14 and a latitude above 44 lie in the
+    // region the conversion is made for.
+    set("eovx", 0.0);
+    set("eovy", 0.0);
+    if (n(st, "sid_long_deg") > 14 && n(st, "sid_lat_deg") > 44) {
+        const double lat = n(st, "sid_lat_deg") + (60 * n(st, "sid_lat_min") + n(st, "sid_lat_sec")) / 3600;
+        const double lon = n(st, "sid_long_deg") + (60 * n(st, "sid_long_min") + n(st, "sid_long_sec")) / 3600;
+        geodesy::foldrajzipont p;
+        if (p.koordinatakonverzio(QStringLiteral("WGS"), lon, lat, 120.0)) {
+            set("eovx", p.eovx);
+            set("eovy", p.eovy);
+        }
+    }
+
+    const qint64 adr = key(st, "adrid_telephelycim");
+    const QVariantMap address =
+        adr > 0 ? ex_row(QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : QVariantMap{};
+    const QVariantMap& from = address.isEmpty() ? st : address;
+    const QString country = txt(from, "ad_country");
+    set("orszag", address.isEmpty() || !country.isEmpty() ? country : QStringLiteral("HNG"));
+    const QString city = txt(from, "ad_city");
+    set("varos", !address.isEmpty() && city.isEmpty() ? txt(from, "ad_name") : city);
+    set("utca", txt(from, "ad_street"));
+    set("hazszam", txt(from, "ad_house"));
+    if (!address.isEmpty() && broadcast)
+        set("allomasnev", txt(address, "ad_name"));
+
+    if (text::numeric_value(txt(osite, "allomaskod")) == 0)
+        log_.detail(15, QStringLiteral("Figyelem! Üres az állomáskód!   Állomásnév= ") + text::rtrim(txt(osite, "allomasnev")));
+}
+
+bool import_mapping::mydbc_save_osite(const QVariantMap& st)
+{
+    const QString what = QStringLiteral("Sikertelen site mentés!");
+    const QVariantMap same = reg_row(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
+                                                    "rtrim(allomasnev) = ? ORDER BY siteid LIMIT 1"),
+                                     {key(osite, "halozatid"), txt(osite, "allomaskod"), text::rtrim(txt(osite, "allomasnev"))});
+    if (!same.isEmpty()) {
+        osite.insert(QStringLiteral("siteid"), key(same, "siteid"));
+        if (!update(QStringLiteral("site"), osite, "siteid", key(osite, "siteid"), what))
+            return false;
+    } else {
+        const qint64 id = insert(QStringLiteral("site"), osite, what);
+        if (id <= 0)
+            return false;
+        osite.insert(QStringLiteral("siteid"), id);
+    }
+    note(QStringLiteral("station"), {{QStringLiteral("crt_halozatid"), key(ohalozat, "halozatid")}, {QStringLiteral("crt_siteid"), key(osite, "siteid")}},
+         key(st, "_rowid"));
+    return true;
+}
+
+bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
+{
+    const QList<QVariantMap> heights =
+        ex_rows(QStringLiteral("SELECT * FROM eff_height WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+    if (heights.isEmpty())
+        return true;
+    const qint64 siteid = key(osite, "siteid");
+    const QString what = QStringLiteral("Sikertelen site mentés!");
+    if (auto r = registry_.db().exec(QStringLiteral("DELETE FROM siteheff WHERE siteid = ?"), {siteid}); !r) {
+        failed(what, r.error());
+        return false;
+    }
+    double sum = 0;
+    for (const QVariantMap& h : heights) {
+        const double heff = n(h, "eh_height");
+        sum += heff;
+        auto id = registry_.db().insert(registry_.def(QStringLiteral("siteheff")),
+                                        {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), n(h, "eh_angle")},
+                                         {QStringLiteral("heff"), heff}});
+        if (!id) {
+            failed(what, id.error());
+            return false;
+        }
+    }
+    osite.insert(QStringLiteral("heffatlag"), sum / heights.size());
+    return update(QStringLiteral("site"), {{QStringLiteral("heffatlag"), osite.value("heffatlag")}}, "siteid", siteid, what);
+}
+
+}  // namespace qaltin::station::exchange

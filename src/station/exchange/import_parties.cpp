@@ -1,0 +1,339 @@
+// The parties of an imported network (partners and the submitter's contact person), its
+// ships and aircraft, the station of another network named by its codes, and the run's
+// table of identified antennas. A partner is the one whose code, or else whose whole name,
+// equals the file's; a name that merely begins like a stored one is another partner.
+
+#include "station/exchange/import_mapping.h"
+#include "station/exchange/xml_writer_rows.h"
+
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+namespace qaltin::station::exchange {
+
+using writer_rows::key;
+using writer_rows::txt;
+
+namespace {
+
+QString phones(const QString& first, const QString& second)
+{
+    const QString a = first.trimmed(), b = second.trimmed();
+    if (b.isEmpty())
+        return a;
+    return a.isEmpty() ? b : a + QStringLiteral("; ") + b;
+}
+
+// The partner flag of a role code; empty for a code that names no role.
+QString role_flag(const QString& code)
+{
+    static const QHash<QString, QString> flags = {
+        {QStringLiteral("L"), QStringLiteral("tip_tulajdonos")}, {QStringLiteral("O"), QStringLiteral("tip_uzemelteto")},
+        {QStringLiteral("P"), QStringLiteral("tip_fizeto")},     {QStringLiteral("U"), QStringLiteral("tip_bekuldo")},
+        {QStringLiteral("C"), QStringLiteral("tip_ugyintezo")},  {QStringLiteral("N"), QStringLiteral("tip_tervezo")}};
+    return flags.value(code.trimmed());
+}
+
+const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1");
+
+}  // namespace
+
+// ---- the antenna table and kinds
+
+int aimpant_table::aimpant_inc_ndatacnt()
+{
+    if (ndatacnt_aimpant >= size_aimpant())
+        rows.resize(rows.size() + 50);
+    return ++ndatacnt_aimpant;
+}
+
+const aimpant_row* aimpant_table::find(const QString& ident) const
+{
+    for (int i = 0; i < ndatacnt_aimpant && i < rows.size(); ++i)
+        if (rows[i].ident == ident)
+            return &rows[i];
+    return nullptr;
+}
+
+QString antjellege_xmldbc_to_mydbc(const QString& word)
+{
+    static const QList<std::pair<QString, QString>> kinds = {
+        {QStringLiteral("Cross-dipol"), QStringLiteral("Keresztdipól")}, {QStringLiteral("Dipol"), QStringLiteral("Dipól")},
+        {QStringLiteral("angle"), QStringLiteral("Szög")},               {QStringLiteral("curtain"), QStringLiteral("Függöny")},
+        {QStringLiteral("logper"), QStringLiteral("Logper")},            {QStringLiteral("monopol"), QStringLiteral("Monopol")},
+        {QStringLiteral("quadrant"), QStringLiteral("Quadrant")},        {QStringLiteral("rhombus"), QStringLiteral("Rombusz")},
+        {QStringLiteral("tropic"), QStringLiteral("Tropikus")}};
+    const QString w = text::rtrim(word);
+    if (w.isEmpty())
+        return {};
+    for (const auto& [exchange, registry] : kinds)
+        if (w.startsWith(exchange))
+            return registry;
+    return w;
+}
+
+int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& ident, const QString& name,
+                                                                 const QString& type, qint64 antennaid)
+{
+    for (const QString table : {QStringLiteral("transmitter"), QStringLiteral("receiver")})
+        exchange_.exec(QStringLiteral("UPDATE %1 SET ean_name = ?, ean_type = ?, antennaid = ? WHERE rtrim(ean_ant_ident_temp) = ? "
+                                      "AND coalesce(ean_name, '') = '' AND coalesce(ean_type, '') = ''")
+                           .arg(table),
+                       {name, type, antennaid, ident});
+    return 1;
+}
+
+// ---- partners
+
+bool import_mapping::app_adr_to_partner(const QVariantMap& app)
+{
+    opartner = registry_.blank(QStringLiteral("partner"));
+    const QList<std::pair<const char*, const char*>> roles = {{"adrid_tulajdonos", "pid_tulaj"},
+                                                              {"adrid_uzemelteto", "pid_uzemelteto"},
+                                                              {"adrid_fizeto", "pid_fizeto"},
+                                                              {"adrid_bekuldo", "pid_bekuldo"},
+                                                              {"adrid_ugyintezo", "pid_ugyintezo"},
+                                                              {"adrid_tervezo", "pid_tervezo"}};
+    for (const auto& [link, field] : roles) {
+        const qint64 id = key(app, link);
+        if (id <= 0)
+            continue;
+        const QVariantMap address = ex_row(address_sql, {id});
+        if (address.isEmpty())
+            continue;
+        const bool contact = QLatin1String(field) == QLatin1String("pid_ugyintezo");
+        if (contact && key(ohalozat, "pid_bekuldo") <= 0)
+            continue;
+        const qint64 got = contact ? address_to_opartnerdolgozo(address) : address_to_opartner(address);
+        if (got < 0)
+            return false;
+        ohalozat.insert(QLatin1String(field), got > 0 ? (contact ? key(opartnerdolgozo, "dolgozoid") : key(opartner, "partnerid")) : 0);
+    }
+    return true;
+}
+
+qint64 import_mapping::address_to_opartner(const QVariantMap& a)
+{
+    opartner = registry_.blank(QStringLiteral("partner"));
+    const QString man = txt(a, "ad_man_number").trimmed();
+    const QString company = text::rtrim(txt(a, "ad_company"));
+    if (man.isEmpty() && company.isEmpty())
+        return 0;
+    const QVariantMap found =
+        !man.isEmpty() ? reg_row(QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+                                 {text::zero_pad(man, 6)})
+                       : reg_row(QStringLiteral("SELECT * FROM partner WHERE rtrim(nev) = ? ORDER BY nev, partnerid LIMIT 1"),
+                                 {company.trimmed()});
+    const QString code = before_2_2_1() ? txt(a, "ad_type")
+                                        : (txt(a, "ad_spplus_type").trimmed().isEmpty() ? QStringLiteral("L") : txt(a, "ad_spplus_type"));
+    const QString flag = role_flag(code);
+    const QString what = QStringLiteral("Sikertelen partner rekord mentés!");
+    if (!found.isEmpty()) {
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            opartner.insert(it.key(), it.value());
+        if (!flag.isEmpty() && !opartner.value(flag).toBool()) {
+            opartner.insert(flag, true);
+            if (!update(QStringLiteral("partner"), {{flag, true}}, "partnerid", key(opartner, "partnerid"), what))
+                return -1;
+        }
+    } else {
+        auto set = [&](const char* field, const QVariant& v) { opartner.insert(QLatin1String(field), v); };
+        set("partnerkod", text::zero_pad(man, 6));
+        set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
+        set("tel_ir", txt(a, "ad_zip"));
+        set("tel_varos", txt(a, "ad_city"));
+        set("tel_utca", txt(a, "ad_street"));
+        set("tel_hazszam", txt(a, "ad_house"));
+        set("tel_orszag", txt(a, "ad_country"));
+        set("lev_ir", txt(a, "ad_zip_po_box"));
+        set("lev_varos", txt(a, "ad_city_po_box"));
+        set("lev_pf", txt(a, "ad_po_box"));
+        set("megjegyzes", txt(a, "ad_comment"));
+        set("telefon", phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
+        set("fax", txt(a, "ad_fax"));
+        set("mobil", txt(a, "ad_mobile"));
+        set("email", txt(a, "ad_e_mail"));
+        set("webaddress", txt(a, "web_address"));
+        set("eszamlacim", txt(a, "ad_customer_char1"));
+        set("ebizkezcim", txt(a, "ad_customer_char2"));
+        set("anyjaneve", txt(a, "ad_mother_name"));
+        set("data_privat", n(a, "ad_data_privacy") != 0);
+        set("halal_date", date(a, "ad_date_of_death"));
+        set("kategoria", txt(a, "ad_cat1"));
+        set("keresztnev", txt(a, "ad_first_name"));
+        set("szul_date", date(a, "ad_birth_date"));
+        set("szul_hely", txt(a, "ad_birth_place"));
+        set("szul_nev", txt(a, "ad_birth_name"));
+        set("szul_orszag", txt(a, "ad_birth_country"));
+        set("titulus", txt(a, "ad_title"));
+        // The address's own tax number stands unless a billing row gives one.
+        set("adoszam", txt(a, "ad_tax_admin_num").trimmed());
+        if (!before_2_2_1() && key(a, "unipartnerid") > 0) {
+            const QList<QVariantMap> nested = ex_rows(
+                QStringLiteral("SELECT * FROM address WHERE unipartnerid = ? ORDER BY rowid"), {a.value("unipartnerid")});
+            for (const QVariantMap& x : nested) {
+                const QString type = txt(x, "ad_type").trimmed();
+                if (type == QLatin1String("L") || type == QLatin1String("C"))
+                    continue;
+                if (type != QLatin1String("U") && type != QLatin1String("P")) {
+                    log_.write(QStringLiteral("Azonosíthatatlan ad_type=") + type + QStringLiteral(" érkezett!  AddressId:") +
+                               QString::number(key(x, "addressid")) + QStringLiteral("\r\n"));
+                    continue;
+                }
+                const QString p = type == QLatin1String("U") ? QStringLiteral("er_") : QStringLiteral("sz_");
+                opartner.insert(p + QStringLiteral("tel_ir"), txt(x, "ad_zip"));
+                opartner.insert(p + QStringLiteral("tel_varos"), txt(x, "ad_city"));
+                opartner.insert(p + QStringLiteral("tel_utca"), txt(x, "ad_street"));
+                opartner.insert(p + QStringLiteral("tel_hazszam"), txt(x, "ad_house"));
+                opartner.insert(p + QStringLiteral("tel_orszag"), txt(x, "ad_country"));
+                opartner.insert(p + QStringLiteral("lev_ir"), txt(x, "ad_zip_po_box"));
+                opartner.insert(p + QStringLiteral("lev_varos"), txt(x, "ad_city_po_box"));
+                opartner.insert(p + QStringLiteral("lev_pf"), txt(x, "ad_po_box"));
+            }
+        }
+        const QVariantMap billing = ex_row(
+            QStringLiteral("SELECT * FROM billing_customer_data WHERE addressid = ? ORDER BY rowid LIMIT 1"), {a.value("addressid")});
+        if (!billing.isEmpty()) {
+            set("bank_szla", txt(billing, "bic_bank_account"));
+            if (!txt(billing, "bic_tax_admin_num").trimmed().isEmpty())
+                set("adoszam", txt(billing, "bic_tax_admin_num").trimmed());
+            set("euadoszam", txt(billing, "bic_tax_admin_num_eu"));
+            set("fokonyviszam", txt(billing, "bic_fin_reg_num"));
+            const QString hire = txt(billing, "bic_hire_purchase_flag").trimmed();
+            set("reszletfizkedv", !hire.isEmpty() && hire != QLatin1String("0"));
+            set("adoszam_cs", txt(billing, "bic_tax_admin_num_grp"));
+        }
+        if (!flag.isEmpty())
+            opartner.insert(flag, true);
+        const qint64 id = insert(QStringLiteral("partner"), opartner, what);
+        if (id <= 0)
+            return -1;
+        opartner.insert(QStringLiteral("partnerid"), id);
+    }
+    const qint64 id = key(opartner, "partnerid");
+    note(QStringLiteral("address"), {{QStringLiteral("crt_addressid"), id}}, key(a, "_rowid"));
+    return id;
+}
+
+qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
+{
+    opartnerdolgozo = registry_.blank(QStringLiteral("partnerdolgozo"));
+    if (txt(a, "ad_type").trimmed() != QLatin1String("C") || txt(a, "ad_spplus_type").trimmed() != QLatin1String("U"))
+        return 0;
+    const QString name = text::rtrim(txt(a, "ad_name")), company = text::rtrim(txt(a, "ad_company"));
+    if (name.isEmpty() && company.isEmpty())
+        return 0;
+    const qint64 partner = key(ohalozat, "pid_bekuldo");
+    const QList<QVariantMap> staff = writer_rows::rows(
+        registry_.db(), QStringLiteral("SELECT * FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"), {partner});
+    auto same = [](const QString& stored, const QString& given) {
+        return !given.isEmpty() && text::rtrim(stored).compare(given, Qt::CaseInsensitive) == 0;
+    };
+    for (const QVariantMap& d : staff)
+        if (same(txt(d, "nev"), name) || same(txt(d, "nev"), company)) {
+            opartnerdolgozo = d;
+            break;
+        }
+    if (key(opartnerdolgozo, "dolgozoid") <= 0) {
+        auto set = [&](const char* field, const QVariant& v) { opartnerdolgozo.insert(QLatin1String(field), v); };
+        set("partnerid", partner);
+        set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
+        set("nev_elotag", txt(a, "ad_title"));
+        set("telefon", phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
+        set("mobil", txt(a, "ad_mobile"));
+        set("fax", txt(a, "ad_fax"));
+        set("email", txt(a, "ad_e_mail"));
+        set("aktiv", true);
+        const QString man = txt(a, "ad_man_number").trimmed();
+        set("qorpkod", man.isEmpty() ? QString() : text::zero_pad(man, 6));
+        const qint64 id = insert(QStringLiteral("partnerdolgozo"), opartnerdolgozo, QStringLiteral("Sikertelen partner dolgozó rekord mentés!"));
+        if (id <= 0)
+            return -1;
+        opartnerdolgozo.insert(QStringLiteral("dolgozoid"), id);
+    }
+    const qint64 id = key(opartnerdolgozo, "dolgozoid");
+    note(QStringLiteral("address"), {{QStringLiteral("crt_addressid"), id}}, key(a, "_rowid"));
+    return id;
+}
+
+// ---- vehicles
+
+bool import_mapping::vehicles(const QVariantMap& app)
+{
+    static const QStringList ship_texts = {"sh_name",        "sh_call",     "sh_ship_type", "sh_ship_class", "sh_home_port",
+                                           "sh_mmsi_dsc",    "sh_atis",     "sh_gmdss",     "sh_comment",    "sh_comment_intern",
+                                           "sh_corresp_cat", "sh_indiv_class", "sh_immat_number"};
+    static const QStringList ship_numbers = {"sh_length",   "sh_width",    "sh_height",   "sh_passengers", "sh_lifeboats_num",
+                                             "sh_beacon_no", "sh_beacon_a", "sh_beacon_b", "sh_beacon_c",   "sh_beacon_d",
+                                             "sh_beacon_e", "sh_beacon_f", "sh_beacon_g", "sh_beacon_h"};
+    static const QStringList ship_flags = {"sh_prof_maritime", "sh_prof_inland", "sh_pleasure_maritime", "sh_pleasure_inland"};
+    static const QStringList aircraft_texts = {"ai_call", "ai_name", "ai_nat", "ai_type", "ai_home_airport", "ai_comment"};
+
+    for (const QString table : {QStringLiteral("ship"), QStringLiteral("aircraft")}) {
+        const QList<QVariantMap> list = ex_rows(
+            QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE halozatid = ? ORDER BY rowid").arg(table), {app.value("halozatid")});
+        for (const QVariantMap& v : list) {
+            ojarmu = registry_.blank(QStringLiteral("jarmu"));
+            ojarmu.insert(QStringLiteral("halozatid"), key(ohalozat, "halozatid"));
+            if (table == QLatin1String("ship")) {
+                for (const QString& f : ship_texts)
+                    ojarmu.insert(f, v.value(f).toString());
+                for (const QString& f : ship_numbers)
+                    ojarmu.insert(f, text::numeric_value(v.value(f).toString(), mark_));
+                for (const QString& f : ship_flags)
+                    ojarmu.insert(f, v.value(f).toString().trimmed() == QLatin1String("1"));
+                ojarmu.insert(QStringLiteral("sh_gmdss"), v.value("sh_gmdss").toString().trimmed() == QLatin1String("1"));
+                ojarmu.insert(QStringLiteral("sh_brton"), n(v, "sh_gross_tonnage"));
+                ojarmu.insert(QStringLiteral("sh_brregton"), n(v, "sh_grt"));
+            } else {
+                for (const QString& f : aircraft_texts)
+                    ojarmu.insert(f, v.value(f).toString());
+            }
+            ojarmu.insert(QStringLiteral("pid_tulaj"), 0);
+            const qint64 owner = key(v, "adrid_tulajdonos");
+            const QVariantMap address = owner > 0 ? ex_row(address_sql, {owner}) : QVariantMap{};
+            if (!address.isEmpty()) {
+                const qint64 got = address_to_opartner(address);
+                if (got < 0)
+                    return false;
+                ojarmu.insert(QStringLiteral("pid_tulaj"), key(opartner, "partnerid"));
+            }
+            if (!mydbc_save_ojarmu(table, v))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool import_mapping::mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle)
+{
+    const qint64 id = insert(QStringLiteral("jarmu"), ojarmu, QStringLiteral("Sikertelen jármű mentés!"));
+    if (id <= 0)
+        return false;
+    ojarmu.insert(QStringLiteral("jarmuid"), id);
+    note(table, {{QStringLiteral("crt_halozatid"), key(ohalozat, "halozatid")}, {QStringLiteral("crt_jarmuid"), id}},
+         key(vehicle, "_rowid"));
+    return true;
+}
+
+// ---- a station of another network
+
+qint64 import_mapping::seek_site_ehoa(const QString& partnerkod, const QString& halozatkod, const QString& okiratszam,
+                                      const QString& allomaskod)
+{
+    const QVariantMap p = reg_row(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+                                  {partnerkod});
+    if (p.isEmpty())
+        return 0;
+    const QVariantMap h = reg_row(QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? AND halozatkod = ? AND "
+                                                 "okiratszam = ? ORDER BY halozatid LIMIT 1"),
+                                  {key(p, "partnerid"), text::rtrim(halozatkod), text::rtrim(okiratszam)});
+    if (h.isEmpty())
+        return 0;
+    const QVariantMap s = reg_row(
+        QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? ORDER BY siteid LIMIT 1"),
+        {key(h, "halozatid"), allomaskod});
+    return s.isEmpty() ? 0 : key(s, "siteid");
+}
+
+}  // namespace qaltin::station::exchange

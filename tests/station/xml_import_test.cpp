@@ -1,0 +1,191 @@
+// The import run over small exchange files made here: one file end to end into a new
+// network, the run's control (lists, unopenable files, the decimal mark and its question, a
+// failure in the middle of a file, the save right), the mapping rules with the exact matches
+// (partner by whole name, antenna by name and type or ident, service and class sets, degrees
+// and frequencies as numbers), and a round trip of the writer's files through the registry.
+
+#include "station/exchange/export_control.h"
+#include "station/exchange/import_control.h"
+#include "station/exchange/import_mapping.h"
+
+#include "event_log_support.h"
+#include "registry_sheet_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+
+using namespace qaltin;
+using namespace qaltin::station::exchange;
+
+namespace {
+
+QString exchange_file(const QString& body, const QString& version = QStringLiteral("2.61.0"))
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SPECTRAEXCHANGE version=\"") + version +
+           QStringLiteral("\" xmlns=\"http://www.lstelcom.com/Schema/SPECTRAexchange\">\n") + body +
+           QStringLiteral("</SPECTRAEXCHANGE>\n");
+}
+
+// An element with its leaves, in the order given.
+QString el(const QString& name, const QList<std::pair<QString, QString>>& leaves, const QString& inner = QString(),
+           const QString& attributes = QString())
+{
+    QString s = QLatin1Char('<') + name + (attributes.isEmpty() ? QString() : QLatin1Char(' ') + attributes) + QStringLiteral(">\n");
+    for (const auto& [k, v] : leaves)
+        s += QLatin1Char('<') + k + QLatin1Char('>') + v + QStringLiteral("</") + k + QStringLiteral(">\n");
+    return s + inner + QStringLiteral("</") + name + QStringLiteral(">\n");
+}
+
+QString frequency(const QString& hz, const QList<std::pair<QString, QString>>& more = {}, const QString& inner = QString())
+{
+    QList<std::pair<QString, QString>> leaves = more;
+    leaves.append({QStringLiteral("EFL_FREQ"), hz});
+    return el(QStringLiteral("FREQUENCY"), leaves, inner);
+}
+
+class XmlImport : public qaltin::testing::registry_sheet_env {
+protected:
+    void SetUp() override
+    {
+        registry_sheet_env::SetUp();
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("tmp")));
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("in")));
+    }
+
+    QString file(const QString& name, const QString& text)
+    {
+        const QString path = root + QStringLiteral("in/") + name;
+        EXPECT_TRUE(qaltin::testing::write_file(path, text.toUtf8()));
+        return path;
+    }
+
+    import_request request(const QString& path = QString())
+    {
+        import_request r;
+        r.xmlfile = path;
+        r.qevurhdir = root + QStringLiteral("data");
+        r.env = ctx.radioenv;
+        r.worker = worker;
+        return r;
+    }
+    import_run import(const QString& path, bool comma = false)
+    {
+        import_request r = request(path);
+        r.cb_tizedesvesszo = comma;
+        return ctrl_import_xmlfile(r);
+    }
+
+    QList<QVariantMap> rows(const QString& sql, const QVariantList& binds = {})
+    {
+        QList<QVariantMap> out;
+        auto q = session.db().exec(sql, binds);
+        while (q && q->next())
+            out.append(db::row_map(*q));
+        return out;
+    }
+    QVariant value(const QString& sql, const QVariantList& binds = {})
+    {
+        const QList<QVariantMap> r = rows(sql, binds);
+        return r.isEmpty() ? QVariant() : r.first().first();
+    }
+    QString log_text() const { return read_event_log(root + QStringLiteral("tmp")).value_or(QString()); }
+    bool saw_message(const QString& part) const
+    {
+        for (const auto& m : rec.messages())
+            if (m.text.contains(part))
+                return true;
+        return false;
+    }
+
+    // An application of a service with its stations.
+    static QString application(const QString& service, const QString& ref, const QString& code, const QString& stations,
+                               const QList<std::pair<QString, QString>>& more = {})
+    {
+        QList<std::pair<QString, QString>> leaves = {{QStringLiteral("SV_SV_ID"), service}};
+        if (!ref.isEmpty())
+            leaves.append({QStringLiteral("AP_REF_NUMBER"), ref});
+        if (!code.isEmpty())
+            leaves.append({QStringLiteral("TCC_SAT_NETID"), code});
+        leaves.append(more);
+        return el(QStringLiteral("APPLICATION"), leaves, stations);
+    }
+    static QString station(const QString& ident, const QString& inner, const QList<std::pair<QString, QString>>& more = {})
+    {
+        QList<std::pair<QString, QString>> leaves = {{QStringLiteral("TCS_NAME"), QStringLiteral("Állomás ") + ident},
+                                                     {QStringLiteral("TCS_STATION_IDENT"), ident}};
+        leaves.append(more);
+        return el(QStringLiteral("STATION"), leaves, inner);
+    }
+    static QString transmitter(const QList<std::pair<QString, QString>>& leaves, const QString& inner = QString(),
+                               const QString& attributes = QString())
+    {
+        return el(QStringLiteral("TRANSMITTER"), leaves, inner, attributes);
+    }
+    static QString receiver(const QList<std::pair<QString, QString>>& leaves, const QString& inner = QString())
+    {
+        return el(QStringLiteral("RECEIVER"), leaves, inner);
+    }
+};
+
+}  // namespace
+
+// ---- the main road
+
+TEST_F(XmlImport, OneFileBecomesANewNetworkWithStationsHeightsCellsAndFrequencies)
+{
+    const QString st = station(
+        QStringLiteral("7"),
+        el(QStringLiteral("EFF_HEIGHTS"), {},
+           el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "0"}, {"EH_HEIGHT", "100"}}) +
+               el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "120"}, {"EH_HEIGHT", "110"}}) +
+               el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "240"}, {"EH_HEIGHT", "120"}})) +
+            transmitter({{"EQP_EQUIP_NAME", "Adó 1"}, {"EQ_EQUIP_NAME", "Cella A"}, {"ETX_POW", "100"}, {"EAC_AN_H", "30"},
+                         {"EAC_AN_POL", "V"}, {"EAC_AN_AZI", "90"}},
+                        frequency("450125000", {{"Related", "1"}, {"EFL_USE_TYPE", "3"}})) +
+            receiver({{"EQP_EQUIP_NAME", "Vevő 1"}, {"EAC_AN_H", "30"}, {"EAC_AN_POL", "V"}, {"EAC_AN_AZI", "90"}},
+                     frequency("460125000", {{"Related", "1"}})),
+        {{"SID_LONG_DEG", "19"}, {"SID_LONG_MIN", "3"}, {"SID_LONG_SEC", "0"}, {"SID_LAT_DEG", "47"}, {"SID_LAT_MIN", "30"},
+         {"SID_LAT_SEC", "0"}, {"TCS_PER_OP_TIME_BEGIN", "2012-06-15"}});
+    const QString path = file(QStringLiteral("a.xml"),
+                              exchange_file(application("3", "OK-1", "NET1", st, {{"AP_NAME", "42"}, {"AP_CATEGORY", "R"}})));
+    const import_run run = import(path);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.imported, QStringList{path});
+
+    const QList<QVariantMap> nets = rows(QStringLiteral("SELECT * FROM halozat"));
+    ASSERT_EQ(nets.size(), 1);
+    EXPECT_EQ(nets[0].value("halozatkod").toString(), "NET1");
+    EXPECT_EQ(nets[0].value("okiratszam").toString(), "OK-1");
+    EXPECT_EQ(nets[0].value("qorappid").toInt(), 42);
+    EXPECT_EQ(nets[0].value("rog_uid").toInt(), 100);
+    EXPECT_EQ(nets[0].value("dijszor_k").toInt(), 100);
+    EXPECT_EQ(nets[0].value("dijszor_e").toInt(), 100);
+
+    const QList<QVariantMap> sites = rows(QStringLiteral("SELECT * FROM site"));
+    ASSERT_EQ(sites.size(), 1);
+    EXPECT_EQ(sites[0].value("allomaskod").toString(), "0007");
+    EXPECT_EQ(sites[0].value("uzemidotol").toString(), "0615");
+    EXPECT_EQ(sites[0].value("rog_uid").toInt(), 100);
+    EXPECT_GT(sites[0].value("eovx").toDouble(), 100000);
+    EXPECT_GT(sites[0].value("eovy").toDouble(), 400000);
+    EXPECT_DOUBLE_EQ(sites[0].value("heffatlag").toDouble(), 110);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM siteheff")).toInt(), 3);
+
+    // The receiver agrees with the transmitter's antenna: it joins its cell.
+    const QList<QVariantMap> cells = rows(QStringLiteral("SELECT * FROM cella"));
+    ASSERT_EQ(cells.size(), 1);
+    EXPECT_DOUBLE_EQ(cells[0].value("erp").toDouble(), 20);
+    EXPECT_GT(cells[0].value("qorrxid").toInt() + 1, 0);
+    const QList<QVariantMap> freqs = rows(QStringLiteral("SELECT * FROM frekvencia"));
+    ASSERT_EQ(freqs.size(), 1);
+    EXPECT_DOUBLE_EQ(freqs[0].value("afr").toDouble(), 450.125);
+    EXPECT_DOUBLE_EQ(freqs[0].value("vfr").toDouble(), 460.125);
+    EXPECT_EQ(freqs[0].value("frhj").toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM berendezes")).toInt(), 2);  // the receiver's type is registered too
+
+    const QString log = log_text();
+    EXPECT_TRUE(log.contains(QStringLiteral("- Application: Ap_Ref_Number:OK-1;   [Hál.kód:NET1]")));
+    EXPECT_TRUE(log.contains(QStringLiteral("- Átmenti adatbázis feldolgozásának befejezése")));
+    EXPECT_TRUE(rec.statuses().contains(status_import_done));
+}
