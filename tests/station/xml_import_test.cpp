@@ -189,3 +189,129 @@ TEST_F(XmlImport, OneFileBecomesANewNetworkWithStationsHeightsCellsAndFrequencie
     EXPECT_TRUE(log.contains(QStringLiteral("- Átmenti adatbázis feldolgozásának befejezése")));
     EXPECT_TRUE(rec.statuses().contains(status_import_done));
 }
+
+// ---- the run
+
+TEST_F(XmlImport, AListImportsEveryFileItCanOpenAndSkipsTheOneItCannot)
+{
+    const QString a = file(QStringLiteral("a.xml"), exchange_file(application("3", "A-1", "NA", station("1", QString()))));
+    // A name that exists but is no file cannot be opened.
+    const QString b = root + QStringLiteral("in/b.xml");
+    ASSERT_TRUE(QDir().mkpath(b));
+    const QString c = file(QStringLiteral("c.xml"), exchange_file(application("3", "C-1", "NC", station("1", QString()))));
+    import_request r = request();
+    r.rb_xmlfile_multiinput = 2;
+    r.xmlfile_multi = a + QStringLiteral("\r\n\r\n  ") + b + QStringLiteral("  \r\n") + c;  // the last line without CR LF
+    const import_run run = ctrl_import_xmlfile(r);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.imported, (QStringList{a, c}));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(okiratszam) FROM halozat")).toString(), "A-1,C-1");
+    EXPECT_TRUE(log_text().contains(QStringLiteral("- Sikertelen xml file nyitás!  ") + b));
+    EXPECT_TRUE(saw_message(QStringLiteral("Sajnos ") + b + QStringLiteral(" nevű XML file nem nyitható meg!")));
+}
+
+TEST_F(XmlImport, ParametersThatNameNoFileStartNothing)
+{
+    EXPECT_FALSE(import(root + QStringLiteral("in/none.xml")).ok);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, msg_missing_xml_file);
+    EXPECT_EQ(rec.messages()[0].title, "Paraméterezési hiba");
+
+    rec.clear();
+    import_request r = request();
+    r.rb_xmlfile_multiinput = 2;
+    r.xmlfile_multi = QStringLiteral(" \r\n ");
+    EXPECT_FALSE(ctrl_import_xmlfile(r).ok);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    r.xmlfile_multi = root + QStringLiteral("in/none.xml");
+    EXPECT_FALSE(ctrl_import_xmlfile(r).ok);
+    EXPECT_TRUE(saw_message(QStringLiteral("Nem található az alábbi file:")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat")).toInt(), 0);
+}
+
+TEST_F(XmlImport, OnlyAWorkerWithTheSaveRightImports)
+{
+    const QString a = file(QStringLiteral("a.xml"), exchange_file(application("3", "A-1", "NA", station("1", QString()))));
+    worker.jog = 1;
+    EXPECT_FALSE(import(a).ok);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, "Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
+    EXPECT_EQ(rec.messages()[0].title, "Bocsi");
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat")).toInt(), 0);
+    worker.jog = 2;
+    EXPECT_TRUE(import(a).ok);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat")).toInt(), 1);
+}
+
+// A failed insert in the middle of the second file: nothing of that file stays, the files
+// before and after it are imported.
+TEST_F(XmlImport, AFailedStepLeavesNothingOfItsFile)
+{
+    ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER refuse_cell BEFORE INSERT ON cella WHEN NEW.cellanev = 'ROSSZ' "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    auto with_cell = [](const QString& ref, const QString& cell) {
+        return exchange_file(application("3", ref, QStringLiteral("N") + ref,
+                                         station("1", transmitter({{"EQP_EQUIP_NAME", "Új adó " + ref}, {"EQ_EQUIP_NAME", cell}, {"EAN_NAME", "Ant " + ref}, {"EAN_TYPE", "T"}},
+                                                                  frequency("450000000")))));
+    };
+    const QString a = file(QStringLiteral("a.xml"), with_cell("A", "jó"));
+    const QString b = file(QStringLiteral("b.xml"), with_cell("B", "ROSSZ"));
+    const QString c = file(QStringLiteral("c.xml"), with_cell("C", "jó"));
+    import_request r = request();
+    r.rb_xmlfile_multiinput = 2;
+    r.xmlfile_multi = QStringList{a, b, c}.join(QStringLiteral("\r\n"));
+    const import_run run = ctrl_import_xmlfile(r);
+    EXPECT_TRUE(run.ok);
+    EXPECT_EQ(run.imported, (QStringList{a, c}));
+    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen cella rekord mentés!\r\nMost inkább kilépek a beolvasásból!")));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(okiratszam) FROM halozat")).toString(), "A,C");
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM site")).toInt(), 2);
+    // The equipment and the antenna of the dropped file went with it.
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(tipus) FROM berendezes")).toString(), "Új adó A,Új adó C");
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(nev) FROM antenna")).toString(), "Ant A,Ant C");
+    EXPECT_TRUE(log_text().contains(QStringLiteral("- Az állomány adatai nem kerültek az adatbázisba: ") + b));
+}
+
+// The comma option: with it a file's 12,5 reads as 12.5; a power with the other mark asks.
+TEST_F(XmlImport, TheDecimalMarkFollowsTheOptionAndItsQuestion)
+{
+    const QString body = exchange_file(application(
+        "3", "K-1", "NK", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"ETX_POW", "100,0"}, {"EAC_AN_H", "12,5"}}))));
+    const QString a = file(QStringLiteral("a.xml"), body);
+
+    import_run run = import(a, true);  // the option matches: no question
+    EXPECT_TRUE(rec.messages().isEmpty());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT hant FROM cella ORDER BY cellaid DESC")).toDouble(), 12.5);
+    EXPECT_TRUE(run.cb_tizedesvesszo);
+
+    rec.answer_next(ui::id_no);
+    run = import(a, false);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, "Figyelem");
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("tizedes vesszőt találtam")));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT hant FROM cella ORDER BY cellaid DESC")).toDouble(), 12);
+    EXPECT_FALSE(run.cb_tizedesvesszo);
+
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    run = import(a, false);
+    EXPECT_TRUE(run.cb_tizedesvesszo);
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT hant FROM cella ORDER BY cellaid DESC")).toDouble(), 12.5);
+
+    rec.clear();
+    rec.answer_next(ui::id_cancel);
+    run = import(a, false);
+    EXPECT_TRUE(run.ok);
+    EXPECT_TRUE(run.imported.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat")).toInt(), 3);
+    const QString log = log_text();
+    EXPECT_TRUE(log.contains(msg_cancelled_by_user));
+    EXPECT_FALSE(log.contains(QStringLiteral("feldolgozásának kezdete")));
+
+    // A point with the option on asks the other question.
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    import(file(QStringLiteral("p.xml"), QString(body).replace(QStringLiteral("100,0"), QStringLiteral("100.0"))), true);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("tizedes pontot találtam")));
+}
