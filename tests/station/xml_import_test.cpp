@@ -315,3 +315,133 @@ TEST_F(XmlImport, TheDecimalMarkFollowsTheOptionAndItsQuestion)
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("tizedes pontot találtam")));
 }
+
+// ---- networks and stations
+
+TEST_F(XmlImport, NetworkCodesNumbersSubServicesAndPositions)
+{
+    const QString body =
+        application("3", "R-1", "N1", station("7", QString(), {{"SID_LONG_DEG", "19"}, {"SID_LAT_DEG", "47"}}),
+                    {{"AP_CATEGORY", "F"}, {"SS_SS_ID", "720"}}) +
+        application("3", QString(), QString(),
+                    // Latitude 44 is not above 44; "5" compared as a text would be.
+                    station("", QString(), {{"SID_LONG_DEG", "19"}, {"SID_LAT_DEG", "44"}}) +
+                        station("2", QString(), {{"SID_LONG_DEG", "19"}, {"SID_LAT_DEG", "5"}}),
+                    {{"AP_CATEGORY", "R"}, {"SS_SS_ID", "720"}}) +
+        application("1", QString(), QString(), station("3", QString()));
+    ASSERT_TRUE(import(file(QStringLiteral("n.xml"), exchange_file(body))).ok);
+    const QList<QVariantMap> nets = rows(QStringLiteral("SELECT * FROM halozat ORDER BY halozatid"));
+    ASSERT_EQ(nets.size(), 3);
+    EXPECT_EQ(nets[0].value("alszolgalat").toString(), "529");
+    EXPECT_EQ(nets[1].value("alszolgalat").toString(), "720");
+    EXPECT_EQ(nets[1].value("okiratszam").toString(), "NoRefNum_2");
+    EXPECT_EQ(nets[1].value("halozatkod").toString(), "999999_2");
+    EXPECT_EQ(nets[2].value("halozatkod").toString(), "000099_3");
+    const QString log = log_text();
+    EXPECT_EQ(log.count(QStringLiteral("Figyelem! Üres a hálózatkód!")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Figyelem! Üres a hálózatkód!   Okiratszám= NoRefNum_2")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Figyelem! Üres az állomáskód!   Állomásnév= Állomás\r\n")));
+
+    const QList<QVariantMap> sites = rows(QStringLiteral("SELECT * FROM site ORDER BY siteid"));
+    ASSERT_EQ(sites.size(), 4);
+    EXPECT_EQ(sites[0].value("allomaskod").toString(), "0007");
+    EXPECT_GT(sites[0].value("eovx").toDouble(), 0);
+    EXPECT_EQ(sites[1].value("allomaskod").toString(), "0000");
+    EXPECT_EQ(sites[1].value("eovx").toDouble(), 0);
+    EXPECT_EQ(sites[2].value("eovx").toDouble(), 0);
+    EXPECT_EQ(sites[2].value("heffatlag").toDouble(), -999);
+    // A broadcasting station's name is its coordination name.
+    EXPECT_EQ(sites[3].value("allkoordnev").toString(), "Állomás 3");
+}
+
+TEST_F(XmlImport, ReimportingAddsTheNetworksAgainWithTheWarning)
+{
+    const QString a = file(QStringLiteral("a.xml"), exchange_file(application("3", "A-1", "NA", station("1", QString()), {{"AP_NAME", "77"}}) +
+                                                                   application("3", "A-2", "NB", station("1", QString()))));
+    ASSERT_TRUE(import(a).ok);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    ASSERT_TRUE(import(a).ok);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, "Figyelem!!!");
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Már korábban beolvasásra került")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat")).toInt(), 4);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM site")).toInt(), 4);
+}
+
+// ---- parties
+
+TEST_F(XmlImport, PartnersAreFoundByCodeOrWholeNameAndGainTheirRoles)
+{
+    const qint64 longer = insert(QStringLiteral("partner"), {{"partnerkod", "000555"}, {"nev", "Kovács Kft. és Társa"}});
+    auto address = [](const QString& type, const QList<std::pair<QString, QString>>& leaves, const QString& inner = QString()) {
+        return el(QStringLiteral("ADDRESS"), leaves, inner, QStringLiteral("AD_TYPE=\"%1\"").arg(type));
+    };
+    const QString owner = address("L", {{"AD_SPPLUS_TYPE", "L"}, {"AD_COMPANY", "Első Zrt."}, {"AD_MAN_NUMBER", "123"},
+                                        {"AD_PHONE", " 1 "}, {"AD_PHONE2", " 2 "}, {"AD_TAX_ADMIN_NUM", "11111111-1-11"}},
+                                  el(QStringLiteral("BILLING_CUSTOMER_DATA"), {{"BIC_BANK_ACCOUNT", "1234"}, {"BIC_HIRE_PURCHASE_FLAG", "1"}}) +
+                                      address("U", {{"AD_CITY", "Győr"}, {"AD_STREET", "Fő u."}}) +
+                                      address("P", {{"AD_ZIP", "1011"}, {"AD_CITY", "Budapest"}}) + address("X", {{"AD_CITY", "?"}}));
+    const QString operator_ = address("L", {{"AD_SPPLUS_TYPE", "O"}, {"AD_COMPANY", "Kovács Kft."}});
+    const QString payer = address("L", {{"AD_SPPLUS_TYPE", "P"}, {"AD_COMPANY", "Más név"}, {"AD_MAN_NUMBER", "000123"}});
+    const QString submitter = address("L", {{"AD_SPPLUS_TYPE", "U"}, {"AD_COMPANY", "Beküldő Bt."}, {"AD_PHONE2", "99"}});
+    const QString contact = address("C", {{"AD_SPPLUS_TYPE", "U"}, {"AD_NAME", "Nagy Éva"}, {"AD_TITLE", "dr."}});
+    const QString again = address("C", {{"AD_SPPLUS_TYPE", "U"}, {"AD_NAME", "NAGY ÉVA"}});
+    const QString body = application("3", "P-1", "NP", owner + operator_ + submitter + contact + station("1", QString())) +
+                         application("3", "P-2", "NQ", payer + submitter + again + station("1", QString()));
+    ASSERT_TRUE(import(file(QStringLiteral("p.xml"), exchange_file(body))).ok);
+
+    const QList<QVariantMap> nets = rows(QStringLiteral("SELECT * FROM halozat ORDER BY halozatid"));
+    ASSERT_EQ(nets.size(), 2);
+    const QVariantMap first = rows(QStringLiteral("SELECT * FROM partner WHERE partnerid = ?"), {nets[0].value("pid_tulaj")}).value(0);
+    EXPECT_EQ(first.value("partnerkod").toString(), "000123");
+    EXPECT_TRUE(first.value("tip_tulajdonos").toBool());
+    EXPECT_TRUE(first.value("tip_fizeto").toBool());  // the later network's payer is the same partner
+    EXPECT_EQ(nets[1].value("pid_fizeto"), nets[0].value("pid_tulaj"));
+    EXPECT_EQ(first.value("nev").toString(), "Első Zrt.");
+    EXPECT_EQ(first.value("telefon").toString(), "1; 2");
+    EXPECT_EQ(first.value("er_tel_varos").toString(), "Győr");
+    EXPECT_EQ(first.value("er_tel_utca").toString(), "Fő u.");
+    EXPECT_EQ(first.value("sz_tel_ir").toString(), "1011");
+    EXPECT_EQ(first.value("sz_tel_varos").toString(), "Budapest");
+    EXPECT_EQ(first.value("bank_szla").toString(), "1234");
+    EXPECT_TRUE(first.value("reszletfizkedv").toBool());
+    // A billing row without a tax number keeps the address's.
+    EXPECT_EQ(first.value("adoszam").toString(), "11111111-1-11");
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Azonosíthatatlan ad_type=X érkezett!  AddressId:")));
+
+    // A stored name that only begins with the file's name is another partner.
+    const qint64 op = nets[0].value("pid_uzemelteto").toLongLong();
+    EXPECT_NE(op, longer);
+    const QVariantMap oper = rows(QStringLiteral("SELECT * FROM partner WHERE partnerid = ?"), {op}).value(0);
+    EXPECT_EQ(oper.value("nev").toString(), "Kovács Kft.");
+    EXPECT_EQ(oper.value("partnerkod").toString(), "000000");
+    EXPECT_TRUE(oper.value("tip_uzemelteto").toBool());
+
+    // The submitter is found by its whole name the second time; its contact by name in any case.
+    EXPECT_EQ(nets[0].value("pid_bekuldo"), nets[1].value("pid_bekuldo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT telefon FROM partner WHERE partnerid = ?"), {nets[0].value("pid_bekuldo")}).toString(), "99");
+    EXPECT_GT(nets[0].value("pid_ugyintezo").toLongLong(), 0);
+    EXPECT_EQ(nets[0].value("pid_ugyintezo"), nets[1].value("pid_ugyintezo"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM partnerdolgozo")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT nev_elotag FROM partnerdolgozo")).toString(), "dr.");
+}
+
+TEST_F(XmlImport, OwnersAndOperatorsOfOlderFilesComeFromTheApplication)
+{
+    const qint64 stored = insert(QStringLiteral("partner"), {{"partnerkod", "000042"}, {"nev", "Régi név"}, {"tel_varos", "Pécs"}});
+    const QString body = application("3", "O-1", "NO", station("1", QString()),
+                                     {{"AD_COMPANY", "Új név"}, {"AD_MAN_NUMBER", "42"}, {"AD_CITY", "Győr"},
+                                      {"ADO_COMPANY", "Új név"}, {"ADO_CITY", "Szeged"}});
+    ASSERT_TRUE(import(file(QStringLiteral("o.xml"), exchange_file(body, QStringLiteral("1.9.0")))).ok);
+    const QVariantMap net = rows(QStringLiteral("SELECT * FROM halozat")).value(0);
+    EXPECT_EQ(net.value("pid_tulaj").toLongLong(), stored);
+    EXPECT_EQ(net.value("pid_uzemelteto").toLongLong(), stored);
+    const QVariantMap p = rows(QStringLiteral("SELECT * FROM partner WHERE partnerid = ?"), {stored}).value(0);
+    // The owner is refreshed from the file; the operator found by name only gains its role.
+    EXPECT_EQ(p.value("nev").toString(), "Új név");
+    EXPECT_EQ(p.value("partnerkod").toString(), "000042");
+    EXPECT_EQ(p.value("tel_varos").toString(), "Győr");
+    EXPECT_TRUE(p.value("tip_tulajdonos").toBool());
+    EXPECT_TRUE(p.value("tip_uzemelteto").toBool());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM partner")).toInt(), 1);
+}
