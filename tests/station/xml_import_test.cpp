@@ -445,3 +445,252 @@ TEST_F(XmlImport, OwnersAndOperatorsOfOlderFilesComeFromTheApplication)
     EXPECT_TRUE(p.value("tip_uzemelteto").toBool());
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM partner")).toInt(), 1);
 }
+
+// ---- cells, equipment and antennas
+
+TEST_F(XmlImport, AReceiverJoinsItsTransmittersCellOnlyWhenTheAntennaAgrees)
+{
+    auto tx = [](const QString& name, const QString& hz, const QString& related) {
+        return transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EQ_EQUIP_NAME", name}, {"ETX_POW", "100"}, {"EAC_AN_H", "30"},
+                            {"EAC_AN_POL", "V"}, {"EAC_AN_AZI", "90"}},
+                           frequency(hz, {{"Related", related}}));
+    };
+    auto rx = [](const QString& height, const QString& hz, const QString& related) {
+        return receiver({{"EQP_EQUIP_NAME", "Vevő"}, {"EAC_AN_H", height}, {"EAC_AN_POL", "V"}, {"EAC_AN_AZI", "90"},
+                         {"ERX_TOT_ATT_H44", "2.5"}},
+                        frequency(hz, {{"Related", related}}));
+    };
+    const QString body = application("3", "C-1", "NC",
+                                     station("1", tx("Első", "450125000", "1") + tx("Második", "450250000", "2") +
+                                                      rx("30", "460125000", "1")) +
+                                         station("2", tx("Harmadik", "450125000", "1") + rx("45", "460125000", "1")));
+    ASSERT_TRUE(import(file(QStringLiteral("c.xml"), exchange_file(body))).ok);
+    const QList<QVariantMap> first = rows(QStringLiteral("SELECT * FROM cella WHERE siteid = 1 ORDER BY cellaid"));
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_EQ(first[0].value("cellanev").toString(), "Első");
+    EXPECT_DOUBLE_EQ(first[0].value("erp").toDouble(), 20);
+    EXPECT_DOUBLE_EQ(first[0].value("rxcsill").toDouble(), 2.5);  // the receiver's values completed it
+    EXPECT_DOUBLE_EQ(first[1].value("rxcsill").toDouble(), 0);
+    const QList<QVariantMap> second = rows(QStringLiteral("SELECT * FROM cella WHERE siteid = 2 ORDER BY cellaid"));
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_DOUBLE_EQ(second[1].value("hant").toDouble(), 45);
+    EXPECT_DOUBLE_EQ(second[1].value("pado").toDouble(), -999.99);
+    EXPECT_DOUBLE_EQ(second[1].value("erp").toDouble(), -999.99);
+    EXPECT_DOUBLE_EQ(second[1].value("erpatlag").toDouble(), -999.99);
+    // The paired receive frequency sits in the transmitter's row only.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM frekvencia WHERE cellaid = ?"), {second[1].value("cellaid")}).toInt(), 0);
+}
+
+TEST_F(XmlImport, PowersAreDbwAndOnlyMaritimeAndAeronauticalNetworksTakeTheRadiatedPower)
+{
+    auto net = [](const QString& service, const QString& power) {
+        return application(service, "S-" + service, "N" + service,
+                           station("1", transmitter({{"EQP_EQUIP_NAME", "Adó " + service}, {"ETX_POW", power}})));
+    };
+    ASSERT_TRUE(import(file(QStringLiteral("s.xml"), exchange_file(net("5", "10") + net("8", "10") + net("58", "10") + net("3", "0") +
+                                                                  net("4", ""))))
+                    .ok);
+    const QList<QVariantMap> cells = rows(QStringLiteral("SELECT c.pado, c.erp, h.szolgalat FROM cella c JOIN site s ON s.siteid = c.siteid "
+                                                         "JOIN halozat h ON h.halozatid = s.halozatid ORDER BY c.cellaid"));
+    ASSERT_EQ(cells.size(), 5);
+    EXPECT_DOUBLE_EQ(cells[0].value("pado").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(cells[1].value("pado").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(cells[2].value("pado").toDouble(), -999.99);  // "58" is no service of the two
+    EXPECT_DOUBLE_EQ(cells[3].value("erp").toDouble(), -999.99);
+    EXPECT_DOUBLE_EQ(cells[4].value("erp").toDouble(), -999.99);
+    // No maximum power of the equipment is no value, not 10 dBW.
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT pado_max FROM berendezes ORDER BY berid")).toDouble(), -99.9);
+}
+
+TEST_F(XmlImport, EquipmentAndAntennasAreFoundByExactKeys)
+{
+    insert(QStringLiteral("berendezes"), {{"tipus", "adó"}});
+    const qint64 yagi = insert(QStringLiteral("antenna"), {{"nev", "Yagi"}, {"tipus", "Y-10"}});
+    const QString patterns =
+        el(QStringLiteral("ANTENNA_PATTERNS"), {},
+           el(QStringLiteral("ANTENNA_PATTERN"), {{"EAP_TYPE", "HH"}, {"EAP_ANGLE", "0"}, {"EAP_ATTENUATION", "0"}}) +
+               el(QStringLiteral("ANTENNA_PATTERN"), {{"EAP_TYPE", "HH"}, {"EAP_ANGLE", "90"}, {"EAP_ATTENUATION", "12.5"}}) +
+               el(QStringLiteral("ANTENNA_PATTERN"), {{"EAP_TYPE", "VH"}, {"EAP_ANGLE", "0"}, {"EAP_ATTENUATION", "30"}}));
+    const QString filters = el(QStringLiteral("FILTERS"), {},
+                               el(QStringLiteral("FILTER"), {{"FI_FREQ", "-25000"}, {"FI_ATTENUATION", "60"}}) +
+                                   el(QStringLiteral("FILTER"), {{"FI_FREQ", "25000"}, {"FI_ATTENUATION", "60"}}));
+    const QString st = station(
+        "1",
+        transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAN_NAME", "Panel"}, {"EAN_TYPE", "P-8"}, {"EAN_RAD_ELEM_TYPE", "logper"},
+                     {"EAN_REF_ANT", "E"}, {"EAN_AN_DIR", "D"}},
+                    patterns + filters, QStringLiteral("EAN_ANT_IDENT_TEMP=\"A1\"")) +
+            transmitter({{"EQP_EQUIP_NAME", "Adó"}}, QString(), QStringLiteral("EAN_ANT_IDENT_TEMP=\"A1\"")) +
+            // An ident that only begins like a known one is another antenna.
+            transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAN_NAME", "Dipól"}, {"EAN_TYPE", "D"}}, QString(),
+                        QStringLiteral("EAN_ANT_IDENT_TEMP=\"A\"")) +
+            // A type that only begins like a stored one is another antenna.
+            transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAN_NAME", "Yagi"}, {"EAN_TYPE", "Y-1"}}) +
+            transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAN_NAME", "Yagi"}, {"EAN_TYPE", "Y-10"}}));
+    ASSERT_TRUE(import(file(QStringLiteral("e.xml"), exchange_file(application("3", "E-1", "NE", st)))).ok);
+
+    const QList<QVariantMap> cells = rows(QStringLiteral("SELECT antid FROM cella ORDER BY cellaid"));
+    ASSERT_EQ(cells.size(), 5);
+    EXPECT_EQ(cells[1].value("antid"), cells[0].value("antid"));
+    EXPECT_NE(cells[2].value("antid"), cells[0].value("antid"));
+    EXPECT_NE(cells[3].value("antid").toLongLong(), yagi);
+    EXPECT_EQ(cells[4].value("antid").toLongLong(), yagi);
+
+    const QVariantMap panel = rows(QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {cells[0].value("antid")}).value(0);
+    EXPECT_EQ(panel.value("antjellege").toString(), "Logper");
+    EXPECT_TRUE(panel.value("rel_dbd").toBool());
+    EXPECT_EQ(panel.value("iranyitott").toString(), "D");
+    EXPECT_GT(panel.value("irkarid_hor").toInt(), 0);
+    EXPECT_EQ(panel.value("irkarid_ver").toInt(), 0);
+    EXPECT_GT(panel.value("irkarid_cross").toInt(), 0);  // from the VH rows, as there are no HV
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), {panel.value("irkarid_hor")}).toInt(), 2);
+
+    // "Adó" differs from the stored "adó" in letter case: a new type, once, with its curve.
+    const QList<QVariantMap> types = rows(QStringLiteral("SELECT * FROM berendezes WHERE tipus = 'Adó'"));
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_GT(types[0].value("szuroid_tx").toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid = ?"), {types[0].value("szuroid_tx")}).toInt(), 2);
+}
+
+TEST(ImportAntennaTable, TheFiftyFirstRowAllocatesFiftyMore)
+{
+    aimpant_table t;
+    EXPECT_EQ(t.size_aimpant(), 50);
+    for (int i = 0; i < 50; ++i)
+        t.rows[t.aimpant_inc_ndatacnt() - 1].ident = QString::number(i);
+    EXPECT_EQ(t.size_aimpant(), 50);
+    EXPECT_EQ(t.aimpant_inc_ndatacnt(), 51);
+    EXPECT_EQ(t.size_aimpant(), 100);
+    EXPECT_EQ(t.rows[49].ident, "49");
+    EXPECT_TRUE(t.rows[50].ident.isEmpty());
+    ASSERT_NE(t.find(QStringLiteral("7")), nullptr);
+    EXPECT_EQ(t.find(QStringLiteral("4")), &t.rows[4]);
+    EXPECT_EQ(t.find(QStringLiteral("77")), nullptr);
+}
+
+TEST(ImportWords, AntennaKindsAndUsageCodes)
+{
+    EXPECT_EQ(antjellege_xmldbc_to_mydbc(QStringLiteral("logper")), "Logper");
+    EXPECT_EQ(antjellege_xmldbc_to_mydbc(QStringLiteral("Cross-dipol ")), "Keresztdipól");
+    EXPECT_EQ(antjellege_xmldbc_to_mydbc(QStringLiteral("Yagi")), "Yagi");
+    EXPECT_EQ(antjellege_xmldbc_to_mydbc(QString()), "");
+    const std::tuple<double, int, int> cases[] = {{1, 3, 2}, {2, 3, 3}, {3, 3, 1}, {4, 3, 4}, {6, 5, 6},
+                                                   {9, 3, 1}, {9, 2, 1}, {9, 1, 1}, {9, 5, 0}, {0, 8, 0}};
+    for (const auto& [code, service, frhj] : cases)
+        EXPECT_EQ(frhj_of_code(code, service), frhj) << code << " in service " << service;
+}
+
+// ---- frequencies and links
+
+TEST_F(XmlImport, FrequenciesBroadcastRowsAndCoordination)
+{
+    const QString coord = el(QStringLiteral("COORDINATED_FREQUENCY"), {{"COF_COUNTRY", "AUT"}, {"COF_DAT", "2020-01-02"}, {"COF_STATUS", "OK"}}) +
+                          el(QStringLiteral("COORDINATED_FREQUENCY"), {{"COF_COUNTRY", "SVK"}});
+    const QString bc = application(
+        "1", "B-1", "NB",
+        station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}},
+                                 frequency("690000000", {{"EFL_OP_HOUR", "0600-2400"}, {"EFL_TIME_DELAY", "0.000125"}, {"EFL_USE_TYPE", "3"}}, coord) +
+                                     // The same transmit frequency again gives no second row.
+                                     frequency("690000000") + frequency("698000000", {{"EFL_USE_TYPE", "9"}}))));
+    auto other = [](const QString& service) {
+        return application(service, "U-" + service, "N" + service,
+                           station("1", transmitter({{"EQP_EQUIP_NAME", "Adó " + service}}, frequency("450000000", {{"EFL_USE_TYPE", "9"}}))));
+    };
+    ASSERT_TRUE(import(file(QStringLiteral("f.xml"), exchange_file(bc + other("2") + other("3") + other("5")))).ok);
+    const QList<QVariantMap> f = rows(QStringLiteral("SELECT f.*, h.szolgalat FROM frekvencia f JOIN cella c ON c.cellaid = f.cellaid "
+                                                     "JOIN site s ON s.siteid = c.siteid JOIN halozat h ON h.halozatid = s.halozatid "
+                                                     "ORDER BY f.frid"));
+    ASSERT_EQ(f.size(), 5);
+    EXPECT_DOUBLE_EQ(f[0].value("afr").toDouble(), 690);
+    EXPECT_EQ(f[0].value("frhj").toInt(), 1);
+    EXPECT_DOUBLE_EQ(f[1].value("afr").toDouble(), 698);
+    EXPECT_EQ(f[1].value("frhj").toInt(), 1);
+    EXPECT_EQ(f[2].value("frhj").toInt(), 1);
+    EXPECT_EQ(f[3].value("frhj").toInt(), 1);
+    EXPECT_EQ(f[4].value("frhj").toInt(), 0);
+    EXPECT_EQ(log_text().count(QStringLiteral("- Ismeretlen kódolású frekvencia használat!")), 3);
+    EXPECT_TRUE(log_text().contains(QStringLiteral("   Transmitter.eqp_equip_name:Adó 2\r\n   Frequency.frequency.efl_freq=450000000\r\n"
+                                                   "   Kód: frequency.efl_use_type=9\r\n")));
+
+    const QList<QVariantMap> broadcast = rows(QStringLiteral("SELECT * FROM frekvencia_bc ORDER BY frid"));
+    ASSERT_EQ(broadcast.size(), 2);
+    EXPECT_DOUBLE_EQ(broadcast[0].value("mido_from").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(broadcast[0].value("mido_to").toDouble(), 24);
+    EXPECT_EQ(broadcast[0].value("timedelay").toInt(), 125);
+    EXPECT_GT(f[0].value("koordallid").toInt(), 0);
+    EXPECT_EQ(f[1].value("koordallid").toInt(), 0);
+    const QList<QVariantMap> k = rows(QStringLiteral("SELECT * FROM frekkoord WHERE koordallid = ? ORDER BY rowid"), {f[0].value("koordallid")});
+    ASSERT_EQ(k.size(), 2);
+    EXPECT_EQ(k[0].value("rel_orszag").toString(), "AUT");
+    EXPECT_EQ(k[0].value("frektipus").toString(), "T");
+    EXPECT_EQ(k[0].value("koordstart").toDate(), QDate(2020, 1, 2));
+}
+
+TEST_F(XmlImport, LinksFollowTheCentralStationsAndSharedLinksAreKeptOnce)
+{
+    auto at = [](const QString& ident, const QString& cls, const QString& link, const QString& hz, const QString& inner = QString()) {
+        return station(ident, transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency(hz, {{"Link", link}}, inner)), {{"TCSC_S_CAT", cls}});
+    };
+    const QString shared = el(QStringLiteral("SHAREDLINK"), {{"ID", "S1"}, {"LICENSEECODE", "999"}, {"NETWORKCODE", "77"}, {"STATIONCODE", "5"},
+                                                              {"FORMERREFNUMBER", "K-1"}});
+    const QString shared2 = QString(shared).replace(QStringLiteral(">S1<"), QStringLiteral(">S2<"));
+    const QString empty = el(QStringLiteral("SHAREDLINK"), {});
+    const QString body = application("2", "L-1", "NL",
+                                     at("1", "FB", "10", "18000000000") + at("2", "ML", "10", "19000000000") +
+                                         at("3", "FX", "20", "18100000000") + at("4", "FX", "20", "19100000000") +
+                                         at("5", "FX", "", "18200000000", shared) + at("5", "FX", "", "18300000000", shared2) +
+                                         at("6", "FX", "", "18400000000", empty));
+    ASSERT_TRUE(import(file(QStringLiteral("l.xml"), exchange_file(body))).ok);
+    const QList<QVariantMap> links = rows(QStringLiteral("SELECT k.*, a.allomaskod AS a, coalesce(b.allomaskod, '') AS b FROM sitekapcsolat k "
+                                                         "JOIN site a ON a.siteid = k.siteid LEFT JOIN site b ON b.siteid = k.ellensiteid "
+                                                         "ORDER BY a.allomaskod, b.allomaskod"));
+    QStringList pairs;
+    for (const QVariantMap& l : links)
+        pairs.append(l.value("a").toString() + QStringLiteral("->") + l.value("b").toString());
+    // The ML station links to its base; two FX stations both ways; station 5 (the same code and
+    // name twice is one station) keeps one unresolved link.
+    EXPECT_EQ(pairs, (QStringList{"0002->0001", "0003->0004", "0004->0003", "0005->"}));
+    const QVariantMap open = links.last();
+    EXPECT_EQ(open.value("partnerkod").toString(), "000999");
+    EXPECT_EQ(open.value("halozatkod").toString(), "000077");
+    EXPECT_EQ(open.value("allomaskod").toString(), "0005");
+    EXPECT_EQ(open.value("okiratszam").toString(), "K-1");
+    EXPECT_EQ(open.value("ellensiteid").toInt(), 0);
+    EXPECT_TRUE(log_text().contains(QStringLiteral("        Teljesen üres megosztott link azonosító a(z) 18400000000 MHz-es frekvencián!")));
+}
+
+TEST_F(XmlImport, ASharedLinkToAStoredStationIsResolved)
+{
+    const qint64 p = insert(QStringLiteral("partner"), {{"partnerkod", "000999"}, {"nev", "Más"}});
+    const qint64 h = insert(QStringLiteral("halozat"), {{"pid_tulaj", p}, {"halozatkod", "000077"}, {"okiratszam", "K-1"}});
+    const qint64 far = insert(QStringLiteral("site"), {{"halozatid", h}, {"allomaskod", "0005"}, {"osztaly", "FB"}});
+    const QString shared = el(QStringLiteral("SHAREDLINK"), {{"LICENSEECODE", "999"}, {"NETWORKCODE", "77"}, {"STATIONCODE", "5"},
+                                                              {"FORMERREFNUMBER", "K-1"}});
+    const QString body = application("2", "L-2", "NL",
+                                     station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("18000000000", {}, shared)),
+                                             {{"TCSC_S_CAT", "ML"}}));
+    ASSERT_TRUE(import(file(QStringLiteral("l.xml"), exchange_file(body))).ok);
+    const QList<QVariantMap> links = rows(QStringLiteral("SELECT * FROM sitekapcsolat"));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0].value("ellensiteid").toLongLong(), far);
+}
+
+// ---- vehicles
+
+TEST_F(XmlImport, ShipsAndAircraftBecomeVehiclesOfTheNetwork)
+{
+    const QString owner = el(QStringLiteral("ADDRESS"), {{"AD_SPPLUS_TYPE", "L"}, {"AD_COMPANY", "Hajós Kft."}}, QString(),
+                             QStringLiteral("AD_TYPE=\"L\""));
+    const QString ship = el(QStringLiteral("SHIP"), {{"SH_NAME", "Kócsag"}, {"SH_GROSS_TONNAGE", "12.5"}, {"SH_PROF_INLAND", "1"}}, owner);
+    const QString plane = el(QStringLiteral("AIRCRAFT"), {{"AI_CALL", "HA-ABC"}, {"AI_OWNER", "nem kell"}});
+    ASSERT_TRUE(import(file(QStringLiteral("v.xml"), exchange_file(application("5", "V-1", "NV", station("1", QString()) + ship + plane)))).ok);
+    const QList<QVariantMap> v = rows(QStringLiteral("SELECT * FROM jarmu ORDER BY jarmuid"));
+    ASSERT_EQ(v.size(), 2);
+    const QVariant net = value(QStringLiteral("SELECT halozatid FROM halozat"));
+    EXPECT_EQ(v[0].value("halozatid"), net);
+    EXPECT_EQ(v[1].value("halozatid"), net);
+    EXPECT_EQ(v[0].value("sh_name").toString(), "Kócsag");
+    EXPECT_DOUBLE_EQ(v[0].value("sh_brton").toDouble(), 12.5);
+    EXPECT_TRUE(v[0].value("sh_prof_inland").toBool());
+    EXPECT_EQ(value(QStringLiteral("SELECT nev FROM partner WHERE partnerid = ?"), {v[0].value("pid_tulaj")}).toString(), "Hajós Kft.");
+    EXPECT_EQ(v[1].value("ai_call").toString(), "HA-ABC");
+}
