@@ -694,3 +694,98 @@ TEST_F(XmlImport, ShipsAndAircraftBecomeVehiclesOfTheNetwork)
     EXPECT_EQ(value(QStringLiteral("SELECT nev FROM partner WHERE partnerid = ?"), {v[0].value("pid_tulaj")}).toString(), "Hajós Kft.");
     EXPECT_EQ(v[1].value("ai_call").toString(), "HA-ABC");
 }
+
+// ---- round trip
+
+namespace {
+
+// The rows of a registry table as texts of their fields, ids, links by id and stamps left
+// out, sorted: two registries that hold the same data give the same list.
+QStringList natural_rows(const db::database& db, const QString& table, const QStringList& left_out = {})
+{
+    QStringList out;
+    auto q = db.exec(QStringLiteral("SELECT * FROM %1").arg(db::quote_identifier(table)));
+    while (q && q->next()) {
+        const QVariantMap r = db::row_map(*q);
+        QStringList fields;
+        for (auto it = r.cbegin(); it != r.cend(); ++it) {
+            const QString& f = it.key();
+            if (f.endsWith(QLatin1String("id")) || f.startsWith(QLatin1String("pid_")) || f.startsWith(QLatin1String("irkarid")) ||
+                f.startsWith(QLatin1String("szuroid")) || f.startsWith(QLatin1String("rog_")) || f == QLatin1String("koordallid") ||
+                f == QLatin1String("berid") || left_out.contains(f))
+                continue;
+            fields.append(f + QLatin1Char('=') + it.value().toString());
+        }
+        out.append(fields.join(QLatin1Char('|')));
+    }
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
+{
+    // The shorter versions each into a registry of their own.
+    for (int index = 1; index <= 3; ++index) {
+        import_request r = request(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index%1.xml").arg(index)));
+        r.qevurhdir = root + QStringLiteral("data_%1").arg(index);
+        ASSERT_TRUE(QDir().mkpath(r.qevurhdir));
+        const import_run run = ctrl_import_xmlfile(r);
+        ASSERT_TRUE(run.ok) << index;
+        EXPECT_EQ(run.imported.size(), 1) << index;
+        auto made = db::database::open(db::container_path(r.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
+        ASSERT_TRUE(made.ok());
+        EXPECT_EQ(made->row_count(QStringLiteral("halozat")), 2) << index;
+        EXPECT_EQ(made->row_count(QStringLiteral("site")), 3) << index;
+        EXPECT_EQ(made->row_count(QStringLiteral("frekvencia")), 5) << index;
+    }
+
+    // The full version: the writer's registry on its natural keys.
+    ASSERT_TRUE(import(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index4.xml"))).ok);
+    const QVariantMap net = rows(QStringLiteral("SELECT * FROM halozat WHERE halozatkod = '000042'")).value(0);
+    EXPECT_EQ(net.value("okiratszam").toString(), "MW-12/2012");
+    EXPECT_EQ(net.value("alszolgalat").toString(), "531");
+    EXPECT_EQ(net.value("uzemidotol").toString(), "0229");
+    EXPECT_EQ(net.value("dijszor_e").toInt(), 50);
+    EXPECT_EQ(net.value("qorappid").toInt(), 42);
+    EXPECT_EQ(value(QStringLiteral("SELECT nev FROM partner WHERE partnerid = ?"), {net.value("pid_tulaj")}).toString(), "Kovács & Fia Kft.");
+    EXPECT_EQ(value(QStringLiteral("SELECT nev FROM partnerdolgozo WHERE dolgozoid = ?"), {net.value("pid_ugyintezo")}).toString(), "Nagy Éva");
+    const QVariantMap a = rows(QStringLiteral("SELECT * FROM site WHERE allomasnev = 'Állomás A'")).value(0);
+    EXPECT_EQ(a.value("allomaskod").toString(), "0001");
+    EXPECT_NEAR(a.value("eovx").toDouble(), 260000, 1);
+    EXPECT_NEAR(a.value("eovy").toDouble(), 545000, 1);
+    EXPECT_NEAR(a.value("heffatlag").toDouble(), 50, 0.01);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM cella WHERE siteid = ?"), {a.value("siteid")}).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'Parabola--0,6' AND tipus = 'VHLP--18'")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM antennairkar")).toInt(), 5);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM berszurokar")).toInt(), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM frekvencia WHERE afr = 18000 AND vfr = 19010")).toInt(), 1);
+    // Every broadcast frequency gets its broadcast row.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM frekvencia_bc")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT b.prg_nev FROM frekvencia_bc b JOIN frekvencia f ON f.frid = b.frid WHERE f.afr = 690")).toString(),
+              "MUX-A");
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM sitekapcsolat WHERE ellensiteid = 0 AND partnerkod = '000456'")).toInt(), 1);
+
+    // Written again and read into an empty registry, it gives the same rows.
+    export_request out;
+    out.xmlfile = root + QStringLiteral("again.xml");
+    out.tmpdir = root + QStringLiteral("tmp");
+    const export_run written = ctrl_export_xmlfile(session.db(), out);
+    ASSERT_TRUE(written.ok);
+    import_request back = request(root + QStringLiteral("again.xml"));
+    back.qevurhdir = root + QStringLiteral("data2");
+    ASSERT_TRUE(QDir().mkpath(back.qevurhdir));
+    ASSERT_TRUE(ctrl_import_xmlfile(back).ok);
+    auto second = db::database::open(db::container_path(back.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
+    ASSERT_TRUE(second.ok());
+    for (const QString table : {QStringLiteral("halozat"), QStringLiteral("partner"), QStringLiteral("partnerdolgozo"),
+                                QStringLiteral("site"), QStringLiteral("siteheff"), QStringLiteral("cella"), QStringLiteral("frekvencia"),
+                                QStringLiteral("frekvencia_bc"), QStringLiteral("antenna"), QStringLiteral("antennairkar"),
+                                QStringLiteral("berendezes"), QStringLiteral("berszurokar"), QStringLiteral("sitekapcsolat"),
+                                QStringLiteral("jarmu")})
+        // Positions go through geographic degrees and back: the centimetres may move.
+        EXPECT_EQ(natural_rows(session.db(), table, {QStringLiteral("eovx"), QStringLiteral("eovy")}),
+                  natural_rows(*second, table, {QStringLiteral("eovx"), QStringLiteral("eovy")}))
+            << table.toStdString();
+}
