@@ -8,12 +8,19 @@
 //   bench_exchange_read --write FILE [megabytes]  writes the sample file, for runs by hand
 //   bench_exchange_read --read FILE DIR  reads FILE into the exchange database in DIR and
 //                                 prints its rows and its peak memory (the program side)
+//   bench_exchange_read --import FILE DIR  reads FILE and maps it into an empty registry in
+//                                 DIR, and prints the reader's and the mapping's seconds apart,
+//                                 the networks made and the peak memory
 
 #include "../bench_support.h"
 #include "station/exchange/event_log.h"
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_format.h"
 #include "station/exchange/exchange_reader.h"
+#include "station/exchange/import_mapping.h"
+#include "station/registers/register_frame.h"
+
+#include "shell/app_context.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -189,6 +196,54 @@ int read_file(const QString& file, const QString& dir)
     return 0;
 }
 
+// The whole import of one file into an empty registry, the reader and the mapping timed apart.
+int import_file(const QString& file, const QString& dir)
+{
+    shell::app_context ctx;
+    ctx.radioenv.set_default();
+    ctx.radioenv.start_dir = dir;
+    ctx.radioenv.qev_datadir = dir + QStringLiteral("/data/");
+    ctx.radioenv.qev_refdir = dir + QStringLiteral("/ref/");
+    ctx.radioenv.tmpdir = dir + QStringLiteral("/tmp/");
+    QDir().mkpath(ctx.radioenv.qev_datadir);
+    QDir().mkpath(ctx.radioenv.tmpdir);
+    auto db = qev_create_spexch_dbc(dir);
+    if (!db) {
+        std::fprintf(stderr, "%s\n", qPrintable(db.error()));
+        return 1;
+    }
+    null_log log;
+    const auto start = bench::clock_type::now();
+    const exchange_read r = read_exchange_file(*db, file, log);
+    const double reading = bench::seconds_since(start);
+    if (!r.ok) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.error));
+        return 1;
+    }
+    station::registry_session registry(QStringLiteral("xi_"));
+    if (!registry.open(ctx.radioenv)) {
+        std::fprintf(stderr, "the registry was not opened\n");
+        return 1;
+    }
+    aimpant_table aimpant;
+    import_mapping mapping(registry, *db, log, aimpant);
+    const auto mapped_from = bench::clock_type::now();
+    registry.db().begin();
+    db->begin();
+    const bool ok = mapping.xmldbc_to_mydbc();
+    db->commit();
+    if (!ok || !registry.db().commit()) {
+        std::fprintf(stderr, "the mapping failed\n");
+        return 1;
+    }
+    const double mapping_s = bench::seconds_since(mapped_from);
+    std::printf("read %.2f s, mapped %.2f s, networks %lld, sites %lld, peak_rss_kb %ld\n", reading, mapping_s,
+                static_cast<long long>(registry.db().row_count(QStringLiteral("halozat"))),
+                static_cast<long long>(registry.db().row_count(QStringLiteral("site"))), bench::peak_rss_kb());
+    registry.close();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -199,6 +254,8 @@ int main(int argc, char** argv)
         return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
     if (args.value(0) == u"--read" && args.size() >= 3)
         return read_file(args[1], args[2]);
+    if (args.value(0) == u"--import" && args.size() >= 3)
+        return import_file(args[1], args[2]);
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("5")).toInt();
@@ -224,5 +281,11 @@ int main(int argc, char** argv)
     bench::report("Reading an exchange file into the exchange database", QStringLiteral("xmllint --stream --noout"), t);
     std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)), qPrintable(bench::own_line({QStringLiteral("--read"), small, dir})));
     std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line({QStringLiteral("--read"), big, dir})));
+    // The import beside the same yardstick: the reader and the mapping into an empty registry.
+    const double anchor = bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), big});
+    QTemporaryDir registry_dir;
+    const QString imported = bench::own_line({QStringLiteral("--import"), big, registry_dir.path()});
+    std::printf("Importing the %lld MB file into an empty registry: %s; xmllint --stream --noout %.2f s\n",
+                static_cast<long long>(megabytes), qPrintable(imported), anchor);
     return 0;
 }

@@ -283,7 +283,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     };
     auto noise = [&] { return n(src, "eq_noise_factor") > 0 ? 10 * std::log10(n(src, "eq_noise_factor")) : 0.0; };
     const QString capacity = txt(osite, "atvsebesseg").trimmed().isEmpty() ? QString() : txt(src, "eq_fs_transfer_capacity");
-    QVariantMap b = reg_row(QStringLiteral("SELECT * FROM berendezes WHERE rtrim(tipus) = ? ORDER BY berid LIMIT 1"), {name});
+    QVariantMap b = reg_row(QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"), {name});
     if (b.isEmpty()) {
         b = registry_.blank(QStringLiteral("berendezes"));
         auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };

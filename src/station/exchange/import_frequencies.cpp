@@ -74,7 +74,9 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
         const QString related = txt(f, "related");
         if (!related.isEmpty()) {
             const QList<QVariantMap> group = ex_rows(
-                QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE siteid = ? AND related = ? ORDER BY rowid"),
+                // The terms of the station-and-pair tag, so that the tag finds the rows.
+                QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE printf('%10d', siteid) = printf('%10d', ?) "
+                               "AND related = ? ORDER BY rowid"),
                 {f.value("siteid"), related});
             qsizetype pos = -1;
             for (qsizetype i = 0; i < group.size(); ++i)

@@ -379,7 +379,7 @@ bool import_mapping::mydbc_save_osite(const QVariantMap& st)
 {
     const QString what = QStringLiteral("Sikertelen site mentés!");
     const QVariantMap same = reg_row(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
-                                                    "rtrim(allomasnev) = ? ORDER BY siteid LIMIT 1"),
+                                                    "allomasnev = ? ORDER BY siteid LIMIT 1"),
                                      {key(osite, "halozatid"), txt(osite, "allomaskod"), text::rtrim(txt(osite, "allomasnev"))});
     if (!same.isEmpty()) {
         osite.insert(QStringLiteral("siteid"), key(same, "siteid"));

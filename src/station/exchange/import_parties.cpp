@@ -122,8 +122,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
     const QVariantMap found =
         !man.isEmpty() ? reg_row(QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
                                  {text::zero_pad(man, 6)})
-                       : reg_row(QStringLiteral("SELECT * FROM partner WHERE rtrim(nev) = ? ORDER BY nev, partnerid LIMIT 1"),
-                                 {company.trimmed()});
+                       : reg_row(QStringLiteral("SELECT * FROM partner WHERE nev = ? ORDER BY nev, partnerid LIMIT 1"), {company});
     const QString code = before_2_2_1() ? txt(a, "ad_type")
                                         : (txt(a, "ad_spplus_type").trimmed().isEmpty() ? QStringLiteral("L") : txt(a, "ad_spplus_type"));
     const QString flag = role_flag(code);
