@@ -789,3 +789,24 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
                   natural_rows(*second, table, {QStringLiteral("eovx"), QStringLiteral("eovy")}))
             << table.toStdString();
 }
+
+// A registry that another form holds open under the plain names is written only when it is
+// the registry of the chosen directory.
+TEST_F(XmlImport, AnOpenRegistryOfAnotherDirectoryIsNotWritten)
+{
+    const QString a = file(QStringLiteral("a.xml"), exchange_file(application("3", "A-1", "NA", station("1", QString()))));
+    shell::radiokornyezet other = ctx.radioenv;
+    other.qev_datadir = root + QStringLiteral("other/");
+    ASSERT_TRUE(QDir().mkpath(other.qev_datadir));
+    station::registry_session plain{QString()};
+    ASSERT_TRUE(plain.open(other));
+    const import_run run = import(a);
+    EXPECT_FALSE(run.ok);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(root + QStringLiteral("other"))));
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(root + QStringLiteral("data"))));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat")).toInt(), 0);
+    EXPECT_EQ(plain.db().row_count(QStringLiteral("halozat")), 0);
+    plain.close();
+    EXPECT_TRUE(import(a).ok);
+}

@@ -153,3 +153,29 @@ TEST_F(ExchangeWindowForm, a_run_that_cannot_start_names_its_reason_and_leaves_n
 }
 
 }  // namespace
+
+TEST_F(ExchangeWindowForm, the_import_button_reads_the_file_into_the_registry_of_the_box)
+{
+    const QString path = root + QStringLiteral("be.xml");
+    ASSERT_TRUE(qaltin::testing::write_file(
+        path, QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<SPECTRAEXCHANGE version=\"2.61.0\">\n"
+                                "<APPLICATION><SV_SV_ID>3</SV_SV_ID><AP_REF_NUMBER>BE-1</AP_REF_NUMBER>"
+                                "<STATION><TCS_STATION_IDENT>5</TCS_STATION_IDENT>"
+                                "<TRANSMITTER><ETX_POW>1,5</ETX_POW></TRANSMITTER></STATION></APPLICATION>\n"
+                                "</SPECTRAEXCHANGE>\n")));
+    qev_xmladatcsere2 w;
+    ASSERT_TRUE(w.opened());
+    ASSERT_TRUE(w.pb_import_xml->isEnabled());
+    w.rb_single->click();
+    w.xmlfile->setText(path);
+    w.cb_tizedesvesszo->setChecked(true);
+    w.pb_import_xml->click();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(w.cb_tizedesvesszo->isChecked());
+    station::registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    auto q = s.db().exec(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'BE-1'"));
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toInt(), 1);
+    s.close();
+}
