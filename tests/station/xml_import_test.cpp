@@ -429,7 +429,8 @@ TEST_F(XmlImport, PartnersAreFoundByCodeOrWholeNameAndGainTheirRoles)
 TEST_F(XmlImport, OwnersAndOperatorsOfOlderFilesComeFromTheApplication)
 {
     const qint64 stored = insert(QStringLiteral("partner"), {{"partnerkod", "000042"}, {"nev", "Régi név"}, {"tel_varos", "Pécs"}});
-    const QString body = application("3", "O-1", "NO", station("1", QString()),
+    const QString body = application("3", "O-1", "NO",
+                                     station("1", receiver({{"EQP_EQUIP_NAME", "Vevő"}, {"ERX_MIN_LEVEL", "0"}, {"ERX_MPL", "0.001"}})),
                                      {{"AD_COMPANY", "Új név"}, {"AD_MAN_NUMBER", "42"}, {"AD_CITY", "Győr"},
                                       {"ADO_COMPANY", "Új név"}, {"ADO_CITY", "Szeged"}});
     ASSERT_TRUE(import(file(QStringLiteral("o.xml"), exchange_file(body, QStringLiteral("1.9.0")))).ok);
@@ -444,6 +445,10 @@ TEST_F(XmlImport, OwnersAndOperatorsOfOlderFilesComeFromTheApplication)
     EXPECT_TRUE(p.value("tip_tulajdonos").toBool());
     EXPECT_TRUE(p.value("tip_uzemelteto").toBool());
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM partner")).toInt(), 1);
+    // Levels of older files are watts: none at 0 W, not the logarithm of 0.
+    const QVariantMap site = rows(QStringLiteral("SELECT * FROM site")).value(0);
+    EXPECT_DOUBLE_EQ(site.value("reclev_atlag").toDouble(), -1000.0);  // -999.99 in the field's one decimal
+    EXPECT_DOUBLE_EQ(site.value("reclev_min").toDouble(), -30);
 }
 
 // ---- cells, equipment and antennas
@@ -638,7 +643,9 @@ TEST_F(XmlImport, LinksFollowTheCentralStationsAndSharedLinksAreKeptOnce)
                                      at("1", "FB", "10", "18000000000") + at("2", "ML", "10", "19000000000") +
                                          at("3", "FX", "20", "18100000000") + at("4", "FX", "20", "19100000000") +
                                          at("5", "FX", "", "18200000000", shared) + at("5", "FX", "", "18300000000", shared2) +
-                                         at("6", "FX", "", "18400000000", empty));
+                                         at("6", "FX", "", "18400000000", empty) +
+                                         // "BF" stands inside "FBFSFGFH" but is no central class.
+                                         at("7", "BF", "30", "18500000000") + at("8", "FX", "30", "19500000000"));
     ASSERT_TRUE(import(file(QStringLiteral("l.xml"), exchange_file(body))).ok);
     const QList<QVariantMap> links = rows(QStringLiteral("SELECT k.*, a.allomaskod AS a, coalesce(b.allomaskod, '') AS b FROM sitekapcsolat k "
                                                          "JOIN site a ON a.siteid = k.siteid LEFT JOIN site b ON b.siteid = k.ellensiteid "
@@ -648,8 +655,8 @@ TEST_F(XmlImport, LinksFollowTheCentralStationsAndSharedLinksAreKeptOnce)
         pairs.append(l.value("a").toString() + QStringLiteral("->") + l.value("b").toString());
     // The ML station links to its base; two FX stations both ways; station 5 (the same code and
     // name twice is one station) keeps one unresolved link.
-    EXPECT_EQ(pairs, (QStringList{"0002->0001", "0003->0004", "0004->0003", "0005->"}));
-    const QVariantMap open = links.last();
+    EXPECT_EQ(pairs, (QStringList{"0002->0001", "0003->0004", "0004->0003", "0005->", "0007->0008", "0008->0007"}));
+    const QVariantMap open = links[3];
     EXPECT_EQ(open.value("partnerkod").toString(), "000999");
     EXPECT_EQ(open.value("halozatkod").toString(), "000077");
     EXPECT_EQ(open.value("allomaskod").toString(), "0005");
