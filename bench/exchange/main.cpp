@@ -21,6 +21,7 @@
 #include "station/registers/register_frame.h"
 
 #include "shell/app_context.h"
+#include "shell/qev_database.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,6 +206,7 @@ int import_file(const QString& file, const QString& dir)
     ctx.radioenv.qev_datadir = dir + QStringLiteral("/data/");
     ctx.radioenv.qev_refdir = dir + QStringLiteral("/ref/");
     ctx.radioenv.tmpdir = dir + QStringLiteral("/tmp/");
+    ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
     QDir().mkpath(ctx.radioenv.qev_datadir);
     QDir().mkpath(ctx.radioenv.tmpdir);
     auto db = qev_create_spexch_dbc(dir);

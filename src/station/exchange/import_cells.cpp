@@ -363,8 +363,11 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
 qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMap& row)
 {
     // The row as it stands now: an earlier row with the same ident may have named it.
-    const QVariantMap src =
-        ex_row(QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE rowid = ?").arg(table), {row.value("_rowid")});
+    QVariantMap src = row;
+    const QVariantMap now = ex_row(
+        QStringLiteral("SELECT ean_name, ean_type, ean_ant_ident_temp, antennaid FROM %1 WHERE rowid = ?").arg(table), {row.value("_rowid")});
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        src.insert(it.key(), it.value());
     const QString name = text::rtrim(txt(src, "ean_name")), type = text::rtrim(txt(src, "ean_type"));
     const QString ident = text::rtrim(txt(src, "ean_ant_ident_temp"));
     if (name.isEmpty() && type.isEmpty() && ident.isEmpty())
