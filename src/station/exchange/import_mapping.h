@@ -46,6 +46,9 @@ QString antjellege_xmldbc_to_mydbc(const QString& word);
 // by the mapping.
 int frhj_of_code(double code, int service);
 
+// A party's telephone: the first number, "; " and the second, each trimmed; either alone.
+QString joined_phones(const QString& first, const QString& second);
+
 // A watts value as dBW; no value (-999.99) when it is not above 0.
 double watts_to_dbw(double watts);
 

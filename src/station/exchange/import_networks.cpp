@@ -31,15 +31,6 @@ QString mmdd(const QString& date)
     return t.isEmpty() ? QString() : t.mid(5, 2) + t.right(2);
 }
 
-// The telephone of a party: the first number, "; " and the second.
-QString phones(const QString& first, const QString& second)
-{
-    const QString a = first.trimmed(), b = second.trimmed();
-    if (b.isEmpty())
-        return a;
-    return a.isEmpty() ? b : a + QStringLiteral("; ") + b;
-}
-
 // The sub-services of a category "F" document that the registry keeps under another code.
 QString remapped_subservice(const QString& code)
 {
@@ -263,7 +254,7 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
         opartner.insert(QStringLiteral("lev_pf"), f("po_box"));
         opartner.insert(QStringLiteral("lev_ir"), f("zip_po_box"));
         opartner.insert(QStringLiteral("lev_varos"), f("city_po_box"));
-        opartner.insert(QStringLiteral("telefon"), phones(f("phone"), f("phone2")));
+        opartner.insert(QStringLiteral("telefon"), joined_phones(f("phone"), f("phone2")));
         opartner.insert(QStringLiteral("fax"), f("fax"));
         opartner.insert(QStringLiteral("mobil"), f("mobile"));
         opartner.insert(QStringLiteral("email"), f("e_mail"));

@@ -16,14 +16,6 @@ using writer_rows::txt;
 
 namespace {
 
-QString phones(const QString& first, const QString& second)
-{
-    const QString a = first.trimmed(), b = second.trimmed();
-    if (b.isEmpty())
-        return a;
-    return a.isEmpty() ? b : a + QStringLiteral("; ") + b;
-}
-
 // The partner flag of a role code; empty for a code that names no role.
 QString role_flag(const QString& code)
 {
@@ -37,6 +29,14 @@ QString role_flag(const QString& code)
 const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1");
 
 }  // namespace
+
+QString joined_phones(const QString& first, const QString& second)
+{
+    const QString a = first.trimmed(), b = second.trimmed();
+    if (b.isEmpty())
+        return a;
+    return a.isEmpty() ? b : a + QStringLiteral("; ") + b;
+}
 
 // ---- the antenna table and kinds
 
@@ -148,7 +148,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
         set("lev_varos", txt(a, "ad_city_po_box"));
         set("lev_pf", txt(a, "ad_po_box"));
         set("megjegyzes", txt(a, "ad_comment"));
-        set("telefon", phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
+        set("telefon", joined_phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
         set("fax", txt(a, "ad_fax"));
         set("mobil", txt(a, "ad_mobile"));
         set("email", txt(a, "ad_e_mail"));
@@ -238,7 +238,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
         set("partnerid", partner);
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
         set("nev_elotag", txt(a, "ad_title"));
-        set("telefon", phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
+        set("telefon", joined_phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
         set("mobil", txt(a, "ad_mobile"));
         set("fax", txt(a, "ad_fax"));
         set("email", txt(a, "ad_e_mail"));
