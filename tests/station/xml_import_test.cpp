@@ -795,6 +795,55 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
         EXPECT_EQ(natural_rows(session.db(), table, {QStringLiteral("eovx"), QStringLiteral("eovy")}),
                   natural_rows(*second, table, {QStringLiteral("eovx"), QStringLiteral("eovy")}))
             << table.toStdString();
+
+    // The shorter versions: the same rows but for what each version does not write (the
+    // first without a contact person, the category, the order number, a party's personal
+    // and notice data and the second programme name; the second without the category and
+    // the first three without the group tax number and the electronic addresses).
+    const QStringList later = {QStringLiteral("adoszam_cs"), QStringLiteral("ebizkezcim"), QStringLiteral("eszamlacim")};
+    const QHash<QString, QStringList> unwritten[] = {
+        {{QStringLiteral("halozat"), {QStringLiteral("okirattipus"), QStringLiteral("rendelesszam")}},
+         {QStringLiteral("partner"), later + QStringList{QStringLiteral("er_tel_utca"), QStringLiteral("er_tel_varos"), QStringLiteral("euadoszam"),
+                                                         QStringLiteral("kategoria"), QStringLiteral("keresztnev"), QStringLiteral("reszletfizkedv"),
+                                                         QStringLiteral("sz_tel_ir"), QStringLiteral("sz_tel_varos"), QStringLiteral("szul_date"),
+                                                         QStringLiteral("titulus")}},
+         {QStringLiteral("frekvencia_bc"), {QStringLiteral("prg_nev2")}}},
+        {{QStringLiteral("halozat"), {QStringLiteral("okirattipus")}}, {QStringLiteral("partner"), later}},
+        {{QStringLiteral("partner"), later}}};
+    for (int index = 1; index <= 3; ++index) {
+        export_request shorter = out;
+        shorter.settings.wi_xmlverzio = index;
+        shorter.xmlfile = root + QStringLiteral("short%1.xml").arg(index);
+        ASSERT_TRUE(ctrl_export_xmlfile(session.db(), shorter).ok) << index;
+        import_request in = request(shorter.xmlfile);
+        in.qevurhdir = root + QStringLiteral("short%1").arg(index);
+        ASSERT_TRUE(QDir().mkpath(in.qevurhdir));
+        ASSERT_TRUE(ctrl_import_xmlfile(in).ok) << index;
+        auto made = db::database::open(db::container_path(in.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
+        ASSERT_TRUE(made.ok());
+        QStringList tables = {QStringLiteral("halozat"), QStringLiteral("partner"), QStringLiteral("site"), QStringLiteral("siteheff"),
+                              QStringLiteral("cella"), QStringLiteral("frekvencia"), QStringLiteral("frekvencia_bc"), QStringLiteral("antenna"),
+                              QStringLiteral("antennairkar"), QStringLiteral("berendezes"), QStringLiteral("berszurokar"),
+                              QStringLiteral("sitekapcsolat")};
+        if (index > 1)
+            tables.append(QStringLiteral("partnerdolgozo"));
+        for (const QString& table : tables) {
+            const QStringList left_out = unwritten[index - 1].value(table) + QStringList{QStringLiteral("eovx"), QStringLiteral("eovy")};
+            const QStringList a = natural_rows(session.db(), table, left_out);
+            const QStringList b = natural_rows(*made, table, left_out);
+            if (a == b)
+                continue;
+            QStringList differ;
+            for (int i = 0; i < qMin(a.size(), b.size()); ++i) {
+                const QStringList x = a[i].split(u'|'), y = b[i].split(u'|');
+                for (int j = 0; j < qMin(x.size(), y.size()); ++j)
+                    if (x[j] != y[j])
+                        differ.append(x[j] + QStringLiteral(" / ") + y[j]);
+            }
+            ADD_FAILURE() << "index " << index << " " << table.toStdString() << " rows " << a.size() << "/" << b.size() << ": "
+                          << differ.join(QStringLiteral("; ")).toStdString();
+        }
+    }
 }
 
 // A registry that another form holds open under the plain names is written only when it is
