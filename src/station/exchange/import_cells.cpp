@@ -121,9 +121,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         cell("erp_ver", watts_to_dbw(n(tx, "etx_pow_v")));
         cell("kabeltipus", txt(tx, "eac_feeder_line_type"));
         cell("kabelhossz", static_cast<qint64>(n(tx, "eac_feeder_len")));
-        cell("txeq_com", txt(tx, "eq_comment"));
-        cell("txeac_com", txt(tx, "eac_comment"));
-        cell("txeac_comi", txt(tx, "eac_comment_intern"));
+        copy_texts(ocella, tx, {{"txeq_com", "eq_comment"}, {"txeac_com", "eac_comment"},
+                    {"txeac_comi", "eac_comment_intern"}});
         site("berdijkat", txt(tx, "eq_cseq_category"));
         site("bermegj", txt(tx, "eqp_comment"));
         // Maritime and aeronautical networks give the power only as radiated.
@@ -137,26 +136,22 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         cell("antid", antid);
         cell("qortxid", static_cast<qint64>(n(tx, "eq_internal_ident")));
 
-        site("modtipusa", txt(tx, "eq_modulation"));
-        site("tv_prec_offset", txt(tx, "eq_tv_prec_offset"));
-        site("tv_offset", txt(tx, "eq_tv_off"));
+        copy_texts(osite, tx, {{"modtipusa", "eq_modulation"}, {"tv_prec_offset", "eq_tv_prec_offset"},
+                    {"tv_offset", "eq_tv_off"}});
         site("tv_offset_freq", n(tx, "eq_tv_off_freq"));
         site("analog", txt(tx, "eq_analog_or_digital").trimmed());
         site("tv_power_ratio1", n(tx, "eq_tv_power_ratio"));
         site("tv_power_ratio2", n(tx, "eq_tv_power_ratio2"));
-        site("tv_color_sys", txt(tx, "eq_tv_color_sys"));
-        site("tv_sys", txt(tx, "eq_tv_sys"));
-        site("tv_sec_sound_sys", txt(tx, "eq_tv_sec_sound_sys"));
+        copy_texts(osite, tx, {{"tv_color_sys", "eq_tv_color_sys"}, {"tv_sys", "eq_tv_sys"},
+                    {"tv_sec_sound_sys", "eq_tv_sec_sound_sys"}});
         site("tv_hangv1_emi", emission(tx, true, "eqe_emi_carrier1"));
         site("tv_hangv2_emi", emission(tx, true, "eqe_emi_carrier2"));
         const QVariantMap detail =
             ex_row(QStringLiteral("SELECT ed_equip_sn FROM equip_detail WHERE ed_txid = ? ORDER BY rowid LIMIT 1"), {tx.value("transmitterid")});
         if (!detail.isEmpty())
             site("bergyariszam", txt(detail, "ed_equip_sn"));
-        site("rendeltetes", txt(tx, "eqp_eq_purpose"));
-        site("transtype", txt(tx, "eq_trans_type"));
-        site("standbymode", txt(tx, "eq_standby_mode"));
-        site("frsav", txt(tx, "eq_freq_band"));
+        copy_texts(osite, tx, {{"rendeltetes", "eqp_eq_purpose"}, {"transtype", "eq_trans_type"},
+                    {"standbymode", "eq_standby_mode"}, {"frsav", "eq_freq_band"}});
 
         const qint64 cellaid = insert(QStringLiteral("cella"), ocella, cell_what);
         if (cellaid <= 0)
@@ -238,9 +233,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
             const double feeding = n(rx, "eac_feeding_loss");
             cell("kabelcsill", old ? (feeding < 0 ? 0.0 : feeding) : (feeding > -99 ? feeding : -99.0));
         }
-        cell("rxeq_com", txt(rx, "eq_comment"));
-        cell("rxeac_com", txt(rx, "eac_comment"));
-        cell("rxeac_comi", txt(rx, "eac_comment_intern"));
+        copy_texts(ocella, rx, {{"rxeq_com", "eq_comment"}, {"rxeac_com", "eac_comment"},
+                    {"rxeac_comi", "eac_comment_intern"}});
         if (key(ocella, "antid") == 0) {
             const qint64 antid = antenna_azonositas(QStringLiteral("receiver"), rx);
             if (antid < 0)
@@ -287,11 +281,8 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     if (b.isEmpty()) {
         b = registry_.blank(QStringLiteral("berendezes"));
         auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
-        set("gyarto", txt(src, "eqp_equip_prod"));
-        set("tipus", txt(src, "eqp_equip_name"));
-        set("azonosito", txt(src, "eqp_equip_ident"));
-        set("typeofphysical", txt(src, "eqp_equip_type"));
-        set("radregokiratszam", txt(src, "eqp_type_aprov_no"));
+        copy_texts(b, src, {{"gyarto", "eqp_equip_prod"}, {"tipus", "eqp_equip_name"}, {"azonosito", "eqp_equip_ident"},
+                    {"typeofphysical", "eqp_equip_type"}, {"radregokiratszam", "eqp_type_aprov_no"}});
         set("txadasmod", emission(src, tx, "eqe_emi"));
         set("frsav", txt(src, "eq_freq_band"));
         set("modtipusa", txt(src, "eq_modulation"));
@@ -395,9 +386,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             c.where.antenna_nev = name;
             c.where.antenna_tipus = type;
             c.report = &log_;
-            set("nev", txt(src, "ean_name"));
-            set("tipus", txt(src, "ean_type"));
-            set("gyarto", txt(src, "ean_manufacture"));
+            copy_texts(ant, src, {{"nev", "ean_name"}, {"tipus", "ean_type"}, {"gyarto", "ean_manufacture"}});
             set("iranyitott", txt(src, "ean_an_dir").startsWith(u'D') ? QStringLiteral("D") : QStringLiteral("ND"));
             set("polar", rules::qev_check_antpolar(txt(src, "eac_an_pol"), QStringLiteral("x"), QStringLiteral("A"), c).code);
             set("nysz_hor", n(src, "ean_h_beamwdth"));
@@ -411,9 +400,8 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             set("azimod_to", n(src, "ean_op_azi_ang_to_max"));
             set("antjellege", antjellege_xmldbc_to_mydbc(txt(src, "ean_rad_elem_type")));
             set("emeletszam", n(src, "ean_element_no_ver"));
-            set("megjegyzes", txt(src, "ean_comment"));
-            set("vakod_hor", txt(src, "ean_code_hor"));
-            set("vakod_ver", txt(src, "ean_code_ver"));
+            copy_texts(ant, src, {{"megjegyzes", "ean_comment"}, {"vakod_hor", "ean_code_hor"},
+                        {"vakod_ver", "ean_code_ver"}});
             const qint64 id = insert(QStringLiteral("antenna"), ant, what);
             if (id <= 0)
                 return -1;

@@ -151,9 +151,7 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
     set("tv_hangv1", n(f, "efl_tv_sound_carrier") / 1e6);
     set("tv_hangv2", n(f, "efl_tv_sound_carrier2") / 1e6);
     set("timedelay", static_cast<qint64>(std::llround(n(f, "efl_time_delay") * 1e6)));
-    set("channel", txt(f, "efl_channel"));
-    set("tsid", txt(f, "efl_stream_id"));
-    set("hang_mo_st", txt(f, "efl_sound_mo_st"));
+    copy_texts(bc, f, {{"channel", "efl_channel"}, {"tsid", "efl_stream_id"}, {"hang_mo_st", "efl_sound_mo_st"}});
     const QString hours = text::rtrim(txt(f, "efl_op_hour"));
     if (!hours.isEmpty()) {
         set("mido_from", hours_of(hours.left(4)));
@@ -163,21 +161,12 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
     set("or_h_datum", date(f, "efl_decision_date"));
     set("or_sz_from", date(f, "efl_prg_prov_contract_date"));
     set("or_sz_to", date(f, "efl_prg_prov_cancel_date"));
-    set("prg_nev", txt(f, "efl_prg"));
-    set("prg_nev2", txt(f, "efl_prg_opt"));
-    set("rds_pikod", txt(f, "efl_rds_pi"));
-    set("rds_pikod2", txt(f, "efl_rds_pi_opt"));
-    set("prg_range", txt(f, "efl_prg_range"));
-    set("prg_char", txt(f, "efl_prg_character"));
-    set("prg_info", txt(f, "efl_prg_info"));
-    set("prg_nyelv", txt(f, "efl_prg_lang"));
-    set("xserialnum", txt(f, "efl_itu_ifrb_no"));
-    set("xadmrefid", txt(f, "efl_itu_notice_no"));
-    set("xplanecode", txt(f, "efl_itu_plan_entry"));
-    set("xassigcode", txt(f, "efl_itu_assgn_code"));
-    set("xkorzetid", txt(f, "efl_itu_adm_allot_id"));
-    set("xrefpconf", txt(f, "efl_itu_ref_plan_cfg"));
-    set("xrxmode", txt(f, "efl_itu_rx_mode"));
+    copy_texts(bc, f, {{"prg_nev", "efl_prg"}, {"prg_nev2", "efl_prg_opt"}, {"rds_pikod", "efl_rds_pi"},
+                {"rds_pikod2", "efl_rds_pi_opt"}, {"prg_range", "efl_prg_range"}, {"prg_char", "efl_prg_character"},
+                {"prg_info", "efl_prg_info"}, {"prg_nyelv", "efl_prg_lang"}, {"xserialnum", "efl_itu_ifrb_no"},
+                {"xadmrefid", "efl_itu_notice_no"}, {"xplanecode", "efl_itu_plan_entry"},
+                {"xassigcode", "efl_itu_assgn_code"}, {"xkorzetid", "efl_itu_adm_allot_id"},
+                {"xrefpconf", "efl_itu_ref_plan_cfg"}, {"xrxmode", "efl_itu_rx_mode"}});
     if (key(tx, "filtersid") > 0)
         set("xtxmask", txt(ex_row(QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
                                   {tx.value("filtersid")}),

@@ -16,6 +16,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <initializer_list>
+#include <utility>
+
 namespace qaltin::station::exchange {
 
 inline const QString msg_stop_import = QStringLiteral("Most inkább kilépek a beolvasásból!");
@@ -45,6 +48,9 @@ QString antjellege_xmldbc_to_mydbc(const QString& word);
 // Registry usage code of a file's usage code; the log block of an unknown code is written
 // by the mapping.
 int frhj_of_code(double code, int service);
+
+// Texts copied field by field: {registry field, exchange field}.
+void copy_texts(QVariantMap& into, const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> fields);
 
 // A party's telephone: the first number, "; " and the second, each trimmed; either alone.
 QString joined_phones(const QString& first, const QString& second);

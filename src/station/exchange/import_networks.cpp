@@ -204,9 +204,8 @@ void import_mapping::application_to_ohalozat(const QVariantMap& app)
         set("bc_netsfnid", netid);
     set("mozgter", n(app, "tcc_nw_area_size"));
     set("szinkron", txt(app, "tcc_network_type") == QLatin1String("1"));
-    set("felh_tip", txt(app, "tcc_nw_service_type"));
-    set("sat_elszamolo", txt(app, "tcc_aaic"));
-    set("sat_elszamolo_inm", txt(app, "tcc_aaic_ic"));
+    copy_texts(ohalozat, app, {{"felh_tip", "tcc_nw_service_type"}, {"sat_elszamolo", "tcc_aaic"},
+                {"sat_elszamolo_inm", "tcc_aaic_ic"}});
     set("kerelemdate", date(app, "li_req_date"));
     set("jogerodate", date(app, "li_lic_date"));
     set("ervdate", date(app, "li_cancel_date"));
@@ -215,12 +214,9 @@ void import_mapping::application_to_ohalozat(const QVariantMap& app)
     set("uzemidoig", mmdd(txt(app, "li_per_op_time_end")));
     set("dijszor_k", txt(app, "li_factor_perc_once").trimmed().isEmpty() ? 100.0 : n(app, "li_factor_perc_once"));
     set("dijszor_e", txt(app, "li_factor_perc_regular").trimmed().isEmpty() ? 100.0 : n(app, "li_factor_perc_regular"));
-    set("licmegj", txt(app, "li_comment"));
-    set("haldijkat", txt(app, "li_csli_category"));
-    set("kerelemszam", txt(app, "li_customer_ref_no"));
-    set("tervszam", txt(app, "ap_plan_no"));
-    set("rendelesszam", txt(app, "li_customer_char4"));
-    set("dvbt_networkid", txt(app, "tcc_orig_net_id"));
+    copy_texts(ohalozat, app, {{"licmegj", "li_comment"}, {"haldijkat", "li_csli_category"},
+                {"kerelemszam", "li_customer_ref_no"}, {"tervszam", "ap_plan_no"},
+                {"rendelesszam", "li_customer_char4"}, {"dvbt_networkid", "tcc_orig_net_id"}});
     set("rog_date", QDateTime(today_, QTime(0, 0)));
     set("rog_uid", 100);
 }
@@ -321,12 +317,8 @@ void import_mapping::station_to_osite(const QVariantMap& st)
     set("uzemidoig", mmdd(txt(st, "tcs_per_op_time_end")));
     set("alldijkat", txt(st, "tcs_csst_category"));
     set("basestation", txt(st, "tcs_num") == QLatin1String("1"));
-    set("szolgjelleg", txt(st, "tcsc_nat_s"));
-    set("felhkateg", txt(st, "tcsc_nat_u"));
-    set("osztaly", txt(st, "tcsc_s_cat"));
-    set("allmegj", txt(st, "tcs_comment"));
-    set("sat_name", txt(st, "sa_sat_name"));
-    set("sitelocation", txt(st, "sid_loc"));
+    copy_texts(osite, st, {{"szolgjelleg", "tcsc_nat_s"}, {"felhkateg", "tcsc_nat_u"}, {"osztaly", "tcsc_s_cat"},
+                {"allmegj", "tcs_comment"}, {"sat_name", "sa_sat_name"}, {"sitelocation", "sid_loc"}});
     set("tfmag", n(st, "sid_h_nn"));
     set("heffatlag", -999.0);
     set("kmegj", txt(st, "sid_comment"));

@@ -30,6 +30,12 @@ const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM addre
 
 }  // namespace
 
+void copy_texts(QVariantMap& into, const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    for (const auto& [to, field] : fields)
+        into.insert(QLatin1String(to), from.value(QLatin1String(field)).toString());
+}
+
 QString joined_phones(const QString& first, const QString& second)
 {
     const QString a = first.trimmed(), b = second.trimmed();
@@ -139,32 +145,20 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
         auto set = [&](const char* field, const QVariant& v) { opartner.insert(QLatin1String(field), v); };
         set("partnerkod", text::zero_pad(man, 6));
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
-        set("tel_ir", txt(a, "ad_zip"));
-        set("tel_varos", txt(a, "ad_city"));
-        set("tel_utca", txt(a, "ad_street"));
-        set("tel_hazszam", txt(a, "ad_house"));
-        set("tel_orszag", txt(a, "ad_country"));
-        set("lev_ir", txt(a, "ad_zip_po_box"));
-        set("lev_varos", txt(a, "ad_city_po_box"));
-        set("lev_pf", txt(a, "ad_po_box"));
-        set("megjegyzes", txt(a, "ad_comment"));
+        copy_texts(opartner, a, {{"tel_ir", "ad_zip"}, {"tel_varos", "ad_city"}, {"tel_utca", "ad_street"},
+                    {"tel_hazszam", "ad_house"}, {"tel_orszag", "ad_country"}, {"lev_ir", "ad_zip_po_box"},
+                    {"lev_varos", "ad_city_po_box"}, {"lev_pf", "ad_po_box"}, {"megjegyzes", "ad_comment"}});
         set("telefon", joined_phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
-        set("fax", txt(a, "ad_fax"));
-        set("mobil", txt(a, "ad_mobile"));
-        set("email", txt(a, "ad_e_mail"));
-        set("webaddress", txt(a, "web_address"));
-        set("eszamlacim", txt(a, "ad_customer_char1"));
-        set("ebizkezcim", txt(a, "ad_customer_char2"));
-        set("anyjaneve", txt(a, "ad_mother_name"));
+        copy_texts(opartner, a, {{"fax", "ad_fax"}, {"mobil", "ad_mobile"}, {"email", "ad_e_mail"},
+                    {"webaddress", "web_address"}, {"eszamlacim", "ad_customer_char1"},
+                    {"ebizkezcim", "ad_customer_char2"}, {"anyjaneve", "ad_mother_name"}});
         set("data_privat", n(a, "ad_data_privacy") != 0);
         set("halal_date", date(a, "ad_date_of_death"));
         set("kategoria", txt(a, "ad_cat1"));
         set("keresztnev", txt(a, "ad_first_name"));
         set("szul_date", date(a, "ad_birth_date"));
-        set("szul_hely", txt(a, "ad_birth_place"));
-        set("szul_nev", txt(a, "ad_birth_name"));
-        set("szul_orszag", txt(a, "ad_birth_country"));
-        set("titulus", txt(a, "ad_title"));
+        copy_texts(opartner, a, {{"szul_hely", "ad_birth_place"}, {"szul_nev", "ad_birth_name"},
+                    {"szul_orszag", "ad_birth_country"}, {"titulus", "ad_title"}});
         // The address's own tax number stands unless a billing row gives one.
         set("adoszam", txt(a, "ad_tax_admin_num").trimmed());
         if (!before_2_2_1() && key(a, "unipartnerid") > 0) {
@@ -239,9 +233,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
         set("nev_elotag", txt(a, "ad_title"));
         set("telefon", joined_phones(txt(a, "ad_phone"), txt(a, "ad_phone2")));
-        set("mobil", txt(a, "ad_mobile"));
-        set("fax", txt(a, "ad_fax"));
-        set("email", txt(a, "ad_e_mail"));
+        copy_texts(opartnerdolgozo, a, {{"mobil", "ad_mobile"}, {"fax", "ad_fax"}, {"email", "ad_e_mail"}});
         set("aktiv", true);
         const QString man = txt(a, "ad_man_number").trimmed();
         set("qorpkod", man.isEmpty() ? QString() : text::zero_pad(man, 6));
