@@ -176,7 +176,6 @@ TEST_F(XmlImport, OneFileBecomesANewNetworkWithStationsHeightsCellsAndFrequencie
     const QList<QVariantMap> cells = rows(QStringLiteral("SELECT * FROM cella"));
     ASSERT_EQ(cells.size(), 1);
     EXPECT_DOUBLE_EQ(cells[0].value("erp").toDouble(), 20);
-    EXPECT_GT(cells[0].value("qorrxid").toInt() + 1, 0);
     const QList<QVariantMap> freqs = rows(QStringLiteral("SELECT * FROM frekvencia"));
     ASSERT_EQ(freqs.size(), 1);
     EXPECT_DOUBLE_EQ(freqs[0].value("afr").toDouble(), 450.125);
@@ -865,4 +864,55 @@ TEST_F(XmlImport, AnOpenRegistryOfAnotherDirectoryIsNotWritten)
     EXPECT_EQ(plain.db().row_count(QStringLiteral("halozat")), 0);
     plain.close();
     EXPECT_TRUE(import(a).ok);
+}
+
+// Every kind of row the mapping writes: a refused insert shows its message and leaves
+// nothing of the file.
+TEST_F(XmlImport, ARefusedRowOfAnyKindLeavesNothingOfTheFile)
+{
+    const QString owner = el(QStringLiteral("ADDRESS"), {{"AD_SPPLUS_TYPE", "L"}, {"AD_COMPANY", "Tulaj Kft."}}, QString(),
+                             QStringLiteral("AD_TYPE=\"L\""));
+    const QString contact = el(QStringLiteral("ADDRESS"), {{"AD_SPPLUS_TYPE", "U"}, {"AD_NAME", "Kiss Anna"}}, QString(),
+                               QStringLiteral("AD_TYPE=\"C\""));
+    const QString submitter = el(QStringLiteral("ADDRESS"), {{"AD_SPPLUS_TYPE", "U"}, {"AD_COMPANY", "Beküldő Kft."}}, QString(),
+                                 QStringLiteral("AD_TYPE=\"L\""));
+    const QString patterns = el(QStringLiteral("ANTENNA_PATTERNS"), {},
+                                el(QStringLiteral("ANTENNA_PATTERN"), {{"EAP_TYPE", "HH"}, {"EAP_ANGLE", "0"}, {"EAP_ATTENUATION", "0"}}));
+    const QString st = station("1",
+                               el(QStringLiteral("EFF_HEIGHTS"), {}, el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "0"}, {"EH_HEIGHT", "10"}})) +
+                                   transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAN_NAME", "Ant"}, {"EAN_TYPE", "T"}},
+                                               patterns + frequency("450000000", {{"Link", "1"}},
+                                                                    el(QStringLiteral("COORDINATED_FREQUENCY"), {{"COF_COUNTRY", "AUT"}}))),
+                               {{"TCSC_S_CAT", "FX"}}) +
+                       station("2", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("460000000", {{"Link", "1"}})), {{"TCSC_S_CAT", "FX"}});
+    const QString ship = el(QStringLiteral("SHIP"), {{"SH_NAME", "Hajó"}});
+    const QString path = file(QStringLiteral("all.xml"), exchange_file(application("3", "M-1", "NM", owner + submitter + contact + st + ship)));
+    const std::pair<const char*, const char*> cases[] = {
+        {"partner", "Sikertelen partner rekord mentés!"},         {"partnerdolgozo", "Sikertelen partner dolgozó rekord mentés!"},
+        {"halozat", "Sikertelen hálózati rekord mentés!"},        {"site", "Sikertelen site mentés!"},
+        {"siteheff", "Sikertelen site mentés!"},                  {"berendezes", "Sikertelen berendezés rekord mentés!"},
+        {"antenna", "Sikertelen antenna rekord mentés!"},         {"antennairkar", "Sikertelen antenna rekord mentés!"},
+        {"cella", "Sikertelen cella rekord mentés!"},             {"frekvencia", "Sikertelen frekvencia rekord mentés!"},
+        {"frekkoord", "Sikertelen frekvencia rekord mentés!"},    {"sitekapcsolat", "Sikertelen állomás kapcsolat rekord mentés!"},
+        {"jarmu", "Sikertelen jármű mentés!"}};
+    for (const auto& [table, text] : cases) {
+        SCOPED_TRACE(table);
+        rec.clear();
+        ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                          .arg(QLatin1String(table))));
+        const import_run run = import(path);
+        EXPECT_TRUE(run.imported.isEmpty());
+        EXPECT_TRUE(saw_message(QString::fromUtf8(text) + QStringLiteral("\r\n")));
+        for (const char* t : {"partner", "partnerdolgozo", "halozat", "site", "siteheff", "berendezes", "antenna", "antennairkar", "cella",
+                              "frekvencia", "frekkoord", "sitekapcsolat", "jarmu"})
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt(), 0) << t;
+        ASSERT_TRUE(session.db().exec(QStringLiteral("DROP TRIGGER refuse")));
+    }
+    rec.clear();
+    const import_run run = import(path);
+    EXPECT_EQ(run.imported, QStringList{path});
+    EXPECT_TRUE(rec.messages().isEmpty());
+    for (const char* t : {"partner", "partnerdolgozo", "halozat", "site", "siteheff", "berendezes", "antenna", "antennairkar", "cella",
+                          "frekvencia", "frekkoord", "sitekapcsolat", "jarmu"})
+        EXPECT_GT(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt(), 0) << t;
 }

@@ -252,7 +252,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
 bool import_mapping::vehicles(const QVariantMap& app)
 {
     static const QStringList ship_texts = {"sh_name",        "sh_call",     "sh_ship_type", "sh_ship_class", "sh_home_port",
-                                           "sh_mmsi_dsc",    "sh_atis",     "sh_gmdss",     "sh_comment",    "sh_comment_intern",
+                                           "sh_mmsi_dsc",    "sh_atis",     "sh_comment",    "sh_comment_intern",
                                            "sh_corresp_cat", "sh_indiv_class", "sh_immat_number"};
     static const QStringList ship_numbers = {"sh_length",   "sh_width",    "sh_height",   "sh_passengers", "sh_lifeboats_num",
                                              "sh_beacon_no", "sh_beacon_a", "sh_beacon_b", "sh_beacon_c",   "sh_beacon_d",
@@ -273,7 +273,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
                     ojarmu.insert(f, text::numeric_value(v.value(f).toString(), mark_));
                 for (const QString& f : ship_flags)
                     ojarmu.insert(f, v.value(f).toString().trimmed() == QLatin1String("1"));
-                ojarmu.insert(QStringLiteral("sh_gmdss"), v.value("sh_gmdss").toString().trimmed() == QLatin1String("1"));
+                ojarmu.insert(QStringLiteral("sh_gmdss"), v.value("sh_gmdss").toString().trimmed() == QLatin1String("1"));  // a flag
                 ojarmu.insert(QStringLiteral("sh_brton"), n(v, "sh_gross_tonnage"));
                 ojarmu.insert(QStringLiteral("sh_brregton"), n(v, "sh_grt"));
             } else {
