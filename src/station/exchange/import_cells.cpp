@@ -86,7 +86,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
     const QList<QVariantMap> txs =
         ex_rows(QStringLiteral("SELECT rowid AS _rowid, * FROM transmitter WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
     for (const QVariantMap& tx : txs) {
-        ocella = registry_.blank(QStringLiteral("cella"));
+        ocella = blank(QStringLiteral("cella"));
         cell("siteid", key(osite, "siteid"));
         site("txadasmod", emission(tx, true, "eqe_emi"));
         site("txsavszkhz", n(tx, "eq_rf_bwidth") / 1000);
@@ -185,7 +185,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
                 ocella = joined;
         }
         if (ocella.isEmpty()) {
-            ocella = registry_.blank(QStringLiteral("cella"));
+            ocella = blank(QStringLiteral("cella"));
             cell("siteid", key(osite, "siteid"));
             cell("pado", no_value);
             cell("erp", no_value);
@@ -279,7 +279,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     const QString capacity = txt(osite, "atvsebesseg").trimmed().isEmpty() ? QString() : txt(src, "eq_fs_transfer_capacity");
     QVariantMap b = reg_row(QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"), {name});
     if (b.isEmpty()) {
-        b = registry_.blank(QStringLiteral("berendezes"));
+        b = blank(QStringLiteral("berendezes"));
         auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
         copy_texts(b, src, {{"gyarto", "eqp_equip_prod"}, {"tipus", "eqp_equip_name"}, {"azonosito", "eqp_equip_ident"},
                     {"typeofphysical", "eqp_equip_type"}, {"radregokiratszam", "eqp_type_aprov_no"}});
@@ -379,7 +379,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
         if (!name.isEmpty() || !type.isEmpty())
             ant = reg_row(QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
         if (ant.isEmpty()) {
-            ant = registry_.blank(QStringLiteral("antenna"));
+            ant = blank(QStringLiteral("antenna"));
             auto set = [&](const char* f, const QVariant& v) { ant.insert(QLatin1String(f), v); };
             rules::antpolar_context c;
             c.where.allomaskod = txt(osite, "allomaskod");

@@ -98,7 +98,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
                 break;
             }
         if (frid == 0) {
-            QVariantMap row = registry_.blank(QStringLiteral("frekvencia"));
+            QVariantMap row = blank(QStringLiteral("frekvencia"));
             row.insert(QStringLiteral("cellaid"), cellaid);
             row.insert(QStringLiteral("afr"), t / 1e6);
             row.insert(QStringLiteral("vfr"), r / 1e6);
@@ -126,7 +126,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
                 return false;
         }
         for (const QVariantMap& c : coordinated) {
-            QVariantMap row = registry_.blank(QStringLiteral("frekkoord"));
+            QVariantMap row = blank(QStringLiteral("frekkoord"));
             row.insert(QStringLiteral("koordallid"), koordallid);
             row.insert(QStringLiteral("frektipus"), QStringLiteral("T"));
             row.insert(QStringLiteral("koordstart"), date(c, "cof_dat"));
@@ -144,7 +144,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
 
 bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVariantMap& tx)
 {
-    QVariantMap bc = registry_.blank(QStringLiteral("frekvencia_bc"));
+    QVariantMap bc = blank(QStringLiteral("frekvencia_bc"));
     auto set = [&](const char* field, const QVariant& v) { bc.insert(QLatin1String(field), v); };
     set("frid", frid);
     set("ref_freq", n(f, "efl_ref_freq") / 1e6);
@@ -197,7 +197,7 @@ bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
         for (const QVariantMap& s : writer_rows::rows(registry_.db(), QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
             stored = stored || hertz_of_mhz(num(s, "vfr")) == r;
         if (!stored) {
-            QVariantMap row = registry_.blank(QStringLiteral("frekvencia"));
+            QVariantMap row = blank(QStringLiteral("frekvencia"));
             row.insert(QStringLiteral("cellaid"), cellaid);
             row.insert(QStringLiteral("afr"), 0.0);
             row.insert(QStringLiteral("vfr"), r / 1e6);
@@ -240,7 +240,7 @@ bool import_mapping::add_link(qint64 from, qint64 to)
 {
     if (!reg_row(QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND ellensiteid = ? LIMIT 1"), {from, to}).isEmpty())
         return true;
-    QVariantMap row = registry_.blank(QStringLiteral("sitekapcsolat"));
+    QVariantMap row = blank(QStringLiteral("sitekapcsolat"));
     row.insert(QStringLiteral("siteid"), from);
     row.insert(QStringLiteral("ellensiteid"), to);
     return insert(QStringLiteral("sitekapcsolat"), row, msg_link_not_saved) > 0;
@@ -339,7 +339,7 @@ bool import_mapping::links_outside()
                      {first, pk, hk, ok, ak})
                  .isEmpty())
             continue;
-        QVariantMap row = registry_.blank(QStringLiteral("sitekapcsolat"));
+        QVariantMap row = blank(QStringLiteral("sitekapcsolat"));
         row.insert(QStringLiteral("siteid"), first);
         row.insert(QStringLiteral("ellensiteid"), 0);
         row.insert(QStringLiteral("partnerkod"), pk);

@@ -12,6 +12,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -117,6 +118,8 @@ private:
     QVariantMap ex_row(const QString& sql, const QVariantList& binds = {}) const;
     void note(const QString& table, const QVariantMap& values, qint64 rowid) const;
     QVariantMap reg_row(const QString& sql, const QVariantList& binds = {}) const;
+    // A blank row of a registry table, made once per table.
+    const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
     qint64 insert(const QString& table, const QVariantMap& values, const QString& what);
     bool update(const QString& table, const QVariantMap& values, const char* key_field, qint64 key,
@@ -135,6 +138,7 @@ private:
     QDate today_;
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
+    QHash<QString, QVariantMap> blanks_;
 };
 
 }  // namespace qaltin::station::exchange

@@ -89,6 +89,14 @@ QVariantMap import_mapping::reg_row(const QString& sql, const QVariantList& bind
     return writer_rows::row(registry_.db(), sql, binds);
 }
 
+const QVariantMap& import_mapping::blank(const QString& table)
+{
+    auto it = blanks_.find(table);
+    if (it == blanks_.end())
+        it = blanks_.insert(table, registry_.blank(table));
+    return *it;
+}
+
 void import_mapping::failed(const QString& what, const QString& reason, const QString& second)
 {
     if (!reason.isEmpty())
@@ -178,7 +186,7 @@ bool import_mapping::xmldbc_to_mydbc()
 
 void import_mapping::application_to_ohalozat(const QVariantMap& app)
 {
-    ohalozat = registry_.blank(QStringLiteral("halozat"));
+    ohalozat = blank(QStringLiteral("halozat"));
     auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(QLatin1String(field), v); };
     const QString category = txt(app, "ap_category").trimmed();
     set("szolgalat", txt(app, "sv_sv_id"));
@@ -228,7 +236,7 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
     auto f = [&](const char* name) { return app.value(prefix + QLatin1String(name)).toString(); };
     const char* network_field = owner ? "pid_tulaj" : "pid_uzemelteto";
     const char* role = owner ? "tip_tulajdonos" : "tip_uzemelteto";
-    opartner = registry_.blank(QStringLiteral("partner"));
+    opartner = blank(QStringLiteral("partner"));
     const QString man = f("man_number").trimmed();
     const QString company = text::rtrim(f("company"));
     if (man.isEmpty() && company.isEmpty()) {
@@ -304,7 +312,7 @@ bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
 
 void import_mapping::station_to_osite(const QVariantMap& st)
 {
-    osite = registry_.blank(QStringLiteral("site"));
+    osite = blank(QStringLiteral("site"));
     auto set = [&](const char* field, const QVariant& v) { osite.insert(QLatin1String(field), v); };
     const bool broadcast = service() == 1;
     set("halozatid", key(ohalozat, "halozatid"));

@@ -93,7 +93,7 @@ int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& id
 
 bool import_mapping::app_adr_to_partner(const QVariantMap& app)
 {
-    opartner = registry_.blank(QStringLiteral("partner"));
+    opartner = blank(QStringLiteral("partner"));
     const QList<std::pair<const char*, const char*>> roles = {{"adrid_tulajdonos", "pid_tulaj"},
                                                               {"adrid_uzemelteto", "pid_uzemelteto"},
                                                               {"adrid_fizeto", "pid_fizeto"},
@@ -120,7 +120,7 @@ bool import_mapping::app_adr_to_partner(const QVariantMap& app)
 
 qint64 import_mapping::address_to_opartner(const QVariantMap& a)
 {
-    opartner = registry_.blank(QStringLiteral("partner"));
+    opartner = blank(QStringLiteral("partner"));
     const QString man = txt(a, "ad_man_number").trimmed();
     const QString company = text::rtrim(txt(a, "ad_company"));
     if (man.isEmpty() && company.isEmpty())
@@ -210,7 +210,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
 
 qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
 {
-    opartnerdolgozo = registry_.blank(QStringLiteral("partnerdolgozo"));
+    opartnerdolgozo = blank(QStringLiteral("partnerdolgozo"));
     if (txt(a, "ad_type").trimmed() != QLatin1String("C") || txt(a, "ad_spplus_type").trimmed() != QLatin1String("U"))
         return 0;
     const QString name = text::rtrim(txt(a, "ad_name")), company = text::rtrim(txt(a, "ad_company"));
@@ -264,7 +264,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
         const QList<QVariantMap> list = ex_rows(
             QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE halozatid = ? ORDER BY rowid").arg(table), {app.value("halozatid")});
         for (const QVariantMap& v : list) {
-            ojarmu = registry_.blank(QStringLiteral("jarmu"));
+            ojarmu = blank(QStringLiteral("jarmu"));
             ojarmu.insert(QStringLiteral("halozatid"), key(ohalozat, "halozatid"));
             if (table == QLatin1String("ship")) {
                 for (const QString& f : ship_texts)
