@@ -76,11 +76,18 @@ int qav_element_edit::open(const QVariantList& args)
 {
     // Without a call the window only shows itself: "Teszt".
     if (!args.isEmpty()) {
-        mode_ = args.value(0).toString();
-        whivas_id_ = args.value(1).toInt();
+        const int at = def_.category_first ? 1 : 0;
+        if (def_.category_first)
+            category_ = args.value(0).toString();
+        mode_ = args.value(at).toString();
+        whivas_id_ = args.value(at + 1).toInt();
     }
     if (const int r = database_open(); r < 1)
         return r;
+    if (!open_own()) {
+        close();
+        return -14;
+    }
     caption_ = def_.caption + QStringLiteral("   /Dbc: ") + db_->path() + u'/';
     database_read();
     return 1;
@@ -118,7 +125,9 @@ int qav_element_edit::database_open()
                         ui::msg_warning, title);
             return -13;
         }
-    const QStringList own_tables = {def_.table, QStringLiteral("hetnap"), QStringLiteral("idokoz")};
+    QStringList own_tables = QStringList{def_.table} + def_.child_tables;
+    if (def_.periods)
+        own_tables << QStringLiteral("hetnap") << QStringLiteral("idokoz");
     for (const QString& t : own_tables)
         if (!db->table_exists(t) || !qav_table_def(t)) {
             ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban lévő adatbázisból hiányzik a(z) '%1' tábla.").arg(t)
@@ -143,6 +152,12 @@ int qav_element_edit::database_open()
         db::alias_registry::instance().open(aliases_.last());
     }
     return 1;
+}
+
+void qav_element_edit::hold_alias(const QString& alias)
+{
+    aliases_ << alias;
+    db::alias_registry::instance().open(alias);
 }
 
 void qav_element_edit::close()
@@ -212,7 +227,10 @@ void qav_element_edit::database_read()
     megyenev.clear();
     regionev.clear();
     read_place(ocim.id_irszam);
-    q_qav_nyitvatartas_fulllist(*db_, ocim.cimid, nyitvatartas);
+    nyitvatartas.clear();
+    if (def_.periods)
+        q_qav_nyitvatartas_fulllist(*db_, ocim.cimid, nyitvatartas);
+    read_own();
 }
 
 bool qav_element_edit::read_place(int irszamid)
@@ -241,7 +259,8 @@ bool qav_element_edit::take_irszam(int irszamid)
     if (!read_place(irszamid))
         return false;
     ocim.id_irszam = oirszam.irszamid;
-    ocim.varosresz = oirszam.varosresz;
+    if (def_.pick_takes_varosresz)
+        ocim.varosresz = oirszam.varosresz;
     return true;
 }
 
@@ -259,30 +278,44 @@ qav_torol qav_element_edit::period_torol(int at)
     return qav_nyitvatartas_torol(nyitvatartas, at, *def_.texts);
 }
 
+void qav_element_edit::uhsz_left(const QString& typed) const
+{
+    const QString t = typed.trimmed();
+    if (t.isEmpty() && !def_.uhsz_left_empty.isEmpty())
+        ui::status(def_.uhsz_left_empty, 2000, true);
+    else if (!t.isEmpty() && t.size() < def_.uhsz_min && !def_.uhsz_left_short.isEmpty())
+        ui::status(def_.uhsz_left_short, 2000, true);
+}
+
 qav_element_edit::save_answer qav_element_edit::adatmentes()
 {
     if (mode_ == qav_mode_teszt) {
         ui::status(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)"), 2000, true);
-        return {true, false, focus::none};
+        return {!def_.teszt_stays_open, false, focus::none};
     }
     if (read_only_ || !shell::check_modify_right(worker_))
         return {};
-    if (ocim.id_irszam == 0) {
-        ui::message(QStringLiteral("Az irányítószám megadása kötelező!"), ui::msg_warning, adathiany);
+    if (auto refused = check_first())
+        return *refused;
+    if (ocim.id_irszam < 1) {
+        ui::message(def_.irszam_missing, ui::msg_warning, adathiany);
         return {};
     }
-    if (ocim.uhsz.trimmed().isEmpty()) {
-        ui::message(QStringLiteral("Az 'utca, házszám' mező megadása kötelező!"), ui::msg_warning, adathiany);
+    if (const QString street = ocim.uhsz.trimmed(); street.isEmpty() || street.size() < def_.uhsz_min) {
+        ui::message(def_.uhsz_missing, ui::msg_warning, adathiany);
         return {false, false, focus::street};
     }
     // The save works on copies; the window's own change only once everything is written.
     qav_cim_record cim = ocim;
-    switch (qav_koord_save_rule(cim)) {
-    case qav_koord_refusal::eov: return {false, false, focus::eov_x};
-    case qav_koord_refusal::wgs84: return {false, false, focus::wgs_lati};
-    case qav_koord_refusal::none: break;
-    }
-    if (qav_live_periods(nyitvatartas) == 0) {
+    if (def_.koord)
+        switch (qav_koord_save_rule(cim)) {
+        case qav_koord_refusal::eov: return {false, false, focus::eov_x};
+        case qav_koord_refusal::wgs84: return {false, false, focus::wgs_lati};
+        case qav_koord_refusal::none: break;
+        }
+    if (auto refused = check_last())
+        return *refused;
+    if (def_.periods && qav_live_periods(nyitvatartas) == 0) {
         ui::message(QStringLiteral("A nyitvatartási időt kötelző megadni!"), ui::msg_warning, adathiany);
         return {false, false, focus::period_new};
     }
@@ -312,7 +345,7 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
     if (ui::message(def_.continue_question, ui::msg_question, QStringLiteral("Információ")) != ui::id_yes)
         return {true, false, focus::none};
     continue_new();
-    return {false, true, focus::street};
+    return {false, true, focus::street, def_.continue_control};
 }
 
 bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav_idokoz_row>& periods)
@@ -414,7 +447,8 @@ bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav
         }
         el.insert(QStringLiteral("id"), whivas_id_);
     }
-    return true;
+    // The element's own rows.
+    return write_own(db, el);
 }
 
 void qav_element_edit::continue_new()
@@ -423,6 +457,8 @@ void qav_element_edit::continue_new()
     element.insert(QStringLiteral("id_cim"), 0);
     ocim.cimid = 0;
     ocim.uhsz.clear();
+    if (def_.continue_clears_hrsz)
+        ocim.hrsz.clear();
     ocim.koordtip = qav_koordtip_none;
     ocim.eov_x = ocim.eov_y = ocim.wgs_lati = ocim.wgs_longi = 0;
     // The same periods again, as new rows of the next address.
@@ -430,6 +466,7 @@ void qav_element_edit::continue_new()
         r.idokozid = 0;
         r.id_cim = 0;
     }
+    continue_own();
 }
 
 }  // namespace qaltin::postal

@@ -37,7 +37,8 @@ struct qav_edit_flag {
     QString caption;
 };
 
-// What one edit window is: its element table, its words and its check boxes.
+// What one edit window is: its element table, its words, its check boxes and which of the
+// frame's sections it has.
 struct qav_element_edit_def {
     QString window_name;  // "qav_hal_csomagautomata_edit"
     QString table;        // "hal_csomagautomata"
@@ -51,20 +52,49 @@ struct qav_element_edit_def {
     QString continue_question;
     QList<qav_edit_flag> flags;
     const qav_edit_texts* texts = nullptr;
+
+    // The sections: coordinates, the weekly periods, the settlement part's box.
+    bool koord = true;
+    bool periods = true;
+    bool varosresz = true;
+    // A picked postcode brings its own settlement part into the address.
+    bool pick_takes_varosresz = true;
+    // The street's entry limit and its fewest characters (trimmed) at saving.
+    int uhsz_limit = 100;
+    int uhsz_min = 1;
+    int hrsz_limit = 100;
+    // The save's refusals of a missing postcode and a missing or short street ("Adathiány!").
+    QString irszam_missing = QStringLiteral("Az irányítószám megadása kötelező!");
+    QString uhsz_missing = QStringLiteral("Az 'utca, házszám' mező megadása kötelező!");
+    // The status texts (with a bell) of a street box left empty or too short; none when empty.
+    QString uhsz_left_empty = {}, uhsz_left_short = {};
+    // Continuing after a new element empties the land-registry number as well.
+    bool continue_clears_hrsz = false;
+    // The box that gets the focus when a new element follows (its object name; the street's
+    // when empty).
+    QString continue_control = {};
+    // "Teszt" keeps the window open after its "Mentés".
+    bool teszt_stays_open = false;
+    // The call starts with the network's service category: (category, mode, id).
+    bool category_first = false;
+    // Tables of the element's own rows, opened beside the element table.
+    QStringList child_tables = {};
 };
 
 // The parcel-locker window `qav_hal_csomagautomata_edit`.
 const qav_element_edit_def& qav_hal_csomagautomata_edit_def();
+// The processing-point window `qav_hal_feldolgozopont_edit`: an address and nothing else.
+const qav_element_edit_def& qav_hal_feldolgozopont_edit_def();
 
 class qav_element_edit {
 public:
     qav_element_edit(const qav_element_edit_def& def, const shell::radiokornyezet& env, const shell::dolgozo& worker);
-    ~qav_element_edit();
+    virtual ~qav_element_edit();
     qav_element_edit(const qav_element_edit&) = delete;
     qav_element_edit& operator=(const qav_element_edit&) = delete;
 
     // The window's call: ("NewRec", network header id), ("ModRec", element id), or nothing
-    // ("Teszt"). Opens the database and reads the record: 1, or -11 (the window's aliases are
+    // ("Teszt"); a window whose call starts with the category takes (category, mode, id). Opens the database and reads the record: 1, or -11 (the window's aliases are
     // in use), -12 (no postal database), -13 (an address table missing), -14 (the element or
     // a period table missing), each told; then the window does not open.
     int open(const QVariantList& args);
@@ -76,6 +106,8 @@ public:
     QString caption() const { return caption_; }
     QString mode() const { return mode_; }
     int whivas_id() const { return whivas_id_; }
+    // The call's service category ('1' when the call names none).
+    QString category() const { return category_; }
     // The element asked for was not there: another one is shown, and never saved.
     bool read_only() const { return read_only_; }
     int win_return() const { return win_return_; }
@@ -96,12 +128,16 @@ public:
     QString koord_left(qav_koord_field f, const QString& typed);
     // "Töröl" on the period row at `at`.
     qav_torol period_torol(int at);
+    // The street box left with `typed`: a value the save will refuse is told as a status text.
+    void uhsz_left(const QString& typed) const;
 
     enum class focus { none, street, eov_x, wgs_lati, period_new };
     struct save_answer {
         bool close = false;      // the window closes
         bool continued = false;  // a new element of the same network follows
         focus to = focus::none;
+        // A box of the window's own section that gets the focus (its object name).
+        QString control = {};
     };
     // `adatmentes`: the checks, the writes, and after a new element the question whether
     // another follows.
@@ -109,6 +145,22 @@ public:
 
     // The database the window works on (empty before open() and after close()).
     const std::optional<db::database>& database() const { return db_; }
+
+protected:
+    // What a window with rows or fields of its own adds to the frame. Each runs after the
+    // frame's step of the same kind: the opening (false: the window does not open), the
+    // reading of a record, the checks before the address, the checks after the coordinates,
+    // the writes after the element (inside the save's transaction, `el` the saved element;
+    // false when a step failed, told), and continuing after a new element.
+    virtual bool open_own() { return true; }
+    virtual void read_own() {}
+    virtual std::optional<save_answer> check_first() { return std::nullopt; }
+    virtual std::optional<save_answer> check_last() { return std::nullopt; }
+    virtual bool write_own(const db::database&, const QVariantMap&) { return true; }
+    virtual void continue_own() {}
+    // A window's own work table, held under its alias while the window is open.
+    void hold_alias(const QString& alias);
+    const shell::radiokornyezet& env() const { return env_; }
 
 private:
     int database_open();
@@ -126,6 +178,7 @@ private:
     std::optional<db::database> db_;
     QString mode_ = qav_mode_teszt;
     int whivas_id_ = 0;
+    QString category_ = QStringLiteral("1");
     QString caption_;
     QString old_dbc_;
     bool opened_dbc_ = false;

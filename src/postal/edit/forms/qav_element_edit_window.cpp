@@ -1,4 +1,5 @@
 #include "postal/edit/forms/qav_element_edit_window.h"
+#include "postal/edit/forms/qav_kozremukodo_edit_window.h"
 
 #include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_irszam_forms.h"
@@ -129,7 +130,8 @@ void qav_nyitvatartas_model::reload()
 
 // --- the window
 
-qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)
+qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent,
+                                                 const logic_maker& make)
     : QDialog(parent)
 {
     setObjectName(def.window_name);
@@ -140,13 +142,15 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     shell::radiokornyezet env;
     shell::dolgozo worker;
     shell::load_form_environment(env, worker);
-    logic_ = std::make_unique<qav_element_edit>(def, env, worker);
+    logic_ = make ? make(env, worker) : std::make_unique<qav_element_edit>(def, env, worker);
     kileptetes_ = logic_->open(args) < 1;
     if (kileptetes_)
         return;
     setWindowTitle(logic_->caption());
 
     auto* layout = new QVBoxLayout(this);
+    top_ = new QVBoxLayout();
+    layout->addLayout(top_);
 
     // The address.
     auto* address = new QGridLayout();
@@ -160,8 +164,9 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     tb_irszam_ = box(this, "tb_irszam", 4);
     tb_varos_ = box(this, "tb_varos", 50);
     tb_varosresz_ = box(this, "tb_varosresz", entry_width(QStringLiteral("varosresz"), 30));
-    tb_uhsz_ = box(this, "tb_uhsz", entry_width(QStringLiteral("uhsz"), 100));
-    tb_hrsz_ = box(this, "tb_hrsz", entry_width(QStringLiteral("hrsz"), 100));
+    tb_uhsz_ = box(this, "tb_uhsz", entry_width(QStringLiteral("uhsz"), def.uhsz_limit));
+    tb_hrsz_ = box(this, "tb_hrsz", entry_width(QStringLiteral("hrsz"), def.hrsz_limit));
+    tb_uhsz_->installEventFilter(this);
     tb_megyenev_ = box(this, "tb_megyenev", 50);
     tb_regionev_ = box(this, "tb_regionev", 50);
     for (QLineEdit* b : {tb_irszam_, tb_varos_, tb_hrsz_, tb_megyenev_, tb_regionev_})
@@ -172,8 +177,11 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     address->addWidget(tb_irszam_, 0, 1);
     address->addWidget(lb_varos_, 0, 2, Qt::AlignRight);
     address->addWidget(tb_varos_, 0, 3);
-    address->addWidget(label(this, QStringLiteral("Településrész:")), 1, 0);
+    QLabel* lb_varosresz = label(this, QStringLiteral("Településrész:"));
+    address->addWidget(lb_varosresz, 1, 0);
     address->addWidget(tb_varosresz_, 1, 1, 1, 3);
+    lb_varosresz->setVisible(def.varosresz);
+    tb_varosresz_->setVisible(def.varosresz);
     address->addWidget(label(this, QStringLiteral("Utca, házszám *:")), 2, 0);
     address->addWidget(tb_uhsz_, 2, 1, 1, 3);
     // Kept on the address, not shown by this window.
@@ -232,6 +240,7 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     koord_row->addWidget(wgs_pair_);
     koord_row->addStretch(1);
     layout->addWidget(koord);
+    koord->setVisible(def.koord);
     connect(og_koordtip_, &QButtonGroup::idClicked, this, [this](int id) {
         logic_->ocim.koordtip = id;
         show_koordtip();
@@ -271,6 +280,9 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     period_buttons->addStretch(1);
     periods_row->addLayout(period_buttons);
     layout->addWidget(periods, 1);
+    periods->setVisible(def.periods);
+    bottom_ = new QVBoxLayout();
+    layout->addLayout(bottom_, def.periods ? 0 : 1);
     connect(pb_ujidoszak_, &QPushButton::clicked, this, [this] { new_period(); });
     connect(pb_delidoszak_, &QPushButton::clicked, this, [this] { delete_period(); });
 
@@ -370,7 +382,9 @@ void qav_element_edit_window::leave_koord(QLineEdit* b)
 
 bool qav_element_edit_window::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut)
+    if (event->type() == QEvent::FocusOut && watched == tb_uhsz_ && !logic_->read_only())
+        logic_->uhsz_left(tb_uhsz_->text());
+    else if (event->type() == QEvent::FocusOut)
         if (auto* b = qobject_cast<QLineEdit*>(watched))
             leave_koord(b);
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
@@ -419,7 +433,10 @@ bool qav_element_edit_window::save()
     }
     if (answer.continued)
         show_record();
-    switch (answer.to) {
+    if (QWidget* w = answer.control.isEmpty() ? nullptr : findChild<QWidget*>(answer.control))
+        w->setFocus();
+    else
+        switch (answer.to) {
     case qav_element_edit::focus::street: tb_uhsz_->setFocus(); break;
     case qav_element_edit::focus::eov_x: koord_[0]->setFocus(); break;
     case qav_element_edit::focus::wgs_lati: koord_[2]->setFocus(); break;
@@ -450,20 +467,35 @@ void qav_element_edit_window::done(int r)
     QDialog::done(r);
 }
 
-int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)
+namespace {
+
+// A window that opened runs modal; the id saved last, or 0.
+int run(qav_element_edit_window& w)
 {
-    qav_element_edit_window w(def, args, parent);
     if (w.kileptetes())
         return 0;
     w.exec();
     return w.win_return();
 }
 
+}  // namespace
+
+int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)
+{
+    qav_element_edit_window w(def, args, parent);
+    return run(w);
+}
+
 void register_element_edit_forms()
 {
     auto& registry = shell::form_registry::instance();
-    registry.add_call(QStringLiteral("qav_hal_csomagautomata_edit"), [](QWidget* parent, const QVariantList& args) {
-        return QVariant(qav_element_edit_run(qav_hal_csomagautomata_edit_def(), args, parent));
+    for (const qav_element_edit_def* def : {&qav_hal_csomagautomata_edit_def(), &qav_hal_feldolgozopont_edit_def()})
+        registry.add_call(def->window_name, [def](QWidget* parent, const QVariantList& args) {
+            return QVariant(qav_element_edit_run(*def, args, parent));
+        });
+    registry.add_call(qav_hal_kozremukodo_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
+        qav_kozremukodo_edit_window w(args, parent);
+        return QVariant(run(w));
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace qaltin::postal {
@@ -39,8 +41,11 @@ private:
 
 class qav_element_edit_window : public QDialog {
 public:
+    // The logic of a window with rows or fields of its own, made for the window's environment.
+    using logic_maker = std::function<std::unique_ptr<qav_element_edit>(const shell::radiokornyezet&, const shell::dolgozo&)>;
     // args: the window's call ("NewRec", header id), ("ModRec", element id) or none.
-    qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent = nullptr);
+    qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent = nullptr,
+                            const logic_maker& make = {});
     ~qav_element_edit_window() override;
 
     // The opening failed: the window is not to be shown.
@@ -58,12 +63,16 @@ public:
     void pick_irszam(bool by_settlement);
 
 protected:
+    // The places of a window's own sections: above the address, and above the buttons.
+    QVBoxLayout* top_block() const { return top_; }
+    QVBoxLayout* bottom_block() const { return bottom_; }
+    // Shows the copies again (after opening and when a new element follows).
+    virtual void show_record();
     void reject() override;
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show_record();
     void show_koordtip();
     void leave_koord(QLineEdit* box);
     void grid_to(int row);
@@ -88,6 +97,8 @@ private:
     // Typed into since it was last left.
     bool koord_typed_[4] = {};
     QTableView* grd_nyitvatartas_ = nullptr;
+    QVBoxLayout* top_ = nullptr;
+    QVBoxLayout* bottom_ = nullptr;
     QPushButton* pb_ujidoszak_ = nullptr;
     QPushButton* pb_delidoszak_ = nullptr;
     QPushButton* pb_ment_ = nullptr;

@@ -1,0 +1,430 @@
+// The element edit windows built on the frame beside the parcel locker, without their widgets.
+// The processing point: an address and nothing else, its checks in their order, a stored
+// point's coordinates, settlement part, land-registry number and periods left as they were,
+// and a failing save that leaves nothing behind. The contributor: its checks in their order,
+// the services of kind 'B' and their links brought into line with the ticks, no kind outside
+// category '1', and a failing link that leaves no contributor and no address behind.
+
+#include "qav_list_support.h"
+
+#include "postal/edit/qav_element_edit.h"
+#include "postal/edit/qav_kozremukodo_edit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+using qaltin::testing::qav_program;
+
+namespace {
+
+struct edit_fixture : qav_program {
+    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
+    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
+    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
+                               {"id_megye", megye}, {"id_orszag", 2000}});
+    qint64 header(const char* category, const char* type) const
+    {
+        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
+    }
+    qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
+    void fail_on(const char* table, const char* when) const
+    {
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER t_fail %1 ON %2 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
+                                .arg(QString::fromLatin1(when), QString::fromLatin1(table))));
+    }
+    void no_failure() const { ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER t_fail"))); }
+};
+
+// --- the processing point
+
+struct point_edit : edit_fixture {
+    qint64 h = header("1", "9");
+    std::unique_ptr<qav_element_edit> edit(const QVariantList& args, int expect = 1)
+    {
+        auto e = std::make_unique<qav_element_edit>(qav_hal_feldolgozopont_edit_def(), ctx.radioenv, ctx.cur_user);
+        EXPECT_EQ(e->open(args), expect);
+        return e;
+    }
+    std::unique_ptr<qav_element_edit> filled_new()
+    {
+        auto e = edit({qav_mode_newrec, int(h)});
+        EXPECT_TRUE(e->take_irszam(int(pc)));
+        e->ocim.uhsz = QStringLiteral("Fő utca 1.");
+        return e;
+    }
+};
+
+TEST(qav_feldolgozopont_edit, checks_refuse_in_their_order)
+{
+    struct check {
+        const char* what;
+        std::function<void(qav_element_edit&)> spoil;
+        const char* message;  // nullptr: saved
+    };
+    const check checks[] = {
+        {"rights", [](qav_element_edit&) {}, "Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"},
+        {"postcode", [](qav_element_edit& e) { e.ocim.id_irszam = 0; }, "Meg kell adnod az irányítószámot!"},
+        {"two characters", [](qav_element_edit& e) { e.ocim.uhsz = QStringLiteral("Fő"); },
+         "Az 'utca, házszám' mezőnek legalább 3 karakter hosszú cím adatot kell tartalmazni!"},
+        {"three blanks", [](qav_element_edit& e) { e.ocim.uhsz = QStringLiteral("   "); },
+         "Az 'utca, házszám' mezőnek legalább 3 karakter hosszú cím adatot kell tartalmazni!"},
+        // No coordinate and no period check: EOV out of range and no period are saved.
+        {"three with blanks around, no periods",
+         [](qav_element_edit& e) {
+             e.ocim.uhsz = QStringLiteral("  Út1 ");
+             e.ocim.koordtip = qav_koordtip_eov;
+             e.ocim.eov_x = 500000;
+         },
+         nullptr},
+    };
+    for (const check& c : checks) {
+        SCOPED_TRACE(c.what);
+        point_edit t;
+        ui::message_recorder rec(ui::id_no);
+        if (QByteArray(c.what) == "rights")
+            t.ctx.cur_user.jog = 1;
+        auto e = t.filled_new();
+        c.spoil(*e);
+        const auto answer = e->adatmentes();
+        if (!c.message) {
+            EXPECT_TRUE(answer.close);
+            EXPECT_EQ(t.rows("cim"), 1);
+            EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_feldolgozopont WHERE id = ? AND id_halozat = ?"),
+                              {e->win_return(), t.h}),
+                      1);
+            continue;
+        }
+        EXPECT_FALSE(answer.close);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(t.rows("cim") + t.rows("hal_feldolgozopont"), 0);
+    }
+}
+
+// A stored point: the pick leaves the settlement part, the save changes postcode and street
+// only and leaves the periods of the address alone.
+TEST(qav_feldolgozopont_edit, a_stored_point_keeps_what_the_window_does_not_show)
+{
+    point_edit t;
+    ui::message_recorder rec;
+    const qint64 other = t.put("irszam", {{"irszam", "1011"}, {"varos", QStringLiteral("Budapest")},
+                                          {"varosresz", QStringLiteral("Víziváros")}, {"id_megye", t.megye}, {"id_orszag", 2000}});
+    const qint64 cim = t.put("cim", {{"id_irszam", t.pc}, {"varosresz", QStringLiteral("Alsóváros")}, {"uhsz", QStringLiteral("Régi út 2.")},
+                                     {"hrsz", "123/4"}, {"koordtip", 1}, {"eov_x", 240000}, {"eov_y", 650000}});
+    t.put("idokoz", {{"id_cim", cim}, {"kod_hetnap", "1"}, {"start_oo", 8}, {"stop_oo", 12}});
+    const qint64 id = t.put("hal_feldolgozopont", {{"id_halozat", t.h}, {"id_cim", cim}});
+    auto e = t.edit({qav_mode_modrec, int(id)});
+    EXPECT_TRUE(e->caption().startsWith(QStringLiteral("Feldolgozópont adatainak szerkesztése   /Dbc: ")));
+    EXPECT_TRUE(e->nyitvatartas.isEmpty()) << "no period cursor";
+    EXPECT_TRUE(e->take_irszam(int(other)));
+    EXPECT_EQ(e->ocim.varosresz, QStringLiteral("Alsóváros"));
+    e->ocim.uhsz = QStringLiteral("Új út 3.");
+    EXPECT_TRUE(e->adatmentes().close);
+    EXPECT_EQ(e->win_return(), id);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM cim WHERE cimid = ? AND id_irszam = ? AND uhsz = 'Új út 3.' AND varosresz = "
+                                     "'Alsóváros' AND hrsz = '123/4' AND koordtip = 1 AND eov_x = 240000 AND eov_y = 650000"),
+                      {cim, other}),
+              1);
+    EXPECT_EQ(t.rows("idokoz"), 1);
+    EXPECT_EQ(t.rows("cim"), 1);
+}
+
+// The element's insert fails: no address is left behind and the retry writes one; then the
+// next point keeps the postcode and loses street and land-registry number.
+TEST(qav_feldolgozopont_edit, a_failing_insert_leaves_nothing_and_the_next_point_follows)
+{
+    point_edit t;
+    ui::message_recorder rec(ui::id_yes);
+    auto e = t.filled_new();
+    e->ocim.hrsz = QStringLiteral("55/1");
+    t.fail_on("hal_feldolgozopont", "BEFORE INSERT");
+    EXPECT_FALSE(e->adatmentes().close);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni a hálózat feldolgozó pont adatait")));
+    EXPECT_EQ(t.rows("cim"), 0);
+    EXPECT_EQ(e->ocim.cimid, 0);
+    t.no_failure();
+    rec.clear();
+    const auto answer = e->adatmentes();
+    EXPECT_TRUE(answer.continued);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az 'Igen' gomb lenyomása után törlődik az 'utca, házszám' mező tartalma, mert nagy "
+                                       "valószínűséggel más értékkel lesz feltöltve.")));
+    EXPECT_FALSE(rec.saw(QStringLiteral("nyitvatartási")));
+    EXPECT_EQ(t.rows("cim"), 1);
+    EXPECT_EQ(t.rows("hal_feldolgozopont"), 1);
+    EXPECT_TRUE(e->ocim.uhsz.isEmpty());
+    EXPECT_TRUE(e->ocim.hrsz.isEmpty());
+    EXPECT_EQ(e->ocim.id_irszam, t.pc);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM cim WHERE hrsz = '55/1'")), 1);
+}
+
+// Leaving the street box tells what the save will refuse; "Teszt" writes nothing and closes.
+TEST(qav_feldolgozopont_edit, street_left_and_teszt)
+{
+    point_edit t;
+    ui::message_recorder rec;
+    qaltin::testing::status_log status;
+    auto e = t.edit({});
+    e->uhsz_left(QStringLiteral("  "));
+    e->uhsz_left(QStringLiteral(" ab "));
+    e->uhsz_left(QStringLiteral("abc"));
+    ASSERT_EQ(status.seen.size(), 2);
+    EXPECT_EQ(status.seen[0], qMakePair(QStringLiteral("A mezőt kötelező kitölteni!  Az adatok mentéséig meg kell adni a helyes értéket."), true));
+    EXPECT_EQ(status.seen[1], qMakePair(QStringLiteral("Túl rövid a cím adat!  Az adatok mentéséig meg kell adni a helyes értéket."), true));
+    EXPECT_TRUE(e->adatmentes().close);
+    EXPECT_EQ(t.rows("cim") + t.rows("hal_feldolgozopont"), 0);
+}
+
+// --- the contributor
+
+struct contributor_edit : edit_fixture {
+    qint64 h = header("1", "6");
+    std::unique_ptr<qav_kozremukodo_edit> edit(const QVariantList& args, int expect = 1)
+    {
+        auto e = std::make_unique<qav_kozremukodo_edit>(ctx.radioenv, ctx.cur_user);
+        EXPECT_EQ(e->open(args), expect);
+        return e;
+    }
+    // A new contributor of category '1' as a person fills it in, delivering letters (service 5).
+    std::unique_ptr<qav_kozremukodo_edit> filled_new(const char* category = "1", qint64 header = 0)
+    {
+        auto e = edit({QString::fromLatin1(category), qav_mode_newrec, int(header ? header : h)});
+        EXPECT_TRUE(e->take_irszam(int(pc)));
+        e->ocim.uhsz = QStringLiteral("Fő utca 1.");
+        e->element.insert(QStringLiteral("kmcegnev"), QStringLiteral("Futár Bt."));
+        e->element.insert(QStringLiteral("kmadoszam"), QStringLiteral("12345678-1-42"));
+        e->element.insert(QStringLiteral("kmcgjszam"), QStringLiteral("01-06-123456"));
+        e->element.insert(QStringLiteral("kezbesites"), true);
+        if (e->kind_shown())
+            e->kmtipus_chosen(2);
+        tick(*e, 5, true);
+        return e;
+    }
+    static void tick(qav_kozremukodo_edit& e, int service, bool on)
+    {
+        for (qav_kmszolg_row& r : e.szolgaltatasok)
+            if (r.id == service)
+                r.aktiv = on;
+    }
+    QList<int> links(int id) const
+    {
+        QList<int> l;
+        auto q = db.exec(QStringLiteral("SELECT id_szolgal FROM hal_kozremukodo_szolg WHERE id_halkoz = ? ORDER BY id_szolgal"), {id});
+        while (q && q->next())
+            l << q->value(0).toInt();
+        return l;
+    }
+};
+
+TEST(qav_kozremukodo_edit, checks_refuse_in_their_order)
+{
+    struct check {
+        const char* what;
+        std::function<void(qav_kozremukodo_edit&)> spoil;
+        const char* message;  // nullptr: saved
+        const char* control;
+    };
+    const auto set = [](const char* field, const char* value) {
+        return [=](qav_kozremukodo_edit& e) { e.element.insert(QLatin1String(field), QString::fromUtf8(value)); };
+    };
+    const char* tax = "Az adószámot kötelező megadni és legalább 8 karakter hosszúnak kell lennie!";
+    const char* registry = "A cégjegyzékszámot, vagy nyilvántartási számot kötelező megadni és legalább 6 karakter hosszúnak kell lennie!";
+    const check checks[] = {
+        {"rights", [](qav_kozremukodo_edit&) {}, "Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!", ""},
+        {"name of two", set("kmcegnev", " Bt "), "A cég nevét kötelező megadni és legalább 3 karakter hosszúnak kell lennie!", "tb_kmcegnev"},
+        {"no tax number", set("kmadoszam", ""), tax, "tb_kmadoszam"},
+        {"eight digits and a hyphen", set("kmadoszam", "12345678-"), tax, "tb_kmadoszam"},
+        {"eight digits and the mask's hyphens", set("kmadoszam", "12345678--"), tax, "tb_kmadoszam"},
+        {"registry number of 5", set("kmcgjszam", "01-06"), registry, "tb_kmcgjszam"},
+        {"registry number of 6", set("kmcgjszam", "010612"), nullptr, ""},
+        {"registry number of 7", set("kmcgjszam", " 0106123 "), nullptr, ""},
+        {"no kind", [](qav_kozremukodo_edit& e) { e.element.insert(QStringLiteral("id_kmtipus"), 0); },
+         "A közreműködés típusának megadása kötelező!", "cb_kmtipus"},
+        {"postcode", [](qav_kozremukodo_edit& e) { e.ocim.id_irszam = 0; }, "Meg kell adni az irányítószámot!", ""},
+        {"street", [](qav_kozremukodo_edit& e) { e.ocim.uhsz = QStringLiteral("  "); }, "Az 'utca, házszám' mezőt kötelző kitölteni!", ""},
+        {"coordinates",
+         [](qav_kozremukodo_edit& e) {
+             e.ocim.koordtip = qav_koordtip_eov;
+             e.koord_left(qav_koord_field::eov_x, QStringLiteral("500000"));
+         },
+         "Ha megadja a koordinátát, akkor", ""},
+        {"no service", [](qav_kozremukodo_edit& e) { contributor_edit::tick(e, 5, false); },
+         "Legalább egy szolgáltatás típusnak aktívnak kell lennie!\r\nKérem, kattintsa be az aktív szolgáltatásokat!\r\n", ""},
+    };
+    for (const check& c : checks) {
+        SCOPED_TRACE(c.what);
+        contributor_edit t;
+        ui::message_recorder rec(ui::id_no);
+        if (QByteArray(c.what) == "rights")
+            t.ctx.cur_user.jog = 1;
+        auto e = t.filled_new();
+        c.spoil(*e);
+        rec.clear();
+        const auto answer = e->adatmentes();
+        if (!c.message) {
+            EXPECT_TRUE(answer.close);
+            EXPECT_EQ(t.rows("hal_kozremukodo"), 1);
+            continue;
+        }
+        EXPECT_FALSE(answer.close);
+        EXPECT_EQ(answer.control, QString::fromLatin1(c.control));
+        ASSERT_FALSE(rec.messages().isEmpty());
+        EXPECT_TRUE(rec.messages().last().text.startsWith(QString::fromUtf8(c.message))) << rec.messages().last().text.toStdString();
+        EXPECT_EQ(t.rows("cim") + t.rows("hal_kozremukodo") + t.rows("hal_kozremukodo_szolg"), 0);
+    }
+}
+
+// A new contributor with its links; then changed: one service unticked and another ticked
+// delete one link and insert one, and its link to a service outside the grid stays.
+TEST(qav_kozremukodo_edit, links_follow_the_ticks)
+{
+    contributor_edit t;
+    ui::message_recorder rec(ui::id_no);
+    auto e = t.filled_new();
+    EXPECT_TRUE(e->caption().startsWith(QStringLiteral("Postai közreműködő adatainak szerkesztése   /Dbc: ")));
+    // Kind 'B' of category '1', the inactive one too, by name.
+    QList<int> grid;
+    for (const qav_kmszolg_row& r : e->szolgaltatasok)
+        grid << r.id;
+    EXPECT_EQ(grid, QList<int>({5, 6, 7}));
+    EXPECT_EQ(e->akmtipus.value(0).kmtipus, QStringLiteral("Alvállalkozó"));
+    t.tick(*e, 7, true);
+    ASSERT_TRUE(e->adatmentes().close);
+    const int id = e->win_return();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(t.links(id), QList<int>({5, 7}));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_kozremukodo WHERE id = ? AND id_halozat = ? AND id_kmtipus = 2 AND "
+                                     "kmadoszam = '12345678-1-42' AND kezbesites AND NOT felvetel"),
+                      {id, t.h}),
+              1);
+    e->close();
+    t.put("hal_kozremukodo_szolg", {{"id_halkoz", id}, {"id_szolgal", 1}});
+
+    auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
+    QList<bool> ticks;
+    for (const qav_kmszolg_row& r : m->szolgaltatasok)
+        ticks << r.aktiv;
+    EXPECT_EQ(ticks, QList<bool>({true, false, true}));
+    const qint64 kept = t.count(QStringLiteral("SELECT id FROM hal_kozremukodo_szolg WHERE id_szolgal = 5"));
+    t.tick(*m, 7, false);
+    t.tick(*m, 6, true);
+    ASSERT_TRUE(m->adatmentes().close);
+    EXPECT_EQ(t.links(id), QList<int>({1, 5, 6}));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT id FROM hal_kozremukodo_szolg WHERE id_szolgal = 5")), kept) << "left as it was";
+    EXPECT_EQ(t.rows("cim"), 1);
+}
+
+// Outside category '1' the kind is neither asked nor stored, also where one was stored.
+TEST(qav_kozremukodo_edit, no_kind_outside_category_one)
+{
+    contributor_edit t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 h2 = t.header("2", "6");
+    const qint64 cim = t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QStringLiteral("Fő utca 9.")}});
+    const qint64 id = t.put("hal_kozremukodo", {{"id_halozat", h2}, {"id_cim", cim}, {"id_kmtipus", 3},
+                                                {"kmcegnev", QStringLiteral("Szállító Kft.")}, {"kmadoszam", "87654321-2-13"},
+                                                {"kmcgjszam", "01-09-654321"}});
+    auto e = t.edit({QStringLiteral("2"), qav_mode_modrec, int(id)});
+    EXPECT_FALSE(e->kind_shown());
+    EXPECT_EQ(e->element.value(QStringLiteral("id_kmtipus")).toInt(), 0);
+    QList<int> grid;
+    for (const qav_kmszolg_row& r : e->szolgaltatasok)
+        grid << r.id;
+    EXPECT_EQ(grid, QList<int>({15, 16}));
+    t.tick(*e, 16, true);
+    ASSERT_TRUE(e->adatmentes().close);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT id_kmtipus FROM hal_kozremukodo WHERE id = ?"), {id}), 0);
+    EXPECT_EQ(t.links(int(id)), QList<int>({16}));
+}
+
+// A link that cannot be written: no address, contributor or link stays, the copies are as
+// before, and the retry saves one of each; in "ModRec" the changed links stay as they were.
+TEST(qav_kozremukodo_edit, a_failing_link_leaves_nothing_behind)
+{
+    for (const bool new_rec : {true, false}) {
+        SCOPED_TRACE(new_rec ? "NewRec" : "ModRec");
+        contributor_edit t;
+        ui::message_recorder rec(ui::id_no);
+        std::unique_ptr<qav_kozremukodo_edit> e;
+        if (new_rec) {
+            e = t.filled_new();
+        } else {
+            auto first = t.filled_new();
+            ASSERT_TRUE(first->adatmentes().close);
+            const int id = first->win_return();
+            first->close();
+            e = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
+            e->element.insert(QStringLiteral("kmcegnev"), QStringLiteral("Más Bt."));
+            t.tick(*e, 5, false);
+            t.tick(*e, 6, true);
+        }
+        const qint64 cims = t.rows("cim"), links = t.rows("hal_kozremukodo_szolg");
+        const QVariantMap before = e->element;
+        t.fail_on("hal_kozremukodo_szolg", "BEFORE INSERT");
+        rec.clear();
+        EXPECT_FALSE(e->adatmentes().close);
+        EXPECT_TRUE(rec.saw(new_rec ? QStringLiteral("Kérem ellenőrizze a gépén folyó egyéb tevékenységet!")
+                                    : QStringLiteral("Kérem ellenőrizze a gépen folyó egyéb tevékenységet!")));
+        EXPECT_EQ(t.rows("cim"), cims);
+        EXPECT_EQ(t.rows("hal_kozremukodo"), new_rec ? 0 : 1);
+        EXPECT_EQ(t.rows("hal_kozremukodo_szolg"), links);
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_kozremukodo WHERE kmcegnev = 'Más Bt.'")), 0);
+        EXPECT_EQ(e->element, before);
+        EXPECT_EQ(e->win_return(), 0);
+        t.no_failure();
+        EXPECT_TRUE(e->adatmentes().close);
+        EXPECT_EQ(t.rows("cim"), 1);
+        EXPECT_EQ(t.rows("hal_kozremukodo"), 1);
+        EXPECT_EQ(t.links(e->win_return()), new_rec ? QList<int>({5}) : QList<int>({6}));
+    }
+}
+
+// The boxes left, the kind list, continuing after a new contributor, and "Teszt" that stays.
+TEST(qav_kozremukodo_edit, boxes_left_kind_continue_and_teszt)
+{
+    contributor_edit t;
+    ui::message_recorder rec(ui::id_yes);
+    qaltin::testing::status_log status;
+    auto e = t.filled_new();
+    e->cegnev_left(QStringLiteral(" "));
+    e->cegnev_left(QStringLiteral("Bt"));
+    e->adoszam_left(QStringLiteral("--"));
+    e->adoszam_left(QStringLiteral("12345678--"));
+    e->adoszam_left(QStringLiteral("12345678-1-42"));
+    e->cgjszam_left(QStringLiteral("01-06"));
+    const QList<QPair<QString, bool>> told = {
+        {QStringLiteral("Nem hagyhatod üresen a mezőt! Mentésig fel kell tölteni."), true},
+        {QStringLiteral("Nagyon rövid a megadott érték! Mentésig javítani kell."), true},
+        {QStringLiteral("Nem hagyhatod üresen a mezőt! Mentésig fel kell tölteni."), false},
+        {QStringLiteral("A megadott érték nem megfelelő formátumú! Mentésig javítani kell."), true},
+        {QStringLiteral("Nagyon rövid a megadott érték! Mentésig javítani kell."), true}};
+    EXPECT_EQ(status.seen, told);
+    e->kmtipus_chosen(99);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem találom a típust az adatbázisban!!!")));
+    EXPECT_EQ(e->element.value(QStringLiteral("id_kmtipus")).toInt(), 0);
+    e->kmtipus_chosen(0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatok mentése előtt ki kell választani a közreműködés jellegét!")));
+    e->kmtipus_chosen(1);
+    e->ocim.hrsz = QStringLiteral("12/3");
+    const auto answer = e->adatmentes();
+    EXPECT_TRUE(answer.continued);
+    EXPECT_EQ(answer.control, QStringLiteral("tb_kmcegnev"));
+    EXPECT_TRUE(e->ocim.hrsz.isEmpty());
+    EXPECT_EQ(e->element.value(QStringLiteral("kmcegnev")).toString(), QStringLiteral("Futár Bt."));
+    e->ocim.uhsz = QStringLiteral("Fő utca 2.");
+    rec.answer_next(ui::id_no);
+    EXPECT_TRUE(e->adatmentes().close);
+    EXPECT_EQ(t.rows("hal_kozremukodo"), 2);
+    EXPECT_EQ(t.rows("cim"), 2);
+    EXPECT_EQ(t.links(e->win_return()), QList<int>({5}));
+    e->close();
+
+    auto teszt = t.edit({});
+    EXPECT_EQ(teszt->category(), QStringLiteral("1"));
+    EXPECT_FALSE(teszt->adatmentes().close) << "the window stays open";
+    EXPECT_EQ(t.rows("hal_kozremukodo"), 2);
+}
+
+}  // namespace
