@@ -30,9 +30,11 @@
 
 using namespace qaltin;
 using namespace qaltin::postal;
+using qaltin::testing::child;
+using qaltin::testing::pick_postcode;
 using qaltin::testing::picture;
 using qaltin::testing::qav_program;
-using qaltin::testing::child;
+using qaltin::testing::type_into;
 using qaltin::testing::when_modal;
 using qaltin::testing::when_modal_named;
 
@@ -57,33 +59,6 @@ struct locker_windows : qav_program {
     }
     qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
 };
-
-// Types into a box and leaves it, as the Tab key would.
-void type_into(QLineEdit* box, const QString& text)
-{
-    box->selectAll();
-    // The test's key presses know ASCII only; other letters arrive as the input method gives them.
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii)
-        QTest::keyClicks(box, text);
-    else
-        box->insert(text);
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(box, &leave);
-}
-
-// The postcode list opened by the label: stands on `irszamid` and picks it.
-void pick_postcode(QWidget* edit, qint64 irszamid)
-{
-    when_modal_named(QStringLiteral("qav_irszam_list"), [irszamid](QWidget* m) {
-        auto* list = static_cast<qav_list_window*>(m);
-        list->list().set_current(list->list().first_in_order(QStringLiteral("irszamid"), irszamid));
-        child<QPushButton>(m, "pb_select_recordid")->click();
-    });
-    QTest::mouseClick(child<QLabel>(edit, "lb_irszam"), Qt::LeftButton);
-}
 
 TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_deleted)
 {

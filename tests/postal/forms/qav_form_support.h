@@ -1,10 +1,17 @@
 #pragma once
 // What the postal window tests share: a child control found by name, acting on a modal window
-// once it shows, and mouse presses on a grid's header.
+// once it shows, typing into a box and leaving it, the postcode picked through its list, and
+// mouse presses on a grid's header.
+
+#include "postal/base/forms/qav_list_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +81,33 @@ inline void click_header(QTableView* grid, int column, Qt::MouseButton button, Q
     const QPoint at(h->sectionViewportPosition(column) + 5, h->height() / 2);
     QTest::mousePress(h->viewport(), button, mods, at);
     QTest::mouseRelease(h->viewport(), button, mods, at);
+}
+
+// Types into a box and leaves it, as the Tab key would.
+inline void type_into(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    // The test's key presses know ASCII only; other letters arrive as the input method gives them.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii)
+        QTest::keyClicks(box, text);
+    else
+        box->insert(text);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &leave);
+}
+
+// The postcode list opened by the label: stands on `irszamid` and picks it.
+inline void pick_postcode(QWidget* edit, qint64 irszamid)
+{
+    when_modal_named(QStringLiteral("qav_irszam_list"), [irszamid](QWidget* m) {
+        auto* list = static_cast<postal::qav_list_window*>(m);
+        list->list().set_current(list->list().first_in_order(QStringLiteral("irszamid"), irszamid));
+        child<QPushButton>(m, "pb_select_recordid")->click();
+    });
+    QTest::mouseClick(child<QLabel>(edit, "lb_irszam"), Qt::LeftButton);
 }
 
 }  // namespace qaltin::testing

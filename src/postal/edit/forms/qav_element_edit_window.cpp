@@ -196,13 +196,17 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     }
     address->setColumnStretch(3, 1);
     layout->addLayout(address);
+    // The check boxes side by side.
+    auto* flag_row = new QHBoxLayout();
     for (const qav_edit_flag& f : def.flags) {
         auto* c = new QCheckBox(f.caption, this);
         c->setObjectName(QStringLiteral("chk_") + f.field);
         connect(c, &QCheckBox::toggled, this, [this, field = f.field](bool on) { logic_->element.insert(field, on); });
-        layout->addWidget(c);
+        flag_row->addWidget(c);
         flags_ << c;
     }
+    flag_row->addStretch(1);
+    layout->addLayout(flag_row);
     connect(tb_varosresz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.varosresz = t; });
     connect(tb_uhsz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.uhsz = t; });
 

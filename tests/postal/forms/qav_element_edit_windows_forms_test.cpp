@@ -1,0 +1,159 @@
+// The processing-point and contributor edit windows as a person uses them, opened by their
+// registered names: every box typed into, the postcode picked by its label, saved, and the
+// database holding what was typed; the sections a window does not have are not shown.
+
+#include "../qav_list_support.h"
+#include "qav_form_support.h"
+
+#include "postal/edit/qav_element_edit.h"
+#include "postal/forms/postal_forms.h"
+
+#include "shell/form_registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+using qaltin::testing::child;
+using qaltin::testing::pick_postcode;
+using qaltin::testing::picture;
+using qaltin::testing::qav_program;
+using qaltin::testing::type_into;
+using qaltin::testing::when_modal_named;
+
+namespace {
+
+struct edit_windows : qav_program {
+    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
+    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
+    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
+                               {"id_megye", megye}, {"id_orszag", 2000}});
+    edit_windows() { register_forms(); }
+    qint64 header(const char* category, const char* type) const
+    {
+        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
+    }
+    int call(const char* name, const QVariantList& args) const
+    {
+        const auto r = shell::form_registry::instance().call(QLatin1String(name), nullptr, args);
+        EXPECT_TRUE(r);
+        return r ? r->toInt() : -1;
+    }
+};
+
+TEST(qav_hal_feldolgozopont_edit, every_box_typed_and_saved)
+{
+    edit_windows t;
+    ui::message_recorder rec(ui::id_no);
+    qaltin::testing::status_log status;
+    const qint64 h = t.header("1", "9");
+    bool seen = false;
+    when_modal_named(QStringLiteral("qav_hal_feldolgozopont_edit"), [&](QWidget* m) {
+        seen = true;
+        EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Feldolgozópont adatainak szerkesztése   /Dbc: ")));
+        for (const char* hidden : {"tb_varosresz", "frm_koord", "frm_nyitvatartas", "tb_hrsz", "tb_megyenev"})
+            EXPECT_FALSE(m->findChild<QWidget*>(QLatin1String(hidden))->isVisible()) << hidden;
+        pick_postcode(m, t.pc);
+        EXPECT_EQ(child<QLineEdit>(m, "tb_varos")->text(), QStringLiteral("Szeged"));
+        EXPECT_TRUE(child<QLineEdit>(m, "tb_varosresz")->text().isEmpty()) << "the pick leaves the settlement part";
+        auto* uhsz = child<QLineEdit>(m, "tb_uhsz");
+        EXPECT_EQ(uhsz->maxLength(), 60);
+        type_into(uhsz, QStringLiteral("ab"));
+        EXPECT_EQ(status.seen.last().first, QStringLiteral("Túl rövid a cím adat!  Az adatok mentéséig meg kell adni a helyes értéket."));
+        child<QPushButton>(m, "pb_ment")->click();
+        EXPECT_TRUE(rec.saw(QStringLiteral("Az 'utca, házszám' mezőnek legalább 3 karakter hosszú cím adatot kell tartalmazni!")));
+        EXPECT_TRUE(m->isVisible());
+        type_into(uhsz, QStringLiteral("Ipari park 4."));
+        picture(m, QStringLiteral("qav_hal_feldolgozopont_edit_new"));
+        child<QPushButton>(m, "pb_ment")->click();
+    });
+    const int id = t.call("qav_hal_feldolgozopont_edit", {qav_mode_newrec, int(h)});
+    ASSERT_TRUE(seen);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_feldolgozopont p JOIN cim c ON c.cimid = p.id_cim WHERE p.id = ? AND "
+                                     "c.id_irszam = ? AND c.uhsz = 'Ipari park 4.' AND coalesce(c.varosresz, '') = ''"),
+                      {id, t.pc}),
+              1);
+}
+
+TEST(qav_hal_kozremukodo_edit, every_box_typed_and_saved)
+{
+    edit_windows t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 h = t.header("1", "6");
+    bool seen = false;
+    when_modal_named(QStringLiteral("qav_hal_kozremukodo_edit"), [&](QWidget* m) {
+        seen = true;
+        EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Postai közreműködő adatainak szerkesztése   /Dbc: ")));
+        EXPECT_FALSE(m->findChild<QWidget*>(QStringLiteral("frm_nyitvatartas"))->isVisible());
+        EXPECT_TRUE(m->findChild<QWidget*>(QStringLiteral("frm_koord"))->isVisible());
+        type_into(child<QLineEdit>(m, "tb_kmcegnev"), QStringLiteral("Futár Bt."));
+        // The mask puts the hyphens in.
+        auto* adoszam = child<QLineEdit>(m, "tb_kmadoszam");
+        adoszam->setFocus();
+        adoszam->home(false);
+        QTest::keyClicks(adoszam, QStringLiteral("12345678142"));
+        EXPECT_EQ(adoszam->text(), QStringLiteral("12345678-1-42"));
+        type_into(child<QLineEdit>(m, "tb_kmcgjszam"), QStringLiteral("01-06-123456"));
+        type_into(child<QLineEdit>(m, "tb_telefon"), QStringLiteral("+36 62 123456"));
+        auto* kind = child<QComboBox>(m, "cb_kmtipus");
+        EXPECT_TRUE(kind->isVisible());
+        kind->setCurrentIndex(kind->findText(QStringLiteral("Közvetítő")));
+        Q_EMIT kind->activated(kind->currentIndex());
+        child<QCheckBox>(m, "chk_kezbesites")->click();
+        child<QCheckBox>(m, "chk_szallitas")->click();
+        pick_postcode(m, t.pc);
+        EXPECT_EQ(child<QLineEdit>(m, "tb_varosresz")->text(), QStringLiteral("Belváros"));
+        type_into(child<QLineEdit>(m, "tb_varosresz"), QStringLiteral("Újszeged"));
+        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Fő utca 1."));
+        child<QRadioButton>(m, "rb_wgs84")->click();
+        type_into(child<QLineEdit>(m, "tb_wgs_lati"), QStringLiteral("46,25"));
+        type_into(child<QLineEdit>(m, "tb_wgs_longi"), QStringLiteral("20,15"));
+        // No service yet: refused.
+        child<QPushButton>(m, "pb_ment")->click();
+        EXPECT_TRUE(rec.saw(QStringLiteral("Legalább egy szolgáltatás típusnak aktívnak kell lennie!")));
+        auto* grid = child<QTableView>(m, "grd_szolgaltatas");
+        ASSERT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_TRUE(grid->isColumnHidden(5));
+        EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("Postacsomag kézbesítése"));
+        grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+        picture(m, QStringLiteral("qav_hal_kozremukodo_edit_new"));
+        child<QPushButton>(m, "pb_ment")->click();
+    });
+    const int id = t.call("qav_hal_kozremukodo_edit", {QStringLiteral("1"), qav_mode_newrec, int(h)});
+    ASSERT_TRUE(seen);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_kozremukodo k JOIN cim c ON c.cimid = k.id_cim WHERE k.id = ? AND "
+                                     "k.kmcegnev = 'Futár Bt.' AND k.kmadoszam = '12345678-1-42' AND k.kmcgjszam = '01-06-123456' AND "
+                                     "k.telefon = '+36 62 123456' AND k.id_kmtipus = 2 AND k.kezbesites AND k.szallitas AND NOT "
+                                     "k.felvetel AND c.varosresz = 'Újszeged' AND c.uhsz = 'Fő utca 1.' AND c.koordtip = 2 AND "
+                                     "c.wgs_lati = 46.25 AND c.wgs_longi = 20.15"),
+                      {id}),
+              1);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT id_szolgal FROM hal_kozremukodo_szolg WHERE id_halkoz = ?"), {id}), 6);
+
+    // Opened again in category '2': no kind, the company data shown.
+    seen = false;
+    when_modal_named(QStringLiteral("qav_hal_kozremukodo_edit"), [&](QWidget* m) {
+        seen = true;
+        EXPECT_FALSE(child<QComboBox>(m, "cb_kmtipus")->isVisible());
+        EXPECT_EQ(child<QLineEdit>(m, "tb_kmadoszam")->text(), QStringLiteral("12345678-1-42"));
+        EXPECT_EQ(child<QLineEdit>(m, "tb_kmcegnev")->text(), QStringLiteral("Futár Bt."));
+        EXPECT_EQ(child<QTableView>(m, "grd_szolgaltatas")->model()->rowCount(), 2);
+        picture(m, QStringLiteral("qav_hal_kozremukodo_edit_category2"));
+        rec.answer_next(ui::id_yes);
+        child<QPushButton>(m, "pb_esc")->click();
+    });
+    EXPECT_EQ(t.call("qav_hal_kozremukodo_edit", {QStringLiteral("2"), qav_mode_modrec, id}), 0);
+    ASSERT_TRUE(seen);
+}
+
+}  // namespace
