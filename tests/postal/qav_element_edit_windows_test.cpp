@@ -3,12 +3,15 @@
 // point's coordinates, settlement part, land-registry number and periods left as they were,
 // and a failing save that leaves nothing behind. The contributor: its checks in their order,
 // the services of kind 'B' and their links brought into line with the ticks, no kind outside
-// category '1', and a failing link that leaves no contributor and no address behind.
+// category '1', and a failing link that leaves no contributor and no address behind. The
+// customer service: its checks before the opening hours and the coordinates, the e-mail's form,
+// and the four flags of category '3' kept as stored in the other categories.
 
 #include "qav_list_support.h"
 
 #include "postal/edit/qav_element_edit.h"
 #include "postal/edit/qav_kozremukodo_edit.h"
+#include "postal/edit/qav_ugyfelszolgalat_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +428,143 @@ TEST(qav_kozremukodo_edit, boxes_left_kind_continue_and_teszt)
     EXPECT_EQ(teszt->category(), QStringLiteral("1"));
     EXPECT_FALSE(teszt->adatmentes().close) << "the window stays open";
     EXPECT_EQ(t.rows("hal_kozremukodo"), 2);
+}
+
+// --- the customer service
+
+struct service_edit : edit_fixture {
+    qint64 h = header("3", "A");
+    std::unique_ptr<qav_ugyfelszolgalat_edit> edit(const QVariantList& args, int expect = 1)
+    {
+        auto e = std::make_unique<qav_ugyfelszolgalat_edit>(ctx.radioenv, ctx.cur_user);
+        EXPECT_EQ(e->open(args), expect);
+        return e;
+    }
+    std::unique_ptr<qav_ugyfelszolgalat_edit> filled_new()
+    {
+        auto e = edit({QStringLiteral("3"), qav_mode_newrec, int(h)});
+        EXPECT_TRUE(e->take_irszam(int(pc)));
+        e->ocim.uhsz = QStringLiteral("Fő utca 1.");
+        e->element.insert(QStringLiteral("telefon"), QStringLiteral("+36 1 234 5678"));
+        e->element.insert(QStringLiteral("honlap"), QStringLiteral("www.posta.example"));
+        e->element.insert(QStringLiteral("email"), QStringLiteral("ugyfel@posta.example"));
+        e->element.insert(QStringLiteral("futar"), true);
+        qav_timedef_beallitas(&e->nyitvatartas, {8, 0, 16, 0}, {"1", "3"});
+        return e;
+    }
+};
+
+TEST(qav_ugyfelszolgalat_edit, checks_refuse_in_their_order)
+{
+    struct check {
+        const char* what;
+        std::function<void(qav_ugyfelszolgalat_edit&)> spoil;
+        const char* message;
+        const char* control;
+    };
+    const auto set = [](const char* field, const char* value) {
+        return [=](qav_ugyfelszolgalat_edit& e) { e.element.insert(QLatin1String(field), QString::fromUtf8(value)); };
+    };
+    // Every period marked, and the coordinates wrong as well: the hours are told first.
+    const auto no_hours = [](qav_ugyfelszolgalat_edit& e) {
+        for (qav_idokoz_row& r : e.nyitvatartas)
+            r.idokozid = -10001;
+        e.ocim.koordtip = qav_koordtip_eov;
+        e.ocim.eov_x = 500000;
+    };
+    const check checks[] = {
+        {"postcode", [](qav_ugyfelszolgalat_edit& e) { e.ocim.id_irszam = 0; }, "Meg kell adni az irányítószámot!", ""},
+        {"no street", [](qav_ugyfelszolgalat_edit& e) { e.ocim.uhsz = QStringLiteral("   "); },
+         "Nem lehet üresen hagyni az 'Utca, házszám' mezőt!", ""},
+        {"short street", [](qav_ugyfelszolgalat_edit& e) { e.ocim.uhsz = QStringLiteral(" Ut "); },
+         "Túl rövid értéket tartalmaz az 'Utca, házszám' mező!", ""},
+        {"no telephone", set("telefon", ""), "Nem lehet üresen hagyni a 'Telefonszám' mezőt!", "tb_telefon"},
+        {"telephone of three", set("telefon", "   123 "), "Túl rövid értéket tartalmaz az 'Telefonszám' mező!", "tb_telefon"},
+        {"no web page", set("honlap", " "), "Nem lehet üresen hagyni a 'Honlap' mezőt!", "tb_honlap"},
+        {"web page of three", set("honlap", "a.h"), "Túl rövid értéket tartalmaz az 'Honlap' mező!", "tb_honlap"},
+        {"no e-mail", set("email", ""), "Nem lehet üresen hagyni a 'E-mail' mezőt!", "tb_email"},
+        {"e-mail of three", set("email", "a@b"), "Túl rövid értéket tartalmaz az 'E-mail' mező!", "tb_email"},
+        {"no hours before the coordinates", no_hours, "A ügyfélszolgálathoz kötelező nyitvatartási időpontot is megadni!", ""},
+        {"coordinates", [](qav_ugyfelszolgalat_edit& e) { e.koord_left(qav_koord_field::wgs_lati, QStringLiteral("12")); e.ocim.koordtip = 2; },
+         "Ha megadja a koordinátát, akkor", ""},
+    };
+    for (const check& c : checks) {
+        SCOPED_TRACE(c.what);
+        service_edit t;
+        ui::message_recorder rec(ui::id_no);
+        auto e = t.filled_new();
+        c.spoil(*e);
+        rec.clear();
+        const auto answer = e->adatmentes();
+        EXPECT_FALSE(answer.close);
+        EXPECT_EQ(answer.control, QString::fromLatin1(c.control));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(QString::fromUtf8(c.message))) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(t.rows("cim") + t.rows("idokoz") + t.rows("hal_ugyfelszolgalat"), 0);
+    }
+}
+
+TEST(qav_ugyfelszolgalat_edit, email_form_when_the_box_is_left)
+{
+    struct address {
+        const char* typed;
+        bool passes;
+    };
+    const address addresses[] = {{"a@b.cd", true}, {" ugyfel@posta.hu ", true}, {"", true},        {"@b.cd", false},
+                                 {"ab.cd", false}, {"a@.cd", false},             {"a@bcd", false}, {"a@b.c", false}};
+    service_edit t;
+    auto e = t.edit({});
+    for (const address& a : addresses) {
+        SCOPED_TRACE(a.typed);
+        ui::message_recorder rec;
+        EXPECT_EQ(e->field_left(QStringLiteral("email"), QString::fromLatin1(a.typed)), a.passes);
+        EXPECT_EQ(rec.saw(QStringLiteral("A megadott e-mail cím formátuma nem megfelelő.\r\nKérem a javítását!")), !a.passes);
+        EXPECT_TRUE(e->field_left(QStringLiteral("honlap"), QString::fromLatin1(a.typed)));
+    }
+}
+
+// A new one saved and continued, with its own address and copies of the hours; a failing
+// element insert leaves neither address nor hours behind; the flags outside category '3' are
+// kept as stored.
+TEST(qav_ugyfelszolgalat_edit, saved_continued_and_flags_kept)
+{
+    service_edit t;
+    ui::message_recorder rec(ui::id_yes);
+    qaltin::testing::status_log status;
+    auto e = t.filled_new();
+    EXPECT_TRUE(e->flag_shown(qav_hal_ugyfelszolgalat_edit_def().flags[1]));
+    t.fail_on("hal_ugyfelszolgalat", "BEFORE INSERT");
+    EXPECT_FALSE(e->adatmentes().close);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni a hálózat ugyfélszolgálat adatait")));
+    EXPECT_EQ(t.rows("cim") + t.rows("idokoz"), 0);
+    t.no_failure();
+    rec.clear();
+    EXPECT_TRUE(e->adatmentes().continued);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az (Igen) gomb lenyomása után törlődik az (utca, házszám) és a koordináta információ tartalma")));
+    EXPECT_TRUE(status.seen.isEmpty()) << "no status text after the save";
+    const int first = e->win_return();
+    e->ocim.uhsz = QStringLiteral("Fő utca 2.");
+    rec.answer_next(ui::id_no);
+    EXPECT_TRUE(e->adatmentes().close);
+    EXPECT_EQ(t.rows("cim"), 2);
+    EXPECT_EQ(t.rows("idokoz"), 4);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_ugyfelszolgalat WHERE futar AND email = 'ugyfel@posta.example'")), 2);
+    e->close();
+
+    // In category '1' the flags are hidden and kept; settlement part and land-registry number too.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE cim SET varosresz = 'Alsó', hrsz = '7/1'")));
+    auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, first});
+    EXPECT_FALSE(m->flag_shown(qav_hal_ugyfelszolgalat_edit_def().flags[1]));
+    EXPECT_TRUE(m->flag_shown(qav_hal_ugyfelszolgalat_edit_def().flags[0]));
+    const qint64 other = t.put("irszam", {{"irszam", "1011"}, {"varos", QStringLiteral("Budapest")}, {"varosresz", QStringLiteral("Víziváros")},
+                                          {"id_megye", t.megye}, {"id_orszag", 2000}});
+    EXPECT_TRUE(m->take_irszam(int(other)));
+    m->element.insert(QStringLiteral("telefon"), QStringLiteral("06 1 111 2222"));
+    EXPECT_TRUE(m->adatmentes().close);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_ugyfelszolgalat u JOIN cim c ON c.cimid = u.id_cim WHERE u.id = ? AND "
+                                     "u.futar AND u.telefon = '06 1 111 2222' AND c.varosresz = 'Alsó' AND c.hrsz = '7/1'"),
+                      {first}),
+              1);
 }
 
 }  // namespace

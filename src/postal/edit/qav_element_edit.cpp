@@ -13,6 +13,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 namespace qaltin::postal {
 
 using shell::str_crlf;
@@ -278,6 +280,11 @@ qav_torol qav_element_edit::period_torol(int at)
     return qav_nyitvatartas_torol(nyitvatartas, at, *def_.texts);
 }
 
+bool qav_element_edit::field_left(const QString&, const QString&)
+{
+    return true;
+}
+
 void qav_element_edit::uhsz_left(const QString& typed) const
 {
     const QString t = typed.trimmed();
@@ -302,23 +309,37 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
         return {};
     }
     if (const QString street = ocim.uhsz.trimmed(); street.isEmpty() || street.size() < def_.uhsz_min) {
-        ui::message(def_.uhsz_missing, ui::msg_warning, adathiany);
+        const bool is_short = !street.isEmpty() && !def_.uhsz_short.isEmpty();
+        ui::message(is_short ? def_.uhsz_short : def_.uhsz_missing, ui::msg_warning, adathiany);
         return {false, false, focus::street};
     }
+    if (auto refused = check_after_address())
+        return *refused;
     // The save works on copies; the window's own change only once everything is written.
     qav_cim_record cim = ocim;
-    if (def_.koord)
-        switch (qav_koord_save_rule(cim)) {
-        case qav_koord_refusal::eov: return {false, false, focus::eov_x};
-        case qav_koord_refusal::wgs84: return {false, false, focus::wgs_lati};
-        case qav_koord_refusal::none: break;
+    const auto koord = [&]() -> std::optional<save_answer> {
+        if (def_.koord)
+            switch (qav_koord_save_rule(cim)) {
+            case qav_koord_refusal::eov: return save_answer{false, false, focus::eov_x};
+            case qav_koord_refusal::wgs84: return save_answer{false, false, focus::wgs_lati};
+            case qav_koord_refusal::none: break;
+            }
+        return std::nullopt;
+    };
+    const auto period_check = [&]() -> std::optional<save_answer> {
+        if (def_.periods && qav_live_periods(nyitvatartas) == 0) {
+            ui::message(def_.periods_missing, ui::msg_warning, adathiany);
+            return save_answer{false, false, focus::period_new};
         }
-    if (auto refused = check_last())
-        return *refused;
-    if (def_.periods && qav_live_periods(nyitvatartas) == 0) {
-        ui::message(QStringLiteral("A nyitvatartási időt kötelző megadni!"), ui::msg_warning, adathiany);
-        return {false, false, focus::period_new};
-    }
+        return std::nullopt;
+    };
+    const auto last = [this] { return check_last(); };
+    // Most windows judge the coordinates before their last checks and the periods; some after.
+    const std::function<std::optional<save_answer>()> koord_first[] = {koord, last, period_check};
+    const std::function<std::optional<save_answer>()> koord_last[] = {period_check, last, koord};
+    for (const auto& check : def_.koord_check_last ? koord_last : koord_first)
+        if (auto refused = check())
+            return *refused;
     if (!db_) {
         ui::message(def_.texts->element_not_open, ui::msg_info, gond);
         return {};
@@ -339,7 +360,8 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
     element = el;
     nyitvatartas = periods;
     win_return_ = el.value(QStringLiteral("id")).toInt();
-    ui::status(QStringLiteral("Rekord rögzítve"), 1000);
+    if (def_.saved_status)
+        ui::status(QStringLiteral("Rekord rögzítve"), 1000);
     if (mode_ != qav_mode_newrec)
         return {true, false, focus::none};
     if (ui::message(def_.continue_question, ui::msg_question, QStringLiteral("Információ")) != ui::id_yes)

@@ -31,10 +31,20 @@ inline const QString qav_mode_newrec = QStringLiteral("NewRec");
 inline const QString qav_mode_modrec = QStringLiteral("ModRec");
 inline const QString qav_mode_teszt = QStringLiteral("Teszt");
 
-// A check box on a logical field of the element.
+// A check box on a logical field of the element; one with a category is shown in that service
+// category only (elsewhere the stored value stays as it is).
 struct qav_edit_flag {
     QString field;
     QString caption;
+    QString category = {};
+};
+
+// A text box on a text field of the element (`tb_` and the field name), taking at most `limit`
+// characters or what the field holds.
+struct qav_edit_text {
+    QString field;
+    QString caption;
+    int limit = 0;
 };
 
 // What one edit window is: its element table, its words, its check boxes and which of the
@@ -66,6 +76,17 @@ struct qav_element_edit_def {
     // The save's refusals of a missing postcode and a missing or short street ("Adathiány!").
     QString irszam_missing = QStringLiteral("Az irányítószám megadása kötelező!");
     QString uhsz_missing = QStringLiteral("Az 'utca, házszám' mező megadása kötelező!");
+    // A street shorter than `uhsz_min` when it has words of its own for that.
+    QString uhsz_short = {};
+    // No period that is stored or new ("Adathiány!").
+    QString periods_missing = QStringLiteral("A nyitvatartási időt kötelző megadni!");
+    // The coordinates are checked after the periods and the window's last checks.
+    bool koord_check_last = false;
+    // The text boxes of the element below the address, under their heading.
+    QString text_fields_heading = {};
+    QList<qav_edit_text> text_fields = {};
+    // "Rekord rögzítve" after a save.
+    bool saved_status = true;
     // The status texts (with a bell) of a street box left empty or too short; none when empty.
     QString uhsz_left_empty = {}, uhsz_left_short = {};
     // Continuing after a new element empties the land-registry number as well.
@@ -130,6 +151,10 @@ public:
     qav_torol period_torol(int at);
     // The street box left with `typed`: a value the save will refuse is told as a status text.
     void uhsz_left(const QString& typed) const;
+    // A text box of the window left with `typed`: false when the box is to keep the focus.
+    virtual bool field_left(const QString& field, const QString& typed);
+    // The check box is shown (its category is the window's, or it has none).
+    bool flag_shown(const qav_edit_flag& f) const { return f.category.isEmpty() || f.category == category_; }
 
     enum class focus { none, street, eov_x, wgs_lati, period_new };
     struct save_answer {
@@ -155,6 +180,7 @@ protected:
     virtual bool open_own() { return true; }
     virtual void read_own() {}
     virtual std::optional<save_answer> check_first() { return std::nullopt; }
+    virtual std::optional<save_answer> check_after_address() { return std::nullopt; }
     virtual std::optional<save_answer> check_last() { return std::nullopt; }
     virtual bool write_own(const db::database&, const QVariantMap&) { return true; }
     virtual void continue_own() {}

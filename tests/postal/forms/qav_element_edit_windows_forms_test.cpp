@@ -1,4 +1,4 @@
-// The processing-point and contributor edit windows as a person uses them, opened by their
+// The processing-point, contributor and customer-service edit windows as a person uses them, opened by their
 // registered names: every box typed into, the postcode picked by its label, saved, and the
 // database holding what was typed; the sections a window does not have are not shown.
 
@@ -153,6 +153,69 @@ TEST(qav_hal_kozremukodo_edit, every_box_typed_and_saved)
         child<QPushButton>(m, "pb_esc")->click();
     });
     EXPECT_EQ(t.call("qav_hal_kozremukodo_edit", {QStringLiteral("2"), qav_mode_modrec, id}), 0);
+    ASSERT_TRUE(seen);
+}
+
+TEST(qav_hal_ugyfelszolgalat_edit, every_box_typed_and_saved)
+{
+    edit_windows t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 h = t.header("3", "A");
+    bool seen = false;
+    when_modal_named(QStringLiteral("qav_hal_ugyfelszolgalat_edit"), [&](QWidget* m) {
+        seen = true;
+        EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Ügyfélszolgálat adatainak szerkesztése   /Dbc: ")));
+        EXPECT_FALSE(child<QLineEdit>(m, "tb_varosresz")->isVisible());
+        pick_postcode(m, t.pc);
+        EXPECT_TRUE(child<QLineEdit>(m, "tb_varosresz")->text().isEmpty());
+        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Fő utca 1."));
+        type_into(child<QLineEdit>(m, "tb_telefon"), QStringLiteral("+36 1 234 5678"));
+        type_into(child<QLineEdit>(m, "tb_honlap"), QStringLiteral("www.posta.example"));
+        auto* email = child<QLineEdit>(m, "tb_email");
+        type_into(email, QStringLiteral("ugyfel@posta"));
+        EXPECT_TRUE(rec.saw(QStringLiteral("A megadott e-mail cím formátuma nem megfelelő.\r\nKérem a javítását!")));
+        type_into(email, QStringLiteral("ugyfel@posta.example"));
+        for (const char* flag : {"chk_akadmentes", "chk_futar", "chk_expressz", "chk_ems", "chk_egyeb"}) {
+            auto* c = child<QCheckBox>(m, flag);
+            EXPECT_TRUE(c->isVisible()) << flag;
+            if (QByteArray(flag) != "chk_ems")
+                c->click();
+        }
+        child<QRadioButton>(m, "rb_eov")->click();
+        type_into(child<QLineEdit>(m, "tb_eov_x"), QStringLiteral("240000"));
+        type_into(child<QLineEdit>(m, "tb_eov_y"), QStringLiteral("650000"));
+        when_modal_named(QStringLiteral("w_def_idoszak"), [](QWidget* d) {
+            d->findChild<QCheckBox*>(QStringLiteral("cb_nap1"))->setChecked(true);
+            child<QPushButton>(d, "pb_ok")->click();
+        });
+        child<QPushButton>(m, "pb_ujidoszak")->click();
+        picture(m, QStringLiteral("qav_hal_ugyfelszolgalat_edit_new"));
+        child<QPushButton>(m, "pb_ment")->click();
+    });
+    const int id = t.call("qav_hal_ugyfelszolgalat_edit", {QStringLiteral("3"), qav_mode_newrec, int(h)});
+    ASSERT_TRUE(seen);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_ugyfelszolgalat u JOIN cim c ON c.cimid = u.id_cim WHERE u.id = ? AND "
+                                     "u.telefon = '+36 1 234 5678' AND u.honlap = 'www.posta.example' AND u.email = "
+                                     "'ugyfel@posta.example' AND u.akadmentes AND u.futar AND u.expressz AND NOT u.ems AND u.egyeb "
+                                     "AND c.uhsz = 'Fő utca 1.' AND c.eov_x = 240000"),
+                      {id}),
+              1);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 1);
+
+    // In category '1' the four flags are hidden.
+    seen = false;
+    when_modal_named(QStringLiteral("qav_hal_ugyfelszolgalat_edit"), [&](QWidget* m) {
+        seen = true;
+        EXPECT_TRUE(child<QCheckBox>(m, "chk_akadmentes")->isVisible());
+        for (const char* flag : {"chk_futar", "chk_expressz", "chk_ems", "chk_egyeb"})
+            EXPECT_FALSE(child<QCheckBox>(m, flag)->isVisible()) << flag;
+        EXPECT_EQ(child<QLineEdit>(m, "tb_email")->text(), QStringLiteral("ugyfel@posta.example"));
+        picture(m, QStringLiteral("qav_hal_ugyfelszolgalat_edit_category1"));
+        rec.answer_next(ui::id_yes);
+        child<QPushButton>(m, "pb_esc")->click();
+    });
+    EXPECT_EQ(t.call("qav_hal_ugyfelszolgalat_edit", {QStringLiteral("1"), qav_mode_modrec, id}), 0);
     ASSERT_TRUE(seen);
 }
 

@@ -1,5 +1,6 @@
 #include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/edit/forms/qav_kozremukodo_edit_window.h"
+#include "postal/edit/qav_ugyfelszolgalat_edit.h"
 
 #include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_irszam_forms.h"
@@ -196,17 +197,44 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     }
     address->setColumnStretch(3, 1);
     layout->addLayout(address);
-    // The check boxes side by side.
-    auto* flag_row = new QHBoxLayout();
+    // The element's text boxes.
+    if (!def.text_fields.isEmpty()) {
+        auto* texts = new QGridLayout();
+        if (!def.text_fields_heading.isEmpty())
+            texts->addWidget(label(this, def.text_fields_heading), 0, 0, 1, 2);
+        const db::table_def* t = qav_table_def(def.table);
+        for (const qav_edit_text& f : def.text_fields) {
+            const db::field_def* fd = t ? t->field(f.field) : nullptr;
+            auto* b = new QLineEdit(this);
+            b->setObjectName(QStringLiteral("tb_") + f.field);
+            b->setMaxLength(fd ? std::min(f.limit, fd->width) : f.limit);
+            b->installEventFilter(this);
+            connect(b, &QLineEdit::textChanged, this, [this, field = f.field](const QString& v) { logic_->element.insert(field, v); });
+            const int row = texts->rowCount();
+            texts->addWidget(label(this, f.caption), row, 0);
+            texts->addWidget(b, row, 1);
+            texts_ << b;
+        }
+        texts->setColumnStretch(1, 1);
+        layout->addLayout(texts);
+    }
+    // The check boxes, those of another category hidden.
+    auto* flag_grid = new QGridLayout();
     for (const qav_edit_flag& f : def.flags) {
         auto* c = new QCheckBox(f.caption, this);
         c->setObjectName(QStringLiteral("chk_") + f.field);
         connect(c, &QCheckBox::toggled, this, [this, field = f.field](bool on) { logic_->element.insert(field, on); });
-        flag_row->addWidget(c);
+        // Short captions side by side; long ones each on a line of its own.
+        const int at = int(flags_.size());
+        if (def.flags.size() > 2 && f.caption.size() < 20)
+            flag_grid->addWidget(c, 0, at);
+        else
+            flag_grid->addWidget(c, at, 0, 1, 8);
+        c->setVisible(logic_->flag_shown(f));
         flags_ << c;
     }
-    flag_row->addStretch(1);
-    layout->addLayout(flag_row);
+    flag_grid->setColumnStretch(7, 1);
+    layout->addLayout(flag_grid);
     connect(tb_varosresz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.varosresz = t; });
     connect(tb_uhsz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.uhsz = t; });
 
@@ -306,6 +334,8 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
             w->setEnabled(false);
         for (QWidget* w : flags_)
             w->setEnabled(false);
+        for (QLineEdit* b : texts_)
+            b->setReadOnly(true);
         for (QLineEdit* b : koord_)
             b->setReadOnly(true);
         for (QLabel* l : {lb_irszam_, lb_varos_})
@@ -331,6 +361,10 @@ void qav_element_edit_window::show_record()
     tb_hrsz_->setText(l.ocim.hrsz);
     tb_megyenev_->setText(l.megyenev);
     tb_regionev_->setText(l.regionev);
+    for (QLineEdit* b : texts_) {
+        QSignalBlocker block(b);
+        b->setText(l.element.value(b->objectName().mid(3)).toString());
+    }
     for (int i = 0; i < flags_.size(); ++i) {
         QSignalBlocker block(flags_[i]);
         flags_[i]->setChecked(l.element.value(l.def().flags[i].field).toBool());
@@ -386,9 +420,17 @@ void qav_element_edit_window::leave_koord(QLineEdit* b)
 
 bool qav_element_edit_window::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && watched == tb_uhsz_ && !logic_->read_only())
+    if (event->type() == QEvent::FocusOut && watched == tb_uhsz_ && !logic_->read_only()) {
         logic_->uhsz_left(tb_uhsz_->text());
-    else if (event->type() == QEvent::FocusOut)
+    } else if (auto* b = qobject_cast<QLineEdit*>(watched); b && event->type() == QEvent::FocusOut && texts_.contains(b)) {
+        if (!logic_->read_only() && !leaving_) {
+            // The message takes the focus; the box must not be left a second time meanwhile.
+            leaving_ = true;
+            if (!logic_->field_left(b->objectName().mid(3), b->text()))
+                b->setFocus();
+            leaving_ = false;
+        }
+    } else if (event->type() == QEvent::FocusOut)
         if (auto* b = qobject_cast<QLineEdit*>(watched))
             leave_koord(b);
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
@@ -497,6 +539,13 @@ void register_element_edit_forms()
         registry.add_call(def->window_name, [def](QWidget* parent, const QVariantList& args) {
             return QVariant(qav_element_edit_run(*def, args, parent));
         });
+    registry.add_call(qav_hal_ugyfelszolgalat_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
+        qav_element_edit_window w(qav_hal_ugyfelszolgalat_edit_def(), args, parent,
+                                  [](const shell::radiokornyezet& env, const shell::dolgozo& worker) {
+                                      return std::make_unique<qav_ugyfelszolgalat_edit>(env, worker);
+                                  });
+        return QVariant(run(w));
+    });
     registry.add_call(qav_hal_kozremukodo_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
         qav_kozremukodo_edit_window w(args, parent);
         return QVariant(run(w));

@@ -89,6 +89,7 @@ private:
     QLineEdit* tb_megyenev_ = nullptr;
     QLineEdit* tb_regionev_ = nullptr;
     QList<QCheckBox*> flags_;
+    QList<QLineEdit*> texts_;
     QButtonGroup* og_koordtip_ = nullptr;
     QWidget* eov_pair_ = nullptr;
     QWidget* wgs_pair_ = nullptr;
