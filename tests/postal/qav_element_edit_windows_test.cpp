@@ -5,12 +5,15 @@
 // the services of kind 'B' and their links brought into line with the ticks, no kind outside
 // category '1', and a failing link that leaves no contributor and no address behind. The
 // customer service: its checks before the opening hours and the coordinates, the e-mail's form,
-// and the four flags of category '3' kept as stored in the other categories.
+// and the four flags of category '3' kept as stored in the other categories. The support point:
+// its checks step by step, its outer areas by their states, a failing outer area that leaves no
+// support point behind, the office offered from its own provider, and the outer-area dialog.
 
 #include "qav_list_support.h"
 
 #include "postal/edit/qav_element_edit.h"
 #include "postal/edit/qav_kozremukodo_edit.h"
+#include "postal/edit/qav_tampont_edit.h"
 #include "postal/edit/qav_ugyfelszolgalat_edit.h"
 
 #include <gtest/gtest.h>
@@ -565,6 +568,253 @@ TEST(qav_ugyfelszolgalat_edit, saved_continued_and_flags_kept)
                                      "u.futar AND u.telefon = '06 1 111 2222' AND c.varosresz = 'Alsó' AND c.hrsz = '7/1'"),
                       {first}),
               1);
+}
+
+// --- the support point
+
+struct support_edit : edit_fixture {
+    qint64 h = header("1", "3");
+    qint64 offices = header("1", "2");
+    qint64 office = put("hal_allandohely", {{"id_halozat", offices}, {"hely_azon", "P1"}, {"hely_neve", QStringLiteral("Szeged 1 posta")}});
+    qint64 pc2 = put("irszam", {{"irszam", "6791"}, {"varos", QStringLiteral("Szeged-Kiskundorozsma")}, {"id_megye", megye}, {"id_orszag", 2000}});
+    std::unique_ptr<qav_tampont_edit> edit(const QVariantList& args, int expect = 1)
+    {
+        auto e = std::make_unique<qav_tampont_edit>(ctx.radioenv, ctx.cur_user);
+        EXPECT_EQ(e->open(args), expect);
+        return e;
+    }
+    // Outer areas as the dialog adds them.
+    void add_area(qav_tampont_edit& e, qint64 irszamid, const char* name) const
+    {
+        qav_kulterdef d(db);
+        EXPECT_TRUE(d.take_irszam(int(irszamid)));
+        EXPECT_TRUE(d.beallitas(QString::fromUtf8(name), e.kulter));
+    }
+    std::unique_ptr<qav_tampont_edit> filled_new()
+    {
+        auto e = edit({QStringLiteral("1"), qav_mode_newrec, int(h)});
+        EXPECT_TRUE(e->take_office(int(office)));
+        e->element.insert(QStringLiteral("jaratszam"), QStringLiteral("12"));
+        e->element.insert(QStringLiteral("kiszolgcimdb"), 0);
+        EXPECT_TRUE(e->take_irszam(int(pc)));
+        e->ocim.uhsz = QStringLiteral("Tanya 5.");
+        qav_timedef_beallitas(&e->nyitvatartas, {9, 0, 10, 0}, {"2"});
+        add_area(*e, pc2, "Subasa");
+        return e;
+    }
+    QStringList areas(int id) const
+    {
+        QStringList l;
+        auto q = db.exec(QStringLiteral("SELECT kulterulet FROM hal_tampont_kulter WHERE id_tampont = ? ORDER BY kulterulet, id"), {id});
+        while (q && q->next())
+            l << q->value(0).toString();
+        return l;
+    }
+};
+
+// A new support point refused step by step until everything is given, then written.
+TEST(qav_tampont_edit, checks_step_by_step_then_written)
+{
+    support_edit t;
+    ui::message_recorder rec(ui::id_no);
+    auto e = t.edit({QStringLiteral("1"), qav_mode_newrec, int(t.h)});
+    EXPECT_TRUE(e->kulter.isEmpty()) << "no placeholder outer area";
+    EXPECT_EQ(e->element.value(QStringLiteral("kiszolgcimdb")).toInt(), 0);
+    struct step {
+        const char* message;
+        const char* title;
+        const char* control;
+        std::function<void(qav_tampont_edit&)> give;
+    };
+    const step steps[] = {
+        {"Meg kell adni az üzemeltető állandó postai szolgáltatóhely nevét!", "Adathiány!", "",
+         [&](qav_tampont_edit& x) { EXPECT_TRUE(x.take_office(int(t.office))); }},
+        {"Meg kell adni a támponti kézbesítő járat számát!", "Adathiány!", "tb_jaratszam",
+         [](qav_tampont_edit& x) { x.element.insert(QStringLiteral("jaratszam"), QStringLiteral("7A")); }},
+        {"Meg kell adni az irányítószámot!", "Adathiány!", "", [&](qav_tampont_edit& x) { EXPECT_TRUE(x.take_irszam(int(t.pc))); }},
+        {"Az 'Utca, házszám' és a 'Helyrajzi szám' mezők közül az egyik kitöltése kötelező!", "Adathiány!", "",
+         [](qav_tampont_edit& x) {
+             x.ocim.uhsz = QStringLiteral("Tanya 5.");
+             x.ocim.hrsz = QStringLiteral("0123/4");
+         }},
+        {"Az 'Utca, házszám' és a 'Helyrajzi szám' mezők közül csak az egyik tölthető ki.Amennyiben a cím ismert, helyrajzi szám "
+         "rögzítésére nincs szükség!",
+         "Redundás adat", "tb_hrsz", [](qav_tampont_edit& x) { x.ocim.uhsz.clear(); }},
+        {"A tartózkodási időszakot kötelző megadni!", "Adathiány!", "",
+         [](qav_tampont_edit& x) { qav_timedef_beallitas(&x.nyitvatartas, {9, 0, 10, 0}, {"2", "4"}); }},
+        {"A kiszolgált külterületet kötelző megadni!", "Adathiány!", "pb_ujkulter",
+         [&](qav_tampont_edit& x) {
+             t.add_area(x, t.pc2, "Subasa");
+             t.add_area(x, t.pc2, "Subasa");
+             t.add_area(x, t.pc, "Algyő-tanyák");
+             x.koord_left(qav_koord_field::eov_x, QStringLiteral("500000"));
+             x.ocim.koordtip = qav_koordtip_eov;
+         }},
+        {"Ha megadja a koordinátát, akkor", "Adat probléma", "", [](qav_tampont_edit& x) { x.koord_left(qav_koord_field::eov_x, QString()); }},
+    };
+    for (const step& s : steps) {
+        SCOPED_TRACE(s.message);
+        rec.clear();
+        const auto answer = e->adatmentes();
+        EXPECT_FALSE(answer.close);
+        EXPECT_EQ(answer.control, QString::fromLatin1(s.control));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(QString::fromUtf8(s.message))) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(rec.messages()[0].title, QString::fromUtf8(s.title));
+        EXPECT_EQ(t.rows("cim") + t.rows("idokoz") + t.rows("hal_tampont") + t.rows("hal_tampont_kulter"), 0);
+        s.give(*e);
+    }
+    ASSERT_TRUE(e->adatmentes().close);
+    const int id = e->win_return();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_tampont t JOIN cim c ON c.cimid = t.id_cim WHERE t.id = ? AND "
+                                     "t.id_halozat = ? AND t.id_allandohely = ? AND t.jaratszam = '7A' AND t.kiszolgcimdb = 0 AND "
+                                     "c.hrsz = '0123/4' AND coalesce(c.uhsz, '') = '' AND c.koordtip = 0"),
+                      {id, t.h, t.office}),
+              1);
+    EXPECT_EQ(t.rows("idokoz"), 2);
+    // The same area twice gives two rows.
+    EXPECT_EQ(t.areas(id), QStringList({QStringLiteral("Algyő-tanyák"), QStringLiteral("Subasa"), QStringLiteral("Subasa")}));
+}
+
+// A stored support point's outer areas: every stored row overwritten, a new one inserted, a
+// marked one deleted; a name emptied in the grid refused; "Töröl" by state.
+TEST(qav_tampont_edit, outer_areas_by_their_states)
+{
+    support_edit t;
+    ui::message_recorder rec(ui::id_no);
+    qaltin::testing::status_log status;
+    auto first = t.filled_new();
+    t.add_area(*first, t.pc, "Gyálarét");
+    ASSERT_TRUE(first->adatmentes().close);
+    const int id = first->win_return();
+    first->close();
+    // A row whose postcode is gone is neither shown nor touched.
+    const qint64 lost = t.put("irszam", {{"irszam", "9999"}, {"varos", QStringLiteral("Sehol")}});
+    t.put("hal_tampont_kulter", {{"id_tampont", id}, {"id_irszam", lost}, {"kulterulet", QStringLiteral("Elveszett")}});
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM irszam WHERE irszamid = ?"), {lost}));
+    // An outside change to a stored row is overwritten by the save.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_tampont_kulter SET id_irszam = ? WHERE kulterulet = 'Subasa'"), {t.pc}));
+
+    auto e = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
+    ASSERT_EQ(e->kulter.size(), 2);
+    EXPECT_EQ(e->kulter[0].irszam, QStringLiteral("6720"));
+    EXPECT_EQ(e->kulter[0].kulterulet, QStringLiteral("Gyálarét"));
+    e->kulter[1].id_irszam = int(t.pc2);
+    status.seen.clear();
+    EXPECT_EQ(e->kulter_delete(0), qav_tampont_edit::kulter_torol::marked);
+    EXPECT_EQ(e->kulter_delete(0), qav_tampont_edit::kulter_torol::unmarked);
+    EXPECT_EQ(e->kulter_delete(0), qav_tampont_edit::kulter_torol::marked);
+    EXPECT_EQ(status.seen.value(0).first, QStringLiteral("Törlésre előjegyeztem az bejegyzést. Mentéskor lesz véglegesítve."));
+    EXPECT_EQ(status.seen.value(1).first, QStringLiteral("Visszavontam a törlés előjegyezését."));
+    // New rows take their place by postcode and name.
+    t.add_area(*e, t.pc2, "Zsombó");
+    t.add_area(*e, t.pc2, "Kettes");
+    ASSERT_EQ(e->kulter.size(), 4);
+    EXPECT_EQ(e->kulter[2].kulterulet, QStringLiteral("Kettes"));
+    EXPECT_EQ(e->kulter_delete(2), qav_tampont_edit::kulter_torol::removed);
+    EXPECT_EQ(e->kulter_delete(9), qav_tampont_edit::kulter_torol::none);
+
+    e->kulter[1].kulterulet = QStringLiteral("  ");
+    rec.clear();
+    EXPECT_FALSE(e->adatmentes().close);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A külterület nevének megadása kötelező!")));
+    e->kulter[1].kulterulet = QStringLiteral("Subasa-dűlő");
+    ASSERT_TRUE(e->adatmentes().close);
+    EXPECT_EQ(t.areas(id), QStringList({QStringLiteral("Elveszett"), QStringLiteral("Subasa-dűlő"), QStringLiteral("Zsombó")}));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_tampont_kulter WHERE id_tampont = ? AND id_irszam = ?"), {id, t.pc2}), 2);
+}
+
+// The outer-area step fails: no new support point, address or period stays, and the retry
+// writes one of each; "NewRec", continued, starts without outer areas.
+TEST(qav_tampont_edit, a_failing_outer_area_leaves_nothing_and_the_next_starts_empty)
+{
+    support_edit t;
+    ui::message_recorder rec(ui::id_yes);
+    auto e = t.filled_new();
+    t.fail_on("hal_tampont_kulter", "BEFORE INSERT");
+    EXPECT_FALSE(e->adatmentes().close);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen mentési kísérlet a támpont külterület tábla új rekordjának felvitele során")));
+    EXPECT_EQ(t.rows("cim") + t.rows("idokoz") + t.rows("hal_tampont") + t.rows("hal_tampont_kulter"), 0);
+    EXPECT_EQ(e->kulter.value(0).recordid, 0);
+    EXPECT_EQ(e->win_return(), 0);
+    t.no_failure();
+    rec.clear();
+    const auto answer = e->adatmentes();
+    EXPECT_TRUE(answer.continued);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az 'Igen' gomb hatására törlődik az 'utca, házszám', a helyrajzi szám és a koordináta mező")));
+    EXPECT_EQ(t.rows("hal_tampont"), 1);
+    EXPECT_EQ(t.rows("hal_tampont_kulter"), 1);
+    EXPECT_TRUE(e->kulter.isEmpty());
+    EXPECT_EQ(e->hely_neve, QStringLiteral("Szeged 1 posta"));
+    EXPECT_EQ(e->element.value(QStringLiteral("jaratszam")).toString(), QStringLiteral("12"));
+    e->ocim.uhsz = QStringLiteral("Tanya 6.");
+    rec.clear();
+    EXPECT_FALSE(e->adatmentes().close);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A kiszolgált külterületet kötelző megadni!")));
+
+    // The failure in "ModRec" leaves the stored rows as they were.
+    e->close();
+    const int id = int(t.count(QStringLiteral("SELECT max(id) FROM hal_tampont")));
+    auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
+    m->element.insert(QStringLiteral("jaratszam"), QStringLiteral("99"));
+    m->kulter[0].kulterulet = QStringLiteral("Más");
+    t.fail_on("hal_tampont_kulter", "BEFORE UPDATE");
+    EXPECT_FALSE(m->adatmentes().close);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_tampont WHERE jaratszam = '99'")), 0);
+    EXPECT_EQ(t.areas(id), QStringList({QStringLiteral("Subasa")}));
+}
+
+// The offices are offered from the support point's own provider, never the environment's.
+TEST(qav_tampont_edit, the_office_comes_from_the_own_provider)
+{
+    support_edit t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 other = t.company(QStringLiteral("Más Kft."), 2);
+    t.ctx.radioenv.qav_defszolgaltatocegid = int(other);
+    auto e = t.filled_new();
+    EXPECT_EQ(e->office_provider(), t.ceg);
+    EXPECT_FALSE(e->take_office(int(t.office) + 100));
+    EXPECT_EQ(e->hely_neve, QStringLiteral("Szeged 1 posta"));
+    ASSERT_TRUE(e->adatmentes().close);
+    const int id = e->win_return();
+    e->close();
+    auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
+    EXPECT_EQ(m->office_provider(), t.ceg);
+    EXPECT_EQ(m->hely_neve, QStringLiteral("Szeged 1 posta"));
+    m->close();
+    EXPECT_EQ(t.edit({})->office_provider(), 0) << "no network in \"Teszt\"";
+}
+
+// The outer-area dialog: no postcode, no name, a postcode not found; appended in its place.
+TEST(qav_kulterdef, beallitas)
+{
+    support_edit t;
+    ui::message_recorder rec;
+    qav_kulterdef d(t.db);
+    QList<qav_kulter_row> rows;
+    bool name_focus = false;
+    EXPECT_FALSE(d.beallitas(QStringLiteral("Subasa"), rows, &name_focus));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az irányítószám megadása kötelező!")));
+    EXPECT_FALSE(name_focus);
+    EXPECT_FALSE(d.take_irszam(0));
+    EXPECT_TRUE(d.take_irszam(int(t.pc2)));
+    EXPECT_EQ(d.varos(), QStringLiteral("Szeged-Kiskundorozsma"));
+    EXPECT_FALSE(d.megyenev().isEmpty());
+    rec.clear();
+    EXPECT_FALSE(d.beallitas(QStringLiteral("   "), rows, &name_focus));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A külterület nevének megadása kötelező!")));
+    EXPECT_EQ(rec.messages().value(0).title, QStringLiteral("Adatbeviteli hiba"));
+    EXPECT_TRUE(name_focus);
+    EXPECT_TRUE(d.beallitas(QStringLiteral(" Subasa "), rows));
+    EXPECT_TRUE(d.take_irszam(int(t.pc)));
+    EXPECT_TRUE(d.beallitas(QStringLiteral("Zsombó"), rows));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].irszam, QStringLiteral("6720"));
+    EXPECT_EQ(rows[1].kulterulet, QStringLiteral("Subasa"));
+    EXPECT_EQ(rows[1].recordid, 0);
+    EXPECT_TRUE(d.take_irszam(int(t.pc) + 1000));
+    EXPECT_TRUE(d.irszam().isEmpty()) << "a postcode not found empties the settlement";
 }
 
 }  // namespace

@@ -308,7 +308,21 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
         ui::message(def_.irszam_missing, ui::msg_warning, adathiany);
         return {};
     }
-    if (const QString street = ocim.uhsz.trimmed(); street.isEmpty() || street.size() < def_.uhsz_min) {
+    if (!def_.hrsz_caption.isEmpty()) {
+        // Either the street or the land-registry number, and only one of them.
+        const bool street = !ocim.uhsz.trimmed().isEmpty(), hrsz = !ocim.hrsz.trimmed().isEmpty();
+        if (!street && !hrsz) {
+            ui::message(QStringLiteral("Az 'Utca, házszám' és a 'Helyrajzi szám' mezők közül az egyik kitöltése kötelező!"),
+                        ui::msg_warning, adathiany);
+            return {false, false, focus::street};
+        }
+        if (street && hrsz) {
+            ui::message(QStringLiteral("Az 'Utca, házszám' és a 'Helyrajzi szám' mezők közül csak az egyik tölthető ki.")
+                            + QStringLiteral("Amennyiben a cím ismert, helyrajzi szám rögzítésére nincs szükség!"),
+                        ui::msg_warning, QStringLiteral("Redundás adat"));
+            return {false, false, focus::none, QStringLiteral("tb_hrsz")};
+        }
+    } else if (const QString street = ocim.uhsz.trimmed(); street.isEmpty() || street.size() < def_.uhsz_min) {
         const bool is_short = !street.isEmpty() && !def_.uhsz_short.isEmpty();
         ui::message(is_short ? def_.uhsz_short : def_.uhsz_missing, ui::msg_warning, adathiany);
         return {false, false, focus::street};
@@ -359,6 +373,7 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
     ocim = cim;
     element = el;
     nyitvatartas = periods;
+    commit_own();
     win_return_ = el.value(QStringLiteral("id")).toInt();
     if (def_.saved_status)
         ui::status(QStringLiteral("Rekord rögzítve"), 1000);

@@ -87,6 +87,12 @@ struct qav_element_edit_def {
     QList<qav_edit_text> text_fields = {};
     // "Rekord rögzítve" after a save.
     bool saved_status = true;
+    // The land-registry number's box is shown under this caption and edited (hidden when empty);
+    // then exactly one of street and land-registry number is to be given.
+    QString hrsz_caption = {};
+    // The period section's caption and the words of its start and stop columns.
+    QString periods_caption = QStringLiteral(" Nyitvatartási idő * ");
+    QString period_start = QStringLiteral("Nyitás"), period_stop = QStringLiteral("Zárás");
     // The status texts (with a bell) of a street box left empty or too short; none when empty.
     QString uhsz_left_empty = {}, uhsz_left_short = {};
     // Continuing after a new element empties the land-registry number as well.
@@ -183,6 +189,8 @@ protected:
     virtual std::optional<save_answer> check_after_address() { return std::nullopt; }
     virtual std::optional<save_answer> check_last() { return std::nullopt; }
     virtual bool write_own(const db::database&, const QVariantMap&) { return true; }
+    // The save was committed: the window's own copies written by write_own() are taken over.
+    virtual void commit_own() {}
     virtual void continue_own() {}
     // A window's own work table, held under its alias while the window is open.
     void hold_alias(const QString& alias);

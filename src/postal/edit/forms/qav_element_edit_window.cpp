@@ -63,8 +63,8 @@ QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
 
 // --- the period grid
 
-qav_nyitvatartas_model::qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent)
-    : QAbstractTableModel(parent), rows_(rows)
+qav_nyitvatartas_model::qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent, const QString& start, const QString& stop)
+    : QAbstractTableModel(parent), rows_(rows), start_(start), stop_(stop)
 {
 }
 
@@ -115,11 +115,15 @@ QVariant qav_nyitvatartas_model::headerData(int section, Qt::Orientation orienta
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    static const QStringList captions = {QStringLiteral("Nap"),          QStringLiteral("Nyitás\nóra"),
-                                         QStringLiteral("Nyitás\nperc"), QStringLiteral("Zárás\nóra"),
-                                         QStringLiteral("Zárás\nperc"),  QStringLiteral("Nap xml neve"),
-                                         QStringLiteral("Kód HétNap"),   QStringLiteral("Id Cím"),
-                                         QStringLiteral("Record Id")};
+    const QStringList captions = {QStringLiteral("Nap"),
+                                  start_ + QStringLiteral("\nóra"),
+                                  start_ + QStringLiteral("\nperc"),
+                                  stop_ + QStringLiteral("\nóra"),
+                                  stop_ + QStringLiteral("\nperc"),
+                                  QStringLiteral("Nap xml neve"),
+                                  QStringLiteral("Kód HétNap"),
+                                  QStringLiteral("Id Cím"),
+                                  QStringLiteral("Record Id")};
     return captions.value(section);
 }
 
@@ -186,14 +190,21 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     address->addWidget(label(this, QStringLiteral("Utca, házszám *:")), 2, 0);
     address->addWidget(tb_uhsz_, 2, 1, 1, 3);
     // Kept on the address, not shown by this window.
-    const QList<QPair<QString, QLineEdit*>> hidden = {
-        {QStringLiteral("Hrsz :"), tb_hrsz_}, {QStringLiteral("Megye *:"), tb_megyenev_}, {QStringLiteral("Régió *:"), tb_regionev_}};
+    const bool hrsz_shown = !def.hrsz_caption.isEmpty();
+    const QList<QPair<QString, QLineEdit*>> hidden = {{hrsz_shown ? def.hrsz_caption : QStringLiteral("Hrsz :"), tb_hrsz_},
+                                                      {QStringLiteral("Megye *:"), tb_megyenev_},
+                                                      {QStringLiteral("Régió *:"), tb_regionev_}};
     for (int i = 0; i < hidden.size(); ++i) {
         QLabel* l = label(this, hidden[i].first);
         address->addWidget(l, 3 + i, 0);
         address->addWidget(hidden[i].second, 3 + i, 1, 1, 3);
-        l->hide();
-        hidden[i].second->hide();
+        const bool shown = i == 0 && hrsz_shown;
+        l->setVisible(shown);
+        hidden[i].second->setVisible(shown);
+    }
+    if (hrsz_shown) {
+        tb_hrsz_->setReadOnly(false);
+        connect(tb_hrsz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.hrsz = t; });
     }
     address->setColumnStretch(3, 1);
     layout->addLayout(address);
@@ -279,12 +290,12 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     });
 
     // The periods.
-    auto* periods = new QGroupBox(QStringLiteral(" Nyitvatartási idő * "), this);
+    auto* periods = new QGroupBox(def.periods_caption, this);
     periods->setObjectName(QStringLiteral("frm_nyitvatartas"));
     auto* periods_row = new QHBoxLayout(periods);
     grd_nyitvatartas_ = new QTableView(periods);
     grd_nyitvatartas_->setObjectName(QStringLiteral("grd_nyitvatartas"));
-    model_ = new qav_nyitvatartas_model(logic_->nyitvatartas, this);
+    model_ = new qav_nyitvatartas_model(logic_->nyitvatartas, this, def.period_start, def.period_stop);
     grd_nyitvatartas_->setModel(model_);
     grd_nyitvatartas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_nyitvatartas_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -336,6 +347,7 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
             w->setEnabled(false);
         for (QLineEdit* b : texts_)
             b->setReadOnly(true);
+        tb_hrsz_->setReadOnly(true);
         for (QLineEdit* b : koord_)
             b->setReadOnly(true);
         for (QLabel* l : {lb_irszam_, lb_varos_})

@@ -27,7 +27,8 @@ namespace qaltin::postal {
 // state.
 class qav_nyitvatartas_model : public QAbstractTableModel {
 public:
-    qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent);
+    // `start` and `stop` name the two pairs of time columns ("Nyitás", "Zárás").
+    qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent, const QString& start, const QString& stop);
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -37,6 +38,7 @@ public:
 
 private:
     QList<qav_idokoz_row>& rows_;
+    QString start_, stop_;
 };
 
 class qav_element_edit_window : public QDialog {
