@@ -1,10 +1,11 @@
-// The processing-point, contributor and customer-service edit windows as a person uses them, opened by their
+// The processing-point, contributor, customer-service and support-point edit windows as a person uses them, opened by their
 // registered names: every box typed into, the postcode picked by its label, saved, and the
 // database holding what was typed; the sections a window does not have are not shown.
 
 #include "../qav_list_support.h"
 #include "qav_form_support.h"
 
+#include "postal/base/qav_list.h"
 #include "postal/edit/qav_element_edit.h"
 #include "postal/forms/postal_forms.h"
 
@@ -217,6 +218,96 @@ TEST(qav_hal_ugyfelszolgalat_edit, every_box_typed_and_saved)
     });
     EXPECT_EQ(t.call("qav_hal_ugyfelszolgalat_edit", {QStringLiteral("1"), qav_mode_modrec, id}), 0);
     ASSERT_TRUE(seen);
+}
+
+// The office list is reached by its registered name; until the list itself is registered a
+// stand-in answers for it and records what it was asked.
+TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
+{
+    edit_windows t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 h = t.header("1", "3");
+    const qint64 offices = t.header("1", "2");
+    const qint64 office = t.put("hal_allandohely", {{"id_halozat", offices}, {"hely_azon", "P1"}, {"hely_neve", QStringLiteral("Szeged 1 posta")}});
+    const qint64 other = t.company(QStringLiteral("Más Kft."), 2);
+    t.ctx.radioenv.qav_defszolgaltatocegid = int(other);
+    auto& registry = shell::form_registry::instance();
+    QVariantList asked;
+    if (registry.has(QStringLiteral("qav_hal_allandohely_list"))) {
+        asked = {qav_mode_select, int(t.ceg), QStringLiteral("1")};
+    } else {
+        registry.add_call(QStringLiteral("qav_hal_allandohely_list"), [&asked, office](QWidget*, const QVariantList& args) {
+            asked = args;
+            return QVariant(int(office));
+        });
+    }
+    bool seen = false;
+    when_modal_named(QStringLiteral("qav_hal_tampont_edit"), [&](QWidget* m) {
+        seen = true;
+        EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Támpont adatainak szerkesztése   /Dbc: ")));
+        EXPECT_FALSE(child<QLineEdit>(m, "tb_varosresz")->isVisible());
+        EXPECT_TRUE(child<QLineEdit>(m, "tb_hrsz")->isVisible());
+        EXPECT_EQ(child<QLineEdit>(m, "tb_kiszolgcimdb")->text(), QStringLiteral("0"));
+        when_modal_named(QStringLiteral("qav_hal_allandohely_list"), [](QWidget* l) { child<QPushButton>(l, "pb_select_recordid")->click(); });
+        QTest::mouseClick(child<QLabel>(m, "lb_hely_neve"), Qt::LeftButton);
+        EXPECT_EQ(child<QLineEdit>(m, "tb_hely_neve")->text(), QStringLiteral("Szeged 1 posta"));
+        type_into(child<QLineEdit>(m, "tb_jaratszam"), QStringLiteral("12/B"));
+        type_into(child<QLineEdit>(m, "tb_kiszolgcimdb"), QStringLiteral("35"));
+        pick_postcode(m, t.pc);
+        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Tanya 5."));
+        type_into(child<QLineEdit>(m, "tb_hrsz"), QStringLiteral("0123/4"));
+        child<QPushButton>(m, "pb_ment")->click();
+        EXPECT_TRUE(rec.saw(QStringLiteral("Az 'Utca, házszám' és a 'Helyrajzi szám' mezők közül csak az egyik tölthető ki.")));
+        type_into(child<QLineEdit>(m, "tb_hrsz"), QString());
+        child<QRadioButton>(m, "rb_wgs84")->click();
+        type_into(child<QLineEdit>(m, "tb_wgs_lati"), QStringLiteral("46,3"));
+        type_into(child<QLineEdit>(m, "tb_wgs_longi"), QStringLiteral("20,1"));
+        when_modal_named(QStringLiteral("w_def_idoszak"), [](QWidget* d) {
+            d->findChild<QCheckBox*>(QStringLiteral("cb_nap2"))->setChecked(true);
+            child<QPushButton>(d, "pb_ok")->click();
+        });
+        child<QPushButton>(m, "pb_ujidoszak")->click();
+        EXPECT_EQ(child<QTableView>(m, "grd_nyitvatartas")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Kezdete\nóra"));
+        // Two outer areas through the dialog, the second after "Igen".
+        when_modal_named(QStringLiteral("qav_kulterdef"), [&](QWidget* d) {
+            auto* name = child<QLineEdit>(d, "tb_kulterulet");
+            type_into(name, QStringLiteral("Subasa"));
+            child<QPushButton>(d, "pb_beallitas")->click();
+            EXPECT_TRUE(rec.saw(QStringLiteral("Az irányítószám megadása kötelező!")));
+            pick_postcode(d, t.pc);
+            EXPECT_EQ(child<QLineEdit>(d, "tb_varos")->text(), QStringLiteral("Szeged"));
+            picture(d, QStringLiteral("qav_kulterdef"));
+            rec.answer_next(ui::id_yes);
+            child<QPushButton>(d, "pb_beallitas")->click();
+            EXPECT_TRUE(name->text().isEmpty());
+            type_into(name, QStringLiteral("Gyálarét"));
+            rec.answer_next(ui::id_no);
+            child<QPushButton>(d, "pb_beallitas")->click();
+        });
+        child<QPushButton>(m, "pb_ujkulter")->click();
+        auto* areas = child<QTableView>(m, "grd_kulter");
+        ASSERT_EQ(areas->model()->rowCount(), 2);
+        EXPECT_EQ(areas->model()->index(0, 2).data().toString(), QStringLiteral("Gyálarét"));
+        EXPECT_EQ(areas->model()->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 255, 128));
+        // A name typed over in the grid.
+        areas->model()->setData(areas->model()->index(1, 2), QStringLiteral("Subasa-dűlő"), Qt::EditRole);
+        picture(m, QStringLiteral("qav_hal_tampont_edit_new"));
+        child<QPushButton>(m, "pb_ment")->click();
+    });
+    const int id = t.call("qav_hal_tampont_edit", {QStringLiteral("1"), qav_mode_newrec, int(h)});
+    ASSERT_TRUE(seen);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(asked, QVariantList({qav_mode_select, int(t.ceg), QStringLiteral("1")})) << "the support point's own provider";
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_tampont p JOIN cim c ON c.cimid = p.id_cim WHERE p.id = ? AND "
+                                     "p.id_allandohely = ? AND p.jaratszam = '12/B' AND p.kiszolgcimdb = 35 AND c.uhsz = 'Tanya 5.' "
+                                     "AND coalesce(c.hrsz, '') = '' AND c.koordtip = 2 AND c.wgs_lati = 46.3"),
+                      {id, office}),
+              1);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_tampont_kulter WHERE id_tampont = ? AND kulterulet IN ('Gyálarét', "
+                                     "'Subasa-dűlő')"),
+                      {id}),
+              2);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 1);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ inline void click_header(QTableView* grid, int column, Qt::MouseButton button, Q
     QTest::mouseRelease(h->viewport(), button, mods, at);
 }
 
-// Types into a box and leaves it, as the Tab key would.
+// Types into a box (over what it held; nothing empties it) and leaves it, as the Tab key would.
 inline void type_into(QLineEdit* box, const QString& text)
 {
     box->selectAll();
@@ -91,7 +91,9 @@ inline void type_into(QLineEdit* box, const QString& text)
     bool ascii = true;
     for (const QChar c : text)
         ascii = ascii && c.unicode() < 128;
-    if (ascii)
+    if (text.isEmpty())
+        box->del();
+    else if (ascii)
         QTest::keyClicks(box, text);
     else
         box->insert(text);

@@ -1,5 +1,6 @@
 #include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/edit/forms/qav_kozremukodo_edit_window.h"
+#include "postal/edit/forms/qav_tampont_edit_window.h"
 #include "postal/edit/qav_ugyfelszolgalat_edit.h"
 
 #include "postal/base/forms/qav_form_buttons.h"
@@ -556,6 +557,10 @@ void register_element_edit_forms()
                                   [](const shell::radiokornyezet& env, const shell::dolgozo& worker) {
                                       return std::make_unique<qav_ugyfelszolgalat_edit>(env, worker);
                                   });
+        return QVariant(run(w));
+    });
+    registry.add_call(qav_hal_tampont_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
+        qav_tampont_edit_window w(args, parent);
         return QVariant(run(w));
     });
     registry.add_call(qav_hal_kozremukodo_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
