@@ -8,13 +8,18 @@
 // and the four flags of category '3' kept as stored in the other categories. The support point:
 // its checks step by step, its outer areas by their states, a failing outer area that leaves no
 // support point behind, the office offered from its own provider, and the outer-area dialog.
+// The letter box: the emptying office checked first, the coordinates before the emptying times,
+// the office's network found or made, and the database held through the window registry.
 
 #include "qav_list_support.h"
 
 #include "postal/edit/qav_element_edit.h"
 #include "postal/edit/qav_kozremukodo_edit.h"
+#include "postal/edit/qav_levelgyujto_edit.h"
 #include "postal/edit/qav_tampont_edit.h"
 #include "postal/edit/qav_ugyfelszolgalat_edit.h"
+
+#include "shell/windbcuse.h"
 
 #include <gtest/gtest.h>
 
@@ -773,17 +778,17 @@ TEST(qav_tampont_edit, the_office_comes_from_the_own_provider)
     const qint64 other = t.company(QStringLiteral("Más Kft."), 2);
     t.ctx.radioenv.qav_defszolgaltatocegid = int(other);
     auto e = t.filled_new();
-    EXPECT_EQ(e->office_provider(), t.ceg);
+    EXPECT_EQ(e->own_provider(), t.ceg);
     EXPECT_FALSE(e->take_office(int(t.office) + 100));
     EXPECT_EQ(e->hely_neve, QStringLiteral("Szeged 1 posta"));
     ASSERT_TRUE(e->adatmentes().close);
     const int id = e->win_return();
     e->close();
     auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
-    EXPECT_EQ(m->office_provider(), t.ceg);
+    EXPECT_EQ(m->own_provider(), t.ceg);
     EXPECT_EQ(m->hely_neve, QStringLiteral("Szeged 1 posta"));
     m->close();
-    EXPECT_EQ(t.edit({})->office_provider(), 0) << "no network in \"Teszt\"";
+    EXPECT_EQ(t.edit({})->own_provider(), 0) << "no network in \"Teszt\"";
 }
 
 // The outer-area dialog: no postcode, no name, a postcode not found; appended in its place.
@@ -815,6 +820,136 @@ TEST(qav_kulterdef, beallitas)
     EXPECT_EQ(rows[1].recordid, 0);
     EXPECT_TRUE(d.take_irszam(int(t.pc) + 1000));
     EXPECT_TRUE(d.irszam().isEmpty()) << "a postcode not found empties the settlement";
+}
+
+// --- the letter box
+
+struct box_edit : edit_fixture {
+    qint64 h = header("1", "5");
+    std::unique_ptr<qav_levelgyujto_edit> edit(const QVariantList& args, int expect = 1)
+    {
+        auto e = std::make_unique<qav_levelgyujto_edit>(ctx.radioenv, ctx.cur_user);
+        EXPECT_EQ(e->open(args), expect);
+        return e;
+    }
+    qint64 office()
+    {
+        const qint64 offices = header("1", "2");
+        return put("hal_allandohely", {{"id_halozat", offices}, {"hely_azon", "P1"}, {"hely_neve", QStringLiteral("Szeged 1 posta")}});
+    }
+    std::unique_ptr<qav_levelgyujto_edit> filled_new(qint64 office_id)
+    {
+        auto e = edit({QStringLiteral("1"), qav_mode_newrec, int(h)});
+        EXPECT_TRUE(e->take_office(int(office_id)));
+        EXPECT_TRUE(e->take_irszam(int(pc)));
+        e->ocim.uhsz = QStringLiteral("F");
+        qav_timedef_beallitas(&e->nyitvatartas, {17, 0, 17, 30}, {"1", "2", "3", "4", "5"});
+        return e;
+    }
+};
+
+TEST(qav_levelgyujto_edit, checks_refuse_in_their_order)
+{
+    struct check {
+        const char* what;
+        std::function<void(qav_levelgyujto_edit&)> spoil;
+        const char* message;
+    };
+    const check checks[] = {
+        {"unlinked office, no postcode either",
+         [](qav_levelgyujto_edit& e) {
+             e.unlink_office();
+             e.ocim.id_irszam = 0;
+         },
+         "Meg kell adni az ürítést végző postai szolgáltatóhelyet!"},
+        {"postcode", [](qav_levelgyujto_edit& e) { e.ocim.id_irszam = 0; }, "Meg kell adni az irányítószámot!"},
+        {"blank street", [](qav_levelgyujto_edit& e) { e.ocim.uhsz = QStringLiteral("  "); },
+         "Nem lehet üresen hagyni az 'utca, házszám' mezőt!"},
+        {"wrong EOV and no emptying time",
+         [](qav_levelgyujto_edit& e) {
+             e.nyitvatartas.clear();
+             e.ocim.koordtip = qav_koordtip_eov;
+             e.ocim.eov_x = 500000;
+         },
+         "Ha megadja a koordinátát, akkor"},
+        {"no emptying time", [](qav_levelgyujto_edit& e) { e.nyitvatartas.clear(); },
+         "A levélgyűjtőhöz kötelező ürítési időpontot is megadni!"},
+    };
+    for (const check& c : checks) {
+        SCOPED_TRACE(c.what);
+        box_edit t;
+        ui::message_recorder rec(ui::id_no);
+        auto e = t.filled_new(t.office());
+        c.spoil(*e);
+        rec.clear();
+        EXPECT_FALSE(e->adatmentes().close);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(QString::fromUtf8(c.message))) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(t.rows("cim") + t.rows("idokoz") + t.rows("hal_levelgyujto"), 0);
+    }
+}
+
+// Saved with a one-character street and its office; the picked postcode's settlement part
+// replaces the typed one; a failing insert leaves nothing; the registry holds the database
+// while the window is open.
+TEST(qav_levelgyujto_edit, saved_through_the_registry)
+{
+    box_edit t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 office = t.office();
+    auto e = t.filled_new(office);
+    EXPECT_TRUE(e->caption().startsWith(QStringLiteral("Levélgyűjtő szekrény adatainak szerkesztése   /Dbc: ")));
+    const QString file = shell::windbcuse::absolute_path(qav_dbc_file(t.env));
+    EXPECT_TRUE(shell::owindbcuse().database(file)) << "held through the registry";
+    e->ocim.varosresz = QStringLiteral("Alsóváros");
+    EXPECT_TRUE(e->take_irszam(int(t.pc)));
+    EXPECT_EQ(e->ocim.varosresz, QStringLiteral("Belváros"));
+    e->element.insert(QStringLiteral("akadmentes"), true);
+    t.fail_on("hal_levelgyujto", "BEFORE INSERT");
+    EXPECT_FALSE(e->adatmentes().close);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni a hálózat levélgyűjtő adatait")));
+    EXPECT_EQ(t.rows("cim") + t.rows("idokoz"), 0);
+    t.no_failure();
+    ASSERT_TRUE(e->adatmentes().close);
+    const int id = e->win_return();
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_levelgyujto l JOIN cim c ON c.cimid = l.id_cim WHERE l.id = ? AND "
+                                     "l.id_allandohely = ? AND l.akadmentes AND c.uhsz = 'F' AND c.varosresz = 'Belváros'"),
+                      {id, office}),
+              1);
+    EXPECT_EQ(t.rows("idokoz"), 5);
+    e->close();
+    EXPECT_FALSE(shell::owindbcuse().database(file)) << "let go of with the window";
+    EXPECT_FALSE(qav_dbc_is_open(t.env));
+
+    auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, id});
+    EXPECT_EQ(m->hely_neve, QStringLiteral("Szeged 1 posta"));
+    EXPECT_EQ(m->own_provider(), t.ceg);
+}
+
+// The office's network: found when the provider has one of the category, else inserted; none
+// without a network of the letter box.
+TEST(qav_levelgyujto_edit, the_office_network_found_or_made)
+{
+    box_edit t;
+    ui::message_recorder rec;
+    auto e = t.edit({QStringLiteral("2"), qav_mode_newrec, int(t.h)});
+    const int made = e->office_network();
+    ASSERT_GT(made, 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatid = ? AND id_ceg = ? AND kod_hsztip = '2' AND "
+                                     "kod_heltip = '2'"),
+                      {made, t.ceg}),
+              1);
+    EXPECT_EQ(e->office_network(), made) << "found the second time";
+    t.fail_on("halozat", "BEFORE INSERT");
+    auto other = t.edit({QStringLiteral("1"), qav_mode_newrec, int(t.h)});
+    e->close();
+    EXPECT_EQ(other->office_network(), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült létrehozni a cég részére az állandó szolgáltatóhelyek hálózatát!")));
+    other->close();
+    t.no_failure();
+    rec.clear();
+    EXPECT_EQ(t.edit({})->office_network(), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem találom, hogy melyik cég részére kellene rögzíteni az állandó postai szolgáltatóhelyet!")));
 }
 
 }  // namespace

@@ -53,4 +53,15 @@ const qav_edit_texts& qav_edit_texts_second()
     return t;
 }
 
+qav_edit_texts qav_edit_texts_second_familiar(const QString& update_second_line)
+{
+    qav_edit_texts t = qav_edit_texts_second();
+    t.period_update_missing = lines({QStringLiteral("Nem találom azt az időszakot, amelyet módosítttál a képernyőn!"), update_second_line,
+                                     QStringLiteral("Most nem is folytatom tovább az időszakok mentését.")});
+    t.period_delete_missing = lines({QStringLiteral("Nem találom azt az időszakot, amelyet törlésre jelöltél ki a képernyőn!"),
+                                     QStringLiteral("Jelezze a fejlesztőnek!"),
+                                     QStringLiteral("Most nem is folytatom tovább a időszakok mentését/törlését.")});
+    return t;
+}
+
 }  // namespace qaltin::postal

@@ -24,5 +24,9 @@ struct qav_edit_texts {
 const qav_edit_texts& qav_edit_texts_first();
 // The customer-service, permanent-service-point and letter-box windows.
 const qav_edit_texts& qav_edit_texts_second();
+// The second generation's words, told in the second person where a period is gone from the
+// table ("módosítttál", "jelöltél ki"), with `update_second_line` under the first of them:
+// the support-point and letter-box windows.
+qav_edit_texts qav_edit_texts_second_familiar(const QString& update_second_line);
 
 }  // namespace qaltin::postal

@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
 #include "shell/qev_lifecycle.h"
+#include "shell/windbcuse.h"
 
 #include "platform/db/alias_registry.h"
 #include "platform/db/field_rules.h"
@@ -95,8 +96,31 @@ int qav_element_edit::open(const QVariantList& args)
     return 1;
 }
 
+int qav_element_edit::database_open_registered()
+{
+    const QString file = qav_dbc_file(env_);
+    if (shell::owindbcuse().dbc_open(def_.window_name, file, QStringLiteral("")) < 0)
+        return -14;
+    registered_ = true;
+    if (dbc_qav_open(&env_, QString()) < 0 || !shell::dbctable_useshared(env_.dir_path(env_.qav_dir_data), QString()))
+        return -15;
+    const shell::dbc_container* c = shell::dbc_workspace::instance().find(file);
+    if (!c)
+        return -15;
+    QStringList tables = QStringList{def_.table} + def_.child_tables + address_tables;
+    if (def_.periods)
+        tables << QStringLiteral("hetnap") << QStringLiteral("idokoz");
+    for (const QString& t : tables)
+        if (!c->db.table_exists(t) || !qav_table_def(t))
+            return -15;
+    db_ = c->db;
+    return 1;
+}
+
 int qav_element_edit::database_open()
 {
+    if (def_.registered)
+        return database_open_registered();
     auto& ws = shell::dbc_workspace::instance();
     if (const shell::dbc_container* c = ws.current())
         old_dbc_ = c->path;
@@ -171,6 +195,15 @@ void qav_element_edit::close()
         db::alias_registry::instance().close(a);
     aliases_.clear();
     db_.reset();
+    if (registered_) {
+        // The database stays open while another registered window holds it.
+        const QString file = qav_dbc_file(env_);
+        shell::owindbcuse().dbc_close(def_.window_name, file);
+        if (!shell::owindbcuse().database(shell::windbcuse::absolute_path(file)))
+            qav_dbc_close(env_);
+        registered_ = false;
+        return;
+    }
     if (opened_dbc_)
         qav_dbc_close(env_);
     opened_dbc_ = false;
@@ -278,6 +311,25 @@ QString qav_element_edit::koord_left(qav_koord_field f, const QString& typed)
 qav_torol qav_element_edit::period_torol(int at)
 {
     return qav_nyitvatartas_torol(nyitvatartas, at, *def_.texts);
+}
+
+int qav_element_edit::own_provider() const
+{
+    if (!db_)
+        return 0;
+    const int halozat = mode_ == qav_mode_newrec ? whivas_id_ : element.value(QStringLiteral("id_halozat")).toInt();
+    auto q = db_->exec(QStringLiteral("SELECT id_ceg FROM halozat WHERE halozatid = ?"), {halozat});
+    return q && q->next() ? q->value(0).toInt() : 0;
+}
+
+std::optional<qav_element_edit::allandohely_names> qav_element_edit::allandohely(int id) const
+{
+    if (id < 1 || !db_)
+        return std::nullopt;
+    auto q = db_->exec(QStringLiteral("SELECT hely_azon, hely_neve FROM hal_allandohely WHERE id = ?"), {id});
+    if (!q || !q->next())
+        return std::nullopt;
+    return allandohely_names{text::rtrim_space(q->value(0).toString()), text::rtrim_space(q->value(1).toString())};
 }
 
 bool qav_element_edit::field_left(const QString&, const QString&)

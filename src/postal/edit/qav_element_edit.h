@@ -106,6 +106,9 @@ struct qav_element_edit_def {
     bool category_first = false;
     // Tables of the element's own rows, opened beside the element table.
     QStringList child_tables = {};
+    // The window holds the postal database through the window registry under its name, shares
+    // it with the windows it opens on top of itself, and hands back no current database.
+    bool registered = false;
 };
 
 // The parcel-locker window `qav_hal_csomagautomata_edit`.
@@ -123,7 +126,8 @@ public:
     // The window's call: ("NewRec", network header id), ("ModRec", element id), or nothing
     // ("Teszt"); a window whose call starts with the category takes (category, mode, id). Opens the database and reads the record: 1, or -11 (the window's aliases are
     // in use), -12 (no postal database), -13 (an address table missing), -14 (the element or
-    // a period table missing), each told; then the window does not open.
+    // a period table missing), each told; then the window does not open. A registered window
+    // answers -14 when the registry refuses it and -15 when a table is missing, untold.
     int open(const QVariantList& args);
     // Lets go of the aliases, closes the postal database when the window opened it, and makes
     // the database that was current at opening current again. Runs once.
@@ -174,6 +178,15 @@ public:
     // another follows.
     save_answer adatmentes();
 
+    // The provider of the element's own network: the call's network for a new element, the
+    // stored one's otherwise (0 when it has none, as in "Teszt").
+    int own_provider() const;
+    // A permanent service point by its id: its identifier and name; nothing when it is not stored.
+    struct allandohely_names {
+        QString hely_azon, hely_neve;
+    };
+    std::optional<allandohely_names> allandohely(int id) const;
+
     // The database the window works on (empty before open() and after close()).
     const std::optional<db::database>& database() const { return db_; }
 
@@ -198,6 +211,7 @@ protected:
 
 private:
     int database_open();
+    int database_open_registered();
     void database_read();
     bool read_place(int irszamid);
     void blank_element();
@@ -216,6 +230,7 @@ private:
     QString caption_;
     QString old_dbc_;
     bool opened_dbc_ = false;
+    bool registered_ = false;
     QStringList aliases_;
     bool read_only_ = false;
     bool closed_ = false;

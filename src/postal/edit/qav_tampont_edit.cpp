@@ -23,20 +23,9 @@ QString lines(const QStringList& l)
     return l.join(str_crlf);
 }
 
-// The support point's wording of the period steps: the second generation's, with its own
-// lines about a period gone from the table.
 const qav_edit_texts& tampont_texts()
 {
-    static const qav_edit_texts t = [] {
-        qav_edit_texts x = qav_edit_texts_second();
-        x.period_update_missing = lines({QStringLiteral("Nem találom azt az időszakot, amelyet módosítttál a képernyőn!"),
-                                         QStringLiteral("Jelezze a fejlesztőnek!"),
-                                         QStringLiteral("Most nem is folytatom tovább az időszakok mentését.")});
-        x.period_delete_missing = lines({QStringLiteral("Nem találom azt az időszakot, amelyet törlésre jelöltél ki a képernyőn!"),
-                                         QStringLiteral("Jelezze a fejlesztőnek!"),
-                                         QStringLiteral("Most nem is folytatom tovább a időszakok mentését/törlését.")});
-        return x;
-    }();
+    static const qav_edit_texts t = qav_edit_texts_second_familiar(QStringLiteral("Jelezze a fejlesztőnek!"));
     return t;
 }
 
@@ -133,24 +122,13 @@ void qav_tampont_edit::read_own()
         q_make_kulterlist(*database(), id, kulter);
 }
 
-int qav_tampont_edit::office_provider() const
-{
-    if (!database())
-        return 0;
-    const int halozat = mode() == qav_mode_newrec ? whivas_id() : element.value(QStringLiteral("id_halozat")).toInt();
-    auto q = database()->exec(QStringLiteral("SELECT id_ceg FROM halozat WHERE halozatid = ?"), {halozat});
-    return q && q->next() ? q->value(0).toInt() : 0;
-}
-
 bool qav_tampont_edit::take_office(int id)
 {
-    if (id < 1 || !database())
+    const auto office = allandohely(id);
+    if (!office)
         return false;
-    auto q = database()->exec(QStringLiteral("SELECT hely_azon, hely_neve FROM hal_allandohely WHERE id = ?"), {id});
-    if (!q || !q->next())
-        return false;
-    hely_azon = text::rtrim_space(q->value(0).toString());
-    hely_neve = text::rtrim_space(q->value(1).toString());
+    hely_azon = office->hely_azon;
+    hely_neve = office->hely_neve;
     element.insert(QStringLiteral("id_allandohely"), id);
     return true;
 }

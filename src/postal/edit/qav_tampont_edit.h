@@ -36,9 +36,6 @@ public:
     // The serving post office's name and identifier.
     QString hely_neve, hely_azon;
 
-    // The provider whose permanent service points are offered: the one of the support point's
-    // own network (0 when it has none, as in "Teszt").
-    int office_provider() const;
     // The list's answer: a found office becomes the serving one. False when nothing changed.
     bool take_office(int id);
     // "Töröl" on the outer area at `at`, by its state, with a bell each time.

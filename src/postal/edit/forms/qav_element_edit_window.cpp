@@ -1,5 +1,6 @@
 #include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/edit/forms/qav_kozremukodo_edit_window.h"
+#include "postal/edit/forms/qav_levelgyujto_edit_window.h"
 #include "postal/edit/forms/qav_tampont_edit_window.h"
 #include "postal/edit/qav_ugyfelszolgalat_edit.h"
 
@@ -539,6 +540,20 @@ int run(qav_element_edit_window& w)
 
 }  // namespace
 
+QLabel* qav_pick_label(QWidget* parent, const QString& text, const char* name, QObject* filter)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(filter);
+    return l;
+}
+
+bool qav_left_click(const QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonRelease && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
 int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)
 {
     qav_element_edit_window w(def, args, parent);
@@ -561,6 +576,10 @@ void register_element_edit_forms()
     });
     registry.add_call(qav_hal_tampont_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
         qav_tampont_edit_window w(args, parent);
+        return QVariant(run(w));
+    });
+    registry.add_call(qav_hal_levelgyujto_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {
+        qav_levelgyujto_edit_window w(args, parent);
         return QVariant(run(w));
     });
     registry.add_call(qav_hal_kozremukodo_edit_def().window_name, [](QWidget* parent, const QVariantList& args) {

@@ -110,6 +110,11 @@ private:
     bool closed_ = false;
 };
 
+// A label that picks something when clicked: a hand pointer, and `filter` watching its clicks.
+QLabel* qav_pick_label(QWidget* parent, const QString& text, const char* name, QObject* filter);
+// The event is the release of the left mouse button.
+bool qav_left_click(const QEvent* event);
+
 // Runs the window modal and answers the id saved last, or 0.
 int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent);
 

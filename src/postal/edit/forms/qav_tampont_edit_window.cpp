@@ -30,15 +30,6 @@ namespace {
 const QColor new_row_back(128, 255, 128);
 const QColor marked_row_back(128, 128, 128);
 
-QLabel* pick_label(QWidget* parent, const QString& text, const char* name, QObject* filter)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setCursor(Qt::PointingHandCursor);
-    l->installEventFilter(filter);
-    return l;
-}
-
 QLineEdit* line(QWidget* parent, const char* name, int width, bool read_only = false)
 {
     auto* b = new QLineEdit(parent);
@@ -46,11 +37,6 @@ QLineEdit* line(QWidget* parent, const char* name, int width, bool read_only = f
     b->setMaxLength(width);
     b->setReadOnly(read_only);
     return b;
-}
-
-bool left_click(QEvent* event)
-{
-    return event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
 }
 
 }  // namespace
@@ -135,8 +121,8 @@ qav_kulterdef_dialog::qav_kulterdef_dialog(const db::database& db, QList<qav_kul
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout();
     grid->addWidget(new QLabel(QStringLiteral("Kiszolgált település kijelölése :"), this), 0, 0, 1, 4);
-    lb_irszam_ = pick_label(this, QStringLiteral("Irányítószám *:"), "lb_irszam", this);
-    lb_varos_ = pick_label(this, QStringLiteral("Település *:"), "lb_varos", this);
+    lb_irszam_ = qav_pick_label(this, QStringLiteral("Irányítószám *:"), "lb_irszam", this);
+    lb_varos_ = qav_pick_label(this, QStringLiteral("Település *:"), "lb_varos", this);
     tb_irszam_ = line(this, "tb_irszam", 4, true);
     tb_irszam_->setFixedWidth(tb_irszam_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     tb_varos_ = line(this, "tb_varos", 50, true);
@@ -178,7 +164,7 @@ qav_kulterdef_dialog::qav_kulterdef_dialog(const db::database& db, QList<qav_kul
 
 bool qav_kulterdef_dialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (left_click(event) && (watched == lb_irszam_ || watched == lb_varos_))
+    if (qav_left_click(event) && (watched == lb_irszam_ || watched == lb_varos_))
         pick_irszam(watched == lb_varos_);
     return QDialog::eventFilter(watched, event);
 }
@@ -242,7 +228,7 @@ qav_tampont_edit_window::qav_tampont_edit_window(const QVariantList& args, QWidg
     // The serving post office, the route and the served addresses.
     auto* office = new QGridLayout();
     office->addWidget(new QLabel(QStringLiteral("Támpontot kiszolgáló kézbesítő posta :"), this), 0, 0, 1, 4);
-    lb_hely_neve_ = pick_label(this, QStringLiteral("Neve *:"), "lb_hely_neve", this);
+    lb_hely_neve_ = qav_pick_label(this, QStringLiteral("Neve *:"), "lb_hely_neve", this);
     lb_hely_neve_->setToolTip(QStringLiteral("Kattintással választható ki a posta"));
     tb_hely_neve_ = line(this, "tb_hely_neve", 50, true);
     tb_jaratszam_ = line(this, "tb_jaratszam", width("jaratszam", 30));
@@ -325,7 +311,7 @@ void qav_tampont_edit_window::show_record()
 
 bool qav_tampont_edit_window::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lb_hely_neve_ && left_click(event) && !logic().read_only())
+    if (watched == lb_hely_neve_ && qav_left_click(event) && !logic().read_only())
         pick_office();
     return qav_element_edit_window::eventFilter(watched, event);
 }
@@ -333,7 +319,7 @@ bool qav_tampont_edit_window::eventFilter(QObject* watched, QEvent* event)
 void qav_tampont_edit_window::pick_office()
 {
     const auto picked = shell::form_registry::instance().call(QStringLiteral("qav_hal_allandohely_list"), this,
-                                                              {qav_mode_select, tp().office_provider(), tp().category()});
+                                                              {qav_mode_select, tp().own_provider(), tp().category()});
     if (picked && tp().take_office(picked->toInt()))
         tb_hely_neve_->setText(tp().hely_neve);
 }
