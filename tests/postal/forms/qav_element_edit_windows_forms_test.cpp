@@ -1,4 +1,4 @@
-// The processing-point, contributor, customer-service and support-point edit windows as a person uses them, opened by their
+// The processing-point, contributor, customer-service, support-point and letter-box edit windows as a person uses them, opened by their
 // registered names: every box typed into, the postcode picked by its label, saved, and the
 // database holding what was typed; the sections a window does not have are not shown.
 
@@ -6,6 +6,7 @@
 #include "qav_form_support.h"
 
 #include "postal/base/qav_list.h"
+#include "postal/edit/forms/qav_levelgyujto_edit_window.h"
 #include "postal/edit/qav_element_edit.h"
 #include "postal/forms/postal_forms.h"
 
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -220,8 +222,8 @@ TEST(qav_hal_ugyfelszolgalat_edit, every_box_typed_and_saved)
     ASSERT_TRUE(seen);
 }
 
-// The office list is reached by its registered name; until the list itself is registered a
-// stand-in answers for it and records what it was asked.
+// The office list is reached by its registered name: a stand-in registered under that name
+// answers for it and records what it was asked (the next fixture registers the real forms).
 TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
 {
     edit_windows t;
@@ -233,14 +235,10 @@ TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
     t.ctx.radioenv.qav_defszolgaltatocegid = int(other);
     auto& registry = shell::form_registry::instance();
     QVariantList asked;
-    if (registry.has(QStringLiteral("qav_hal_allandohely_list"))) {
-        asked = {qav_mode_select, int(t.ceg), QStringLiteral("1")};
-    } else {
-        registry.add_call(QStringLiteral("qav_hal_allandohely_list"), [&asked, office](QWidget*, const QVariantList& args) {
-            asked = args;
-            return QVariant(int(office));
-        });
-    }
+    registry.add_call(QStringLiteral("qav_hal_allandohely_list"), [&asked, office](QWidget*, const QVariantList& args) {
+        asked = args;
+        return QVariant(int(office));
+    });
     bool seen = false;
     when_modal_named(QStringLiteral("qav_hal_tampont_edit"), [&](QWidget* m) {
         seen = true;
@@ -248,7 +246,6 @@ TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
         EXPECT_FALSE(child<QLineEdit>(m, "tb_varosresz")->isVisible());
         EXPECT_TRUE(child<QLineEdit>(m, "tb_hrsz")->isVisible());
         EXPECT_EQ(child<QLineEdit>(m, "tb_kiszolgcimdb")->text(), QStringLiteral("0"));
-        when_modal_named(QStringLiteral("qav_hal_allandohely_list"), [](QWidget* l) { child<QPushButton>(l, "pb_select_recordid")->click(); });
         QTest::mouseClick(child<QLabel>(m, "lb_hely_neve"), Qt::LeftButton);
         EXPECT_EQ(child<QLineEdit>(m, "tb_hely_neve")->text(), QStringLiteral("Szeged 1 posta"));
         type_into(child<QLineEdit>(m, "tb_jaratszam"), QStringLiteral("12/B"));
@@ -308,6 +305,83 @@ TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
                       {id}),
               2);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 1);
+}
+
+// The office menu: view disabled without an office; create makes the provider's network of
+// permanent service points and opens the point window in "NewRecOne", whose cancel keeps the
+// network and changes nothing; the point it saves is linked; view opens it in "ModRec"; unlink.
+// A stand-in registered under the point window's name answers for it and records its calls.
+TEST(qav_hal_levelgyujto_edit_v2, the_office_menu_and_every_box)
+{
+    edit_windows t;
+    ui::message_recorder rec(ui::id_no);
+    const qint64 h = t.header("1", "5");
+    auto& registry = shell::form_registry::instance();
+    QList<QVariantList> calls;
+    int answer = 0;
+    registry.add_call(QStringLiteral("qav_hal_allandohely_edit_v2"), [&](QWidget*, const QVariantList& args) {
+        calls << args;
+        return QVariant(answer);
+    });
+    qav_levelgyujto_edit_window w({QStringLiteral("1"), qav_mode_newrec, int(h)});
+    ASSERT_FALSE(w.kileptetes());
+    w.show();
+    QMenu* menu = w.office_menu();
+    const QList<QAction*> bars = menu->actions();
+    ASSERT_EQ(bars.size(), 4);
+    EXPECT_EQ(bars[0]->text(), QStringLiteral("Postai szolgáltatóhely kiválasztása listából"));
+    EXPECT_EQ(bars[1]->text(), QStringLiteral("Új postai szolgáltatóhely rögzítése"));
+    EXPECT_EQ(bars[3]->text(), QStringLiteral("Postai szolgáltatóhellyel való kapcsolat bontása"));
+    EXPECT_FALSE(bars[2]->isEnabled()) << "no office to view";
+
+    // Create, cancelled: the network stays, the letter box has no office.
+    bars[1]->trigger();
+    const qint64 net = t.count(QStringLiteral("SELECT halozatid FROM halozat WHERE id_ceg = ? AND kod_hsztip = '1' AND kod_heltip = '2'"),
+                               {t.ceg});
+    ASSERT_GT(net, 0);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], QVariantList({QStringLiteral("1"), QStringLiteral("NewRecOne"), int(net)}));
+    EXPECT_TRUE(child<QLineEdit>(&w, "tb_hely_neve")->text().isEmpty());
+    // Create, saved: linked.
+    answer = int(t.put("hal_allandohely", {{"id_halozat", net}, {"hely_neve", QStringLiteral("Szeged 2 posta")}}));
+    bars[1]->trigger();
+    EXPECT_EQ(calls.size(), 2);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat WHERE kod_heltip = '2'")), 1) << "the network found again";
+    EXPECT_EQ(child<QLineEdit>(&w, "tb_hely_neve")->text(), QStringLiteral("Szeged 2 posta"));
+    EXPECT_TRUE(w.office_menu()->actions()[2]->isEnabled());
+    // View: "ModRec" on the linked point, its new name shown.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_allandohely SET hely_neve = 'Szeged 2 posta (új)'")));
+    bars[2]->trigger();
+    EXPECT_EQ(calls.value(2), QVariantList({QStringLiteral("1"), qav_mode_modrec, answer}));
+    EXPECT_EQ(child<QLineEdit>(&w, "tb_hely_neve")->text(), QStringLiteral("Szeged 2 posta (új)"));
+    // Unlink: the save asks for an office first.
+    bars[3]->trigger();
+    EXPECT_TRUE(child<QLineEdit>(&w, "tb_hely_neve")->text().isEmpty());
+    EXPECT_FALSE(w.save());
+    EXPECT_TRUE(rec.saw(QStringLiteral("Meg kell adni az ürítést végző postai szolgáltatóhelyet!")));
+    bars[1]->trigger();
+
+    // Every box.
+    pick_postcode(&w, t.pc);
+    EXPECT_EQ(child<QLineEdit>(&w, "tb_varosresz")->text(), QStringLiteral("Belváros"));
+    type_into(child<QLineEdit>(&w, "tb_varosresz"), QStringLiteral("Felsőváros"));
+    type_into(child<QLineEdit>(&w, "tb_uhsz"), QStringLiteral("K"));
+    child<QCheckBox>(&w, "chk_akadmentes")->click();
+    child<QRadioButton>(&w, "rb_eov")->click();
+    type_into(child<QLineEdit>(&w, "tb_eov_x"), QStringLiteral("100000"));
+    type_into(child<QLineEdit>(&w, "tb_eov_y"), QStringLiteral("700000"));
+    when_modal_named(QStringLiteral("w_def_idoszak"), [](QWidget* d) {
+        d->findChild<QCheckBox*>(QStringLiteral("cb_nap6"))->setChecked(true);
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_ujidoszak")->click();
+    EXPECT_EQ(child<QTableView>(&w, "grd_nyitvatartas")->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Vége\nóra"));
+    picture(&w, QStringLiteral("qav_hal_levelgyujto_edit_v2_new"));
+    EXPECT_TRUE(w.save());
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_levelgyujto l JOIN cim c ON c.cimid = l.id_cim WHERE l.id_allandohely = ? "
+                                     "AND l.akadmentes AND c.varosresz = 'Felsőváros' AND c.uhsz = 'K' AND c.eov_x = 100000"),
+                      {answer}),
+              1);
 }
 
 }  // namespace
