@@ -16,16 +16,12 @@
 
 using namespace qaltin;
 using namespace qaltin::postal;
-using qaltin::testing::qav_program;
+using qaltin::testing::qav_edit_program;
 
 namespace {
 
-struct locker_edit : qav_program {
-    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
-    qint64 h = put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", "1"}, {"kod_heltip", "7"}});
-    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
-    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
-                               {"id_megye", megye}, {"id_orszag", 2000}});
+struct locker_edit : qav_edit_program {
+    qint64 h = network("1", "7");
 
     std::unique_ptr<qav_element_edit> edit(const QVariantList& args, int expect = 1)
     {
@@ -53,13 +49,6 @@ struct locker_edit : qav_program {
         EXPECT_TRUE(e->adatmentes().close);
         return e->win_return();
     }
-    qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
-    void fail_on(const char* table, const char* when) const
-    {
-        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER t_fail %1 ON %2 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
-                                .arg(QString::fromLatin1(when), QString::fromLatin1(table))));
-    }
-    void no_failure() const { ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER t_fail"))); }
 };
 
 TEST(qav_element_edit, new_locker_written_in_order_and_read_back)

@@ -27,37 +27,28 @@
 
 using namespace qaltin;
 using namespace qaltin::postal;
-using qaltin::testing::qav_program;
+using qaltin::testing::qav_edit_program;
 
 namespace {
 
-struct edit_fixture : qav_program {
-    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
-    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
-    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
-                               {"id_megye", megye}, {"id_orszag", 2000}});
-    qint64 header(const char* category, const char* type) const
-    {
-        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
-    }
-    qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
-    void fail_on(const char* table, const char* when) const
-    {
-        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER t_fail %1 ON %2 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
-                                .arg(QString::fromLatin1(when), QString::fromLatin1(table))));
-    }
-    void no_failure() const { ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER t_fail"))); }
-};
+using edit_fixture = qav_edit_program;
+
+// A window's logic made for the test's program and opened with `args`.
+template <class Logic, class... Def>
+std::unique_ptr<Logic> opened(edit_fixture& t, const QVariantList& args, int expect, const Def&... def)
+{
+    auto e = std::make_unique<Logic>(def..., t.ctx.radioenv, t.ctx.cur_user);
+    EXPECT_EQ(e->open(args), expect);
+    return e;
+}
 
 // --- the processing point
 
 struct point_edit : edit_fixture {
-    qint64 h = header("1", "9");
+    qint64 h = network("1", "9");
     std::unique_ptr<qav_element_edit> edit(const QVariantList& args, int expect = 1)
     {
-        auto e = std::make_unique<qav_element_edit>(qav_hal_feldolgozopont_edit_def(), ctx.radioenv, ctx.cur_user);
-        EXPECT_EQ(e->open(args), expect);
-        return e;
+        return opened<qav_element_edit>(*this, args, expect, qav_hal_feldolgozopont_edit_def());
     }
     std::unique_ptr<qav_element_edit> filled_new()
     {
@@ -191,12 +182,10 @@ TEST(qav_feldolgozopont_edit, street_left_and_teszt)
 // --- the contributor
 
 struct contributor_edit : edit_fixture {
-    qint64 h = header("1", "6");
+    qint64 h = network("1", "6");
     std::unique_ptr<qav_kozremukodo_edit> edit(const QVariantList& args, int expect = 1)
     {
-        auto e = std::make_unique<qav_kozremukodo_edit>(ctx.radioenv, ctx.cur_user);
-        EXPECT_EQ(e->open(args), expect);
-        return e;
+        return opened<qav_kozremukodo_edit>(*this, args, expect);
     }
     // A new contributor of category '1' as a person fills it in, delivering letters (service 5).
     std::unique_ptr<qav_kozremukodo_edit> filled_new(const char* category = "1", qint64 header = 0)
@@ -332,7 +321,7 @@ TEST(qav_kozremukodo_edit, no_kind_outside_category_one)
 {
     contributor_edit t;
     ui::message_recorder rec(ui::id_no);
-    const qint64 h2 = t.header("2", "6");
+    const qint64 h2 = t.network("2", "6");
     const qint64 cim = t.put("cim", {{"id_irszam", t.pc}, {"uhsz", QStringLiteral("Fő utca 9.")}});
     const qint64 id = t.put("hal_kozremukodo", {{"id_halozat", h2}, {"id_cim", cim}, {"id_kmtipus", 3},
                                                 {"kmcegnev", QStringLiteral("Szállító Kft.")}, {"kmadoszam", "87654321-2-13"},
@@ -441,12 +430,10 @@ TEST(qav_kozremukodo_edit, boxes_left_kind_continue_and_teszt)
 // --- the customer service
 
 struct service_edit : edit_fixture {
-    qint64 h = header("3", "A");
+    qint64 h = network("3", "A");
     std::unique_ptr<qav_ugyfelszolgalat_edit> edit(const QVariantList& args, int expect = 1)
     {
-        auto e = std::make_unique<qav_ugyfelszolgalat_edit>(ctx.radioenv, ctx.cur_user);
-        EXPECT_EQ(e->open(args), expect);
-        return e;
+        return opened<qav_ugyfelszolgalat_edit>(*this, args, expect);
     }
     std::unique_ptr<qav_ugyfelszolgalat_edit> filled_new()
     {
@@ -578,15 +565,13 @@ TEST(qav_ugyfelszolgalat_edit, saved_continued_and_flags_kept)
 // --- the support point
 
 struct support_edit : edit_fixture {
-    qint64 h = header("1", "3");
-    qint64 offices = header("1", "2");
+    qint64 h = network("1", "3");
+    qint64 offices = network("1", "2");
     qint64 office = put("hal_allandohely", {{"id_halozat", offices}, {"hely_azon", "P1"}, {"hely_neve", QStringLiteral("Szeged 1 posta")}});
     qint64 pc2 = put("irszam", {{"irszam", "6791"}, {"varos", QStringLiteral("Szeged-Kiskundorozsma")}, {"id_megye", megye}, {"id_orszag", 2000}});
     std::unique_ptr<qav_tampont_edit> edit(const QVariantList& args, int expect = 1)
     {
-        auto e = std::make_unique<qav_tampont_edit>(ctx.radioenv, ctx.cur_user);
-        EXPECT_EQ(e->open(args), expect);
-        return e;
+        return opened<qav_tampont_edit>(*this, args, expect);
     }
     // Outer areas as the dialog adds them.
     void add_area(qav_tampont_edit& e, qint64 irszamid, const char* name) const
@@ -825,16 +810,14 @@ TEST(qav_kulterdef, beallitas)
 // --- the letter box
 
 struct box_edit : edit_fixture {
-    qint64 h = header("1", "5");
+    qint64 h = network("1", "5");
     std::unique_ptr<qav_levelgyujto_edit> edit(const QVariantList& args, int expect = 1)
     {
-        auto e = std::make_unique<qav_levelgyujto_edit>(ctx.radioenv, ctx.cur_user);
-        EXPECT_EQ(e->open(args), expect);
-        return e;
+        return opened<qav_levelgyujto_edit>(*this, args, expect);
     }
     qint64 office()
     {
-        const qint64 offices = header("1", "2");
+        const qint64 offices = network("1", "2");
         return put("hal_allandohely", {{"id_halozat", offices}, {"hely_azon", "P1"}, {"hely_neve", QStringLiteral("Szeged 1 posta")}});
     }
     std::unique_ptr<qav_levelgyujto_edit> filled_new(qint64 office_id)

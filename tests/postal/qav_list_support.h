@@ -50,6 +50,29 @@ struct qav_program : qav_start_dir {
     }
 };
 
+// What the element edit windows' tests start from: a provider, a postcode of Szeged with its
+// own settlement part, networks of the provider made on demand, and a write made to fail by a
+// trigger.
+struct qav_edit_program : qav_program {
+    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
+    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
+    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
+                               {"id_megye", megye}, {"id_orszag", 2000}});
+    // The provider's network header of a category and an element type.
+    qint64 network(const char* category, const char* type) const
+    {
+        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
+    }
+    qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
+    // `when` ("BEFORE INSERT", ...) on `table` fails until no_failure().
+    void fail_on(const char* table, const char* when) const
+    {
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER t_fail %1 ON %2 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
+                                .arg(QString::fromLatin1(when), QString::fromLatin1(table))));
+    }
+    void no_failure() const { ASSERT_TRUE(db.exec(QStringLiteral("DROP TRIGGER t_fail"))); }
+};
+
 // Status texts with their bells, beside the recorder's messages.
 struct status_log {
     QList<QPair<QString, bool>> seen;

@@ -4,8 +4,12 @@
 // its generation, so a message reads exactly as that window has always shown it.
 
 #include <QString>
+#include <QStringList>
 
 namespace qaltin::postal {
+
+// The lines of a message of several lines, joined by CR LF.
+QString qav_lines(const QStringList& lines);
 
 struct qav_edit_texts {
     // The address or the element table is not at hand when saving ("Gond").

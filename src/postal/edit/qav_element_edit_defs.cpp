@@ -10,23 +10,18 @@ namespace qaltin::postal {
 
 namespace {
 
-QString lines(const QStringList& l)
-{
-    return l.join(shell::str_crlf);
-}
-
 // "ModRec" on a vanished element: `first` names the element, the other two lines are the
 // first generation's.
 QString not_found_first(const QString& first)
 {
-    return lines({first, QStringLiteral("Kérlek jelezd ezt a problémát a fejlesztőnek!"),
+    return qav_lines({first, QStringLiteral("Kérlek jelezd ezt a problémát a fejlesztőnek!"),
                   QStringLiteral("Most a legelső rekordra állok, de ebből lépj ki az Esc gombbal.")});
 }
 
 // The question after a saved new element, its opening lines, then `rest`.
 QString continue_question(const QStringList& rest)
 {
-    return lines(QStringList{QStringLiteral("Az adatok rögzítésre kerültek."), QString(), QStringLiteral("Kíván további adatokat rögzíteni?"),
+    return qav_lines(QStringList{QStringLiteral("Az adatok rögzítésre kerültek."), QString(), QStringLiteral("Kíván további adatokat rögzíteni?"),
                              QString(),
                              QStringLiteral("Az ablak új adatok felvitelére lett megnyitva, ezért Önnek az 'Igen' gomb lenyomása után "
                                             "lehetősége lesz új információk rögzítésére.")}

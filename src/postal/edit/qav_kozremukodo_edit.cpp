@@ -25,15 +25,10 @@ const QString kmadoszam = QStringLiteral("kmadoszam");
 const QString kmcgjszam = QStringLiteral("kmcgjszam");
 const QString id_kmtipus = QStringLiteral("id_kmtipus");
 
-QString lines(const QStringList& l)
-{
-    return l.join(str_crlf);
-}
-
 // A link of the contributor to a service could not be written; `gepen` as each mode says it.
 void link_failed(const QString& gepen, const QString& reason)
 {
-    QString text = lines({QStringLiteral("Nem tudtam elmenteni a szolgáltatást a közreműködőhöz!"),
+    QString text = qav_lines({QStringLiteral("Nem tudtam elmenteni a szolgáltatást a közreműködőhöz!"),
                           QStringLiteral("További mentést nem végzek. Javaslom, zárja be az ablakot és indítsa el az alkalmazást ismét."),
                           QStringLiteral("Kérem ellenőrizze a %1 folyó egyéb tevékenységet!").arg(gepen)});
     if (!reason.isEmpty())
@@ -50,12 +45,12 @@ const qav_element_edit_def& qav_hal_kozremukodo_edit_def()
             QStringLiteral("qav_hal_kozremukodo_edit"),
             QStringLiteral("hal_kozremukodo"),
             QStringLiteral("Postai közreműködő adatainak szerkesztése"),
-            lines({QStringLiteral("Nem találom a hálózat közreműködő helyei között a módosítandó rekordot!"),
+            qav_lines({QStringLiteral("Nem találom a hálózat közreműködő helyei között a módosítandó rekordot!"),
                    QStringLiteral("Kérem jelezze ezt a problémát a fejlesztőnek!"),
                    QStringLiteral("Most a legelső rekordra állok, de ebből lépjen ki az Esc gombbal.")}),
             QStringLiteral("Nem sikerült elmenteni a hálózat közreműködő adatait"),
             QStringLiteral("Nem találtam meg a módosítandó hal_kozremukodo rekordot már!"),
-            lines({QStringLiteral("Az adatok rögzítésre kerültek."), QString(), QStringLiteral("Kíván további adatokat rögzíteni?"), QString(),
+            qav_lines({QStringLiteral("Az adatok rögzítésre kerültek."), QString(), QStringLiteral("Kíván további adatokat rögzíteni?"), QString(),
                    QStringLiteral("Az ablak új adatok felvitelére lett megnyitva, ezért Önnek az 'Igen' gomb lenyomása után lehetősége "
                                   "lesz új információk rögzítésére."),
                    QStringLiteral("Az 'Igen' gomb lenyomása után törlődik az 'utca, házszám' és a koordináta mező tartalma, mert nagy "
@@ -179,7 +174,7 @@ void qav_kozremukodo_edit::kmtipus_chosen(int kmtipusid)
         element.insert(id_kmtipus, kmtipusid);
         return;
     }
-    ui::message(lines({QStringLiteral("Nem találom a típust az adatbázisban!!!"),
+    ui::message(qav_lines({QStringLiteral("Nem találom a típust az adatbázisban!!!"),
                        QStringLiteral("Ezért nem lehet hozzácsatolni a közreműködő adataihoz!"),
                        QStringLiteral("Ne mentse el így az adatokat!")}),
                 ui::msg_info, gond);
@@ -211,7 +206,7 @@ std::optional<qav_element_edit::save_answer> qav_kozremukodo_edit::check_last()
     for (const qav_kmszolg_row& r : szolgaltatasok)
         if (r.aktiv)
             return std::nullopt;
-    ui::message(lines({QStringLiteral("Legalább egy szolgáltatás típusnak aktívnak kell lennie!"),
+    ui::message(qav_lines({QStringLiteral("Legalább egy szolgáltatás típusnak aktívnak kell lennie!"),
                        QStringLiteral("Kérem, kattintsa be az aktív szolgáltatásokat!")})
                     + str_crlf,
                 ui::msg_warning, adathiany);

@@ -18,11 +18,6 @@ namespace {
 const QString adathiany = QStringLiteral("Adathiány!");
 const QString update_problema = QStringLiteral("Update probléma");
 
-QString lines(const QStringList& l)
-{
-    return l.join(str_crlf);
-}
-
 const qav_edit_texts& tampont_texts()
 {
     static const qav_edit_texts t = qav_edit_texts_second_familiar(QStringLiteral("Jelezze a fejlesztőnek!"));
@@ -48,12 +43,12 @@ const qav_element_edit_def& qav_hal_tampont_edit_def()
             QStringLiteral("qav_hal_tampont_edit"),
             QStringLiteral("hal_tampont"),
             QStringLiteral("Támpont adatainak szerkesztése"),
-            lines({QStringLiteral("Nem találom az hálózat támpntjai között a módosítandó rekordot!"),
+            qav_lines({QStringLiteral("Nem találom az hálózat támpntjai között a módosítandó rekordot!"),
                    QStringLiteral("Kérem jelezze ezt a problémát a fejlesztőnek!"),
                    QStringLiteral("Most a legelső rekordra állok, de ebből lépj ki az Esc gombbal.")}),
             QStringLiteral("Nem sikerült elmenteni a hálózat támpont adatait"),
             QStringLiteral("Nem találtam meg a módosítandó hal_tampont rekordot már!"),
-            lines({QStringLiteral("Az adatok rögzítésre kerültek."), QString(), QStringLiteral("Kíván további adatokat rögzíteni?"), QString(),
+            qav_lines({QStringLiteral("Az adatok rögzítésre kerültek."), QString(), QStringLiteral("Kíván további adatokat rögzíteni?"), QString(),
                    QStringLiteral("Az ablak új adatok felvitelére lett megnyitva, ezért Önnek az 'Igen' gomb lenyomása után lehetősége "
                                   "lesz új információk rögzítésére."),
                    QStringLiteral("Az 'Igen' gomb hatására törlődik az 'utca, házszám', a helyrajzi szám és a koordináta mező tartalma, "
@@ -194,7 +189,7 @@ bool qav_tampont_edit::write_own(const db::database& db, const QVariantMap& el)
         qav_kulter_row& r = written_[i];
         const QVariantMap values = {{QStringLiteral("id_irszam"), r.id_irszam}, {QStringLiteral("kulterulet"), r.kulterulet.trimmed()}};
         if (r.recordid > 0) {
-            const QString missing = lines({QStringLiteral("Nem találom azt az kültrületet, amelyet módosítttál a képernyőn!"),
+            const QString missing = qav_lines({QStringLiteral("Nem találom azt az kültrületet, amelyet módosítttál a képernyőn!"),
                                            QStringLiteral("Jelezze a fejlesztőnek!"),
                                            QStringLiteral("Most nem is folytatom tovább a külterületek mentését.")});
             if (!exists(r.recordid)) {
@@ -216,7 +211,7 @@ bool qav_tampont_edit::write_own(const db::database& db, const QVariantMap& el)
             }
             r.recordid = int(*ins);
         } else {
-            const QString missing = lines({QStringLiteral("Nem találom azt a külterületet, amelyet törlésre jelöltél ki a képernyőn!"),
+            const QString missing = qav_lines({QStringLiteral("Nem találom azt a külterületet, amelyet törlésre jelöltél ki a képernyőn!"),
                                            QStringLiteral("Jelezze a fejlesztőnek!"),
                                            QStringLiteral("Most nem is folytatom tovább a külterületek mentését/törlését.")});
             if (!exists(-r.recordid)) {

@@ -33,7 +33,7 @@ using namespace qaltin::postal;
 using qaltin::testing::child;
 using qaltin::testing::pick_postcode;
 using qaltin::testing::picture;
-using qaltin::testing::qav_program;
+using qaltin::testing::qav_edit_program;
 using qaltin::testing::type_into;
 using qaltin::testing::when_modal;
 using qaltin::testing::when_modal_named;
@@ -42,12 +42,8 @@ namespace {
 
 const QString edit_name = QStringLiteral("qav_hal_csomagautomata_edit");
 
-struct locker_windows : qav_program {
-    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
-    qint64 h = put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", "1"}, {"kod_heltip", "7"}});
-    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
-    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
-                               {"id_megye", megye}, {"id_orszag", 2000}});
+struct locker_windows : qav_edit_program {
+    qint64 h = network("1", "7");
     locker_windows()
     {
         register_forms();
@@ -57,7 +53,6 @@ struct locker_windows : qav_program {
     {
         return {int(h), int(ceg), QStringLiteral("Posta Kft."), QStringLiteral("1"), QStringLiteral("Egyetemes postai szolgáltatás")};
     }
-    qint64 rows(const char* table) const { return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))); }
 };
 
 TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_deleted)

@@ -28,22 +28,14 @@ using namespace qaltin::postal;
 using qaltin::testing::child;
 using qaltin::testing::pick_postcode;
 using qaltin::testing::picture;
-using qaltin::testing::qav_program;
+using qaltin::testing::qav_edit_program;
 using qaltin::testing::type_into;
 using qaltin::testing::when_modal_named;
 
 namespace {
 
-struct edit_windows : qav_program {
-    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
-    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
-    qint64 pc = put("irszam", {{"irszam", "6720"}, {"varos", QStringLiteral("Szeged")}, {"varosresz", QStringLiteral("Belváros")},
-                               {"id_megye", megye}, {"id_orszag", 2000}});
+struct edit_windows : qav_edit_program {
     edit_windows() { register_forms(); }
-    qint64 header(const char* category, const char* type) const
-    {
-        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
-    }
     int call(const char* name, const QVariantList& args) const
     {
         const auto r = shell::form_registry::instance().call(QLatin1String(name), nullptr, args);
@@ -57,7 +49,7 @@ TEST(qav_hal_feldolgozopont_edit, every_box_typed_and_saved)
     edit_windows t;
     ui::message_recorder rec(ui::id_no);
     qaltin::testing::status_log status;
-    const qint64 h = t.header("1", "9");
+    const qint64 h = t.network("1", "9");
     bool seen = false;
     when_modal_named(QStringLiteral("qav_hal_feldolgozopont_edit"), [&](QWidget* m) {
         seen = true;
@@ -91,7 +83,7 @@ TEST(qav_hal_kozremukodo_edit, every_box_typed_and_saved)
 {
     edit_windows t;
     ui::message_recorder rec(ui::id_no);
-    const qint64 h = t.header("1", "6");
+    const qint64 h = t.network("1", "6");
     bool seen = false;
     when_modal_named(QStringLiteral("qav_hal_kozremukodo_edit"), [&](QWidget* m) {
         seen = true;
@@ -163,7 +155,7 @@ TEST(qav_hal_ugyfelszolgalat_edit, every_box_typed_and_saved)
 {
     edit_windows t;
     ui::message_recorder rec(ui::id_no);
-    const qint64 h = t.header("3", "A");
+    const qint64 h = t.network("3", "A");
     bool seen = false;
     when_modal_named(QStringLiteral("qav_hal_ugyfelszolgalat_edit"), [&](QWidget* m) {
         seen = true;
@@ -204,7 +196,7 @@ TEST(qav_hal_ugyfelszolgalat_edit, every_box_typed_and_saved)
                                      "AND c.uhsz = 'Fő utca 1.' AND c.eov_x = 240000"),
                       {id}),
               1);
-    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 1);
+    EXPECT_EQ(t.rows("idokoz"), 1);
 
     // In category '1' the four flags are hidden.
     seen = false;
@@ -228,8 +220,8 @@ TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
 {
     edit_windows t;
     ui::message_recorder rec(ui::id_no);
-    const qint64 h = t.header("1", "3");
-    const qint64 offices = t.header("1", "2");
+    const qint64 h = t.network("1", "3");
+    const qint64 offices = t.network("1", "2");
     const qint64 office = t.put("hal_allandohely", {{"id_halozat", offices}, {"hely_azon", "P1"}, {"hely_neve", QStringLiteral("Szeged 1 posta")}});
     const qint64 other = t.company(QStringLiteral("Más Kft."), 2);
     t.ctx.radioenv.qav_defszolgaltatocegid = int(other);
@@ -304,7 +296,7 @@ TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
                                      "'Subasa-dűlő')"),
                       {id}),
               2);
-    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 1);
+    EXPECT_EQ(t.rows("idokoz"), 1);
 }
 
 // The office menu: view disabled without an office; create makes the provider's network of
@@ -315,7 +307,7 @@ TEST(qav_hal_levelgyujto_edit_v2, the_office_menu_and_every_box)
 {
     edit_windows t;
     ui::message_recorder rec(ui::id_no);
-    const qint64 h = t.header("1", "5");
+    const qint64 h = t.network("1", "5");
     auto& registry = shell::form_registry::instance();
     QList<QVariantList> calls;
     int answer = 0;

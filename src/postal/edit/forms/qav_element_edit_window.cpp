@@ -66,18 +66,12 @@ QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
 // --- the period grid
 
 qav_nyitvatartas_model::qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent, const QString& start, const QString& stop)
-    : QAbstractTableModel(parent), rows_(rows), start_(start), stop_(stop)
+    : qav_rows_model(rows,
+                     {QStringLiteral("Nap"), start + QStringLiteral("\nóra"), start + QStringLiteral("\nperc"), stop + QStringLiteral("\nóra"),
+                      stop + QStringLiteral("\nperc"), QStringLiteral("Nap xml neve"), QStringLiteral("Kód HétNap"),
+                      QStringLiteral("Id Cím"), QStringLiteral("Record Id")},
+                     parent)
 {
-}
-
-int qav_nyitvatartas_model::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int qav_nyitvatartas_model::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 9;
 }
 
 QVariant qav_nyitvatartas_model::data(const QModelIndex& index, int role) const
@@ -111,28 +105,6 @@ QVariant qav_nyitvatartas_model::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole: return state == qav_period_state::fresh ? QColor(Qt::red) : QColor(Qt::black);
     }
     return {};
-}
-
-QVariant qav_nyitvatartas_model::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    const QStringList captions = {QStringLiteral("Nap"),
-                                  start_ + QStringLiteral("\nóra"),
-                                  start_ + QStringLiteral("\nperc"),
-                                  stop_ + QStringLiteral("\nóra"),
-                                  stop_ + QStringLiteral("\nperc"),
-                                  QStringLiteral("Nap xml neve"),
-                                  QStringLiteral("Kód HétNap"),
-                                  QStringLiteral("Id Cím"),
-                                  QStringLiteral("Record Id")};
-    return captions.value(section);
-}
-
-void qav_nyitvatartas_model::reload()
-{
-    beginResetModel();
-    endResetModel();
 }
 
 // --- the window

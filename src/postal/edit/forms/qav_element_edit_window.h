@@ -23,22 +23,40 @@ class QWidget;
 
 namespace qaltin::postal {
 
+// A grid's model over rows that the window's logic holds, under fixed column captions.
+template <class Row>
+class qav_rows_model : public QAbstractTableModel {
+public:
+    qav_rows_model(QList<Row>& rows, const QStringList& captions, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows), captions_(captions)
+    {
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(captions_.size()); }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        return orientation == Qt::Horizontal && role == Qt::DisplayRole ? QVariant(captions_.value(section)) : QVariant();
+    }
+    // The rows changed behind the model.
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+protected:
+    QList<Row>& rows_;
+    QStringList captions_;
+};
+
 // The period rows: the day and the four times shown, the rest hidden; each row coloured by its
 // state.
-class qav_nyitvatartas_model : public QAbstractTableModel {
+class qav_nyitvatartas_model : public qav_rows_model<qav_idokoz_row> {
 public:
     // `start` and `stop` name the two pairs of time columns ("Nyitás", "Zárás").
     qav_nyitvatartas_model(QList<qav_idokoz_row>& rows, QObject* parent, const QString& start, const QString& stop);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void reload();
     static constexpr int shown_columns = 5;
-
-private:
-    QList<qav_idokoz_row>& rows_;
-    QString start_, stop_;
 };
 
 class qav_element_edit_window : public QDialog {

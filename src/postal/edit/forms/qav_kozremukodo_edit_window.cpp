@@ -30,16 +30,12 @@ QLineEdit* company_box(QWidget* parent, const char* name, const QString& field, 
 
 // --- the services grid
 
-qav_kmszolg_model::qav_kmszolg_model(QList<qav_kmszolg_row>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
-
-int qav_kmszolg_model::rowCount(const QModelIndex& parent) const
+qav_kmszolg_model::qav_kmszolg_model(QList<qav_kmszolg_row>& rows, QObject* parent)
+    : qav_rows_model(rows,
+                     {QStringLiteral("Aktív"), QStringLiteral("Szolgáltatástípus megnevezése"), QStringLiteral("HszTip"),
+                      QStringLiteral("SzTip"), QStringLiteral("Sta"), QStringLiteral("ID")},
+                     parent)
 {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int qav_kmszolg_model::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 6;
 }
 
 QVariant qav_kmszolg_model::data(const QModelIndex& index, int role) const
@@ -74,21 +70,6 @@ Qt::ItemFlags qav_kmszolg_model::flags(const QModelIndex& index) const
 {
     const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return index.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
-}
-
-QVariant qav_kmszolg_model::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const QStringList captions = {QStringLiteral("Aktív"), QStringLiteral("Szolgáltatástípus megnevezése"), QStringLiteral("HszTip"),
-                                         QStringLiteral("SzTip"), QStringLiteral("Sta"), QStringLiteral("ID")};
-    return captions.value(section);
-}
-
-void qav_kmszolg_model::reload()
-{
-    beginResetModel();
-    endResetModel();
 }
 
 // --- the window

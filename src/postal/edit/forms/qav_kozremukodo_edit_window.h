@@ -11,20 +11,13 @@ class QComboBox;
 namespace qaltin::postal {
 
 // The services work table as the grid shows it: the tick and the name, the rest hidden.
-class qav_kmszolg_model : public QAbstractTableModel {
+class qav_kmszolg_model : public qav_rows_model<qav_kmszolg_row> {
 public:
     qav_kmszolg_model(QList<qav_kmszolg_row>& rows, QObject* parent);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void reload();
     static constexpr int shown_columns = 2;
-
-private:
-    QList<qav_kmszolg_row>& rows_;
 };
 
 class qav_kozremukodo_edit_window : public qav_element_edit_window {

@@ -43,16 +43,12 @@ QLineEdit* line(QWidget* parent, const char* name, int width, bool read_only = f
 
 // --- the outer-area grid
 
-qav_kulter_model::qav_kulter_model(QList<qav_kulter_row>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
-
-int qav_kulter_model::rowCount(const QModelIndex& parent) const
+qav_kulter_model::qav_kulter_model(QList<qav_kulter_row>& rows, QObject* parent)
+    : qav_rows_model(rows,
+                     {QStringLiteral("Ir.szám"), QStringLiteral("Település"), QStringLiteral("Külterület neve"), QStringLiteral("Id Irszám"),
+                      QStringLiteral("Record Id")},
+                     parent)
 {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int qav_kulter_model::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 5;
 }
 
 QVariant qav_kulter_model::data(const QModelIndex& index, int role) const
@@ -92,21 +88,6 @@ Qt::ItemFlags qav_kulter_model::flags(const QModelIndex& index) const
 {
     const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return index.column() == 2 ? f | Qt::ItemIsEditable : f;
-}
-
-QVariant qav_kulter_model::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    static const QStringList captions = {QStringLiteral("Ir.szám"), QStringLiteral("Település"), QStringLiteral("Külterület neve"),
-                                         QStringLiteral("Id Irszám"), QStringLiteral("Record Id")};
-    return captions.value(section);
-}
-
-void qav_kulter_model::reload()
-{
-    beginResetModel();
-    endResetModel();
 }
 
 // --- the outer-area dialog

@@ -14,20 +14,13 @@ namespace qaltin::postal {
 
 // The outer areas as the grid shows them: postcode, settlement and the name, which is edited in
 // place; the name cell coloured by the row's state.
-class qav_kulter_model : public QAbstractTableModel {
+class qav_kulter_model : public qav_rows_model<qav_kulter_row> {
 public:
     qav_kulter_model(QList<qav_kulter_row>& rows, QObject* parent);
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    void reload();
     static constexpr int shown_columns = 3;
-
-private:
-    QList<qav_kulter_row>& rows_;
 };
 
 // The dialog "Külterület hozzáadása a listához", appending to `rows`.
