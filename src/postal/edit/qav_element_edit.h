@@ -93,6 +93,9 @@ struct qav_element_edit_def {
     // The period section's caption and the words of its start and stop columns.
     QString periods_caption = QStringLiteral(" Nyitvatartási idő * ");
     QString period_start = QStringLiteral("Nyitás"), period_stop = QStringLiteral("Zárás");
+    QString period_new = QStringLiteral("Új...");
+    QString varosresz_caption = QStringLiteral("Településrész:");
+    QString save_tip = QStringLiteral("Adatok mentése");
     // The status texts (with a bell) of a street box left empty or too short; none when empty.
     QString uhsz_left_empty = {}, uhsz_left_short = {};
     // Continuing after a new element empties the land-registry number as well.

@@ -44,6 +44,8 @@ const qav_element_edit_def& qav_hal_levelgyujto_edit_def()
         d.periods_caption = QStringLiteral(" Ürítési idő * ");
         d.period_start = QStringLiteral("Kezdete");
         d.period_stop = QStringLiteral("Vége");
+        d.period_new = QStringLiteral("Új ...");
+        d.varosresz_caption = QStringLiteral("Település rész:");
         d.continue_clears_hrsz = true;
         d.category_first = true;
         d.registered = true;

@@ -67,6 +67,7 @@ const qav_element_edit_def& qav_hal_tampont_edit_def()
         d.periods_caption = QStringLiteral(" Tartózkodási időszakok* ");
         d.period_start = QStringLiteral("Kezdete");
         d.period_stop = QStringLiteral("Vége");
+        d.period_new = QStringLiteral("Új ...");
         d.koord_check_last = true;
         d.continue_clears_hrsz = true;
         d.category_first = true;

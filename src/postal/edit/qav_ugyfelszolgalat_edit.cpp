@@ -51,6 +51,7 @@ const qav_element_edit_def& qav_hal_ugyfelszolgalat_edit_def()
                          {QStringLiteral("honlap"), QStringLiteral("Honlap *:"), 100},
                          {QStringLiteral("email"), QStringLiteral("E-mail cím *:"), 100}};
         d.saved_status = false;
+        d.save_tip = QStringLiteral("Mentés");
         d.category_first = true;
         return d;
     }();

@@ -121,6 +121,7 @@ TEST(qav_hal_kozremukodo_edit, every_box_typed_and_saved)
         EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("Postacsomag kézbesítése"));
         grid->model()->setData(grid->model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
         picture(m, QStringLiteral("qav_hal_kozremukodo_edit_new"));
+        EXPECT_LE(m->sizeHint().height(), 700) << "fits a 1366x768 screen with its title bar";
         child<QPushButton>(m, "pb_ment")->click();
     });
     const int id = t.call("qav_hal_kozremukodo_edit", {QStringLiteral("1"), qav_mode_newrec, int(h)});
@@ -281,6 +282,7 @@ TEST(qav_hal_tampont_edit, every_box_typed_the_office_picked_and_saved)
         // A name typed over in the grid.
         areas->model()->setData(areas->model()->index(1, 2), QStringLiteral("Subasa-dűlő"), Qt::EditRole);
         picture(m, QStringLiteral("qav_hal_tampont_edit_new"));
+        EXPECT_LE(m->sizeHint().height(), 700) << "fits a 1366x768 screen with its title bar";
         child<QPushButton>(m, "pb_ment")->click();
     });
     const int id = t.call("qav_hal_tampont_edit", {QStringLiteral("1"), qav_mode_newrec, int(h)});

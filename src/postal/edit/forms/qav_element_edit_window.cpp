@@ -156,7 +156,7 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     address->addWidget(tb_irszam_, 0, 1);
     address->addWidget(lb_varos_, 0, 2, Qt::AlignRight);
     address->addWidget(tb_varos_, 0, 3);
-    QLabel* lb_varosresz = label(this, QStringLiteral("Településrész:"));
+    QLabel* lb_varosresz = label(this, def.varosresz_caption);
     address->addWidget(lb_varosresz, 1, 0);
     address->addWidget(tb_varosresz_, 1, 1, 1, 3);
     lb_varosresz->setVisible(def.varosresz);
@@ -284,7 +284,7 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     grd_nyitvatartas_->setMinimumHeight(grd_nyitvatartas_->verticalHeader()->defaultSectionSize() * 8 + 50);
     periods_row->addWidget(grd_nyitvatartas_, 1);
     auto* period_buttons = new QVBoxLayout();
-    pb_ujidoszak_ = new QPushButton(QStringLiteral("Új..."), periods);
+    pb_ujidoszak_ = new QPushButton(def.period_new, periods);
     pb_ujidoszak_->setObjectName(QStringLiteral("pb_ujidoszak"));
     pb_ujidoszak_->setStatusTip(QStringLiteral("Új időszak létrehozása a táblázatban"));
     pb_ujidoszak_->setToolTip(QStringLiteral("Új időszak létrehozása"));
@@ -308,6 +308,7 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
         b->setAutoDefault(false);
     const qav_save_row buttons = qav_make_save_row(this);
     pb_ment_ = buttons.save;
+    pb_ment_->setToolTip(def.save_tip);
     layout->addLayout(buttons.row);
     connect(pb_ment_, &QPushButton::clicked, this, [this] { save(); });
     connect(buttons.close, &QPushButton::clicked, this, &qav_element_edit_window::reject);

@@ -247,7 +247,7 @@ qav_tampont_edit_window::qav_tampont_edit_window(const QVariantList& args, QWidg
     grd_kulter_->setColumnWidth(0, grd_kulter_->fontMetrics().horizontalAdvance(QStringLiteral("Ir.szám")) + 24);
     grd_kulter_->setColumnWidth(1, grd_kulter_->fontMetrics().horizontalAdvance(QStringLiteral("Szeged-Kiskundorozsma")) + 24);
     grd_kulter_->horizontalHeader()->setStretchLastSection(true);
-    grd_kulter_->setMinimumHeight(grd_kulter_->verticalHeader()->defaultSectionSize() * 4 + 30);
+    grd_kulter_->setMinimumHeight(grd_kulter_->verticalHeader()->defaultSectionSize() * 3 + 30);
     row->addWidget(grd_kulter_, 1);
     auto* buttons = new QVBoxLayout();
     auto* pb_ujkulter = new QPushButton(QStringLiteral("Új ..."), areas);
@@ -265,7 +265,10 @@ qav_tampont_edit_window::qav_tampont_edit_window(const QVariantList& args, QWidg
     connect(pb_delkulter, &QPushButton::clicked, this, [this] { delete_area(); });
 
     // Room for both grids on the screen.
-    grid()->setMinimumHeight(grid()->verticalHeader()->defaultSectionSize() * 5 + 40);
+    grid()->setMinimumHeight(grid()->verticalHeader()->defaultSectionSize() * 4 + 40);
+    // Both grids as tall as their least, and taller only as the window grows.
+    for (QTableView* g : {grid(), grd_kulter_})
+        g->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
 
     show_record();
     if (logic().read_only()) {
