@@ -28,6 +28,14 @@ struct database::shared_state {
     QString connection;
     int transaction_depth = 0;
     bool closed = false;
+    // A statement kept prepared on the connection, and whether a read is walking its rows.
+    struct statement {
+        QSqlQuery query;
+        bool reading = false;
+    };
+    // By statement text. Every kept statement is reset between its runs, so that it holds
+    // no lock and keeps no table from being dropped.
+    QHash<QString, std::shared_ptr<statement>> kept;
     ~shared_state();
 };
 
@@ -50,6 +58,7 @@ sqlite3* raw_handle(const QSqlDatabase& db)
 // Closes the connection of a file; handles that still hold it see it closed.
 void close_state(database::shared_state& s)
 {
+    s.kept.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(s.connection, false);
         if (db.isOpen())
@@ -103,6 +112,7 @@ QString column_ddl(const field_def& f)
 
 database::shared_state::~shared_state()
 {
+    kept.clear();
     if (!closed) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
@@ -295,23 +305,120 @@ QSqlDatabase database::sql() const
     return QSqlDatabase::database(state_->connection, false);
 }
 
+namespace {
+
+// A change of rows: the statements exec keeps. A query's rows are read by the caller at its
+// own pace, so exec never keeps one (read does, as it reads them to the end itself).
+bool changes_rows(const QString& statement)
+{
+    const QStringView t = QStringView(statement).trimmed();
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
+        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Enough for the statements of a long run; texts built with their values inside would
+// otherwise pile up.
+constexpr int kept_statement_limit = 128;
+
+// The statements not being read go (a table they name was dropped or renamed).
+void forget_kept(database::shared_state& s)
+{
+    for (auto it = s.kept.begin(); it != s.kept.end();)
+        it = it.value()->reading ? std::next(it) : s.kept.erase(it);
+}
+
+// The kept statement of the text, prepared on its first use; a fresh one, not kept, while
+// the kept one is being read. nullptr when the text does not prepare.
+std::shared_ptr<database::shared_state::statement> kept_statement(database::shared_state& s, const QSqlDatabase& db,
+                                                                  const QString& statement, QString& error)
+{
+    if (auto found = s.kept.value(statement); found && !found->reading)
+        return found;
+    auto made = std::make_shared<database::shared_state::statement>();
+    made->query = QSqlQuery(db);
+    made->query.setForwardOnly(true);
+    if (!made->query.prepare(statement)) {
+        error = made->query.lastError().text();
+        return nullptr;
+    }
+    if (!s.kept.contains(statement)) {
+        // Those not being read go; the next runs prepare what they need again.
+        if (s.kept.size() >= kept_statement_limit)
+            forget_kept(s);
+        s.kept.insert(statement, made);
+    }
+    return made;
+}
+
+bool run_bound(QSqlQuery& q, const QVariantList& binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds[i]);
+    return q.exec();
+}
+
+}  // namespace
+
 result<QSqlQuery> database::exec(const QString& statement, const QVariantList& binds) const
 {
     if (!is_open())
         return result<QSqlQuery>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    const auto failed = [this](const QString& error) {
+        last_error_ = error;
+        return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+    };
+    if (changes_rows(statement)) {
+        QString error;
+        const auto kept = kept_statement(*state_, sql(), statement, error);
+        if (!kept)
+            return failed(error);
+        if (!run_bound(kept->query, binds))
+            return failed(kept->query.lastError().text());
+        return kept->query;
+    }
     QSqlQuery q(sql());
     q.setForwardOnly(true);
-    if (!q.prepare(statement)) {
-        last_error_ = q.lastError().text();
-        return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
-    }
+    if (!q.prepare(statement))
+        return failed(q.lastError().text());
     for (const QVariant& b : binds)
         q.addBindValue(b);
-    if (!q.exec()) {
-        last_error_ = q.lastError().text();
-        return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
-    }
+    if (!q.exec())
+        return failed(q.lastError().text());
     return q;
+}
+
+outcome database::read(const QString& statement, const QVariantList& binds,
+                       const std::function<void(const QSqlQuery&)>& on_row) const
+{
+    if (!is_open())
+        return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    QString error;
+    const auto kept = kept_statement(*state_, sql(), statement, error);
+    if (kept) {
+        QSqlQuery& q = kept->query;
+        kept->reading = true;
+        if (run_bound(q, binds)) {
+            while (q.next())
+                on_row(q);
+            if (!q.lastError().isValid()) {
+                q.finish();
+                kept->reading = false;
+                return {};
+            }
+        }
+        error = q.lastError().text();
+        q.finish();
+        kept->reading = false;
+    }
+    last_error_ = error;
+    return outcome::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+}
+
+int database::kept_statement_count() const
+{
+    return is_open() ? static_cast<int>(state_->kept.size()) : 0;
 }
 
 bool database::table_exists(const QString& table) const
@@ -472,6 +579,8 @@ outcome database::repair_table(const table_def& def) const
 
 outcome database::rename_table(const QString& from, const QString& to) const
 {
+    if (is_open())
+        forget_kept(*state_);
     auto q = exec(QStringLiteral("ALTER TABLE ") + quote_identifier(from) + QStringLiteral(" RENAME TO ") + quote_identifier(to));
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla nem nevezhető át: %2").arg(from, q.error()));
@@ -508,6 +617,8 @@ outcome database::rename_table(const QString& from, const QString& to) const
 
 outcome database::drop_table(const QString& table) const
 {
+    if (is_open())
+        forget_kept(*state_);
     auto q = exec(QStringLiteral("DROP TABLE IF EXISTS ") + quote_identifier(table));
     if (!q)
         return outcome::failure(QStringLiteral("A(z) %1 tábla nem törölhető: %2").arg(table, q.error()));

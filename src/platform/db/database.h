@@ -82,8 +82,18 @@ public:
     // The connection's SQLite handle, for statements prepared once and run for many rows;
     // nullptr when the file is not open.
     sqlite3* handle() const;
-    // Runs a statement with bound values; on failure answers the error.
+    // Runs a statement with bound values; on failure answers the error. An INSERT, UPDATE,
+    // DELETE or REPLACE is prepared once per connection and text and kept for the next call:
+    // what it answers (the new key, the rows changed) is read before the same text runs again.
     result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
+    // Runs a query and hands its rows to on_row one by one, to the last. The statement is
+    // prepared once per connection and text and kept for the next call; a call made while the
+    // same text is still being read (from on_row) gets a statement of its own. On failure
+    // answers the error, with the rows read until then handed over.
+    outcome read(const QString& statement, const QVariantList& binds,
+                 const std::function<void(const QSqlQuery&)>& on_row) const;
+    // How many statements the connection keeps prepared.
+    int kept_statement_count() const;
     QString last_error() const { return last_error_; }
 
     bool table_exists(const QString& table) const;

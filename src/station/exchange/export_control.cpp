@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cmath>
 #include <optional>
@@ -84,56 +86,6 @@ struct cross_row {
     bool linked() const { return frlinkidtx != 0 || frlinkidrx != 0 || ellensid != 0; }
 };
 
-class crossref_builder {
-public:
-    QList<cross_row> rows;
-    int last_pair = 0;
-    int last_link = 0;
-
-    bool has_pair(qint64 siteid, qint64 cellaid, qint64 t, qint64 r) const
-    {
-        for (int i : by_site_.value(siteid))
-            if (rows[i].cellaid == cellaid && rows[i].t == t && rows[i].r == r)
-                return true;
-        return false;
-    }
-    bool has_link(qint64 siteid, qint64 cellaid, qint64 t, qint64 r, qint64 ellensid, qint64 ellencid) const
-    {
-        for (int i : by_site_.value(siteid)) {
-            const cross_row& x = rows[i];
-            if (x.cellaid == cellaid && x.t == t && x.r == r && x.ellensid == ellensid && x.ellencid == ellencid)
-                return true;
-        }
-        return false;
-    }
-    // The pair's row without a link, or a new row with a new pair number.
-    cross_row& unlinked(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
-    {
-        const qint64 t = hertz(num(freq, "afr")), r = hertz(num(freq, "vfr"));
-        for (int i : by_site_.value(siteid))
-            if (rows[i].cellaid == cellaid && rows[i].t == t && rows[i].r == r && !rows[i].linked())
-                return rows[i];
-        return add(siteid, cellaid, freq);
-    }
-    cross_row& add(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
-    {
-        cross_row x;
-        x.siteid = siteid;
-        x.cellaid = cellaid;
-        for (const QString& f : stored_frequency_fields())
-            x.freq.insert(f, freq.value(f));
-        x.t = hertz(num(freq, "afr"));
-        x.r = hertz(num(freq, "vfr"));
-        x.frpairid = ++last_pair;
-        by_site_[siteid].append(static_cast<int>(rows.size()));
-        rows.append(x);
-        return rows.last();
-    }
-
-private:
-    QHash<qint64, QList<int>> by_site_;
-};
-
 struct station_codes {
     QString partnerkod, halozatkod, okiratszam, allomaskod;
 };
@@ -150,26 +102,261 @@ void set_counter(cross_row& x, qint64 ellensid, qint64 ellencid, const station_c
     x.sharedlico = sharedlico;
 }
 
-QList<QVariantMap> cells_of(const db::database& registry, qint64 siteid)
+QVariantMap stored(const cross_row& x);
+
+// The rows of pass 1 in memory for one network at a time: the network's own and those of
+// the stations its links reach. Rows that earlier networks stored come back from the table
+// when a station is first touched, and every network's rows go to the table at its end, new
+// ones in the order they were made, so that the table holds what one pass over every
+// network in memory would have made, in the same order.
+class crossref_builder {
+public:
+    explicit crossref_builder(const db::database& work) : work_(work) {}
+
+    int last_pair = 0;
+    int last_link = 0;
+    QString error;  // why a row could not be read or written
+
+    // A new network whose stations are these.
+    void start_network(const QList<qint64>& siteids)
+    {
+        own_ = QSet<qint64>(siteids.cbegin(), siteids.cend());
+    }
+
+    bool has_pair(qint64 siteid, qint64 cellaid, qint64 t, qint64 r)
+    {
+        for (int i : rows_of(siteid))
+            if (rows_[i].cellaid == cellaid && rows_[i].t == t && rows_[i].r == r)
+                return true;
+        return false;
+    }
+    bool has_link(qint64 siteid, qint64 cellaid, qint64 t, qint64 r, qint64 ellensid, qint64 ellencid)
+    {
+        for (int i : rows_of(siteid)) {
+            const cross_row& x = rows_[i];
+            if (x.cellaid == cellaid && x.t == t && x.r == r && x.ellensid == ellensid && x.ellencid == ellencid)
+                return true;
+        }
+        return false;
+    }
+    // The pair's row without a link, or a new row with a new pair number.
+    cross_row& unlinked(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
+    {
+        const qint64 t = hertz(num(freq, "afr")), r = hertz(num(freq, "vfr"));
+        for (int i : rows_of(siteid))
+            if (rows_[i].cellaid == cellaid && rows_[i].t == t && rows_[i].r == r && !rows_[i].linked())
+                return rows_[i];
+        return add(siteid, cellaid, freq);
+    }
+    cross_row& add(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
+    {
+        rows_of(siteid);
+        cross_row x;
+        x.siteid = siteid;
+        x.cellaid = cellaid;
+        for (const QString& f : stored_frequency_fields())
+            x.freq.insert(f, freq.value(f));
+        x.t = hertz(num(freq, "afr"));
+        x.r = hertz(num(freq, "vfr"));
+        x.frpairid = ++last_pair;
+        by_site_[siteid].append(static_cast<int>(rows_.size()));
+        rows_.append(x);
+        stored_at_.append(0);
+        return rows_.last();
+    }
+
+    // The network's rows into the table; false when one could not be written (error says why).
+    bool finish_network()
+    {
+        bool ok = error.isEmpty();
+        for (int i = 0; ok && i < rows_.size(); ++i) {
+            if (stored_at_[i] == 0) {
+                auto id = work_.insert(xmlcrossfr_def(), stored(rows_[i]));
+                if (!id)
+                    error = id.error();
+            } else if (auto n = work_.update(xmlcrossfr_def(), stored(rows_[i]), QStringLiteral("rowid = ?"), {stored_at_[i]}); !n) {
+                error = n.error();
+            }
+            ok = error.isEmpty();
+        }
+        // A station of a later network with rows already: that network reads them back.
+        for (auto it = by_site_.cbegin(); it != by_site_.cend(); ++it)
+            if (!own_.contains(it.key()))
+                stored_early_.insert(it.key());
+        rows_.clear();
+        stored_at_.clear();
+        by_site_.clear();
+        return ok;
+    }
+
+private:
+    const db::database& work_;
+    QList<cross_row> rows_;
+    QList<qint64> stored_at_;  // the row's rowid in the table, 0 for a new row
+    QHash<qint64, QList<int>> by_site_;
+    QSet<qint64> own_;           // the stations of the network
+    QSet<qint64> stored_early_;  // stations given rows before their own network came
+
+    // The rows of a station, read back from the table on its first touch in the network
+    // when others may have stored some: a station of another network, or one of this
+    // network that an earlier one reached.
+    const QList<int>& rows_of(qint64 siteid)
+    {
+        auto found = by_site_.find(siteid);
+        if (found != by_site_.end())
+            return found.value();
+        QList<int>& at = by_site_[siteid];
+        if (own_.contains(siteid) && !stored_early_.contains(siteid))
+            return at;
+        const auto read = work_.read(QStringLiteral("SELECT rowid, * FROM %1 WHERE siteid = ? ORDER BY rowid").arg(db::quote_identifier(xmlcrossfr_table)),
+                                     {siteid}, [&](const QSqlQuery& q) {
+                                         const QSqlRecord rec = q.record();
+                                         QVariantMap m;
+                                         for (int i = 1; i < rec.count(); ++i)
+                                             m.insert(rec.fieldName(i), q.value(i));
+                                         at.append(static_cast<int>(rows_.size()));
+                                         rows_.append(restored(m));
+                                         stored_at_.append(q.value(0).toLongLong());
+                                     });
+        if (!read && error.isEmpty())
+            error = read.error();
+        return at;
+    }
+
+    static cross_row restored(const QVariantMap& m)
+    {
+        cross_row x;
+        x.siteid = key(m, "siteid");
+        x.cellaid = key(m, "cellaid");
+        for (const QString& f : stored_frequency_fields())
+            x.freq.insert(f, m.value(f));
+        x.t = hertz(num(m, "afr"));
+        x.r = hertz(num(m, "vfr"));
+        x.frpairid = key(m, "frpairid");
+        x.frlinkidtx = key(m, "frlinkidtx");
+        x.frlinkidrx = key(m, "frlinkidrx");
+        x.ellensid = key(m, "ellensid");
+        x.ellencid = key(m, "ellencid");
+        x.ellenpkod = txt(m, "ellenpkod");
+        x.ellenhkod = txt(m, "ellenhkod");
+        x.ellenoszam = txt(m, "ellenoszam");
+        x.ellenakod = txt(m, "ellenakod");
+        x.sharedlink = flag(m, "sharedlink");
+        x.sharedlico = flag(m, "sharedlico");
+        return x;
+    }
+};
+
+// What pass 1 reads of a network: its stations, their cells, frequencies and links, each
+// in one query over the whole network, with the fields pass 1 uses.
+struct network_rows {
+    QVariantMap net;
+    QList<QVariantMap> sites;
+    QHash<qint64, QList<QVariantMap>> cells;  // by station, in stored order
+    QHash<qint64, QList<QVariantMap>> freqs;  // by cell, in stored order
+    QHash<qint64, QList<QVariantMap>> links;  // by station, in stored order
+};
+
+const QString site_fields = QStringLiteral("siteid, halozatid, allomaskod, allomasnev");
+const QString cell_fields = QStringLiteral("cellaid, siteid, cellanev");
+const QString frequency_fields = QStringLiteral("frid, cellaid, afr, vfr, txsavsz, rxsavsz, frhj, gsm_sys, color_code");
+
+QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by)
 {
-    return rows(registry, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {siteid});
-}
-QList<QVariantMap> frequencies_of(const db::database& registry, qint64 cellaid)
-{
-    return rows(registry, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {cellaid});
+    QHash<qint64, QList<QVariantMap>> out;
+    for (const QVariantMap& r : rows)
+        out[key(r, by)].append(r);
+    return out;
 }
 
+network_rows read_network(const db::database& registry, qint64 halozatid)
+{
+    network_rows n;
+    n.net = network_row(registry, halozatid);
+    const QString sites_of = QStringLiteral("SELECT siteid FROM site WHERE halozatid = ?");
+    n.sites = rows(registry, QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields),
+                   {halozatid});
+    n.cells = grouped(rows(registry, QStringLiteral("SELECT %1 FROM cella WHERE siteid IN (%2) ORDER BY rowid").arg(cell_fields, sites_of),
+                           {halozatid}),
+                      "siteid");
+    n.freqs = grouped(rows(registry,
+                           QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%2)) "
+                                          "ORDER BY rowid")
+                               .arg(frequency_fields, sites_of),
+                           {halozatid}),
+                      "cellaid");
+    n.links = grouped(rows(registry,
+                           QStringLiteral("SELECT siteid, ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod FROM sitekapcsolat "
+                                          "WHERE siteid IN (%1) ORDER BY rowid")
+                               .arg(sites_of),
+                           {halozatid}),
+                      "siteid");
+    return n;
+}
+
+// A counter station as pass 1 sees it: its row, its network, its cells and their frequencies.
+struct counter_station {
+    QVariantMap site, net;
+    QList<QVariantMap> cells;
+    QHash<qint64, QList<QVariantMap>> freqs;
+};
+
+// The counter stations of one network: those of the network from its rows, the others read
+// once each.
+class counter_stations {
+public:
+    counter_stations(const db::database& registry, const network_rows& own) : registry_(registry), own_(own)
+    {
+        for (const QVariantMap& s : own.sites)
+            own_sites_.insert(key(s, "siteid"), s);
+    }
+
+    const counter_station& of(qint64 siteid)
+    {
+        auto found = known_.find(siteid);
+        if (found != known_.end())
+            return found.value();
+        counter_station c;
+        if (own_sites_.contains(siteid)) {
+            c.site = own_sites_.value(siteid);
+            c.net = own_.net;
+            c.cells = own_.cells.value(siteid);
+            for (const QVariantMap& cell : c.cells)
+                c.freqs.insert(key(cell, "cellaid"), own_.freqs.value(key(cell, "cellaid")));
+        } else {
+            c.cells = rows(registry_, QStringLiteral("SELECT %1 FROM cella WHERE siteid = ? ORDER BY rowid").arg(cell_fields), {siteid});
+            if (!c.cells.isEmpty()) {
+                c.site = row(registry_, QStringLiteral("SELECT %1 FROM site WHERE siteid = ? ORDER BY rowid LIMIT 1").arg(site_fields),
+                             {siteid});
+                c.net = network_row(registry_, key(c.site, "halozatid"));
+                for (const QVariantMap& cell : c.cells)
+                    c.freqs.insert(key(cell, "cellaid"),
+                                   rows(registry_, QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid = ? ORDER BY rowid").arg(frequency_fields),
+                                        {key(cell, "cellaid")}));
+            }
+        }
+        return known_.insert(siteid, c).value();
+    }
+
+private:
+    const db::database& registry_;
+    const network_rows& own_;
+    QHash<qint64, QVariantMap> own_sites_;
+    QHash<qint64, counter_station> known_;
+};
+
 // The links of one frequency row of a station (pass 1, step 16).
-void link_frequency(const db::database& registry, crossref_builder& b, const patterns& p, const export_request& request,
+void link_frequency(crossref_builder& b, counter_stations& counters, const patterns& p, const export_request& request,
                     const QVariantMap& site, const station_codes& own, qint64 cellaid, const QVariantMap& freq,
                     const QList<QVariantMap>& links)
 {
     const qint64 siteid = key(site, "siteid");
     const qint64 T = hertz(num(freq, "afr")), R = hertz(num(freq, "vfr"));
+    static const counter_station nobody;
     for (const QVariantMap& link : links) {
         const qint64 ellensiteid = key(link, "ellensiteid");
-        const QList<QVariantMap> counter_cells = ellensiteid > 0 ? cells_of(registry, ellensiteid) : QList<QVariantMap>{};
-        if (counter_cells.isEmpty()) {
+        const counter_station& counter = ellensiteid > 0 ? counters.of(ellensiteid) : nobody;
+        if (counter.cells.isEmpty()) {
             const station_codes codes{txt(link, "partnerkod"), txt(link, "halozatkod"), txt(link, "okiratszam"),
                                       txt(link, "allomaskod")};
             if (text::rtrim(codes.partnerkod).isEmpty() || text::rtrim(codes.halozatkod).isEmpty() ||
@@ -182,15 +369,13 @@ void link_frequency(const db::database& registry, crossref_builder& b, const pat
             set_counter(x, -1, -1, codes, true, false);
             continue;
         }
-        const QVariantMap counter_site = keyed(registry, QStringLiteral("site"), QStringLiteral("siteid"), ellensiteid);
-        const QVariantMap counter_net = network_row(registry, key(counter_site, "halozatid"));
-        const bool sharedlink = key(counter_site, "halozatid") != key(site, "halozatid");
-        const bool both = network_chosen(counter_net, p, request);
-        const station_codes theirs{txt(counter_net, "tulaj_partnerkod"), txt(counter_net, "halozatkod"),
-                                   txt(counter_net, "okiratszam"), txt(counter_site, "allomaskod")};
-        for (const QVariantMap& cc : counter_cells) {
+        const bool sharedlink = key(counter.site, "halozatid") != key(site, "halozatid");
+        const bool both = network_chosen(counter.net, p, request);
+        const station_codes theirs{txt(counter.net, "tulaj_partnerkod"), txt(counter.net, "halozatkod"),
+                                   txt(counter.net, "okiratszam"), txt(counter.site, "allomaskod")};
+        for (const QVariantMap& cc : counter.cells) {
             const qint64 counter_cell = key(cc, "cellaid");
-            for (const QVariantMap& cf : frequencies_of(registry, counter_cell)) {
+            for (const QVariantMap& cf : counter.freqs.value(counter_cell)) {
                 const qint64 t = hertz(num(cf, "afr")), r = hertz(num(cf, "vfr"));
                 const bool match = (T > 0 && R > 0 && t > 0 && r > 0) ? (t == R && r == T)
                                                                        : ((T > 0 && r == T) || (R > 0 && t == R));
@@ -286,54 +471,53 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
                      const QList<qint64>& networks, exchange_log_sink& log)
 {
     const patterns p = run_patterns(request);
-    crossref_builder b;
+    const auto failed = [&](const QString& why) {
+        if (work.in_transaction())
+            work.rollback();
+        log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + why);
+        return false;
+    };
+    if (!work.begin())
+        return failed(work.last_error());
+    crossref_builder b(work);
     for (const qint64 halozatid : networks) {
-        const QVariantMap net = network_row(registry, halozatid);
-        const QList<QVariantMap> sites =
-            rows(registry, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {halozatid});
-        for (const QVariantMap& site : sites) {
-            const QList<QVariantMap> cells = cells_of(registry, key(site, "siteid"));
+        const network_rows n = read_network(registry, halozatid);
+        QList<qint64> siteids;
+        for (const QVariantMap& site : n.sites)
+            siteids.append(key(site, "siteid"));
+        b.start_network(siteids);
+        counter_stations counters(registry, n);
+        for (const QVariantMap& site : n.sites) {
+            const qint64 siteid = key(site, "siteid");
+            const QList<QVariantMap> cells = n.cells.value(siteid);
             const QString name = text::rtrim(txt(site, "allomasnev"));
             if (cells.isEmpty()) {
                 log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve cella az állomáshoz!  Állomásnév= ") + name);
                 continue;
             }
-            const station_codes own{txt(net, "tulaj_partnerkod"), txt(net, "halozatkod"), txt(net, "okiratszam"),
+            const station_codes own{txt(n.net, "tulaj_partnerkod"), txt(n.net, "halozatkod"), txt(n.net, "okiratszam"),
                                     txt(site, "allomaskod")};
-            const QList<QVariantMap> links =
-                rows(registry, QStringLiteral("SELECT * FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"), {key(site, "siteid")});
+            const QList<QVariantMap> links = n.links.value(siteid);
             for (const QVariantMap& cell : cells) {
                 const qint64 cellaid = key(cell, "cellaid");
-                const QList<QVariantMap> freqs = frequencies_of(registry, cellaid);
+                const QList<QVariantMap> freqs = n.freqs.value(cellaid);
                 if (freqs.isEmpty()) {
                     log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve frekvencia a cellához!  Állomás / Cella név= ") + name +
                                        QStringLiteral(" / ") + txt(cell, "cellanev"));
                     continue;
                 }
                 for (const QVariantMap& freq : freqs) {
-                    if (!b.has_pair(key(site, "siteid"), cellaid, hertz(num(freq, "afr")), hertz(num(freq, "vfr"))))
-                        b.add(key(site, "siteid"), cellaid, freq);
-                    link_frequency(registry, b, p, request, site, own, cellaid, freq, links);
+                    if (!b.has_pair(siteid, cellaid, hertz(num(freq, "afr")), hertz(num(freq, "vfr"))))
+                        b.add(siteid, cellaid, freq);
+                    link_frequency(b, counters, p, request, site, own, cellaid, freq, links);
                 }
             }
         }
+        if (!b.finish_network())
+            return failed(b.error);
     }
-    if (!work.begin()) {
-        log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + work.last_error());
-        return false;
-    }
-    for (const cross_row& x : b.rows) {
-        auto id = work.insert(xmlcrossfr_def(), stored(x));
-        if (!id) {
-            work.rollback();
-            log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + id.error());
-            return false;
-        }
-    }
-    if (!work.commit()) {
-        log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + work.last_error());
-        return false;
-    }
+    if (!work.commit())
+        return failed(work.last_error());
     return true;
 }
 

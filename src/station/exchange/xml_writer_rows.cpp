@@ -16,29 +16,28 @@ namespace qaltin::station::exchange::writer_rows {
 QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVariantList& binds)
 {
     QList<QVariantMap> out;
-    auto q = db.exec(sql, binds);
-    if (!q)
-        return out;
     // The field names are taken once: every row is a copy of a map holding them, filled in
     // the map's own order. A name given twice takes the value of its last column.
-    const QSqlRecord rec = q->record();
     QVariantMap blank;
-    QHash<QString, int> column;
-    for (int i = 0; i < rec.count(); ++i) {
-        blank.insert(rec.fieldName(i), QVariant());
-        column.insert(rec.fieldName(i), i);
-    }
     std::vector<int> in_order;
-    in_order.reserve(blank.size());
-    for (auto it = blank.cbegin(); it != blank.cend(); ++it)
-        in_order.push_back(column.value(it.key()));
-    while (q->next()) {
+    db.read(sql, binds, [&](const QSqlQuery& q) {
+        if (in_order.empty()) {
+            const QSqlRecord rec = q.record();
+            QHash<QString, int> column;
+            for (int i = 0; i < rec.count(); ++i) {
+                blank.insert(rec.fieldName(i), QVariant());
+                column.insert(rec.fieldName(i), i);
+            }
+            in_order.reserve(blank.size());
+            for (auto it = blank.cbegin(); it != blank.cend(); ++it)
+                in_order.push_back(column.value(it.key()));
+        }
         QVariantMap m = blank;
         auto pos = in_order.cbegin();
         for (auto it = m.begin(); it != m.end(); ++it, ++pos)
-            it.value() = q->value(*pos);
+            it.value() = q.value(*pos);
         out.append(std::move(m));
-    }
+    });
     return out;
 }
 
