@@ -261,19 +261,11 @@ const QString site_fields = QStringLiteral("siteid, halozatid, allomaskod, allom
 const QString cell_fields = QStringLiteral("cellaid, siteid, cellanev");
 const QString frequency_fields = QStringLiteral("frid, cellaid, afr, vfr, txsavsz, rxsavsz, frhj, gsm_sys, color_code");
 
-QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by)
-{
-    QHash<qint64, QList<QVariantMap>> out;
-    for (const QVariantMap& r : rows)
-        out[key(r, by)].append(r);
-    return out;
-}
-
 network_rows read_network(const db::database& registry, qint64 halozatid)
 {
     network_rows n;
     n.net = network_row(registry, halozatid);
-    const QString sites_of = QStringLiteral("SELECT siteid FROM site WHERE halozatid = ?");
+    const QString& sites_of = sites_of_network;
     n.sites = rows(registry, QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields),
                    {halozatid});
     n.cells = grouped(rows(registry, QStringLiteral("SELECT %1 FROM cella WHERE siteid IN (%2) ORDER BY rowid").arg(cell_fields, sites_of),

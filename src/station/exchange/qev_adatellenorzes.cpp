@@ -17,21 +17,42 @@ const QString name_tail = QStringLiteral("  Állomásnév= ");
 
 class report {
 public:
-    report(const db::database& db, exchange_log_sink& log, const QDate& today) : db_(db), log_(log), today_(today) {}
+    report(const db::database& db, exchange_log_sink& log, const QDate& today)
+        : db_(db), log_(log), today_(today), equipment_(db, QStringLiteral("berendezes"), QStringLiteral("berid")),
+          antennas_(db, QStringLiteral("antenna"), QStringLiteral("antid"))
+    {
+    }
+
+    // The network's stations with their cells and frequencies, each read in one query.
+    void network(qint64 halozatid)
+    {
+        const QList<QVariantMap> sites =
+            rows(db_, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {halozatid});
+        cells_ = grouped(rows(db_, QStringLiteral("SELECT * FROM cella WHERE siteid IN (%1) ORDER BY rowid").arg(sites_of_network),
+                              {halozatid}),
+                         "siteid");
+        freqs_ = grouped(rows(db_,
+                              QStringLiteral("SELECT * FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%1)) "
+                                             "ORDER BY rowid")
+                                  .arg(sites_of_network),
+                              {halozatid}),
+                         "cellaid");
+        for (const QVariantMap& site : sites)
+            station(site);
+    }
 
     void station(const QVariantMap& site)
     {
         site_ = site;
         name_ = text::rtrim(txt(site, "allomasnev"));
-        const QList<QVariantMap> cells =
-            rows(db_, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {key(site, "siteid")});
+        counter_read_ = false;
+        const QList<QVariantMap> cells = cells_.value(key(site, "siteid"));
         if (cells.isEmpty()) {
             finding(QStringLiteral("Figyelem! Nincs rögzítve cella és frekvencia az állomáshoz!"));
             return;
         }
         for (const QVariantMap& cell : cells) {
-            const QList<QVariantMap> freqs =
-                rows(db_, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {key(cell, "cellaid")});
+            const QList<QVariantMap> freqs = freqs_.value(key(cell, "cellaid"));
             if (freqs.isEmpty()) {
                 log_.detail(15, QStringLiteral("Figyelem! Nincs rögzítve frekvencia a cellához!  Állomás / Cella név= ") + name_ +
                                     QStringLiteral(" / ") + text::rtrim(txt(cell, "cellanev")));
@@ -48,6 +69,12 @@ private:
     QDate today_;
     QVariantMap site_;
     QString name_;
+    QHash<qint64, QList<QVariantMap>> cells_, freqs_;  // of the network, by station and by cell
+    keyed_rows equipment_, antennas_;
+    QHash<QString, qint64> points_;  // the points counted of a curve, by table and id
+    // The first cell of the station's counter station, read once per station.
+    QVariantMap counter_cell_;
+    bool counter_read_ = false;
 
     // `text` carries everything up to the name's label.
     void finding(const QString& text) { log_.detail(15, text + name_tail + name_); }
@@ -58,8 +85,15 @@ private:
     void count_check(const QString& table, const QString& key_field, qint64 id, int minimum, const QString& missing,
                      const QString& too_few)
     {
-        auto q = db_.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, key_field), {id});
-        const qint64 n = q && q->next() ? q->value(0).toLongLong() : 0;
+        const QString counted = table + u' ' + QString::number(id);
+        auto found = points_.constFind(counted);
+        if (found == points_.cend()) {
+            if (points_.size() >= 4096)
+                points_.clear();
+            const QVariantMap r = row(db_, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ?").arg(table, key_field), {id});
+            found = points_.insert(counted, key(r, "n"));
+        }
+        const qint64 n = found.value();
         if (n == 0)
             finding(missing);
         else if (n < minimum)
@@ -107,7 +141,7 @@ private:
         if (!widths.contains(txt(s, "txadasmod").left(4)))
             finding(QStringLiteral("Rossz adat! Helytelen sávszlesség az adásmódban!"));
 
-        const QVariantMap ber = keyed(db_, QStringLiteral("berendezes"), QStringLiteral("berid"), key(s, "berid"));
+        const QVariantMap ber = equipment_.get(key(s, "berid"));
         if (ber.isEmpty()) {
             finding(QStringLiteral("Nincs adat! Nincs rögzítve a berendezés!"));
         } else {
@@ -139,7 +173,7 @@ private:
         if (num(cell, "hant") > 200)
             finding(QStringLiteral("Rossz adat! Túl nagynak tűnik az antenna telepítési magassága !"));
 
-        const QVariantMap ant = keyed(db_, QStringLiteral("antenna"), QStringLiteral("antid"), key(cell, "antid"));
+        const QVariantMap ant = antennas_.get(key(cell, "antid"));
         if (ant.isEmpty()) {
             finding(QStringLiteral("Nincs antenna! Nincsenek kitöltve az antenna jellemzők!"));
             return;
@@ -162,8 +196,11 @@ private:
             finding(QStringLiteral("Nincs megadva az antenna keresztpolarizációs iránykarakterisztikája!"));
     }
 
-    void link_geometry(const QVariantMap& cell)
+    const QVariantMap& counter_cell()
     {
+        if (counter_read_)
+            return counter_cell_;
+        counter_read_ = true;
         const qint64 siteid = key(site_, "siteid");
         QVariantMap link = row(db_, QStringLiteral("SELECT ellensiteid FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid LIMIT 1"), {siteid});
         qint64 counter = key(link, "ellensiteid");
@@ -171,9 +208,15 @@ private:
             link = row(db_, QStringLiteral("SELECT siteid FROM sitekapcsolat WHERE ellensiteid = ? ORDER BY rowid LIMIT 1"), {siteid});
             counter = key(link, "siteid");
         }
-        const QVariantMap other =
+        counter_cell_ =
             counter > 0 ? row(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter})
                         : QVariantMap{};
+        return counter_cell_;
+    }
+
+    void link_geometry(const QVariantMap& cell)
+    {
+        const QVariantMap& other = counter_cell();
         if (other.isEmpty()) {
             finding(QStringLiteral("Nincs rögzítve az állomás kapcsolat!"));
             return;
@@ -199,9 +242,7 @@ void qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, co
         if (txt(net, "szolgalat").trimmed().toInt() != 2 || !code_matches(txt(net, "halozatkod"), halozatkod) ||
             !code_matches(txt(net, "okiratszam"), okiratszam) || !code_matches(txt(net, "partnerkod"), partnerkod))
             continue;
-        for (const QVariantMap& site :
-             rows(registry, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {key(net, "halozatid")}))
-            r.station(site);
+        r.network(key(net, "halozatid"));
     }
 }
 

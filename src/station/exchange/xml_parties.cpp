@@ -44,7 +44,7 @@ QString antjellege_mydbc_to_xmldbc(const QString& antjellege)
 QString xml_writer::partner_address(qint64 partnerid, const QString& ad_type, const QString& role) const
 {
     QString out;
-    const QVariantMap partner = keyed(reg_, QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid);
+    const QVariantMap partner = partners_.get(partnerid);
     if (!partner.isEmpty())
         mypartner_to_xml(partner, ad_type, role, out);
     return out;
@@ -53,7 +53,7 @@ QString xml_writer::partner_address(qint64 partnerid, const QString& ad_type, co
 QString xml_writer::contact_address(qint64 dolgozoid, const QString& ad_type, const QString& role) const
 {
     QString out;
-    const QVariantMap dolgozo = keyed(reg_, QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), dolgozoid);
+    const QVariantMap dolgozo = contacts_.get(dolgozoid);
     if (!dolgozo.isEmpty())
         mypartnerdolgozo_to_xml(dolgozo, ad_type, role, out);
     return out;

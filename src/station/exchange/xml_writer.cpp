@@ -41,7 +41,11 @@ QString without_leading_zeros(const QString& code)
 
 xml_writer::xml_writer(const db::database& registry, const db::database& work, exchange_log_sink& log,
                        export_settings settings, std::function<QDateTime()> clock)
-    : reg_(registry), work_(work), log_(log), settings_(std::move(settings)), clock_(std::move(clock))
+    : reg_(registry), work_(work), log_(log), settings_(std::move(settings)), clock_(std::move(clock)),
+      partners_(registry, QStringLiteral("partner"), QStringLiteral("partnerid")),
+      contacts_(registry, QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid")),
+      equipment_(registry, QStringLiteral("berendezes"), QStringLiteral("berid")),
+      antennas_(registry, QStringLiteral("antenna"), QStringLiteral("antid"))
 {
     if (!clock_)
         clock_ = [] { return QDateTime::currentDateTime(); };
@@ -111,6 +115,7 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
     halozat_ = keyed(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
     if (halozat_.isEmpty())
         return true;
+    read_network(halozatid);
     const bool per_link = ioklinkcntr > 0;
     const int ix = index();
     xmlstr.clear();
@@ -200,6 +205,31 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
     return write_section(log_application_end);
 }
 
+void xml_writer::read_network(qint64 halozatid)
+{
+    const QString cells_of_network = QStringLiteral("SELECT cellaid FROM cella WHERE siteid IN (%1)").arg(sites_of_network);
+    net_.heights = grouped(rows(reg_, QStringLiteral("SELECT siteid, irany, heff FROM siteheff WHERE siteid IN (%1) ORDER BY rowid")
+                                          .arg(sites_of_network),
+                                {halozatid}),
+                           "siteid");
+    net_.cells = grouped(rows(reg_, QStringLiteral("SELECT * FROM cella WHERE siteid IN (%1) ORDER BY cellaid").arg(sites_of_network),
+                              {halozatid}),
+                         "siteid");
+    net_.receiving.clear();
+    for (const QVariantMap& r : rows(reg_, QStringLiteral("SELECT DISTINCT cellaid FROM frekvencia WHERE vfr > 0 AND cellaid IN (%1)")
+                                               .arg(cells_of_network),
+                                     {halozatid}))
+        net_.receiving.insert(key(r, "cellaid"));
+    net_.broadcast.clear();
+    cross_site_ = cross_cell_ = -1;
+    for (const QVariantMap& r :
+         rows(reg_, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid IN (SELECT frid FROM frekvencia WHERE cellaid IN (%1)) ORDER BY rowid")
+                        .arg(cells_of_network),
+              {halozatid}))
+        if (!net_.broadcast.contains(key(r, "frid")))
+            net_.broadcast.insert(key(r, "frid"), r);
+}
+
 // ---- the station
 
 bool xml_writer::mysite_to_xml()
@@ -224,7 +254,7 @@ bool xml_writer::mysite_to_xml()
     str_to_xmlstr(QStringLiteral("TCS_INTERNAL_IDENT"), integer(num(site_, "qorsiteid")));
     str_to_xmlstr(QStringLiteral("TCS_COMMENT"), txt(site_, "allmegj"));
 
-    const QList<QVariantMap> heights = rows(reg_, QStringLiteral("SELECT irany, heff FROM siteheff WHERE siteid = ? ORDER BY rowid"), {siteid});
+    const QList<QVariantMap> heights = net_.heights.value(siteid);
     site_heffmax_ = -9999;
     double max_irany = 0;
     for (const QVariantMap& h : heights)
@@ -292,7 +322,7 @@ bool xml_writer::mysite_to_xml()
             return false;
     }
 
-    const QList<QVariantMap> cells = rows(reg_, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY cellaid"), {siteid});
+    const QList<QVariantMap> cells = net_.cells.value(siteid);
     for (const QVariantMap& c : cells) {
         cella_ = c;
         if (!mycella_to_xml())
@@ -352,8 +382,8 @@ bool xml_writer::equipment_tail(bool transmitting)
 
 bool xml_writer::mycella_to_xml()
 {
-    berendezes_ = keyed(reg_, QStringLiteral("berendezes"), QStringLiteral("berid"), key(site_, "berid"));
-    antenna_ = keyed(reg_, QStringLiteral("antenna"), QStringLiteral("antid"), key(cella_, "antid"));
+    berendezes_ = equipment_.get(key(site_, "berid"));
+    antenna_ = antennas_.get(key(cella_, "antid"));
     const bool bc = broadcasting();
     const bool with_equipment = !berendezes_.isEmpty();
     const auto write_diversity_and_capacity = [this] {
@@ -446,9 +476,7 @@ bool xml_writer::mycella_to_xml()
             return false;
     }
 
-    const bool receives = row(reg_, QStringLiteral("SELECT 1 AS x FROM frekvencia WHERE cellaid = ? AND vfr > 0 LIMIT 1"),
-                              {key(cella_, "cellaid")})
-                              .contains(QStringLiteral("x"));
+    const bool receives = net_.receiving.contains(key(cella_, "cellaid"));
     if (receives && !bc) {
         equipment_head(false);
         str_to_xmlstr(QStringLiteral("EQ_CHAN_O"), QStringLiteral("0"));
@@ -580,6 +608,17 @@ QList<QVariantMap> cross_rows(const db::database& work, qint64 siteid, qint64 ce
 
 }  // namespace
 
+const QList<QVariantMap>& xml_writer::cell_cross()
+{
+    const qint64 cellaid = key(cella_, "cellaid");
+    if (cellaid != cross_cell_ || key(site_, "siteid") != cross_site_) {
+        cross_ = cross_rows(work_, key(site_, "siteid"), cellaid);
+        cross_cell_ = cellaid;
+        cross_site_ = key(site_, "siteid");
+    }
+    return cross_;
+}
+
 void xml_writer::frequency_head(const QVariantMap& x, bool transmitting)
 {
     xmlstr += line(QStringLiteral("<FREQUENCY>"));
@@ -609,11 +648,11 @@ void xml_writer::frequency_use(const QVariantMap& x, bool transmitting)
 void xml_writer::frektx_to_xml()
 {
     const bool bc = broadcasting();
-    for (const QVariantMap& x : cross_rows(work_, key(site_, "siteid"), key(cella_, "cellaid"))) {
+    for (const QVariantMap& x : cell_cross()) {
         const double afr = num(x, "afr");
         if (afr == 0)
             continue;
-        const QVariantMap fbc = keyed(reg_, QStringLiteral("frekvencia_bc"), QStringLiteral("frid"), key(x, "frid"));
+        const QVariantMap fbc = key(x, "frid") > 0 ? net_.broadcast.value(key(x, "frid")) : QVariantMap();
         if (!fbc.isEmpty() && !txt(fbc, "xtxmask").trimmed().isEmpty())
             xmlstr += spectrum_mask_line(txt(fbc, "xtxmask"));
         frequency_head(x, true);
@@ -653,7 +692,7 @@ void xml_writer::frektx_to_xml()
 
 void xml_writer::frekrx_to_xml()
 {
-    for (const QVariantMap& x : cross_rows(work_, key(site_, "siteid"), key(cella_, "cellaid"))) {
+    for (const QVariantMap& x : cell_cross()) {
         if (num(x, "vfr") == 0)
             continue;
         frequency_head(x, false);

@@ -10,6 +10,7 @@
 #include "station/exchange/event_log.h"
 #include "station/exchange/exchange_format.h"
 #include "station/exchange/xml_output.h"
+#include "station/exchange/xml_writer_rows.h"
 
 #include "platform/db/database.h"
 
@@ -111,6 +112,21 @@ private:
     std::function<QDateTime()> clock_;
     xml_sink* out_ = nullptr;
     QSet<qint64> described_antennas_;
+
+    // What the network's stations and cells are written from, read once per network.
+    struct network_reads {
+        QHash<qint64, QList<QVariantMap>> heights, cells;  // by station, in the order written
+        QSet<qint64> receiving;                             // the cells with a receive frequency
+        QHash<qint64, QVariantMap> broadcast;               // `frekvencia_bc` by frid, the first stored
+    };
+    network_reads net_;
+    void read_network(qint64 halozatid);
+    // The cross-reference rows of the cell being written, read once for its transmitter and
+    // its receiver.
+    QList<QVariantMap> cross_;
+    qint64 cross_site_ = -1, cross_cell_ = -1;
+    const QList<QVariantMap>& cell_cross();
+    mutable writer_rows::keyed_rows partners_, contacts_, equipment_, antennas_;
 
     // The network, station and cell being written.
     QVariantMap halozat_, site_, cella_, berendezes_, antenna_;

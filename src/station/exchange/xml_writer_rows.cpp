@@ -57,6 +57,32 @@ QVariantMap keyed(const db::database& db, const QString& table, const QString& k
                {key});
 }
 
+keyed_rows::keyed_rows(const db::database& db, QString table, QString key_field, int limit)
+    : db_(db), table_(std::move(table)), key_field_(std::move(key_field)), limit_(limit)
+{
+}
+
+QVariantMap keyed_rows::get(qint64 key)
+{
+    if (key <= 0)
+        return {};
+    if (auto found = known_.constFind(key); found != known_.cend())
+        return found.value();
+    if (known_.size() >= limit_)
+        known_.clear();
+    const QVariantMap r = keyed(db_, table_, key_field_, key);
+    known_.insert(key, r);
+    return r;
+}
+
+QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by)
+{
+    QHash<qint64, QList<QVariantMap>> out;
+    for (const QVariantMap& r : rows)
+        out[key(r, by)].append(r);
+    return out;
+}
+
 QString date_of(const QVariantMap& r, const char* f)
 {
     return format_date(QDate::fromString(txt(r, f).trimmed(), Qt::ISODate));

@@ -6,6 +6,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -17,6 +18,26 @@ QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVaria
 QVariantMap row(const db::database& db, const QString& sql, const QVariantList& binds = {});
 // The row of a table by its key field; empty when the key is 0 or below or not stored.
 QVariantMap keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key);
+
+// The rows of a register that a run reaches again and again (equipment, antennas, partners),
+// each read once by its key as keyed reads it. It keeps at most `limit` rows and reads again
+// what it let go.
+class keyed_rows {
+public:
+    keyed_rows(const db::database& db, QString table, QString key_field, int limit = 512);
+    QVariantMap get(qint64 key);
+
+private:
+    const db::database& db_;
+    QString table_, key_field_;
+    int limit_;
+    QHash<qint64, QVariantMap> known_;
+};
+
+// The "IN (...)" list of the stations of a network, its id bound to the one "?".
+inline const QString sites_of_network = QStringLiteral("SELECT siteid FROM site WHERE halozatid = ?");
+// Rows grouped by a key field, each group in the rows' order.
+QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by);
 
 inline QString txt(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toString(); }
 inline double num(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toDouble(); }
