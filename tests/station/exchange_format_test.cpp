@@ -6,6 +6,7 @@
 #include "station/exchange/exchange_format.h"
 
 #include "common/qstring_print.h"
+#include "platform/text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,24 @@ TEST(ExchangeValues, CharactersOutsideTheCodePageBecomeReferences)
     EXPECT_EQ(bytes, QByteArray("\xc1r: 5 &#8364; &#8211; \xf5rz\xf5 \xf7 &#119070;"));
     EXPECT_EQ(unescape(decode_file_text(bytes)), QStringLiteral("Ár: 5 € – őrző ÷ 𝄞"));
     EXPECT_EQ(unescape(QStringLiteral("&#x20AC;")), QStringLiteral("€"));
+}
+
+// Every character of the basic plane outside the surrogates is written as the code page's
+// converter writes it: its byte, or its reference when the code page lacks it. The byte-order
+// mark U+FEFF, which the converter answers for by its state, is left to it.
+TEST(ExchangeValues, EachCharacterIsWrittenAsTheCodePageWritesIt)
+{
+    int differing = 0;
+    for (char32_t u = 1; u < 0x10000; ++u) {
+        if ((u >= 0xD800 && u < 0xE000) || u == 0xFEFF)
+            continue;
+        const QString one(QChar{char16_t(u)});
+        const QByteArray expected =
+            qaltin::text::encodable(one, 28592) ? qaltin::text::encode(one, 28592) : "&#" + QByteArray::number(uint(u)) + ';';
+        if (encode_file_text(one) != expected && ++differing <= 5)
+            ADD_FAILURE() << "U+" << std::hex << uint(u);
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(ExchangeValues, DatesNumbersAndPeriods)

@@ -9,11 +9,14 @@ namespace qaltin::station::exchange {
 
 namespace {
 constexpr int log_code_page = 1250;
+// Characters held before they go to the disk.
+constexpr qsizetype log_block = 16384;
 }
 
 void exchange_log_sink::timed(const QString& text, const QTime& at)
 {
     write(at.toString(u"HH:mm:ss") + text + QStringLiteral("\r\n"));
+    flush();
 }
 
 void exchange_log_sink::detail(int blanks, const QString& text)
@@ -47,6 +50,7 @@ event_log::~event_log()
 
 void event_log::close()
 {
+    flush();
     if (file_.isOpen())
         file_.close();
 }
@@ -65,8 +69,17 @@ void event_log::write(const QString& line)
 {
     if (!file_.isOpen())
         return;
-    const QByteArray bytes = text::encode(line, log_code_page);
-    // Every line goes out at once, so a run that stops keeps every line up to the stop.
+    pending_ += line;
+    if (pending_.size() >= log_block)
+        flush();
+}
+
+void event_log::flush()
+{
+    if (!file_.isOpen() || pending_.isEmpty())
+        return;
+    const QByteArray bytes = text::encode(pending_, log_code_page);
+    pending_.clear();
     if (file_.write(bytes) != bytes.size() || !file_.flush()) {
         const QString reason = file_.errorString();
         file_.close();

@@ -3,7 +3,8 @@
 // the import, the export or the conversion opens it (the previous run's log goes), hands it
 // to everything it calls, and closes it on every way out (the object's end closes it too).
 // Lines are written in code page 1250 exactly as their writers built them; a timed line
-// begins with the time of day as hh:mm:ss. The run's warning and error counters
+// begins with the time of day as hh:mm:ss. The lines go to the disk in blocks and with every
+// timed line, so a run that stops keeps its log up to its last step. The run's warning and error counters
 // (`ndb_messwarning`, `ndb_messerror`) live with the log.
 
 #include <QFile>
@@ -24,8 +25,11 @@ public:
     virtual void count_warning() = 0;
     virtual void count_error() = 0;
 
-    // The time, the text and CR LF.
+    // The time, the text and CR LF. A timed line marks a step of the run: what was written
+    // up to it goes to the disk at once.
     void timed(const QString& text, const QTime& at = QTime::currentTime());
+    // Everything written so far to its destination.
+    virtual void flush() {}
     // Blanks instead of the time, the text and CR LF.
     void detail(int blanks, const QString& text);
 };
@@ -53,6 +57,7 @@ public:
     void close();
 
     void write(const QString& line) override;
+    void flush() override;
     void count_warning() override { ++ndb_messwarning; }
     void count_error() override { ++ndb_messerror; }
 
@@ -61,6 +66,7 @@ public:
 
 private:
     QFile file_;
+    QString pending_;  // lines not yet on the disk
     bool reported_ = false;
     void report_failure(const QString& what, const QString& reason);
 };

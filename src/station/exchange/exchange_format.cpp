@@ -199,8 +199,40 @@ QString unescape(const QString& value)
     return out;
 }
 
+namespace {
+
+// The ISO-8859-2 byte of every character the code page holds, 0 for the others (the byte 0
+// stands for U+0000 only).
+const std::array<unsigned char, 0x10000>& iso_8859_2_bytes()
+{
+    static const std::array<unsigned char, 0x10000> table = [] {
+        std::array<unsigned char, 0x10000> t{};
+        for (int b = 1; b < 256; ++b) {
+            const QString c = text::decode(QByteArray(1, char(b)), iso_8859_2);
+            if (c.size() == 1)
+                t[c.at(0).unicode()] = static_cast<unsigned char>(b);
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 QByteArray encode_file_text(const QString& text)
 {
+    // Most texts are made of the code page's characters alone: byte by byte from the table.
+    const auto& bytes = iso_8859_2_bytes();
+    QByteArray fast(text.size(), Qt::Uninitialized);
+    qsizetype at = 0;
+    for (const QChar c : text) {
+        const unsigned char b = bytes[c.unicode()];
+        if (b == 0 && c.unicode() != 0)
+            break;
+        fast[at++] = char(b);
+    }
+    if (at == text.size())
+        return fast;
     if (text::encodable(text, iso_8859_2))
         return text::encode(text, iso_8859_2);
     QByteArray out;

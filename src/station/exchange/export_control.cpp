@@ -601,6 +601,9 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         return failed(run);
 
     log.timed(QStringLiteral("- Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
+    // Pass 2 only reads the cross-reference: inside one transaction of the work file its
+    // reads take no lock each; it ends with the run, writing nothing.
+    const db::transaction reading(*work);
     xml_writer writer(registry, *work, log, request.settings, request.clock);
     writer.start_file(*out);
     if (!writer.write_header())

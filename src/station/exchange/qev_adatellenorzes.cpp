@@ -27,16 +27,35 @@ public:
     void network(qint64 halozatid)
     {
         const QList<QVariantMap> sites =
-            rows(db_, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {halozatid});
-        cells_ = grouped(rows(db_, QStringLiteral("SELECT * FROM cella WHERE siteid IN (%1) ORDER BY rowid").arg(sites_of_network),
+            rows(db_,
+                 QStringLiteral("SELECT siteid, allomasnev, ubedate, orszag, eovx, eovy, tfmag, szolgsug, txadasmod, berid FROM site "
+                                "WHERE halozatid = ? ORDER BY allomaskod, rowid"),
+                 {halozatid});
+        cells_ = grouped(rows(db_,
+                              QStringLiteral("SELECT cellaid, siteid, antid, cellanev, polar, erp, hant, azimut, elevacio FROM cella "
+                                             "WHERE siteid IN (%1) ORDER BY rowid")
+                                  .arg(sites_of_network),
                               {halozatid}),
                          "siteid");
         freqs_ = grouped(rows(db_,
-                              QStringLiteral("SELECT * FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%1)) "
-                                             "ORDER BY rowid")
+                              QStringLiteral("SELECT cellaid, afr, vfr, txsavsz, rxsavsz FROM frekvencia "
+                                             "WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%1)) ORDER BY rowid")
                                   .arg(sites_of_network),
                               {halozatid}),
                          "cellaid");
+        // The counter station of each: the first it links to, else the first that links to it.
+        counters_.clear();
+        for (const QVariantMap& l : rows(db_, QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat WHERE siteid IN (%1) ORDER BY rowid")
+                                                  .arg(sites_of_network),
+                                        {halozatid}))
+            if (!counters_.contains(key(l, "siteid")))
+                counters_.insert(key(l, "siteid"), key(l, "ellensiteid"));
+        for (const QVariantMap& l : rows(db_, QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat WHERE ellensiteid IN (%1) "
+                                                             "ORDER BY rowid")
+                                                  .arg(sites_of_network),
+                                        {halozatid}))
+            if (!counters_.contains(key(l, "ellensiteid")))
+                counters_.insert(key(l, "ellensiteid"), key(l, "siteid"));
         for (const QVariantMap& site : sites)
             station(site);
     }
@@ -70,6 +89,7 @@ private:
     QVariantMap site_;
     QString name_;
     QHash<qint64, QList<QVariantMap>> cells_, freqs_;  // of the network, by station and by cell
+    QHash<qint64, qint64> counters_;                   // the counter station of a station
     keyed_rows equipment_, antennas_;
     QHash<QString, qint64> points_;  // the points counted of a curve, by table and id
     // The first cell of the station's counter station, read once per station.
@@ -201,16 +221,13 @@ private:
         if (counter_read_)
             return counter_cell_;
         counter_read_ = true;
-        const qint64 siteid = key(site_, "siteid");
-        QVariantMap link = row(db_, QStringLiteral("SELECT ellensiteid FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid LIMIT 1"), {siteid});
-        qint64 counter = key(link, "ellensiteid");
-        if (link.isEmpty()) {
-            link = row(db_, QStringLiteral("SELECT siteid FROM sitekapcsolat WHERE ellensiteid = ? ORDER BY rowid LIMIT 1"), {siteid});
-            counter = key(link, "siteid");
-        }
-        counter_cell_ =
-            counter > 0 ? row(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter})
-                        : QVariantMap{};
+        const qint64 counter = counters_.value(key(site_, "siteid"));
+        if (counter <= 0)
+            counter_cell_ = {};
+        else if (const auto own = cells_.constFind(counter); own != cells_.cend())
+            counter_cell_ = own.value().first();
+        else
+            counter_cell_ = row(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter});
         return counter_cell_;
     }
 

@@ -7,9 +7,16 @@
 
 namespace qaltin::station::exchange {
 
+namespace {
+// Bytes held before they go to the disk.
+constexpr qsizetype file_block = 1 << 16;
+}
+
 xml_file::~xml_file()
 {
-    // An unfinished file keeps its temporary name.
+    // An unfinished file keeps its temporary name, with what was written.
+    if (file_.isOpen())
+        spill();
     file_.close();
 }
 
@@ -17,6 +24,7 @@ outcome xml_file::open(const QString& path)
 {
     path_ = QDir::cleanPath(QDir::fromNativeSeparators(path));
     failed_ = false;
+    pending_.clear();
     file_.close();
     file_.setFileName(path_ + QStringLiteral(".part"));
     if (QFileInfo(path_).isDir())
@@ -32,17 +40,22 @@ bool xml_file::write(const QByteArray& bytes)
 {
     if (failed_ || !file_.isOpen())
         return false;
-    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
+    pending_ += bytes;
+    return pending_.size() < file_block || spill();
+}
+
+bool xml_file::spill()
+{
+    if (!failed_ && !pending_.isEmpty() && (file_.write(pending_) != pending_.size() || !file_.flush()))
         failed_ = true;
-        return false;
-    }
-    return true;
+    pending_.clear();
+    return !failed_;
 }
 
 outcome xml_file::commit()
 {
     const QString target = QDir::toNativeSeparators(path_);
-    if (failed_ || !file_.isOpen())
+    if (failed_ || !file_.isOpen() || !spill())
         return outcome::failure(msg_xml_not_finished + u' ' + target);
     file_.close();
     if (file_.error() != QFileDevice::NoError)

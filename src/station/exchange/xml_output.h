@@ -2,7 +2,8 @@
 // Where an exchange file's bytes go. The file is written under a temporary name beside the
 // target (NAME.part) and takes its own name only when it is finished, so a file cut short by
 // a failed write never stands under the name of a complete one; what was written before the
-// failure stays in NAME.part.
+// failure stays in NAME.part. The bytes go to the disk in blocks: a block that fails fails
+// the write that sent it.
 
 #include "platform/result.h"
 
@@ -42,7 +43,9 @@ public:
 private:
     QString path_;
     QFile file_;
+    QByteArray pending_;  // written, not yet on the disk
     bool failed_ = false;
+    bool spill();
 };
 
 }  // namespace qaltin::station::exchange
