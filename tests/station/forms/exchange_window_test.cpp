@@ -1,12 +1,16 @@
 // The exchange window over a small registry: opening with the registry window's codes ticks
 // the matching rows, the list mode takes the export away, the versions 1 and 2 take the
-// action back to a new document, and the export button writes the file of the ticked rows.
+// action back to a new document, the export button writes the file of the ticked rows, and
+// the sender and its contact come from the registry's pick lists.
 
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 
 #include "registry_test_env.h"
 
 #include "platform/message.h"
+#include "shell/form_registry.h"
+#include "station/picklists/forms/partner_lists.h"
+#include "station/registers/forms/register_frame_ui.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +155,98 @@ TEST_F(ExchangeWindowForm, a_run_that_cannot_start_names_its_reason_and_leaves_n
     EXPECT_TRUE(messages.last().contains(event_log_file_name));
     EXPECT_TRUE(read_event_log(root + QStringLiteral("tmp/")).value_or(QString()).contains(QStringLiteral("- Sikertelen QorQev adatbázis nyitás.")));
     EXPECT_FALSE(QFile::exists(root + QStringLiteral("ki.xml")));
+}
+
+TEST_F(ExchangeWindowForm, the_sender_and_its_contact_come_from_the_pick_lists)
+{
+    qint64 sender = 0, other = 0, lonely = 0, kiss = 0, nagy = 0;
+    {
+        station::registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        const auto put = [&s](const char* table, const QVariantMap& values) { return *s.db().insert(s.def(QString::fromLatin1(table)), values); };
+        sender = put("partner", {{QStringLiteral("partnerkod"), QStringLiteral("000300")}, {QStringLiteral("nev"), QStringLiteral("Beküldő Kft.")}});
+        other = put("partner", {{QStringLiteral("partnerkod"), QStringLiteral("000400")}, {QStringLiteral("nev"), QStringLiteral("Másik Bt.")}});
+        lonely = put("partner", {{QStringLiteral("partnerkod"), QStringLiteral("000500")}, {QStringLiteral("nev"), QStringLiteral("Magányos Zrt.")}});
+        kiss = put("partnerdolgozo", {{QStringLiteral("partnerid"), sender}, {QStringLiteral("nev"), QStringLiteral("Kiss Anna")},
+                                      {QStringLiteral("telefon"), QStringLiteral(" 06-1-111 ")}, {QStringLiteral("mobil"), QStringLiteral("30 ")}});
+        put("partnerdolgozo", {{QStringLiteral("partnerid"), other}, {QStringLiteral("nev"), QStringLiteral("Idegen Ede")}});
+        nagy = put("partnerdolgozo", {{QStringLiteral("partnerid"), sender}, {QStringLiteral("nev"), QStringLiteral("Nagy Béla")}});
+        s.close();
+    }
+    QVariantList asked;
+    qint64 answer = sender;
+    shell::form_registry::instance().add_call(QStringLiteral("qev_select_partner"), [&](QWidget*, const QVariantList& args) {
+        asked = args;
+        return QVariant(answer);
+    });
+    QList<station::registry::employee_row> offered;
+    int row = 2;
+
+    qev_xmladatcsere2 w(nullptr, {});
+    ASSERT_TRUE(w.opened());
+    w.set_contact_chooser([&](const QList<station::registry::employee_row>& rows) {
+        offered = rows;
+        return row;
+    });
+    auto* company = w.findChild<station::clickable_label*>(QStringLiteral("lb_bekuldo_ceg"));
+    auto* contact = w.findChild<station::clickable_label*>(QStringLiteral("lb_bekuldo_dolgozo"));
+    ASSERT_TRUE(company && contact);
+
+    // No company yet: the contact is refused.
+    Q_EMIT contact->clicked();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Előbb ki kell választani a beküldő céget"));
+    EXPECT_TRUE(offered.isEmpty());
+
+    // The partner list gets the registry's file; its answer becomes the company.
+    Q_EMIT company->clicked();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(QFileInfo(asked[0].toString()).fileName(), "qorqev.db");
+    EXPECT_TRUE(QFileInfo::exists(asked[0].toString()));
+    EXPECT_EQ(w.bekuldo_cegnev->text(), "Beküldő Kft.");
+
+    // The contact list offers the company's contacts in stored order, phones trimmed.
+    Q_EMIT contact->clicked();
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_EQ(offered[0].nev, "Kiss Anna");
+    EXPECT_EQ(offered[0].phones, "06-1-111; 30");
+    EXPECT_EQ(offered[0].dolgozoid, kiss);
+    EXPECT_EQ(offered[1].dolgozoid, nagy);
+    EXPECT_EQ(w.bekuldo_dolgozo->text(), "Nagy Béla");
+    export_request r = w.request();
+    EXPECT_EQ(r.settings.obekuldo_ceg.value("partnerid").toLongLong(), sender);
+    EXPECT_EQ(r.settings.obekuldo_dolgozo.value("dolgozoid").toLongLong(), nagy);
+
+    // Leaving the partner list changes nothing; another company takes the contact away.
+    answer = -1;
+    Q_EMIT company->clicked();
+    EXPECT_EQ(w.bekuldo_cegnev->text(), "Beküldő Kft.");
+    EXPECT_EQ(w.bekuldo_dolgozo->text(), "Nagy Béla");
+    answer = other;
+    Q_EMIT company->clicked();
+    EXPECT_EQ(w.bekuldo_cegnev->text(), "Másik Bt.");
+    EXPECT_TRUE(w.bekuldo_dolgozo->text().isEmpty());
+    EXPECT_TRUE(w.request().settings.obekuldo_dolgozo.isEmpty());
+
+    // Nothing chosen in the contact list blanks the contact.
+    answer = sender;
+    Q_EMIT company->clicked();
+    Q_EMIT contact->clicked();
+    row = 0;
+    Q_EMIT contact->clicked();
+    EXPECT_TRUE(w.bekuldo_dolgozo->text().isEmpty());
+    EXPECT_TRUE(w.request().settings.obekuldo_dolgozo.isEmpty());
+
+    // A company without contacts says so, and the list is not opened.
+    answer = lonely;
+    Q_EMIT company->clicked();
+    messages.clear();
+    offered.clear();
+    Q_EMIT contact->clicked();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani.");
+    EXPECT_TRUE(offered.isEmpty());
+    station::picklists::register_partner_lists();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "station/exchange/exchange_window.h"
 #include "station/exchange/forms/event_log_view.h"
+#include "station/picklists/forms/partner_lists.h"
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/message.h"
@@ -22,7 +23,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -316,6 +316,8 @@ QWidget* qev_xmladatcsere2::export_page()
     auto* sender = new QGridLayout(cont_bekuldo);
     auto* lb_ceg = new clickable_label(QStringLiteral("Cég neve: "), cont_bekuldo);
     auto* lb_dolgozo = new clickable_label(QStringLiteral("Ügyintéző: "), cont_bekuldo);
+    lb_ceg->setObjectName(QStringLiteral("lb_bekuldo_ceg"));
+    lb_dolgozo->setObjectName(QStringLiteral("lb_bekuldo_dolgozo"));
     for (QLabel* l : {static_cast<QLabel*>(lb_ceg), static_cast<QLabel*>(lb_dolgozo)})
         l->setToolTip(QStringLiteral("Bal- választás  , Jobb- kapcsolat törlése"));
     bekuldo_cegnev = new QLineEdit(cont_bekuldo);
@@ -555,9 +557,9 @@ void qev_xmladatcsere2::choose_company()
     registry_session session(QStringLiteral("xs"));
     if (!session.open(oenv_))
         return;
-    pick_request request = session.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), QStringLiteral("partnerkod"));
-    request.shown = {QStringLiteral("partnerkod"), QStringLiteral("nev")};
-    const qint64 chosen = partner_pick_list() ? partner_pick_list()(request) : -1;
+    const auto answer =
+        shell::form_registry::instance().call(QStringLiteral("qev_select_partner"), this, {session.db().path()});
+    const qint64 chosen = answer ? answer->toLongLong() : -1;
     if (chosen >= 1) {
         obekuldo_ceg_ = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), chosen)
                             .value_or(session.blank(QStringLiteral("partner")));
@@ -582,32 +584,40 @@ void qev_xmladatcsere2::choose_contact()
     registry_session session(QStringLiteral("xs"));
     if (!session.open(oenv_))
         return;
-    QList<qint64> ids;
-    QStringList shown;
-    if (auto q = session.db().exec(QStringLiteral("SELECT dolgozoid, nev, telefon, mobil FROM partnerdolgozo "
+    // Without any contact in the registry nothing further happens.
+    if (auto any = session.db().exec(QStringLiteral("SELECT 1 FROM partnerdolgozo LIMIT 1")); !any || !any->next())
+        return;
+    // `apartdolgsel`: the company's contacts in the order of the tag partnerid.
+    QList<registry::employee_row> apartdolgsel;
+    if (auto q = session.db().exec(QStringLiteral("SELECT nev, telefon, mobil, dolgozoid FROM partnerdolgozo "
                                                   "WHERE partnerid = ? ORDER BY partnerid, rowid"),
                                    {company})) {
-        while (q->next()) {
-            ids.append(q->value(0).toLongLong());
-            shown.append(q->value(1).toString().trimmed() + QStringLiteral("  ") + q->value(2).toString().trimmed() +
-                         QStringLiteral("; ") + q->value(3).toString().trimmed());
-        }
+        while (q->next())
+            apartdolgsel.append({q->value(0).toString(),
+                                 q->value(1).toString().trimmed() + QStringLiteral("; ") + q->value(2).toString().trimmed(),
+                                 q->value(3).toLongLong()});
     }
-    if (ids.isEmpty()) {
+    if (apartdolgsel.isEmpty()) {
+        // The contact keeps its value.
         ui::message(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani."));
-    } else {
-        bool ok = false;
-        const QString picked = QInputDialog::getItem(this, QStringLiteral("Ügyintéző"), QStringLiteral("Ügyintéző:"), shown, 0, false, &ok);
-        const int row = ok ? static_cast<int>(shown.indexOf(picked)) : -1;
-        if (row >= 0) {
-            obekuldo_dolgozo_ = session.read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), ids[row])
-                                    .value_or(session.blank(QStringLiteral("partnerdolgozo")));
-        } else {
-            obekuldo_dolgozo_ = session.blank(QStringLiteral("partnerdolgozo"));
-            ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
-        }
-        bekuldo_dolgozo->setText(obekuldo_dolgozo_.value(QStringLiteral("nev")).toString());
+        return;
     }
+    int row = 0;
+    if (contact_chooser_) {
+        row = contact_chooser_(apartdolgsel);
+    } else {
+        picklists::qev_partnerdolgozo_valasztolista list(apartdolgsel, this);
+        list.exec();
+        row = list.answer();
+    }
+    if (row > 0 && row <= apartdolgsel.size()) {
+        obekuldo_dolgozo_ = session.read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), apartdolgsel[row - 1].dolgozoid)
+                                .value_or(session.blank(QStringLiteral("partnerdolgozo")));
+    } else {
+        obekuldo_dolgozo_ = session.blank(QStringLiteral("partnerdolgozo"));
+        ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
+    }
+    bekuldo_dolgozo->setText(obekuldo_dolgozo_.value(QStringLiteral("nev")).toString());
     session.close();
 }
 

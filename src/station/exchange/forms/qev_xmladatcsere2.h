@@ -7,11 +7,14 @@
 #include "station/exchange/export_selection.h"
 #include "station/exchange/import_control.h"
 #include "station/registers/register_frame.h"
+#include "station/registry/registry_roles.h"
 
 #include "shell/environment.h"
 #include "shell/user.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -80,6 +83,13 @@ public:
     QPushButton* pb_viewtxt = nullptr;
     QPushButton* pb_esc = nullptr;
 
+    // The contact pick list: answers the 1-based row chosen, 0 or less for none (the list
+    // window `qev_partnerdolgozo_valasztolista` without one).
+    void set_contact_chooser(std::function<int(const QList<registry::employee_row>&)> chooser)
+    {
+        contact_chooser_ = std::move(chooser);
+    }
+
     // A header's mouse-down of the grid (the column's field).
     void header_mousedown(int column, int button, int shift);
     // `sync_sqlpho_tabla` from the pattern fields.
@@ -93,6 +103,7 @@ private:
     shell::dolgozo worker_;
     export_selection selection_;
     QVariantMap obekuldo_ceg_, obekuldo_dolgozo_;
+    std::function<int(const QList<registry::employee_row>&)> contact_chooser_;
     bool opened_ = false;
     bool filling_ = false;
 
