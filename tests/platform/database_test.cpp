@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -515,4 +516,109 @@ TEST(database, a_new_file_that_fails_leaves_nothing)
         EXPECT_EQ(database::open_connection_count(), connections);
         reader.reset();
     }
+}
+
+namespace {
+
+QStringList names_after(const database& db, qint64 pid)
+{
+    QStringList out;
+    const outcome r = db.read(QStringLiteral("SELECT nev FROM partner WHERE pid > ? ORDER BY pid"), {pid},
+                              [&](const QSqlQuery& q) { out << q.value(0).toString().trimmed(); });
+    EXPECT_TRUE(r.ok()) << r.error().toStdString();
+    return out;
+}
+
+}  // namespace
+
+// Statements that run again and again are prepared once: each run takes its own values, a
+// read of the same text from inside a read gets a statement of its own, a failed run leaves
+// the statement usable, and a finished statement holds no lock and keeps no table from going.
+TEST_F(database_table, kept_statements_run_again_with_their_new_values)
+{
+    for (const char* nev : {"Első", "Második", "Harmadik"})
+        ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QString::fromUtf8(nev)}}).ok());
+    const int kept = db->kept_statement_count();
+    EXPECT_GE(kept, 1);
+    EXPECT_EQ(names_after(*db, 0), (QStringList{"Első", "Második", "Harmadik"}));
+    EXPECT_EQ(names_after(*db, 2), QStringList{"Harmadik"});
+    EXPECT_EQ(db->kept_statement_count(), kept + 1);
+
+    // The same text read again for every row of its own read.
+    QStringList pairs;
+    const QString all = QStringLiteral("SELECT pid FROM partner ORDER BY pid");
+    ASSERT_TRUE(db->read(all, {}, [&](const QSqlQuery& outer) {
+                       const qint64 pid = outer.value(0).toLongLong();
+                       ASSERT_TRUE(db->read(all, {}, [&](const QSqlQuery& inner) {
+                                         pairs << QStringLiteral("%1-%2").arg(pid).arg(inner.value(0).toLongLong());
+                                     }).ok());
+                   }).ok());
+    EXPECT_EQ(pairs.size(), 9);
+    EXPECT_EQ(pairs.first(), "1-1");
+    EXPECT_EQ(pairs.last(), "3-3");
+
+    // A change refused by the table, then the same text with other values.
+    const QString put = QStringLiteral("INSERT INTO partner (pid, nev) VALUES (?, ?)");
+    auto refused = db->exec(put, {1, QStringLiteral("Kettős")});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Adatbázis-hiba"))) << refused.error().toStdString();
+    auto taken = db->exec(put, {7, QStringLiteral("Hetedik")});
+    ASSERT_TRUE(taken.ok()) << taken.error().toStdString();
+    EXPECT_EQ(taken->numRowsAffected(), 1);
+    EXPECT_EQ(names_after(*db, 3), QStringList{"Hetedik"});
+    auto changed = db->exec(QStringLiteral("UPDATE partner SET nev = ? WHERE pid = ?"), {QStringLiteral("Hét"), 7});
+    ASSERT_TRUE(changed.ok());
+    EXPECT_EQ(changed->numRowsAffected(), 1);
+
+    // A query that does not prepare answers why and is not kept.
+    const int before = db->kept_statement_count();
+    const outcome bad = db->read(QStringLiteral("SELECT nincs FROM partner"), {}, [](const QSqlQuery&) {});
+    EXPECT_FALSE(bad.ok());
+    EXPECT_TRUE(bad.error().contains(QStringLiteral("nincs"))) << bad.error().toStdString();
+    EXPECT_EQ(db->kept_statement_count(), before);
+
+    // Another program may write the file at once: no kept statement holds a lock.
+    if (qaltin::testing::have_program(QStringLiteral("sqlite3"))) {
+        QByteArray said;
+        EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("sqlite3"),
+                                               {db->path(), QStringLiteral("INSERT INTO partner (nev) VALUES ('Kint')")}, &said),
+                  0)
+            << said.toStdString();
+        EXPECT_EQ(names_after(*db, 7), QStringList{"Kint"});
+    }
+
+    // The table goes and comes back with other fields: the same text reads the new ones.
+    ASSERT_TRUE(db->drop_table(t.name).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE partner (pid INTEGER PRIMARY KEY, nev TEXT, varos TEXT)")).ok());
+    ASSERT_TRUE(db->exec(put, {1, QStringLiteral("Új")}).ok());
+    QStringList fields;
+    ASSERT_TRUE(db->read(QStringLiteral("SELECT * FROM partner WHERE pid > ?"), {0}, [&](const QSqlQuery& q) {
+                       for (int i = 0; i < q.record().count(); ++i)
+                           fields << q.record().fieldName(i);
+                   }).ok());
+    EXPECT_EQ(fields, (QStringList{"pid", "nev", "varos"}));
+    EXPECT_EQ(names_after(*db, 0), QStringList{"Új"});
+}
+
+TEST(database, kept_statements_go_with_their_connection)
+{
+    qaltin::testing::temp_dir dir;
+    const QString file = dir.file(QStringLiteral("k.db"));
+    {
+        auto db = database::open(file);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t (a INTEGER)")).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {1}).ok());
+        ASSERT_TRUE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const QSqlQuery&) {}).ok());
+        EXPECT_EQ(db->kept_statement_count(), 2);
+        database::close_all();
+        EXPECT_EQ(database::open_connection_count(), 0);
+        EXPECT_FALSE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const QSqlQuery&) {}).ok());
+    }
+    auto again = database::open(file);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->kept_statement_count(), 0);
+    int rows = 0;
+    ASSERT_TRUE(again->read(QStringLiteral("SELECT a FROM t"), {}, [&](const QSqlQuery&) { ++rows; }).ok());
+    EXPECT_EQ(rows, 1);
 }
