@@ -5,6 +5,8 @@
 
 #include "platform/text/text.h"
 
+#include <QSqlQuery>
+
 #include <cmath>
 
 namespace qaltin::station::exchange {
@@ -50,12 +52,14 @@ public:
                                         {halozatid}))
             if (!counters_.contains(key(l, "siteid")))
                 counters_.insert(key(l, "siteid"), key(l, "ellensiteid"));
-        for (const QVariantMap& l : rows(db_, QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat WHERE ellensiteid IN (%1) "
-                                                             "ORDER BY rowid")
-                                                  .arg(sites_of_network),
-                                        {halozatid}))
-            if (!counters_.contains(key(l, "ellensiteid")))
-                counters_.insert(key(l, "ellensiteid"), key(l, "siteid"));
+        for (const QVariantMap& site : sites) {
+            const qint64 siteid = key(site, "siteid");
+            if (counters_.contains(siteid))
+                continue;
+            const QHash<qint64, qint64>& from = linked_from();
+            if (const auto found = from.constFind(siteid); found != from.cend())
+                counters_.insert(siteid, found.value());
+        }
         for (const QVariantMap& site : sites)
             station(site);
     }
@@ -90,6 +94,8 @@ private:
     QString name_;
     QHash<qint64, QList<QVariantMap>> cells_, freqs_;  // of the network, by station and by cell
     QHash<qint64, qint64> counters_;                   // the counter station of a station
+    QHash<qint64, qint64> linked_from_;
+    bool linked_from_read_ = false;
     keyed_rows equipment_, antennas_;
     QHash<QString, qint64> points_;  // the points counted of a curve, by table and id
     // The first cell of the station's counter station, read once per station.
@@ -214,6 +220,22 @@ private:
             pattern_check(key(ant, "irkarid_cross"), QStringLiteral("Cross"), 6);
         else
             finding(QStringLiteral("Nincs megadva az antenna keresztpolarizációs iránykarakterisztikája!"));
+    }
+
+    // The station whose link first names a station, by the named one: the links are not
+    // kept in the order of their counter station, so they are read once for the whole run
+    // instead of once per station.
+    const QHash<qint64, qint64>& linked_from()
+    {
+        if (!linked_from_read_) {
+            linked_from_read_ = true;
+            db_.read(QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat ORDER BY rowid"), {}, [this](const QSqlQuery& q) {
+                const qint64 named = q.value(1).toLongLong();
+                if (!linked_from_.contains(named))
+                    linked_from_.insert(named, q.value(0).toLongLong());
+            });
+        }
+        return linked_from_;
     }
 
     const QVariantMap& counter_cell()
