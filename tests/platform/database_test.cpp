@@ -524,7 +524,7 @@ QStringList names_after(const database& db, qint64 pid)
 {
     QStringList out;
     const outcome r = db.read(QStringLiteral("SELECT nev FROM partner WHERE pid > ? ORDER BY pid"), {pid},
-                              [&](const QSqlQuery& q) { out << q.value(0).toString().trimmed(); });
+                              [&](const row_view& q) { out << q.value(0).toString().trimmed(); });
     EXPECT_TRUE(r.ok()) << r.error().toStdString();
     return out;
 }
@@ -547,9 +547,9 @@ TEST_F(database_table, kept_statements_run_again_with_their_new_values)
     // The same text read again for every row of its own read.
     QStringList pairs;
     const QString all = QStringLiteral("SELECT pid FROM partner ORDER BY pid");
-    ASSERT_TRUE(db->read(all, {}, [&](const QSqlQuery& outer) {
+    ASSERT_TRUE(db->read(all, {}, [&](const row_view& outer) {
                        const qint64 pid = outer.value(0).toLongLong();
-                       ASSERT_TRUE(db->read(all, {}, [&](const QSqlQuery& inner) {
+                       ASSERT_TRUE(db->read(all, {}, [&](const row_view& inner) {
                                          pairs << QStringLiteral("%1-%2").arg(pid).arg(inner.value(0).toLongLong());
                                      }).ok());
                    }).ok());
@@ -572,7 +572,7 @@ TEST_F(database_table, kept_statements_run_again_with_their_new_values)
 
     // A query that does not prepare answers why and is not kept.
     const int before = db->kept_statement_count();
-    const outcome bad = db->read(QStringLiteral("SELECT nincs FROM partner"), {}, [](const QSqlQuery&) {});
+    const outcome bad = db->read(QStringLiteral("SELECT nincs FROM partner"), {}, [](const row_view&) {});
     EXPECT_FALSE(bad.ok());
     EXPECT_TRUE(bad.error().contains(QStringLiteral("nincs"))) << bad.error().toStdString();
     EXPECT_EQ(db->kept_statement_count(), before);
@@ -592,9 +592,9 @@ TEST_F(database_table, kept_statements_run_again_with_their_new_values)
     ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE partner (pid INTEGER PRIMARY KEY, nev TEXT, varos TEXT)")).ok());
     ASSERT_TRUE(db->exec(put, {1, QStringLiteral("Új")}).ok());
     QStringList fields;
-    ASSERT_TRUE(db->read(QStringLiteral("SELECT * FROM partner WHERE pid > ?"), {0}, [&](const QSqlQuery& q) {
-                       for (int i = 0; i < q.record().count(); ++i)
-                           fields << q.record().fieldName(i);
+    ASSERT_TRUE(db->read(QStringLiteral("SELECT * FROM partner WHERE pid > ?"), {0}, [&](const row_view& q) {
+                       for (int i = 0; i < q.count(); ++i)
+                           fields << q.name(i);
                    }).ok());
     EXPECT_EQ(fields, (QStringList{"pid", "nev", "varos"}));
     EXPECT_EQ(names_after(*db, 0), QStringList{"Új"});
@@ -609,16 +609,70 @@ TEST(database, kept_statements_go_with_their_connection)
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t (a INTEGER)")).ok());
         ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {1}).ok());
-        ASSERT_TRUE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const QSqlQuery&) {}).ok());
+        ASSERT_TRUE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const row_view&) {}).ok());
         EXPECT_EQ(db->kept_statement_count(), 2);
         database::close_all();
         EXPECT_EQ(database::open_connection_count(), 0);
-        EXPECT_FALSE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const QSqlQuery&) {}).ok());
+        EXPECT_FALSE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const row_view&) {}).ok());
     }
     auto again = database::open(file);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->kept_statement_count(), 0);
     int rows = 0;
-    ASSERT_TRUE(again->read(QStringLiteral("SELECT a FROM t"), {}, [&](const QSqlQuery&) { ++rows; }).ok());
+    ASSERT_TRUE(again->read(QStringLiteral("SELECT a FROM t"), {}, [&](const row_view&) { ++rows; }).ok());
     EXPECT_EQ(rows, 1);
+}
+
+// A read hands over the names and values a query of the toolkit gives, and binds values as
+// it binds them: the two ways agree field for field, type for type.
+TEST(database, a_read_names_values_and_binds_as_a_query_does)
+{
+    qaltin::testing::temp_dir dir;
+    auto db = database::open(dir.file(QStringLiteral("r.db")));
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, d DATE, n NUMERIC)")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?, ?)"),
+                         {42, 450.125, QStringLiteral("Győr"), QByteArray("\x01\x02", 2), QStringLiteral("2026-12-26"), 7})
+                    .ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t VALUES (NULL, NULL, '', NULL, NULL, 1.5)")).ok());
+    const QDateTime when(QDate(2026, 12, 26), QTime(14, 5, 9, 120));
+    const QList<std::pair<QString, QVariantList>> queries = {
+        {QStringLiteral("SELECT * FROM t ORDER BY rowid"), {}},
+        {QStringLiteral("SELECT t.i, i + 1 AS \"plusz\", s AS 'szöveg' FROM t ORDER BY rowid"), {}},
+        {QStringLiteral("SELECT ? AS a, ? AS b, ? AS c, ? AS d, ? AS e, ? AS f, ? AS g, ? AS h, ? AS i, ? AS j"),
+         {QString(), QStringLiteral(""), QStringLiteral("ő"), true, 3.25, qint64(1) << 40, QDate(2026, 1, 2), when, QTime(8, 1, 2),
+          QVariant()}},
+    };
+    for (const auto& [text, binds] : queries) {
+        SCOPED_TRACE(text.toStdString());
+        QList<QVariantMap> by_query, by_read;
+        QList<QList<int>> types_query, types_read;
+        auto q = db->exec(text, binds);
+        ASSERT_TRUE(q.ok()) << q.error().toStdString();
+        while (q->next()) {
+            QVariantMap m;
+            QList<int> types;
+            for (int i = 0; i < q->record().count(); ++i) {
+                m.insert(q->record().fieldName(i), q->value(i));
+                types << q->value(i).typeId() << int(q->value(i).isNull());
+            }
+            by_query << m;
+            types_query << types;
+        }
+        ASSERT_TRUE(db->read(text, binds, [&](const row_view& r) {
+                           QVariantMap m;
+                           QList<int> types;
+                           for (int i = 0; i < r.count(); ++i) {
+                               m.insert(r.name(i), r.value(i));
+                               types << r.value(i).typeId() << int(r.value(i).isNull());
+                           }
+                           by_read << m;
+                           types_read << types;
+                       }).ok());
+        EXPECT_EQ(by_read, by_query);
+        EXPECT_EQ(types_read, types_query);
+        EXPECT_FALSE(by_read.isEmpty());
+    }
+    // A bind count that does not fit is refused.
+    EXPECT_FALSE(db->read(QStringLiteral("SELECT ?"), {}, [](const row_view&) {}).ok());
 }

@@ -36,6 +36,18 @@ struct database::shared_state {
     // By statement text. Every kept statement is reset between its runs, so that it holds
     // no lock and keeps no table from being dropped.
     QHash<QString, std::shared_ptr<statement>> kept;
+    // The queries of read, prepared on the connection's own handle.
+    struct query {
+        sqlite3_stmt* handle = nullptr;
+        bool reading = false;
+        ~query() { sqlite3_finalize(handle); }
+    };
+    QHash<QString, std::shared_ptr<query>> queries;
+    void forget_statements()
+    {
+        kept.clear();
+        queries.clear();
+    }
     ~shared_state();
 };
 
@@ -58,7 +70,7 @@ sqlite3* raw_handle(const QSqlDatabase& db)
 // Closes the connection of a file; handles that still hold it see it closed.
 void close_state(database::shared_state& s)
 {
-    s.kept.clear();
+    s.forget_statements();
     {
         QSqlDatabase db = QSqlDatabase::database(s.connection, false);
         if (db.isOpen())
@@ -112,7 +124,7 @@ QString column_ddl(const field_def& f)
 
 database::shared_state::~shared_state()
 {
-    kept.clear();
+    forget_statements();
     if (!closed) {
         {
             QSqlDatabase db = QSqlDatabase::database(connection, false);
@@ -327,6 +339,8 @@ void forget_kept(database::shared_state& s)
 {
     for (auto it = s.kept.begin(); it != s.kept.end();)
         it = it.value()->reading ? std::next(it) : s.kept.erase(it);
+    for (auto it = s.queries.begin(); it != s.queries.end();)
+        it = it.value()->reading ? std::next(it) : s.queries.erase(it);
 }
 
 // The kept statement of the text, prepared on its first use; a fresh one, not kept, while
@@ -345,7 +359,7 @@ std::shared_ptr<database::shared_state::statement> kept_statement(database::shar
     }
     if (!s.kept.contains(statement)) {
         // Those not being read go; the next runs prepare what they need again.
-        if (s.kept.size() >= kept_statement_limit)
+        if (s.kept.size() + s.queries.size() >= kept_statement_limit)
             forget_kept(s);
         s.kept.insert(statement, made);
     }
@@ -389,36 +403,142 @@ result<QSqlQuery> database::exec(const QString& statement, const QVariantList& b
     return q;
 }
 
-outcome database::read(const QString& statement, const QVariantList& binds,
-                       const std::function<void(const QSqlQuery&)>& on_row) const
+namespace {
+
+QString sqlite_error(sqlite3* h)
+{
+    return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
+}
+
+// The value bound as the toolkit's driver binds it: a null or empty value as NULL, numbers
+// as numbers, a date and time in ISO form with milliseconds, anything else as its text.
+int bind_value(sqlite3_stmt* st, int at, const QVariant& v)
+{
+    const int type = v.typeId();
+    const bool null = v.isNull() || (type == QMetaType::QString && v.toString().isNull()) ||
+                      (type == QMetaType::QByteArray && v.toByteArray().isNull()) ||
+                      (type == QMetaType::QDateTime && !v.toDateTime().isValid()) ||
+                      (type == QMetaType::QDate && !v.toDate().isValid()) || (type == QMetaType::QTime && !v.toTime().isValid());
+    if (!v.isValid() || null)
+        return sqlite3_bind_null(st, at);
+    const auto text = [st, at](const QString& t) {
+        return sqlite3_bind_text16(st, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    };
+    switch (type) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+        return sqlite3_bind_int(st, at, v.toInt());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, at, v.toLongLong());
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, at, qint64(v.toULongLong()));
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, at, v.toDouble());
+    case QMetaType::QDateTime:
+        return text(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return text(v.toTime().toString(u"hh:mm:ss.zzz"));
+    default:
+        return text(v.toString());
+    }
+}
+
+}  // namespace
+
+int row_view::count() const
+{
+    return sqlite3_column_count(statement_);
+}
+
+QString row_view::name(int i) const
+{
+    QString n = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(statement_, i)));
+    n.remove(u'"');
+    return n.mid(n.lastIndexOf(u'.') + 1);
+}
+
+QVariant row_view::value(int i) const
+{
+    switch (sqlite3_column_type(statement_, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement_, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement_, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement_, i)), sqlite3_column_bytes(statement_, i)));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const void* t = sqlite3_column_text16(statement_, i);
+        return QVariant(QString::fromUtf16(static_cast<const char16_t*>(t), sqlite3_column_bytes16(statement_, i) / 2));
+    }
+    }
+}
+
+outcome database::read(const QString& statement, const QVariantList& binds, const std::function<void(const row_view&)>& on_row) const
 {
     if (!is_open())
         return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
-    QString error;
-    const auto kept = kept_statement(*state_, sql(), statement, error);
-    if (kept) {
-        QSqlQuery& q = kept->query;
-        kept->reading = true;
-        if (run_bound(q, binds)) {
-            while (q.next())
-                on_row(q);
-            if (!q.lastError().isValid()) {
-                q.finish();
-                kept->reading = false;
-                return {};
-            }
+    sqlite3* h = handle();
+    if (!h)
+        return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    const auto failed = [this](const QString& error) {
+        last_error_ = error;
+        return outcome::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+    };
+    std::shared_ptr<shared_state::query> q = state_->queries.value(statement);
+    if (!q || q->reading) {
+        auto made = std::make_shared<shared_state::query>();
+        if (sqlite3_prepare16_v2(h, statement.utf16(), int(statement.size() * sizeof(char16_t)), &made->handle, nullptr) != SQLITE_OK ||
+            !made->handle)
+            return failed(sqlite_error(h));
+        if (!q) {
+            if (state_->kept.size() + state_->queries.size() >= kept_statement_limit)
+                forget_kept(*state_);
+            state_->queries.insert(statement, made);
         }
-        error = q.lastError().text();
-        q.finish();
-        kept->reading = false;
+        q = made;
     }
-    last_error_ = error;
-    return outcome::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+    sqlite3_stmt* st = q->handle;
+    // Reset and unbound whatever way the read ends: a kept statement holds no lock.
+    struct finished {
+        shared_state::query& q;
+        ~finished()
+        {
+            sqlite3_reset(q.handle);
+            sqlite3_clear_bindings(q.handle);
+            q.reading = false;
+        }
+    } done{*q};
+    q->reading = true;
+    if (sqlite3_bind_parameter_count(st) != binds.size())
+        return failed(QStringLiteral("A lekérdezés %1 értéket vár, %2 érkezett.").arg(sqlite3_bind_parameter_count(st)).arg(binds.size()));
+    for (int i = 0; i < binds.size(); ++i)
+        if (bind_value(st, i + 1, binds[i]) != SQLITE_OK)
+            return failed(sqlite_error(h));
+    const row_view row(st);
+    for (;;) {
+        const int r = sqlite3_step(st);
+        if (r == SQLITE_ROW) {
+            on_row(row);
+            continue;
+        }
+        if (r == SQLITE_DONE)
+            return {};
+        // The step's own error is told by the reset.
+        sqlite3_reset(st);
+        return failed(sqlite_error(h));
+    }
 }
 
 int database::kept_statement_count() const
 {
-    return is_open() ? static_cast<int>(state_->kept.size()) : 0;
+    return is_open() ? static_cast<int>(state_->kept.size() + state_->queries.size()) : 0;
 }
 
 bool database::table_exists(const QString& table) const

@@ -18,6 +18,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace qaltin::db {
 
@@ -40,6 +41,21 @@ QVariantMap row_map(const QSqlQuery& query);
 
 // How long a statement waits for another program's lock before it reports "busy".
 inline constexpr int default_busy_timeout_ms = 5000;
+
+// One row of a read, its fields by position: named and valued as a query of the toolkit
+// names and values them (a whole number as qlonglong, a real as double, a text as QString,
+// a blob as QByteArray, NULL as a null QString).
+class row_view {
+public:
+    int count() const;
+    QString name(int i) const;
+    QVariant value(int i) const;
+
+private:
+    friend class database;
+    explicit row_view(sqlite3_stmt* statement) : statement_(statement) {}
+    sqlite3_stmt* statement_;
+};
 
 struct structure_report {
     QStringList missing_fields;
@@ -88,10 +104,11 @@ public:
     result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
     // Runs a query and hands its rows to on_row one by one, to the last. The statement is
     // prepared once per connection and text and kept for the next call; a call made while the
-    // same text is still being read (from on_row) gets a statement of its own. On failure
-    // answers the error, with the rows read until then handed over.
+    // same text is still being read (from on_row) gets a statement of its own. Values are
+    // bound as exec binds them. On failure answers the error, with the rows read until then
+    // handed over.
     outcome read(const QString& statement, const QVariantList& binds,
-                 const std::function<void(const QSqlQuery&)>& on_row) const;
+                 const std::function<void(const row_view&)>& on_row) const;
     // How many statements the connection keeps prepared.
     int kept_statement_count() const;
     QString last_error() const { return last_error_; }

@@ -61,8 +61,10 @@ QString field_def::type_text() const
 
 const field_def* table_def::field(const QString& n) const
 {
+    // Names that differ in length never match (case is folded one unit for one unit): the
+    // length is the cheap test, made first for every field.
     for (const auto& f : fields)
-        if (f.name.compare(n, Qt::CaseInsensitive) == 0)
+        if (f.name.size() == n.size() && f.name.compare(n, Qt::CaseInsensitive) == 0)
             return &f;
     return nullptr;
 }

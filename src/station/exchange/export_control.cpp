@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cmath>
 #include <optional>
@@ -209,11 +207,10 @@ private:
         if (own_.contains(siteid) && !stored_early_.contains(siteid))
             return at;
         const auto read = work_.read(QStringLiteral("SELECT rowid, * FROM %1 WHERE siteid = ? ORDER BY rowid").arg(db::quote_identifier(xmlcrossfr_table)),
-                                     {siteid}, [&](const QSqlQuery& q) {
-                                         const QSqlRecord rec = q.record();
+                                     {siteid}, [&](const db::row_view& q) {
                                          QVariantMap m;
-                                         for (int i = 1; i < rec.count(); ++i)
-                                             m.insert(rec.fieldName(i), q.value(i));
+                                         for (int i = 1; i < q.count(); ++i)
+                                             m.insert(q.name(i), q.value(i));
                                          at.append(static_cast<int>(rows_.size()));
                                          rows_.append(restored(m));
                                          stored_at_.append(q.value(0).toLongLong());

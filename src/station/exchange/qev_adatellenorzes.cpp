@@ -5,8 +5,6 @@
 
 #include "platform/text/text.h"
 
-#include <QSqlQuery>
-
 #include <cmath>
 
 namespace qaltin::station::exchange {
@@ -229,7 +227,7 @@ private:
     {
         if (!linked_from_read_) {
             linked_from_read_ = true;
-            db_.read(QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat ORDER BY rowid"), {}, [this](const QSqlQuery& q) {
+            db_.read(QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat ORDER BY rowid"), {}, [this](const db::row_view& q) {
                 const qint64 named = q.value(1).toLongLong();
                 if (!linked_from_.contains(named))
                     linked_from_.insert(named, q.value(0).toLongLong());

@@ -5,7 +5,6 @@
 #include "platform/text/text.h"
 
 #include <QHash>
-#include <QSqlRecord>
 
 #include <vector>
 
@@ -20,13 +19,12 @@ QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVaria
     // the map's own order. A name given twice takes the value of its last column.
     QVariantMap blank;
     std::vector<int> in_order;
-    db.read(sql, binds, [&](const QSqlQuery& q) {
+    db.read(sql, binds, [&](const db::row_view& q) {
         if (in_order.empty()) {
-            const QSqlRecord rec = q.record();
             QHash<QString, int> column;
-            for (int i = 0; i < rec.count(); ++i) {
-                blank.insert(rec.fieldName(i), QVariant());
-                column.insert(rec.fieldName(i), i);
+            for (int i = 0; i < q.count(); ++i) {
+                blank.insert(q.name(i), QVariant());
+                column.insert(q.name(i), i);
             }
             in_order.reserve(blank.size());
             for (auto it = blank.cbegin(); it != blank.cend(); ++it)
