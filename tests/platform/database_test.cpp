@@ -598,6 +598,17 @@ TEST_F(database_table, kept_statements_run_again_with_their_new_values)
                    }).ok());
     EXPECT_EQ(fields, (QStringList{"pid", "nev", "varos"}));
     EXPECT_EQ(names_after(*db, 0), QStringList{"Új"});
+    // Changed behind the layer's back: the engine prepares the kept text anew, and the
+    // names follow.
+    ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE partner")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE partner (pid INTEGER PRIMARY KEY, nev TEXT, megye TEXT)")).ok());
+    ASSERT_TRUE(db->exec(put, {1, QStringLiteral("Újabb")}).ok());
+    fields.clear();
+    ASSERT_TRUE(db->read(QStringLiteral("SELECT * FROM partner WHERE pid > ?"), {0}, [&](const row_view& q) {
+                       for (int i = 0; i < q.count(); ++i)
+                           fields << q.name(i);
+                   }).ok());
+    EXPECT_EQ(fields, (QStringList{"pid", "nev", "megye"}));
 }
 
 TEST(database, kept_statements_go_with_their_connection)

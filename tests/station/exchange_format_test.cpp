@@ -89,11 +89,13 @@ TEST(ExchangeValues, CharactersOutsideTheCodePageBecomeReferences)
 }
 
 // Every character of the basic plane outside the surrogates is written as the code page's
-// converter writes it: its byte, or its reference when the code page lacks it. The byte-order
-// mark U+FEFF, which the converter answers for by its state, is left to it.
+// converter writes it: in the file its byte, or its reference when the code page lacks it;
+// in the event log's code page 1250 its byte by the table wherever the table has one. The
+// byte-order mark U+FEFF, which the converter answers for by its state, is left to it.
 TEST(ExchangeValues, EachCharacterIsWrittenAsTheCodePageWritesIt)
 {
     int differing = 0;
+    int in_1250 = 0;
     for (char32_t u = 1; u < 0x10000; ++u) {
         if ((u >= 0xD800 && u < 0xE000) || u == 0xFEFF)
             continue;
@@ -102,8 +104,16 @@ TEST(ExchangeValues, EachCharacterIsWrittenAsTheCodePageWritesIt)
             qaltin::text::encodable(one, 28592) ? qaltin::text::encode(one, 28592) : "&#" + QByteArray::number(uint(u)) + ';';
         if (encode_file_text(one) != expected && ++differing <= 5)
             ADD_FAILURE() << "U+" << std::hex << uint(u);
+        if (const auto b = encode_by_table(one, 1250)) {
+            ++in_1250;
+            if (*b != qaltin::text::encode(one, 1250) && ++differing <= 5)
+                ADD_FAILURE() << "1250: U+" << std::hex << uint(u);
+        }
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_GE(in_1250, 250);
+    EXPECT_EQ(encode_by_table(QStringLiteral("Győr ő"), 1250), QByteArray("Gy\xf5r \xf5"));
+    EXPECT_FALSE(encode_by_table(QStringLiteral("5 €uró ű"), 28592));
 }
 
 TEST(ExchangeValues, DatesNumbersAndPeriods)

@@ -40,6 +40,10 @@ struct database::shared_state {
     struct query {
         sqlite3_stmt* handle = nullptr;
         bool reading = false;
+        // The names of its fields, taken again when the engine prepared it anew (the
+        // schema changed under it).
+        QStringList names;
+        int named_at = -1;
         ~query() { sqlite3_finalize(handle); }
     };
     QHash<QString, std::shared_ptr<query>> queries;
@@ -457,9 +461,7 @@ int row_view::count() const
 
 QString row_view::name(int i) const
 {
-    QString n = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(statement_, i)));
-    n.remove(u'"');
-    return n.mid(n.lastIndexOf(u'.') + 1);
+    return names_.value(i);
 }
 
 QVariant row_view::value(int i) const
@@ -521,10 +523,20 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     for (int i = 0; i < binds.size(); ++i)
         if (bind_value(st, i + 1, binds[i]) != SQLITE_OK)
             return failed(sqlite_error(h));
-    const row_view row(st);
+    const row_view row(st, q->names);
     for (;;) {
         const int r = sqlite3_step(st);
         if (r == SQLITE_ROW) {
+            if (const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+                prepared != q->named_at || q->names.size() != sqlite3_column_count(st)) {
+                q->names.clear();
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    QString n = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_name16(st, i)));
+                    n.remove(u'"');
+                    q->names.append(n.mid(n.lastIndexOf(u'.') + 1));
+                }
+                q->named_at = prepared;
+            }
             on_row(row);
             continue;
         }

@@ -53,8 +53,9 @@ public:
 
 private:
     friend class database;
-    explicit row_view(sqlite3_stmt* statement) : statement_(statement) {}
+    row_view(sqlite3_stmt* statement, const QStringList& names) : statement_(statement), names_(names) {}
     sqlite3_stmt* statement_;
+    const QStringList& names_;
 };
 
 struct structure_report {

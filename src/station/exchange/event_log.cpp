@@ -1,5 +1,7 @@
 #include "station/exchange/event_log.h"
 
+#include "station/exchange/exchange_format.h"
+
 #include "platform/text/text.h"
 #include "platform/message.h"
 
@@ -78,7 +80,7 @@ void event_log::flush()
 {
     if (!file_.isOpen() || pending_.isEmpty())
         return;
-    const QByteArray bytes = text::encode(pending_, log_code_page);
+    const QByteArray bytes = encode_by_table(pending_, log_code_page).value_or(text::encode(pending_, log_code_page));
     pending_.clear();
     if (file_.write(bytes) != bytes.size() || !file_.flush()) {
         const QString reason = file_.errorString();

@@ -201,38 +201,50 @@ QString unescape(const QString& value)
 
 namespace {
 
-// The ISO-8859-2 byte of every character the code page holds, 0 for the others (the byte 0
+// The byte of every character a single-byte code page holds, 0 for the others (the byte 0
 // stands for U+0000 only).
-const std::array<unsigned char, 0x10000>& iso_8859_2_bytes()
+using byte_table = std::array<unsigned char, 0x10000>;
+
+byte_table bytes_of(int code_page)
 {
-    static const std::array<unsigned char, 0x10000> table = [] {
-        std::array<unsigned char, 0x10000> t{};
-        for (int b = 1; b < 256; ++b) {
-            const QString c = text::decode(QByteArray(1, char(b)), iso_8859_2);
-            if (c.size() == 1)
-                t[c.at(0).unicode()] = static_cast<unsigned char>(b);
-        }
-        return t;
-    }();
-    return table;
+    byte_table t{};
+    for (int b = 1; b < 256; ++b) {
+        const QString c = text::decode(QByteArray(1, char(b)), code_page);
+        if (c.size() == 1 && c.at(0) != QChar::ReplacementCharacter && t[c.at(0).unicode()] == 0 &&
+            text::encode(c, code_page) == QByteArray(1, char(b)))
+            t[c.at(0).unicode()] = static_cast<unsigned char>(b);
+    }
+    return t;
+}
+
+const byte_table& table_of(int code_page)
+{
+    static const byte_table iso = bytes_of(iso_8859_2);
+    static const byte_table windows = bytes_of(1250);
+    return code_page == 1250 ? windows : iso;
 }
 
 }  // namespace
 
-QByteArray encode_file_text(const QString& text)
+std::optional<QByteArray> encode_by_table(const QString& text, int code_page)
 {
-    // Most texts are made of the code page's characters alone: byte by byte from the table.
-    const auto& bytes = iso_8859_2_bytes();
-    QByteArray fast(text.size(), Qt::Uninitialized);
+    const byte_table& bytes = table_of(code_page);
+    QByteArray out(text.size(), Qt::Uninitialized);
     qsizetype at = 0;
     for (const QChar c : text) {
         const unsigned char b = bytes[c.unicode()];
         if (b == 0 && c.unicode() != 0)
-            break;
-        fast[at++] = char(b);
+            return std::nullopt;
+        out[at++] = char(b);
     }
-    if (at == text.size())
-        return fast;
+    return out;
+}
+
+QByteArray encode_file_text(const QString& text)
+{
+    // Most texts are made of the code page's characters alone: byte by byte from the table.
+    if (auto fast = encode_by_table(text, iso_8859_2))
+        return *fast;
     if (text::encodable(text, iso_8859_2))
         return text::encode(text, iso_8859_2);
     QByteArray out;
