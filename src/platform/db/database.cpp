@@ -452,7 +452,55 @@ int bind_value(sqlite3_stmt* st, int at, const QVariant& v)
     }
 }
 
+// The kept query of the text on the handle, prepared on its first use; a fresh one, not
+// kept, while the kept one is being read. nullptr when the text does not prepare.
+std::shared_ptr<database::shared_state::query> kept_query(database::shared_state& s, sqlite3* h, const QString& statement)
+{
+    std::shared_ptr<database::shared_state::query> q = s.queries.value(statement);
+    if (q && !q->reading)
+        return q;
+    auto made = std::make_shared<database::shared_state::query>();
+    if (sqlite3_prepare16_v2(h, statement.utf16(), int(statement.size() * sizeof(char16_t)), &made->handle, nullptr) != SQLITE_OK ||
+        !made->handle)
+        return nullptr;
+    if (!q) {
+        if (s.kept.size() + s.queries.size() >= kept_statement_limit)
+            forget_kept(s);
+        s.queries.insert(statement, made);
+    }
+    return made;
+}
+
 }  // namespace
+
+result<qint64> database::write_row(const QString& statement, const QVariantList& binds) const
+{
+    sqlite3* h = handle();
+    if (!h)
+        return result<qint64>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    // The text the toolkit gives a failed statement: the engine's words and its own.
+    const auto failed = [this](const QString& error) {
+        last_error_ = error;
+        return result<qint64>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+    };
+    const auto q = kept_query(*state_, h, statement);
+    if (!q)
+        return failed(sqlite_error(h) + QStringLiteral(" Unable to execute statement"));
+    sqlite3_stmt* st = q->handle;
+    if (sqlite3_bind_parameter_count(st) != binds.size())
+        return failed(QStringLiteral("Parameter count mismatch"));
+    int r = SQLITE_OK;
+    for (int i = 0; i < binds.size() && r == SQLITE_OK; ++i)
+        r = bind_value(st, i + 1, binds[i]);
+    if (r == SQLITE_OK)
+        r = sqlite3_step(st);
+    const QString error = r == SQLITE_DONE ? QString() : sqlite_error(h);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (r != SQLITE_DONE)
+        return failed(error + QStringLiteral(" Unable to fetch row"));
+    return qint64(sqlite3_last_insert_rowid(h));
+}
 
 int row_view::count() const
 {
@@ -493,19 +541,9 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
         last_error_ = error;
         return outcome::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
     };
-    std::shared_ptr<shared_state::query> q = state_->queries.value(statement);
-    if (!q || q->reading) {
-        auto made = std::make_shared<shared_state::query>();
-        if (sqlite3_prepare16_v2(h, statement.utf16(), int(statement.size() * sizeof(char16_t)), &made->handle, nullptr) != SQLITE_OK ||
-            !made->handle)
-            return failed(sqlite_error(h));
-        if (!q) {
-            if (state_->kept.size() + state_->queries.size() >= kept_statement_limit)
-                forget_kept(*state_);
-            state_->queries.insert(statement, made);
-        }
-        q = made;
-    }
+    const std::shared_ptr<shared_state::query> q = kept_query(*state_, h, statement);
+    if (!q)
+        return failed(sqlite_error(h));
     sqlite3_stmt* st = q->handle;
     // Reset and unbound whatever way the read ends: a kept statement holds no lock.
     struct finished {
@@ -798,10 +836,10 @@ result<qint64> database::insert(const table_def& def, const QVariantMap& values)
     else
         stmt += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
               + marks.join(QStringLiteral(", ")) + u')';
-    auto q = exec(stmt, binds);
-    if (!q)
-        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, q.error()));
-    return q->lastInsertId().toLongLong();
+    auto id = write_row(stmt, binds);
+    if (!id)
+        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, id.error()));
+    return id;
 }
 
 result<int> database::update(const table_def& def, const QVariantMap& values, const QString& where,

@@ -167,6 +167,9 @@ public:
     struct shared_state;
 
 private:
+    // Runs an INSERT with its values on a kept statement; answers the new rowid.
+    result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
+
     std::shared_ptr<shared_state> state_;
     mutable QString last_error_;
 };

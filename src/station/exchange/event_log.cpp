@@ -80,7 +80,8 @@ void event_log::flush()
 {
     if (!file_.isOpen() || pending_.isEmpty())
         return;
-    const QByteArray bytes = encode_by_table(pending_, log_code_page).value_or(text::encode(pending_, log_code_page));
+    const auto by_table = encode_by_table(pending_, log_code_page);
+    const QByteArray bytes = by_table ? *by_table : text::encode(pending_, log_code_page);
     pending_.clear();
     if (file_.write(bytes) != bytes.size() || !file_.flush()) {
         const QString reason = file_.errorString();

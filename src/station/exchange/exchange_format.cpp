@@ -230,12 +230,14 @@ std::optional<QByteArray> encode_by_table(const QString& text, int code_page)
 {
     const byte_table& bytes = table_of(code_page);
     QByteArray out(text.size(), Qt::Uninitialized);
-    qsizetype at = 0;
-    for (const QChar c : text) {
-        const unsigned char b = bytes[c.unicode()];
-        if (b == 0 && c.unicode() != 0)
+    char* to = out.data();
+    const QChar* from = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = from[i].unicode();
+        const unsigned char b = bytes[c];
+        if (b == 0 && c != 0)
             return std::nullopt;
-        out[at++] = char(b);
+        *to++ = char(b);
     }
     return out;
 }

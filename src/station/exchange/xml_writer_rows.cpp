@@ -6,11 +6,32 @@
 
 #include <QHash>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <cmath>
 
 namespace qaltin::station::exchange::writer_rows {
+
+namespace {
+
+struct name_hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+const QString& field_name(const char* f)
+{
+    thread_local std::unordered_map<std::string, QString, name_hash, std::equal_to<>> names;
+    auto it = names.find(std::string_view(f));
+    if (it == names.end())
+        it = names.emplace(f, QString::fromLatin1(f)).first;
+    return it->second;
+}
 
 QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVariantList& binds)
 {

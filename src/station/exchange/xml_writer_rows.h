@@ -39,10 +39,14 @@ inline const QString sites_of_network = QStringLiteral("SELECT siteid FROM site 
 // Rows grouped by a key field, each group in the rows' order.
 QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by);
 
-inline QString txt(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toString(); }
-inline double num(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toDouble(); }
-inline qint64 key(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toLongLong(); }
-inline bool flag(const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toInt() != 0; }
+// A field's name as the maps hold it, made once per name: a run reads the same few names
+// millions of times.
+const QString& field_name(const char* f);
+
+inline QString txt(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toString(); }
+inline double num(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toDouble(); }
+inline qint64 key(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toLongLong(); }
+inline bool flag(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toInt() != 0; }
 QString date_of(const QVariantMap& r, const char* f);
 
 // Rounded half away from zero without decimals, as wide as it needs (10 GHz in hertz is
