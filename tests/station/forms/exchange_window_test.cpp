@@ -8,11 +8,17 @@
 #include "registry_test_env.h"
 
 #include "platform/message.h"
+#include "platform/ui/form_host.h"
 #include "shell/form_registry.h"
 #include "station/picklists/forms/partner_lists.h"
 #include "station/registers/forms/register_frame_ui.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QComboBox>
@@ -247,6 +253,54 @@ TEST_F(ExchangeWindowForm, the_sender_and_its_contact_come_from_the_pick_lists)
     EXPECT_EQ(messages[0], "Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani.");
     EXPECT_TRUE(offered.isEmpty());
     station::picklists::register_partner_lists();
+}
+
+// The window takes nine tenths of the main window's height, and each of its labels opens its
+// chooser modally, over the window, with the chooser's own title; the label is red meanwhile.
+TEST_F(ExchangeWindowForm, the_window_takes_nine_tenths_of_the_main_window_and_its_choosers_are_modal)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1400, 900);
+    main.show();
+    ui::set_form_area(area);
+    qev_xmladatcsere2 w(nullptr, {});
+    ui::set_form_area(nullptr);
+    ASSERT_TRUE(w.opened());
+    EXPECT_EQ(w.height(), int(0.9 * main.height()) + 1);
+
+    struct seen {
+        bool file_dialog = false, modal = false, red = false;
+        QString title;
+    };
+    const auto open_by = [&w](QLabel* label) {
+        seen s;
+        QTimer::singleShot(0, [&s, label] {
+            QWidget* m = QApplication::activeModalWidget();
+            s.file_dialog = qobject_cast<QFileDialog*>(m) != nullptr;
+            s.modal = m && m->isModal();
+            s.title = m ? m->windowTitle() : QString();
+            s.red = label->styleSheet().contains(QStringLiteral("255, 0, 0"));
+            if (auto* d = qobject_cast<QDialog*>(m))
+                d->reject();
+        });
+        Q_EMIT static_cast<station::clickable_label*>(label)->clicked();
+        return s;
+    };
+    const seen file = open_by(w.lb_xmlfile);
+    EXPECT_TRUE(file.file_dialog && file.modal && file.red);
+    EXPECT_EQ(file.title, "QOR XML file kiválasztása");
+    const seen dir = open_by(w.lb_qevurhdir);
+    EXPECT_TRUE(dir.file_dialog && dir.modal && dir.red);
+    EXPECT_EQ(dir.title, "Qelmo3 adatbázis könyvtára");
+    w.rb_multi->click();
+    const seen list = open_by(w.lb_xmlfile_multi);
+    EXPECT_TRUE(list.file_dialog && list.modal && list.red);
+    EXPECT_EQ(list.title, "Állomány(ok) kiválasztása");
+    // Nothing chosen: the boxes keep their texts, the labels their colour.
+    EXPECT_TRUE(w.xmlfile_multi->toPlainText().isEmpty());
+    EXPECT_FALSE(w.lb_xmlfile->styleSheet().contains(QStringLiteral("255, 0, 0")));
 }
 
 }  // namespace
