@@ -446,13 +446,17 @@ QList<qint64> selected_networks(const db::database& registry, const export_reque
 {
     const patterns p = run_patterns(request);
     QList<qint64> out;
-    const QList<QVariantMap> nets = rows(
-        registry, QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, p.partnerkod AS tulaj_partnerkod FROM halozat h "
+    // Each network is looked at as it is read; only the ids of the chosen ones are held.
+    registry.read(QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, p.partnerkod AS tulaj_partnerkod FROM halozat h "
                                  "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
-                                 "WHERE EXISTS (SELECT 1 FROM site s WHERE s.halozatid = h.halozatid) ORDER BY h.halozatid"));
-    for (const QVariantMap& net : nets)
-        if (network_chosen(net, p, request))
-            out.append(key(net, "halozatid"));
+                                 "WHERE EXISTS (SELECT 1 FROM site s WHERE s.halozatid = h.halozatid) ORDER BY h.halozatid"),
+                  {}, [&](const db::row_view& r) {
+                      QVariantMap net;
+                      for (int i = 0; i < r.count(); ++i)
+                          net.insert(r.name(i), r.value(i));
+                      if (network_chosen(net, p, request))
+                          out.append(key(net, "halozatid"));
+                  });
     return out;
 }
 

@@ -272,15 +272,17 @@ void qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, co
 {
     log.timed(QStringLiteral("- Adatellenőrés."));
     report r(registry, log, today);
-    const QList<QVariantMap> nets = rows(
-        registry, QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.szolgalat, p.partnerkod FROM halozat h "
-                                 "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY h.halozatid"));
-    for (const QVariantMap& net : nets) {
-        if (txt(net, "szolgalat").trimmed().toInt() != 2 || !code_matches(txt(net, "halozatkod"), halozatkod) ||
-            !code_matches(txt(net, "okiratszam"), okiratszam) || !code_matches(txt(net, "partnerkod"), partnerkod))
-            continue;
-        r.network(key(net, "halozatid"));
-    }
+    // Only the ids of the networks checked are held while the report runs.
+    QList<qint64> checked;
+    registry.read(QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.szolgalat, p.partnerkod FROM halozat h "
+                                 "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY h.halozatid"),
+                  {}, [&](const db::row_view& net) {
+                      if (net.value(3).toString().trimmed().toInt() == 2 && code_matches(net.value(1).toString(), halozatkod) &&
+                          code_matches(net.value(2).toString(), okiratszam) && code_matches(net.value(4).toString(), partnerkod))
+                          checked.append(net.value(0).toLongLong());
+                  });
+    for (const qint64 halozatid : checked)
+        r.network(halozatid);
 }
 
 }  // namespace qaltin::station::exchange
