@@ -2,7 +2,8 @@
 // SQLite files that stand in for xBase containers and directories of free tables:
 // a container NAME.dbc of directory D is D/NAME.db, the free tables of D live in
 // D/tables.db. One connection per file is shared by every handle that opens it and
-// closed when the last handle goes.
+// closed when the last handle goes. Statements that run again and again (changes of rows,
+// reads) are kept prepared on the connection, reset between runs, and go with it.
 
 #include "platform/db/schema.h"
 #include "platform/result.h"

@@ -34,7 +34,8 @@ private:
     QHash<qint64, QVariantMap> known_;
 };
 
-// The "IN (...)" list of the stations of a network, its id bound to the one "?".
+// The stations of a network as a subquery for "siteid IN (...)", the network's id bound to
+// its one "?".
 inline const QString sites_of_network = QStringLiteral("SELECT siteid FROM site WHERE halozatid = ?");
 // Rows grouped by a key field, each group in the rows' order.
 QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by);
