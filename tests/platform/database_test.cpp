@@ -557,15 +557,16 @@ TEST_F(database_table, kept_statements_run_again_with_their_new_values)
     EXPECT_EQ(pairs.first(), "1-1");
     EXPECT_EQ(pairs.last(), "3-3");
 
-    // A change refused by the table, then the same text with other values.
-    const QString put = QStringLiteral("INSERT INTO partner (pid, nev) VALUES (?, ?)");
-    auto refused = db->exec(put, {1, QStringLiteral("Kettős")});
+    // A row refused by the table, then the same statement with other values.
+    auto refused = db->insert(t, {{QStringLiteral("pid"), 1}, {QStringLiteral("nev"), QStringLiteral("Kettős")}});
     EXPECT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Adatbázis-hiba"))) << refused.error().toStdString();
-    auto taken = db->exec(put, {7, QStringLiteral("Hetedik")});
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("UNIQUE"))) << refused.error().toStdString();
+    EXPECT_TRUE(db->last_error().contains(QStringLiteral("UNIQUE")));
+    auto taken = db->insert(t, {{QStringLiteral("pid"), 7}, {QStringLiteral("nev"), QStringLiteral("Hetedik")}});
     ASSERT_TRUE(taken.ok()) << taken.error().toStdString();
-    EXPECT_EQ(taken->numRowsAffected(), 1);
+    EXPECT_EQ(*taken, 7);
     EXPECT_EQ(names_after(*db, 3), QStringList{"Hetedik"});
+    const QString put = QStringLiteral("INSERT INTO partner (pid, nev) VALUES (?, ?)");
     auto changed = db->exec(QStringLiteral("UPDATE partner SET nev = ? WHERE pid = ?"), {QStringLiteral("Hét"), 7});
     ASSERT_TRUE(changed.ok());
     EXPECT_EQ(changed->numRowsAffected(), 1);
@@ -621,7 +622,7 @@ TEST(database, kept_statements_go_with_their_connection)
         ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t (a INTEGER)")).ok());
         ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {1}).ok());
         ASSERT_TRUE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const row_view&) {}).ok());
-        EXPECT_EQ(db->kept_statement_count(), 2);
+        EXPECT_EQ(db->kept_statement_count(), 1);
         database::close_all();
         EXPECT_EQ(database::open_connection_count(), 0);
         EXPECT_FALSE(db->read(QStringLiteral("SELECT a FROM t"), {}, [](const row_view&) {}).ok());

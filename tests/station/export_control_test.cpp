@@ -232,10 +232,12 @@ TEST_F(ExportControl, renewal_and_cancellation_windows)
         EXPECT_EQ(log.contains("- Hosszabbítás kérés generálva: 000111 / R1 / R1-OK"), c.written) << c.days;
         EXPECT_EQ(log.contains("DE!!! Kérem jobba figyeljen"), c.warned) << c.days;
         EXPECT_EQ(log.contains("A megszüntetésre/meghosszabbításra kijelölt okiratszámok a következőek voltak:\r\nR1-OK\r\n"), c.written);
-        if (c.days == 91)
+        if (c.days == 91) {
             EXPECT_TRUE(log.contains("- Meghosszabbításhoz csak a lejárat előtti 90 napon belül lehet XML-t generálni! "));
-        if (c.days == -31 || c.days == 999)
+        }
+        if (c.days == -31 || c.days == 999) {
             EXPECT_TRUE(log.contains("- Túl rég lejárt okirathoz nem lehet meghosszabbító xml-t generálni! "));
+        }
         expect_valid(run.files.value(0));
         ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM halozat")));
     }

@@ -28,15 +28,9 @@ struct database::shared_state {
     QString connection;
     int transaction_depth = 0;
     bool closed = false;
-    // A statement kept prepared on the connection, and whether a read is walking its rows.
-    struct statement {
-        QSqlQuery query;
-        bool reading = false;
-    };
-    // By statement text. Every kept statement is reset between its runs, so that it holds
-    // no lock and keeps no table from being dropped.
-    QHash<QString, std::shared_ptr<statement>> kept;
-    // The queries of read, prepared on the connection's own handle.
+    // The statements of read and insert by their text, prepared on the connection's own
+    // handle. Each is reset when it has run, so that it holds no lock and keeps no table
+    // from being dropped.
     struct query {
         sqlite3_stmt* handle = nullptr;
         bool reading = false;
@@ -47,11 +41,7 @@ struct database::shared_state {
         ~query() { sqlite3_finalize(handle); }
     };
     QHash<QString, std::shared_ptr<query>> queries;
-    void forget_statements()
-    {
-        kept.clear();
-        queries.clear();
-    }
+    void forget_statements() { queries.clear(); }
     ~shared_state();
 };
 
@@ -323,17 +313,6 @@ QSqlDatabase database::sql() const
 
 namespace {
 
-// A change of rows: the statements exec keeps. A query's rows are read by the caller at its
-// own pace, so exec never keeps one (read does, as it reads them to the end itself).
-bool changes_rows(const QString& statement)
-{
-    const QStringView t = QStringView(statement).trimmed();
-    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE"})
-        if (t.startsWith(QLatin1String(word), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 // Enough for the statements of a long run; texts built with their values inside would
 // otherwise pile up.
 constexpr int kept_statement_limit = 128;
@@ -341,40 +320,8 @@ constexpr int kept_statement_limit = 128;
 // The statements not being read go (a table they name was dropped or renamed).
 void forget_kept(database::shared_state& s)
 {
-    for (auto it = s.kept.begin(); it != s.kept.end();)
-        it = it.value()->reading ? std::next(it) : s.kept.erase(it);
     for (auto it = s.queries.begin(); it != s.queries.end();)
         it = it.value()->reading ? std::next(it) : s.queries.erase(it);
-}
-
-// The kept statement of the text, prepared on its first use; a fresh one, not kept, while
-// the kept one is being read. nullptr when the text does not prepare.
-std::shared_ptr<database::shared_state::statement> kept_statement(database::shared_state& s, const QSqlDatabase& db,
-                                                                  const QString& statement, QString& error)
-{
-    if (auto found = s.kept.value(statement); found && !found->reading)
-        return found;
-    auto made = std::make_shared<database::shared_state::statement>();
-    made->query = QSqlQuery(db);
-    made->query.setForwardOnly(true);
-    if (!made->query.prepare(statement)) {
-        error = made->query.lastError().text();
-        return nullptr;
-    }
-    if (!s.kept.contains(statement)) {
-        // Those not being read go; the next runs prepare what they need again.
-        if (s.kept.size() + s.queries.size() >= kept_statement_limit)
-            forget_kept(s);
-        s.kept.insert(statement, made);
-    }
-    return made;
-}
-
-bool run_bound(QSqlQuery& q, const QVariantList& binds)
-{
-    for (int i = 0; i < binds.size(); ++i)
-        q.bindValue(i, binds[i]);
-    return q.exec();
 }
 
 }  // namespace
@@ -387,15 +334,6 @@ result<QSqlQuery> database::exec(const QString& statement, const QVariantList& b
         last_error_ = error;
         return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
     };
-    if (changes_rows(statement)) {
-        QString error;
-        const auto kept = kept_statement(*state_, sql(), statement, error);
-        if (!kept)
-            return failed(error);
-        if (!run_bound(kept->query, binds))
-            return failed(kept->query.lastError().text());
-        return kept->query;
-    }
     QSqlQuery q(sql());
     q.setForwardOnly(true);
     if (!q.prepare(statement))
@@ -464,7 +402,7 @@ std::shared_ptr<database::shared_state::query> kept_query(database::shared_state
         !made->handle)
         return nullptr;
     if (!q) {
-        if (s.kept.size() + s.queries.size() >= kept_statement_limit)
+        if (s.queries.size() >= kept_statement_limit)
             forget_kept(s);
         s.queries.insert(statement, made);
     }
@@ -588,7 +526,7 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
 
 int database::kept_statement_count() const
 {
-    return is_open() ? static_cast<int>(state_->kept.size() + state_->queries.size()) : 0;
+    return is_open() ? static_cast<int>(state_->queries.size()) : 0;
 }
 
 bool database::table_exists(const QString& table) const

@@ -2,8 +2,8 @@
 // SQLite files that stand in for xBase containers and directories of free tables:
 // a container NAME.dbc of directory D is D/NAME.db, the free tables of D live in
 // D/tables.db. One connection per file is shared by every handle that opens it and
-// closed when the last handle goes. Statements that run again and again (changes of rows,
-// reads) are kept prepared on the connection, reset between runs, and go with it.
+// closed when the last handle goes. The statements of reads and inserts, which run again
+// and again, are kept prepared on the connection, reset between runs, and go with it.
 
 #include "platform/db/schema.h"
 #include "platform/result.h"
@@ -100,9 +100,7 @@ public:
     // The connection's SQLite handle, for statements prepared once and run for many rows;
     // nullptr when the file is not open.
     sqlite3* handle() const;
-    // Runs a statement with bound values; on failure answers the error. An INSERT, UPDATE,
-    // DELETE or REPLACE is prepared once per connection and text and kept for the next call:
-    // what it answers (the new key, the rows changed) is read before the same text runs again.
+    // Runs a statement with bound values; on failure answers the error.
     result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
     // Runs a query and hands its rows to on_row one by one, to the last. The statement is
     // prepared once per connection and text and kept for the next call; a call made while the
@@ -143,7 +141,7 @@ public:
     outcome copy_rows(const QString& from, const QString& to) const;
 
     // Checks and writes one row through the field rules; answers the new rowid (the
-    // autoincrement key where the table has one).
+    // autoincrement key where the table has one). Its statement is kept as a read's is.
     result<qint64> insert(const table_def& def, const QVariantMap& values) const;
     // Updates the fields given of the rows matching `where` (an SQL condition with
     // positional ? placeholders bound from where_binds).
