@@ -95,12 +95,46 @@ QString header(int index, const QDateTime& written)
     return header(index, written, namespace_host());
 }
 
+namespace {
+
+void append_escaped(QString& to, QStringView value)
+{
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'&': to += QLatin1String("&amp;"); break;
+        case u'<': to += QLatin1String("&lt;"); break;
+        case u'>': to += QLatin1String("&gt;"); break;
+        case u'"': to += QLatin1String("&quot;"); break;
+        case u'\'': to += QLatin1String("&apos;"); break;
+        default: to += c;
+        }
+    }
+}
+
+}  // namespace
+
+void append_leaf_line(QString& to, QStringView name, const QString& value, int indent)
+{
+    const QStringView v = QStringView(value).trimmed();
+    if (v.isEmpty())
+        return;
+    if (indent > 0)
+        to += QString(indent, u' ');
+    to += u'<';
+    to += name;
+    to += u'>';
+    append_escaped(to, v);
+    to += QLatin1String("</");
+    to += name;
+    to += u'>';
+    to += crlf;
+}
+
 QString leaf_line(const QString& name, const QString& value, int indent)
 {
-    const QString v = value.trimmed();
-    if (v.isEmpty())
-        return {};
-    return QString(indent, u' ') + u'<' + name + u'>' + escape(v) + QStringLiteral("</") + name + u'>' + crlf;
+    QString out;
+    append_leaf_line(out, name, value, indent);
+    return out;
 }
 
 namespace {
@@ -127,16 +161,7 @@ QString escape(const QString& value)
 {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'\'': out += QStringLiteral("&apos;"); break;
-        default: out += c;
-        }
-    }
+    append_escaped(out, value);
     return out;
 }
 

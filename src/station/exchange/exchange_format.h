@@ -74,6 +74,8 @@ QString root_start_tag(int index, const QString& host);
 // A leaf as the writer writes it: indent, start tag, escaped value, end tag, CR LF; nothing
 // when the value is empty or all blanks. The value loses its surrounding blanks.
 QString leaf_line(const QString& name, const QString& value, int indent = 0);
+// The same line appended to a text being built.
+void append_leaf_line(QString& to, QStringView name, const QString& value, int indent = 0);
 // The single comment line that stands for an antenna already described in the file; a "--"
 // of the name or type is written "- -", so the comment stays well-formed.
 QString antenna_backref_comment(const QString& name, const QString& type);

@@ -62,7 +62,7 @@ QString xml_writer::contact_address(qint64 dolgozoid, const QString& ad_type, co
 void xml_writer::mypartner_to_xml(const QVariantMap& p, const QString& ad_type, const QString& role, QString& to) const
 {
     const int ix = index();
-    const auto leaf = [&to](const char* name, const QString& value) { to += leaf_line(QLatin1String(name), value); };
+    const auto leaf = [&to](const char* name, const QString& value) { append_leaf_line(to, QString::fromLatin1(name), value); };
     const QString tax = tax_number_written(txt(p, "adoszam")) ? txt(p, "adoszam") : QString();
     const auto places = [&leaf, &p](const char* prefix) {
         const auto f = [&p, prefix](const char* field) { return p.value(QLatin1String(prefix) + QLatin1String(field)).toString(); };
@@ -143,7 +143,7 @@ void xml_writer::mypartner_to_xml(const QVariantMap& p, const QString& ad_type, 
 
 void xml_writer::mypartnerdolgozo_to_xml(const QVariantMap& d, const QString& ad_type, const QString& role, QString& to) const
 {
-    const auto leaf = [&to](const char* name, const QString& value) { to += leaf_line(QLatin1String(name), value); };
+    const auto leaf = [&to](const char* name, const QString& value) { append_leaf_line(to, QString::fromLatin1(name), value); };
     if (index() < 2) {
         to += QStringLiteral("<ADDRESS AD_TYPE=\"%1\">").arg(ad_type) + crlf;
         leaf("AD_NAME", txt(d, "nev"));
@@ -188,7 +188,7 @@ QString xml_writer::make_xml_cancelprolong(qint64 halozatid, int n, const QStrin
     const QString levelszam = settings_.levelszam.trimmed();
     QString out = QStringLiteral("<APPLICATION AP_ID_SRC_EXTERN=\"%1\">").arg(halozatid) + crlf;
     const auto leaf = [&out](const char* name, const QString& value, int indent) {
-        out += leaf_line(QLatin1String(name), value, indent);
+        append_leaf_line(out, QString::fromLatin1(name), value, indent);
     };
     const auto tag = [&out](const QString& text, int indent) { out += QString(indent, u' ') + text + crlf; };
     leaf("SV_SV_ID", txt(h, "szolgalat"), i1);

@@ -79,7 +79,7 @@ bool xml_writer::broadcasting() const
 
 void xml_writer::str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace)
 {
-    xmlstr += leaf_line(mezonev, tartalom, nspace);
+    append_leaf_line(xmlstr, mezonev, tartalom, nspace);
 }
 
 void xml_writer::text_leaves(const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> leaves)
