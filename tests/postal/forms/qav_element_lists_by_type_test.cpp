@@ -6,6 +6,8 @@
 #include "../qav_list_support.h"
 #include "qav_form_support.h"
 
+#include "common/main_window_support.h"
+
 #include "postal/base/forms/qav_list_window.h"
 #include "postal/base/qav_database.h"
 #include "postal/forms/postal_forms.h"
@@ -279,12 +281,9 @@ TEST(qav_element_lists, every_list_opens_inside_the_main_window_with_its_columns
 {
     element_forms t;
     ui::message_recorder rec;
-    QMainWindow main;
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1366, 740);
-    main.show();
-    ui::set_form_area(area);
+    qaltin::testing::shown_main_window shown(1366, 740);
+    QMainWindow& main = *shown.window();
+    QMdiArea* area = shown.area();
     for (const qav_element_words& w : qav_element_lists()) {
         SCOPED_TRACE(w.code.toStdString());
         const qint64 h = t.header(w.code, "1");
@@ -302,7 +301,6 @@ TEST(qav_element_lists, every_list_opens_inside_the_main_window_with_its_columns
         area->closeAllSubWindows();
         QApplication::processEvents();
     }
-    ui::set_form_area(nullptr);
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 

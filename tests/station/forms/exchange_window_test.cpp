@@ -7,8 +7,9 @@
 
 #include "registry_test_env.h"
 
+#include "common/main_window_support.h"
+
 #include "platform/message.h"
-#include "platform/ui/form_host.h"
 #include "shell/form_registry.h"
 #include "station/picklists/forms/partner_lists.h"
 #include "station/registers/forms/register_frame_ui.h"
@@ -16,8 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -35,6 +34,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
@@ -259,16 +260,12 @@ TEST_F(ExchangeWindowForm, the_sender_and_its_contact_come_from_the_pick_lists)
 // chooser modally, over the window, with the chooser's own title; the label is red meanwhile.
 TEST_F(ExchangeWindowForm, the_window_takes_nine_tenths_of_the_main_window_and_its_choosers_are_modal)
 {
-    QMainWindow main;
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1400, 900);
-    main.show();
-    ui::set_form_area(area);
+    std::optional<qaltin::testing::shown_main_window> main(std::in_place, 1400, 900);
+    const int main_height = main->window()->height();
     qev_xmladatcsere2 w(nullptr, {});
-    ui::set_form_area(nullptr);
+    main.reset();
     ASSERT_TRUE(w.opened());
-    EXPECT_EQ(w.height(), int(0.9 * main.height()) + 1);
+    EXPECT_EQ(w.height(), int(0.9 * main_height) + 1);
 
     struct seen {
         bool file_dialog = false, modal = false, red = false;
