@@ -785,7 +785,7 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
     ASSERT_TRUE(ctrl_import_xmlfile(back).ok);
     auto second = db::database::open(db::container_path(back.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
     ASSERT_TRUE(second.ok());
-    for (const QString table : {QStringLiteral("halozat"), QStringLiteral("partner"), QStringLiteral("partnerdolgozo"),
+    for (const QString& table : {QStringLiteral("halozat"), QStringLiteral("partner"), QStringLiteral("partnerdolgozo"),
                                 QStringLiteral("site"), QStringLiteral("siteheff"), QStringLiteral("cella"), QStringLiteral("frekvencia"),
                                 QStringLiteral("frekvencia_bc"), QStringLiteral("antenna"), QStringLiteral("antennairkar"),
                                 QStringLiteral("berendezes"), QStringLiteral("berszurokar"), QStringLiteral("sitekapcsolat"),

@@ -81,7 +81,7 @@ QString antjellege_xmldbc_to_mydbc(const QString& word)
 int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& ident, const QString& name,
                                                                  const QString& type, qint64 antennaid)
 {
-    for (const QString table : {QStringLiteral("transmitter"), QStringLiteral("receiver")})
+    for (const QString& table : {QStringLiteral("transmitter"), QStringLiteral("receiver")})
         exchange_.exec(QStringLiteral("UPDATE %1 SET ean_name = ?, ean_type = ?, antennaid = ? WHERE rtrim(ean_ant_ident_temp) = ? "
                                       "AND coalesce(ean_name, '') = '' AND coalesce(ean_type, '') = ''")
                            .arg(table),
@@ -260,7 +260,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
     static const QStringList ship_flags = {"sh_prof_maritime", "sh_prof_inland", "sh_pleasure_maritime", "sh_pleasure_inland"};
     static const QStringList aircraft_texts = {"ai_call", "ai_name", "ai_nat", "ai_type", "ai_home_airport", "ai_comment"};
 
-    for (const QString table : {QStringLiteral("ship"), QStringLiteral("aircraft")}) {
+    for (const QString& table : {QStringLiteral("ship"), QStringLiteral("aircraft")}) {
         const QList<QVariantMap> list = ex_rows(
             QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE halozatid = ? ORDER BY rowid").arg(table), {app.value("halozatid")});
         for (const QVariantMap& v : list) {
