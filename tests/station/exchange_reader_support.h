@@ -206,19 +206,19 @@ inline const bad_case bad_cases[] = {
     {"unterminated_comment", exchange_file("2.61.0", good_start + "</APPLICATION><!-- vége"),
      "Lezáratlan megjegyzés található a fájl végén!"},
     {"mismatched_end_tag", exchange_file("2.61.0", good_start + "</STATION>"),
-     "Az XML fájl hibás a(z) 3. sor 68. oszlopában: Opening and ending tag mismatch: APPLICATION line 3 and STATION"},
+     "Az XML fájl hibás a(z) 3. sor 68. oszlopában: a(z) APPLICATION elemet a(z) STATION záró címke zárná le"},
     {"truncated", exchange_file("2.61.0", good_start).chopped(closing_line.size() + crlf.size() + 10),
      "Az XML fájl csonka: véget ér, mielőtt a(z) STATION elem lezárulna."},
     {"wrong_root", encode_file_text("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n<NETWORKS>" + good_start
                                     + "</APPLICATION></NETWORKS>"),
      "A fájl nem SPECTRAexchange állomány: a gyökéreleme NETWORKS, nem SPECTRAEXCHANGE."},
     {"latin2_declared_as_utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SPECTRAEXCHANGE><APPLICATION><AP_NAME>Gy\xf5r</AP_NAME></APPLICATION></SPECTRAEXCHANGE>",
-     "Az XML fájl hibás a(z) 1. sor 80. oszlopában: Input is not proper UTF-8, indicate encoding ! Bytes: 0xF5 0x72 0x3C 0x2F"},
+     "Az XML fájl hibás a(z) 1. sor 80. oszlopában: a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását (bájtok: 0xF5 0x72 0x3C 0x2F)"},
     {"unknown_encoding", "<?xml version=\"1.0\" encoding=\"X-SEHOL\"?><SPECTRAEXCHANGE/>",
-     "Az XML fájl hibás a(z) 1. sor 39. oszlopában: Unsupported encoding X-SEHOL"},
+     "Az XML fájl hibás a(z) 1. sor 39. oszlopában: ismeretlen kódolás: X-SEHOL"},
     {"undeclared_entity", exchange_file("2.61.0", "<APPLICATION><AP_NAME>&sehol;</AP_NAME></APPLICATION>"),
-     "Az XML fájl hibás a(z) 3. sor 30. oszlopában: Entity 'sehol' not defined"},
-    {"text_only", "csak szöveg", "Az XML fájl hibás a(z) 1. sor 1. oszlopában: Document is empty"},
+     "Az XML fájl hibás a(z) 3. sor 30. oszlopában: nem definiált entitás: &sehol;"},
+    {"text_only", "csak szöveg", "Az XML fájl hibás a(z) 1. sor 1. oszlopában: nincs benne XML elem, a nyitó '<' jel hiányzik"},
 };
 
 class ExchangeReader : public ::testing::Test {

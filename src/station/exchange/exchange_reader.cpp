@@ -25,6 +25,39 @@ namespace qaltin::station::exchange {
 
 namespace {
 
+// What libxml2 found wrong, told in Hungarian; its own English text is never shown.
+QString parse_error_text(const xmlError& e)
+{
+    const auto str = [](const char* v) { return QString::fromUtf8(v ? v : "").simplified(); };
+    switch (e.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return QStringLiteral("nincs benne XML elem, a nyitó '<' jel hiányzik");
+    case XML_ERR_DOCUMENT_END:
+        return QStringLiteral("a gyökérelem lezárása után is van még tartalom");
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return QStringLiteral("a(z) %1 elemet a(z) %2 záró címke zárná le").arg(str(e.str1), str(e.str2));
+    case XML_ERR_TAG_NOT_FINISHED:
+        return QStringLiteral("a(z) %1 elem nincs lezárva").arg(str(e.str1));
+    case XML_ERR_GT_REQUIRED:
+        return QStringLiteral("a(z) %1 elem nyitó címkéje nincs befejezve").arg(str(e.str1));
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_ENCODING:
+        return QStringLiteral("a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását")
+               + (e.str1 ? QStringLiteral(" (bájtok: %1)").arg(str(e.str1).remove(QStringLiteral("Bytes:")).trimmed()) : QString());
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return QStringLiteral("ismeretlen kódolás: %1").arg(str(e.str1));
+    case XML_ERR_UNDECLARED_ENTITY:
+        return QStringLiteral("nem definiált entitás: &%1;").arg(str(e.str1));
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return QStringLiteral("hibás attribútum");
+    default:
+        return QStringLiteral("nem szabályos XML (a libxml2 %1. számú hibája)").arg(e.code);
+    }
+}
+
 // The tables in the catalogue's order; a record element is its table's name in upper case.
 enum table_id : int {
     t_application,
@@ -225,7 +258,7 @@ private:
         r->parse_error_ = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3")
                               .arg(e->line)
                               .arg(e->int2)
-                              .arg(QString::fromUtf8(e->message ? e->message : "").simplified());
+                              .arg(parse_error_text(*e));
     }
 };
 
