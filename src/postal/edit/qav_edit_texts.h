@@ -24,9 +24,10 @@ struct qav_edit_texts {
     QString period_undo_refused;
 };
 
-// The parcel-locker, processing-point, support-point and contributor windows.
+// The parcel-locker, processing-point, support-point, contributor and permanent-service-point
+// windows.
 const qav_edit_texts& qav_edit_texts_first();
-// The customer-service, permanent-service-point and letter-box windows.
+// The customer-service and letter-box windows.
 const qav_edit_texts& qav_edit_texts_second();
 // The second generation's words, told in the second person where a period is gone from the
 // table ("módosítttál", "jelöltél ki"), with `update_second_line` under the first of them:

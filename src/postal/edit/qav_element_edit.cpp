@@ -91,7 +91,7 @@ int qav_element_edit::open(const QVariantList& args)
         close();
         return -14;
     }
-    caption_ = def_.caption + QStringLiteral("   /Dbc: ") + db_->path() + u'/';
+    caption_ = def_.caption + QStringLiteral("   /Dbc: ") + db_->path().toLower() + u'/';
     database_read();
     return 1;
 }
@@ -99,13 +99,19 @@ int qav_element_edit::open(const QVariantList& args)
 int qav_element_edit::database_open_registered()
 {
     const QString file = qav_dbc_file(env_);
-    if (shell::owindbcuse().dbc_open(def_.window_name, file, QStringLiteral("")) < 0)
+    was_open_ = qav_dbc_is_open(env_);
+    if (shell::owindbcuse().dbc_open(registry_window(), file, QStringLiteral("")) < 0)
         return -14;
     registered_ = true;
-    if (dbc_qav_open(&env_, QString()) < 0 || !shell::dbctable_useshared(env_.dir_path(env_.qav_dir_data), QString()))
+    if (dbc_qav_open(&env_, QString()) < 0)
         return -15;
-    const shell::dbc_container* c = shell::dbc_workspace::instance().find(file);
+    // The tables are opened from the postal database, whichever was current before.
+    auto& ws = shell::dbc_workspace::instance();
+    shell::dbc_container* c = ws.find(file);
     if (!c)
+        return -15;
+    ws.set_current(c);
+    if (!shell::dbctable_useshared(env_.dir_path(env_.qav_dir_data), QString()))
         return -15;
     QStringList tables = QStringList{def_.table} + def_.child_tables + address_tables;
     if (def_.periods)
@@ -198,8 +204,8 @@ void qav_element_edit::close()
     if (registered_) {
         // The database stays open while another registered window holds it.
         const QString file = qav_dbc_file(env_);
-        shell::owindbcuse().dbc_close(def_.window_name, file);
-        if (!shell::owindbcuse().database(shell::windbcuse::absolute_path(file)))
+        shell::owindbcuse().dbc_close(registry_window(), file);
+        if (!was_open_ && !shell::owindbcuse().database(shell::windbcuse::absolute_path(file)))
             qav_dbc_close(env_);
         registered_ = false;
         return;
@@ -262,10 +268,17 @@ void qav_element_edit::database_read()
     megyenev.clear();
     regionev.clear();
     read_place(ocim.id_irszam);
+    show_koord();
     nyitvatartas.clear();
     if (def_.periods)
         q_qav_nyitvatartas_fulllist(*db_, ocim.cimid, nyitvatartas);
     read_own();
+}
+
+void qav_element_edit::show_koord()
+{
+    for (int i = 0; i < 4; ++i)
+        koord_box_[i] = qav_koord_text(qav_koord_field(i), ocim.value(qav_koord_field(i)), def_.wgs_decimals);
 }
 
 bool qav_element_edit::read_place(int irszamid)
@@ -303,6 +316,7 @@ QString qav_element_edit::koord_left(qav_koord_field f, const QString& typed)
 {
     const qav_koord_entry e = qav_koord_clean(f, typed);
     ocim.value(f) = e.value;
+    koord_box_[int(f)] = e.text;
     if (!e.accepted)
         ui::message(qav_koord_warning(f), ui::msg_info, QStringLiteral("Adatbeviteli hiba"));
     return e.text;
@@ -317,7 +331,7 @@ int qav_element_edit::own_provider() const
 {
     if (!db_)
         return 0;
-    const int halozat = mode_ == qav_mode_newrec ? whivas_id_ : element.value(QStringLiteral("id_halozat")).toInt();
+    const int halozat = creating() ? whivas_id_ : element.value(QStringLiteral("id_halozat")).toInt();
     auto q = db_->exec(QStringLiteral("SELECT id_ceg FROM halozat WHERE halozatid = ?"), {halozat});
     return q && q->next() ? q->value(0).toInt() : 0;
 }
@@ -401,8 +415,9 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
     };
     const auto last = [this] { return check_last(); };
     // Most windows judge the coordinates before their last checks and the periods; some after.
-    const std::function<std::optional<save_answer>()> koord_first[] = {koord, last, period_check};
-    const std::function<std::optional<save_answer>()> koord_last[] = {period_check, last, koord};
+    const auto after_periods = [this] { return check_after_periods(); };
+    const std::function<std::optional<save_answer>()> koord_first[] = {koord, last, period_check, after_periods};
+    const std::function<std::optional<save_answer>()> koord_last[] = {period_check, last, koord, after_periods};
     for (const auto& check : def_.koord_check_last ? koord_last : koord_first)
         if (auto refused = check())
             return *refused;
@@ -440,7 +455,7 @@ qav_element_edit::save_answer qav_element_edit::adatmentes()
 bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav_idokoz_row>& periods)
 {
     const db::database& db = *db_;
-    const bool new_rec = mode_ == qav_mode_newrec;
+    const bool new_rec = creating();
     const db::table_def* cim_def = qav_table_def(QStringLiteral("cim"));
     const db::table_def* idokoz_def = qav_table_def(QStringLiteral("idokoz"));
     const db::table_def* el_def = qav_table_def(def_.table);
@@ -550,6 +565,7 @@ void qav_element_edit::continue_new()
         ocim.hrsz.clear();
     ocim.koordtip = qav_koordtip_none;
     ocim.eov_x = ocim.eov_y = ocim.wgs_lati = ocim.wgs_longi = 0;
+    show_koord();
     // The same periods again, as new rows of the next address.
     for (qav_idokoz_row& r : nyitvatartas) {
         r.idokozid = 0;

@@ -29,6 +29,8 @@ namespace qaltin::postal {
 
 inline const QString qav_mode_newrec = QStringLiteral("NewRec");
 inline const QString qav_mode_modrec = QStringLiteral("ModRec");
+// One new element and no continuation.
+inline const QString qav_mode_newrecone = QStringLiteral("NewRecOne");
 inline const QString qav_mode_teszt = QStringLiteral("Teszt");
 
 // A check box on a logical field of the element; one with a category is shown in that service
@@ -37,6 +39,7 @@ struct qav_edit_flag {
     QString field;
     QString caption;
     QString category = {};
+    QString name = {};  // the control's name; empty: "chk_" + field
 };
 
 // A text box on a text field of the element (`tb_` and the field name), taking at most `limit`
@@ -45,6 +48,8 @@ struct qav_edit_text {
     QString field;
     QString caption;
     int limit = 0;
+    // The categories in which the box and its label are hidden.
+    QStringList hidden_in = {};
 };
 
 // What one edit window is: its element table, its words, its check boxes and which of the
@@ -112,6 +117,10 @@ struct qav_element_edit_def {
     // The window holds the postal database through the window registry under its name, shares
     // it with the windows it opens on top of itself, and hands back no current database.
     bool registered = false;
+    // The name it is registered under, when not its window name.
+    QString registry_name = {};
+    // Latitude and longitude as their boxes show them on opening.
+    int wgs_decimals = 8;
 };
 
 // The parcel-locker window `qav_hal_csomagautomata_edit`.
@@ -140,6 +149,8 @@ public:
     QString caption() const { return caption_; }
     QString mode() const { return mode_; }
     int whivas_id() const { return whivas_id_; }
+    // "NewRec" or "NewRecOne": the save inserts.
+    bool creating() const { return mode_ == qav_mode_newrec || mode_ == qav_mode_newrecone; }
     // The call's service category ('1' when the call names none).
     QString category() const { return category_; }
     // The element asked for was not there: another one is shown, and never saved.
@@ -160,6 +171,8 @@ public:
     // A coordinate box left with `typed`: its value goes into the address copy, a value out of
     // range after its warning; answers what the box shows now.
     QString koord_left(qav_koord_field f, const QString& typed);
+    // What a coordinate box shows.
+    QString koord_box(qav_koord_field f) const { return koord_box_[int(f)]; }
     // "Töröl" on the period row at `at`.
     qav_torol period_torol(int at);
     // The street box left with `typed`: a value the save will refuse is told as a status text.
@@ -204,6 +217,8 @@ protected:
     virtual std::optional<save_answer> check_first() { return std::nullopt; }
     virtual std::optional<save_answer> check_after_address() { return std::nullopt; }
     virtual std::optional<save_answer> check_last() { return std::nullopt; }
+    // After the periods (and the coordinates), before the writes.
+    virtual std::optional<save_answer> check_after_periods() { return std::nullopt; }
     virtual bool write_own(const db::database&, const QVariantMap&) { return true; }
     // The save was committed: the window's own copies written by write_own() are taken over.
     virtual void commit_own() {}
@@ -218,6 +233,8 @@ private:
     void database_read();
     bool read_place(int irszamid);
     void blank_element();
+    void show_koord();
+    QString registry_window() const { return def_.registry_name.isEmpty() ? def_.window_name : def_.registry_name; }
     // The writes of one save, inside its transaction; false when a step failed (told).
     bool write_all(qav_cim_record& cim, QVariantMap& el, QList<qav_idokoz_row>& periods);
     // After a saved new element, answered yes: ready for the next one.
@@ -234,6 +251,9 @@ private:
     QString old_dbc_;
     bool opened_dbc_ = false;
     bool registered_ = false;
+    // The postal database was open before a registered window opened.
+    bool was_open_ = false;
+    QString koord_box_[4];
     QStringList aliases_;
     bool read_only_ = false;
     bool closed_ = false;

@@ -83,12 +83,12 @@ QString qav_koord_warning(qav_koord_field f)
     return text + QStringLiteral("Adja meg a helyes értéket még a mentés előtt!");
 }
 
-QString qav_koord_text(qav_koord_field f, double value)
+QString qav_koord_text(qav_koord_field f, double value, int wgs_decimals)
 {
     if (value == 0)
         return QString();
     const bool eov = f == qav_koord_field::eov_x || f == qav_koord_field::eov_y;
-    return QString::number(value, 'f', eov ? 4 : 8);
+    return QString::number(value, 'f', eov ? 4 : wgs_decimals);
 }
 
 qav_koord_refusal qav_koord_save_rule(qav_cim_record& cim)

@@ -51,8 +51,9 @@ qav_koord_entry qav_koord_clean(qav_koord_field f, const QString& typed);
 // The information text ("Adatbeviteli hiba") of a box left outside its range.
 QString qav_koord_warning(qav_koord_field f);
 
-// A stored value as its box shows it: EOV with 4 decimals, WGS84 with 8, empty for 0.
-QString qav_koord_text(qav_koord_field f, double value);
+// A stored value as its box shows it: EOV with 4 decimals, WGS84 with 8 (or as many as the
+// window shows), empty for 0.
+QString qav_koord_text(qav_koord_field f, double value, int wgs_decimals = 8);
 
 // The save's rule on the address copy. A kind whose pair holds a value needs both values in
 // their ranges (else the warning "Adat probléma" is shown and the answer names the box that

@@ -5,6 +5,7 @@
 #include "postal/base/forms/qav_telcsop_forms.h"
 #include "postal/base/forms/qav_wizard_forms.h"
 #include "postal/edit/forms/qav_element_edit_window.h"
+#include "postal/edit/forms/qav_hal_allandohely_edit_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
 
@@ -19,6 +20,7 @@ void register_forms()
     register_element_list_forms();
     register_hal_telepules_forms();
     register_element_edit_forms();
+    register_hal_allandohely_edit_form();
 }
 
 }  // namespace qaltin::postal

@@ -196,8 +196,12 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
             b->installEventFilter(this);
             connect(b, &QLineEdit::textChanged, this, [this, field = f.field](const QString& v) { logic_->element.insert(field, v); });
             const int row = texts->rowCount();
-            texts->addWidget(label(this, f.caption), row, 0);
+            QLabel* l = label(this, f.caption);
+            texts->addWidget(l, row, 0);
             texts->addWidget(b, row, 1);
+            const bool hidden = f.hidden_in.contains(logic_->category());
+            l->setVisible(!hidden);
+            b->setVisible(!hidden);
             texts_ << b;
         }
         texts->setColumnStretch(1, 1);
@@ -207,14 +211,14 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     auto* flag_grid = new QGridLayout();
     for (const qav_edit_flag& f : def.flags) {
         auto* c = new QCheckBox(f.caption, this);
-        c->setObjectName(QStringLiteral("chk_") + f.field);
+        c->setObjectName(f.name.isEmpty() ? QStringLiteral("chk_") + f.field : f.name);
         connect(c, &QCheckBox::toggled, this, [this, field = f.field](bool on) { logic_->element.insert(field, on); });
         // Short captions side by side; long ones each on a line of its own.
         const int at = int(flags_.size());
         if (def.flags.size() > 2 && f.caption.size() < 20)
             flag_grid->addWidget(c, 0, at);
         else
-            flag_grid->addWidget(c, at, 0, 1, 8);
+            flag_grid->addWidget(c, 1 + at, 0, 1, 8);
         c->setVisible(logic_->flag_shown(f));
         flags_ << c;
     }
@@ -356,10 +360,8 @@ void qav_element_edit_window::show_record()
         QSignalBlocker block(flags_[i]);
         flags_[i]->setChecked(l.element.value(l.def().flags[i].field).toBool());
     }
-    for (int i = 0; i < 4; ++i) {
-        const auto f = qav_koord_field(i);
-        koord_[i]->setText(qav_koord_text(f, l.ocim.value(f)));
-    }
+    for (int i = 0; i < 4; ++i)
+        koord_[i]->setText(l.koord_box(qav_koord_field(i)));
     show_koordtip();
     model_->reload();
     grid_to(0);

@@ -8,6 +8,7 @@
 #include "shell/form_registry.h"
 
 #include "platform/message.h"
+#include "platform/ui/check_cell.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -86,16 +87,7 @@ public:
         const QWidget* w = option.widget;
         QStyle* style = w ? w->style() : QApplication::style();
         if (index.column() == tick_) {
-            const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-            o.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-            o.text.clear();
-            style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
-            QStyleOptionViewItem box(o);
-            const QSize size(style->pixelMetric(QStyle::PM_IndicatorWidth, &o, w),
-                             style->pixelMetric(QStyle::PM_IndicatorHeight, &o, w));
-            box.rect = QRect(option.rect.center() - QPoint(size.width() / 2, size.height() / 2), size);
-            box.state = (o.state & ~(QStyle::State_On | QStyle::State_Off)) | (on ? QStyle::State_On : QStyle::State_Off);
-            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+            ui::paint_centred_check(painter, o, index);
             return;
         }
         if (disabled_.contains(index.column())) {
