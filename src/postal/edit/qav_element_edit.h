@@ -123,6 +123,13 @@ struct qav_element_edit_def {
     int wgs_decimals = 8;
 };
 
+// A service in a window's grid of services; the tick is the service offered.
+struct qav_szolg_row {
+    bool aktiv = false;
+    QString szolgnev, kod_hsztip, kod_sztip, statusz;
+    int id = 0;
+};
+
 // The parcel-locker window `qav_hal_csomagautomata_edit`.
 const qav_element_edit_def& qav_hal_csomagautomata_edit_def();
 // The processing-point window `qav_hal_feldolgozopont_edit`: an address and nothing else.

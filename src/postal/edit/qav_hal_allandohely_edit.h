@@ -14,13 +14,6 @@
 
 namespace qaltin::postal {
 
-// A row of the service cursor `apszhEditCur_SzolgList`; the tick is the service offered.
-struct qav_szolg_row {
-    bool aktiv = false;
-    QString szolgnev, kod_hsztip, kod_sztip, statusz;
-    int id = 0;
-};
-
 // `sql_hallszolgfulllist`: every catalogue service of the category that belongs to permanent
 // service points (`kod_hetip` "2"), whatever its kind and status, by name and unticked. The
 // number of rows, or -1 when the catalogue cannot be read (`rows` empty then).

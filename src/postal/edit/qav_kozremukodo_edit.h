@@ -14,11 +14,7 @@ namespace qaltin::postal {
 const qav_element_edit_def& qav_hal_kozremukodo_edit_def();
 
 // A row of the services work table `ew_hkmszolgfulllist`.
-struct qav_kmszolg_row {
-    bool aktiv = false;
-    QString szolgnev, kod_hsztip, kod_sztip, statusz;
-    int id = 0;
-};
+using qav_kmszolg_row = qav_szolg_row;
 
 // The services of kind 'B' of a category, whatever their `statusz`, by kind and name, unticked.
 // False when they cannot be read (`rows` empty).

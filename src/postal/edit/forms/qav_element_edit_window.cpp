@@ -107,6 +107,51 @@ QVariant qav_nyitvatartas_model::data(const QModelIndex& index, int role) const
     return {};
 }
 
+// --- the services grid
+
+qav_szolg_model::qav_szolg_model(QList<qav_szolg_row>& rows, const QString& name_caption, QObject* parent)
+    : qav_rows_model(rows, {QStringLiteral("Aktív"), name_caption, QStringLiteral("HszTip"), QStringLiteral("SzTip"),
+                            QStringLiteral("Sta"), QStringLiteral("ID")},
+                     parent)
+{
+}
+
+QVariant qav_szolg_model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const qav_szolg_row& r = rows_[index.row()];
+    if (index.column() == 0)
+        return role == Qt::CheckStateRole ? QVariant(r.aktiv ? Qt::Checked : Qt::Unchecked) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case 1: return r.szolgnev;
+    case 2: return r.kod_hsztip;
+    case 3: return r.kod_sztip;
+    case 4: return r.statusz;
+    case 5: return r.id;
+    }
+    return {};
+}
+
+bool qav_szolg_model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!editable || !index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= rows_.size())
+        return false;
+    rows_[index.row()].aktiv = value.toInt() == Qt::Checked;
+    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags qav_szolg_model::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.column() == 0 && editable)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
 // --- the window
 
 qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent,

@@ -59,6 +59,19 @@ public:
     static constexpr int shown_columns = 5;
 };
 
+// A grid of services: the tick in the column "Aktív" and the name shown, the category, the kind,
+// the status and the id hidden.
+class qav_szolg_model : public qav_rows_model<qav_szolg_row> {
+public:
+    qav_szolg_model(QList<qav_szolg_row>& rows, const QString& name_caption, QObject* parent);
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    static constexpr int shown_columns = 2;
+    // Ticks may be changed.
+    bool editable = true;
+};
+
 class qav_element_edit_window : public QDialog {
 public:
     // The logic of a window with rows or fields of its own, made for the window's environment.

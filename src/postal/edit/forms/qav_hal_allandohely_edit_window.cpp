@@ -11,51 +11,6 @@
 
 namespace qaltin::postal {
 
-// --- the services grid
-
-qav_szolg_model::qav_szolg_model(QList<qav_szolg_row>& rows, QObject* parent)
-    : qav_rows_model(rows, {QStringLiteral("Aktív"), QStringLiteral("Szolgáltatás megnevezése"), QStringLiteral("HszTip"),
-                            QStringLiteral("SzTip"), QStringLiteral("Sta"), QStringLiteral("ID")},
-                     parent)
-{
-}
-
-QVariant qav_szolg_model::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rows_.size())
-        return {};
-    const qav_szolg_row& r = rows_[index.row()];
-    if (index.column() == 0)
-        return role == Qt::CheckStateRole ? QVariant(r.aktiv ? Qt::Checked : Qt::Unchecked) : QVariant();
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case 1: return r.szolgnev;
-    case 2: return r.kod_hsztip;
-    case 3: return r.kod_sztip;
-    case 4: return r.statusz;
-    case 5: return r.id;
-    }
-    return {};
-}
-
-bool qav_szolg_model::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!editable || !index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= rows_.size())
-        return false;
-    rows_[index.row()].aktiv = value.toInt() == Qt::Checked;
-    Q_EMIT dataChanged(index, index, {Qt::CheckStateRole});
-    return true;
-}
-
-Qt::ItemFlags qav_szolg_model::flags(const QModelIndex& index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == 0 && editable)
-        f |= Qt::ItemIsUserCheckable;
-    return f;
-}
-
 // --- the window
 
 qav_hal_allandohely_edit_window::qav_hal_allandohely_edit_window(const QVariantList& args, QWidget* parent)
@@ -71,7 +26,7 @@ qav_hal_allandohely_edit_window::qav_hal_allandohely_edit_window(const QVariantL
     caption->setObjectName(QStringLiteral("lb_szolg"));
     grd_szolg_ = new QTableView(this);
     grd_szolg_->setObjectName(QStringLiteral("grd_szolg"));
-    szolg_model_ = new qav_szolg_model(point().szolg, this);
+    szolg_model_ = new qav_szolg_model(point().szolg, QStringLiteral("Szolgáltatás megnevezése"), this);
     szolg_model_->editable = !logic().read_only();
     grd_szolg_->setModel(szolg_model_);
     grd_szolg_->setItemDelegateForColumn(0, new ui::check_cell(grd_szolg_));
@@ -81,7 +36,7 @@ qav_hal_allandohely_edit_window::qav_hal_allandohely_edit_window(const QVariantL
     grd_szolg_->verticalHeader()->hide();
     const int row_height = grd_szolg_->fontMetrics().height() + 6;
     grd_szolg_->verticalHeader()->setDefaultSectionSize(row_height);
-    for (int c = 2; c < szolg_model_->columnCount(); ++c)
+    for (int c = qav_szolg_model::shown_columns; c < szolg_model_->columnCount(); ++c)
         grd_szolg_->setColumnHidden(c, true);
     grd_szolg_->setColumnWidth(0, grd_szolg_->fontMetrics().horizontalAdvance(QStringLiteral("Aktív")) + 24);
     grd_szolg_->horizontalHeader()->setStretchLastSection(true);

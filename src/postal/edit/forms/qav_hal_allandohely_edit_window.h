@@ -8,18 +8,6 @@
 
 namespace qaltin::postal {
 
-// The service cursor as the grid shows it: the tick, the name, and hidden the category, the
-// kind, the status and the id.
-class qav_szolg_model : public qav_rows_model<qav_szolg_row> {
-public:
-    qav_szolg_model(QList<qav_szolg_row>& rows, QObject* parent);
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Ticks may be changed.
-    bool editable = true;
-};
-
 class qav_hal_allandohely_edit_window : public qav_element_edit_window {
 public:
     // args: (category, "NewRec" or "NewRecOne", network id), (category, "ModRec", point id) or none.

@@ -28,50 +28,6 @@ QLineEdit* company_box(QWidget* parent, const char* name, const QString& field, 
 
 }  // namespace
 
-// --- the services grid
-
-qav_kmszolg_model::qav_kmszolg_model(QList<qav_kmszolg_row>& rows, QObject* parent)
-    : qav_rows_model(rows,
-                     {QStringLiteral("Aktív"), QStringLiteral("Szolgáltatástípus megnevezése"), QStringLiteral("HszTip"),
-                      QStringLiteral("SzTip"), QStringLiteral("Sta"), QStringLiteral("ID")},
-                     parent)
-{
-}
-
-QVariant qav_kmszolg_model::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() >= rows_.size())
-        return {};
-    const qav_kmszolg_row& r = rows_[index.row()];
-    if (index.column() == 0)
-        return role == Qt::CheckStateRole ? QVariant(r.aktiv ? Qt::Checked : Qt::Unchecked) : QVariant();
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case 1: return r.szolgnev;
-    case 2: return r.kod_hsztip;
-    case 3: return r.kod_sztip;
-    case 4: return r.statusz;
-    case 5: return r.id;
-    }
-    return {};
-}
-
-bool qav_kmszolg_model::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole || index.row() >= rows_.size())
-        return false;
-    rows_[index.row()].aktiv = value.toInt() == Qt::Checked;
-    Q_EMIT dataChanged(index, index, {role});
-    return true;
-}
-
-Qt::ItemFlags qav_kmszolg_model::flags(const QModelIndex& index) const
-{
-    const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    return index.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
-}
-
 // --- the window
 
 qav_kozremukodo_edit_window::qav_kozremukodo_edit_window(const QVariantList& args, QWidget* parent)
@@ -126,7 +82,7 @@ qav_kozremukodo_edit_window::qav_kozremukodo_edit_window(const QVariantList& arg
     bottom_block()->addWidget(new QLabel(QStringLiteral("Szolgáltatástípusok *:"), this));
     grd_szolgaltatas_ = new QTableView(this);
     grd_szolgaltatas_->setObjectName(QStringLiteral("grd_szolgaltatas"));
-    model_ = new qav_kmszolg_model(km().szolgaltatasok, this);
+    model_ = new qav_szolg_model(km().szolgaltatasok, QStringLiteral("Szolgáltatástípus megnevezése"), this);
     grd_szolgaltatas_->setModel(model_);
     grd_szolgaltatas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_szolgaltatas_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -134,7 +90,7 @@ qav_kozremukodo_edit_window::qav_kozremukodo_edit_window(const QVariantList& arg
     grd_szolgaltatas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grd_szolgaltatas_->verticalHeader()->hide();
     grd_szolgaltatas_->verticalHeader()->setDefaultSectionSize(grd_szolgaltatas_->fontMetrics().height() + 6);
-    for (int c = qav_kmszolg_model::shown_columns; c < model_->columnCount(); ++c)
+    for (int c = qav_szolg_model::shown_columns; c < model_->columnCount(); ++c)
         grd_szolgaltatas_->setColumnHidden(c, true);
     grd_szolgaltatas_->setColumnWidth(0, grd_szolgaltatas_->fontMetrics().horizontalAdvance(QStringLiteral("Aktív")) + 24);
     grd_szolgaltatas_->horizontalHeader()->setStretchLastSection(true);

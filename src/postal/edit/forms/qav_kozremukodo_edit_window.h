@@ -10,16 +10,6 @@ class QComboBox;
 
 namespace qaltin::postal {
 
-// The services work table as the grid shows it: the tick and the name, the rest hidden.
-class qav_kmszolg_model : public qav_rows_model<qav_kmszolg_row> {
-public:
-    qav_kmszolg_model(QList<qav_kmszolg_row>& rows, QObject* parent);
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-    static constexpr int shown_columns = 2;
-};
-
 class qav_kozremukodo_edit_window : public qav_element_edit_window {
 public:
     // args: (category, "NewRec", header id), (category, "ModRec", contributor id) or none.
@@ -38,7 +28,7 @@ private:
     QLineEdit* tb_telefon_ = nullptr;
     QComboBox* cb_kmtipus_ = nullptr;
     QTableView* grd_szolgaltatas_ = nullptr;
-    qav_kmszolg_model* model_ = nullptr;
+    qav_szolg_model* model_ = nullptr;
 };
 
 }  // namespace qaltin::postal
