@@ -10,9 +10,12 @@
 #include "postal/forms/postal_forms.h"
 
 #include "shell/form_registry.h"
+#include "common/main_window_support.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -133,3 +136,41 @@ TEST(qav_wizard_window, counters_recount_after_a_list_and_esc_switches_off)
 }
 
 }  // namespace
+
+// Inside the main window the wizard is one of its forms: a list opened from it comes up
+// above it, and the wizard counts again when it is the active form once more.
+TEST(qav_wizard_window, lists_opened_from_it_come_up_above_it)
+{
+    forms t;
+    qaltin::testing::shown_main_window mw(1280, 720);
+    t.ctx.radioenv.qav_wizard_onoff = 1;
+    t.ctx.radioenv.inic_save();
+    auto* w = qav_wizard_show(mw.window());
+    ASSERT_NE(w, nullptr);
+    QMdiSubWindow* wizard_sub = nullptr;
+    for (QWidget* p = w->parentWidget(); p && !wizard_sub; p = p->parentWidget())
+        wizard_sub = qobject_cast<QMdiSubWindow*>(p);
+    ASSERT_NE(wizard_sub, nullptr) << "the wizard is a form of the main window";
+    EXPECT_EQ(mw.area()->activeSubWindow(), wizard_sub);
+
+    const qint64 h = t.put("halozat", {{"id_ceg", t.ceg}, {"kod_hsztip", "2"}, {"kod_heltip", "5"}});
+    child<QPushButton>(w->group("cont_hal_epszh"), "pb_levelgyujto")->click();
+    QApplication::processEvents();
+    QMdiSubWindow* list_sub = mw.area()->activeSubWindow();
+    ASSERT_NE(list_sub, nullptr);
+    EXPECT_NE(list_sub, wizard_sub) << "the list is the active form, above the wizard";
+    const QList<QMdiSubWindow*> order = mw.area()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(order.indexOf(list_sub), order.indexOf(wizard_sub));
+
+    QLineEdit* counter = w->counter("levelgyujto_2");
+    ASSERT_NE(counter, nullptr);
+    t.put("hal_levelgyujto", {{"id_halozat", h}});
+    list_sub->close();
+    QApplication::processEvents();
+    // The closed list asked for a recount; the wizard, the active form again, has counted.
+    EXPECT_EQ(mw.area()->activeSubWindow(), wizard_sub);
+    EXPECT_EQ(counter->text(), QStringLiteral("1"));
+    EXPECT_FALSE(t.ctx.radioenv.qav_wizard_needdatarefresh);
+    EXPECT_EQ(qav_wizard_show(mw.window()), w) << "at most one wizard";
+    w->close();
+}

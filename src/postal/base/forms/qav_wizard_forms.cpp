@@ -1,5 +1,6 @@
 #include "postal/base/forms/qav_wizard_forms.h"
 
+#include "platform/ui/form_host.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
@@ -9,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -125,12 +128,16 @@ void qav_wizard_window::redraw()
     }
 }
 
+void qav_wizard_window::recount_if_asked()
+{
+    if (qav_wizard_logic::take_refresh_flag() && logic_->refresh())
+        redraw();
+}
+
 bool qav_wizard_window::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate && qav_wizard_logic::take_refresh_flag()) {
-        if (logic_->refresh())
-            redraw();
-    }
+    if (e->type() == QEvent::WindowActivate)
+        recount_if_asked();
     return QDialog::event(e);
 }
 
@@ -140,10 +147,25 @@ void qav_wizard_window::reject()
     QDialog::reject();
 }
 
+namespace {
+
+// The main window's form that holds a wizard shown inside it (nullptr for a window of its own).
+QMdiSubWindow* form_of(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub;
+    return nullptr;
+}
+
+}  // namespace
+
 qav_wizard_window* qav_wizard_show(QWidget* parent)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : QApplication::allWidgets())
         if (w->objectName() == u"f_qav_wizard" && w->isVisible()) {
+            if (QMdiSubWindow* sub = form_of(w); sub && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
             w->raise();
             w->activateWindow();
             return static_cast<qav_wizard_window*>(w);
@@ -153,6 +175,17 @@ qav_wizard_window* qav_wizard_show(QWidget* parent)
     if (w->kileptetes()) {
         delete w;
         return nullptr;
+    }
+    // Inside the main window the wizard is one of its forms, so that the lists it opens come
+    // up above it; it counts again when its form becomes the active one.
+    if (QMdiArea* area = ui::form_area()) {
+        ui::show_form(w);
+        if (QMdiSubWindow* sub = form_of(w))
+            QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* now) {
+                if (now == sub)
+                    w->recount_if_asked();
+            });
+        return w;
     }
     w->show();
     return w;

@@ -28,6 +28,8 @@ public:
     QPushButton* close_button() const { return pb_esc_; }
     // The counters and the groups again from the logic's state.
     void redraw();
+    // Counts again when a postal list has closed since the last count.
+    void recount_if_asked();
 
 protected:
     bool event(QEvent* e) override;
