@@ -574,4 +574,16 @@ void qav_element_edit::continue_new()
     continue_own();
 }
 
+bool qav_email_form_ok(const QString& email)
+{
+    const QString t = email.trimmed();
+    if (t.isEmpty())
+        return true;
+    const qsizetype at = t.indexOf(u'@');
+    if (at < 1)
+        return false;
+    const qsizetype stop = t.indexOf(u'.', at + 1);
+    return stop > at + 1 && t.size() - stop - 1 >= 2;
+}
+
 }  // namespace qaltin::postal

@@ -267,4 +267,9 @@ private:
     int win_return_ = 0;
 };
 
+// An e-mail address of the form the edit windows take: an at sign after at least one character,
+// at least one character from it to the first full stop after it, and at least two after
+// that stop. Trimmed first; empty passes.
+bool qav_email_form_ok(const QString& email);
+
 }  // namespace qaltin::postal

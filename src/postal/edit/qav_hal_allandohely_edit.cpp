@@ -94,18 +94,6 @@ const qav_element_edit_def& qav_hal_allandohely_edit_def()
     return def;
 }
 
-bool qav_email_form_ok(const QString& email)
-{
-    const QString t = email.trimmed();
-    if (t.isEmpty())
-        return true;
-    const qsizetype at = t.indexOf(u'@');
-    if (at < 1)
-        return false;
-    const qsizetype stop = t.indexOf(u'.', at + 1);
-    return stop > at + 1 && t.size() - stop - 1 >= 2;
-}
-
 qav_hal_allandohely_edit::qav_hal_allandohely_edit(const shell::radiokornyezet& env, const shell::dolgozo& worker)
     : qav_element_edit(qav_hal_allandohely_edit_def(), env, worker)
 {

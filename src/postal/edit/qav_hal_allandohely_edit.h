@@ -21,10 +21,6 @@ int sql_hallszolgfulllist(const db::database& db, const QString& category, QList
 
 const qav_element_edit_def& qav_hal_allandohely_edit_def();
 
-// An e-mail address of the form the window takes: an at sign after at least one character,
-// at least one character from it to the first full stop after it, and at least two after
-// that stop. Trimmed first; empty passes.
-bool qav_email_form_ok(const QString& email);
 
 class qav_hal_allandohely_edit : public qav_element_edit {
 public:

@@ -58,17 +58,6 @@ const qav_element_edit_def& qav_hal_ugyfelszolgalat_edit_def()
     return def;
 }
 
-bool qav_email_valid(const QString& email)
-{
-    const QString t = email.trimmed();
-    const qsizetype at = t.indexOf(u'@');
-    if (at < 1)
-        return false;
-    const QString domain = t.mid(at + 1);
-    const qsizetype point = domain.indexOf(u'.');
-    return point >= 1 && domain.size() - point - 1 >= 2;
-}
-
 qav_ugyfelszolgalat_edit::qav_ugyfelszolgalat_edit(const shell::radiokornyezet& env, const shell::dolgozo& worker)
     : qav_element_edit(qav_hal_ugyfelszolgalat_edit_def(), env, worker)
 {
@@ -76,7 +65,7 @@ qav_ugyfelszolgalat_edit::qav_ugyfelszolgalat_edit(const shell::radiokornyezet& 
 
 bool qav_ugyfelszolgalat_edit::field_left(const QString& field, const QString& typed)
 {
-    if (field != QStringLiteral("email") || typed.trimmed().isEmpty() || qav_email_valid(typed))
+    if (field != QStringLiteral("email") || qav_email_form_ok(typed))
         return true;
     ui::message(QStringLiteral("A megadott e-mail cím formátuma nem megfelelő.") + str_crlf + QStringLiteral("Kérem a javítását!"),
                 ui::msg_info, QStringLiteral("Gond"));

@@ -10,10 +10,6 @@ namespace qaltin::postal {
 
 const qav_element_edit_def& qav_hal_ugyfelszolgalat_edit_def();
 
-// The e-mail form: an at sign after at least one character, a point after at least one more,
-// and at least two characters after that point.
-bool qav_email_valid(const QString& email);
-
 class qav_ugyfelszolgalat_edit : public qav_element_edit {
 public:
     qav_ugyfelszolgalat_edit(const shell::radiokornyezet& env, const shell::dolgozo& worker);

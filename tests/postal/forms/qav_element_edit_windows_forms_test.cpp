@@ -208,11 +208,19 @@ TEST(qav_hal_ugyfelszolgalat_edit, every_box_typed_and_saved)
             EXPECT_FALSE(child<QCheckBox>(m, flag)->isVisible()) << flag;
         EXPECT_EQ(child<QLineEdit>(m, "tb_email")->text(), QStringLiteral("ugyfel@posta.example"));
         picture(m, QStringLiteral("qav_hal_ugyfelszolgalat_edit_category1"));
+        // A wrong e-mail saved without leaving its box (Enter, a click that keeps the focus) is
+        // refused as leaving the box refuses it.
+        const qsizetype told = rec.messages().size();
+        child<QLineEdit>(m, "tb_email")->setText(QStringLiteral("rossz@posta"));
+        child<QPushButton>(m, "pb_ment")->click();
+        EXPECT_EQ(rec.messages().size(), told + 1);
+        EXPECT_TRUE(m->isVisible());
         rec.answer_next(ui::id_yes);
         child<QPushButton>(m, "pb_esc")->click();
     });
     EXPECT_EQ(t.call("qav_hal_ugyfelszolgalat_edit", {QStringLiteral("1"), qav_mode_modrec, id}), 0);
     ASSERT_TRUE(seen);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_ugyfelszolgalat WHERE email = 'ugyfel@posta.example'")), 1);
 }
 
 // The office list is reached by its registered name: a stand-in registered under that name

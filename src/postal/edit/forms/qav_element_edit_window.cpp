@@ -460,7 +460,8 @@ bool qav_element_edit_window::eventFilter(QObject* watched, QEvent* event)
         if (!logic_->read_only() && !leaving_) {
             // The message takes the focus; the box must not be left a second time meanwhile.
             leaving_ = true;
-            if (!logic_->field_left(b->objectName().mid(3), b->text()))
+            refused_ = logic_->field_left(b->objectName().mid(3), b->text()) ? nullptr : b;
+            if (refused_)
                 b->setFocus();
             leaving_ = false;
         }
@@ -502,6 +503,16 @@ void qav_element_edit_window::delete_period()
 
 bool qav_element_edit_window::save()
 {
+    // A box refused as the click on "Mentés" left it has said why; the save waits for it.
+    if (refused_ && refused_->hasFocus())
+        return false;
+    // A box still being typed into (Enter saves without leaving it) is judged as if left.
+    if (!logic_->read_only())
+        for (QLineEdit* b : std::as_const(texts_))
+            if (!b->isHidden() && !logic_->field_left(b->objectName().mid(3), b->text())) {
+                b->setFocus();
+                return false;
+            }
     // What was typed into a coordinate box and not yet left goes into the address first.
     for (int i = 0; i < 4; ++i)
         if (koord_typed_[i])

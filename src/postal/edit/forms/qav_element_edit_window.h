@@ -138,6 +138,8 @@ private:
     QPushButton* pb_ment_ = nullptr;
     bool kileptetes_ = false;
     bool leaving_ = false;
+    // The text box whose value was refused as it was left (the focus went back to it).
+    QLineEdit* refused_ = nullptr;
     bool closed_ = false;
 };
 
