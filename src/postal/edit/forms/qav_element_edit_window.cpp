@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +29,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qaltin::postal {
 
@@ -328,8 +331,17 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     for (int c = qav_nyitvatartas_model::shown_columns; c < model_->columnCount(); ++c)
         grd_nyitvatartas_->setColumnHidden(c, true);
     grd_nyitvatartas_->setColumnWidth(0, grd_nyitvatartas_->fontMetrics().horizontalAdvance(QStringLiteral("Csütörtök")) + 24);
-    for (int c = 1; c < qav_nyitvatartas_model::shown_columns; ++c)
-        grd_nyitvatartas_->setColumnWidth(c, grd_nyitvatartas_->fontMetrics().horizontalAdvance(QStringLiteral("Nyitás")) + 24);
+    // The hour and minute columns as wide as their captions' longest line ("Nyitás", "Kezdete"…),
+    // measured in the header's font as drawn (bold, whatever the style).
+    QFont header_font = grd_nyitvatartas_->horizontalHeader()->font();
+    header_font.setBold(true);
+    const QFontMetrics header_metrics(header_font);
+    for (int c = 1; c < qav_nyitvatartas_model::shown_columns; ++c) {
+        int widest = header_metrics.horizontalAdvance(QStringLiteral("Nyitás"));
+        for (const QString& line : model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().split(u'\n'))
+            widest = std::max(widest, header_metrics.horizontalAdvance(line));
+        grd_nyitvatartas_->setColumnWidth(c, widest + 24);
+    }
     grd_nyitvatartas_->setMinimumHeight(grd_nyitvatartas_->verticalHeader()->defaultSectionSize() * 8 + 50);
     periods_row->addWidget(grd_nyitvatartas_, 1);
     auto* period_buttons = new QVBoxLayout();
