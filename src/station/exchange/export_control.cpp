@@ -138,7 +138,7 @@ public:
         return false;
     }
     // The pair's row without a link, or a new row with a new pair number.
-    cross_row& unlinked(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
+    cross_row& unlinked(qint64 siteid, qint64 cellaid, const record& freq)
     {
         const qint64 t = hertz(num(freq, "afr")), r = hertz(num(freq, "vfr"));
         for (int i : rows_of(siteid))
@@ -146,7 +146,7 @@ public:
                 return rows_[i];
         return add(siteid, cellaid, freq);
     }
-    cross_row& add(qint64 siteid, qint64 cellaid, const QVariantMap& freq)
+    cross_row& add(qint64 siteid, qint64 cellaid, const record& freq)
     {
         rows_of(siteid);
         cross_row x;
@@ -248,10 +248,10 @@ private:
 // in one query over the whole network, with the fields pass 1 uses.
 struct network_rows {
     QVariantMap net;
-    QList<QVariantMap> sites;
-    QHash<qint64, QList<QVariantMap>> cells;  // by station, in stored order
-    QHash<qint64, QList<QVariantMap>> freqs;  // by cell, in stored order
-    QHash<qint64, QList<QVariantMap>> links;  // by station, in stored order
+    QList<record> sites;
+    QHash<qint64, QList<record>> cells;  // by station, in stored order
+    QHash<qint64, QList<record>> freqs;  // by cell, in stored order
+    QHash<qint64, QList<record>> links;  // by station, in stored order
 };
 
 const QString site_fields = QStringLiteral("siteid, halozatid, allomaskod, allomasnev");
@@ -263,18 +263,18 @@ network_rows read_network(const db::database& registry, qint64 halozatid)
     network_rows n;
     n.net = network_row(registry, halozatid);
     const QString& sites_of = sites_of_network;
-    n.sites = rows(registry, QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields),
+    n.sites = records(registry, QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields),
                    {halozatid});
-    n.cells = grouped(rows(registry, QStringLiteral("SELECT %1 FROM cella WHERE siteid IN (%2) ORDER BY rowid").arg(cell_fields, sites_of),
+    n.cells = grouped(records(registry, QStringLiteral("SELECT %1 FROM cella WHERE siteid IN (%2) ORDER BY rowid").arg(cell_fields, sites_of),
                            {halozatid}),
                       "siteid");
-    n.freqs = grouped(rows(registry,
+    n.freqs = grouped(records(registry,
                            QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%2)) "
                                           "ORDER BY rowid")
                                .arg(frequency_fields, sites_of),
                            {halozatid}),
                       "cellaid");
-    n.links = grouped(rows(registry,
+    n.links = grouped(records(registry,
                            QStringLiteral("SELECT siteid, ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod FROM sitekapcsolat "
                                           "WHERE siteid IN (%1) ORDER BY rowid")
                                .arg(sites_of),
@@ -285,9 +285,10 @@ network_rows read_network(const db::database& registry, qint64 halozatid)
 
 // A counter station as pass 1 sees it: its row, its network, its cells and their frequencies.
 struct counter_station {
-    QVariantMap site, net;
-    QList<QVariantMap> cells;
-    QHash<qint64, QList<QVariantMap>> freqs;
+    record site;
+    QVariantMap net;
+    QList<record> cells;
+    QHash<qint64, QList<record>> freqs;
 };
 
 // The counter stations of one network: those of the network from its rows, the others read
@@ -296,7 +297,7 @@ class counter_stations {
 public:
     counter_stations(const db::database& registry, const network_rows& own) : registry_(registry), own_(own)
     {
-        for (const QVariantMap& s : own.sites)
+        for (const record& s : own.sites)
             own_sites_.insert(key(s, "siteid"), s);
     }
 
@@ -310,17 +311,17 @@ public:
             c.site = own_sites_.value(siteid);
             c.net = own_.net;
             c.cells = own_.cells.value(siteid);
-            for (const QVariantMap& cell : c.cells)
+            for (const record& cell : c.cells)
                 c.freqs.insert(key(cell, "cellaid"), own_.freqs.value(key(cell, "cellaid")));
         } else {
-            c.cells = rows(registry_, QStringLiteral("SELECT %1 FROM cella WHERE siteid = ? ORDER BY rowid").arg(cell_fields), {siteid});
+            c.cells = records(registry_, QStringLiteral("SELECT %1 FROM cella WHERE siteid = ? ORDER BY rowid").arg(cell_fields), {siteid});
             if (!c.cells.isEmpty()) {
-                c.site = row(registry_, QStringLiteral("SELECT %1 FROM site WHERE siteid = ? ORDER BY rowid LIMIT 1").arg(site_fields),
+                c.site = first_record(registry_, QStringLiteral("SELECT %1 FROM site WHERE siteid = ? ORDER BY rowid LIMIT 1").arg(site_fields),
                              {siteid});
                 c.net = network_row(registry_, key(c.site, "halozatid"));
-                for (const QVariantMap& cell : c.cells)
+                for (const record& cell : c.cells)
                     c.freqs.insert(key(cell, "cellaid"),
-                                   rows(registry_, QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid = ? ORDER BY rowid").arg(frequency_fields),
+                                   records(registry_, QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid = ? ORDER BY rowid").arg(frequency_fields),
                                         {key(cell, "cellaid")}));
             }
         }
@@ -330,19 +331,19 @@ public:
 private:
     const db::database& registry_;
     const network_rows& own_;
-    QHash<qint64, QVariantMap> own_sites_;
+    QHash<qint64, record> own_sites_;
     QHash<qint64, counter_station> known_;
 };
 
 // The links of one frequency row of a station (pass 1, step 16).
 void link_frequency(crossref_builder& b, counter_stations& counters, const patterns& p, const export_request& request,
-                    const QVariantMap& site, const station_codes& own, qint64 cellaid, const QVariantMap& freq,
-                    const QList<QVariantMap>& links)
+                    const record& site, const station_codes& own, qint64 cellaid, const record& freq,
+                    const QList<record>& links)
 {
     const qint64 siteid = key(site, "siteid");
     const qint64 T = hertz(num(freq, "afr")), R = hertz(num(freq, "vfr"));
     static const counter_station nobody;
-    for (const QVariantMap& link : links) {
+    for (const record& link : links) {
         const qint64 ellensiteid = key(link, "ellensiteid");
         const counter_station& counter = ellensiteid > 0 ? counters.of(ellensiteid) : nobody;
         if (counter.cells.isEmpty()) {
@@ -362,9 +363,9 @@ void link_frequency(crossref_builder& b, counter_stations& counters, const patte
         const bool both = network_chosen(counter.net, p, request);
         const station_codes theirs{txt(counter.net, "tulaj_partnerkod"), txt(counter.net, "halozatkod"),
                                    txt(counter.net, "okiratszam"), txt(counter.site, "allomaskod")};
-        for (const QVariantMap& cc : counter.cells) {
+        for (const record& cc : counter.cells) {
             const qint64 counter_cell = key(cc, "cellaid");
-            for (const QVariantMap& cf : counter.freqs.value(counter_cell)) {
+            for (const record& cf : counter.freqs.value(counter_cell)) {
                 const qint64 t = hertz(num(cf, "afr")), r = hertz(num(cf, "vfr"));
                 const bool match = (T > 0 && R > 0 && t > 0 && r > 0) ? (t == R && r == T)
                                                                        : ((T > 0 && r == T) || (R > 0 && t == R));
@@ -476,13 +477,13 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
     for (const qint64 halozatid : networks) {
         const network_rows n = read_network(registry, halozatid);
         QList<qint64> siteids;
-        for (const QVariantMap& site : n.sites)
+        for (const record& site : n.sites)
             siteids.append(key(site, "siteid"));
         b.start_network(siteids);
         counter_stations counters(registry, n);
-        for (const QVariantMap& site : n.sites) {
+        for (const record& site : n.sites) {
             const qint64 siteid = key(site, "siteid");
-            const QList<QVariantMap> cells = n.cells.value(siteid);
+            const QList<record> cells = n.cells.value(siteid);
             const QString name = text::rtrim(txt(site, "allomasnev"));
             if (cells.isEmpty()) {
                 log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve cella az állomáshoz!  Állomásnév= ") + name);
@@ -490,16 +491,16 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
             }
             const station_codes own{txt(n.net, "tulaj_partnerkod"), txt(n.net, "halozatkod"), txt(n.net, "okiratszam"),
                                     txt(site, "allomaskod")};
-            const QList<QVariantMap> links = n.links.value(siteid);
-            for (const QVariantMap& cell : cells) {
+            const QList<record> links = n.links.value(siteid);
+            for (const record& cell : cells) {
                 const qint64 cellaid = key(cell, "cellaid");
-                const QList<QVariantMap> freqs = n.freqs.value(cellaid);
+                const QList<record> freqs = n.freqs.value(cellaid);
                 if (freqs.isEmpty()) {
                     log.detail(15, QStringLiteral("Figyelem! Nincs rögzítve frekvencia a cellához!  Állomás / Cella név= ") + name +
                                        QStringLiteral(" / ") + txt(cell, "cellanev"));
                     continue;
                 }
-                for (const QVariantMap& freq : freqs) {
+                for (const record& freq : freqs) {
                     if (!b.has_pair(siteid, cellaid, hertz(num(freq, "afr")), hertz(num(freq, "vfr"))))
                         b.add(siteid, cellaid, freq);
                     link_frequency(b, counters, p, request, site, own, cellaid, freq, links);

@@ -26,18 +26,18 @@ public:
     // The network's stations with their cells and frequencies, each read in one query.
     void network(qint64 halozatid)
     {
-        const QList<QVariantMap> sites =
-            rows(db_,
+        const QList<record> sites =
+            records(db_,
                  QStringLiteral("SELECT siteid, allomasnev, ubedate, orszag, eovx, eovy, tfmag, szolgsug, txadasmod, berid FROM site "
                                 "WHERE halozatid = ? ORDER BY allomaskod, rowid"),
                  {halozatid});
-        cells_ = grouped(rows(db_,
+        cells_ = grouped(records(db_,
                               QStringLiteral("SELECT cellaid, siteid, antid, cellanev, polar, erp, hant, azimut, elevacio FROM cella "
                                              "WHERE siteid IN (%1) ORDER BY rowid")
                                   .arg(sites_of_network),
                               {halozatid}),
                          "siteid");
-        freqs_ = grouped(rows(db_,
+        freqs_ = grouped(records(db_,
                               QStringLiteral("SELECT cellaid, afr, vfr, txsavsz, rxsavsz FROM frekvencia "
                                              "WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%1)) ORDER BY rowid")
                                   .arg(sites_of_network),
@@ -45,12 +45,12 @@ public:
                          "cellaid");
         // The counter station of each: the first it links to, else the first that links to it.
         counters_.clear();
-        for (const QVariantMap& l : rows(db_, QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat WHERE siteid IN (%1) ORDER BY rowid")
+        for (const record& l : records(db_, QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat WHERE siteid IN (%1) ORDER BY rowid")
                                                   .arg(sites_of_network),
                                         {halozatid}))
             if (!counters_.contains(key(l, "siteid")))
                 counters_.insert(key(l, "siteid"), key(l, "ellensiteid"));
-        for (const QVariantMap& site : sites) {
+        for (const record& site : sites) {
             const qint64 siteid = key(site, "siteid");
             if (counters_.contains(siteid))
                 continue;
@@ -58,28 +58,28 @@ public:
             if (const auto found = from.constFind(siteid); found != from.cend())
                 counters_.insert(siteid, found.value());
         }
-        for (const QVariantMap& site : sites)
+        for (const record& site : sites)
             station(site);
     }
 
-    void station(const QVariantMap& site)
+    void station(const record& site)
     {
         site_ = site;
         name_ = text::rtrim(txt(site, "allomasnev"));
         counter_read_ = false;
-        const QList<QVariantMap> cells = cells_.value(key(site, "siteid"));
+        const QList<record> cells = cells_.value(key(site, "siteid"));
         if (cells.isEmpty()) {
             finding(QStringLiteral("Figyelem! Nincs rögzítve cella és frekvencia az állomáshoz!"));
             return;
         }
-        for (const QVariantMap& cell : cells) {
-            const QList<QVariantMap> freqs = freqs_.value(key(cell, "cellaid"));
+        for (const record& cell : cells) {
+            const QList<record> freqs = freqs_.value(key(cell, "cellaid"));
             if (freqs.isEmpty()) {
                 log_.detail(15, QStringLiteral("Figyelem! Nincs rögzítve frekvencia a cellához!  Állomás / Cella név= ") + name_ +
                                     QStringLiteral(" / ") + text::rtrim(txt(cell, "cellanev")));
                 continue;
             }
-            for (const QVariantMap& freq : freqs)
+            for (const record& freq : freqs)
                 row_checks(cell, freq);
         }
     }
@@ -88,16 +88,16 @@ private:
     const db::database& db_;
     exchange_log_sink& log_;
     QDate today_;
-    QVariantMap site_;
+    record site_;
     QString name_;
-    QHash<qint64, QList<QVariantMap>> cells_, freqs_;  // of the network, by station and by cell
+    QHash<qint64, QList<record>> cells_, freqs_;  // of the network, by station and by cell
     QHash<qint64, qint64> counters_;                   // the counter station of a station
     QHash<qint64, qint64> linked_from_;
     bool linked_from_read_ = false;
     keyed_rows equipment_, antennas_;
     QHash<QString, qint64> points_;  // the points counted of a curve, by table and id
     // The first cell of the station's counter station, read once per station.
-    QVariantMap counter_cell_;
+    record counter_cell_;
     bool counter_read_ = false;
 
     // `text` carries everything up to the name's label.
@@ -114,7 +114,10 @@ private:
         if (found == points_.cend()) {
             if (points_.size() >= 4096)
                 points_.clear();
-            const QVariantMap r = row(db_, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ?").arg(table, key_field), {id});
+            const record r = first_record(db_,
+                                          QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ?")
+                                              .arg(db::quote_identifier(table), db::quote_identifier(key_field)),
+                                          {id});
             found = points_.insert(counted, key(r, "n"));
         }
         const qint64 n = found.value();
@@ -136,9 +139,9 @@ private:
                     QStringLiteral("Nincs megfelelő számú töréspont az antenna ") + kind + QStringLiteral(" karakterisztikájánál!"));
     }
 
-    void row_checks(const QVariantMap& cell, const QVariantMap& freq)
+    void row_checks(const record& cell, const record& freq)
     {
-        const QVariantMap& s = site_;
+        const record& s = site_;
         const QDate ube = s.value(QStringLiteral("ubedate")).toDate();
         if (!ube.isValid())
             finding(QStringLiteral("Nincs adat! Nincs rögzítve az állomás üzembe helyezésének dátuma!"));
@@ -165,7 +168,7 @@ private:
         if (!widths.contains(txt(s, "txadasmod").left(4)))
             finding(QStringLiteral("Rossz adat! Helytelen sávszlesség az adásmódban!"));
 
-        const QVariantMap ber = equipment_.get(key(s, "berid"));
+        const record ber = equipment_.get(key(s, "berid"));
         if (ber.isEmpty()) {
             finding(QStringLiteral("Nincs adat! Nincs rögzítve a berendezés!"));
         } else {
@@ -197,7 +200,7 @@ private:
         if (num(cell, "hant") > 200)
             finding(QStringLiteral("Rossz adat! Túl nagynak tűnik az antenna telepítési magassága !"));
 
-        const QVariantMap ant = antennas_.get(key(cell, "antid"));
+        const record ant = antennas_.get(key(cell, "antid"));
         if (ant.isEmpty()) {
             finding(QStringLiteral("Nincs antenna! Nincsenek kitöltve az antenna jellemzők!"));
             return;
@@ -236,7 +239,7 @@ private:
         return linked_from_;
     }
 
-    const QVariantMap& counter_cell()
+    const record& counter_cell()
     {
         if (counter_read_)
             return counter_cell_;
@@ -247,13 +250,13 @@ private:
         else if (const auto own = cells_.constFind(counter); own != cells_.cend())
             counter_cell_ = own.value().first();
         else
-            counter_cell_ = row(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter});
+            counter_cell_ = first_record(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter});
         return counter_cell_;
     }
 
-    void link_geometry(const QVariantMap& cell)
+    void link_geometry(const record& cell)
     {
-        const QVariantMap& other = counter_cell();
+        const record& other = counter_cell();
         if (other.isEmpty()) {
             finding(QStringLiteral("Nincs rögzítve az állomás kapcsolat!"));
             return;

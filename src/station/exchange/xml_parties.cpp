@@ -44,7 +44,7 @@ QString antjellege_mydbc_to_xmldbc(const QString& antjellege)
 QString xml_writer::partner_address(qint64 partnerid, const QString& ad_type, const QString& role) const
 {
     QString out;
-    const QVariantMap partner = partners_.get(partnerid);
+    const record partner = partners_.get(partnerid);
     if (!partner.isEmpty())
         mypartner_to_xml(partner, ad_type, role, out);
     return out;
@@ -53,13 +53,13 @@ QString xml_writer::partner_address(qint64 partnerid, const QString& ad_type, co
 QString xml_writer::contact_address(qint64 dolgozoid, const QString& ad_type, const QString& role) const
 {
     QString out;
-    const QVariantMap dolgozo = contacts_.get(dolgozoid);
+    const record dolgozo = contacts_.get(dolgozoid);
     if (!dolgozo.isEmpty())
         mypartnerdolgozo_to_xml(dolgozo, ad_type, role, out);
     return out;
 }
 
-void xml_writer::mypartner_to_xml(const QVariantMap& p, const QString& ad_type, const QString& role, QString& to) const
+void xml_writer::mypartner_to_xml(const record& p, const QString& ad_type, const QString& role, QString& to) const
 {
     const int ix = index();
     const auto leaf = [&to](const char* name, const QString& value) { append_leaf_line(to, QString::fromLatin1(name), value); };
@@ -141,7 +141,7 @@ void xml_writer::mypartner_to_xml(const QVariantMap& p, const QString& ad_type, 
     to += QStringLiteral("</ADDRESS>") + crlf;
 }
 
-void xml_writer::mypartnerdolgozo_to_xml(const QVariantMap& d, const QString& ad_type, const QString& role, QString& to) const
+void xml_writer::mypartnerdolgozo_to_xml(const record& d, const QString& ad_type, const QString& role, QString& to) const
 {
     const auto leaf = [&to](const char* name, const QString& value) { append_leaf_line(to, QString::fromLatin1(name), value); };
     if (index() < 2) {
@@ -163,7 +163,7 @@ void xml_writer::mypartnerdolgozo_to_xml(const QVariantMap& d, const QString& ad
     to += QStringLiteral("</ADDRESS>") + crlf;
 }
 
-void xml_writer::sharedlink_to_xmlstr(const QVariantMap& x, bool transmitting)
+void xml_writer::sharedlink_to_xmlstr(const record& x, bool transmitting)
 {
     const bool drop = settings_.cb_veznulvag_ellensitekod;
     const auto code = [drop](const QString& stored) {
@@ -181,7 +181,7 @@ void xml_writer::sharedlink_to_xmlstr(const QVariantMap& x, bool transmitting)
 
 QString xml_writer::make_xml_cancelprolong(qint64 halozatid, int n, const QString& action)
 {
-    const QVariantMap h = keyed(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    const record h = keyed_record(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
     if (h.isEmpty())
         return {};
     constexpr int i1 = short_form_indent, i2 = 2 * short_form_indent, i3 = 3 * short_form_indent;

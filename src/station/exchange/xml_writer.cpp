@@ -22,7 +22,7 @@ QString line(const QString& tag)
     return tag + crlf;
 }
 
-bool service_is(const QVariantMap& halozat, const char* code)
+bool service_is(const record& halozat, const char* code)
 {
     return txt(halozat, "szolgalat").trimmed() == QLatin1String(code);
 }
@@ -82,7 +82,7 @@ void xml_writer::str_to_xmlstr(const QString& mezonev, const QString& tartalom, 
     append_leaf_line(xmlstr, mezonev, tartalom, nspace);
 }
 
-void xml_writer::text_leaves(const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> leaves)
+void xml_writer::text_leaves(const record& from, std::initializer_list<std::pair<const char*, const char*>> leaves)
 {
     for (const auto& [leaf, field] : leaves)
         str_to_xmlstr(QLatin1String(leaf), txt(from, field));
@@ -112,7 +112,7 @@ QString xml_writer::code_text(const QString& code, bool drop_zeros) const
 
 bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList<qint64>& asiteidlist)
 {
-    halozat_ = keyed(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    halozat_ = keyed_record(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
     if (halozat_.isEmpty())
         return true;
     read_network(halozatid);
@@ -191,9 +191,9 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
             return false;
     }
 
-    const QList<QVariantMap> sites = rows(reg_, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, siteid"),
+    const QList<record> sites = records(reg_, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, siteid"),
                                           {halozatid});
-    for (const QVariantMap& s : sites) {
+    for (const record& s : sites) {
         if (per_link && !asiteidlist.contains(key(s, "siteid")))
             continue;
         site_ = s;
@@ -208,22 +208,22 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
 void xml_writer::read_network(qint64 halozatid)
 {
     const QString cells_of_network = QStringLiteral("SELECT cellaid FROM cella WHERE siteid IN (%1)").arg(sites_of_network);
-    net_.heights = grouped(rows(reg_, QStringLiteral("SELECT siteid, irany, heff FROM siteheff WHERE siteid IN (%1) ORDER BY rowid")
+    net_.heights = grouped(records(reg_, QStringLiteral("SELECT siteid, irany, heff FROM siteheff WHERE siteid IN (%1) ORDER BY rowid")
                                           .arg(sites_of_network),
                                 {halozatid}),
                            "siteid");
-    net_.cells = grouped(rows(reg_, QStringLiteral("SELECT * FROM cella WHERE siteid IN (%1) ORDER BY cellaid").arg(sites_of_network),
+    net_.cells = grouped(records(reg_, QStringLiteral("SELECT * FROM cella WHERE siteid IN (%1) ORDER BY cellaid").arg(sites_of_network),
                               {halozatid}),
                          "siteid");
     net_.receiving.clear();
-    for (const QVariantMap& r : rows(reg_, QStringLiteral("SELECT DISTINCT cellaid FROM frekvencia WHERE vfr > 0 AND cellaid IN (%1)")
+    for (const record& r : records(reg_, QStringLiteral("SELECT DISTINCT cellaid FROM frekvencia WHERE vfr > 0 AND cellaid IN (%1)")
                                                .arg(cells_of_network),
                                      {halozatid}))
         net_.receiving.insert(key(r, "cellaid"));
     net_.broadcast.clear();
     cross_site_ = cross_cell_ = -1;
-    for (const QVariantMap& r :
-         rows(reg_, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid IN (SELECT frid FROM frekvencia WHERE cellaid IN (%1)) ORDER BY rowid")
+    for (const record& r :
+         records(reg_, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid IN (SELECT frid FROM frekvencia WHERE cellaid IN (%1)) ORDER BY rowid")
                         .arg(cells_of_network),
               {halozatid}))
         if (!net_.broadcast.contains(key(r, "frid")))
@@ -254,10 +254,10 @@ bool xml_writer::mysite_to_xml()
     str_to_xmlstr(QStringLiteral("TCS_INTERNAL_IDENT"), integer(num(site_, "qorsiteid")));
     str_to_xmlstr(QStringLiteral("TCS_COMMENT"), txt(site_, "allmegj"));
 
-    const QList<QVariantMap> heights = net_.heights.value(siteid);
+    const QList<record> heights = net_.heights.value(siteid);
     site_heffmax_ = -9999;
     double max_irany = 0;
-    for (const QVariantMap& h : heights)
+    for (const record& h : heights)
         if (num(h, "heff") > site_heffmax_) {  // the first of equal maxima stays
             site_heffmax_ = num(h, "heff");
             max_irany = num(h, "irany");
@@ -311,7 +311,7 @@ bool xml_writer::mysite_to_xml()
 
     if (!heights.isEmpty()) {
         xmlstr = line(QStringLiteral("<EFF_HEIGHTS>"));
-        for (const QVariantMap& h : heights) {
+        for (const record& h : heights) {
             xmlstr += line(QStringLiteral("<EFF_HEIGHT>"));
             str_to_xmlstr(QStringLiteral("EH_ANGLE"), integer(num(h, "irany")));
             str_to_xmlstr(QStringLiteral("EH_HEIGHT"), integer(num(h, "heff")));
@@ -322,8 +322,8 @@ bool xml_writer::mysite_to_xml()
             return false;
     }
 
-    const QList<QVariantMap> cells = net_.cells.value(siteid);
-    for (const QVariantMap& c : cells) {
+    const QList<record> cells = net_.cells.value(siteid);
+    for (const record& c : cells) {
         cella_ = c;
         if (!mycella_to_xml())
             return false;
@@ -559,9 +559,9 @@ void xml_writer::antenna_to_xmlstr()
     for (const auto& [field, type] : patterns) {
         if (key(antenna_, field) <= 0)
             continue;
-        const QList<QVariantMap> points = rows(reg_, QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
+        const QList<record> points = records(reg_, QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
                                                {key(antenna_, field)});
-        for (const QVariantMap& p : points) {
+        for (const record& p : points) {
             xmlstr += line(QStringLiteral("<ANTENNA_PATTERN>"));
             str_to_xmlstr(QStringLiteral("EAP_TYPE"), QLatin1String(type));
             str_to_xmlstr(QStringLiteral("EAP_ANGLE"), decimals(num(p, "irany"), 1));
@@ -579,12 +579,12 @@ void xml_writer::filter_to_xmlstr(const QString& szurotipus)
     const qint64 szuroid = key(berendezes_, szurotipus == u"TX" ? "szuroid_tx" : "szuroid_rx");
     if (szuroid < 1)
         return;
-    const QList<QVariantMap> curve = rows(reg_, QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz, rowid"),
+    const QList<record> curve = records(reg_, QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz, rowid"),
                                           {szuroid});
     if (curve.isEmpty())
         return;
     xmlstr += line(QStringLiteral("<FILTERS>"));
-    for (const QVariantMap& p : curve) {
+    for (const record& p : curve) {
         xmlstr += line(QStringLiteral("<FILTER>"));
         str_to_xmlstr(QStringLiteral("FI_FREQ"), integer(num(p, "deltahz")));
         str_to_xmlstr(QStringLiteral("FI_ATTENUATION"), decimals(num(p, "csill"), 2));
@@ -597,9 +597,9 @@ void xml_writer::filter_to_xmlstr(const QString& szurotipus)
 
 namespace {
 
-QList<QVariantMap> cross_rows(const db::database& work, qint64 siteid, qint64 cellaid)
+QList<record> cross_rows(const db::database& work, qint64 siteid, qint64 cellaid)
 {
-    return rows(work,
+    return records(work,
                 QStringLiteral("SELECT * FROM %1 WHERE siteid = ? AND cellaid = ? "
                                "ORDER BY siteid, cellaid, afr, vfr, ellensid, ellencid, rowid")
                     .arg(db::quote_identifier(xmlcrossfr_table)),
@@ -608,7 +608,7 @@ QList<QVariantMap> cross_rows(const db::database& work, qint64 siteid, qint64 ce
 
 }  // namespace
 
-const QList<QVariantMap>& xml_writer::cell_cross()
+const QList<record>& xml_writer::cell_cross()
 {
     const qint64 cellaid = key(cella_, "cellaid");
     if (cellaid != cross_cell_ || key(site_, "siteid") != cross_site_) {
@@ -619,7 +619,7 @@ const QList<QVariantMap>& xml_writer::cell_cross()
     return cross_;
 }
 
-void xml_writer::frequency_head(const QVariantMap& x, bool transmitting)
+void xml_writer::frequency_head(const record& x, bool transmitting)
 {
     xmlstr += line(QStringLiteral("<FREQUENCY>"));
     const char* link = transmitting ? "frlinkidtx" : "frlinkidrx";
@@ -635,7 +635,7 @@ void xml_writer::frequency_head(const QVariantMap& x, bool transmitting)
     str_to_xmlstr(QStringLiteral("EFL_FREQ_DUNIT"), QStringLiteral("MHz"));
 }
 
-void xml_writer::frequency_use(const QVariantMap& x, bool transmitting)
+void xml_writer::frequency_use(const record& x, bool transmitting)
 {
     const char* bandwidth = transmitting ? "txsavsz" : "rxsavsz";
     str_to_xmlstr(QStringLiteral("EFL_GSM_SYS"), txt(x, "gsm_sys"));
@@ -648,11 +648,11 @@ void xml_writer::frequency_use(const QVariantMap& x, bool transmitting)
 void xml_writer::frektx_to_xml()
 {
     const bool bc = broadcasting();
-    for (const QVariantMap& x : cell_cross()) {
+    for (const record& x : cell_cross()) {
         const double afr = num(x, "afr");
         if (afr == 0)
             continue;
-        const QVariantMap fbc = key(x, "frid") > 0 ? net_.broadcast.value(key(x, "frid")) : QVariantMap();
+        const record fbc = key(x, "frid") > 0 ? net_.broadcast.value(key(x, "frid")) : record();
         if (!fbc.isEmpty() && !txt(fbc, "xtxmask").trimmed().isEmpty())
             xmlstr += spectrum_mask_line(txt(fbc, "xtxmask"));
         frequency_head(x, true);
@@ -692,7 +692,7 @@ void xml_writer::frektx_to_xml()
 
 void xml_writer::frekrx_to_xml()
 {
-    for (const QVariantMap& x : cell_cross()) {
+    for (const record& x : cell_cross()) {
         if (num(x, "vfr") == 0)
             continue;
         frequency_head(x, false);

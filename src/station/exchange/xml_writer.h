@@ -115,21 +115,21 @@ private:
 
     // What the network's stations and cells are written from, read once per network.
     struct network_reads {
-        QHash<qint64, QList<QVariantMap>> heights, cells;  // by station, in the order written
+        QHash<qint64, QList<writer_rows::record>> heights, cells;  // by station, in the order written
         QSet<qint64> receiving;                             // the cells with a receive frequency
-        QHash<qint64, QVariantMap> broadcast;               // `frekvencia_bc` by frid, the first stored
+        QHash<qint64, writer_rows::record> broadcast;               // `frekvencia_bc` by frid, the first stored
     };
     network_reads net_;
     void read_network(qint64 halozatid);
     // The cross-reference rows of the cell being written, read once for its transmitter and
     // its receiver.
-    QList<QVariantMap> cross_;
+    QList<writer_rows::record> cross_;
     qint64 cross_site_ = -1, cross_cell_ = -1;
-    const QList<QVariantMap>& cell_cross();
+    const QList<writer_rows::record>& cell_cross();
     mutable writer_rows::keyed_rows partners_, contacts_, equipment_, antennas_;
 
     // The network, station and cell being written.
-    QVariantMap halozat_, site_, cella_, berendezes_, antenna_;
+    writer_rows::record halozat_, site_, cella_, berendezes_, antenna_;
     double site_heffmax_ = -9999;
     QString xmlstr;
 
@@ -137,15 +137,15 @@ private:
     bool broadcasting() const;
     void str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace = 0);
     // Leaves of texts as stored, each (leaf, field of the row).
-    void text_leaves(const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> leaves);
+    void text_leaves(const writer_rows::record& from, std::initializer_list<std::pair<const char*, const char*>> leaves);
     // Writes xmlstr and clears it; a failure logs the text with what was to be written
     // (only its first 200 characters when cut).
     bool write_section(const QString& failure_text, bool cut = false);
     QString code_text(const QString& code, bool drop_zeros) const;
 
-    void mypartner_to_xml(const QVariantMap& partner, const QString& ad_type, const QString& role, QString& to) const;
-    void mypartnerdolgozo_to_xml(const QVariantMap& dolgozo, const QString& ad_type, const QString& role, QString& to) const;
-    void sharedlink_to_xmlstr(const QVariantMap& cross, bool transmitting);
+    void mypartner_to_xml(const writer_rows::record& partner, const QString& ad_type, const QString& role, QString& to) const;
+    void mypartnerdolgozo_to_xml(const writer_rows::record& dolgozo, const QString& ad_type, const QString& role, QString& to) const;
+    void sharedlink_to_xmlstr(const writer_rows::record& cross, bool transmitting);
 
     bool mysite_to_xml();
     bool mycella_to_xml();
@@ -156,8 +156,8 @@ private:
     void antenna_to_xmlstr();
     void filter_to_xmlstr(const QString& szurotipus);
     // A FREQUENCY's start with its link, pair and frequency; its channel, bandwidth and use.
-    void frequency_head(const QVariantMap& cross, bool transmitting);
-    void frequency_use(const QVariantMap& cross, bool transmitting);
+    void frequency_head(const writer_rows::record& cross, bool transmitting);
+    void frequency_use(const writer_rows::record& cross, bool transmitting);
     void frektx_to_xml();
     void frekrx_to_xml();
     QString antenna_polar(const QString& place) const;

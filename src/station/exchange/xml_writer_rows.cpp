@@ -22,6 +22,12 @@ struct name_hash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+QString keyed_query(const QString& table, const QString& key_field)
+{
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+        .arg(db::quote_identifier(table), db::quote_identifier(key_field));
+}
+
 }  // namespace
 
 const QString& field_name(const char* f)
@@ -70,10 +76,50 @@ QVariantMap keyed(const db::database& db, const QString& table, const QString& k
 {
     if (key <= 0)
         return {};
-    return row(db,
-               QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                   .arg(db::quote_identifier(table), db::quote_identifier(key_field)),
-               {key});
+    return row(db, keyed_query(table, key_field), {key});
+}
+
+const QVariant& record::value(const QString& field) const
+{
+    static const QVariant none;
+    if (!columns_)
+        return none;
+    const auto at = columns_->constFind(field);
+    return at == columns_->cend() ? none : values_.at(at.value());
+}
+
+QList<record> records(const db::database& db, const QString& sql, const QVariantList& binds)
+{
+    QList<record> out;
+    // A name given twice stands for its last column, as in a map of the row.
+    std::shared_ptr<QHash<QString, int>> columns;
+    db.read(sql, binds, [&](const db::row_view& q) {
+        if (!columns) {
+            columns = std::make_shared<QHash<QString, int>>();
+            for (int i = 0; i < q.count(); ++i)
+                columns->insert(q.name(i), i);
+        }
+        record r;
+        r.columns_ = columns;
+        r.values_.reserve(q.count());
+        for (int i = 0; i < q.count(); ++i)
+            r.values_.append(q.value(i));
+        out.append(std::move(r));
+    });
+    return out;
+}
+
+record first_record(const db::database& db, const QString& sql, const QVariantList& binds)
+{
+    const QList<record> all = records(db, sql, binds);
+    return all.isEmpty() ? record() : all.first();
+}
+
+record keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key)
+{
+    if (key <= 0)
+        return {};
+    return first_record(db, keyed_query(table, key_field), {key});
 }
 
 keyed_rows::keyed_rows(const db::database& db, QString table, QString key_field, int limit)
@@ -81,7 +127,7 @@ keyed_rows::keyed_rows(const db::database& db, QString table, QString key_field,
 {
 }
 
-QVariantMap keyed_rows::get(qint64 key)
+record keyed_rows::get(qint64 key)
 {
     if (key <= 0)
         return {};
@@ -89,7 +135,7 @@ QVariantMap keyed_rows::get(qint64 key)
         return found.value();
     if (known_.size() >= limit_)
         known_.clear();
-    const QVariantMap r = keyed(db_, table_, key_field_, key);
+    const record r = keyed_record(db_, table_, key_field_, key);
     known_.insert(key, r);
     return r;
 }
@@ -102,6 +148,19 @@ QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const 
     return out;
 }
 
+QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by)
+{
+    QHash<qint64, QList<record>> out;
+    for (const record& r : rows)
+        out[key(r, by)].append(r);
+    return out;
+}
+
+QString date_of(const record& r, const char* f)
+{
+    return format_date(QDate::fromString(txt(r, f).trimmed(), Qt::ISODate));
+}
+
 QString date_of(const QVariantMap& r, const char* f)
 {
     return format_date(QDate::fromString(txt(r, f).trimmed(), Qt::ISODate));
@@ -109,7 +168,7 @@ QString date_of(const QVariantMap& r, const char* f)
 
 QString integer(double v)
 {
-    return text::str(v, 10, 0).trimmed();
+    return text::format_number(v, 0);
 }
 
 QString decimals(double v, int n)

@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace qaltin::station::exchange::writer_rows {
 
 QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVariantList& binds = {});
@@ -19,19 +21,39 @@ QVariantMap row(const db::database& db, const QString& sql, const QVariantList& 
 // The row of a table by its key field; empty when the key is 0 or below or not stored.
 QVariantMap keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key);
 
+// A row as the writer reads it: its values in the columns' order, the columns' names looked
+// up once per query and shared by all its rows. It reads as the map of the same row would:
+// a field that is not there gives an invalid value, an empty record stands for a missing row.
+class record {
+public:
+    record() = default;
+    bool isEmpty() const { return values_.isEmpty(); }
+    const QVariant& value(const QString& field) const;
+
+private:
+    friend QList<record> records(const db::database&, const QString&, const QVariantList&);
+    std::shared_ptr<const QHash<QString, int>> columns_;
+    QVariantList values_;
+};
+
+QList<record> records(const db::database& db, const QString& sql, const QVariantList& binds = {});
+record first_record(const db::database& db, const QString& sql, const QVariantList& binds = {});
+// keyed, as a record.
+record keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key);
+
 // The rows of a register that a run reaches again and again (equipment, antennas, partners),
 // each read once by its key as keyed reads it. It keeps at most `limit` rows and reads again
 // what it let go.
 class keyed_rows {
 public:
     keyed_rows(const db::database& db, QString table, QString key_field, int limit = 512);
-    QVariantMap get(qint64 key);
+    record get(qint64 key);
 
 private:
     const db::database& db_;
     QString table_, key_field_;
     int limit_;
-    QHash<qint64, QVariantMap> known_;
+    QHash<qint64, record> known_;
 };
 
 // The stations of a network as a subquery for "siteid IN (...)", the network's id bound to
@@ -39,6 +61,7 @@ private:
 inline const QString sites_of_network = QStringLiteral("SELECT siteid FROM site WHERE halozatid = ?");
 // Rows grouped by a key field, each group in the rows' order.
 QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by);
+QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by);
 
 // A field's name as the maps hold it, made once per name: a run reads the same few names
 // millions of times.
@@ -49,6 +72,11 @@ inline double num(const QVariantMap& r, const char* f) { return r.value(field_na
 inline qint64 key(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toLongLong(); }
 inline bool flag(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toInt() != 0; }
 QString date_of(const QVariantMap& r, const char* f);
+inline QString txt(const record& r, const char* f) { return r.value(field_name(f)).toString(); }
+inline double num(const record& r, const char* f) { return r.value(field_name(f)).toDouble(); }
+inline qint64 key(const record& r, const char* f) { return r.value(field_name(f)).toLongLong(); }
+inline bool flag(const record& r, const char* f) { return r.value(field_name(f)).toInt() != 0; }
+QString date_of(const record& r, const char* f);
 
 // Rounded half away from zero without decimals, as wide as it needs (10 GHz in hertz is
 // written whole).
