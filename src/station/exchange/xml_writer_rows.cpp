@@ -28,6 +28,13 @@ QString keyed_query(const QString& table, const QString& key_field)
         .arg(db::quote_identifier(table), db::quote_identifier(key_field));
 }
 
+// The first of the rows read; an empty row when there was none.
+template <class Row>
+Row first_of(const QList<Row>& all)
+{
+    return all.isEmpty() ? Row() : all.first();
+}
+
 }  // namespace
 
 const QString& field_name(const char* f)
@@ -68,15 +75,12 @@ QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVaria
 
 QVariantMap row(const db::database& db, const QString& sql, const QVariantList& binds)
 {
-    const QList<QVariantMap> all = rows(db, sql, binds);
-    return all.isEmpty() ? QVariantMap() : all.first();
+    return first_of(rows(db, sql, binds));
 }
 
 QVariantMap keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key)
 {
-    if (key <= 0)
-        return {};
-    return row(db, keyed_query(table, key_field), {key});
+    return key > 0 ? row(db, keyed_query(table, key_field), {key}) : QVariantMap();
 }
 
 const QVariant& record::value(const QString& field) const
@@ -111,15 +115,12 @@ QList<record> records(const db::database& db, const QString& sql, const QVariant
 
 record first_record(const db::database& db, const QString& sql, const QVariantList& binds)
 {
-    const QList<record> all = records(db, sql, binds);
-    return all.isEmpty() ? record() : all.first();
+    return first_of(records(db, sql, binds));
 }
 
 record keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key)
 {
-    if (key <= 0)
-        return {};
-    return first_record(db, keyed_query(table, key_field), {key});
+    return key > 0 ? first_record(db, keyed_query(table, key_field), {key}) : record();
 }
 
 keyed_rows::keyed_rows(const db::database& db, QString table, QString key_field, int limit)
