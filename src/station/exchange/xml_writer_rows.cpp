@@ -17,11 +17,6 @@ namespace qaltin::station::exchange::writer_rows {
 
 namespace {
 
-struct name_hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 QString keyed_query(const QString& table, const QString& key_field)
 {
     return QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
@@ -39,7 +34,7 @@ Row first_of(const QList<Row>& all)
 
 const QString& field_name(const char* f)
 {
-    thread_local std::unordered_map<std::string, QString, name_hash, std::equal_to<>> names;
+    thread_local std::unordered_map<std::string, QString, record::name_hash, std::equal_to<>> names;
     auto it = names.find(std::string_view(f));
     if (it == names.end())
         it = names.emplace(f, QString::fromLatin1(f)).first;
@@ -83,25 +78,31 @@ QVariantMap keyed(const db::database& db, const QString& table, const QString& k
     return key > 0 ? row(db, keyed_query(table, key_field), {key}) : QVariantMap();
 }
 
-const QVariant& record::value(const QString& field) const
+const QVariant& record::value(std::string_view field) const
 {
     static const QVariant none;
     if (!columns_)
         return none;
-    const auto at = columns_->constFind(field);
-    return at == columns_->cend() ? none : values_.at(at.value());
+    const auto at = columns_->find(field);
+    return at == columns_->end() ? none : values_.at(at->second);
+}
+
+const QVariant& record::value(const QString& field) const
+{
+    const QByteArray name = field.toUtf8();
+    return value(std::string_view(name.constData(), std::size_t(name.size())));
 }
 
 QList<record> records(const db::database& db, const QString& sql, const QVariantList& binds)
 {
     QList<record> out;
     // A name given twice stands for its last column, as in a map of the row.
-    std::shared_ptr<QHash<QString, int>> columns;
+    std::shared_ptr<record::columns> columns;
     db.read(sql, binds, [&](const db::row_view& q) {
         if (!columns) {
-            columns = std::make_shared<QHash<QString, int>>();
+            columns = std::make_shared<record::columns>();
             for (int i = 0; i < q.count(); ++i)
-                columns->insert(q.name(i), i);
+                columns->insert_or_assign(q.name(i).toUtf8().toStdString(), i);
         }
         record r;
         r.columns_ = columns;

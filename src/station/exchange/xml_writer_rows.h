@@ -13,6 +13,9 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace qaltin::station::exchange::writer_rows {
 
@@ -26,13 +29,22 @@ QVariantMap keyed(const db::database& db, const QString& table, const QString& k
 // a field that is not there gives an invalid value, an empty record stands for a missing row.
 class record {
 public:
+    struct name_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Column names (UTF-8) → their place in the row.
+    using columns = std::unordered_map<std::string, int, name_hash, std::equal_to<>>;
+
     record() = default;
     bool isEmpty() const { return values_.isEmpty(); }
+    const QVariant& value(std::string_view field) const;
+    const QVariant& value(const char* field) const { return value(std::string_view(field)); }
     const QVariant& value(const QString& field) const;
 
 private:
     friend QList<record> records(const db::database&, const QString&, const QVariantList&);
-    std::shared_ptr<const QHash<QString, int>> columns_;
+    std::shared_ptr<const columns> columns_;
     QVariantList values_;
 };
 
@@ -72,10 +84,10 @@ inline double num(const QVariantMap& r, const char* f) { return r.value(field_na
 inline qint64 key(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toLongLong(); }
 inline bool flag(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toInt() != 0; }
 QString date_of(const QVariantMap& r, const char* f);
-inline QString txt(const record& r, const char* f) { return r.value(field_name(f)).toString(); }
-inline double num(const record& r, const char* f) { return r.value(field_name(f)).toDouble(); }
-inline qint64 key(const record& r, const char* f) { return r.value(field_name(f)).toLongLong(); }
-inline bool flag(const record& r, const char* f) { return r.value(field_name(f)).toInt() != 0; }
+inline QString txt(const record& r, const char* f) { return r.value(f).toString(); }
+inline double num(const record& r, const char* f) { return r.value(f).toDouble(); }
+inline qint64 key(const record& r, const char* f) { return r.value(f).toLongLong(); }
+inline bool flag(const record& r, const char* f) { return r.value(f).toInt() != 0; }
 QString date_of(const record& r, const char* f);
 
 // Rounded half away from zero without decimals, as wide as it needs (10 GHz in hertz is
