@@ -1,0 +1,63 @@
+// The export's records read as maps of the same rows did: missing fields, NULLs, names given
+// twice, no row at all and keys that name nothing.
+
+#include "station/exchange/xml_writer_rows.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::station::exchange::writer_rows {
+namespace {
+
+class records_read : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        auto opened = db::database::open(dir.filePath(QStringLiteral("r.db")));
+        ASSERT_TRUE(opened.ok());
+        db = *opened;
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE t (id INTEGER, nev CHAR(20), ertek NUMERIC, jel INTEGER)")));
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t VALUES (1, 'Győr', 2.5, 1), (2, NULL, NULL, 0)")));
+    }
+    QTemporaryDir dir;
+    db::database db;
+};
+
+TEST_F(records_read, fields_read_as_in_a_map_of_the_row)
+{
+    const char* queries[] = {"SELECT * FROM t ORDER BY id", "SELECT id, nev AS ertek, ertek FROM t ORDER BY id",
+                             "SELECT id, ertek AS nev, nev FROM t ORDER BY id"};
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        const QList<QVariantMap> maps = rows(db, QString::fromLatin1(sql));
+        const QList<record> recs = records(db, QString::fromLatin1(sql));
+        ASSERT_EQ(maps.size(), 2);
+        ASSERT_EQ(recs.size(), maps.size());
+        for (int i = 0; i < maps.size(); ++i)
+            for (const char* f : {"id", "nev", "ertek", "jel", "nincs"}) {
+                SCOPED_TRACE(f);
+                EXPECT_EQ(txt(recs[i], f), txt(maps[i], f));
+                EXPECT_EQ(num(recs[i], f), num(maps[i], f));
+                EXPECT_EQ(key(recs[i], f), key(maps[i], f));
+                EXPECT_EQ(flag(recs[i], f), flag(maps[i], f));
+                EXPECT_EQ(recs[i].value(QString::fromLatin1(f)).isValid(), maps[i].value(QString::fromLatin1(f)).isValid());
+            }
+    }
+}
+
+TEST_F(records_read, no_row_is_an_empty_record)
+{
+    EXPECT_TRUE(first_record(db, QStringLiteral("SELECT * FROM t WHERE id = ?"), {9}).isEmpty());
+    EXPECT_TRUE(keyed_record(db, QStringLiteral("t"), QStringLiteral("id"), 0).isEmpty());
+    EXPECT_TRUE(keyed_record(db, QStringLiteral("t"), QStringLiteral("id"), 9).isEmpty());
+    const record r = keyed_record(db, QStringLiteral("t"), QStringLiteral("id"), 1);
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_EQ(txt(r, "nev"), QStringLiteral("Győr"));
+    EXPECT_EQ(txt(record(), "nev"), QString());
+    EXPECT_EQ(num(record(), "ertek"), 0.0);
+}
+
+}  // namespace
+}  // namespace qaltin::station::exchange::writer_rows
