@@ -92,7 +92,13 @@ qav_wizard_window::qav_wizard_window(QWidget* parent) : QDialog(parent)
     if (!logic_->caption().isEmpty())
         setWindowTitle(logic_->caption());
     redraw();
-    resize(group_width + 40, 600);
+    opening_size_ = QSize(group_width + 40, 600);
+    resize(opening_size_);
+}
+
+QSize qav_wizard_window::sizeHint() const
+{
+    return opening_size_.isValid() ? opening_size_ : QDialog::sizeHint();
 }
 
 void qav_wizard_window::redraw()
@@ -179,12 +185,19 @@ qav_wizard_window* qav_wizard_show(QWidget* parent)
     // Inside the main window the wizard is one of its forms, so that the lists it opens come
     // up above it; it counts again when its form becomes the active one.
     if (QMdiArea* area = ui::form_area()) {
-        ui::show_form(w);
-        if (QMdiSubWindow* sub = form_of(w))
+        // The wizard scrolls its groups itself.
+        ui::form_place place;
+        place.scrolls = false;
+        ui::show_form(w, place);
+        if (QMdiSubWindow* sub = form_of(w)) {
+            // No minimise or maximise button inside the main window either.
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+            sub->show();
             QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* now) {
                 if (now == sub)
                     w->recount_if_asked();
             });
+        }
         return w;
     }
     w->show();

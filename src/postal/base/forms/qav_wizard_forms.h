@@ -30,6 +30,8 @@ public:
     void redraw();
     // Counts again when a postal list has closed since the last count.
     void recount_if_asked();
+    // The size the window opens at: its widest group beside the scroll bar, 600 high.
+    QSize sizeHint() const override;
 
 protected:
     bool event(QEvent* e) override;
@@ -38,6 +40,7 @@ protected:
 private:
     std::unique_ptr<qav_wizard_logic> logic_;
     QWidget* area_ = nullptr;
+    QSize opening_size_;
     QHash<QString, QGroupBox*> groups_;
     QHash<QString, QLineEdit*> counters_;
     QPushButton* pb_esc_ = nullptr;
