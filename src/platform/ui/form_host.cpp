@@ -156,6 +156,8 @@ void show_form(QWidget* form, const form_place& place)
     sub->setObjectName(form->objectName() + QStringLiteral("_ablak"));
     sub->setWindowTitle(form->windowTitle());
     sub->setWindowIcon(QIcon());
+    if (!place.min_max)
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     new sub_window_link(sub, form);
     const QSize frame = sub->size() - sub->contentsRect().size();
     const QSize room = area->viewport()->size();

@@ -27,6 +27,7 @@ struct form_place {
     std::optional<QPoint> at;
     const QWidget* beside = nullptr;
     bool scrolls = true;
+    bool min_max = true;  // false: the sub-window has no minimise or maximise button
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level

@@ -161,6 +161,10 @@ TEST(qav_wizard_window, lists_opened_from_it_come_up_above_it)
     EXPECT_NE(list_sub, wizard_sub) << "the list is the active form, above the wizard";
     const QList<QMdiSubWindow*> order = mw.area()->subWindowList(QMdiArea::StackingOrder);
     EXPECT_GT(order.indexOf(list_sub), order.indexOf(wizard_sub));
+    for (QMdiSubWindow* sub : {wizard_sub, list_sub}) {
+        EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint)) << "no maximise button";
+        EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << "no minimise button";
+    }
 
     QLineEdit* counter = w->counter("levelgyujto_2");
     ASSERT_NE(counter, nullptr);

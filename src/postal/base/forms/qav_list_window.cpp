@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -455,14 +454,10 @@ void qav_list_show(qav_list_window* w)
         delete w;
         return;
     }
-    ui::show_form(w);
     // The list has no minimise or maximise button inside the main window either.
-    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-            sub->show();
-            break;
-        }
+    ui::form_place place;
+    place.min_max = false;
+    ui::show_form(w, place);
 }
 
 int qav_list_run(qav_list_def def, const QVariantList& args, QWidget* parent)

@@ -185,19 +185,17 @@ qav_wizard_window* qav_wizard_show(QWidget* parent)
     // Inside the main window the wizard is one of its forms, so that the lists it opens come
     // up above it; it counts again when its form becomes the active one.
     if (QMdiArea* area = ui::form_area()) {
-        // The wizard scrolls its groups itself.
+        // The wizard scrolls its groups itself, and has no minimise or maximise button inside
+        // the main window either.
         ui::form_place place;
         place.scrolls = false;
+        place.min_max = false;
         ui::show_form(w, place);
-        if (QMdiSubWindow* sub = form_of(w)) {
-            // No minimise or maximise button inside the main window either.
-            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-            sub->show();
+        if (QMdiSubWindow* sub = form_of(w))
             QObject::connect(area, &QMdiArea::subWindowActivated, w, [w, sub](QMdiSubWindow* now) {
                 if (now == sub)
                     w->recount_if_asked();
             });
-        }
         return w;
     }
     w->show();
