@@ -19,6 +19,7 @@
 #include "station/registers/register_frame.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -53,7 +54,9 @@ qint64 put(const station::registry_session& s, const char* table, const QVariant
 }
 
 // Networks of eight fixed-service stations, each with a cell, two duplex frequencies and a
-// link to its neighbour, owned by a handful of partners.
+// link to its neighbour, owned by a handful of partners. The rows are filled as a registry
+// handed to the authority is: coordinates, equipment with filter curves, antennas with
+// patterns, facing cells of a link, so that the plausibility report finds nothing to say.
 bool lay_down(const station::registry_session& s, int networks)
 {
     if (!s.db().begin())
@@ -61,7 +64,42 @@ bool lay_down(const station::registry_session& s, int networks)
     QList<qint64> partners;
     for (int p = 0; p < 20; ++p)
         partners.append(put(s, "partner", {{QStringLiteral("partnerkod"), QStringLiteral("%1").arg(100 + p, 6, 10, QChar(u'0'))},
-                                           {QStringLiteral("nev"), QStringLiteral("Győri Távközlési Kft. %1").arg(p)}}));
+                                           {QStringLiteral("nev"), QStringLiteral("Győri Távközlési Kft. %1").arg(p)},
+                                           {QStringLiteral("varos"), QStringLiteral("Győr")},
+                                           {QStringLiteral("utca"), QStringLiteral("Szent István út %1.").arg(p + 1)}}));
+    QList<qint64> equipment;
+    for (int e = 0; e < 10; ++e) {
+        qint64 curves[2];
+        for (int c = 0; c < 2; ++c) {
+            curves[c] = 100 * e + c + 1;
+            for (int k = 0; k < 5; ++k)
+                put(s, "berszurokar", {{QStringLiteral("szuroid"), curves[c]}, {QStringLiteral("deltahz"), k * 7000000},
+                                       {QStringLiteral("csill"), k * 12.5}});
+        }
+        equipment.append(put(s, "berendezes", {{QStringLiteral("tipus"), QStringLiteral("MH-%1 rádiórelé").arg(e)},
+                                               {QStringLiteral("gyarto"), QStringLiteral("Mikrohullám Zrt.")},
+                                               {QStringLiteral("rxzajtenyezo"), 6.5},
+                                               {QStringLiteral("frtartomany_min"), 440.0},
+                                               {QStringLiteral("frtartomany_max"), 500.0},
+                                               {QStringLiteral("szuroid_tx"), curves[0]},
+                                               {QStringLiteral("szuroid_rx"), curves[1]}}));
+    }
+    QList<qint64> antennas;
+    for (int a = 0; a < 10; ++a) {
+        const qint64 hor = 1000 + 2 * a, cross = 1001 + 2 * a;
+        for (int k = 0; k < 36; ++k)
+            put(s, "antennairkar", {{QStringLiteral("irkarid"), hor}, {QStringLiteral("irany"), k * 10.0},
+                                    {QStringLiteral("csill"), k == 0 ? 0.0 : 3.0 + k % 18}});
+        for (int k = 0; k < 8; ++k)
+            put(s, "antennairkar", {{QStringLiteral("irkarid"), cross}, {QStringLiteral("irany"), k * 45.0},
+                                    {QStringLiteral("csill"), 25.0 + k}});
+        antennas.append(put(s, "antenna", {{QStringLiteral("nev"), QStringLiteral("PAR-%1").arg(a)},
+                                           {QStringLiteral("tipus"), QStringLiteral("parabola 0,6 m")},
+                                           {QStringLiteral("gyarto"), QStringLiteral("Antennagyár Kft.")},
+                                           {QStringLiteral("nyereseg"), 32.5},
+                                           {QStringLiteral("irkarid_hor"), hor},
+                                           {QStringLiteral("irkarid_cross"), cross}}));
+    }
     for (int n = 0; n < networks; ++n) {
         const qint64 h = put(s, "halozat",
                              {{QStringLiteral("pid_tulaj"), partners[n % partners.size()]},
@@ -72,15 +110,43 @@ bool lay_down(const station::registry_session& s, int networks)
                               {QStringLiteral("appmegj"), QStringLiteral("Mikrohullámú gerinchálózat, árvíztűrő tükörfúrógép %1").arg(n)}});
         qint64 previous = 0;
         for (int st = 0; st < 8; ++st) {
-            const qint64 site = put(s, "site", {{QStringLiteral("halozatid"), h},
-                                                {QStringLiteral("allomaskod"), QStringLiteral("%1").arg(st + 1, 4, 10, QChar(u'0'))},
-                                                {QStringLiteral("allomasnev"), QStringLiteral("Ősi Űrállomás %1/%2 - Sopron").arg(n).arg(st)}});
-            const qint64 cell = put(s, "cella", {{QStringLiteral("siteid"), site}, {QStringLiteral("cellanev"), QStringLiteral("C%1").arg(st)}});
+            const qint64 site =
+                put(s, "site",
+                    {{QStringLiteral("halozatid"), h},
+                     {QStringLiteral("allomaskod"), QStringLiteral("%1").arg(st + 1, 4, 10, QChar(u'0'))},
+                     {QStringLiteral("allomasnev"), QStringLiteral("Ősi Űrállomás %1/%2 - Sopron").arg(n).arg(st)},
+                     {QStringLiteral("ubedate"), QDate(2012, 1 + st, 1 + n % 28)},
+                     {QStringLiteral("orszag"), QStringLiteral("HNG")},
+                     {QStringLiteral("varos"), QStringLiteral("Sopron")},
+                     {QStringLiteral("utca"), QStringLiteral("Várkerület %1.").arg(st + 1)},
+                     {QStringLiteral("eovx"), 150000.0 + (n % 100) * 1500 + st * 120},
+                     {QStringLiteral("eovy"), 500000.0 + (n / 100 % 100) * 3000 + st * 250},
+                     {QStringLiteral("tfmag"), 120.0 + st * 15},
+                     {QStringLiteral("szolgsug"), 12.5},
+                     {QStringLiteral("txadasmod"), QStringLiteral("28M0G7W")},
+                     {QStringLiteral("txsavszkhz"), 28000},
+                     {QStringLiteral("rxsavszkhz"), 28000},
+                     {QStringLiteral("berid"), equipment[(n + st) % equipment.size()]}});
+            // The two ends of a link face each other.
+            const double azimut = st % 2 ? 215.0 : 35.0;
+            const double elevacio = st % 2 ? -0.8 : 0.8;
+            const qint64 cell = put(s, "cella", {{QStringLiteral("siteid"), site},
+                                                 {QStringLiteral("cellanev"), QStringLiteral("C%1").arg(st)},
+                                                 {QStringLiteral("antid"), antennas[(n + st / 2) % antennas.size()]},
+                                                 {QStringLiteral("polar"), QStringLiteral("V")},
+                                                 {QStringLiteral("erp"), 45.0},
+                                                 {QStringLiteral("pado"), 10.0},
+                                                 {QStringLiteral("hant"), 35.0},
+                                                 {QStringLiteral("azimut"), azimut},
+                                                 {QStringLiteral("elevacio"), elevacio},
+                                                 {QStringLiteral("kabelcsill"), 1.5}});
             const double base = 450.0 + (st / 2) * 0.1 + (n % 50) * 0.5;
             for (int f = 0; f < 2; ++f) {
                 const double t = st % 2 ? base + 10 + f * 0.025 : base + f * 0.025;
                 const double r = st % 2 ? base + f * 0.025 : base + 10 + f * 0.025;
-                put(s, "frekvencia", {{QStringLiteral("cellaid"), cell}, {QStringLiteral("afr"), t}, {QStringLiteral("vfr"), r}});
+                put(s, "frekvencia", {{QStringLiteral("cellaid"), cell}, {QStringLiteral("afr"), t}, {QStringLiteral("vfr"), r},
+                                      {QStringLiteral("txsavsz"), 28000}, {QStringLiteral("rxsavsz"), 28000},
+                                      {QStringLiteral("frhj"), 2}});
             }
             if (st % 2)
                 put(s, "sitekapcsolat", {{QStringLiteral("siteid"), previous}, {QStringLiteral("ellensiteid"), site}});

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 using namespace qaltin;
 
 TEST(NumericValue, TheLeadingCharactersMakeTheNumber)
@@ -67,4 +70,40 @@ TEST(ZeroPad, CodesKeepTheirLengthOrGrowToIt)
     EXPECT_EQ(text::code_number(QStringLiteral("000123")), 123);
     EXPECT_EQ(text::code_number(QStringLiteral("000000")), 0);
     EXPECT_EQ(text::code_number(QStringLiteral("AB12")), 0);
+}
+
+// Numbers are written from their own digits where they fit: the text must be the one the
+// toolkit's fixed form gives the rounded value, sign, carries and long fractions included.
+TEST(FormatNumber, DigitsMatchTheFixedFormOfTheRoundedValue)
+{
+    struct number_case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const QList<number_case> cases = {
+        {0.0, 0, "0"},           {-0.0, 2, "0.00"},          {-0.004, 2, "0.00"},       {2.675, 2, "2.68"},
+        {-2.675, 2, "-2.68"},    {0.5, 0, "1"},              {-0.5, 0, "-1"},           {9.9999, 3, "10.000"},
+        {0.05, 1, "0.1"},        {123456.0, 0, "123456"},    {450100000.0, 0, "450100000"}, {1e10, 0, "10000000000"},
+        {12.220677298947, 12, "12.220677298947"}, {-0.000001, 6, "-0.000001"}, {35.0, 3, "35.000"},
+        {123456789012.5, 0, "123456789013"}, {-45.125, 2, "-45.13"},
+    };
+    for (const number_case& c : cases)
+        EXPECT_EQ(text::format_number(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
+
+    // Spread over magnitudes and decimals, against the general path.
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 100000; ++i) {
+        const int decimals = int(next() % 16);
+        const double magnitude = std::pow(10.0, double(next() % 19) - 3);
+        const double value = (double(next() % 2000001) - 1000000.0) / 1000000.0 * magnitude;
+        const double rounded = text::round_to(value, decimals);
+        ASSERT_EQ(text::format_number(value, decimals), QString::number(rounded, 'f', decimals)) << value << " " << decimals;
+    }
 }

@@ -462,8 +462,10 @@ QVariant row_view::value(int i) const
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default: {
-        const void* t = sqlite3_column_text16(statement_, i);
-        return QVariant(QString::fromUtf16(static_cast<const char16_t*>(t), sqlite3_column_bytes16(statement_, i) / 2));
+        // The file holds its texts in UTF-8: read as they are stored, the engine makes no
+        // converted copy of its own.
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(statement_, i)));
     }
     }
 }

@@ -50,6 +50,9 @@ class row_view {
 public:
     int count() const;
     QString name(int i) const;
+    // The names of all columns; the same shared list for every row of a statement for as
+    // long as its columns stay as they are.
+    const QStringList& names() const { return names_; }
     QVariant value(int i) const;
 
 private:
@@ -163,11 +166,14 @@ public:
     // for a file that holds user data.
     outcome write_without_disk_sync() const;
 
+    // Runs a writing statement (an INSERT, an UPDATE) with its values on a kept statement,
+    // prepared once for the connection; answers the rowid of the last insert. For a caller
+    // that writes many rows of one shape and has checked their values itself.
+    result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
+
     struct shared_state;
 
 private:
-    // Runs an INSERT with its values on a kept statement; answers the new rowid.
-    result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
 
     std::shared_ptr<shared_state> state_;
     mutable QString last_error_;

@@ -49,7 +49,30 @@ double round_to(double value, int decimals)
 
 QString format_number(double value, int decimals)
 {
-    return QString::number(round_to(value, decimals), 'f', decimals);
+    const double rounded = round_to(value, decimals);
+    // A value of at most 15 digits is written from its digits as a whole number: the
+    // rounding left it within a hair of one (far below half a unit of its last digit, while
+    // the digits stay under 10^15), so the fixed form shows exactly those digits. Others go
+    // the general way.
+    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals < 0 || decimals >= int(std::size(tens)) || !std::isfinite(rounded) || std::fabs(rounded * tens[decimals]) >= 1.0e15)
+        return QString::number(rounded, 'f', decimals);
+    const long long whole = std::llround(rounded * tens[decimals]);
+    unsigned long long u = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+    char digits[40];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    for (int i = 0; i < decimals; ++i, u /= 10)
+        *--p = char('0' + u % 10);
+    if (decimals > 0)
+        *--p = '.';
+    do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (whole < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 std::optional<double> parse_number(const QString& text)

@@ -97,18 +97,54 @@ QString header(int index, const QDateTime& written)
 
 namespace {
 
-void append_escaped(QString& to, QStringView value)
+// The entity of a character that the markup reserves; null for any other.
+const char16_t* entity_of(char16_t c)
+{
+    switch (c) {
+    case u'&': return u"&amp;";
+    case u'<': return u"&lt;";
+    case u'>': return u"&gt;";
+    case u'"': return u"&quot;";
+    case u'\'': return u"&apos;";
+    default: return nullptr;
+    }
+}
+
+// How many characters the value's entities add to it.
+qsizetype entity_growth(QStringView value)
+{
+    qsizetype extra = 0;
+    for (const QChar c : value)
+        if (const char16_t* e = entity_of(c.unicode()))
+            extra += std::char_traits<char16_t>::length(e) - 1;
+    return extra;
+}
+
+// Writes the value with its entities from `out` on; answers where it ended.
+QChar* put_escaped(QChar* out, QStringView value)
 {
     for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'&': to += QLatin1String("&amp;"); break;
-        case u'<': to += QLatin1String("&lt;"); break;
-        case u'>': to += QLatin1String("&gt;"); break;
-        case u'"': to += QLatin1String("&quot;"); break;
-        case u'\'': to += QLatin1String("&apos;"); break;
-        default: to += c;
+        if (const char16_t* e = entity_of(c.unicode())) {
+            for (; *e; ++e)
+                *out++ = QChar(*e);
+        } else {
+            *out++ = c;
         }
     }
+    return out;
+}
+
+QChar* put(QChar* out, QStringView text)
+{
+    std::copy(text.begin(), text.end(), out);
+    return out + text.size();
+}
+
+void append_escaped(QString& to, QStringView value)
+{
+    const qsizetype at = to.size();
+    to.resize(at + value.size() + entity_growth(value));
+    put_escaped(to.data() + at, value);
 }
 
 }  // namespace
@@ -118,16 +154,20 @@ void append_leaf_line(QString& to, QStringView name, const QString& value, int i
     const QStringView v = QStringView(value).trimmed();
     if (v.isEmpty())
         return;
-    if (indent > 0)
-        to += QString(indent, u' ');
-    to += u'<';
-    to += name;
-    to += u'>';
-    append_escaped(to, v);
-    to += QLatin1String("</");
-    to += name;
-    to += u'>';
-    to += crlf;
+    const qsizetype pad = std::max(indent, 0);
+    // The line's length is known before it is written: the text grows once.
+    const qsizetype at = to.size();
+    to.resize(at + pad + 2 * name.size() + 5 + v.size() + entity_growth(v) + crlf.size());
+    QChar* out = std::fill_n(to.data() + at, pad, QChar(u' '));
+    *out++ = u'<';
+    out = put(out, name);
+    *out++ = u'>';
+    out = put_escaped(out, v);
+    *out++ = u'<';
+    *out++ = u'/';
+    out = put(out, name);
+    *out++ = u'>';
+    put(out, crlf);
 }
 
 QString leaf_line(const QString& name, const QString& value, int indent)
@@ -259,6 +299,10 @@ std::optional<QByteArray> encode_by_table(const QString& text, int code_page)
     const QChar* from = text.constData();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = from[i].unicode();
+        if (c < 0x80 && c != 0) {  // the code page keeps ASCII as it is
+            *to++ = char(c);
+            continue;
+        }
         const unsigned char b = bytes[c];
         if (b == 0 && c != 0)
             return std::nullopt;

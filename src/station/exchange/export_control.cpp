@@ -5,6 +5,7 @@
 #include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
 
+#include "platform/db/field_rules.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -63,13 +64,17 @@ patterns run_patterns(const export_request& request)
     return {pattern_of(request.wi_partnerkod), pattern_of(request.wi_halozatkod), pattern_of(request.wi_okiratszam)};
 }
 
-// The frequency fields a cross-reference row keeps: only these, so that a large run holds
-// little more than the rows it writes.
+// The frequency fields a cross-reference row keeps, the table's columns after the station
+// and the cell: only these, so that a large run holds little more than the rows it writes.
 const QStringList& stored_frequency_fields()
 {
-    static const QStringList f = {QStringLiteral("afr"),     QStringLiteral("vfr"),        QStringLiteral("txsavsz"),
-                                  QStringLiteral("rxsavsz"), QStringLiteral("frhj"),       QStringLiteral("gsm_sys"),
-                                  QStringLiteral("color_code"), QStringLiteral("frid")};
+    static const QStringList f = [] {
+        QStringList names;
+        const QList<db::field_def>& fields = xmlcrossfr_def().fields;
+        for (qsizetype i = 2; i < fields.size() && fields[i].name != u"frpairid"; ++i)
+            names << fields[i].name;
+        return names;
+    }();
     return f;
 }
 
@@ -77,7 +82,7 @@ const QStringList& stored_frequency_fields()
 struct cross_row {
     qint64 siteid = 0, cellaid = 0;
     qint64 t = 0, r = 0;  // transmit and receive frequency in hertz
-    QVariantMap freq;     // the fields of the frequency row that the table stores
+    QVariantList freq;    // the fields of the frequency row that the table stores, in their order
     qint64 frpairid = 0, frlinkidtx = 0, frlinkidrx = 0, ellensid = 0, ellencid = 0;
     QString ellenpkod, ellenhkod, ellenoszam, ellenakod;
     bool sharedlink = false, sharedlico = false;
@@ -100,7 +105,33 @@ void set_counter(cross_row& x, qint64 ellensid, qint64 ellencid, const station_c
     x.sharedlico = sharedlico;
 }
 
-QVariantMap stored(const cross_row& x);
+QVariantList stored(const cross_row& x);
+
+// The statements that write a row of the table: every column in the table's order, the
+// update naming the row by its rowid after them.
+const QString& insert_statement()
+{
+    static const QString s = [] {
+        QStringList cols, marks;
+        for (const db::field_def& f : xmlcrossfr_def().fields) {
+            cols << db::quote_identifier(f.name);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(db::quote_identifier(xmlcrossfr_table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }();
+    return s;
+}
+const QString& update_statement()
+{
+    static const QString s = [] {
+        QStringList sets;
+        for (const db::field_def& f : xmlcrossfr_def().fields)
+            sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
+        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(xmlcrossfr_table), sets.join(QStringLiteral(", ")));
+    }();
+    return s;
+}
 
 // The rows of pass 1 in memory for one network at a time: the network's own and those of
 // the stations its links reach. Rows that earlier networks stored come back from the table
@@ -152,8 +183,9 @@ public:
         cross_row x;
         x.siteid = siteid;
         x.cellaid = cellaid;
+        x.freq.reserve(stored_frequency_fields().size());
         for (const QString& f : stored_frequency_fields())
-            x.freq.insert(f, freq.value(f));
+            x.freq.append(freq.value(f));
         x.t = hertz(num(freq, "afr"));
         x.r = hertz(num(freq, "vfr"));
         x.frpairid = ++last_pair;
@@ -167,16 +199,8 @@ public:
     bool finish_network()
     {
         bool ok = error.isEmpty();
-        for (int i = 0; ok && i < rows_.size(); ++i) {
-            if (stored_at_[i] == 0) {
-                auto id = work_.insert(xmlcrossfr_def(), stored(rows_[i]));
-                if (!id)
-                    error = id.error();
-            } else if (auto n = work_.update(xmlcrossfr_def(), stored(rows_[i]), QStringLiteral("rowid = ?"), {stored_at_[i]}); !n) {
-                error = n.error();
-            }
-            ok = error.isEmpty();
-        }
+        for (int i = 0; ok && i < rows_.size(); ++i)
+            ok = write(i);
         // A station of a later network with rows already: that network reads them back.
         for (auto it = by_site_.cbegin(); it != by_site_.cend(); ++it)
             if (!own_.contains(it.key()))
@@ -188,6 +212,29 @@ public:
     }
 
 private:
+    // A row into the table, its values checked against the columns as any insert's are.
+    bool write(int i)
+    {
+        const QList<db::field_def>& fields = xmlcrossfr_def().fields;
+        QVariantList values = stored(rows_[i]);
+        for (int c = 0; c < values.size(); ++c) {
+            auto v = db::coerce(fields[c], values[c]);
+            if (!v) {
+                error = v.error();
+                return false;
+            }
+            values[c] = std::move(*v);
+        }
+        const bool is_new = stored_at_[i] == 0;
+        if (!is_new)
+            values.append(stored_at_[i]);
+        const auto written = work_.write_row(is_new ? insert_statement() : update_statement(), values);
+        if (!written)
+            error = (is_new ? QStringLiteral("A(z) %1 táblába nem írható sor: %2") : QStringLiteral("A(z) %1 tábla nem módosítható: %2"))
+                        .arg(xmlcrossfr_table, written.error());
+        return bool(written);
+    }
+
     const db::database& work_;
     QList<cross_row> rows_;
     QList<qint64> stored_at_;  // the row's rowid in the table, 0 for a new row
@@ -225,8 +272,9 @@ private:
         cross_row x;
         x.siteid = key(m, "siteid");
         x.cellaid = key(m, "cellaid");
+        x.freq.reserve(stored_frequency_fields().size());
         for (const QString& f : stored_frequency_fields())
-            x.freq.insert(f, m.value(f));
+            x.freq.append(m.value(f));
         x.t = hertz(num(m, "afr"));
         x.r = hertz(num(m, "vfr"));
         x.frpairid = key(m, "frpairid");
@@ -389,25 +437,16 @@ void link_frequency(crossref_builder& b, counter_stations& counters, const patte
     }
 }
 
-QVariantMap stored(const cross_row& x)
+// The row's values in the table's column order.
+QVariantList stored(const cross_row& x)
 {
-    QVariantMap m;
-    m.insert(QStringLiteral("siteid"), x.siteid);
-    m.insert(QStringLiteral("cellaid"), x.cellaid);
-    for (auto it = x.freq.cbegin(); it != x.freq.cend(); ++it)
-        m.insert(it.key(), it.value());
-    m.insert(QStringLiteral("frpairid"), x.frpairid);
-    m.insert(QStringLiteral("frlinkidtx"), x.frlinkidtx);
-    m.insert(QStringLiteral("frlinkidrx"), x.frlinkidrx);
-    m.insert(QStringLiteral("ellensid"), x.ellensid);
-    m.insert(QStringLiteral("ellencid"), x.ellencid);
-    m.insert(QStringLiteral("ellenpkod"), x.ellenpkod);
-    m.insert(QStringLiteral("ellenhkod"), x.ellenhkod);
-    m.insert(QStringLiteral("ellenoszam"), x.ellenoszam);
-    m.insert(QStringLiteral("ellenakod"), x.ellenakod);
-    m.insert(QStringLiteral("sharedlink"), x.sharedlink);
-    m.insert(QStringLiteral("sharedlico"), x.sharedlico);
-    return m;
+    QVariantList v;
+    v.reserve(xmlcrossfr_def().fields.size());
+    v << x.siteid << x.cellaid;
+    v << x.freq;
+    v << x.frpairid << x.frlinkidtx << x.frlinkidrx << x.ellensid << x.ellencid << x.ellenpkod << x.ellenhkod << x.ellenoszam
+      << x.ellenakod << x.sharedlink << x.sharedlico;
+    return v;
 }
 
 // Counts what goes through to the file, for the size limit.
@@ -592,6 +631,9 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         return run;
     }
     log.timed(QStringLiteral("- Saját adatbázis megnyitása."));
+    // The run only reads the registry: inside one transaction its reads take no lock each
+    // and see one state of it from the check to the last network.
+    const db::transaction reading_registry(registry);
     if (request.wi_szurojelleg == 1) {
         const patterns p = run_patterns(request);
         qev_adatellenorzes(registry, log, p.partnerkod, p.halozatkod, p.okiratszam, request.today);

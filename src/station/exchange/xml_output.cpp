@@ -40,6 +40,8 @@ bool xml_file::write(const QByteArray& bytes)
 {
     if (failed_ || !file_.isOpen())
         return false;
+    if (pending_.capacity() < file_block + bytes.size())
+        pending_.reserve(file_block + bytes.size());
     pending_ += bytes;
     return pending_.size() < file_block || spill();
 }
@@ -48,7 +50,7 @@ bool xml_file::spill()
 {
     if (!failed_ && !pending_.isEmpty() && (file_.write(pending_) != pending_.size() || !file_.flush()))
         failed_ = true;
-    pending_.clear();
+    pending_.resize(0);  // the buffer stays for the next block
     return !failed_;
 }
 

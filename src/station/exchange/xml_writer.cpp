@@ -99,7 +99,7 @@ bool xml_writer::write_section(const QString& failure_text, bool cut)
             shown += crlf;
         log_.write(failure_text + crlf + shown);
     }
-    xmlstr.clear();
+    xmlstr.resize(0);
     return ok;
 }
 
@@ -118,11 +118,11 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
     read_network(halozatid);
     const bool per_link = ioklinkcntr > 0;
     const int ix = index();
-    xmlstr.clear();
+    xmlstr.resize(0);
     log_.detail(10, clock_().time().toString(u"HH:mm:ss") + QStringLiteral("- Hálózatkód:")
                         + txt(halozat_, "halozatkod") + QStringLiteral(",    Okiratszám:") + txt(halozat_, "okiratszam"));
 
-    xmlstr += line(ix >= 2 ? QStringLiteral("<APPLICATION AP_ID_SRC_EXTERN=\"%1\">").arg(halozatid)
+    add_line(ix >= 2 ? QStringLiteral("<APPLICATION AP_ID_SRC_EXTERN=\"%1\">").arg(halozatid)
                            : QStringLiteral("<APPLICATION>"));
     const written_subservice sub = shift_subservice(txt(halozat_, "alszolgalat"), ix);
     str_to_xmlstr(QStringLiteral("SV_SV_ID"), txt(halozat_, "szolgalat"));
@@ -201,7 +201,7 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
         if (!mysite_to_xml())
             return false;
     }
-    xmlstr = line(QStringLiteral("</APPLICATION>"));
+    restart(QStringLiteral("</APPLICATION>"));
     return write_section(log_application_end);
 }
 
@@ -236,7 +236,7 @@ bool xml_writer::mysite_to_xml()
 {
     const int ix = index();
     const qint64 siteid = key(site_, "siteid");
-    xmlstr = line(ix >= 2 ? QStringLiteral("<STATION TCS_ID_SRC_EXTERN=\"%1\">").arg(siteid) : QStringLiteral("<STATION>"));
+    restart(ix >= 2 ? QStringLiteral("<STATION TCS_ID_SRC_EXTERN=\"%1\">").arg(siteid) : QStringLiteral("<STATION>"));
     str_to_xmlstr(QStringLiteral("TCS_NAME"), broadcasting() ? txt(site_, "allkoordnev") : txt(site_, "allomasnev"));
     str_to_xmlstr(QStringLiteral("TCS_CALL"), txt(site_, "hivonev"));
     str_to_xmlstr(QStringLiteral("TCS_AREA_RADIUS"), integer(num(site_, "szolgsug") * 1000));
@@ -297,27 +297,27 @@ bool xml_writer::mysite_to_xml()
     const bool has_address = !(txt(site_, "hazszam").trimmed().isEmpty() && txt(site_, "utca").trimmed().isEmpty()
                                && txt(site_, "orszag").trimmed().isEmpty() && txt(site_, "varos").trimmed().isEmpty());
     if (has_address) {
-        xmlstr += line(QStringLiteral("<ADDRESS AD_TYPE=\"%1\">").arg(QLatin1String(kind_of(address_role::station).type)));
+        add_line(QStringLiteral("<ADDRESS AD_TYPE=\"%1\">").arg(QLatin1String(kind_of(address_role::station).type)));
         if (broadcasting())
             str_to_xmlstr(QStringLiteral("AD_NAME"), txt(site_, "allomasnev"));
         str_to_xmlstr(QStringLiteral("AD_HOUSE"), txt(site_, "hazszam").left(15));
         str_to_xmlstr(QStringLiteral("AD_STREET"), txt(site_, "utca"));
         str_to_xmlstr(QStringLiteral("AD_COUNTRY"), txt(site_, "orszag"));
         str_to_xmlstr(QStringLiteral("AD_CITY"), txt(site_, "varos"));
-        xmlstr += line(QStringLiteral("</ADDRESS>"));
+        add_line(QStringLiteral("</ADDRESS>"));
     }
     if (!write_section(log_station))
         return false;
 
     if (!heights.isEmpty()) {
-        xmlstr = line(QStringLiteral("<EFF_HEIGHTS>"));
+        restart(QStringLiteral("<EFF_HEIGHTS>"));
         for (const record& h : heights) {
-            xmlstr += line(QStringLiteral("<EFF_HEIGHT>"));
+            add_line(QStringLiteral("<EFF_HEIGHT>"));
             str_to_xmlstr(QStringLiteral("EH_ANGLE"), integer(num(h, "irany")));
             str_to_xmlstr(QStringLiteral("EH_HEIGHT"), integer(num(h, "heff")));
-            xmlstr += line(QStringLiteral("</EFF_HEIGHT>"));
+            add_line(QStringLiteral("</EFF_HEIGHT>"));
         }
-        xmlstr += line(QStringLiteral("</EFF_HEIGHTS>"));
+        add_line(QStringLiteral("</EFF_HEIGHTS>"));
         if (!write_section(log_eff_heights))
             return false;
     }
@@ -328,7 +328,7 @@ bool xml_writer::mysite_to_xml()
         if (!mycella_to_xml())
             return false;
     }
-    xmlstr = line(QStringLiteral("</STATION>"));
+    restart(QStringLiteral("</STATION>"));
     return write_section(log_station_end);
 }
 
@@ -346,7 +346,7 @@ void xml_writer::equipment_head(bool transmitting)
 {
     const QString element = transmitting ? QStringLiteral("TRANSMITTER") : QStringLiteral("RECEIVER");
     const bool with_antenna = !antenna_.isEmpty();
-    xmlstr = line(index() >= 4 && with_antenna
+    restart(index() >= 4 && with_antenna
                       ? QStringLiteral("<%1 EAN_ANT_IDENT_TEMP=\"%2\">").arg(element).arg(key(antenna_, "antid"))
                       : QStringLiteral("<%1>").arg(element));
     const QString tipus = txt(berendezes_, "tipus");
@@ -357,9 +357,9 @@ void xml_writer::equipment_head(bool transmitting)
                               {"EQP_EQUIP_IDENT", "azonosito"}, {"EQP_EQUIP_PROD", "gyarto"}});
     str_to_xmlstr(QStringLiteral("EQP_COMMENT"), txt(site_, "bermegj"));
     if (transmitting && broadcasting() && !txt(site_, "bergyariszam").trimmed().isEmpty()) {
-        xmlstr += line(QStringLiteral("<EQUIP_DETAIL>"));
+        add_line(QStringLiteral("<EQUIP_DETAIL>"));
         str_to_xmlstr(QStringLiteral("ED_EQUIP_SN"), txt(site_, "bergyariszam"));
-        xmlstr += line(QStringLiteral("</EQUIP_DETAIL>"));
+        add_line(QStringLiteral("</EQUIP_DETAIL>"));
     }
     str_to_xmlstr(QStringLiteral("EQ_EQUIP_NAME"), txt(cella_, "cellanev"));
     str_to_xmlstr(QStringLiteral("EQ_RF_BWIDTH"), integer(num(site_, transmitting ? "txsavszkhz" : "rxsavszkhz") * 1000));
@@ -376,7 +376,7 @@ bool xml_writer::equipment_tail(bool transmitting)
         frektx_to_xml();
     else
         frekrx_to_xml();
-    xmlstr += line(transmitting ? QStringLiteral("</TRANSMITTER>") : QStringLiteral("</RECEIVER>"));
+    add_line(transmitting ? QStringLiteral("</TRANSMITTER>") : QStringLiteral("</RECEIVER>"));
     return write_section(transmitting ? log_tx_freq : log_rx_freq, true);
 }
 
@@ -555,21 +555,21 @@ void xml_writer::antenna_to_xmlstr()
         any = any || key(antenna_, field) > 0;
     if (!any)
         return;
-    xmlstr += line(QStringLiteral("<ANTENNA_PATTERNS>"));
+    add_line(QStringLiteral("<ANTENNA_PATTERNS>"));
     for (const auto& [field, type] : patterns) {
         if (key(antenna_, field) <= 0)
             continue;
         const QList<record> points = records(reg_, QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
                                                {key(antenna_, field)});
         for (const record& p : points) {
-            xmlstr += line(QStringLiteral("<ANTENNA_PATTERN>"));
+            add_line(QStringLiteral("<ANTENNA_PATTERN>"));
             str_to_xmlstr(QStringLiteral("EAP_TYPE"), QLatin1String(type));
             str_to_xmlstr(QStringLiteral("EAP_ANGLE"), decimals(num(p, "irany"), 1));
             str_to_xmlstr(QStringLiteral("EAP_ATTENUATION"), decimals(num(p, "csill"), 1));
-            xmlstr += line(QStringLiteral("</ANTENNA_PATTERN>"));
+            add_line(QStringLiteral("</ANTENNA_PATTERN>"));
         }
     }
-    xmlstr += line(QStringLiteral("</ANTENNA_PATTERNS>"));
+    add_line(QStringLiteral("</ANTENNA_PATTERNS>"));
 }
 
 void xml_writer::filter_to_xmlstr(const QString& szurotipus)
@@ -579,18 +579,39 @@ void xml_writer::filter_to_xmlstr(const QString& szurotipus)
     const qint64 szuroid = key(berendezes_, szurotipus == u"TX" ? "szuroid_tx" : "szuroid_rx");
     if (szuroid < 1)
         return;
+    if (const auto known = filter_blocks_.constFind(szuroid); known != filter_blocks_.cend()) {
+        xmlstr += known.value();
+        return;
+    }
     const QList<record> curve = records(reg_, QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz, rowid"),
                                           {szuroid});
-    if (curve.isEmpty())
-        return;
-    xmlstr += line(QStringLiteral("<FILTERS>"));
-    for (const record& p : curve) {
-        xmlstr += line(QStringLiteral("<FILTER>"));
-        str_to_xmlstr(QStringLiteral("FI_FREQ"), integer(num(p, "deltahz")));
-        str_to_xmlstr(QStringLiteral("FI_ATTENUATION"), decimals(num(p, "csill"), 2));
-        xmlstr += line(QStringLiteral("</FILTER>"));
+    QString block;
+    if (!curve.isEmpty()) {
+        block += line(QStringLiteral("<FILTERS>"));
+        for (const record& p : curve) {
+            block += line(QStringLiteral("<FILTER>"));
+            append_leaf_line(block, u"FI_FREQ", integer(num(p, "deltahz")));
+            append_leaf_line(block, u"FI_ATTENUATION", decimals(num(p, "csill"), 2));
+            block += line(QStringLiteral("</FILTER>"));
+        }
+        block += line(QStringLiteral("</FILTERS>"));
     }
-    xmlstr += line(QStringLiteral("</FILTERS>"));
+    if (filter_blocks_.size() >= 512)
+        filter_blocks_.clear();
+    filter_blocks_.insert(szuroid, block);
+    xmlstr += block;
+}
+
+void xml_writer::restart(const QString& tag)
+{
+    xmlstr.resize(0);
+    add_line(tag);
+}
+
+void xml_writer::add_line(const QString& tag)
+{
+    xmlstr += tag;
+    xmlstr += crlf;
 }
 
 // ---- frequencies
@@ -599,11 +620,10 @@ namespace {
 
 QList<record> cross_rows(const db::database& work, qint64 siteid, qint64 cellaid)
 {
-    return records(work,
-                QStringLiteral("SELECT * FROM %1 WHERE siteid = ? AND cellaid = ? "
-                               "ORDER BY siteid, cellaid, afr, vfr, ellensid, ellencid, rowid")
-                    .arg(db::quote_identifier(xmlcrossfr_table)),
-                {siteid, cellaid});
+    static const QString sql = QStringLiteral("SELECT * FROM %1 WHERE siteid = ? AND cellaid = ? "
+                                              "ORDER BY siteid, cellaid, afr, vfr, ellensid, ellencid, rowid")
+                                   .arg(db::quote_identifier(xmlcrossfr_table));
+    return records(work, sql, {siteid, cellaid});
 }
 
 }  // namespace
@@ -621,7 +641,7 @@ const QList<record>& xml_writer::cell_cross()
 
 void xml_writer::frequency_head(const record& x, bool transmitting)
 {
-    xmlstr += line(QStringLiteral("<FREQUENCY>"));
+    add_line(QStringLiteral("<FREQUENCY>"));
     const char* link = transmitting ? "frlinkidtx" : "frlinkidrx";
     if (key(x, link) > 0) {
         if (flag(x, "sharedlink"))
@@ -686,7 +706,7 @@ void xml_writer::frektx_to_xml()
             }
             xmlstr += partner_address(key(fbc, "pid_prg"), QStringLiteral("L"), QString());
         }
-        xmlstr += line(QStringLiteral("</FREQUENCY>"));
+        add_line(QStringLiteral("</FREQUENCY>"));
     }
 }
 
@@ -697,7 +717,7 @@ void xml_writer::frekrx_to_xml()
             continue;
         frequency_head(x, false);
         frequency_use(x, false);
-        xmlstr += line(QStringLiteral("</FREQUENCY>"));
+        add_line(QStringLiteral("</FREQUENCY>"));
     }
 }
 

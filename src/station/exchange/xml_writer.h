@@ -155,6 +155,13 @@ private:
     bool equipment_tail(bool transmitting);
     void antenna_to_xmlstr();
     void filter_to_xmlstr(const QString& szurotipus);
+    // The FILTERS block of each filter curve written in the run, by the curve's id: an
+    // equipment's curves are written with every cell that uses it (at most 512 kept).
+    QHash<qint64, QString> filter_blocks_;
+    // Starts xmlstr again with the line of the tag, keeping the room it has grown to.
+    void restart(const QString& tag);
+    // A start or end tag on a line of its own.
+    void add_line(const QString& tag);
     // A FREQUENCY's start with its link, pair and frequency; its channel, bandwidth and use.
     void frequency_head(const writer_rows::record& cross, bool transmitting);
     void frequency_use(const writer_rows::record& cross, bool transmitting);

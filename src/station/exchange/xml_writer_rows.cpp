@@ -93,17 +93,39 @@ const QVariant& record::value(const QString& field) const
     return value(std::string_view(name.constData(), std::size_t(name.size())));
 }
 
+namespace {
+
+// The column places of a statement's rows, made once for its names: a run reads the same
+// few statements over and over. A statement whose columns changed gets them made again.
+std::shared_ptr<const record::columns> columns_of(const QString& sql, const QStringList& names)
+{
+    struct known {
+        QStringList names;  // shares the statement's own list while its columns stay
+        std::shared_ptr<const record::columns> columns;
+    };
+    thread_local QHash<QString, known> cache;
+    auto found = cache.find(sql);
+    if (found != cache.end() && (found->names.isSharedWith(names) || found->names == names))
+        return found->columns;
+    // A name given twice stands for its last column, as in a map of the row.
+    auto made = std::make_shared<record::columns>();
+    for (int i = 0; i < names.size(); ++i)
+        made->insert_or_assign(names.at(i).toUtf8().toStdString(), i);
+    if (cache.size() >= 256)
+        cache.clear();
+    cache.insert(sql, {names, made});
+    return made;
+}
+
+}  // namespace
+
 QList<record> records(const db::database& db, const QString& sql, const QVariantList& binds)
 {
     QList<record> out;
-    // A name given twice stands for its last column, as in a map of the row.
-    std::shared_ptr<record::columns> columns;
+    std::shared_ptr<const record::columns> columns;
     db.read(sql, binds, [&](const db::row_view& q) {
-        if (!columns) {
-            columns = std::make_shared<record::columns>();
-            for (int i = 0; i < q.count(); ++i)
-                columns->insert_or_assign(q.name(i).toUtf8().toStdString(), i);
-        }
+        if (!columns)
+            columns = columns_of(sql, q.names());
         record r;
         r.columns_ = columns;
         r.values_.reserve(q.count());
