@@ -2,6 +2,7 @@
 // installed, the areas register the forms the menu opens, then the main program runs.
 
 #include "geodesy/forms/geodesy_forms.h"
+#include "platform/memory.h"
 #include "platform/ui/widget_interaction.h"
 #include "postal/forms/postal_forms.h"
 #include "shell/forms/startup.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    qaltin::platform::keep_freed_memory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qaltin"));
     qaltin::ui::install_widget_interaction();

@@ -12,6 +12,7 @@
 //                                 DIR into FILE and prints its bytes and peak memory
 
 #include "../bench_support.h"
+#include "platform/memory.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
 #include "shell/qev_database.h"
@@ -196,6 +197,8 @@ int export_registry(const QString& start, const QString& file)
 
 int main(int argc, char** argv)
 {
+    // The heap is set up as the program sets it up at its start.
+    platform::keep_freed_memory();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"--export" && args.size() >= 3)

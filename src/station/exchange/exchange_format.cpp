@@ -297,12 +297,24 @@ std::optional<QByteArray> encode_by_table(const QString& text, int code_page)
     QByteArray out(text.size(), Qt::Uninitialized);
     char* to = out.data();
     const QChar* from = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = from[i].unicode();
-        if (c < 0x80 && c != 0) {  // the code page keeps ASCII as it is
-            *to++ = char(c);
-            continue;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // Both code pages keep ASCII as it is: a run of it goes through without the table.
+        constexpr qsizetype run = 16;
+        while (i + run <= n) {
+            char16_t any = 0;
+            for (qsizetype k = 0; k < run; ++k)
+                any |= from[i + k].unicode();
+            if (any >= 0x80)
+                break;
+            for (qsizetype k = 0; k < run; ++k)
+                to[k] = char(from[i + k].unicode());
+            to += run;
+            i += run;
         }
+        if (i == n)
+            break;
+        const char16_t c = from[i].unicode();
         const unsigned char b = bytes[c];
         if (b == 0 && c != 0)
             return std::nullopt;

@@ -30,16 +30,17 @@ QString pattern_of(const QString& p)
     return t.isEmpty() ? QStringLiteral("*") : t;
 }
 
-QString three_codes(const QVariantMap& net, const QString& partnerkod)
+template <class Row>
+QString three_codes(const Row& net, const QString& partnerkod)
 {
     return text::rtrim(partnerkod) + QStringLiteral(" / ") + text::rtrim(txt(net, "halozatkod")) + QStringLiteral(" / ") +
            text::rtrim(txt(net, "okiratszam"));
 }
 
 // The network with its owner's code.
-QVariantMap network_row(const db::database& registry, qint64 halozatid)
+record network_row(const db::database& registry, qint64 halozatid)
 {
-    return row(registry,
+    return first_record(registry,
                QStringLiteral("SELECT h.*, p.partnerkod AS tulaj_partnerkod FROM halozat h "
                               "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj WHERE h.halozatid = ?"),
                {halozatid});
@@ -49,7 +50,8 @@ struct patterns {
     QString partnerkod, halozatkod, okiratszam;
 };
 
-bool network_chosen(const QVariantMap& net, const patterns& p, const export_request& request)
+template <class Row>
+bool network_chosen(const Row& net, const patterns& p, const export_request& request)
 {
     if (net.isEmpty())
         return false;
@@ -295,7 +297,7 @@ private:
 // What pass 1 reads of a network: its stations, their cells, frequencies and links, each
 // in one query over the whole network, with the fields pass 1 uses.
 struct network_rows {
-    QVariantMap net;
+    record net;
     QList<record> sites;
     QHash<qint64, QList<record>> cells;  // by station, in stored order
     QHash<qint64, QList<record>> freqs;  // by cell, in stored order
@@ -334,7 +336,7 @@ network_rows read_network(const db::database& registry, qint64 halozatid)
 // A counter station as pass 1 sees it: its row, its network, its cells and their frequencies.
 struct counter_station {
     record site;
-    QVariantMap net;
+    record net;
     QList<record> cells;
     QHash<qint64, QList<record>> freqs;
 };
@@ -657,7 +659,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     const bool requests = index >= 3 && (action == QLatin1String("R") || action == QLatin1String("C"));
     int n = 0;
     for (const qint64 halozatid : networks) {
-        const QVariantMap net = network_row(registry, halozatid);
+        const record net = network_row(registry, halozatid);
         const QString codes = three_codes(net, txt(net, "tulaj_partnerkod"));
         if (action != QLatin1String("N") && key(net, "qorappid") < 1) {
             log.timed(QStringLiteral("     - Szűrőfeltételnek megfelelő hálózat, de nincs hozzá QUVA ApId.") + codes);

@@ -142,7 +142,7 @@ private:
     void row_checks(const record& cell, const record& freq)
     {
         const record& s = site_;
-        const QDate ube = s.value(QStringLiteral("ubedate")).toDate();
+        const QDate ube = s.value("ubedate").toDate();
         if (!ube.isValid())
             finding(QStringLiteral("Nincs adat! Nincs rögzítve az állomás üzembe helyezésének dátuma!"));
         else if (ube.year() < 1990 || ube.year() > today_.year() + 1)

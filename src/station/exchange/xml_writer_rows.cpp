@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <cmath>
+#include <cstdint>
 
 namespace qaltin::station::exchange::writer_rows {
 
@@ -78,13 +79,29 @@ QVariantMap keyed(const db::database& db, const QString& table, const QString& k
     return key > 0 ? row(db, keyed_query(table, key_field), {key}) : QVariantMap();
 }
 
+namespace {
+const QVariant none;
+}
+
 const QVariant& record::value(std::string_view field) const
 {
-    static const QVariant none;
     if (!columns_)
         return none;
-    const auto at = columns_->find(field);
-    return at == columns_->end() ? none : values_.at(at->second);
+    const int place = columns_->place_of(field);
+    return place < 0 ? none : values_.at(place);
+}
+
+const QVariant& record::value(const char* field) const
+{
+    if (!columns_)
+        return none;
+    auto& slot = columns_->by_address[(reinterpret_cast<std::uintptr_t>(field) * 0x9E3779B97F4A7C15ULL) >> 58];
+    if (slot.address != field || slot.name != field) {
+        slot.address = field;
+        slot.name = field;
+        slot.place = columns_->place_of(slot.name);
+    }
+    return slot.place < 0 ? none : values_.at(slot.place);
 }
 
 const QVariant& record::value(const QString& field) const
@@ -110,7 +127,7 @@ std::shared_ptr<const record::columns> columns_of(const QString& sql, const QStr
     // A name given twice stands for its last column, as in a map of the row.
     auto made = std::make_shared<record::columns>();
     for (int i = 0; i < names.size(); ++i)
-        made->insert_or_assign(names.at(i).toUtf8().toStdString(), i);
+        made->places.insert_or_assign(names.at(i).toUtf8().toStdString(), i);
     if (cache.size() >= 256)
         cache.clear();
     cache.insert(sql, {names, made});
@@ -128,9 +145,11 @@ QList<record> records(const db::database& db, const QString& sql, const QVariant
             columns = columns_of(sql, q.names());
         record r;
         r.columns_ = columns;
-        r.values_.reserve(q.count());
-        for (int i = 0; i < q.count(); ++i)
-            r.values_.append(q.value(i));
+        const int n = q.count();
+        r.values_.resize(n);
+        QVariant* v = r.values_.data();
+        for (int i = 0; i < n; ++i)
+            v[i] = q.value(i);
         out.append(std::move(r));
     });
     return out;

@@ -12,6 +12,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,13 +36,29 @@ public:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    // Column names (UTF-8) → their place in the row.
-    using columns = std::unordered_map<std::string, int, name_hash, std::equal_to<>>;
+    // Column names (UTF-8) → their place in the row, shared by the rows of a statement.
+    struct columns {
+        std::unordered_map<std::string, int, name_hash, std::equal_to<>> places;
+        // The places last found for names given as C strings, by the text's address: the
+        // writer asks for the same few literal names row after row. A hit is taken only when
+        // the text there is still the name. The rows of a statement are read by one thread.
+        struct remembered {
+            const char* address = nullptr;
+            std::string name;
+            int place = -1;
+        };
+        mutable std::array<remembered, 64> by_address;
+        int place_of(std::string_view name) const
+        {
+            const auto at = places.find(name);
+            return at == places.end() ? -1 : at->second;
+        }
+    };
 
     record() = default;
     bool isEmpty() const { return values_.isEmpty(); }
     const QVariant& value(std::string_view field) const;
-    const QVariant& value(const char* field) const { return value(std::string_view(field)); }
+    const QVariant& value(const char* field) const;
     const QVariant& value(const QString& field) const;
 
 private:
