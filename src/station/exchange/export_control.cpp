@@ -310,26 +310,21 @@ const QString frequency_fields = QStringLiteral("frid, cellaid, afr, vfr, txsavs
 
 network_rows read_network(const db::database& registry, qint64 halozatid)
 {
+    static const QString sites_sql = QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields);
+    static const QString cells_sql = QStringLiteral("SELECT c.cellaid, c.siteid, c.cellanev FROM %1 WHERE s.halozatid = ? ORDER BY c.rowid")
+                                         .arg(network_cells);
+    static const QString freqs_sql = QStringLiteral("SELECT f.frid, f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz, f.frhj, f.gsm_sys, "
+                                                    "f.color_code FROM %1 WHERE s.halozatid = ? ORDER BY f.rowid")
+                                         .arg(network_frequencies);
+    static const QString links_sql = QStringLiteral("SELECT k.siteid, k.ellensiteid, k.partnerkod, k.halozatkod, k.okiratszam, k.allomaskod "
+                                                    "FROM site s JOIN sitekapcsolat k ON k.siteid = s.siteid "
+                                                    "WHERE s.halozatid = ? ORDER BY k.rowid");
     network_rows n;
     n.net = network_row(registry, halozatid);
-    const QString& sites_of = sites_of_network;
-    n.sites = records(registry, QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields),
-                   {halozatid});
-    n.cells = grouped(records(registry, QStringLiteral("SELECT %1 FROM cella WHERE siteid IN (%2) ORDER BY rowid").arg(cell_fields, sites_of),
-                           {halozatid}),
-                      "siteid");
-    n.freqs = grouped(records(registry,
-                           QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%2)) "
-                                          "ORDER BY rowid")
-                               .arg(frequency_fields, sites_of),
-                           {halozatid}),
-                      "cellaid");
-    n.links = grouped(records(registry,
-                           QStringLiteral("SELECT siteid, ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod FROM sitekapcsolat "
-                                          "WHERE siteid IN (%1) ORDER BY rowid")
-                               .arg(sites_of),
-                           {halozatid}),
-                      "siteid");
+    n.sites = records(registry, sites_sql, {halozatid});
+    n.cells = grouped(records(registry, cells_sql, {halozatid}), "siteid");
+    n.freqs = grouped(records(registry, freqs_sql, {halozatid}), "cellaid");
+    n.links = grouped(records(registry, links_sql, {halozatid}), "siteid");
     return n;
 }
 

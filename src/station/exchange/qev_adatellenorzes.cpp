@@ -31,23 +31,19 @@ public:
                  QStringLiteral("SELECT siteid, allomasnev, ubedate, orszag, eovx, eovy, tfmag, szolgsug, txadasmod, berid FROM site "
                                 "WHERE halozatid = ? ORDER BY allomaskod, rowid"),
                  {halozatid});
-        cells_ = grouped(records(db_,
-                              QStringLiteral("SELECT cellaid, siteid, antid, cellanev, polar, erp, hant, azimut, elevacio FROM cella "
-                                             "WHERE siteid IN (%1) ORDER BY rowid")
-                                  .arg(sites_of_network),
-                              {halozatid}),
-                         "siteid");
-        freqs_ = grouped(records(db_,
-                              QStringLiteral("SELECT cellaid, afr, vfr, txsavsz, rxsavsz FROM frekvencia "
-                                             "WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid IN (%1)) ORDER BY rowid")
-                                  .arg(sites_of_network),
-                              {halozatid}),
-                         "cellaid");
+        static const QString cells_sql = QStringLiteral("SELECT c.cellaid, c.siteid, c.antid, c.cellanev, c.polar, c.erp, c.hant, "
+                                                        "c.azimut, c.elevacio FROM %1 WHERE s.halozatid = ? ORDER BY c.rowid")
+                                             .arg(network_cells);
+        static const QString freqs_sql = QStringLiteral("SELECT f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz FROM %1 "
+                                                        "WHERE s.halozatid = ? ORDER BY f.rowid")
+                                             .arg(network_frequencies);
+        static const QString links_sql = QStringLiteral("SELECT k.siteid, k.ellensiteid FROM site s JOIN sitekapcsolat k ON k.siteid = s.siteid "
+                                                        "WHERE s.halozatid = ? ORDER BY k.rowid");
+        cells_ = grouped(records(db_, cells_sql, {halozatid}), "siteid");
+        freqs_ = grouped(records(db_, freqs_sql, {halozatid}), "cellaid");
         // The counter station of each: the first it links to, else the first that links to it.
         counters_.clear();
-        for (const record& l : records(db_, QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat WHERE siteid IN (%1) ORDER BY rowid")
-                                                  .arg(sites_of_network),
-                                        {halozatid}))
+        for (const record& l : records(db_, links_sql, {halozatid}))
             if (!counters_.contains(key(l, "siteid")))
                 counters_.insert(key(l, "siteid"), key(l, "ellensiteid"));
         for (const record& site : sites) {

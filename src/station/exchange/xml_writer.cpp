@@ -207,25 +207,22 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
 
 void xml_writer::read_network(qint64 halozatid)
 {
-    const QString cells_of_network = QStringLiteral("SELECT cellaid FROM cella WHERE siteid IN (%1)").arg(sites_of_network);
-    net_.heights = grouped(records(reg_, QStringLiteral("SELECT siteid, irany, heff FROM siteheff WHERE siteid IN (%1) ORDER BY rowid")
-                                          .arg(sites_of_network),
-                                {halozatid}),
-                           "siteid");
-    net_.cells = grouped(records(reg_, QStringLiteral("SELECT * FROM cella WHERE siteid IN (%1) ORDER BY cellaid").arg(sites_of_network),
-                              {halozatid}),
-                         "siteid");
+    static const QString heights_sql = QStringLiteral("SELECT h.siteid, h.irany, h.heff FROM site s JOIN siteheff h ON h.siteid = s.siteid "
+                                                      "WHERE s.halozatid = ? ORDER BY h.rowid");
+    static const QString cells_sql = QStringLiteral("SELECT c.* FROM %1 WHERE s.halozatid = ? ORDER BY c.cellaid").arg(network_cells);
+    static const QString receiving_sql =
+        QStringLiteral("SELECT f.cellaid FROM %1 WHERE s.halozatid = ? AND f.vfr > 0").arg(network_frequencies);
+    static const QString broadcast_sql = QStringLiteral("SELECT b.* FROM %1 JOIN frekvencia_bc b ON b.frid = f.frid "
+                                                        "WHERE s.halozatid = ? ORDER BY b.rowid")
+                                             .arg(network_frequencies);
+    net_.heights = grouped(records(reg_, heights_sql, {halozatid}), "siteid");
+    net_.cells = grouped(records(reg_, cells_sql, {halozatid}), "siteid");
     net_.receiving.clear();
-    for (const record& r : records(reg_, QStringLiteral("SELECT DISTINCT cellaid FROM frekvencia WHERE vfr > 0 AND cellaid IN (%1)")
-                                               .arg(cells_of_network),
-                                     {halozatid}))
+    for (const record& r : records(reg_, receiving_sql, {halozatid}))
         net_.receiving.insert(key(r, "cellaid"));
     net_.broadcast.clear();
     cross_site_ = cross_cell_ = -1;
-    for (const record& r :
-         records(reg_, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid IN (SELECT frid FROM frekvencia WHERE cellaid IN (%1)) ORDER BY rowid")
-                        .arg(cells_of_network),
-              {halozatid}))
+    for (const record& r : records(reg_, broadcast_sql, {halozatid}))
         if (!net_.broadcast.contains(key(r, "frid")))
             net_.broadcast.insert(key(r, "frid"), r);
 }

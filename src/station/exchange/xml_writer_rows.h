@@ -87,9 +87,12 @@ private:
     QHash<qint64, record> known_;
 };
 
-// The stations of a network as a subquery for "siteid IN (...)", the network's id bound to
-// its one "?".
-inline const QString sites_of_network = QStringLiteral("SELECT siteid FROM site WHERE halozatid = ?");
+// The cells of a network's stations (`c`), and with them their frequencies (`f`), for
+// "SELECT ... FROM " + these + " WHERE s.halozatid = ?": joined through the unique ids of
+// stations and cells, so that every row comes once, as under "IN (...)", without the
+// engine building a list for each query.
+inline const QString network_cells = QStringLiteral("site s JOIN cella c ON c.siteid = s.siteid");
+inline const QString network_frequencies = network_cells + QStringLiteral(" JOIN frekvencia f ON f.cellaid = c.cellaid");
 // Rows grouped by a key field, each group in the rows' order.
 QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by);
 QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by);
