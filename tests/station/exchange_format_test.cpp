@@ -116,6 +116,26 @@ TEST(ExchangeValues, EachCharacterIsWrittenAsTheCodePageWritesIt)
     EXPECT_FALSE(encode_by_table(QStringLiteral("5 €uró ű"), 28592));
 }
 
+// Long texts go through in runs of plain ASCII: a character of the code page's upper half,
+// one it lacks or a NUL anywhere in or after a run is written as it is alone.
+TEST(ExchangeValues, LongTextsAreWrittenAsTheirCharactersAlone)
+{
+    const QList<QChar> odd = {QChar(u'ő'), QChar(u'€'), QChar(u'\0'), QChar(u'~'), QChar(u'Ű')};
+    for (const QChar c : odd) {
+        for (int at = 0; at < 40; ++at) {
+            QString text;
+            for (int i = 0; i < 48; ++i)
+                text += i == at ? c : QChar(u'a' + i % 26);
+            QByteArray expected;
+            for (const QChar one : text)
+                expected += encode_file_text(QString(one));
+            ASSERT_EQ(encode_file_text(text), expected) << "U+" << std::hex << unsigned(c.unicode()) << " at " << std::dec << at;
+            const auto by_table = encode_by_table(text, 28592);
+            ASSERT_EQ(by_table.has_value(), c != QChar(u'€')) << at;
+        }
+    }
+}
+
 TEST(ExchangeValues, DatesNumbersAndPeriods)
 {
     EXPECT_EQ(format_date(QDate(2012, 5, 31)), QStringLiteral("2012-05-31"));

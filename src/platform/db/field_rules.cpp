@@ -102,7 +102,7 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         if (!d)
             return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
         const double r = text::round_to(*d, f.decimals);
-        const QString shown = QString::number(r, 'f', f.decimals);
+        const QString shown = text::format_rounded(r, f.decimals);
         if (shown.size() > f.width)
             return fail(f, QStringLiteral("a(z) %1 érték nem fér el a mezőben (%2 jegy, %3 tizedes).")
                                .arg(shown).arg(f.width).arg(f.decimals));

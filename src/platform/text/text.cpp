@@ -49,7 +49,11 @@ double round_to(double value, int decimals)
 
 QString format_number(double value, int decimals)
 {
-    const double rounded = round_to(value, decimals);
+    return format_rounded(round_to(value, decimals), decimals);
+}
+
+QString format_rounded(double rounded, int decimals)
+{
     // A value of at most 15 digits is written from its digits as a whole number: the
     // rounding left it within a hair of one (far below half a unit of its last digit, while
     // the digits stay under 10^15), so the fixed form shows exactly those digits. Others go

@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace qaltin::station::exchange {
@@ -302,6 +305,14 @@ std::optional<QByteArray> encode_by_table(const QString& text, int code_page)
         // Both code pages keep ASCII as it is: a run of it goes through without the table.
         constexpr qsizetype run = 16;
         while (i + run <= n) {
+#if defined(__SSE2__)
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 8));
+            const __m128i beyond = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(short(0xff80)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xffff)
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(low, high));
+#else
             char16_t any = 0;
             for (qsizetype k = 0; k < run; ++k)
                 any |= from[i + k].unicode();
@@ -309,6 +320,7 @@ std::optional<QByteArray> encode_by_table(const QString& text, int code_page)
                 break;
             for (qsizetype k = 0; k < run; ++k)
                 to[k] = char(from[i + k].unicode());
+#endif
             to += run;
             i += run;
         }
