@@ -37,13 +37,13 @@ QString three_codes(const Row& net, const QString& partnerkod)
            text::rtrim(txt(net, "okiratszam"));
 }
 
-// The network with its owner's code.
+// What the run needs of a network: its codes, its kind, its validity and its owner's code.
 record network_row(const db::database& registry, qint64 halozatid)
 {
-    return first_record(registry,
-               QStringLiteral("SELECT h.*, p.partnerkod AS tulaj_partnerkod FROM halozat h "
-                              "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj WHERE h.halozatid = ?"),
-               {halozatid});
+    static const QString sql =
+        QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.qorappid, h.szolgalat, h.ervdate, p.partnerkod AS tulaj_partnerkod "
+                       "FROM halozat h LEFT JOIN partner p ON p.partnerid = h.pid_tulaj WHERE h.halozatid = ?");
+    return first_record(registry, sql, {halozatid});
 }
 
 struct patterns {

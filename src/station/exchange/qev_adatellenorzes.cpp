@@ -91,7 +91,7 @@ private:
     QHash<qint64, qint64> linked_from_;
     bool linked_from_read_ = false;
     keyed_rows equipment_, antennas_;
-    QHash<QString, qint64> points_;  // the points counted of a curve, by table and id
+    QHash<qint64, qint64> points_;  // the points counted of a curve, by its id and kind
     // The first cell of the station's counter station, read once per station.
     record counter_cell_;
     bool counter_read_ = false;
@@ -101,38 +101,38 @@ private:
 
     static bool outside(double v, double low, double high) { return v < low || v > high; }
 
-    // The points of a filter curve or a pattern: none, or fewer than the minimum.
-    void count_check(const QString& table, const QString& key_field, qint64 id, int minimum, const QString& missing,
-                     const QString& too_few)
+    // The points of a filter curve or a pattern, counted once for the run (at most 4096
+    // curves kept).
+    enum class curve { filter, pattern };
+    qint64 points_of(curve kind, qint64 id)
     {
-        const QString counted = table + u' ' + QString::number(id);
+        const qint64 counted = id * 2 + (kind == curve::pattern ? 1 : 0);
         auto found = points_.constFind(counted);
         if (found == points_.cend()) {
             if (points_.size() >= 4096)
                 points_.clear();
-            const record r = first_record(db_,
-                                          QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = ?")
-                                              .arg(db::quote_identifier(table), db::quote_identifier(key_field)),
-                                          {id});
+            static const QString filters = QStringLiteral("SELECT COUNT(*) AS n FROM berszurokar WHERE szuroid = ?");
+            static const QString patterns = QStringLiteral("SELECT COUNT(*) AS n FROM antennairkar WHERE irkarid = ?");
+            const record r = first_record(db_, kind == curve::pattern ? patterns : filters, {id});
             found = points_.insert(counted, key(r, "n"));
         }
-        const qint64 n = found.value();
-        if (n == 0)
-            finding(missing);
-        else if (n < minimum)
-            finding(too_few);
+        return found.value();
     }
     void filter_check(qint64 id, const QString& kind, int minimum)
     {
-        count_check(QStringLiteral("berszurokar"), QStringLiteral("szuroid"), id, minimum,
-                    QStringLiteral("Nem találom a berendezéshez tartozó ") + kind + QStringLiteral(" karakterisztikát!"),
-                    QStringLiteral("Nincs megfelelő számú töréspont a berendezés ") + kind + QStringLiteral(" szűrőjében!"));
+        const qint64 n = points_of(curve::filter, id);
+        if (n == 0)
+            finding(QStringLiteral("Nem találom a berendezéshez tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
+        else if (n < minimum)
+            finding(QStringLiteral("Nincs megfelelő számú töréspont a berendezés ") + kind + QStringLiteral(" szűrőjében!"));
     }
     void pattern_check(qint64 id, const QString& kind, int minimum)
     {
-        count_check(QStringLiteral("antennairkar"), QStringLiteral("irkarid"), id, minimum,
-                    QStringLiteral("Nem találom az antennához tartozó ") + kind + QStringLiteral(" karakterisztikát!"),
-                    QStringLiteral("Nincs megfelelő számú töréspont az antenna ") + kind + QStringLiteral(" karakterisztikájánál!"));
+        const qint64 n = points_of(curve::pattern, id);
+        if (n == 0)
+            finding(QStringLiteral("Nem találom az antennához tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
+        else if (n < minimum)
+            finding(QStringLiteral("Nincs megfelelő számú töréspont az antenna ") + kind + QStringLiteral(" karakterisztikájánál!"));
     }
 
     void row_checks(const record& cell, const record& freq)
