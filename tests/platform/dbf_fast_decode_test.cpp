@@ -5,6 +5,7 @@
 #include "dbf_test_support.h"
 
 #include "common/test_support.h"
+#include "common/xorshift.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/text/text.h"
@@ -50,13 +51,7 @@ TEST(dbf_fast_decode, numbers_and_dates_read_as_the_full_parse_reads_them)
     t.fields << check::def("kicsi", "N 10.2") << check::def("nagy", "N 20.4") << check::def("egesz", "N 8")
              << check::def("datum", "D");
     QList<QVariantList> rows;
-    unsigned long long state = 0x9E3779B97F4A7C15ull;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    qaltin::test::xorshift next;
     for (int i = 0; i < 3000; ++i) {
         const double small = double(qint64(next() % 200000000) - 100000000) / 100.0;
         // Up to 19 digits: beyond 15 the digit-by-digit reading gives way to the full parse.

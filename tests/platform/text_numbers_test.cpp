@@ -4,6 +4,7 @@
 #include "platform/text/text.h"
 
 #include "common/qstring_print.h"
+#include "common/xorshift.h"
 
 #include <gtest/gtest.h>
 
@@ -92,13 +93,7 @@ TEST(FormatNumber, DigitsMatchTheFixedFormOfTheRoundedValue)
         EXPECT_EQ(text::format_number(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " " << c.decimals;
 
     // Spread over magnitudes and decimals, against the general path.
-    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
-    const auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
+    qaltin::test::xorshift next;
     for (int i = 0; i < 100000; ++i) {
         const int decimals = int(next() % 16);
         const double magnitude = std::pow(10.0, double(next() % 19) - 3);
