@@ -25,6 +25,8 @@ struct selection_row {
 
 inline const QString msg_selection_fill_failed =
     QStringLiteral("Sikertelen volt az átmeneti adatbázis feltöltése a választáshoz.");
+// The window's warning when its selection cannot be made at all; it closes by itself.
+inline const QString msg_selection_not_made = QStringLiteral("Nem tudtam megnyitni az összes átmenti táblát, ezért kilépek!");
 
 // `cr_dbf_halselect2xmlexp` with its filling: partners by code, their networks by network
 // code and document number, each network with a station as one row.

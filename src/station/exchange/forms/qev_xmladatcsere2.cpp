@@ -155,7 +155,7 @@ qev_xmladatcsere2::qev_xmladatcsere2(QWidget* parent, const QVariantList& args) 
             return;
         auto rows = fill_selection(session.db());
         if (!rows) {
-            ui::message(msg_selection_fill_failed, ui::msg_info, QStringLiteral("Hiba"));
+            ui::message(msg_selection_not_made, ui::msg_warning, QStringLiteral("Figyelem"), 15000);
             return;
         }
         selection_ = export_selection(*rows);
