@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace qaltin::station::exchange::writer_rows {
@@ -57,6 +59,26 @@ TEST_F(records_read, no_row_is_an_empty_record)
     EXPECT_EQ(txt(r, "nev"), QStringLiteral("Győr"));
     EXPECT_EQ(txt(record(), "nev"), QString());
     EXPECT_EQ(num(record(), "ertek"), 0.0);
+}
+
+// Field names are found again by the text they hold, not where it lies, and a statement
+// whose columns change is read by its new columns.
+TEST_F(records_read, a_reused_name_buffer_and_changed_columns_read_anew)
+{
+    const QString sql = QStringLiteral("SELECT * FROM t ORDER BY id");
+    const record r = records(db, sql).value(0);
+    char name[8] = "nev";
+    EXPECT_EQ(txt(r, name), QStringLiteral("Győr"));
+    std::strcpy(name, "ertek");
+    EXPECT_EQ(num(r, name), 2.5);
+    std::strcpy(name, "id");
+    EXPECT_EQ(key(r, name), 1);
+
+    ASSERT_TRUE(db.exec(QStringLiteral("ALTER TABLE t ADD COLUMN uj CHAR(5) DEFAULT 'x'")));
+    const record again = records(db, sql).value(0);
+    EXPECT_EQ(txt(again, "uj"), QStringLiteral("x"));
+    EXPECT_EQ(txt(again, "nev"), QStringLiteral("Győr"));
+    EXPECT_FALSE(r.value("uj").isValid());
 }
 
 }  // namespace
