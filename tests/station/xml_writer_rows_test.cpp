@@ -81,5 +81,22 @@ TEST_F(records_read, a_reused_name_buffer_and_changed_columns_read_anew)
     EXPECT_FALSE(r.value("uj").isValid());
 }
 
+// Groups keep to the order of their ordering field whatever order the rows came in, as an
+// "ORDER BY" on that field would have given them.
+TEST_F(records_read, groups_follow_their_ordering_field)
+{
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE g (csoport INTEGER, sorrend INTEGER, nev CHAR(5))")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO g VALUES (1, 30, 'c'), (2, 5, 'x'), (1, 10, 'a'), (2, 1, 'w'), (1, 20, 'b')")));
+    const auto groups = grouped(records(db, QStringLiteral("SELECT * FROM g")), "csoport", "sorrend");
+    ASSERT_EQ(groups.size(), 2);
+    QStringList first, second;
+    for (const record& r : groups.value(1))
+        first << txt(r, "nev");
+    for (const record& r : groups.value(2))
+        second << txt(r, "nev");
+    EXPECT_EQ(first, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(second, QStringList({QStringLiteral("w"), QStringLiteral("x")}));
+}
+
 }  // namespace
 }  // namespace qaltin::station::exchange::writer_rows

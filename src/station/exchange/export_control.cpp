@@ -311,10 +311,10 @@ const QString frequency_fields = QStringLiteral("frid, cellaid, afr, vfr, txsavs
 network_rows read_network(const db::database& registry, qint64 halozatid)
 {
     static const QString sites_sql = QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields);
-    static const QString cells_sql = QStringLiteral("SELECT c.cellaid, c.siteid, c.cellanev FROM %1 WHERE s.halozatid = ? ORDER BY c.rowid")
-                                         .arg(network_cells);
-    static const QString freqs_sql = QStringLiteral("SELECT f.frid, f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz, f.frhj, f.gsm_sys, "
-                                                    "f.color_code FROM %1 WHERE s.halozatid = ? ORDER BY f.rowid")
+    static const QString cells_sql =
+        QStringLiteral("SELECT c.rowid AS sorrend, c.cellaid, c.siteid, c.cellanev FROM %1 WHERE s.halozatid = ?").arg(network_cells);
+    static const QString freqs_sql = QStringLiteral("SELECT f.rowid AS sorrend, f.frid, f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz, "
+                                                    "f.frhj, f.gsm_sys, f.color_code FROM %1 WHERE s.halozatid = ?")
                                          .arg(network_frequencies);
     static const QString links_sql = QStringLiteral("SELECT k.siteid, k.ellensiteid, k.partnerkod, k.halozatkod, k.okiratszam, k.allomaskod "
                                                     "FROM site s JOIN sitekapcsolat k ON k.siteid = s.siteid "
@@ -322,8 +322,8 @@ network_rows read_network(const db::database& registry, qint64 halozatid)
     network_rows n;
     n.net = network_row(registry, halozatid);
     n.sites = records(registry, sites_sql, {halozatid});
-    n.cells = grouped(records(registry, cells_sql, {halozatid}), "siteid");
-    n.freqs = grouped(records(registry, freqs_sql, {halozatid}), "cellaid");
+    n.cells = grouped(records(registry, cells_sql, {halozatid}), "siteid", "sorrend");
+    n.freqs = grouped(records(registry, freqs_sql, {halozatid}), "cellaid", "sorrend");
     n.links = grouped(records(registry, links_sql, {halozatid}), "siteid");
     return n;
 }

@@ -31,16 +31,16 @@ public:
                  QStringLiteral("SELECT siteid, allomasnev, ubedate, orszag, eovx, eovy, tfmag, szolgsug, txadasmod, berid FROM site "
                                 "WHERE halozatid = ? ORDER BY allomaskod, rowid"),
                  {halozatid});
-        static const QString cells_sql = QStringLiteral("SELECT c.cellaid, c.siteid, c.antid, c.cellanev, c.polar, c.erp, c.hant, "
-                                                        "c.azimut, c.elevacio FROM %1 WHERE s.halozatid = ? ORDER BY c.rowid")
+        static const QString cells_sql = QStringLiteral("SELECT c.rowid AS sorrend, c.cellaid, c.siteid, c.antid, c.cellanev, c.polar, "
+                                                        "c.erp, c.hant, c.azimut, c.elevacio FROM %1 WHERE s.halozatid = ?")
                                              .arg(network_cells);
-        static const QString freqs_sql = QStringLiteral("SELECT f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz FROM %1 "
-                                                        "WHERE s.halozatid = ? ORDER BY f.rowid")
+        static const QString freqs_sql = QStringLiteral("SELECT f.rowid AS sorrend, f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz FROM %1 "
+                                                        "WHERE s.halozatid = ?")
                                              .arg(network_frequencies);
         static const QString links_sql = QStringLiteral("SELECT k.siteid, k.ellensiteid FROM site s JOIN sitekapcsolat k ON k.siteid = s.siteid "
                                                         "WHERE s.halozatid = ? ORDER BY k.rowid");
-        cells_ = grouped(records(db_, cells_sql, {halozatid}), "siteid");
-        freqs_ = grouped(records(db_, freqs_sql, {halozatid}), "cellaid");
+        cells_ = grouped(records(db_, cells_sql, {halozatid}), "siteid", "sorrend");
+        freqs_ = grouped(records(db_, freqs_sql, {halozatid}), "cellaid", "sorrend");
         // The counter station of each: the first it links to, else the first that links to it.
         counters_.clear();
         for (const record& l : records(db_, links_sql, {halozatid}))

@@ -209,14 +209,14 @@ void xml_writer::read_network(qint64 halozatid)
 {
     static const QString heights_sql = QStringLiteral("SELECT h.siteid, h.irany, h.heff FROM site s JOIN siteheff h ON h.siteid = s.siteid "
                                                       "WHERE s.halozatid = ? ORDER BY h.rowid");
-    static const QString cells_sql = QStringLiteral("SELECT c.* FROM %1 WHERE s.halozatid = ? ORDER BY c.cellaid").arg(network_cells);
+    static const QString cells_sql = QStringLiteral("SELECT c.* FROM %1 WHERE s.halozatid = ?").arg(network_cells);
     static const QString receiving_sql =
         QStringLiteral("SELECT f.cellaid FROM %1 WHERE s.halozatid = ? AND f.vfr > 0").arg(network_frequencies);
     static const QString broadcast_sql = QStringLiteral("SELECT b.* FROM %1 JOIN frekvencia_bc b ON b.frid = f.frid "
                                                         "WHERE s.halozatid = ? ORDER BY b.rowid")
                                              .arg(network_frequencies);
     net_.heights = grouped(records(reg_, heights_sql, {halozatid}), "siteid");
-    net_.cells = grouped(records(reg_, cells_sql, {halozatid}), "siteid");
+    net_.cells = grouped(records(reg_, cells_sql, {halozatid}), "siteid", "cellaid");
     net_.receiving.clear();
     for (const record& r : records(reg_, receiving_sql, {halozatid}))
         net_.receiving.insert(key(r, "cellaid"));

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -196,6 +198,15 @@ QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by)
     QHash<qint64, QList<record>> out;
     for (const record& r : rows)
         out[key(r, by)].append(r);
+    return out;
+}
+
+QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by, const char* ordered_by)
+{
+    QHash<qint64, QList<record>> out = grouped(rows, by);
+    for (QList<record>& group : out)
+        std::stable_sort(group.begin(), group.end(),
+                         [ordered_by](const record& a, const record& b) { return key(a, ordered_by) < key(b, ordered_by); });
     return out;
 }
 

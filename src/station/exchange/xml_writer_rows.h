@@ -96,6 +96,9 @@ inline const QString network_frequencies = network_cells + QStringLiteral(" JOIN
 // Rows grouped by a key field, each group in the rows' order.
 QHash<qint64, QList<QVariantMap>> grouped(const QList<QVariantMap>& rows, const char* by);
 QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by);
+// Rows grouped by a key field, each group ordered by the numbers of another field (the
+// order an "ORDER BY" on it would give, with the engine spared the sort of whole rows).
+QHash<qint64, QList<record>> grouped(const QList<record>& rows, const char* by, const char* ordered_by);
 
 // A field's name as the maps hold it, made once per name: a run reads the same few names
 // millions of times.
