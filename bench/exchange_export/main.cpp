@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -232,7 +233,13 @@ int main(int argc, char** argv)
     }
     const QString out = tmp.filePath(QStringLiteral("nagy.xml"));
     const bench::paired_times t = bench::run_paired(
-        pairs, [&] { return bench::run_timed(self, {QStringLiteral("--export"), big, out}); },
+        pairs,
+        [&] {
+            // Each run writes a new file, as an export under a dated name does: the previous
+            // run's file goes before the clock starts.
+            QFile::remove(out);
+            return bench::run_timed(self, {QStringLiteral("--export"), big, out});
+        },
         [&] {
             return QFileInfo::exists(out)
                        ? bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), out})
