@@ -354,37 +354,50 @@ QString sqlite_error(sqlite3* h)
 
 // The value bound as the toolkit's driver binds it: a null or empty value as NULL, numbers
 // as numbers, a date and time in ISO form with milliseconds, anything else as its text.
+// Texts go in as UTF-8, the form the files keep them in.
 int bind_value(sqlite3_stmt* st, int at, const QVariant& v)
 {
     const int type = v.typeId();
-    const bool null = v.isNull() || (type == QMetaType::QString && v.toString().isNull()) ||
-                      (type == QMetaType::QByteArray && v.toByteArray().isNull()) ||
-                      (type == QMetaType::QDateTime && !v.toDateTime().isValid()) ||
-                      (type == QMetaType::QDate && !v.toDate().isValid()) || (type == QMetaType::QTime && !v.toTime().isValid());
-    if (!v.isValid() || null)
-        return sqlite3_bind_null(st, at);
+    const void* data = v.constData();
     const auto text = [st, at](const QString& t) {
-        return sqlite3_bind_text16(st, at, t.utf16(), int(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        const QByteArray utf8 = t.toUtf8();
+        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     };
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(st, at);
     switch (type) {
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(data);
+        return t.isNull() ? sqlite3_bind_null(st, at) : text(t);
+    }
     case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        const QByteArray& b = *static_cast<const QByteArray*>(data);
+        return b.isNull() ? sqlite3_bind_null(st, at) : sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::Bool:
+        return sqlite3_bind_int(st, at, *static_cast<const bool*>(data) ? 1 : 0);
     case QMetaType::Int:
-        return sqlite3_bind_int(st, at, v.toInt());
+        return sqlite3_bind_int(st, at, *static_cast<const int*>(data));
     case QMetaType::UInt:
+        return sqlite3_bind_int64(st, at, *static_cast<const uint*>(data));
     case QMetaType::LongLong:
-        return sqlite3_bind_int64(st, at, v.toLongLong());
+        return sqlite3_bind_int64(st, at, *static_cast<const qlonglong*>(data));
     case QMetaType::ULongLong:
-        return sqlite3_bind_int64(st, at, qint64(v.toULongLong()));
+        return sqlite3_bind_int64(st, at, qint64(*static_cast<const qulonglong*>(data)));
     case QMetaType::Double:
-        return sqlite3_bind_double(st, at, v.toDouble());
-    case QMetaType::QDateTime:
-        return text(v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime:
-        return text(v.toTime().toString(u"hh:mm:ss.zzz"));
+        return sqlite3_bind_double(st, at, *static_cast<const double*>(data));
+    case QMetaType::QDateTime: {
+        const QDateTime& d = *static_cast<const QDateTime*>(data);
+        return d.isValid() ? text(d.toString(Qt::ISODateWithMs)) : sqlite3_bind_null(st, at);
+    }
+    case QMetaType::QDate: {
+        const QDate& d = *static_cast<const QDate*>(data);
+        return d.isValid() ? text(v.toString()) : sqlite3_bind_null(st, at);
+    }
+    case QMetaType::QTime: {
+        const QTime& t = *static_cast<const QTime*>(data);
+        return t.isValid() ? text(t.toString(u"hh:mm:ss.zzz")) : sqlite3_bind_null(st, at);
+    }
     default:
         return text(v.toString());
     }

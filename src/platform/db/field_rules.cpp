@@ -25,11 +25,13 @@ result<QVariant> fail(const field_def& f, const QString& why)
 std::optional<double> to_double(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double:
+    case QMetaType::Double:  // the common ones read in place
+        return *static_cast<const double*>(v.constData());
+    case QMetaType::LongLong:
+        return double(*static_cast<const qlonglong*>(v.constData()));
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::Long:
