@@ -109,9 +109,27 @@ inline double num(const QVariantMap& r, const char* f) { return r.value(field_na
 inline qint64 key(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toLongLong(); }
 inline bool flag(const QVariantMap& r, const char* f) { return r.value(field_name(f)).toInt() != 0; }
 QString date_of(const QVariantMap& r, const char* f);
-inline QString txt(const record& r, const char* f) { return r.value(f).toString(); }
-inline double num(const record& r, const char* f) { return r.value(f).toDouble(); }
-inline qint64 key(const record& r, const char* f) { return r.value(f).toLongLong(); }
+// A stored value as text, number or key, read in place for the types a table gives and
+// converted as QVariant converts any other.
+inline QString as_text(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
+}
+inline double as_number(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return *static_cast<const double*>(v.constData());
+    case QMetaType::LongLong: return double(*static_cast<const qlonglong*>(v.constData()));
+    default: return v.toDouble();
+    }
+}
+inline qint64 as_key(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong ? *static_cast<const qlonglong*>(v.constData()) : v.toLongLong();
+}
+inline QString txt(const record& r, const char* f) { return as_text(r.value(f)); }
+inline double num(const record& r, const char* f) { return as_number(r.value(f)); }
+inline qint64 key(const record& r, const char* f) { return as_key(r.value(f)); }
 inline bool flag(const record& r, const char* f) { return r.value(f).toInt() != 0; }
 QString date_of(const record& r, const char* f);
 
