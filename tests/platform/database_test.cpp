@@ -688,3 +688,39 @@ TEST(database, a_read_names_values_and_binds_as_a_query_does)
     // A bind count that does not fit is refused.
     EXPECT_FALSE(db->read(QStringLiteral("SELECT ?"), {}, [](const row_view&) {}).ok());
 }
+
+// What a bound value becomes in the file: NULL for the null ones, a text for an empty or
+// accented text (byte for byte its UTF-8), numbers as numbers, dates in their ISO form.
+TEST(database, bound_values_are_stored_as_the_file_keeps_them)
+{
+    qaltin::testing::temp_dir dir;
+    auto db = database::open(dir.file(QStringLiteral("k.db")));
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE k (n INTEGER, v)")).ok());
+    const QString accented = QStringLiteral("Árvíztűrő tükörfúrógép \u20ac");
+    const QList<QPair<QVariant, QString>> cases = {
+        {QVariant(), QStringLiteral("null")},
+        {QVariant(QString()), QStringLiteral("null")},
+        {QVariant(QStringLiteral("")), QStringLiteral("text:")},
+        {QVariant(accented), QStringLiteral("text:") + accented},
+        {QVariant(QDate()), QStringLiteral("null")},
+        {QVariant(QDate(2026, 12, 27)), QStringLiteral("text:2026-12-27")},
+        {QVariant(true), QStringLiteral("integer:1")},
+        {QVariant(qint64(1) << 40), QStringLiteral("integer:1099511627776")},
+        {QVariant(2.5), QStringLiteral("real:2.5")},
+        {QVariant(QByteArray("\x01\x02", 2)), QStringLiteral("blob:0102")},
+    };
+    for (int i = 0; i < cases.size(); ++i)
+        ASSERT_TRUE(db->write_row(QStringLiteral("INSERT INTO k VALUES (?, ?)"), {i, cases[i].first}).ok()) << i;
+    auto q = db->exec(QStringLiteral("SELECT typeof(v), CASE typeof(v) WHEN 'blob' THEN hex(v) ELSE v END, "
+                                     "length(CAST(v AS BLOB)) FROM k ORDER BY n"));
+    ASSERT_TRUE(q.ok());
+    for (int i = 0; i < cases.size(); ++i) {
+        ASSERT_TRUE(q->next());
+        const QString type = q->value(0).toString();
+        const QString got = type == u"null" ? type : type + u':' + q->value(1).toString();
+        EXPECT_EQ(got, cases[i].second) << i;
+        if (type == u"text")
+            EXPECT_EQ(q->value(2).toInt(), cases[i].second.mid(5).toUtf8().size()) << i;
+    }
+}

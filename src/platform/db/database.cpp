@@ -361,6 +361,9 @@ int bind_value(sqlite3_stmt* st, int at, const QVariant& v)
     const void* data = v.constData();
     const auto text = [st, at](const QString& t) {
         const QByteArray utf8 = t.toUtf8();
+        // An empty text is a text, not NULL, whatever pointer the empty bytes have.
+        if (utf8.isEmpty())
+            return sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC);
         return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     };
     if (!v.isValid() || v.isNull())
