@@ -689,14 +689,14 @@ TEST(database, a_read_names_values_and_binds_as_a_query_does)
     EXPECT_FALSE(db->read(QStringLiteral("SELECT ?"), {}, [](const row_view&) {}).ok());
 }
 
-// What a bound value becomes in the file: NULL for the null ones, a text for an empty or
-// accented text (byte for byte its UTF-8), numbers as numbers, dates in their ISO form.
-TEST(database, bound_values_are_stored_as_the_file_keeps_them)
+// What a bound value becomes for the engine, as a write stores it: NULL for the null ones,
+// a text for an empty or accented text (byte for byte its UTF-8), numbers as numbers, dates
+// in their ISO form.
+TEST(database, bound_values_reach_the_engine_as_the_file_keeps_them)
 {
     qaltin::testing::temp_dir dir;
     auto db = database::open(dir.file(QStringLiteral("k.db")));
     ASSERT_TRUE(db.ok());
-    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE k (n INTEGER, v)")).ok());
     const QString accented = QStringLiteral("Árvíztűrő tükörfúrógép \u20ac");
     const QList<QPair<QVariant, QString>> cases = {
         {QVariant(), QStringLiteral("null")},
@@ -710,17 +710,56 @@ TEST(database, bound_values_are_stored_as_the_file_keeps_them)
         {QVariant(2.5), QStringLiteral("real:2.5")},
         {QVariant(QByteArray("\x01\x02", 2)), QStringLiteral("blob:0102")},
     };
-    for (int i = 0; i < cases.size(); ++i)
-        ASSERT_TRUE(db->write_row(QStringLiteral("INSERT INTO k VALUES (?, ?)"), {i, cases[i].first}).ok()) << i;
-    auto q = db->exec(QStringLiteral("SELECT typeof(v), CASE typeof(v) WHEN 'blob' THEN hex(v) ELSE v END, "
-                                     "length(CAST(v AS BLOB)) FROM k ORDER BY n"));
-    ASSERT_TRUE(q.ok());
     for (int i = 0; i < cases.size(); ++i) {
-        ASSERT_TRUE(q->next());
-        const QString type = q->value(0).toString();
-        const QString got = type == u"null" ? type : type + u':' + q->value(1).toString();
-        EXPECT_EQ(got, cases[i].second) << i;
-        if (type == u"text")
-            EXPECT_EQ(q->value(2).toInt(), cases[i].second.mid(5).toUtf8().size()) << i;
+        int seen = 0;
+        const auto read = db->read(QStringLiteral("SELECT typeof(?1), CASE typeof(?1) WHEN 'blob' THEN hex(?1) ELSE ?1 END, "
+                                                  "length(CAST(?1 AS BLOB))"),
+                                   {cases[i].first}, [&](const qaltin::db::row_view& q) {
+                                       ++seen;
+                                       const QString type = q.value(0).toString();
+                                       const QString got = type == u"null" ? type : type + u':' + q.value(1).toString();
+                                       EXPECT_EQ(got, cases[i].second) << i;
+                                       if (type == u"text")
+                                           EXPECT_EQ(q.value(2).toInt(), cases[i].second.mid(5).toUtf8().size()) << i;
+                                   });
+        ASSERT_TRUE(read.ok()) << i;
+        EXPECT_EQ(seen, 1) << i;
     }
+}
+
+// Whole rows in the table's field order: checked as named ones are, the key assigned by the
+// table, a row rewritten by its rowid, and a refused write named with its table.
+TEST_F(database_table, whole_rows_are_checked_written_and_refused_as_named_ones)
+{
+    QVariantList row;
+    for (const qaltin::db::field_def& f : t.fields)
+        row << (f.autoinc ? QVariant(0) : QVariant());
+    const auto id = db->insert_row(t, row);
+    ASSERT_TRUE(id.ok()) << id.error().toStdString();
+    EXPECT_GT(*id, 0);
+
+    EXPECT_FALSE(db->insert_row(t, row.mid(1)).ok());  // a field short
+    QVariantList stored = row;
+    stored[0] = *id;
+    stored[1] = QStringLiteral("Győr   ");
+    const auto changed = db->update_row(t, stored, *id);
+    ASSERT_TRUE(changed.ok()) << changed.error().toStdString();
+    EXPECT_EQ(*changed, 1);
+    auto name = db->exec(QStringLiteral("SELECT nev FROM %1").arg(qaltin::db::quote_identifier(t.name)));
+    ASSERT_TRUE(name.ok() && name->next());
+    EXPECT_EQ(name->value(0).toString(), QStringLiteral("Győr"));  // checked as insert() checks it
+    EXPECT_EQ(*db->update_row(t, stored, *id + 100), 0);
+    stored[1] = QString(41, u'x');
+    EXPECT_FALSE(db->update_row(t, stored, *id).ok());  // too long for its field
+
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TRIGGER nem BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'tiltva'); END")
+                             .arg(qaltin::db::quote_identifier(t.name)))
+                    .ok());
+    const auto refused = db->insert_row(t, row);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(t.name)) << refused.error().toStdString();
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("tiltva"))) << refused.error().toStdString();
+    auto count = db->exec(QStringLiteral("SELECT count(*) FROM %1").arg(qaltin::db::quote_identifier(t.name)));
+    ASSERT_TRUE(count.ok() && count->next());
+    EXPECT_EQ(count->value(0).toInt(), 1);
 }

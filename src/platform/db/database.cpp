@@ -41,6 +41,12 @@ struct database::shared_state {
         ~query() { sqlite3_finalize(handle); }
     };
     QHash<QString, std::shared_ptr<query>> queries;
+    // The statements that write whole rows, by table, with the fields they were made for.
+    struct row_statement {
+        QStringList fields;
+        QString text;
+    };
+    QHash<QString, row_statement> row_inserts, row_updates;
     void forget_statements() { queries.clear(); }
     ~shared_state();
 };
@@ -796,6 +802,81 @@ result<qint64> database::insert(const table_def& def, const QVariantMap& values)
     if (!id)
         return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, id.error()));
     return id;
+}
+
+namespace {
+
+// The statement that writes a whole row of the table, made again only when the table's
+// fields are not those it was made for.
+const QString& row_statement(QHash<QString, database::shared_state::row_statement>& kept, const table_def& def, bool update)
+{
+    database::shared_state::row_statement& r = kept[def.name];
+    bool same = r.fields.size() == def.fields.size();
+    for (qsizetype i = 0; same && i < def.fields.size(); ++i)
+        same = r.fields.at(i) == def.fields.at(i).name;
+    if (same && !r.text.isEmpty())
+        return r.text;
+    QStringList fields, cols, marks;
+    for (const field_def& f : def.fields) {
+        fields << f.name;
+        cols << (update ? quote_identifier(f.name) + QStringLiteral(" = ?") : quote_identifier(f.name));
+        marks << QStringLiteral("?");
+    }
+    r.fields = fields;
+    r.text = update ? QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quote_identifier(def.name), cols.join(QStringLiteral(", ")))
+                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(quote_identifier(def.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    return r.text;
+}
+
+}  // namespace
+
+result<QVariantList> database::checked_row(const table_def& def, const QVariantList& values, bool inserting) const
+{
+    if (values.size() != def.fields.size())
+        return result<QVariantList>::failure(
+            QStringLiteral("A(z) %1 tábla %2 mezőjéhez %3 érték érkezett.").arg(def.name).arg(def.fields.size()).arg(values.size()));
+    QVariantList out;
+    out.reserve(values.size() + 1);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const field_def& f = def.fields.at(i);
+        if (inserting && f.autoinc && (values.at(i).isNull() || values.at(i).toLongLong() <= 0)) {
+            out << QVariant();  // the table assigns the key
+            continue;
+        }
+        auto v = coerce(f, values.at(i));
+        if (!v)
+            return result<QVariantList>::failure(v.error());
+        out << std::move(*v);
+    }
+    return out;
+}
+
+result<qint64> database::insert_row(const table_def& def, const QVariantList& values) const
+{
+    auto checked = checked_row(def, values, true);
+    if (!checked)
+        return result<qint64>::failure(checked.error());
+    if (!is_open())
+        return result<qint64>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    auto id = write_row(row_statement(state_->row_inserts, def, false), *checked);
+    if (!id)
+        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, id.error()));
+    return id;
+}
+
+result<int> database::update_row(const table_def& def, const QVariantList& values, qint64 rowid) const
+{
+    auto checked = checked_row(def, values, false);
+    if (!checked)
+        return result<int>::failure(checked.error());
+    if (!is_open())
+        return result<int>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    checked->append(rowid);
+    auto written = write_row(row_statement(state_->row_updates, def, true), *checked);
+    if (!written)
+        return result<int>::failure(QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(def.name, written.error()));
+    return sqlite3_changes(handle());
 }
 
 result<int> database::update(const table_def& def, const QVariantMap& values, const QString& where,

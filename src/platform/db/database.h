@@ -166,14 +166,22 @@ public:
     // for a file that holds user data.
     outcome write_without_disk_sync() const;
 
-    // Runs a writing statement (an INSERT, an UPDATE) with its values on a kept statement,
-    // prepared once for the connection; answers the rowid of the last insert. For a caller
-    // that writes many rows of one shape and has checked their values itself.
-    result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
+    // A whole row given as the value of every field in the table's order, for a caller that
+    // writes many rows of one table: each value checked as insert() and update() check
+    // theirs, the statement made once for the table's layout and kept with the connection.
+    // insert_row answers the new rowid; update_row rewrites the row of that rowid and
+    // answers how many rows changed.
+    result<qint64> insert_row(const table_def& def, const QVariantList& values) const;
+    result<int> update_row(const table_def& def, const QVariantList& values, qint64 rowid) const;
 
     struct shared_state;
 
 private:
+    // Runs an INSERT or UPDATE with its values on a kept statement; answers the rowid of the
+    // last insert.
+    result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
+    // The values of a whole row checked against the table's fields.
+    result<QVariantList> checked_row(const table_def& def, const QVariantList& values, bool inserting) const;
 
     std::shared_ptr<shared_state> state_;
     mutable QString last_error_;

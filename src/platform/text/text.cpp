@@ -33,13 +33,16 @@ std::optional<QDate> parse_date(const QString& text)
     return std::nullopt;
 }
 
+namespace {
+// Whole powers of ten up to 10^22 are exact doubles, as pow gives them.
+constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
+
 double round_to(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
-    // Whole powers of ten up to 10^22 are exact doubles, as pow gives them.
-    static constexpr double tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double scale = decimals >= 0 && decimals < int(std::size(tens)) ? tens[decimals] : std::pow(10.0, decimals);
     // Round the decimal representation, not the binary one: 2.675 with 2 decimals is 2.68.
     const double scaled = value * scale;
@@ -58,8 +61,7 @@ QString format_rounded(double rounded, int decimals)
     // rounding left it within a hair of one (far below half a unit of its last digit, while
     // the digits stay under 10^15), so the fixed form shows exactly those digits. Others go
     // the general way.
-    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (decimals < 0 || decimals >= int(std::size(tens)) || !std::isfinite(rounded) || std::fabs(rounded * tens[decimals]) >= 1.0e15)
+    if (decimals < 0 || decimals > 15 || !std::isfinite(rounded) || std::fabs(rounded * tens[decimals]) >= 1.0e15)
         return QString::number(rounded, 'f', decimals);
     const long long whole = std::llround(rounded * tens[decimals]);
     unsigned long long u = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);

@@ -5,7 +5,6 @@
 #include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
 
-#include "platform/db/field_rules.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -30,8 +29,7 @@ QString pattern_of(const QString& p)
     return t.isEmpty() ? QStringLiteral("*") : t;
 }
 
-template <class Row>
-QString three_codes(const Row& net, const QString& partnerkod)
+QString three_codes(const record& net, const QString& partnerkod)
 {
     return text::rtrim(partnerkod) + QStringLiteral(" / ") + text::rtrim(txt(net, "halozatkod")) + QStringLiteral(" / ") +
            text::rtrim(txt(net, "okiratszam"));
@@ -108,32 +106,6 @@ void set_counter(cross_row& x, qint64 ellensid, qint64 ellencid, const station_c
 }
 
 QVariantList stored(const cross_row& x);
-
-// The statements that write a row of the table: every column in the table's order, the
-// update naming the row by its rowid after them.
-const QString& insert_statement()
-{
-    static const QString s = [] {
-        QStringList cols, marks;
-        for (const db::field_def& f : xmlcrossfr_def().fields) {
-            cols << db::quote_identifier(f.name);
-            marks << QStringLiteral("?");
-        }
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(db::quote_identifier(xmlcrossfr_table), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    }();
-    return s;
-}
-const QString& update_statement()
-{
-    static const QString s = [] {
-        QStringList sets;
-        for (const db::field_def& f : xmlcrossfr_def().fields)
-            sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
-        return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(xmlcrossfr_table), sets.join(QStringLiteral(", ")));
-    }();
-    return s;
-}
 
 // The rows of pass 1 in memory for one network at a time: the network's own and those of
 // the stations its links reach. Rows that earlier networks stored come back from the table
@@ -214,27 +186,20 @@ public:
     }
 
 private:
-    // A row into the table, its values checked against the columns as any insert's are.
+    // A row into the table, new or stored before.
     bool write(int i)
     {
-        const QList<db::field_def>& fields = xmlcrossfr_def().fields;
-        QVariantList values = stored(rows_[i]);
-        for (int c = 0; c < values.size(); ++c) {
-            auto v = db::coerce(fields[c], values[c]);
-            if (!v) {
-                error = v.error();
-                return false;
-            }
-            values[c] = std::move(*v);
+        const QVariantList values = stored(rows_[i]);
+        if (stored_at_[i] == 0) {
+            const auto id = work_.insert_row(xmlcrossfr_def(), values);
+            if (!id)
+                error = id.error();
+            return bool(id);
         }
-        const bool is_new = stored_at_[i] == 0;
-        if (!is_new)
-            values.append(stored_at_[i]);
-        const auto written = work_.write_row(is_new ? insert_statement() : update_statement(), values);
-        if (!written)
-            error = (is_new ? QStringLiteral("A(z) %1 táblába nem írható sor: %2") : QStringLiteral("A(z) %1 tábla nem módosítható: %2"))
-                        .arg(xmlcrossfr_table, written.error());
-        return bool(written);
+        const auto changed = work_.update_row(xmlcrossfr_def(), values, stored_at_[i]);
+        if (!changed)
+            error = changed.error();
+        return bool(changed);
     }
 
     const db::database& work_;

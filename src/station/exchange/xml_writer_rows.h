@@ -13,7 +13,6 @@
 #include <QVariantMap>
 
 #include <array>
-#include <cstring>
 
 #include <memory>
 #include <string>
