@@ -10,7 +10,7 @@
 namespace qaltin {
 
 template <class T>
-class result {
+class [[nodiscard]] result {
 public:
     template <class U>
         requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, result>)
@@ -36,7 +36,7 @@ private:
 };
 
 // Success or a Hungarian error text.
-class outcome {
+class [[nodiscard]] outcome {
 public:
     outcome() = default;
     static outcome failure(QString error) { outcome s; s.error_ = std::move(error); s.ok_ = false; return s; }

@@ -104,13 +104,13 @@ public:
     // nullptr when the file is not open.
     sqlite3* handle() const;
     // Runs a statement with bound values; on failure answers the error.
-    result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
+    [[nodiscard]] result<QSqlQuery> exec(const QString& statement, const QVariantList& binds = {}) const;
     // Runs a query and hands its rows to on_row one by one, to the last. The statement is
     // prepared once per connection and text and kept for the next call; a call made while the
     // same text is still being read (from on_row) gets a statement of its own. Values are
     // bound as exec binds them. On failure answers the error, with the rows read until then
     // handed over.
-    outcome read(const QString& statement, const QVariantList& binds,
+    [[nodiscard]] outcome read(const QString& statement, const QVariantList& binds,
                  const std::function<void(const row_view&)>& on_row) const;
     // How many statements the connection keeps prepared.
     int kept_statement_count() const;
@@ -145,7 +145,7 @@ public:
 
     // Checks and writes one row through the field rules; answers the new rowid (the
     // autoincrement key where the table has one). Its statement is kept as a read's is.
-    result<qint64> insert(const table_def& def, const QVariantMap& values) const;
+    [[nodiscard]] result<qint64> insert(const table_def& def, const QVariantMap& values) const;
     // Updates the fields given of the rows matching `where` (an SQL condition with
     // positional ? placeholders bound from where_binds).
     result<int> update(const table_def& def, const QVariantMap& values, const QString& where,
@@ -155,9 +155,9 @@ public:
     // transaction (the outermost one included) and answers false with the reason in
     // last_error(): the caller reports that nothing was saved, and the connection is
     // never left inside a transaction that a later commit would seem to close.
-    bool begin() const;
-    bool commit() const;
-    bool rollback() const;
+    [[nodiscard]] bool begin() const;
+    [[nodiscard]] bool commit() const;
+    [[nodiscard]] bool rollback() const;
     // True while a transaction is open on the connection, as SQLite itself sees it.
     bool in_transaction() const;
 
@@ -197,7 +197,7 @@ public:
     bool active() const { return active_; }
     // False when the transaction was not open or its commit failed; a failed commit has
     // already rolled everything back. error() then says why.
-    bool commit();
+    [[nodiscard]] bool commit();
     void rollback();
     QString error() const;
 
