@@ -54,9 +54,11 @@ protected:
             const qint64 net = *s.db().insert(s.def(QStringLiteral("halozat")),
                                               {{QStringLiteral("pid_tulaj"), owner}, {QStringLiteral("halozatkod"), QString::fromLatin1(code)},
                                                {QStringLiteral("okiratszam"), QStringLiteral("OK-1")}});
-            s.db().insert(s.def(QStringLiteral("site")), {{QStringLiteral("halozatid"), net},
-                                                         {QStringLiteral("allomaskod"), QStringLiteral("0042")},
-                                                         {QStringLiteral("allomasnev"), QStringLiteral("Állomás")}});
+            ASSERT_TRUE(s.db()
+                            .insert(s.def(QStringLiteral("site")), {{QStringLiteral("halozatid"), net},
+                                                                    {QStringLiteral("allomaskod"), QStringLiteral("0042")},
+                                                                    {QStringLiteral("allomasnev"), QStringLiteral("Állomás")}})
+                            .ok());
         }
         s.close();
         ui::set_message_handler([this](const ui::message_request& r) {
@@ -253,6 +255,66 @@ TEST_F(ExchangeWindowForm, the_sender_and_its_contact_come_from_the_pick_lists)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], "Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani.");
     EXPECT_TRUE(offered.isEmpty());
+    station::picklists::register_partner_lists();
+}
+
+// A table that another program renames while the sender is being chosen: the window says
+// which table it could not read, and the company and the contact stay as they were.
+TEST_F(ExchangeWindowForm, an_unreadable_sender_table_is_named_and_the_sender_stays)
+{
+    qint64 sender = 0, other = 0, kiss = 0;
+    {
+        station::registry_session s{QStringLiteral("t_")};
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        sender = qaltin::testing::put_row(s, "partner", {{"partnerkod", QStringLiteral("000300")}, {"nev", QStringLiteral("Beküldő Kft.")}});
+        other = qaltin::testing::put_row(s, "partner", {{"partnerkod", QStringLiteral("000400")}, {"nev", QStringLiteral("Másik Bt.")}});
+        kiss = qaltin::testing::put_row(s, "partnerdolgozo", {{"partnerid", sender}, {"nev", QStringLiteral("Kiss Anna")}});
+        s.close();
+    }
+    const auto rename = [this](const QString& from, const QString& to) {
+        EXPECT_TRUE(registry_db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(from, to)).ok());
+    };
+    QString renamed;  // the table the next choice renames before it answers
+    qint64 company_answer = sender;
+    shell::form_registry::instance().add_call(QStringLiteral("qev_select_partner"), [&](QWidget*, const QVariantList&) {
+        if (!renamed.isEmpty())
+            rename(renamed, renamed + QStringLiteral("_old"));
+        return QVariant(company_answer);
+    });
+    qev_xmladatcsere2 w(nullptr, {});
+    ASSERT_TRUE(w.opened());
+    w.set_contact_chooser([&](const QList<station::registry::employee_row>&) {
+        if (!renamed.isEmpty())
+            rename(renamed, renamed + QStringLiteral("_old"));
+        return 1;
+    });
+    auto* company = w.findChild<station::clickable_label*>(QStringLiteral("lb_bekuldo_ceg"));
+    auto* contact = w.findChild<station::clickable_label*>(QStringLiteral("lb_bekuldo_dolgozo"));
+    ASSERT_TRUE(company && contact);
+    Q_EMIT company->clicked();
+    Q_EMIT contact->clicked();
+    ASSERT_EQ(w.bekuldo_dolgozo->text(), "Kiss Anna");
+
+    const struct {
+        const char* table;
+        station::clickable_label* label;
+    } cases[] = {{"partnerdolgozo", contact}, {"partner", company}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        renamed = QString::fromLatin1(c.table);
+        company_answer = other;
+        messages.clear();
+        Q_EMIT c.label->clicked();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("A(z) %1 tábla nem olvasható: ").arg(renamed))) << qPrintable(messages[0]);
+        EXPECT_EQ(w.bekuldo_cegnev->text(), "Beküldő Kft.");
+        EXPECT_EQ(w.bekuldo_dolgozo->text(), "Kiss Anna");
+        const export_request r = w.request();
+        EXPECT_EQ(r.settings.obekuldo_ceg.value("partnerid").toLongLong(), sender);
+        EXPECT_EQ(r.settings.obekuldo_dolgozo.value("dolgozoid").toLongLong(), kiss);
+        rename(renamed + QStringLiteral("_old"), renamed);
+        renamed.clear();
+    }
     station::picklists::register_partner_lists();
 }
 

@@ -1,5 +1,6 @@
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 
+#include "station/exchange/contact_choice.h"
 #include "station/exchange/exchange_window.h"
 #include "station/exchange/forms/event_log_view.h"
 #include "station/picklists/forms/partner_lists.h"
@@ -561,8 +562,13 @@ void qev_xmladatcsere2::choose_company()
         shell::form_registry::instance().call(QStringLiteral("qev_select_partner"), this, {session.db().path()});
     const qint64 chosen = answer ? answer->toLongLong() : -1;
     if (chosen >= 1) {
-        obekuldo_ceg_ = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), chosen)
-                            .value_or(session.blank(QStringLiteral("partner")));
+        // An unreadable company leaves the sender as it was.
+        const auto company = read_sender_row(session, QStringLiteral("partner"), QStringLiteral("partnerid"), chosen);
+        if (!company) {
+            ui::message(company.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+            return;
+        }
+        obekuldo_ceg_ = *company;
         bekuldo_cegnev->setText(obekuldo_ceg_.value(QStringLiteral("nev")).toString());
         if (obekuldo_dolgozo_.value(QStringLiteral("partnerid")).toLongLong() > 0 &&
             obekuldo_dolgozo_.value(QStringLiteral("partnerid")) != obekuldo_ceg_.value(QStringLiteral("partnerid"))) {
@@ -584,19 +590,16 @@ void qev_xmladatcsere2::choose_contact()
     registry_session session(QStringLiteral("xs"));
     if (!session.open(oenv_))
         return;
-    // Without any contact in the registry nothing further happens.
-    if (auto any = session.db().exec(QStringLiteral("SELECT 1 FROM partnerdolgozo LIMIT 1")); !any || !any->next())
+    // An unreadable contact table says so; the contact keeps its value.
+    const auto choice = read_contact_choice(session.db(), company);
+    if (!choice) {
+        ui::message(choice.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return;
-    // `apartdolgsel`: the company's contacts in the order of the tag partnerid.
-    QList<registry::employee_row> apartdolgsel;
-    if (auto q = session.db().exec(QStringLiteral("SELECT nev, telefon, mobil, dolgozoid FROM partnerdolgozo "
-                                                  "WHERE partnerid = ? ORDER BY partnerid, rowid"),
-                                   {company})) {
-        while (q->next())
-            apartdolgsel.append({q->value(0).toString(),
-                                 q->value(1).toString().trimmed() + QStringLiteral("; ") + q->value(2).toString().trimmed(),
-                                 q->value(3).toLongLong()});
     }
+    // Without any contact in the registry nothing further happens.
+    if (!choice->registry_has_contacts)
+        return;
+    const QList<registry::employee_row>& apartdolgsel = choice->apartdolgsel;
     if (apartdolgsel.isEmpty()) {
         // The contact keeps its value.
         ui::message(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani."));
@@ -611,8 +614,13 @@ void qev_xmladatcsere2::choose_contact()
         row = list.answer();
     }
     if (row > 0 && row <= apartdolgsel.size()) {
-        obekuldo_dolgozo_ = session.read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), apartdolgsel[row - 1].dolgozoid)
-                                .value_or(session.blank(QStringLiteral("partnerdolgozo")));
+        const auto chosen = read_sender_row(session, QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"),
+                                            apartdolgsel[row - 1].dolgozoid);
+        if (!chosen) {
+            ui::message(chosen.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+            return;
+        }
+        obekuldo_dolgozo_ = *chosen;
     } else {
         obekuldo_dolgozo_ = session.blank(QStringLiteral("partnerdolgozo"));
         ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
