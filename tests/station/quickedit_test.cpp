@@ -77,11 +77,16 @@ TEST_F(quickedit_env, moves_keep_the_seven_tables_in_step)
         EXPECT_EQ(rec.statuses().contains(msg_no_network_change), m.nothing_to_do);
     }
     // The restriction lists the recorded network's stations only, by station code.
-    EXPECT_EQ(q.rows(QStringLiteral("site")), (QList<qint64>{site_a, site_b}));
+    const auto stations = [&q] {
+        auto keys = q.rows(QStringLiteral("site"));
+        EXPECT_TRUE(keys.ok()) << keys.error().toStdString();
+        return keys ? *keys : QList<qint64>{};
+    };
+    EXPECT_EQ(stations(), (QList<qint64>{site_a, site_b}));
     q.move_network(net2);
-    EXPECT_TRUE(q.rows(QStringLiteral("site")).isEmpty());
+    EXPECT_TRUE(stations().isEmpty());
     q.set_restricted(false);
-    EXPECT_EQ(q.rows(QStringLiteral("site")).size(), 2);
+    EXPECT_EQ(stations().size(), 2);
 }
 
 TEST_F(quickedit_env, writes_need_the_right_a_free_column_and_an_existing_reference)
@@ -131,6 +136,24 @@ TEST_F(quickedit_env, writes_need_the_right_a_free_column_and_an_existing_refere
             EXPECT_EQ(after, before);
     }
     EXPECT_TRUE(q.changed());
+}
+
+TEST_F(quickedit_env, a_grid_s_rows_are_stored_rows_by_key_and_an_unreadable_table_is_named)
+{
+    quickedit q(session, site_a);
+    auto stored = q.stored_rows(QStringLiteral("site"));
+    ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
+    EXPECT_EQ(stored->size(), 2);
+    EXPECT_EQ(stored->value(site_b).value(QStringLiteral("allomaskod")).toString(), QStringLiteral("0002"));
+    // Another program renamed the table: neither the keys nor the rows are an empty grid.
+    ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE antenna RENAME TO antenna_old")));
+    const auto keys = q.rows(QStringLiteral("antenna"));
+    ASSERT_FALSE(keys.ok());
+    EXPECT_TRUE(keys.error().startsWith(QStringLiteral("A(z) antenna tábla nem olvasható: "))) << keys.error().toStdString();
+    const auto rows = q.stored_rows(QStringLiteral("antenna"));
+    ASSERT_FALSE(rows.ok());
+    EXPECT_TRUE(rows.error().startsWith(QStringLiteral("A(z) antenna tábla nem olvasható: "))) << rows.error().toStdString();
+    EXPECT_TRUE(q.stored_rows(QStringLiteral("site")).ok());
 }
 
 }  // namespace

@@ -218,6 +218,22 @@ result<QList<halozatsite_row>> read_halozatsite_rows(const db::database& db, con
     return rows;
 }
 
+result<QList<halozatsite_row>> load_halozatsite_rows(const halozatsite_call& call)
+{
+    auto db = db::database::open(call.container, db::database::mode::existing);
+    if (!db)
+        return result<QList<halozatsite_row>>::failure(db.error());
+    return read_halozatsite_rows(*db, call.mode);
+}
+
+result<sitekapcsolat_list> load_sitekapcsolat_list(const halozatsite_call& call)
+{
+    auto db = db::database::open(call.container, db::database::mode::existing);
+    if (!db)
+        return result<sitekapcsolat_list>::failure(db.error());
+    return read_sitekapcsolat_list(*db, call.halozatid, call.pid_tulaj);
+}
+
 result<sitekapcsolat_list> read_sitekapcsolat_list(const db::database& db, qint64 halozatid, qint64 pid_tulaj)
 {
     const bool whole_owner = halozatid <= 0;

@@ -93,6 +93,8 @@ private:
 
 // The rows of the mode from the registry's file.
 result<QList<halozatsite_row>> read_halozatsite_rows(const db::database& db, const QString& mode);
+// The rows of the call's mode from the registry's file the call names (which must exist).
+result<QList<halozatsite_row>> load_halozatsite_rows(const halozatsite_call& call);
 
 // The older counter-station list: the stations of the caller's network when it is stored,
 // else of every network of its owner (`whole_owner` set: the option group's second choice),
@@ -106,6 +108,8 @@ inline const QStringList sitekapcsolat_fields{QStringLiteral("partnerkod"), QStr
                                               QStringLiteral("allomasnev"), QStringLiteral("eovx"),       QStringLiteral("eovy"),
                                               QStringLiteral("cim"),        QStringLiteral("pnev"),       QStringLiteral("siteid")};
 result<sitekapcsolat_list> read_sitekapcsolat_list(const db::database& db, qint64 halozatid, qint64 pid_tulaj);
+// The list of the call's network and owner from the registry's file the call names.
+result<sitekapcsolat_list> load_sitekapcsolat_list(const halozatsite_call& call);
 
 // A code left-filled with zeros to its width.
 QString zero_filled(const QString& typed, int width);

@@ -70,4 +70,12 @@ result<QList<QStringList>> read_partner_selection(const db::database& registry)
     return rows;
 }
 
+result<QList<QStringList>> load_partner_selection(const QString& registry_file)
+{
+    auto db = db::database::open(registry_file, db::database::mode::existing);
+    if (!db)
+        return result<QList<QStringList>>::failure(db.error());
+    return read_partner_selection(*db);
+}
+
 }  // namespace qaltin::station::picklists

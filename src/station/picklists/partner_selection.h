@@ -52,5 +52,7 @@ private:
 
 // `tmpsel_partner`'s rows from the registry's partners, in name order.
 result<QList<QStringList>> read_partner_selection(const db::database& registry);
+// The same from the registry's file (which must exist).
+result<QList<QStringList>> load_partner_selection(const QString& registry_file);
 
 }  // namespace qaltin::station::picklists

@@ -66,4 +66,12 @@ result<QList<QVariantMap>> read_premarker_rows(const db::database& db)
     return rows;
 }
 
+result<QList<QVariantMap>> load_premarker_rows(const QString& tmpdir)
+{
+    auto db = db::database::open(db::directory_tables_path(tmpdir), db::database::mode::existing);
+    if (!db)
+        return result<QList<QVariantMap>>::failure(db.error());
+    return read_premarker_rows(*db);
+}
+
 }  // namespace qaltin::station::picklists

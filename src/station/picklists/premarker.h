@@ -45,5 +45,7 @@ private:
 
 // The rows of `delpreselect` in the work directory's tables, in stored order.
 result<QList<QVariantMap>> read_premarker_rows(const db::database& db);
+// The same from the tables of the work directory tmpdir (which must exist).
+result<QList<QVariantMap>> load_premarker_rows(const QString& tmpdir);
 
 }  // namespace qaltin::station::picklists

@@ -181,7 +181,24 @@ void quickedit::move_cell(qint64 cellaid)
     cell_and_equipment();
 }
 
-QList<qint64> quickedit::rows(const QString& table) const
+namespace {
+
+const quickedit_table* editor_table(const QString& table)
+{
+    for (const quickedit_table& t : quickedit_tables())
+        if (t.table == table)
+            return &t;
+    return nullptr;
+}
+
+QString unreadable(const QString& table, const QString& error)
+{
+    return QStringLiteral("A(z) %1 tábla nem olvasható: %2").arg(table, error);
+}
+
+}  // namespace
+
+result<QList<qint64>> quickedit::rows(const QString& table) const
 {
     QString sql;
     QVariantList binds;
@@ -190,28 +207,41 @@ QList<qint64> quickedit::rows(const QString& table) const
                           : QStringLiteral("SELECT siteid FROM site ORDER BY halozatid, allomaskod, rowid");
         if (restricted_)
             binds << id_halozat_;
-    } else {
-        for (const quickedit_table& t : quickedit_tables())
-            if (t.table == table)
-                sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(db::quote_identifier(t.key), db::quote_identifier(t.table));
+    } else if (const quickedit_table* t = editor_table(table)) {
+        sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(db::quote_identifier(t->key), db::quote_identifier(t->table));
     }
     QList<qint64> keys;
     if (sql.isEmpty())
         return keys;
     auto q = session_.db().exec(sql, binds);
-    while (q && q->next())
+    if (!q)
+        return result<QList<qint64>>::failure(unreadable(table, q.error()));
+    while (q->next())
         keys << q->value(0).toLongLong();
     return keys;
+}
+
+result<QHash<qint64, QVariantMap>> quickedit::stored_rows(const QString& table) const
+{
+    QHash<qint64, QVariantMap> rows;
+    const quickedit_table* t = editor_table(table);
+    if (!t)
+        return rows;
+    auto q = session_.db().exec(QStringLiteral("SELECT * FROM %1").arg(db::quote_identifier(t->table)));
+    if (!q)
+        return result<QHash<qint64, QVariantMap>>::failure(unreadable(table, q.error()));
+    while (q->next()) {
+        const QVariantMap row = db::row_map(*q);
+        rows.insert(row.value(t->key).toLongLong(), row);
+    }
+    return rows;
 }
 
 bool quickedit::write(const QString& table, qint64 key, const QString& field, const QVariant& value)
 {
     if (!shell::check_modify_right(worker_))
         return false;
-    const quickedit_table* t = nullptr;
-    for (const quickedit_table& each : quickedit_tables())
-        if (each.table == table)
-            t = &each;
+    const quickedit_table* t = editor_table(table);
     if (!t || t->read_only.contains(field)) {
         ui::status(QStringLiteral("Ez az oszlop nem módosítható!"), 2000, true);
         return false;

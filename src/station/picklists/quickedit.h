@@ -10,7 +10,11 @@
 
 #include "shell/user.h"
 
+#include "platform/result.h"
+
+#include <QHash>
 #include <QSet>
+#include <QVariantMap>
 
 namespace qaltin::station::picklists {
 
@@ -48,7 +52,9 @@ public:
     void move_cell(qint64 cellaid);
 
     // The keys of a table's rows in the grid's order (the station grid under the restriction).
-    QList<qint64> rows(const QString& table) const;
+    result<QList<qint64>> rows(const QString& table) const;
+    // Every stored row of one of the editor's tables by its key, each field as stored.
+    result<QHash<qint64, QVariantMap>> stored_rows(const QString& table) const;
     // Writes one edited value; false when it was refused (the message said why, the row
     // keeps its stored value).
     bool write(const QString& table, qint64 key, const QString& field, const QVariant& value);

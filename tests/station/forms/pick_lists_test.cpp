@@ -231,4 +231,19 @@ TEST_F(PickLists, WithoutTheSaveRightTheTabularEditorIsReadOnly)
     EXPECT_TRUE(rec.statuses().contains(msg_no_network_change));
 }
 
+// A table of the tabular editor that another program renames while it is open: when its
+// grid is read again the editor says which table it could not read, and the grid is empty.
+TEST_F(PickLists, TheTabularEditorNamesATableItCannotRead)
+{
+    qev_quickedit editor(ctx.radioenv, ctx.cur_user, sites.at(0));
+    ASSERT_TRUE(editor.opened());
+    ASSERT_EQ(editor.grid(QStringLiteral("site"))->model()->rowCount(), 3);
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("ALTER TABLE site RENAME TO site_old")));
+    rec.clear();
+    editor.findChild<QCheckBox*>(QStringLiteral("cb_noleave_halozat"))->click();
+    EXPECT_TRUE(rec.saw(QStringLiteral("A(z) site tábla nem olvasható: ")));
+    EXPECT_EQ(editor.grid(QStringLiteral("site"))->model()->rowCount(), 0);
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("ALTER TABLE site_old RENAME TO site")));
+}
+
 }  // namespace

@@ -20,20 +20,14 @@
 
 namespace qaltin::station::picklists {
 
-qev_select_partner::qev_select_partner(const db::database& registry, QWidget* parent)
-    : QDialog(parent ? parent : QApplication::activeWindow())
+qev_select_partner::qev_select_partner(QList<QStringList> rows, QWidget* parent)
+    : QDialog(parent ? parent : QApplication::activeWindow()), list_(std::make_unique<partner_selection>(std::move(rows)))
 {
     setObjectName(QStringLiteral("qev_select_partner"));
     setWindowTitle(QStringLiteral("Választás listából"));
     setModal(true);
     setFixedWidth(850);
     setMinimumHeight(350);
-    auto rows = read_partner_selection(registry);
-    if (!rows) {
-        ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
-        return;
-    }
-    list_ = std::make_unique<partner_selection>(std::move(*rows));
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral(" Keresett kifejezés: "), this));
@@ -143,14 +137,12 @@ void qev_partnerdolgozo_valasztolista::choose()
 void register_partner_lists()
 {
     shell::form_registry::instance().add_call(QStringLiteral("qev_select_partner"), [](QWidget* parent, const QVariantList& args) {
-        auto db = db::database::open(args.value(0).toString(), db::database::mode::existing);
-        if (!db) {
-            ui::message(db.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        auto rows = load_partner_selection(args.value(0).toString());
+        if (!rows) {
+            ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
             return QVariant(qint64(-1));
         }
-        qev_select_partner dlg(*db, parent);
-        if (!dlg.loaded())
-            return QVariant(qint64(-1));
+        qev_select_partner dlg(std::move(*rows), parent);
         dlg.exec();
         return QVariant(dlg.answer());
     });

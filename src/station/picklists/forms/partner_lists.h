@@ -19,10 +19,10 @@ namespace qaltin::station::picklists {
 class qev_select_partner : public QDialog {
     Q_OBJECT
 public:
-    qev_select_partner(const db::database& registry, QWidget* parent = nullptr);
+    // The rows as the partner selection's logic read them.
+    explicit qev_select_partner(QList<QStringList> rows, QWidget* parent = nullptr);
     ~qev_select_partner() override;
 
-    bool loaded() const { return list_ != nullptr; }
     partner_selection& list() { return *list_; }
     QTableView* grid() const { return gvl_; }
     // The partner id after Ok (0 on an empty list), -1 otherwise.

@@ -50,8 +50,7 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
 {
     frame_list_window(this, QStringLiteral("qev_halozatsite_valasztolista"), QStringLiteral("Hálózat vagy állomás választás listából"), {790, 380});
 
-    auto db = db::database::open(call.container, db::database::mode::existing);
-    auto rows = db ? read_halozatsite_rows(*db, call.mode) : qaltin::result<QList<halozatsite_row>>::failure(db.error());
+    auto rows = load_halozatsite_rows(call);
     if (!rows) {
         ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return;

@@ -50,8 +50,7 @@ qev_premarker::qev_premarker(const QString& tmpdir, QWidget* parent) : QDialog(p
     setWindowTitle(QStringLiteral("Művelethez elő kiválasztás"));
     setModal(true);
     setMinimumSize(700, 300);
-    auto db = db::database::open(db::directory_tables_path(tmpdir), db::database::mode::existing);
-    auto rows = db ? read_premarker_rows(*db) : qaltin::result<QList<QVariantMap>>::failure(db.error());
+    auto rows = load_premarker_rows(tmpdir);
     if (!rows) {
         ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return;

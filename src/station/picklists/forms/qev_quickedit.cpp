@@ -1,6 +1,5 @@
 #include "station/picklists/forms/qev_quickedit.h"
 
-#include "platform/db/field_rules.h"
 #include "platform/message.h"
 #include "station/picklists/forms/list_window.h"
 
@@ -14,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
-#include <QSqlRecord>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
@@ -346,15 +344,18 @@ public:
     void reload()
     {
         beginResetModel();
-        keys_ = editor_.rows(table_);
+        keys_.clear();
         rows_.clear();
-        auto q = session_.db().exec(QStringLiteral("SELECT * FROM %1").arg(db::quote_identifier(table_)));
-        const QString key = table_of(table_).key;
-        while (q && q->next()) {
-            const QVariantMap row = db::row_map(*q);
-            rows_.insert(row.value(key).toLongLong(), row);
+        // A table that cannot be read leaves its grid empty and says which one it is.
+        auto keys = editor_.rows(table_);
+        auto rows = keys ? editor_.stored_rows(table_) : result<QHash<qint64, QVariantMap>>::failure(keys.error());
+        if (rows) {
+            keys_ = std::move(*keys);
+            rows_ = std::move(*rows);
         }
         endResetModel();
+        if (!rows)
+            ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
     }
     void read_row(qint64 key)
     {

@@ -41,9 +41,7 @@ qev_sitekapcsolat_valasztolista::qev_sitekapcsolat_valasztolista(const halozatsi
 {
     frame_list_window(this, QStringLiteral("qev_sitekapcsolat_valasztolista"), QStringLiteral("Ellenállomás választás listából"), {770, 380});
 
-    auto db = db::database::open(call.container, db::database::mode::existing);
-    auto read = db ? read_sitekapcsolat_list(*db, call.halozatid, call.pid_tulaj)
-                   : qaltin::result<sitekapcsolat_list>::failure(db.error());
+    auto read = load_sitekapcsolat_list(call);
     if (!read) {
         ui::message(read.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return;
