@@ -384,8 +384,13 @@ bool antenna_register::edit_attenuation(qint64 rid, const QString& csill_text)
     const auto csill = checked_attenuation(csill_text);
     if (!csill)
         return false;
+    // One statement on one row: a failure leaves the row, and the pattern, as they were.
     auto r = work_.update(work_def(), {{QStringLiteral("csill"), *csill}}, QStringLiteral("rid = ?"), {rid});
-    return work_state_.check(r) && *r == 1;
+    if (!r) {
+        work_state_.tell_unchanged(r.error());
+        return false;
+    }
+    return *r == 1;
 }
 
 qint64 antenna_register::pick_antenna(const QString& search) const

@@ -4,7 +4,7 @@
 // points of every pattern the record names, the point editor, the slot menu, and the save,
 // delete (re-pointing every user of the antenna) and stepping of `qev_antenna`. A save
 // writes the row and its patterns in one transaction; a temporary pattern id never reaches
-// the database.
+// the database, and a work table that missed a write is never saved from.
 
 #include "station/registers/register_frame.h"
 

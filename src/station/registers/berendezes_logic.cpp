@@ -235,15 +235,18 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
     return true;
 }
 
-QList<std::pair<QString, qint64>> berendezes_register::users(qint64 berid) const
+result<QList<std::pair<QString, qint64>>> berendezes_register::users(qint64 berid) const
 {
     QList<std::pair<QString, qint64>> out;
     const db::database& db = session_.db();
     for (const QString& table : db.tables()) {
         if (table.compare(t_ber, Qt::CaseInsensitive) == 0 || !db.has_column(table, f_berid))
             continue;
+        // A count that cannot be read is no zero: the type could go from under its stations.
         auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE berid = ?").arg(db::quote_identifier(table)), {berid});
-        out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
+        if (!q)
+            return result<QList<std::pair<QString, qint64>>>::failure(q.error());
+        out.append({table, q->next() ? q->value(0).toLongLong() : 0});
     }
     return out;
 }
@@ -253,8 +256,9 @@ bool berendezes_register::delete_row(qint64 berid, qint64 replacement)
     const db::database& db = session_.db();
     const auto row = session_.read_row(t_ber, f_berid, berid);
     db::transaction tx(db);
-    bool ok = tx.active();
-    for (const auto& [table, count] : users(berid))
+    const auto named_by = users(berid);
+    bool ok = tx.active() && named_by;
+    for (const auto& [table, count] : named_by ? *named_by : QList<std::pair<QString, qint64>>())
         if (ok && count > 0)
             ok = bool(db.exec(QStringLiteral("UPDATE %1 SET berid = ? WHERE berid = ?").arg(db::quote_identifier(table)), {replacement, berid}));
     ok = ok && db.exec(QStringLiteral("DELETE FROM berendezes WHERE berid = ?"), {berid});
@@ -290,8 +294,14 @@ bool berendezes_register::remove(const shell::dolgozo& worker)
         ui::message(QStringLiteral("Nem találom a törölni kívánt berendezést!"), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
+    const auto named_by = users(id);
+    if (!named_by) {
+        ui::message(QStringLiteral("Nem sikerült törölni a berendezést!") + shell::str_crlf + named_by.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
     qint64 total = 0;
-    for (const auto& [table, count] : users(id))
+    for (const auto& [table, count] : *named_by)
         total += count;
     if (total == 0)
         return delete_row(id, 0);

@@ -62,8 +62,9 @@ public:
     qint64 key() const override { return oberendezes.value(QStringLiteral("berid")).toLongLong(); }
 
 private:
-    // The tables whose rows name an equipment type by `berid`, with their counts for key.
-    QList<std::pair<QString, qint64>> users(qint64 berid) const;
+    // The tables whose rows name an equipment type by `berid`, with their counts for key; a
+    // count that cannot be read is a failure.
+    result<QList<std::pair<QString, qint64>>> users(qint64 berid) const;
     bool delete_row(qint64 berid, qint64 replacement);
 
     registry_session& session_;

@@ -219,11 +219,17 @@ QList<curve_point> filter_curves::points(qint64 szuroid) const
     return read ? *read : QList<curve_point>();
 }
 
-bool filter_curves::edit_point(qint64 rid, qint64 deltahz, double csill)
+outcome filter_curves::edit_point(qint64 rid, qint64 deltahz, double csill)
 {
+    // One statement on one row: a refused value or a failed write leaves the row, and the
+    // curve, as they were.
     auto r = work_.update(work_def(), {{QStringLiteral("deltahz"), deltahz}, {QStringLiteral("csill"), csill}},
                           QStringLiteral("rid = ?"), {rid});
-    return state_.check(r) && *r == 1;
+    if (!r)
+        return outcome::failure(r.error());
+    if (*r != 1)
+        return outcome::failure(QStringLiteral("A pont sora nincs meg a(z) tmpberszurokar munkatáblában."));
+    return {};
 }
 
 bool filter_curves::mark_point(qint64 rid)

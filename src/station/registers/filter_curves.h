@@ -65,8 +65,9 @@ public:
     // Live points of a curve in increasing offset, as the grid shows them (none when the
     // work table cannot be read).
     QList<curve_point> points(qint64 szuroid) const;
-    // A grid edit of one work row: the offset, the attenuation, or the delete mark.
-    bool edit_point(qint64 rid, qint64 deltahz, double csill);
+    // A grid edit of one work row, the offset and the attenuation; a refusal (the reason
+    // answered) leaves the row as it was.
+    outcome edit_point(qint64 rid, qint64 deltahz, double csill);
     // Puts the delete mark on the point or takes it back; a marked point counts as absent
     // for everything but the grid that shows it.
     bool mark_point(qint64 rid);

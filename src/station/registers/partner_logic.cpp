@@ -392,10 +392,11 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     return {true, {}};
 }
 
-QStringList partner_register::references(qint64 partnerid) const
+result<QStringList> partner_register::references(qint64 partnerid) const
 {
     const db::database& db = session_.db();
     QStringList lines;
+    QString failure;
     const auto count = [&](const QString& table, const QStringList& fields, const QString& label, bool case_officer) {
         QStringList conds;
         QVariantList binds;
@@ -408,11 +409,16 @@ QStringList partner_register::references(qint64 partnerid) const
             conds << QStringLiteral("pid_ugyintezo IN (SELECT dolgozoid FROM partnerdolgozo WHERE partnerid = ?)");
             binds << partnerid;
         }
-        if (conds.isEmpty())
+        if (conds.isEmpty() || !failure.isEmpty())
             return;
         auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(db::quote_identifier(table), conds.join(QStringLiteral(" OR "))),
                          binds);
-        if (q && q->next() && q->value(0).toLongLong() > 0)
+        // A count that cannot be read is no zero: the partner could go from under its users.
+        if (!q) {
+            failure = q.error();
+            return;
+        }
+        if (q->next() && q->value(0).toLongLong() > 0)
             lines << QStringLiteral("%1: %2").arg(label).arg(q->value(0).toLongLong());
     };
     count(QStringLiteral("halozat"),
@@ -422,6 +428,8 @@ QStringList partner_register::references(qint64 partnerid) const
     count(QStringLiteral("site"), {QStringLiteral("pid_telephely")}, QStringLiteral("állomás"), false);
     count(QStringLiteral("frekvencia_bc"), {QStringLiteral("pid_prg")}, QStringLiteral("frekvencia"), false);
     count(QStringLiteral("jarmu"), {QStringLiteral("pid_tulaj")}, QStringLiteral("jármű"), false);
+    if (!failure.isEmpty())
+        return result<QStringList>::failure(failure);
     return lines;
 }
 
@@ -443,9 +451,15 @@ bool partner_register::remove(const shell::dolgozo& worker)
     }
     // A partner that the registry still names would leave its networks, stations,
     // frequencies and vehicles pointing nowhere.
-    if (const QStringList refs = references(id); !refs.isEmpty()) {
+    const auto refs = references(id);
+    if (!refs) {
+        ui::message(QStringLiteral("Nem sikerült törölni a partnert!") + shell::str_crlf + refs.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    if (!refs->isEmpty()) {
         ui::message(QStringLiteral("A partner nem törölhető, mert még hivatkoznak rá vagy a dolgozóira:") + shell::str_crlf
-                        + refs.join(shell::str_crlf),
+                        + refs->join(shell::str_crlf),
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }

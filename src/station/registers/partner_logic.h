@@ -81,8 +81,8 @@ public:
 private:
     bool empty_work_table();
     // What still names the partner or its employees, as "hálózat: 2" lines; empty when
-    // nothing does.
-    QStringList references(qint64 partnerid) const;
+    // nothing does, a failure when a count cannot be read.
+    result<QStringList> references(qint64 partnerid) const;
 
     registry_session& session_;
     db::database work_;

@@ -343,6 +343,12 @@ bool work_table_state::ready_for_save(const QString& what) const
     return false;
 }
 
+void work_table_state::tell_unchanged(const QString& error) const
+{
+    ui::message(QStringLiteral("A(z) %1 munkatábla nem vette át a módosítást, a sor maradt, ahogy volt:").arg(table_) + crlf + error,
+                ui::msg_warning, QStringLiteral("Figyelem"));
+}
+
 void work_table_state::tell_not_followed(const QString& error) const
 {
     ui::message(QStringLiteral("A mentés megtörtént, de a(z) %1 munkatábla nem vette át a mentett azonosítókat:").arg(table_) + crlf

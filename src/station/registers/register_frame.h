@@ -206,6 +206,9 @@ public:
     bool ready_for_save(const QString& what) const;
     // The error of a read of the table that a save depends on, naming the table.
     QString read_error(const QString& error) const;
+    // One statement that changes a single row failed: the row is as it was and the table
+    // stays complete; says so.
+    void tell_unchanged(const QString& error) const;
     // After a save that landed, the table did not take the saved keys: says so; the caller
     // reads the saved record again.
     void tell_not_followed(const QString& error) const;
