@@ -450,7 +450,8 @@ TEST(qav_hal_allandohely_edit, a_changed_point_and_its_links)
         auto q = t.db.exec(QStringLiteral("SELECT what || ' ' || szolg FROM link_log ORDER BY rowid"));
         while (q && q->next())
             l << q->value(0).toString();
-        t.db.exec(QStringLiteral("DELETE FROM link_log"));
+        const auto cleared = t.db.exec(QStringLiteral("DELETE FROM link_log"));
+        EXPECT_TRUE(cleared.ok()) << cleared.error().toStdString();
         return l;
     };
 

@@ -85,7 +85,8 @@ TEST(qav_irszam_edit, duplicates_compare_each_text_and_an_unchanged_row_passes)
     {
         // An unchanged stored row finds itself and passes, stored as Hungarian.
         ui::message_recorder rec;
-        t.db.exec(QStringLiteral("UPDATE irszam SET id_orszag = 2001 WHERE irszamid = ?"), {ab});
+        const auto moved = t.db.exec(QStringLiteral("UPDATE irszam SET id_orszag = 2001 WHERE irszamid = ?"), {ab});
+        ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
         auto e = t.edit(int(ab));
         EXPECT_EQ(e->mode(), QStringLiteral("ModRec"));
         EXPECT_TRUE(e->adatmentes().saved);
@@ -123,7 +124,8 @@ TEST(qav_irszam_edit, a_vanished_postcode_is_shown_read_only_and_a_vanished_one_
     const qint64 id = t.postcode("6729", "Szeged", "", 20);
     ui::message_recorder rec;
     auto e = t.edit(int(id));
-    t.db.exec(QStringLiteral("DELETE FROM irszam WHERE irszamid = ?"), {id});
+    const auto deleted = t.db.exec(QStringLiteral("DELETE FROM irszam WHERE irszamid = ?"), {id});
+    ASSERT_TRUE(deleted.ok()) << deleted.error().toStdString();
     e->oirszam.varosresz = QStringLiteral("Új");
     EXPECT_FALSE(e->adatmentes().saved);
     EXPECT_TRUE(rec.saw(QStringLiteral("Az adatbázis már nem tartalmazza a módosítandó irányítószám rekordot")));
@@ -133,8 +135,10 @@ TEST(qav_irszam_edit, failing_writes_store_nothing_and_say_so)
 {
     postcodes t;
     const qint64 id = t.postcode("6729", "Szeged", "", 20);
-    t.db.exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON irszam BEGIN SELECT RAISE(ABORT, 'tele'); END"));
-    t.db.exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON irszam BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    const auto no_insert = t.db.exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON irszam BEGIN SELECT RAISE(ABORT, 'tele'); END"));
+    ASSERT_TRUE(no_insert.ok()) << no_insert.error().toStdString();
+    const auto no_update = t.db.exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON irszam BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    ASSERT_TRUE(no_update.ok()) << no_update.error().toStdString();
     const qint64 before = t.rows();
     for (int which : {0, int(id)}) {
         ui::message_recorder rec;
@@ -214,7 +218,8 @@ TEST(qav_irszam_list, a_postcode_without_county_is_listed_and_refreshed)
     t.list->set_current(t.list->first_in_order(QStringLiteral("irszamid"), int(id)));
     ASSERT_GT(t.list->current(), 0);
     EXPECT_EQ(t.current("megyenev"), QString());
-    t.db.exec(QStringLiteral("UPDATE irszam SET varosresz = 'Külső' WHERE irszamid = ?"), {id});
+    const auto changed = t.db.exec(QStringLiteral("UPDATE irszam SET varosresz = 'Külső' WHERE irszamid = ?"), {id});
+    ASSERT_TRUE(changed.ok()) << changed.error().toStdString();
     ui::message_recorder rec;
     EXPECT_EQ(t.list->refresh_by_id(int(id)), 1);
     EXPECT_TRUE(rec.messages().isEmpty());

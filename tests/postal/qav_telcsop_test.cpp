@@ -152,7 +152,8 @@ TEST(qav_telcsopdef_edit, failing_writes_leave_the_group_as_it_was)
 {
     groups t;
     const qint64 g = t.group(t.ceg1, QStringLiteral("Belváros"), {t.pc1});
-    t.db.exec(QStringLiteral("CREATE TRIGGER no_link BEFORE INSERT ON telcsop_irszam BEGIN SELECT RAISE(ABORT, 'tele'); END"));
+    const auto no_link = t.db.exec(QStringLiteral("CREATE TRIGGER no_link BEFORE INSERT ON telcsop_irszam BEGIN SELECT RAISE(ABORT, 'tele'); END"));
+    ASSERT_TRUE(no_link.ok()) << no_link.error().toStdString();
     for (const char* mode : {"NewRec", "ModRec"}) {
         SCOPED_TRACE(mode);
         ui::message_recorder rec;
@@ -169,8 +170,10 @@ TEST(qav_telcsopdef_edit, failing_writes_leave_the_group_as_it_was)
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop WHERE telcsopnev = 'Belváros'")), 1);
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop_irszam WHERE id_telcsop = ? AND id_irszam = ?"), {g, t.pc1}), 1);
     }
-    t.db.exec(QStringLiteral("DROP TRIGGER no_link"));
-    t.db.exec(QStringLiteral("CREATE TRIGGER no_group BEFORE INSERT ON telcsop BEGIN SELECT RAISE(ABORT, 'tele'); END"));
+    const auto dropped = t.db.exec(QStringLiteral("DROP TRIGGER no_link"));
+    ASSERT_TRUE(dropped.ok()) << dropped.error().toStdString();
+    const auto no_group = t.db.exec(QStringLiteral("CREATE TRIGGER no_group BEFORE INSERT ON telcsop BEGIN SELECT RAISE(ABORT, 'tele'); END"));
+    ASSERT_TRUE(no_group.ok()) << no_group.error().toStdString();
     ui::message_recorder rec;
     auto e = t.edit("NewRec", t.ceg1);
     e->telcsopnev = QStringLiteral("Külváros");
@@ -185,8 +188,10 @@ TEST(qav_telcsopdef_edit, vanished_group_is_not_saved)
     groups t;
     const qint64 g = t.group(t.ceg1, QStringLiteral("Belváros"), {t.pc1});
     auto e = t.edit("ModRec", g);
-    t.db.exec(QStringLiteral("DELETE FROM telcsop_irszam"));
-    t.db.exec(QStringLiteral("DELETE FROM telcsop"));
+    const auto links_gone = t.db.exec(QStringLiteral("DELETE FROM telcsop_irszam"));
+    ASSERT_TRUE(links_gone.ok()) << links_gone.error().toStdString();
+    const auto group_gone = t.db.exec(QStringLiteral("DELETE FROM telcsop"));
+    ASSERT_TRUE(group_gone.ok()) << group_gone.error().toStdString();
     ui::message_recorder rec;
     EXPECT_FALSE(e->adatmentes().saved);
     EXPECT_EQ(rec.messages().size(), 1);
@@ -241,7 +246,8 @@ TEST(c_del_telcsopdef, deletes_a_free_group_and_leaves_the_database_as_found)
     qav_dbc_close(t.ctx.radioenv);
     // A failing delete keeps the group with its members.
     const qint64 g = t.group(t.ceg1, QStringLiteral("Szabad"), {t.pc1});
-    t.db.exec(QStringLiteral("CREATE TRIGGER no_del BEFORE DELETE ON telcsop BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    const auto no_del = t.db.exec(QStringLiteral("CREATE TRIGGER no_del BEFORE DELETE ON telcsop BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    ASSERT_TRUE(no_del.ok()) << no_del.error().toStdString();
     ui::message_recorder rec;
     EXPECT_EQ(c_del_telcsopdef(dir, int(g)), -5);
     EXPECT_EQ(rec.messages().size(), 1);
@@ -295,7 +301,8 @@ TEST(qav_hal_telepules_varosresz_edit, writes_the_part_and_refuses_a_failing_wri
     EXPECT_EQ(gone.row_id(), first);
     EXPECT_EQ(rec.messages().size(), 1);
 
-    t.db.exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON hal_telepules BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    const auto no_update = t.db.exec(QStringLiteral("CREATE TRIGGER no_update BEFORE UPDATE ON hal_telepules BEGIN SELECT RAISE(ABORT, 'zárva'); END"));
+    ASSERT_TRUE(no_update.ok()) << no_update.error().toStdString();
     qav_hal_telepules_varosresz_logic failing(t.ctx.radioenv, t.ctx.cur_user);
     ASSERT_TRUE(failing.open(QStringLiteral("ModRec"), int(row)));
     failing.varosresz = QStringLiteral("Más");

@@ -127,7 +127,8 @@ TEST(qav_wizard, a_vanished_default_provider_is_reset_and_stored)
             ASSERT_TRUE(w.open());
             EXPECT_EQ(w.env().qav_defszolgaltatocegid, t.ceg);
         }
-        t.db.exec(QStringLiteral("DELETE FROM ceg"));
+        const auto gone = t.db.exec(QStringLiteral("DELETE FROM ceg"));
+        ASSERT_TRUE(gone.ok()) << gone.error().toStdString();
         ui::message_recorder rec;
         ASSERT_TRUE(at_refresh ? w.refresh() : w.open());
         ASSERT_EQ(rec.messages().size(), 1);

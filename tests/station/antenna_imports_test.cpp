@@ -554,7 +554,8 @@ TEST_P(AntennaCopyDamaged, CopiesNothingAndNamesTheFile)
     bool asked = false;
     const antenna_tick_list tick = [&](const db::database& list, bool) {
         asked = true;
-        list.exec(QStringLiteral("UPDATE tmpantennalist SET masol = 1"));
+        const auto ticked = list.exec(QStringLiteral("UPDATE tmpantennalist SET masol = 1"));
+        EXPECT_TRUE(ticked.ok()) << ticked.error().toStdString();
         return 1;
     };
     EXPECT_LT(import_qelmo3_antennadbf(reg().session(), ctx.radioenv, chosen, tick), 0);
@@ -607,7 +608,8 @@ TEST_F(AntennaRegister, CleanUpOffersOnlyAntennasNothingUses)
         auto q = list.exec(QStringLiteral("SELECT antid FROM tmpantennalist"));
         while (q && q->next())
             offered.append(q->value(0).toLongLong());
-        list.exec(QStringLiteral("UPDATE tmpantennalist SET masol = 1"));
+        const auto ticked = list.exec(QStringLiteral("UPDATE tmpantennalist SET masol = 1"));
+        EXPECT_TRUE(ticked.ok()) << ticked.error().toStdString();
         return 1;
     };
     EXPECT_EQ(delete_notusedantenna(reg().session(), ctx.radioenv, tick), 1);

@@ -118,8 +118,9 @@ int qav_list::database_open()
         return -21;
     }
     work_ = *work;
-    // The work directory's file is laid down again on every run: its writes need not wait for the disk.
-    work_.write_without_disk_sync();
+    // The work directory's file is laid down again on every run: its writes need not wait for
+    // the disk. Where that cannot be set they wait for it, which loses nothing.
+    (void)work_.write_without_disk_sync();
     if (const int r = run_query(binds_, def_.where); r < 0)
         return r;
     db::alias_registry::instance().open(def_.work_table);
@@ -146,20 +147,38 @@ QList<db::sort_part> qav_list::key_of(const QList<QPair<QString, int>>& fields) 
     return key;
 }
 
+QString qav_list::work_error(const QString& error) const
+{
+    return QStringLiteral("A(z) %1 munkatábla: ").arg(def_.work_table) + error;
+}
+
+bool qav_list::work_failed(const QString& error, bool tell)
+{
+    work_complete_ = false;
+    work_failure_ = error;
+    if (tell)
+        ui::message(QStringLiteral("Nem sikerült írni a(z) %1 munkatáblát, ezért a lista nem azt mutatja, amit kellene:")
+                            .arg(def_.work_table)
+                        + u'\n' + error,
+                    ui::msg_warning, problem);
+    return false;
+}
+
 int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_where)
 {
-    const auto failed = [&] {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!"), ui::msg_warning,
-                    def_.failure_title);
+    const auto failed = [&](const QString& detail) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom folytatni a műveletet!")
+                        + (detail.isEmpty() ? QString() : u'\n' + detail),
+                    ui::msg_warning, def_.failure_title);
         return -21;
     };
     const QString file = qav_dbc_file(env_);
     if (!QFileInfo::exists(file))
-        return failed();
+        return failed(QString());
     // The postal database is read through the work file's connection, so that the rows go
     // from one table into the other without passing through the program.
-    if (!work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}))
-        return failed();
+    if (auto attached = work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}); !attached)
+        return failed(attached.error());
     const db::table_def* def = catalogue_->table(def_.work_table);
     QStringList cols;
     for (const db::field_def& f : def->fields)
@@ -170,16 +189,32 @@ int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_wh
         sql += QStringLiteral(" WHERE ") + extra_where;
     if (!def_.order_by.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + def_.order_by;
-    bool ok = work_.begin();
-    ok = ok && (!work_.table_exists(def_.work_table) || work_.drop_table(def_.work_table));
-    ok = ok && work_.create_table(*def);
-    ok = ok && work_.exec(sql, extra_binds);
-    ok = ok && work_.commit();
-    if (!ok && work_.in_transaction())
-        work_.rollback();
-    work_.exec(QStringLiteral("DETACH DATABASE qav"));
-    if (!ok)
-        return failed();
+    // The table is laid down and filled in one transaction: a failure leaves the rows it
+    // held before.
+    QString error;
+    {
+        db::transaction tx(work_);
+        if (!tx.active())
+            error = work_.last_error();
+        if (error.isEmpty() && work_.table_exists(def_.work_table))
+            if (auto dropped = work_.drop_table(def_.work_table); !dropped)
+                error = dropped.error();
+        if (error.isEmpty())
+            if (auto made = work_.create_table(*def); !made)
+                error = made.error();
+        if (error.isEmpty())
+            if (auto filled = work_.exec(sql, extra_binds); !filled)
+                error = filled.error();
+        if (error.isEmpty() && !tx.commit())
+            error = tx.error();
+    }
+    // A postal database left attached makes the next attach fail, and that one says so.
+    (void)work_.exec(QStringLiteral("DETACH DATABASE qav"));
+    if (!error.isEmpty())
+        return failed(work_error(error));
+    // The rows are the query's again.
+    work_complete_ = true;
+    work_failure_.clear();
     changed();
     return 1;
 }
@@ -188,9 +223,14 @@ bool qav_list::build_order(const QList<db::sort_part>& key)
 {
     const QString index = quoted(db::index_name(def_.work_table, QStringLiteral("sorrend")));
     const QString sql = db::sort_key_sql(key);
-    if (!work_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + index)
-        || !work_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, quoted(def_.work_table), sql)))
+    auto made = work_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + index);
+    if (made)
+        made = work_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, quoted(def_.work_table), sql));
+    if (!made) {
+        ui::message(QStringLiteral("Nem tudom beállítani a lista sorrendjét.") + u'\n' + work_error(made.error()), ui::msg_warning,
+                    problem);
         return false;
+    }
     key_ = key;
     key_sql_ = sql;
     descending_ = false;
@@ -217,6 +257,17 @@ qint64 qav_list::first_in_order(const QString& field, const QVariant& value)
     return q && q->next() ? q->value(0).toLongLong() : 0;
 }
 
+result<QVariantList> qav_list::values_in_order(const QString& field, const QString& condition) const
+{
+    QVariantList out;
+    const outcome read = work_.read(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(quoted(field), quoted(def_.work_table), condition)
+                                        + order_sql(),
+                                    {}, [&out](const db::row_view& row) { out << row.value(0); });
+    if (!read)
+        return result<QVariantList>::failure(work_error(read.error()));
+    return out;
+}
+
 QString qav_list::order_sql(bool reverse) const
 {
     const bool desc = descending_ != reverse;
@@ -227,7 +278,13 @@ void qav_list::changed()
 {
     pages_.clear();
     auto q = work_.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(def_.work_table));
-    count_ = q && q->next() ? q->value(0).toInt() : 0;
+    if (!q) {
+        // A list whose rows cannot be counted shows none, and hands none back.
+        count_ = 0;
+        work_failed(work_error(q.error()));
+        return;
+    }
+    count_ = q->next() ? q->value(0).toInt() : 0;
 }
 
 QVariantList qav_list::row_at(int pos)
@@ -241,7 +298,13 @@ QVariantList qav_list::row_at(int pos)
         auto q = work_.exec(QStringLiteral("SELECT rowid, * FROM ") + quoted(def_.work_table) + order_sql()
                                 + QStringLiteral(" LIMIT ? OFFSET ?"),
                             {page_size, page * page_size});
-        while (q && q->next()) {
+        if (!q) {
+            // Asked while the grid paints: no message here, but nothing is handed back from
+            // a list that could not show its rows.
+            work_failed(work_error(q.error()), false);
+            return {};
+        }
+        while (q->next()) {
             QVariantList row;
             for (int i = 0; i < fields_.size(); ++i)
                 row << db::from_stored(fields_[i], q->value(i + 1));
@@ -452,54 +515,78 @@ int qav_list::refresh_by_id(const QVariant& id)
     if (!def_.where.isEmpty())
         sql += QStringLiteral("(") + def_.where + QStringLiteral(") AND ");
     sql += def_.id_column + QStringLiteral(" = ? LIMIT 1");
-    const auto failed = [&] {
-        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom frissíteni a táblázatot!"), ui::msg_warning,
-                    QStringLiteral("Bocsi, de ..."));
+    const auto failed = [&](const QString& detail) {
+        ui::message(QStringLiteral("Sikertelen leválogatás miatt nem tudom frissíteni a táblázatot!")
+                        + (detail.isEmpty() ? QString() : u'\n' + detail),
+                    ui::msg_warning, QStringLiteral("Bocsi, de ..."));
         return -31;
     };
-    if (!work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}))
-        return failed();
-    bool ok = work_.begin();
-    ok = ok && (!work_.table_exists(fresh) || work_.drop_table(fresh));
-    ok = ok && work_.create_table(fresh_def);
-    QVariantList binds = binds_;
-    binds << id;
-    ok = ok && work_.exec(sql, binds);
+    if (auto attached = work_.exec(QStringLiteral("ATTACH DATABASE ? AS qav"), {file}); !attached)
+        return failed(attached.error());
+    // The row is replaced or added in one transaction: a failure leaves the rows as they were.
+    QString error;
     bool found = false;
-    if (ok) {
-        auto n = work_.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(fresh));
-        found = n && n->next() && n->value(0).toInt() > 0;
-    }
     qint64 rowid = 0;
-    if (ok && found) {
-        auto existing = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                                       .arg(quoted(def_.work_table), quoted(def_.id_field)),
-                                   {id});
-        ok = bool(existing);
-        if (ok && existing->next()) {
-            rowid = existing->value(0).toLongLong();
-            QStringList sets;
-            for (const QString& c : cols)
-                sets << QStringLiteral("%1 = (SELECT %1 FROM %2)").arg(c, quoted(fresh));
-            ok = bool(work_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                                     .arg(quoted(def_.work_table), sets.join(QStringLiteral(", "))),
-                                 {rowid}));
-        } else if (ok) {
-            auto ins = work_.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(def_.work_table), list, quoted(fresh)));
-            ok = bool(ins);
-            if (ok) {
-                auto last = work_.exec(QStringLiteral("SELECT last_insert_rowid()"));
-                rowid = last && last->next() ? last->value(0).toLongLong() : 0;
+    {
+        db::transaction tx(work_);
+        if (!tx.active())
+            error = work_.last_error();
+        if (error.isEmpty() && work_.table_exists(fresh))
+            if (auto dropped = work_.drop_table(fresh); !dropped)
+                error = dropped.error();
+        if (error.isEmpty())
+            if (auto made = work_.create_table(fresh_def); !made)
+                error = made.error();
+        QVariantList binds = binds_;
+        binds << id;
+        if (error.isEmpty())
+            if (auto read = work_.exec(sql, binds); !read)
+                error = read.error();
+        if (error.isEmpty()) {
+            auto n = work_.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(fresh));
+            if (!n)
+                error = n.error();
+            else
+                found = n->next() && n->value(0).toInt() > 0;
+        }
+        if (error.isEmpty() && found) {
+            auto existing = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                           .arg(quoted(def_.work_table), quoted(def_.id_field)),
+                                       {id});
+            if (!existing) {
+                error = existing.error();
+            } else if (existing->next()) {
+                rowid = existing->value(0).toLongLong();
+                QStringList sets;
+                for (const QString& c : cols)
+                    sets << QStringLiteral("%1 = (SELECT %1 FROM %2)").arg(c, quoted(fresh));
+                if (auto updated = work_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                  .arg(quoted(def_.work_table), sets.join(QStringLiteral(", "))),
+                                              {rowid});
+                    !updated)
+                    error = updated.error();
+            } else if (auto ins = work_.exec(
+                           QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(def_.work_table), list, quoted(fresh)));
+                       !ins) {
+                error = ins.error();
+            } else if (auto last = work_.exec(QStringLiteral("SELECT last_insert_rowid()")); !last) {
+                error = last.error();
+            } else {
+                rowid = last->next() ? last->value(0).toLongLong() : 0;
             }
         }
+        if (error.isEmpty())
+            if (auto dropped = work_.drop_table(fresh); !dropped)
+                error = dropped.error();
+        if (error.isEmpty() && !tx.commit())
+            error = tx.error();
     }
-    ok = ok && work_.drop_table(fresh);
-    ok = ok && work_.commit();
-    if (!ok && work_.in_transaction())
-        work_.rollback();
-    work_.exec(QStringLiteral("DETACH DATABASE qav"));
-    if (!ok || !found)
-        return failed();
+    // A postal database left attached makes the next attach fail, and that one says so.
+    (void)work_.exec(QStringLiteral("DETACH DATABASE qav"));
+    if (!error.isEmpty())
+        return failed(work_error(error));
+    if (!found)
+        return failed(QString());
     changed();
     current_ = rowid;
     return 1;
@@ -523,8 +610,14 @@ bool qav_list::delete_currentrecord()
     }
     if (!def_.delete_row || !def_.delete_row(*this, current_values()))
         return false;
-    if (!work_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(def_.work_table)), {current_}))
-        return false;
+    if (auto gone = work_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(def_.work_table)), {current_}); !gone) {
+        // The record went; the list is made again from the database rather than show it.
+        ui::message(QStringLiteral("A rekordot töröltem, de a(z) %1 munkatáblából nem tudtam kivenni, ezért a listát újra leválogatom.")
+                            .arg(def_.work_table)
+                        + u'\n' + gone.error(),
+                    ui::msg_warning, problem);
+        return requery() > 0;
+    }
     changed();
     // The next row takes the deleted one's place; after the last row the pointer is past the end.
     current_ = rowid_at(pos);
@@ -537,8 +630,9 @@ void qav_list::closewindow(bool wizard_open)
         return;
     closed_ = true;
     pages_.clear();
+    // A work table left behind is laid down anew by the list's next opening.
     if (work_.is_open() && !def_.work_table.isEmpty() && work_.table_exists(def_.work_table))
-        work_.drop_table(def_.work_table);
+        (void)work_.drop_table(def_.work_table);
     if (alias_held_)
         db::alias_registry::instance().close(def_.work_table);
     alias_held_ = false;

@@ -196,6 +196,18 @@ public:
 
     // The work table's connection (the work directory's file).
     const db::database& work() const { return work_; }
+    // False once a write of the work table failed or its rows could not be read, until the
+    // query fills it again: the list's rows are then not what its query and its changes made
+    // them, and the pick lists hand none back. work_failure() says what failed.
+    bool work_complete() const { return work_complete_; }
+    const QString& work_failure() const { return work_failure_; }
+    // Records such a failure and, when `tell`, says it naming the work table; answers false.
+    bool work_failed(const QString& error, bool tell = true);
+    // An error of the work table, naming it.
+    QString work_error(const QString& error) const;
+    // The values of one field of the rows that meet `condition` (the program's own SQL text,
+    // never input), in the order shown.
+    result<QVariantList> values_in_order(const QString& field, const QString& condition) const;
 
 private:
     QList<db::sort_part> key_of(const QList<QPair<QString, int>>& fields) const;
@@ -229,6 +241,8 @@ private:
     // Pages of rows already read, by page number.
     QHash<int, QList<QPair<qint64, QVariantList>>> pages_;
     qint64 rows_read_ = 0;
+    bool work_complete_ = true;
+    QString work_failure_;
 };
 
 // Raises the wizard's refresh flag of the running environment.

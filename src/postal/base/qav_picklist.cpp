@@ -3,6 +3,7 @@
 #include "postal/base/qav_irszam.h"
 
 #include "platform/db/database.h"
+#include "platform/message.h"
 
 #include <QSet>
 
@@ -153,17 +154,46 @@ qav_pick_def qav_hal_tampont_list_select_def()
 int qav_pick::count_positive() const
 {
     auto q = list_.work().exec(QStringLiteral("SELECT count(*) FROM %1 WHERE recordid > 0").arg(quoted(list_.def().work_table)));
-    return q && q->next() ? q->value(0).toInt() : 0;
+    if (!q) {
+        list_.work_failed(list_.work_error(q.error()));
+        return -1;
+    }
+    return q->next() ? q->value(0).toInt() : 0;
 }
 
-void qav_pick::set_field(const QString& field, int value, const QList<qint64>& rowids)
+outcome qav_pick::write_field(const QString& field, int value, const QList<qint64>& rowids)
 {
-    const QString table = quoted(list_.def().work_table);
-    db::transaction tx(list_.work());
+    const QString statement = QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(quoted(list_.def().work_table), quoted(field));
     for (qint64 r : rowids)
-        list_.work().exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?").arg(table, quoted(field)), {value, r});
-    tx.commit();
+        if (auto written = list_.work().exec(statement, {value, r}); !written)
+            return outcome::failure(written.error());
+    return {};
+}
+
+bool qav_pick::change(const std::function<outcome()>& writes)
+{
+    // Ticks and marks change all together or not at all; a failure is told, and the list
+    // hands no ticks back any more.
+    QString error;
+    {
+        db::transaction tx(list_.work());
+        if (!tx.active())
+            error = list_.work().last_error();
+        if (error.isEmpty())
+            if (const outcome done = writes(); !done)
+                error = done.error();
+        if (error.isEmpty() && !tx.commit())
+            error = tx.error();
+    }
     list_.rows_changed();
+    if (error.isEmpty())
+        return true;
+    return list_.work_failed(list_.work_error(error));
+}
+
+bool qav_pick::set_field(const QString& field, int value, const QList<qint64>& rowids)
+{
+    return change([&] { return write_field(field, value, rowids); });
 }
 
 void qav_pick::tick_ids(const QList<int>& ids)
@@ -175,11 +205,14 @@ void qav_pick::tick_ids(const QList<int>& ids)
         if (id > 0)
             wanted.insert(id);
     QList<qint64> rows;
-    auto q = list_.work().exec(QStringLiteral("SELECT rowid, recordid FROM %1 ORDER BY rowid").arg(quoted(list_.def().work_table)));
-    while (q && q->next())
-        if (wanted.contains(q->value(1).toInt()))
-            rows << q->value(0).toLongLong();
-    if (!rows.isEmpty())
+    const outcome read = list_.work().read(QStringLiteral("SELECT rowid, recordid FROM %1 ORDER BY rowid").arg(quoted(list_.def().work_table)),
+                                           {}, [&](const db::row_view& row) {
+                                               if (wanted.contains(row.value(1).toInt()))
+                                                   rows << row.value(0).toLongLong();
+                                           });
+    if (!read)
+        list_.work_failed(list_.work_error(read.error()));
+    else if (!rows.isEmpty())
         set_field(QStringLiteral("aktiv"), 1, rows);
     list_.go_to_position(0);
 }
@@ -197,24 +230,42 @@ bool qav_pick::marked(qint64 rowid) const
     return q && q->next() && q->value(0).toInt() == 1;
 }
 
+bool qav_pick::flip(const QString& field, qint64 rowid)
+{
+    // Read and written in one statement: a tick that cannot be read is never set by guess.
+    return change([&]() -> outcome {
+        auto r = list_.work().exec(QStringLiteral("UPDATE %1 SET %2 = CASE WHEN %2 = 1 THEN 0 ELSE 1 END WHERE rowid = ?")
+                                       .arg(quoted(list_.def().work_table), quoted(field)),
+                                   {rowid});
+        return r ? outcome() : outcome::failure(r.error());
+    });
+}
+
 void qav_pick::toggle_tick(qint64 rowid)
 {
     if (rowid > 0)
-        set_field(QStringLiteral("aktiv"), ticked(rowid) ? 0 : 1, {rowid});
+        flip(QStringLiteral("aktiv"), rowid);
+}
+
+outcome qav_pick::write_unmark_all()
+{
+    auto r = list_.work().exec(QStringLiteral("UPDATE %1 SET selrecord = 0 WHERE selrecord <> 0").arg(quoted(list_.def().work_table)));
+    return r ? outcome() : outcome::failure(r.error());
 }
 
 void qav_pick::unmark_all()
 {
-    list_.work().exec(QStringLiteral("UPDATE %1 SET selrecord = 0 WHERE selrecord <> 0").arg(quoted(list_.def().work_table)));
-    list_.rows_changed();
+    change([this] { return write_unmark_all(); });
 }
 
-QList<qint64> qav_pick::marked_rows() const
+result<QList<qint64>> qav_pick::marked_rows() const
 {
     QList<qint64> out;
-    auto q = list_.work().exec(QStringLiteral("SELECT rowid FROM %1 WHERE selrecord = 1 ORDER BY rowid").arg(quoted(list_.def().work_table)));
-    while (q && q->next())
-        out << q->value(0).toLongLong();
+    const outcome read =
+        list_.work().read(QStringLiteral("SELECT rowid FROM %1 WHERE selrecord = 1 ORDER BY rowid").arg(quoted(list_.def().work_table)), {},
+                          [&out](const db::row_view& row) { out << row.value(0).toLongLong(); });
+    if (!read)
+        return result<QList<qint64>>::failure(read.error());
     return out;
 }
 
@@ -226,28 +277,39 @@ bool qav_pick::cell_mousedown(qint64 rowid, Qt::MouseButton button, Qt::Keyboard
     list_.set_current(rowid);
     anchor_ = rowid;
     const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (button == Qt::RightButton)
-        return !marked_rows().isEmpty();
+    if (button == Qt::RightButton) {
+        const auto rows = marked_rows();
+        if (!rows) {
+            list_.work_failed(list_.work_error(rows.error()));
+            return false;
+        }
+        return !rows->isEmpty();
+    }
     if (button != Qt::LeftButton)
         return false;
     if (mods == Qt::NoModifier) {
-        unmark_all();
-        set_field(QStringLiteral("selrecord"), 1, {rowid});
+        change([&]() -> outcome {
+            if (const outcome o = write_unmark_all(); !o)
+                return o;
+            return write_field(QStringLiteral("selrecord"), 1, {rowid});
+        });
     } else if (mods == Qt::ShiftModifier) {
-        unmark_all();
         const int from = previous > 0 ? list_.position_of(previous) : -1;
-        if (from < 0) {
-            set_field(QStringLiteral("selrecord"), 1, {rowid});
-        } else {
-            // The rows between the two in the order shown, collected before any is marked.
+        // The rows between the two in the order shown, collected before any is marked.
+        QList<qint64> rows{rowid};
+        if (from >= 0) {
             const int to = list_.position_of(rowid);
-            QList<qint64> rows;
+            rows.clear();
             for (int p = std::min(from, to); p <= std::max(from, to); ++p)
                 rows << list_.rowid_at(p);
-            set_field(QStringLiteral("selrecord"), 1, rows);
         }
+        change([&]() -> outcome {
+            if (const outcome o = write_unmark_all(); !o)
+                return o;
+            return write_field(QStringLiteral("selrecord"), 1, rows);
+        });
     } else if (mods == Qt::ControlModifier) {
-        set_field(QStringLiteral("selrecord"), marked(rowid) ? 0 : 1, {rowid});
+        flip(QStringLiteral("selrecord"), rowid);
     }
     return false;
 }
@@ -256,13 +318,21 @@ void qav_pick::menu_choice(menu_entry entry, qint64 clicked)
 {
     if (entry == menu_entry::none)
         return;
-    const QList<qint64> rows = marked_rows();
-    if (entry == menu_entry::only_marked) {
-        list_.work().exec(QStringLiteral("UPDATE %1 SET aktiv = 0 WHERE aktiv <> 0").arg(quoted(list_.def().work_table)));
-        list_.rows_changed();
+    const auto rows = marked_rows();
+    if (!rows) {
+        list_.work_failed(list_.work_error(rows.error()));
+        return;
     }
-    set_field(QStringLiteral("aktiv"), 1, rows);
-    unmark_all();
+    // The ticks and the marks change together: a failure leaves both as they were.
+    change([&]() -> outcome {
+        if (entry == menu_entry::only_marked)
+            if (auto r = list_.work().exec(QStringLiteral("UPDATE %1 SET aktiv = 0 WHERE aktiv <> 0").arg(quoted(list_.def().work_table)));
+                !r)
+                return outcome::failure(r.error());
+        if (const outcome o = write_field(QStringLiteral("aktiv"), 1, *rows); !o)
+            return o;
+        return write_unmark_all();
+    });
     list_.set_current(clicked);
     anchor_ = clicked;
 }
@@ -283,10 +353,23 @@ int qav_pick::ok(QList<int>* aparaaktiv)
 {
     if (!aparaaktiv)
         return 0;
+    // The ticks become the caller's choice: a work table that missed a write, or cannot be
+    // read, hands back none, and the caller keeps what it had.
+    const auto refuse = [this](const QString& detail) {
+        ui::message(QStringLiteral("A(z) %1 munkatábla hiányos, ezért a kijelölést nem veszem át, a korábbi marad.")
+                            .arg(list_.def().work_table)
+                        + u'\n' + detail,
+                    ui::msg_warning, QStringLiteral("Probléma"));
+        return -1;
+    };
+    if (!list_.work_complete())
+        return refuse(list_.work_failure());
+    const auto chosen = list_.values_in_order(QStringLiteral("recordid"), QStringLiteral("aktiv = 1"));
+    if (!chosen)
+        return refuse(chosen.error());
     QList<int> ids;
-    for (int p = 0; p < list_.row_count(); ++p)
-        if (list_.value_at(p, QStringLiteral("aktiv")).toInt() == 1)
-            ids << list_.value_at(p, QStringLiteral("recordid")).toInt();
+    for (const QVariant& id : *chosen)
+        ids << id.toInt();
     const int n = int(ids.size());
     if (n > aparaaktiv->size())
         aparaaktiv->resize(n);

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace qaltin::postal {
 
 // A pick list: its list pieces and where it differs from the others.
@@ -30,12 +32,14 @@ qav_pick_def qav_hal_tampont_list_select_def();
 inline const QString qav_no_data_text = QStringLiteral("Még nincs rögzítve olyan adat, amely a listában szerepelne.");
 
 // The ticking and marking of an open pick list (its work table has `aktiv`, `recordid` and
-// `selrecord`). Rows are named by their rowid in the work table.
+// `selrecord`). Rows are named by their rowid in the work table. Each change of ticks and
+// marks lands whole or not at all; one that failed is told, naming the work table, and the
+// list hands no ticks back after it.
 class qav_pick {
 public:
     explicit qav_pick(qav_list& list) : list_(list) {}
 
-    // Rows whose `recordid` is above 0.
+    // Rows whose `recordid` is above 0; -1 (told) when they cannot be counted.
     int count_positive() const;
     // Ticks every row whose id is a positive element of `ids`; stands on the first row.
     void tick_ids(const QList<int>& ids);
@@ -58,13 +62,20 @@ public:
 
     // "OK" in "Aktiv": the number of ticked rows; their ids in the order shown from the first
     // element on, zeros after them (the list grows to the count, never shrinks). nullptr: the
-    // caller gave no list; 0 and nothing written.
+    // caller gave no list; 0 and nothing written. -1 (told, nothing written) when a write of
+    // the work table failed or the ticks cannot be read.
     int ok(QList<int>* aparaaktiv);
 
 private:
     void unmark_all();
-    void set_field(const QString& field, int value, const QList<qint64>& rowids);
-    QList<qint64> marked_rows() const;
+    // The writes of one change, run in one transaction of the work table; false when they
+    // failed (told).
+    bool change(const std::function<outcome()>& writes);
+    bool set_field(const QString& field, int value, const QList<qint64>& rowids);
+    bool flip(const QString& field, qint64 rowid);
+    outcome write_field(const QString& field, int value, const QList<qint64>& rowids);
+    outcome write_unmark_all();
+    result<QList<qint64>> marked_rows() const;
 
     qav_list& list_;
     qint64 anchor_ = 0;

@@ -397,9 +397,17 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
     // Every user counts: cells, coordination records and the equipment types' default antenna.
     QList<qint64> used;
     auto all = list->exec(QStringLiteral("SELECT antid FROM tmpantennalist"));
-    while (all && all->next())
-        if (antenna_user_count(db, all->value(0).toLongLong()) > 0)
+    while (all && all->next()) {
+        const auto users = antenna_user_count(db, all->value(0).toLongLong());
+        if (!users) {
+            ui::clear_status();
+            ui::message(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!") + crlf + users.error(),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return -1;
+        }
+        if (*users > 0)
             used.append(all->value(0).toLongLong());
+    }
     // An antenna in use must never reach the tick list, or it could be deleted.
     for (qint64 id : used)
         if (auto del = list->exec(QStringLiteral("DELETE FROM tmpantennalist WHERE antid = ?"), {id}); !del) {
@@ -418,7 +426,11 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
     bool ok = tx.active();
     int deleted = 0;
     for (qint64 id : ticked) {
-        if (!ok || antenna_user_count(db, id) > 0)
+        if (!ok)
+            break;
+        const auto users = antenna_user_count(db, id);
+        ok = bool(users);
+        if (!ok || *users > 0)
             continue;  // taken into use since the list was made
         ok = bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {id}));
         ++deleted;

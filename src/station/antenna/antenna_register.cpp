@@ -41,14 +41,18 @@ qint64 tenths(double v)
 
 // Direction in tenths of a degree → attenuation; of two points at one direction the first
 // in row order counts.
-QMap<qint64, double> pattern_map(const db::database& db, const QString& table, qint64 id)
+result<QMap<qint64, double>> pattern_map(const db::database& db, const QString& table, qint64 id)
 {
     QMap<qint64, double> m;
     const QString order = table == t_work ? QStringLiteral("rid") : QStringLiteral("rowid");
-    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM %1 WHERE irkarid = ? ORDER BY irany, %2").arg(db::quote_identifier(table), order), {id});
-    while (q && q->next())
-        if (!m.contains(tenths(q->value(0).toDouble())))
-            m.insert(tenths(q->value(0).toDouble()), q->value(1).toDouble());
+    const outcome read =
+        db.read(QStringLiteral("SELECT irany, csill FROM %1 WHERE irkarid = ? ORDER BY irany, %2").arg(db::quote_identifier(table), order),
+                {id}, [&m](const db::row_view& row) {
+                    if (!m.contains(tenths(row.value(0).toDouble())))
+                        m.insert(tenths(row.value(0).toDouble()), row.value(1).toDouble());
+                });
+    if (!read)
+        return result<QMap<qint64, double>>::failure(read.error());
     return m;
 }
 
@@ -107,36 +111,48 @@ std::optional<double> parse_number(const QString& text)
     return v;
 }
 
-QList<std::pair<QString, qint64>> antenna_users(const db::database& db, qint64 antid)
+result<QList<std::pair<QString, qint64>>> antenna_users(const db::database& db, qint64 antid)
 {
     QList<std::pair<QString, qint64>> out;
     for (const QString& table : db.tables()) {
         if (table.compare(t_ant, Qt::CaseInsensitive) == 0 || table.startsWith(QStringLiteral("sqlite_"))
             || !db.has_column(table, f_antid))
             continue;
+        // A count that cannot be read is no zero: the antenna could be deleted under its users.
         auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE antid = ?").arg(db::quote_identifier(table)), {antid});
-        out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
+        if (!q)
+            return result<QList<std::pair<QString, qint64>>>::failure(q.error());
+        out.append({table, q->next() ? q->value(0).toLongLong() : 0});
     }
     return out;
 }
 
-qint64 antenna_user_count(const db::database& db, qint64 antid)
+result<qint64> antenna_user_count(const db::database& db, qint64 antid)
 {
+    const auto users = antenna_users(db, antid);
+    if (!users)
+        return result<qint64>::failure(users.error());
     qint64 total = 0;
-    for (const auto& [table, count] : antenna_users(db, antid))
+    for (const auto& [table, count] : *users)
         total += count;
     return total;
 }
 
 bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to)
 {
-    for (const auto& [table, count] : antenna_users(db, from))
+    const auto users = antenna_users(db, from);
+    if (!users)
+        return false;
+    for (const auto& [table, count] : *users)
         if (count > 0 && !db.exec(QStringLiteral("UPDATE %1 SET antid = ? WHERE antid = ?").arg(db::quote_identifier(table)), {to, from}))
             return false;
     return bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {from}));
 }
 
-antenna_register::antenna_register(registry_session& session) : session_(session), pick_(generic_pick_list()) {}
+antenna_register::antenna_register(registry_session& session)
+    : session_(session), pick_(generic_pick_list()), work_state_(t_work)
+{
+}
 
 bool antenna_register::create_work_table(const shell::radiokornyezet& env)
 {
@@ -153,30 +169,38 @@ void antenna_register::set_slot_id(int slot, qint64 id)
     oantenna.insert(antenna_slots()[slot].field, id);
 }
 
-void antenna_register::load_stored(qint64 stored_id, qint64 as_id, int colour)
+bool antenna_register::load_stored(qint64 stored_id, qint64 as_id, int colour)
 {
-    auto q = session_.db().exec(QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
+    // Read whole before the work table takes any of it: a pattern is there entire or not at all.
+    const auto rows = read_rows(session_.db(), QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
                                 {stored_id});
-    while (q && q->next())
-        work_.insert(work_def(), {{QStringLiteral("irany"), q->value(0)},
-                                  {QStringLiteral("csill"), q->value(1)},
-                                  {QStringLiteral("irkarid"), as_id},
-                                  {QStringLiteral("rgbhatter"), colour}});
+    if (!rows)
+        return work_state_.failed(rows.error());
+    for (const QVariantList& row : *rows)
+        if (!work_state_.check(work_.insert(work_def(), {{QStringLiteral("irany"), row.value(0)},
+                                                         {QStringLiteral("csill"), row.value(1)},
+                                                         {QStringLiteral("irkarid"), as_id},
+                                                         {QStringLiteral("rgbhatter"), colour}})))
+            return false;
+    return true;
 }
 
 void antenna_register::read(qint64 antid)
 {
     oantenna = session_.read_row(t_ant, f_antid, antid).value_or(session_.blank(t_ant));
-    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar"));
+    if (!work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar"))))
+        return;
     QSet<qint64> loaded;
     for (int s = 0; s < antenna_slot_count; ++s) {
         const qint64 id = slot_id(s);
         if (id == 0 || loaded.contains(id))
             continue;
         loaded.insert(id);
-        if (id > 0)
-            load_stored(id, id, antenna_slots()[s].rgb);
+        if (id > 0 && !load_stored(id, id, antenna_slots()[s].rgb))
+            return;
     }
+    // The work table holds exactly the record's stored patterns again.
+    work_state_.mark_complete();
 }
 
 void antenna_register::read_last()
@@ -187,11 +211,12 @@ void antenna_register::read_last()
 void antenna_register::new_record()
 {
     oantenna = session_.blank(t_ant);
-    work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ?"), {discarded_pattern_id});
-    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {discarded_pattern_id});
+    if (work_state_.check(work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ?"), {discarded_pattern_id}))
+        && work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {discarded_pattern_id})))
+        work_state_.mark_complete();
 }
 
-void antenna_register::copy_record()
+bool antenna_register::copy_record()
 {
     oantenna.insert(f_antid, 0);
     oantenna.insert(QStringLiteral("tipus"), QString());
@@ -204,42 +229,57 @@ void antenna_register::copy_record()
             continue;
         if (!copied.contains(id)) {
             const qint64 temp = antenna_slots()[s].temp_id;
-            work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {temp});
-            work_.exec(QStringLiteral("INSERT INTO tmpscxantirkar (irany, csill, irkarid, rgbhatter) "
-                                      "SELECT irany, csill, ?, ? FROM tmpscxantirkar WHERE irkarid = ? ORDER BY irany, rid"),
-                       {temp, antenna_slots()[s].rgb, id});
+            if (!work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {temp}))
+                || !work_state_.check(work_.exec(QStringLiteral("INSERT INTO tmpscxantirkar (irany, csill, irkarid, rgbhatter) "
+                                                                "SELECT irany, csill, ?, ? FROM tmpscxantirkar WHERE irkarid = ? "
+                                                                "ORDER BY irany, rid"),
+                                                 {temp, antenna_slots()[s].rgb, id})))
+                return false;
             copied.insert(id, temp);
         }
         set_slot_id(s, copied.value(id));
-        release(id);
+        if (!release(id))
+            return false;
     }
+    return true;
 }
 
 namespace {
 
 // The work rows a query of (rid, irany, csill, irkarid, rgbhatter) answers.
-QList<antenna_point> read_points(result<QSqlQuery> q)
+result<QList<antenna_point>> read_points(const db::database& work, const QString& statement, const QVariantList& binds)
 {
     QList<antenna_point> out;
-    while (q && q->next())
-        out.append({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(), q->value(3).toLongLong(),
-                    q->value(4).toInt()});
+    const outcome read = work.read(statement, binds, [&out](const db::row_view& row) {
+        out.append({row.value(0).toLongLong(), row.value(1).toDouble(), row.value(2).toDouble(), row.value(3).toLongLong(),
+                    row.value(4).toInt()});
+    });
+    if (!read)
+        return result<QList<antenna_point>>::failure(read.error());
     return out;
 }
 
 }  // namespace
 
+result<QList<antenna_point>> antenna_register::read_pattern(qint64 irkarid) const
+{
+    return read_points(work_,
+                       QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar WHERE irkarid = ? ORDER BY irany, rid"),
+                       {irkarid});
+}
+
 QList<antenna_point> antenna_register::points(qint64 irkarid) const
 {
-    return read_points(work_.exec(QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar "
-                                                 "WHERE irkarid = ? ORDER BY irany, rid"),
-                                  {irkarid}));
+    // What the grid and the diagrams show; a table that cannot be read shows no point.
+    const auto read = read_pattern(irkarid);
+    return read ? *read : QList<antenna_point>();
 }
 
 QList<antenna_point> antenna_register::all_points() const
 {
-    return read_points(work_.exec(
-        QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar ORDER BY irkarid, irany, rid")));
+    const auto read = read_points(
+        work_, QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar ORDER BY irkarid, irany, rid"), {});
+    return read ? *read : QList<antenna_point>();
 }
 
 qint64 antenna_register::first_row_of_view(int view) const
@@ -253,35 +293,39 @@ qint64 antenna_register::first_row_of_view(int view) const
     return p.isEmpty() ? 0 : p.first().rid;
 }
 
-bool antenna_register::has_rows(qint64 irkarid) const
+result<bool> antenna_register::has_rows(qint64 irkarid) const
 {
     auto q = work_.exec(QStringLiteral("SELECT 1 FROM tmpscxantirkar WHERE irkarid = ? LIMIT 1"), {irkarid});
-    return q && q->next();
+    if (!q)
+        return result<bool>::failure(work_state_.read_error(q.error()));
+    return q->next();
 }
 
-void antenna_register::release(qint64 previous)
+bool antenna_register::release(qint64 previous)
 {
     if (previous == 0)
-        return;
+        return true;
     for (int s = 0; s < antenna_slot_count; ++s)
         if (slot_id(s) == previous)
-            return;
-    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {previous});
+            return true;
+    return work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {previous}));
 }
 
-void antenna_register::upsert(qint64 irkarid, double irany, double csill, int colour)
+bool antenna_register::upsert(qint64 irkarid, double irany, double csill, int colour)
 {
     auto q = work_.exec(QStringLiteral("SELECT rid FROM tmpscxantirkar WHERE irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ? "
                                        "ORDER BY rid LIMIT 1"),
                         {irkarid, tenths(irany)});
-    if (q && q->next())
-        work_.update(work_def(), {{QStringLiteral("irany"), irany}, {QStringLiteral("csill"), csill}}, QStringLiteral("rid = ?"),
-                     {q->value(0)});
-    else
-        work_.insert(work_def(), {{QStringLiteral("irany"), irany},
-                                  {QStringLiteral("csill"), csill},
-                                  {QStringLiteral("irkarid"), irkarid},
-                                  {QStringLiteral("rgbhatter"), colour}});
+    // Without the answer a point already there would be added a second time.
+    if (!q)
+        return work_state_.failed(q.error());
+    if (q->next())
+        return work_state_.check(work_.update(work_def(), {{QStringLiteral("irany"), irany}, {QStringLiteral("csill"), csill}},
+                                              QStringLiteral("rid = ?"), {q->value(0)}));
+    return work_state_.check(work_.insert(work_def(), {{QStringLiteral("irany"), irany},
+                                                       {QStringLiteral("csill"), csill},
+                                                       {QStringLiteral("irkarid"), irkarid},
+                                                       {QStringLiteral("rgbhatter"), colour}}));
 }
 
 namespace {
@@ -328,9 +372,10 @@ bool antenna_register::set_point(int view, const QString& irany_text, const QStr
         set_slot_id(slot, antenna_slots()[slot].temp_id);
     const qint64 id = slot_id(slot);
     const qint64 dir = tenths(*irany);
-    upsert(id, dir / 10.0, *csill, antenna_slots()[slot].rgb);
+    if (!upsert(id, dir / 10.0, *csill, antenna_slots()[slot].rgb))
+        return false;
     if (symmetric && dir != 0 && dir != 1800)
-        upsert(id, (3600 - dir) / 10.0, *csill, antenna_slots()[slot].rgb);
+        return upsert(id, (3600 - dir) / 10.0, *csill, antenna_slots()[slot].rgb);
     return true;
 }
 
@@ -339,8 +384,13 @@ bool antenna_register::edit_attenuation(qint64 rid, const QString& csill_text)
     const auto csill = checked_attenuation(csill_text);
     if (!csill)
         return false;
+    // One statement on one row: a failure leaves the row, and the pattern, as they were.
     auto r = work_.update(work_def(), {{QStringLiteral("csill"), *csill}}, QStringLiteral("rid = ?"), {rid});
-    return r && *r == 1;
+    if (!r) {
+        work_state_.tell_unchanged(r.error());
+        return false;
+    }
+    return *r == 1;
 }
 
 qint64 antenna_register::pick_antenna(const QString& search) const
@@ -368,10 +418,14 @@ bool antenna_register::assign_pattern(int slot)
     const qint64 id = *chosen;
     const qint64 previous = slot_id(slot);
     set_slot_id(slot, id);
-    release(previous);
-    if (id > 0 && !has_rows(id))
-        load_stored(id, id, antenna_slots()[slot].rgb);
-    return true;
+    if (!release(previous))
+        return false;
+    if (id <= 0)
+        return true;
+    const auto there = has_rows(id);
+    if (!there)
+        return work_state_.failed(there.error());
+    return *there || load_stored(id, id, antenna_slots()[slot].rgb);
 }
 
 bool antenna_register::import_pattern(int slot)
@@ -383,19 +437,19 @@ bool antenna_register::import_pattern(int slot)
     const qint64 temp = antenna_slots()[slot].temp_id;
     const qint64 previous = slot_id(slot);
     set_slot_id(slot, temp);
-    release(previous);
+    if (!release(previous))
+        return false;
     // The slot's own earlier copy gives way to the new one.
-    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {temp});
-    if (source > 0)
-        load_stored(source, temp, antenna_slots()[slot].rgb);
-    return true;
+    if (!work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {temp})))
+        return false;
+    return source <= 0 || load_stored(source, temp, antenna_slots()[slot].rgb);
 }
 
-void antenna_register::clear_slot(int slot)
+bool antenna_register::clear_slot(int slot)
 {
     const qint64 previous = slot_id(slot);
     set_slot_id(slot, 0);
-    release(previous);
+    return release(previous);
 }
 
 bool antenna_register::other_plane_available(int slot) const
@@ -413,77 +467,93 @@ bool antenna_register::same_as_other_plane(int slot)
         return false;
     const qint64 previous = slot_id(slot);
     set_slot_id(slot, slot_id(slot == slot_hor ? slot_ver : slot_hor));
-    release(previous);
-    return true;
+    return release(previous);
 }
 
-void antenna_register::replace_with_rows(int slot, const QList<std::pair<double, double>>& rows)
+bool antenna_register::replace_with_rows(int slot, const QList<std::pair<double, double>>& rows)
 {
     const qint64 previous = slot_id(slot);
     set_slot_id(slot, 0);
-    release(previous);
+    if (!release(previous))
+        return false;
     set_slot_id(slot, antenna_slots()[slot].temp_id);
-    work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {antenna_slots()[slot].temp_id});
-    add_rows(slot, rows);
+    if (!work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {antenna_slots()[slot].temp_id})))
+        return false;
+    return add_rows(slot, rows);
 }
 
-void antenna_register::add_rows(int slot, const QList<std::pair<double, double>>& rows)
+bool antenna_register::add_rows(int slot, const QList<std::pair<double, double>>& rows)
 {
     const slot_info& info = antenna_slots()[slot];
     set_slot_id(slot, info.temp_id);
     for (const auto& [irany, csill] : rows)
-        work_.insert(work_def(), {{QStringLiteral("irany"), irany},
-                                  {QStringLiteral("csill"), csill},
-                                  {QStringLiteral("irkarid"), info.temp_id},
-                                  {QStringLiteral("rgbhatter"), info.rgb}});
+        if (!work_state_.check(work_.insert(work_def(), {{QStringLiteral("irany"), irany},
+                                                         {QStringLiteral("csill"), csill},
+                                                         {QStringLiteral("irkarid"), info.temp_id},
+                                                         {QStringLiteral("rgbhatter"), info.rgb}})))
+            return false;
+    return true;
 }
 
-int antenna_register::sharing_count(qint64 irkarid, qint64 antid) const
+result<int> antenna_register::sharing_count(qint64 irkarid, qint64 antid) const
 {
     if (irkarid <= 0)
         return 0;
     auto q = session_.db().exec(QStringLiteral("SELECT count(*) FROM antenna WHERE antid <> ? AND (irkarid_vahor = ? OR "
                                                "irkarid_vaver = ? OR irkarid_hor = ? OR irkarid_ver = ? OR irkarid_cross = ?)"),
                                 {antid, irkarid, irkarid, irkarid, irkarid, irkarid});
-    return q && q->next() ? q->value(0).toInt() : 0;
+    if (!q)
+        return result<int>::failure(q.error());
+    return q->next() ? q->value(0).toInt() : 0;
 }
 
-bool antenna_register::differs_from_stored(qint64 irkarid) const
+result<bool> antenna_register::differs_from_stored(qint64 irkarid) const
 {
-    const QMap<qint64, double> want = pattern_map(work_, t_work, irkarid);
-    const QMap<qint64, double> have = pattern_map(session_.db(), t_irkar, irkarid);
-    if (want.size() != have.size())
+    const auto want = pattern_map(work_, t_work, irkarid);
+    if (!want)
+        return result<bool>::failure(work_state_.read_error(want.error()));
+    const auto have = pattern_map(session_.db(), t_irkar, irkarid);
+    if (!have)
+        return result<bool>::failure(have.error());
+    if (want->size() != have->size())
         return true;
-    for (auto it = want.cbegin(); it != want.cend(); ++it)
-        if (!have.contains(it.key()) || tenths(have.value(it.key())) != tenths(it.value()))
+    for (auto it = want->cbegin(); it != want->cend(); ++it)
+        if (!have->contains(it.key()) || tenths(have->value(it.key())) != tenths(it.value()))
             return true;
     return false;
 }
 
-bool antenna_register::sync_pattern(qint64 stored_id) const
+outcome antenna_register::sync_pattern(qint64 stored_id) const
 {
     const db::database& db = session_.db();
-    const QMap<qint64, double> want = pattern_map(work_, t_work, stored_id);
-    const QMap<qint64, double> have = pattern_map(db, t_irkar, stored_id);
-    for (auto it = have.cbegin(); it != have.cend(); ++it) {
-        if (!want.contains(it.key())) {
-            if (!db.exec(QStringLiteral("DELETE FROM antennairkar WHERE irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ?"),
-                         {stored_id, it.key()}))
-                return false;
-        } else if (tenths(want.value(it.key())) != tenths(it.value())) {
-            auto r = db.update(session_.def(t_irkar), {{QStringLiteral("csill"), want.value(it.key())}},
+    // A work table that cannot be read must not count as a pattern without points.
+    const auto want = pattern_map(work_, t_work, stored_id);
+    if (!want)
+        return outcome::failure(work_state_.read_error(want.error()));
+    const auto have = pattern_map(db, t_irkar, stored_id);
+    if (!have)
+        return outcome::failure(have.error());
+    for (auto it = have->cbegin(); it != have->cend(); ++it) {
+        if (!want->contains(it.key())) {
+            if (auto r = db.exec(QStringLiteral("DELETE FROM antennairkar WHERE irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ?"),
+                                 {stored_id, it.key()});
+                !r)
+                return outcome::failure(r.error());
+        } else if (tenths(want->value(it.key())) != tenths(it.value())) {
+            auto r = db.update(session_.def(t_irkar), {{QStringLiteral("csill"), want->value(it.key())}},
                                QStringLiteral("irkarid = ? AND CAST(round(irany * 10) AS INTEGER) = ?"), {stored_id, it.key()});
             if (!r)
-                return false;
+                return outcome::failure(r.error());
         }
     }
-    for (auto it = want.cbegin(); it != want.cend(); ++it)
-        if (!have.contains(it.key())
-            && !db.insert(session_.def(t_irkar), {{QStringLiteral("irkarid"), stored_id},
-                                                  {QStringLiteral("irany"), it.key() / 10.0},
-                                                  {QStringLiteral("csill"), it.value()}}))
-            return false;
-    return true;
+    for (auto it = want->cbegin(); it != want->cend(); ++it)
+        if (!have->contains(it.key()))
+            if (auto r = db.insert(session_.def(t_irkar), {{QStringLiteral("irkarid"), stored_id},
+                                                           {QStringLiteral("irany"), it.key() / 10.0},
+                                                           {QStringLiteral("csill"), it.value()}});
+                !r)
+                return outcome::failure(r.error());
+    return {};
 }
 
 bool antenna_register::check_record(const QVariantMap& record, QString* focus_field)
@@ -510,6 +580,10 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
 {
     if (!shell::check_modify_right(worker) || !check_record(oantenna, focus_field))
         return false;
+    // The patterns are written from the work table: one that missed a write would store them
+    // incomplete.
+    if (!work_state_.ready_for_save(QStringLiteral("az antenna adatait")))
+        return false;
     const db::database& db = session_.db();
     const qint64 id = key();
     bool is_new = id <= 0;
@@ -521,6 +595,11 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
             return false;
         is_new = true;
     }
+    const auto not_saved = [](const QString& detail) {
+        ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + detail, ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        return false;
+    };
     // A stored pattern that other antennas name changes for them too: the user hears of it.
     QSet<qint64> asked;
     for (int s : {slot_hor, slot_ver, slot_cross}) {
@@ -528,11 +607,18 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
         if (pattern <= 0 || asked.contains(pattern))
             continue;
         asked.insert(pattern);
-        const int others = sharing_count(pattern, is_new ? 0 : id);
-        if (others > 0 && differs_from_stored(pattern)
+        const auto others = sharing_count(pattern, is_new ? 0 : id);
+        if (!others)
+            return not_saved(others.error());
+        if (*others == 0)
+            continue;
+        const auto differs = differs_from_stored(pattern);
+        if (!differs)
+            return not_saved(differs.error());
+        if (*differs
             && ui::message(QStringLiteral("A(z) %1 azonosítójú iránykarakterisztikát még %2 másik antenna is használja,")
                                    .arg(pattern)
-                                   .arg(others)
+                                   .arg(*others)
                                + crlf + QStringLiteral("a módosítás azokra is vonatkozni fog.") + crlf
                                + QStringLiteral("Folytatod a mentést?"),
                            ui::msg_question, QStringLiteral("Megerősítés"))
@@ -554,8 +640,11 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
         const qint64 temp = slot_id(s);
         if (temp >= 0 || keys.contains(temp))
             continue;
+        const auto there = has_rows(temp);
+        if (!there)
+            return not_saved(there.error());
         qint64 k = 0;
-        if (has_rows(temp)) {
+        if (*there) {
             k = shell::lastkeydbf_qev(session_.prefix() + QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID"));
             if (k < 1) {
                 ui::message(key_failure_text(s), ui::msg_warning, QStringLiteral("Figyelem"));
@@ -585,43 +674,43 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
             return false;
         }
     }
-    bool ok = true;
     QSet<qint64> done;
-    for (int s = 0; s < antenna_slot_count && ok; ++s) {
+    for (int s = 0; s < antenna_slot_count; ++s) {
         const qint64 pattern = slot_id(s);
         if (pattern == 0 || done.contains(pattern))
             continue;
         done.insert(pattern);
         if (pattern < 0) {
             const qint64 k = keys.value(pattern);
-            for (const antenna_point& p : points(pattern))
-                if (ok && k > 0)
-                    ok = bool(db.insert(session_.def(t_irkar), {{QStringLiteral("irkarid"), k},
-                                                                {QStringLiteral("irany"), p.irany},
-                                                                {QStringLiteral("csill"), p.csill}}));
-        } else {
-            ok = sync_pattern(pattern);
+            if (k <= 0)
+                continue;
+            const auto pts = read_pattern(pattern);
+            if (!pts)
+                return not_saved(work_state_.read_error(pts.error()));
+            for (const antenna_point& p : *pts)
+                if (auto r = db.insert(session_.def(t_irkar), {{QStringLiteral("irkarid"), k},
+                                                               {QStringLiteral("irany"), p.irany},
+                                                               {QStringLiteral("csill"), p.csill}});
+                    !r)
+                    return not_saved(r.error());
+        } else if (const outcome synced = sync_pattern(pattern); !synced) {
+            return not_saved(synced.error());
         }
     }
-    if (!ok || !tx.commit()) {
-        ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + db.last_error(), ui::msg_warning,
-                    QStringLiteral("Mentési hiba"));
-        return false;
-    }
+    if (!tx.commit())
+        return not_saved(tx.error());
     oantenna.insert(f_antid, saved_id);
-    bool work_follows = true;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        if (it.value() > 0)
-            work_follows = work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ? WHERE irkarid = ?"),
-                                      {it.value(), it.key()}) && work_follows;
-        else
-            work_follows = work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {it.key()}) && work_follows;
-    }
-    // The saved rows are the truth: a work table that did not take the new keys is read
-    // again from them, or the next save would store the patterns a second time.
-    if (!work_follows) {
-        read(saved_id);
-        return true;
+        const auto followed =
+            it.value() > 0 ? work_.exec(QStringLiteral("UPDATE tmpscxantirkar SET irkarid = ? WHERE irkarid = ?"), {it.value(), it.key()})
+                           : work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE irkarid = ?"), {it.key()});
+        // The saved rows are the truth: a work table that did not take the new keys is read
+        // again from them, or the next save would store the patterns a second time.
+        if (!followed) {
+            work_state_.tell_not_followed(followed.error());
+            read(saved_id);
+            return true;
+        }
     }
     for (int s = 0; s < antenna_slot_count; ++s)
         if (slot_id(s) < 0)
@@ -642,7 +731,13 @@ bool antenna_register::remove(const shell::dolgozo& worker)
         return false;
     }
     const db::database& db = session_.db();
-    const qint64 total = antenna_user_count(db, id);
+    const auto users = antenna_user_count(db, id);
+    if (!users) {
+        ui::message(QStringLiteral("Nem sikerült törölni az antennát!") + crlf + users.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    const qint64 total = *users;
     qint64 replacement = 0;
     if (total > 0) {
         if (ui::message(QStringLiteral("Az antennát eddig ") + QString::number(total) + QStringLiteral(" darab rekordhoz csatoltad.")

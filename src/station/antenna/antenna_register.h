@@ -4,7 +4,7 @@
 // points of every pattern the record names, the point editor, the slot menu, and the save,
 // delete (re-pointing every user of the antenna) and stepping of `qev_antenna`. A save
 // writes the row and its patterns in one transaction; a temporary pattern id never reaches
-// the database.
+// the database, and a work table that missed a write is never saved from.
 
 #include "station/registers/register_frame.h"
 
@@ -51,11 +51,12 @@ inline const QString msg_no_right_modify =
 std::optional<double> parse_number(const QString& text);
 
 // The tables whose rows name an antenna by `antid` (cells, coordination records, equipment
-// types' default antenna, …) with the number of rows naming antid.
-QList<std::pair<QString, qint64>> antenna_users(const db::database& db, qint64 antid);
-qint64 antenna_user_count(const db::database& db, qint64 antid);
+// types' default antenna, …) with the number of rows naming antid; a count that cannot be
+// read is a failure.
+result<QList<std::pair<QString, qint64>>> antenna_users(const db::database& db, qint64 antid);
+result<qint64> antenna_user_count(const db::database& db, qint64 antid);
 // Inside the caller's transaction: every user of `from` is made to name `to`, then the row
-// of `from` is deleted. Pattern rows stay.
+// of `from` is deleted. Pattern rows stay; false (the reason in db.last_error()) on failure.
 bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to);
 
 class antenna_register : public register_rules {
@@ -73,14 +74,19 @@ public:
     // A blank record with no patterns.
     void new_record() override;
     // The shown record as the model of a new one: no key, no type, and the patterns it
-    // edits become patterns of its own, so the model keeps its points.
-    void copy_record();
+    // edits become patterns of its own, so the model keeps its points. False (told) when the
+    // work table did not take the copy.
+    bool copy_record();
+    // False after a write of the work table failed, until the record is read again whole:
+    // a save then refuses.
+    bool work_complete() const { return work_state_.complete(); }
 
     qint64 key() const override { return oantenna.value(QStringLiteral("antid")).toLongLong(); }
     qint64 slot_id(int slot) const;
     void set_slot_id(int slot, qint64 id);
 
-    // Points of one pattern in increasing direction; every work row when all is true.
+    // Points of one pattern in increasing direction; every work row when all is true. The
+    // grids' view: a work table that cannot be read shows none.
     QList<antenna_point> points(qint64 irkarid) const;
     QList<antenna_point> all_points() const;
     // The work row to show first for a view (1 to 5): the lowest direction of its pattern.
@@ -91,19 +97,21 @@ public:
     // A grid edit of a point's attenuation; false (with the message) when refused.
     bool edit_attenuation(qint64 rid, const QString& csill_text);
 
-    // The slot menu.
+    // The slot menu; false when nothing was chosen, or (told) when the work table did not
+    // take the change.
     bool assign_pattern(int slot);  // "Új karakterisztika hozzárendelése"
     bool import_pattern(int slot);  // "Új karakterisztika importálás"
-    void clear_slot(int slot);      // "Jelenlegi karakterisztika törlése"
+    bool clear_slot(int slot);      // "Jelenlegi karakterisztika törlése"
     // The horizontal slot takes the vertical's pattern (slot_hor) or the reverse (slot_ver).
     bool same_as_other_plane(int slot);
     bool other_plane_available(int slot) const;
 
     // The pattern readers: the slot takes its temporary id with these rows; the rows of the
-    // slot's previous pattern leave the work table unless another slot holds it.
-    void replace_with_rows(int slot, const QList<std::pair<double, double>>& rows);
+    // slot's previous pattern leave the work table unless another slot holds it. False
+    // (told) when the work table did not take them.
+    bool replace_with_rows(int slot, const QList<std::pair<double, double>>& rows);
     // Adds rows to the slot's temporary pattern (a second block of one plane).
-    void add_rows(int slot, const QList<std::pair<double, double>>& rows);
+    bool add_rows(int slot, const QList<std::pair<double, double>>& rows);
 
     // False when refused or failed; the focus field then names where to go.
     bool save(const shell::dolgozo& worker, QString* focus_field = nullptr);
@@ -119,18 +127,24 @@ private:
     qint64 pick_antenna(const QString& search) const;
     // The pattern id of the slot's plane of an antenna the user picks; nullopt for no choice.
     std::optional<qint64> chosen_pattern(int slot) const;
-    void load_stored(qint64 stored_id, qint64 as_id, int colour);
-    void release(qint64 previous);
-    void upsert(qint64 irkarid, double irany, double csill, int colour);
-    bool has_rows(qint64 irkarid) const;
+    // The work-table steps: false when the work table did not take them (told, and the table
+    // is incomplete).
+    bool load_stored(qint64 stored_id, qint64 as_id, int colour);
+    bool release(qint64 previous);
+    bool upsert(qint64 irkarid, double irany, double csill, int colour);
+    // The reads a save depends on.
+    result<QList<antenna_point>> read_pattern(qint64 irkarid) const;
+    result<bool> has_rows(qint64 irkarid) const;
     // How many antennas other than antid name the pattern in a slot.
-    int sharing_count(qint64 irkarid, qint64 antid) const;
-    bool differs_from_stored(qint64 irkarid) const;
-    bool sync_pattern(qint64 stored_id) const;
+    result<int> sharing_count(qint64 irkarid, qint64 antid) const;
+    result<bool> differs_from_stored(qint64 irkarid) const;
+    // Inside the save's transaction: the stored points of the pattern become the work table's.
+    outcome sync_pattern(qint64 stored_id) const;
 
     registry_session& session_;
     db::database work_;
     pick_list pick_;
+    work_table_state work_state_;
 };
 
 }  // namespace qaltin::station

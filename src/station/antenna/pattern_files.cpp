@@ -292,10 +292,13 @@ int import_msi(antenna_register& reg, const QString& path)
         return *code;
     const pattern_file_content* c = std::get_if<pattern_file_content>(&read);
     reg.new_record();
+    if (!reg.work_complete())
+        return pattern_work_table_failed;
     reg.oantenna.insert(QStringLiteral("polar"), QStringLiteral("V"));
     apply_fields(reg, *c);
     for (const pattern_block& b : c->blocks)
-        reg.add_rows(b.slot, b.rows);
+        if (!reg.add_rows(b.slot, b.rows))
+            return pattern_work_table_failed;
     return int(c->blocks.size());
 }
 
@@ -307,7 +310,8 @@ int import_txt_kar(antenna_register& reg, const QString& path)
     const pattern_file_content* c = std::get_if<pattern_file_content>(&read);
     apply_fields(reg, *c);
     for (const pattern_block& b : c->blocks)
-        reg.replace_with_rows(b.slot, b.rows);
+        if (!reg.replace_with_rows(b.slot, b.rows))
+            return pattern_work_table_failed;
     return int(c->blocks.size());
 }
 

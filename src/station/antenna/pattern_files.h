@@ -16,6 +16,7 @@ namespace qaltin::station {
 
 inline constexpr int pattern_file_unopened = -131;
 inline constexpr int pattern_file_malformed = -132;
+inline constexpr int pattern_work_table_failed = -133;
 
 enum class pattern_file_kind { msi, text };
 
@@ -49,7 +50,8 @@ pattern_file_content parse_pattern_file(const QStringList& lines, pattern_file_k
 QString malformed_pattern_text(const pattern_file_content& c);
 
 // import_msi / import_txt_kar: the number of pattern blocks read, -131 when the file does
-// not open, -132 when it holds a malformed row (the message names the line).
+// not open, -132 when it holds a malformed row (the message names the line), -133 when the
+// pattern work table did not take the rows (told; the register then refuses to save).
 int import_msi(antenna_register& reg, const QString& path);
 int import_txt_kar(antenna_register& reg, const QString& path);
 

@@ -86,11 +86,12 @@ void berendezes_register::set_ids(curve_ids ids)
     oberendezes.insert(QStringLiteral("szuroid_rx"), ids.rx);
 }
 
-void berendezes_register::set_point(curve_dir d, qint64 deltahz, double csill, bool mirror)
+bool berendezes_register::set_point(curve_dir d, qint64 deltahz, double csill, bool mirror)
 {
     curve_ids i = ids();
-    curves_.set_point(d, deltahz, csill, mirror, i);
+    const bool done = curves_.set_point(d, deltahz, csill, mirror, i);
     set_ids(i);
+    return done;
 }
 
 bool berendezes_register::take_over(curve_dir d, bool share)
@@ -111,11 +112,12 @@ bool berendezes_register::take_over(curve_dir d, bool share)
     return done;
 }
 
-void berendezes_register::detach(curve_dir d)
+bool berendezes_register::detach(curve_dir d)
 {
     curve_ids i = ids();
-    curves_.detach(d, i);
+    const bool done = curves_.detach(d, i);
     set_ids(i);
+    return done;
 }
 
 void berendezes_register::txsavsz_left()
@@ -151,6 +153,10 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
             *focus_field = QStringLiteral("tipus");
         return false;
     }
+    // The curves are written from the work table: one that missed a write would store them
+    // incomplete.
+    if (!curves_.ready_for_save(QStringLiteral("a berendezés adatait")))
+        return false;
     const db::database& db = session_.db();
     const qint64 id = key();
     bool is_new = id <= 0;
@@ -164,12 +170,24 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
     }
     // A curve that other types name changes for them too: the user hears of it first.
     const curve_ids before = ids();
+    const auto not_saved = [](const QString& detail) {
+        ui::message(QStringLiteral("Sikertelen volt a mentés!") + shell::str_crlf + detail, ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        return false;
+    };
     for (qint64 curve : {before.tx, before.rx == before.tx ? 0 : before.rx}) {
-        const int others = filter_curves::sharing_count(db, curve, is_new ? 0 : id);
-        if (others > 0 && curves_.differs_from_stored(db, curve)
+        const auto others = filter_curves::sharing_count(db, curve, is_new ? 0 : id);
+        if (!others)
+            return not_saved(others.error());
+        if (*others == 0)
+            continue;
+        const auto differs = curves_.differs_from_stored(db, curve);
+        if (!differs)
+            return not_saved(differs.error());
+        if (*differs
             && ui::message(QStringLiteral("A(z) %1 azonosítójú szűrőkarakterisztikát még %2 másik berendezés is használja,")
                                    .arg(curve)
-                                   .arg(others)
+                                   .arg(*others)
                                + shell::str_crlf + QStringLiteral("a módosítás azokra is vonatkozni fog.") + shell::str_crlf
                                + QStringLiteral("Folytatod a mentést?"),
                            ui::msg_question, QStringLiteral("Megerősítés"))
@@ -206,26 +224,29 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
         curves_.store(db, session_.prefix() + QStringLiteral("lastkeydbf"), saved_id, before);
     if (!stored.ok)
         return false;
-    if (!tx.commit()) {
-        ui::message(QStringLiteral("Sikertelen volt a mentés!") + shell::str_crlf + db.last_error(), ui::msg_warning,
-                    QStringLiteral("Mentési hiba"));
-        return false;
-    }
+    if (!tx.commit())
+        return not_saved(tx.error());
     oberendezes.insert(f_berid, saved_id);
     set_ids(stored.ids);
-    curves_.apply_ids(before, stored.ids);
+    // The saved rows are the truth: a work table that did not take the new ids is loaded
+    // again from them, or the next save would take its curves for empty ones.
+    if (!curves_.apply_ids(before, stored.ids))
+        read(saved_id);
     return true;
 }
 
-QList<std::pair<QString, qint64>> berendezes_register::users(qint64 berid) const
+result<QList<std::pair<QString, qint64>>> berendezes_register::users(qint64 berid) const
 {
     QList<std::pair<QString, qint64>> out;
     const db::database& db = session_.db();
     for (const QString& table : db.tables()) {
         if (table.compare(t_ber, Qt::CaseInsensitive) == 0 || !db.has_column(table, f_berid))
             continue;
+        // A count that cannot be read is no zero: the type could go from under its stations.
         auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE berid = ?").arg(db::quote_identifier(table)), {berid});
-        out.append({table, q && q->next() ? q->value(0).toLongLong() : 0});
+        if (!q)
+            return result<QList<std::pair<QString, qint64>>>::failure(q.error());
+        out.append({table, q->next() ? q->value(0).toLongLong() : 0});
     }
     return out;
 }
@@ -235,15 +256,20 @@ bool berendezes_register::delete_row(qint64 berid, qint64 replacement)
     const db::database& db = session_.db();
     const auto row = session_.read_row(t_ber, f_berid, berid);
     db::transaction tx(db);
-    bool ok = tx.active();
-    for (const auto& [table, count] : users(berid))
+    const auto named_by = users(berid);
+    bool ok = tx.active() && named_by;
+    for (const auto& [table, count] : named_by ? *named_by : QList<std::pair<QString, qint64>>())
         if (ok && count > 0)
             ok = bool(db.exec(QStringLiteral("UPDATE %1 SET berid = ? WHERE berid = ?").arg(db::quote_identifier(table)), {replacement, berid}));
     ok = ok && db.exec(QStringLiteral("DELETE FROM berendezes WHERE berid = ?"), {berid});
     // Curves that no equipment type names any more go with the row.
     for (const QString& field : QStringList{QStringLiteral("szuroid_tx"), QStringLiteral("szuroid_rx")}) {
         const qint64 curve = row ? row->value(field).toLongLong() : 0;
-        if (ok && curve > 0 && filter_curves::sharing_count(db, curve, berid) == 0)
+        if (!ok || curve <= 0)
+            continue;
+        const auto others = filter_curves::sharing_count(db, curve, berid);
+        ok = bool(others);
+        if (ok && *others == 0)
             ok = bool(db.exec(QStringLiteral("DELETE FROM berszurokar WHERE szuroid = ?"), {curve}));
     }
     if (!ok || !tx.commit()) {
@@ -268,8 +294,14 @@ bool berendezes_register::remove(const shell::dolgozo& worker)
         ui::message(QStringLiteral("Nem találom a törölni kívánt berendezést!"), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
+    const auto named_by = users(id);
+    if (!named_by) {
+        ui::message(QStringLiteral("Nem sikerült törölni a berendezést!") + shell::str_crlf + named_by.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
     qint64 total = 0;
-    for (const auto& [table, count] : users(id))
+    for (const auto& [table, count] : *named_by)
         total += count;
     if (total == 0)
         return delete_row(id, 0);

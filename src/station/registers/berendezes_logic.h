@@ -2,7 +2,8 @@
 // The equipment register without its widgets: the equipment type on screen as an in-memory
 // record with its default antenna and its filter curves, the values derived when a field is
 // left, and the save, delete (with the re-pointing of its users), copy and stepping of
-// `qev_berendezes`. A save writes the row and its curves in one transaction.
+// `qev_berendezes`. A save writes the row and its curves in one transaction, never from a
+// curve work table that missed a write.
 
 #include "station/registers/filter_curves.h"
 #include "station/registers/register_frame.h"
@@ -39,10 +40,11 @@ public:
 
     curve_ids ids() const;
     void set_ids(curve_ids ids);
-    // The curve operations of the filter page, on the record's curve ids.
-    void set_point(curve_dir d, qint64 deltahz, double csill, bool mirror);
+    // The curve operations of the filter page, on the record's curve ids; false when refused
+    // or (told) when the work table did not take them.
+    bool set_point(curve_dir d, qint64 deltahz, double csill, bool mirror);
     bool take_over(curve_dir d, bool share);
-    void detach(curve_dir d);
+    bool detach(curve_dir d);
 
     // Transmit bandwidth left: the receive bandwidth and the protection follow it.
     void txsavsz_left();
@@ -60,8 +62,9 @@ public:
     qint64 key() const override { return oberendezes.value(QStringLiteral("berid")).toLongLong(); }
 
 private:
-    // The tables whose rows name an equipment type by `berid`, with their counts for key.
-    QList<std::pair<QString, qint64>> users(qint64 berid) const;
+    // The tables whose rows name an equipment type by `berid`, with their counts for key; a
+    // count that cannot be read is a failure.
+    result<QList<std::pair<QString, qint64>>> users(qint64 berid) const;
     bool delete_row(qint64 berid, qint64 replacement);
 
     registry_session& session_;

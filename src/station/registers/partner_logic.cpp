@@ -43,7 +43,7 @@ bool email_format_ok(const QString& address)
     return a.size() - dot - 1 >= 2;
 }
 
-partner_register::partner_register(registry_session& session) : session_(session)
+partner_register::partner_register(registry_session& session) : session_(session), work_state_(work_table())
 {
     new_record();
 }
@@ -62,29 +62,49 @@ bool partner_register::create_work_table(const shell::radiokornyezet& env)
     return open_work_table(env, work_def(), work_);
 }
 
-void partner_register::empty_work_table()
+bool partner_register::empty_work_table()
 {
-    if (work_.is_open())
-        work_.exec(QStringLiteral("DELETE FROM tmpdolgozo"));
+    // Employees of the partner shown before must not stay: a save would take them over.
+    if (!work_.is_open())
+        return true;
+    if (!work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpdolgozo"))))
+        return false;
+    work_state_.mark_complete();
+    return true;
 }
 
 void partner_register::read(qint64 partnerid)
 {
     opartner = session_.read_row(t_partner, QStringLiteral("partnerid"), partnerid).value_or(session_.blank(t_partner));
-    empty_work_table();
+    if (!empty_work_table())
+        return;
     const qint64 id = key();
     if (id <= 0 || !work_.is_open())
         return;
-    auto q = session_.db().exec(QStringLiteral("SELECT * FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"), {id});
-    if (!q)
-        return;
+    // Read whole before the work table takes any of it: an employee left out would leave the
+    // partner at the next save.
     const db::table_def& stored = session_.def(t_dolgozo);
-    while (q->next()) {
+    QStringList names;
+    for (const db::field_def& f : work_def().fields)
+        if (f.name != QStringLiteral("rid") && stored.has_field(f.name))
+            names << f.name;
+    QStringList columns;
+    for (const QString& n : names)
+        columns << db::quote_identifier(n);
+    const auto rows = read_rows(session_.db(),
+                                QStringLiteral("SELECT %1 FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid")
+                                    .arg(columns.join(QStringLiteral(", "))),
+                                {id});
+    if (!rows) {
+        work_state_.failed(rows.error());
+        return;
+    }
+    for (const QVariantList& values : *rows) {
         QVariantMap row;
-        for (const db::field_def& f : work_def().fields)
-            if (f.name != QStringLiteral("rid") && stored.has_field(f.name))
-                row.insert(f.name, q->value(f.name));
-        work_.insert(work_def(), row);
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], values.value(i));
+        if (!work_state_.check(work_.insert(work_def(), row)))
+            return;
     }
 }
 
@@ -102,18 +122,25 @@ void partner_register::new_record()
 
 qint64 partner_register::add_employee()
 {
+    // Without the smallest key two new employees could share one.
     auto q = work_.exec(QStringLiteral("SELECT min(dolgozoid) FROM tmpdolgozo"));
-    const qint64 smallest = q && q->next() ? q->value(0).toLongLong() : 0;
+    if (!q) {
+        work_state_.failed(q.error());
+        return 0;
+    }
+    const qint64 smallest = q->next() ? q->value(0).toLongLong() : 0;
     const qint64 temp = smallest < 0 ? smallest - 1 : -1;
-    work_.insert(work_def(), {{QStringLiteral("aktiv"), false},
-                              {QStringLiteral("partnerid"), key()},
-                              {QStringLiteral("dolgozoid"), temp}});
+    if (!work_state_.check(work_.insert(work_def(), {{QStringLiteral("aktiv"), false},
+                                                     {QStringLiteral("partnerid"), key()},
+                                                     {QStringLiteral("dolgozoid"), temp}})))
+        return 0;
     return temp;
 }
 
-void partner_register::mark_employee(qint64 dolgozoid)
+bool partner_register::mark_employee(qint64 dolgozoid)
 {
-    work_.exec(QStringLiteral("UPDATE tmpdolgozo SET torolt = NOT coalesce(torolt, 0) WHERE dolgozoid = ?"), {dolgozoid});
+    return work_state_.check(
+        work_.exec(QStringLiteral("UPDATE tmpdolgozo SET torolt = NOT coalesce(torolt, 0) WHERE dolgozoid = ?"), {dolgozoid}));
 }
 
 bool partner_register::employee_marked(qint64 dolgozoid) const
@@ -215,6 +242,10 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
             ui::message(msg_email_bad, ui::msg_info, QStringLiteral("Gond"));
             return {false, field};
         }
+    // The employees are written from the work table: one that missed a write would add,
+    // keep or delete the wrong ones.
+    if (!work_state_.ready_for_save(QStringLiteral("a partner adatait")))
+        return {};
 
     const db::database& db = session_.db();
     const qint64 id = key();
@@ -267,7 +298,7 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     const db::table_def& emp_def = session_.def(t_dolgozo);
     auto rows = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo WHERE NOT coalesce(torolt, 0) ORDER BY nev, rid"));
     if (!rows) {
-        save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), rows.error());
+        save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), work_state_.read_error(rows.error()));
         return {};
     }
     while (rows->next()) {
@@ -307,14 +338,23 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     QStringList removed;
     auto stored = db.exec(QStringLiteral("SELECT dolgozoid, nev FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"),
                           {saved_id});
+    if (!stored) {
+        save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), stored.error());
+        return {};
+    }
     QList<std::pair<qint64, QString>> to_delete;
-    while (stored && stored->next())
+    while (stored->next())
         if (!saved_keys.contains(stored->value(0).toLongLong()))
             to_delete.append({stored->value(0).toLongLong(), stored->value(1).toString().trimmed()});
     for (const auto& [emp_key, name] : to_delete) {
         if (db.has_column(QStringLiteral("halozat"), QStringLiteral("pid_ugyintezo"))) {
+            // A count that cannot be read is no zero: the case officer of a network would go.
             auto n = db.exec(QStringLiteral("SELECT count(*) FROM halozat WHERE pid_ugyintezo = ?"), {emp_key});
-            const qint64 count = n && n->next() ? n->value(0).toLongLong() : 0;
+            if (!n) {
+                save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), n.error());
+                return {};
+            }
+            const qint64 count = n->next() ? n->value(0).toLongLong() : 0;
             if (count > 0) {
                 save_error(QStringLiteral("A(z) \"%1\" dolgozó nem törölhető, mert %2 darab hálózat ügyintézőként hivatkozik rá!")
                                .arg(name)
@@ -336,23 +376,27 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     opartner.insert(QStringLiteral("partnerid"), saved_id);
     opartner.insert(QStringLiteral("rog_uid"), worker.uid);
     opartner.insert(QStringLiteral("rog_date"), values.value(QStringLiteral("rog_date")));
-    bool work_follows = true;
-    for (const key_fix& fix : fixes)
-        work_follows = work_.exec(QStringLiteral("UPDATE tmpdolgozo SET partnerid = ?, dolgozoid = ? WHERE rid = ?"),
-                                  {saved_id, fix.key, fix.rid}) && work_follows;
-    // The saved rows are the truth: employees that did not get their keys in the work
-    // table are read again, or the next save would store them a second time.
-    if (!work_follows)
-        read(saved_id);
+    for (const key_fix& fix : fixes) {
+        auto followed =
+            work_.exec(QStringLiteral("UPDATE tmpdolgozo SET partnerid = ?, dolgozoid = ? WHERE rid = ?"), {saved_id, fix.key, fix.rid});
+        // The saved rows are the truth: employees that did not get their keys in the work
+        // table are read again, or the next save would store them a second time.
+        if (!followed) {
+            work_state_.tell_not_followed(followed.error());
+            read(saved_id);
+            break;
+        }
+    }
     for (const QString& name : removed)
         ui::status(QStringLiteral("Törölt dolgozó/ügyintéző:") + shell::str_crlf + name, 2000);
     return {true, {}};
 }
 
-QStringList partner_register::references(qint64 partnerid) const
+result<QStringList> partner_register::references(qint64 partnerid) const
 {
     const db::database& db = session_.db();
     QStringList lines;
+    QString failure;
     const auto count = [&](const QString& table, const QStringList& fields, const QString& label, bool case_officer) {
         QStringList conds;
         QVariantList binds;
@@ -365,11 +409,16 @@ QStringList partner_register::references(qint64 partnerid) const
             conds << QStringLiteral("pid_ugyintezo IN (SELECT dolgozoid FROM partnerdolgozo WHERE partnerid = ?)");
             binds << partnerid;
         }
-        if (conds.isEmpty())
+        if (conds.isEmpty() || !failure.isEmpty())
             return;
         auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(db::quote_identifier(table), conds.join(QStringLiteral(" OR "))),
                          binds);
-        if (q && q->next() && q->value(0).toLongLong() > 0)
+        // A count that cannot be read is no zero: the partner could go from under its users.
+        if (!q) {
+            failure = q.error();
+            return;
+        }
+        if (q->next() && q->value(0).toLongLong() > 0)
             lines << QStringLiteral("%1: %2").arg(label).arg(q->value(0).toLongLong());
     };
     count(QStringLiteral("halozat"),
@@ -379,6 +428,8 @@ QStringList partner_register::references(qint64 partnerid) const
     count(QStringLiteral("site"), {QStringLiteral("pid_telephely")}, QStringLiteral("állomás"), false);
     count(QStringLiteral("frekvencia_bc"), {QStringLiteral("pid_prg")}, QStringLiteral("frekvencia"), false);
     count(QStringLiteral("jarmu"), {QStringLiteral("pid_tulaj")}, QStringLiteral("jármű"), false);
+    if (!failure.isEmpty())
+        return result<QStringList>::failure(failure);
     return lines;
 }
 
@@ -400,9 +451,15 @@ bool partner_register::remove(const shell::dolgozo& worker)
     }
     // A partner that the registry still names would leave its networks, stations,
     // frequencies and vehicles pointing nowhere.
-    if (const QStringList refs = references(id); !refs.isEmpty()) {
+    const auto refs = references(id);
+    if (!refs) {
+        ui::message(QStringLiteral("Nem sikerült törölni a partnert!") + shell::str_crlf + refs.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    if (!refs->isEmpty()) {
         ui::message(QStringLiteral("A partner nem törölhető, mert még hivatkoznak rá vagy a dolgozóira:") + shell::str_crlf
-                        + refs.join(shell::str_crlf),
+                        + refs->join(shell::str_crlf),
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }

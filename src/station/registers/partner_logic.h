@@ -2,7 +2,8 @@
 // The partner register without its widgets: the partner on screen as an in-memory record,
 // its employees in the work table `tmpdolgozo` (new ones under negative temporary keys),
 // the field rules, and the save, delete and stepping of `qev_partner`. A save writes the
-// partner and all its employees in one transaction.
+// partner and all its employees in one transaction, never from an employees work table that
+// missed a write.
 
 #include "station/registers/register_frame.h"
 
@@ -42,11 +43,16 @@ public:
     // An empty partner with "HNG" as seat country and no employees.
     void new_record() override;
 
-    // Appends a blank employee under the next temporary key and answers that key.
+    // Appends a blank employee under the next temporary key and answers that key; 0 (told)
+    // when the work table did not take it.
     qint64 add_employee();
     // The delete mark, put on and taken back: a marked employee is no longer the partner's
-    // once the partner is saved (its stored row goes then).
-    void mark_employee(qint64 dolgozoid);
+    // once the partner is saved (its stored row goes then). False (told) when the work table
+    // did not take the mark.
+    bool mark_employee(qint64 dolgozoid);
+    // False after a write of the work table failed, until the partner is read again whole:
+    // a save then refuses.
+    bool work_complete() const { return work_state_.complete(); }
     bool employee_marked(qint64 dolgozoid) const;
     // The employees without the mark.
     int employee_count() const;
@@ -73,13 +79,14 @@ public:
     qint64 key() const override { return opartner.value(QStringLiteral("partnerid")).toLongLong(); }
 
 private:
-    void empty_work_table();
+    bool empty_work_table();
     // What still names the partner or its employees, as "hálózat: 2" lines; empty when
-    // nothing does.
-    QStringList references(qint64 partnerid) const;
+    // nothing does, a failure when a count cannot be read.
+    result<QStringList> references(qint64 partnerid) const;
 
     registry_session& session_;
     db::database work_;
+    work_table_state work_state_;
 };
 
 }  // namespace qaltin::station

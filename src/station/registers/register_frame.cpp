@@ -304,6 +304,63 @@ bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def,
     return true;
 }
 
+result<QList<QVariantList>> read_rows(const db::database& db, const QString& statement, const QVariantList& binds)
+{
+    QList<QVariantList> rows;
+    const outcome read = db.read(statement, binds, [&rows](const db::row_view& row) {
+        QVariantList values;
+        values.reserve(row.count());
+        for (int i = 0; i < row.count(); ++i)
+            values << row.value(i);
+        rows.append(values);
+    });
+    if (!read)
+        return result<QList<QVariantList>>::failure(read.error());
+    return rows;
+}
+
+namespace {
+const QString crlf = QStringLiteral("\r\n");
+}  // namespace
+
+bool work_table_state::failed(const QString& error)
+{
+    complete_ = false;
+    ui::message(QStringLiteral("Nem sikerült írni a(z) %1 munkatáblát, ezért hiányos:").arg(table_) + crlf + error
+                    + crlf + QStringLiteral("Amíg a rekordot újra be nem olvasod, nem mentem el."),
+                ui::msg_warning, QStringLiteral("Figyelem"));
+    return false;
+}
+
+bool work_table_state::ready_for_save(const QString& what) const
+{
+    if (complete_)
+        return true;
+    ui::message(QStringLiteral("A(z) %1 munkatábla hiányos, mert egy korábbi írása nem sikerült, ezért %2 nem mentettem el.")
+                        .arg(table_, what)
+                    + crlf + QStringLiteral("Olvasd be újra a rekordot, és ismételd meg a módosítást!"),
+                ui::msg_warning, QStringLiteral("Mentési hiba"));
+    return false;
+}
+
+void work_table_state::tell_unchanged(const QString& error) const
+{
+    ui::message(QStringLiteral("A(z) %1 munkatábla nem vette át a módosítást, a sor maradt, ahogy volt:").arg(table_) + crlf + error,
+                ui::msg_warning, QStringLiteral("Figyelem"));
+}
+
+void work_table_state::tell_not_followed(const QString& error) const
+{
+    ui::message(QStringLiteral("A mentés megtörtént, de a(z) %1 munkatábla nem vette át a mentett azonosítókat:").arg(table_) + crlf
+                    + error + crlf + QStringLiteral("A mentett rekordot újra beolvasom."),
+                ui::msg_warning, QStringLiteral("Figyelem"));
+}
+
+QString work_table_state::read_error(const QString& error) const
+{
+    return QStringLiteral("A(z) %1 munkatábla nem olvasható:").arg(table_) + crlf + error;
+}
+
 db::table_def parse_table_def(const QString& text)
 {
     auto cat = db::catalogue::parse(text);

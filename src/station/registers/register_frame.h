@@ -179,6 +179,45 @@ bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def,
 // A table definition from the catalogue's text form (one table).
 db::table_def parse_table_def(const QString& text);
 
+// Every row of a query as its values, read to the last: a read that stops early is a failure.
+result<QList<QVariantList>> read_rows(const db::database& db, const QString& statement, const QVariantList& binds = {});
+
+// What a register knows of the work table whose rows its next save writes into the registry.
+// A write to it that failed (or a filling whose source could not be read) leaves it
+// incomplete, and the message names the table; from then on a save refuses to build a record
+// from it, and the stored one stays as it was, until the record is read again whole.
+class work_table_state {
+public:
+    explicit work_table_state(QString table) : table_(std::move(table)) {}
+    const QString& table() const { return table_; }
+    bool complete() const { return complete_; }
+    // The table holds exactly the record just read or laid down.
+    void mark_complete() { complete_ = true; }
+    // A write that failed: says which table and why; the table is incomplete. Answers false.
+    bool failed(const QString& error);
+    template <class T>
+    bool check(const result<T>& r)
+    {
+        return r ? true : failed(r.error());
+    }
+    bool check(const outcome& o) { return o ? true : failed(o.error()); }
+    // Before a save: true when the table is complete; otherwise says that `what` (e.g. "az
+    // antenna adatait") was not saved and why.
+    bool ready_for_save(const QString& what) const;
+    // The error of a read of the table that a save depends on, naming the table.
+    QString read_error(const QString& error) const;
+    // One statement that changes a single row failed: the row is as it was and the table
+    // stays complete; says so.
+    void tell_unchanged(const QString& error) const;
+    // After a save that landed, the table did not take the saved keys: says so; the caller
+    // reads the saved record again.
+    void tell_not_followed(const QString& error) const;
+
+private:
+    QString table_;
+    bool complete_ = true;
+};
+
 // Trimmed text of a record field.
 QString field_text(const QVariantMap& record, const QString& field);
 

@@ -63,7 +63,8 @@ TEST_F(AntennaRegister, SavingAStoredPatternUpdatesChangedAndDeletesDroppedPoint
     const qint64 key = reg().slot_id(slot_hor);
     const QList<antenna_point> p = reg().points(key);
     ASSERT_TRUE(reg().edit_attenuation(p[1].rid, QStringLiteral("12,5")));
-    reg().work().exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE rid = ?"), {p[3].rid});
+    const auto deleted = reg().work().exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE rid = ?"), {p[3].rid});
+    ASSERT_TRUE(deleted.ok()) << deleted.error().toStdString();
     ASSERT_TRUE(reg().save(form->worker()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), {key}), 3);
     auto q = db().exec(QStringLiteral("SELECT csill FROM antennairkar WHERE irkarid = ? AND irany = 90"), {key});
@@ -92,7 +93,8 @@ TEST_F(AntennaRegister, CopyAsNewOwnsItsPatternsAndSharedEditsAreAnnounced)
 
     // A pattern named by another antenna: the change is announced, and No keeps both as they are.
     reg().read(original);
-    db().exec(QStringLiteral("UPDATE antenna SET irkarid_hor = ? WHERE antid = ?"), {key, copy});
+    const auto shared = db().exec(QStringLiteral("UPDATE antenna SET irkarid_hor = ? WHERE antid = ?"), {key, copy});
+    ASSERT_TRUE(shared.ok()) << shared.error().toStdString();
     ASSERT_TRUE(reg().set_point(3, QStringLiteral("90"), QStringLiteral("44"), false));
     rec.clear();
     rec.answer_next(ui::id_no);

@@ -123,7 +123,8 @@ TEST_F(FilterCurves, TakeOverOfTheOtherDirectionSharesAndDetachKeepsPoints)
     EXPECT_FALSE(reg().take_over(curve_dir::tx, true));
     EXPECT_TRUE(rec.saw(QStringLiteral("A kiválasztott berendezéshez nics még adó szűrő rendelve")));
 
-    db().exec(QStringLiteral("UPDATE berendezes SET szuroid_tx = szuroid_rx WHERE berid = ?"), {d});
+    const auto shared = db().exec(QStringLiteral("UPDATE berendezes SET szuroid_tx = szuroid_rx WHERE berid = ?"), {d});
+    ASSERT_TRUE(shared.ok()) << shared.error().toStdString();
     ASSERT_TRUE(reg().take_over(curve_dir::tx, false));
     EXPECT_EQ(reg().ids().tx, rx);  // the curve already in the work table is shared
     EXPECT_EQ(reg().curves().points(rx).size(), 1);

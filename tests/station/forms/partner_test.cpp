@@ -47,7 +47,8 @@ protected:
     }
     static void name_employee(qev_partner& f, qint64 key, const QString& name)
     {
-        f.logic().work_db().exec(QStringLiteral("UPDATE tmpdolgozo SET nev = ? WHERE dolgozoid = ?"), {name, key});
+        const auto named = f.logic().work_db().exec(QStringLiteral("UPDATE tmpdolgozo SET nev = ? WHERE dolgozoid = ?"), {name, key});
+        ASSERT_TRUE(named.ok()) << named.error().toStdString();
     }
     // A new partner with employees, saved through a modal NEWCEG window.
     qint64 make_partner(const QString& name, const QStringList& employees)

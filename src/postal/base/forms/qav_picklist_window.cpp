@@ -60,10 +60,15 @@ qav_picklist_window::qav_picklist_window(qav_pick_def def, const QString& mode, 
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(192, 192, 192));
         setPalette(p);
-        if (def.refuses_empty && pick_.count_positive() == 0) {
-            ui::message(qav_no_data_text, ui::msg_info, QStringLiteral("Hiányos adathalmaz"));
-            kileptetes_ = true;
-            return;
+        if (def.refuses_empty) {
+            // -1: the rows could not be counted, which the list has told.
+            const int positive = pick_.count_positive();
+            if (positive == 0)
+                ui::message(qav_no_data_text, ui::msg_info, QStringLiteral("Hiányos adathalmaz"));
+            if (positive <= 0) {
+                kileptetes_ = true;
+                return;
+            }
         }
     }
     if (mode == qav_mode_aktiv && aparaaktiv_ && !aparaaktiv_->isEmpty())

@@ -437,6 +437,9 @@ void qev_antenna::import_vezerlo()
 void qev_antenna::after_pattern_read(int count)
 {
     if (count < 0) {
+        // Rows the work table took before it failed are shown as they are; a save refuses them.
+        if (count == pattern_work_table_failed)
+            refresh();
         ui::status(QStringLiteral("Hiba miatt nem történt beolvasás!"));
         return;
     }

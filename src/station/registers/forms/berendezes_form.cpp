@@ -295,9 +295,11 @@ void qev_berendezes::grid_edited(qint64 rid, const QString& value, const QString
     bool ok_off = false, ok_att = false;
     const qint64 off = value.trimmed().toLongLong(&ok_off);
     const double att = QString(attenuation.trimmed()).replace(u',', u'.').toDouble(&ok_att);
-    if (!ok_off || !ok_att || !logic_->curves().edit_point(rid, off, att))
-        ui::message(QStringLiteral("Hibás frekvencia eltérés vagy csillapítás érték!"), ui::msg_warning,
-                    QStringLiteral("Figyelem"));
+    const outcome edited = ok_off && ok_att ? logic_->curves().edit_point(rid, off, att) : outcome::failure(QString());
+    if (!edited)
+        ui::message(QStringLiteral("Hibás frekvencia eltérés vagy csillapítás érték!")
+                        + (edited.error().isEmpty() ? QString() : QStringLiteral("\r\n") + edited.error()),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
     fill_grid();
 }
 

@@ -1,0 +1,113 @@
+// A postal pick list whose work table fails behind its back while the user ticks: the change
+// that met the failure says so naming the table and lands whole or not at all, "OK" hands no
+// ticks back, and the settlement group that asked keeps its stored members through its save.
+
+#include "qav_list_support.h"
+
+#include "postal/base/qav_picklist.h"
+#include "postal/base/qav_telcsop.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+using qaltin::testing::qav_program;
+
+namespace {
+
+struct group_pick : qav_program {
+    const QString table = QStringLiteral("tmp_selectirszam");
+    qint64 ceg = company(QStringLiteral("Első Posta Kft."), 1);
+    qint64 pc1 = postcode("6720"), pc2 = postcode("6721"), pc3 = postcode("6722");
+    qint64 group = make_group();
+
+    qint64 postcode(const char* code) const
+    {
+        return put("irszam", {{"irszam", code}, {"varos", QStringLiteral("Szeged")}, {"id_megye", 20}, {"id_orszag", 2000}});
+    }
+    qint64 make_group() const
+    {
+        const qint64 id = put("telcsop", {{"id_ceg", ceg}, {"telcsopnev", QStringLiteral("Belváros")}});
+        put("telcsop_irszam", {{"id_telcsop", id}, {"id_irszam", pc1}});
+        return id;
+    }
+    // The group's link rows as "link id:postcode id", in stored order.
+    QStringList links() const
+    {
+        QStringList out;
+        auto q = db.exec(QStringLiteral("SELECT id, id_irszam FROM telcsop_irszam WHERE id_telcsop = ? ORDER BY id"), {group});
+        EXPECT_TRUE(q.ok()) << q.error().toStdString();
+        while (q && q->next())
+            out << QStringLiteral("%1:%2").arg(q->value(0).toLongLong()).arg(q->value(1).toLongLong());
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(qav_pick_failure, a_failed_tick_hands_nothing_back_and_the_group_keeps_its_members)
+{
+    struct entry {
+        const char* name;
+        // Makes the work table fail (through the list's own connection, behind its rules).
+        const char* breakage;
+        // What the user does then, on the open list.
+        std::function<void(group_pick&, qav_list&, qav_pick&)> user;
+    };
+    const auto row_of = [](qav_list& list, qint64 id) { return list.first_in_order(QStringLiteral("recordid"), id); };
+    const entry cases[] = {
+        // The second of two marked rows refuses its tick: the first must not stay ticked alone.
+        {"tick refused on one row",
+         "CREATE TRIGGER t_fail BEFORE UPDATE ON tmp_selectirszam WHEN NEW.recordid = %1 AND NEW.aktiv = 1 "
+         "BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END",
+         [row_of](group_pick& t, qav_list& list, qav_pick& pick) {
+             pick.cell_mousedown(row_of(list, t.pc2), Qt::LeftButton, Qt::NoModifier);
+             pick.cell_mousedown(row_of(list, t.pc3), Qt::LeftButton, Qt::ShiftModifier);
+             pick.menu_choice(qav_pick::menu_entry::add_marked, row_of(list, t.pc3));
+         }},
+        // The tick box of a row whose write is refused.
+        {"tick box refused",
+         "CREATE TRIGGER t_fail BEFORE UPDATE ON tmp_selectirszam WHEN NEW.recordid = %1 "
+         "BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END",
+         [row_of](group_pick& t, qav_list& list, qav_pick& pick) { pick.toggle_tick(row_of(list, t.pc3)); }},
+        // Renamed by another program once the user has ticked: nothing can be read back.
+        {"renamed after a tick", "",
+         [row_of](group_pick& t, qav_list& list, qav_pick& pick) {
+             pick.toggle_tick(row_of(list, t.pc2));
+             const auto moved = list.work().exec(QStringLiteral("ALTER TABLE tmp_selectirszam RENAME TO tmp_selectirszam_el"));
+             ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
+         }},
+    };
+    for (const entry& c : cases) {
+        SCOPED_TRACE(c.name);
+        group_pick t;
+        const QStringList before = t.links();
+        ASSERT_EQ(before.size(), 1);
+
+        auto edit = std::make_unique<qav_telcsopdef_edit_logic>(t.ctx.radioenv, t.ctx.cur_user);
+        ASSERT_TRUE(edit->open(QStringLiteral("ModRec"), int(t.group)));
+        QList<int> ids = edit->aparaaktiv();
+        int answer = 0;
+        ui::message_recorder rec;
+        {
+            qav_list list(qav_irszam_list2_def().list, t.ctx.radioenv, t.ctx.cur_user);
+            list.set_mode(qav_mode_aktiv);
+            ASSERT_EQ(list.database_open(), 1);
+            qav_pick pick(list);
+            pick.tick_ids(ids);
+            if (*c.breakage) {
+                const auto made = list.work().exec(QString::fromUtf8(c.breakage).arg(t.pc3));
+                ASSERT_TRUE(made.ok()) << made.error().toStdString();
+            }
+            c.user(t, list, pick);
+            answer = pick.ok(&ids);
+        }
+        EXPECT_TRUE(rec.saw(t.table)) << "no message names the work table";
+        EXPECT_LT(answer, 1) << "the pick list handed back ticks from a work table that failed";
+        edit->take_members(answer, ids);
+        EXPECT_TRUE(edit->adatmentes().saved);
+        EXPECT_EQ(t.links(), before);
+    }
+}
