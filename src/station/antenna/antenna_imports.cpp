@@ -420,7 +420,7 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
     for (qint64 id : ticked) {
         if (!ok || antenna_user_count(db, id) > 0)
             continue;  // taken into use since the list was made
-        ok = bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {id}));
+        ok = delete_antenna(db, id);
         ++deleted;
     }
     if (!ok || !tx.commit()) {
