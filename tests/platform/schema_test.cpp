@@ -64,3 +64,65 @@ TEST(schema, a_field_declared_twice_in_a_table_is_refused_in_any_case)
     ASSERT_FALSE(repeated.ok());
     EXPECT_TRUE(repeated.error().contains(QStringLiteral("kétszer szereplő mező: ERT2")));
 }
+
+TEST(schema, relations_name_their_child_and_parents_and_what_names_no_row)
+{
+    const auto cat = catalogue::parse(QStringLiteral(
+        "table kapcs\n"
+        "  ellenid I\n"
+        "  tipus C 10\n"
+        "  id_tipus I\n"
+        "  relation ellenid -> allomas.id none -1\n"
+        "  relation id_tipus -> cim.cimid when tipus = cim\n"
+        "table allomas\n"
+        "  id I autoinc\n"
+        "  halid I\n"
+        "  relation halid -> halozat.halid\n"
+        "table pont\n"
+        "  irkarid I\n"
+        "  relation irkarid -> antenna.hor | antenna.ver\n"
+        "table halozat\n  halid I\n"
+        "table cim\n  cimid I\n"
+        "table antenna\n  hor I\n  ver I\n"));
+    ASSERT_TRUE(cat.ok()) << cat.error().toStdString();
+    QStringList texts;
+    for (const relation_def& r : cat->relations())
+        texts << r.text();
+    EXPECT_EQ(texts, (QStringList{"kapcs.ellenid -> allomas.id none -1", "kapcs.id_tipus -> cim.cimid when tipus = cim",
+                                  "allomas.halid -> halozat.halid", "pont.irkarid -> antenna.hor | antenna.ver"}));
+    const relation_def& pattern = cat->relations().at(3);
+    ASSERT_EQ(pattern.parents.size(), 2);
+    EXPECT_EQ(pattern.parents[1].table, QStringLiteral("antenna"));
+    EXPECT_EQ(pattern.parents[1].field, QStringLiteral("ver"));
+    EXPECT_EQ(cat->relations().at(0).none, QStringList{"-1"});
+    EXPECT_EQ(cat->relations().at(1).when_field, QStringLiteral("tipus"));
+    EXPECT_EQ(cat->relations().at(1).when_value, QStringLiteral("cim"));
+    EXPECT_EQ(cat->relations_of(QStringLiteral("KAPCS")).size(), 2);
+    EXPECT_EQ(cat->relations_to(QStringLiteral("antenna")).size(), 1);
+    EXPECT_EQ(cat->relations_to(QStringLiteral("allomas")).front().text(), texts.front());
+}
+
+TEST(schema, a_relation_that_names_no_table_or_field_of_the_catalogue_is_refused_with_its_line)
+{
+    struct row { const char* relation; const char* error; };
+    const row rows[] = {
+        {"relation halid -> halozat.nincs", "a kapcsolat kulcsa nincs a táblában: halozat.nincs"},
+        {"relation halid -> nincs.halid", "a kapcsolat táblája nincs a sémában: nincs"},
+        {"relation nincs -> halozat.halid", "a kapcsolat mezője nincs a táblában: allomas.nincs"},
+        {"relation halid -> halozat.halid when nincs = 1", "a kapcsolat feltételmezője nincs a táblában: allomas.nincs"},
+        {"relation halid halozat.halid", "a kapcsolat alakja: relation MEZŐ -> TÁBLA.KULCS"},
+        {"relation halid ->", "a kapcsolat alakja: relation MEZŐ -> TÁBLA.KULCS"},
+        {"relation halid -> halozat", "hibás szülőkulcs a kapcsolatban: halozat"},
+        {"relation halid -> halozat.halid |", "hibás szülőkulcs a kapcsolatban: "},
+        {"relation halid -> halozat.halid when halid 1", "hibás kapcsolat: when halid 1"},
+        {"relation halid -> halozat.halid none", "hibás kapcsolat: none"},
+        {"relation halid -> halozat.halid valami", "hibás kapcsolat: valami"},
+    };
+    for (const row& r : rows) {
+        const auto cat = catalogue::parse(QStringLiteral("table allomas\n  halid I\n  %1\ntable halozat\n  halid I\n")
+                                              .arg(QString::fromUtf8(r.relation)));
+        ASSERT_FALSE(cat.ok()) << r.relation;
+        EXPECT_EQ(cat.error(), QStringLiteral("Sémahiba a(z) 3. sorban: ") + QString::fromUtf8(r.error)) << r.relation;
+    }
+    EXPECT_FALSE(catalogue::parse(QStringLiteral("relation a -> b.c\ntable b\n c I\n")).ok());
+}

@@ -237,6 +237,7 @@ TEST(qav_cascades, category_delete_reports_what_it_deleted)
         EXPECT_EQ(p.count(QStringLiteral("SELECT count(*) FROM idokoz")), 7);
         EXPECT_EQ(p.count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
         ASSERT_TRUE(p.db.exec(QStringLiteral("DROP TRIGGER keep")).ok());
+        qaltin::testing::expect_no_orphans(p.db);
     }
 
     {  // An element type that names no table: its elements would stay behind, so nothing goes.
@@ -259,6 +260,7 @@ TEST(qav_cascades, category_delete_reports_what_it_deleted)
     EXPECT_EQ(p.count(QStringLiteral("SELECT count(*) FROM idokoz")), 1);
     EXPECT_EQ(p.count(QStringLiteral("SELECT halozatid FROM halozat")), other);
     EXPECT_EQ(p.count(QStringLiteral("SELECT jel_epsz FROM ceg")), 1);
+    qaltin::testing::expect_no_orphans(p.db);
 
     EXPECT_EQ(dbc_qav_del_ceg_szolgkat_hal(nullptr, QString(), ceg, QStringLiteral("1")),
               QStringLiteral("Nem volt törölhető hálózati elem."));
@@ -267,6 +269,7 @@ TEST(qav_cascades, category_delete_reports_what_it_deleted)
     EXPECT_EQ(dbc_qav_del_ceg_szolgkat_hal(nullptr, QString(), ceg, QStringLiteral("2")),
               QStringLiteral("Összesen 1 darab hálózati elem került törlésre.") + crlf);
     EXPECT_TRUE(rec.messages().isEmpty());
+    qaltin::testing::expect_no_orphans(p.db);
 }
 
 TEST(qav_cascades, category_delete_takes_every_element_type_with_its_addresses)
@@ -287,6 +290,7 @@ TEST(qav_cascades, category_delete_takes_every_element_type_with_its_addresses)
     EXPECT_EQ(owned_rows(p, b), before_b);
     QSet<QString> left = owned_rows(p, a) + before_b;
     EXPECT_EQ(user_rows(p), left);  // nothing orphaned
+    qaltin::testing::expect_no_orphans(p.db);
 }
 
 TEST(qav_cascades, company_delete_leaves_nothing_of_it_and_all_of_the_other)
@@ -308,12 +312,14 @@ TEST(qav_cascades, company_delete_leaves_nothing_of_it_and_all_of_the_other)
         EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("zárolt ár")));
         EXPECT_EQ(user_rows(p), rows_a + rows_b);
         ASSERT_TRUE(p.db.exec(QStringLiteral("DROP TRIGGER keep")).ok());
+        qaltin::testing::expect_no_orphans(p.db);
     }
 
     EXPECT_EQ(c_del_qav_ceg_szolgaltato(p.qav_dir(), a), 1);
     EXPECT_EQ(owned_rows(p, a), QSet<QString>());
     EXPECT_EQ(user_rows(p), rows_b);
     EXPECT_EQ(rec.messages().size(), 1);
+    qaltin::testing::expect_no_orphans(p.db);
 }
 
 TEST(qav_cascades, company_delete_refuses_without_id_database_or_tables_and_deletes_nothing)
@@ -355,4 +361,5 @@ TEST(qav_cascades, company_without_data_loses_only_its_row)
     const QSet<QString> rows_b = owned_rows(p, b);
     EXPECT_EQ(c_del_qav_ceg_szolgaltato(p.qav_dir() + QStringLiteral("/"), a), 1);
     EXPECT_EQ(user_rows(p), rows_b);
+    qaltin::testing::expect_no_orphans(p.db);
 }

@@ -177,6 +177,7 @@ TEST(qav_ceg_edit, unticking_a_category_deletes_its_networks_in_the_same_save)
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ceg WHERE cegnev = 'Alfa Posta'")), 1);
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
         ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TRIGGER keep")));
+        qaltin::testing::expect_no_orphans(t.db);
     }
     // Yes twice: the flag is 0, the category's networks are gone and the report tells it.
     ui::message_recorder rec(ui::id_yes);
@@ -187,6 +188,7 @@ TEST(qav_ceg_edit, unticking_a_category_deletes_its_networks_in_the_same_save)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat WHERE kod_hsztip = '2'")), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatid = ?"), {keep}), 1);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_levelgyujto")), 0);
+    qaltin::testing::expect_no_orphans(t.db);
     ASSERT_GE(rec.messages().size(), 4);
     EXPECT_TRUE(rec.messages()[1].text.contains(
         QStringLiteral("   - Egyetemes postai szolgáltatást helyettesítő postai szolgáltatás") + crlf));

@@ -1,6 +1,7 @@
 #include "qav_test_env.h"
 
 #include "common/legacy_container.h"
+#include "common/orphans.h"
 
 #include "postal/base/qav_database.h"
 
@@ -117,6 +118,11 @@ TEST(qav_database, empty_directory_gets_every_table_field_tag_and_the_reference_
         EXPECT_EQ(db->row_count(QString::fromLatin1(t)), 0) << t;
     for (const char* t : {"cim", "idokoz", "hal_mobilposta_tartozkodas"})
         EXPECT_GT(db->next_key(QString::fromLatin1(t)), 9999) << t;
+    // The reference rows of the new database and of its template meet the catalogue's relations.
+    qaltin::testing::expect_no_orphans(*db);
+    auto minta = db::database::open(s.template_file(), db::database::mode::existing);
+    ASSERT_TRUE(minta.ok()) << minta.error().toStdString();
+    qaltin::testing::expect_no_orphans(*minta);
 
     EXPECT_EQ(dbc_qav_precheck_version(&s.env), 1214);
     EXPECT_EQ(dbc_qav_open(&s.env, QStringLiteral("chk_")), 10505);

@@ -115,6 +115,7 @@ TEST(qav_element_edit, new_locker_written_in_order_and_read_back)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz WHERE id_cim = ?"), {cim}), 5);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz WHERE kod_hetnap = '1'")), 0);
     EXPECT_EQ(t.rows("hal_csomagautomata"), 1);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 // Each write of a save made to fail in turn: the database keeps what it had, the message is
@@ -175,6 +176,7 @@ TEST(qav_element_edit, a_failing_write_saves_nothing_and_the_retry_writes_once)
         EXPECT_EQ(t.rows("cim"), s.new_rec ? 1 : cims);
         EXPECT_EQ(t.rows("hal_csomagautomata"), 1);
         EXPECT_EQ(t.rows("idokoz"), 5);
+        qaltin::testing::expect_no_orphans(t.db);
     }
 }
 

@@ -314,6 +314,7 @@ TEST(qav_kozremukodo_edit, links_follow_the_ticks)
     EXPECT_EQ(t.links(id), QList<int>({1, 5, 6}));
     EXPECT_EQ(t.count(QStringLiteral("SELECT id FROM hal_kozremukodo_szolg WHERE id_szolgal = 5")), kept) << "left as it was";
     EXPECT_EQ(t.rows("cim"), 1);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 // Outside category '1' the kind is neither asked nor stored, also where one was stored.

@@ -132,6 +132,9 @@ TEST(qav_element_list, locker_delete_under_the_notice_check)
     const qint64 bare = t.put("hal_csomagautomata", {{"id_halozat", h}, {"id_cim", 999999}});
     EXPECT_EQ(t.del(bare), 1);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 2);
+    // The notice row made above to name an address of the locker's id is the test's own.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM hal_tajekoztatas_helyettes WHERE helyettid = ?"), {notice}));
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 TEST(qav_element_list, header_delete_once_no_element_names_it)
@@ -149,6 +152,7 @@ TEST(qav_element_list, header_delete_once_no_element_names_it)
     ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TRIGGER t_fail")));
     EXPECT_EQ(c_del_halozat(t.qav_dir(), t.words, int(h)), 1);
     EXPECT_EQ(t.headers(), 0);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 // An element of any type with its address, two periods and one row of each child table.
@@ -243,6 +247,9 @@ TEST(qav_element_list, delete_checks_of_every_type)
             EXPECT_EQ(r, 1);
             EXPECT_TRUE(rec.messages().isEmpty());
             EXPECT_EQ(t.count(element, {id}), 0);
+            // The notice rows that name another kind of row than the element are the test's own.
+            ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM hal_tajekoztatas_helyettes")));
+            qaltin::testing::expect_no_orphans(t.db);
             continue;
         }
         EXPECT_EQ(r, -4);
@@ -250,6 +257,7 @@ TEST(qav_element_list, delete_checks_of_every_type)
         EXPECT_EQ(rec.messages().front().text, c.message);
         EXPECT_EQ(rec.messages().front().title, QStringLiteral("Adatbázis integritás védelem"));
         EXPECT_EQ(t.rows(w), before);
+        qaltin::testing::expect_no_orphans(t.db);
     }
     // A table of the checks that cannot be read: said with a bell, nothing deleted.
     elements t;
@@ -269,18 +277,17 @@ TEST(qav_element_list, delete_checks_of_every_type)
 
 TEST(qav_element_list, delete_order_of_every_type_in_one_transaction)
 {
-    // What goes, in order: the address's periods (where the element has them), the address,
-    // the child rows, the element.
+    // What goes, in order: the address's periods, the address, the child rows, the element.
     const struct {
         const char* code;
         const char* order;
     } cases[] = {
         {"7", "idokoz cim hal_csomagautomata"},
-        {"9", "cim hal_feldolgozopont"},
+        {"9", "idokoz cim hal_feldolgozopont"},
         {"2", "idokoz cim hal_allandohely_szolg hal_allandohely"},
         {"5", "idokoz cim hal_levelgyujto"},
         {"3", "idokoz cim hal_tampont_kulter hal_tampont"},
-        {"6", "cim hal_kozremukodo_szolg hal_kozremukodo"},
+        {"6", "idokoz cim hal_kozremukodo_szolg hal_kozremukodo"},
         {"A", "idokoz cim hal_ugyfelszolgalat"},
     };
     ASSERT_EQ(std::size(cases), size_t(qav_element_lists().size()));
@@ -315,10 +322,12 @@ TEST(qav_element_list, delete_order_of_every_type_in_one_transaction)
             order << q->value(0).toString();
         EXPECT_EQ(order.join(u' '), QString::fromLatin1(c.order));
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM %1 WHERE id = ?").arg(table), {other}), 1);
-        // A contributor or a processing point has no periods: those of its address stay.
-        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), w.has_periods ? 2 : 4);
+        // A contributor or a processing point keeps no periods of its own, but those found
+        // under its address go with the address.
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM idokoz")), 2);
         for (const auto& [child, column] : w.children)
             EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(child, column), {id}), 0);
+        qaltin::testing::expect_no_orphans(t.db);
     }
 }
 

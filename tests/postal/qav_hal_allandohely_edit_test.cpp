@@ -477,6 +477,7 @@ TEST(qav_hal_allandohely_edit, a_changed_point_and_its_links)
                       {id}),
               321);
     EXPECT_EQ(t.count(QStringLiteral("SELECT hely_azon = 'P1' FROM hal_allandohely WHERE id = ?"), {id}), 1) << "kept unseen";
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 // "ModRec" on a point that went meanwhile: the message, the first point shown and nothing

@@ -391,6 +391,7 @@ TEST(qav_hal_telepules_edit, save_rewrites_the_group_in_one_transaction)
     EXPECT_GT(regrouped, group);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon = ?"), {group}), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon = ?"), {regrouped}), 3);
+    qaltin::testing::expect_no_orphans(t.db);
     // The list stands on the new id.
     auto l = t.list(t.net, "1");
     EXPECT_EQ(l->refresh_by_id(regrouped), 1);
@@ -409,6 +410,7 @@ TEST(qav_hal_telepules_edit, save_rewrites_the_group_in_one_transaction)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon = ?"), {regrouped}), 3);
     EXPECT_EQ(t.rows(), 3);
     EXPECT_EQ(f->irszamok.size(), 3);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 TEST(qav_hal_telepules_edit, nationwide_further_data_teszt_and_a_vanished_row)
@@ -545,6 +547,7 @@ TEST(qav_hal_telepules_list, group_delete_with_its_question)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon = ?"), {mixed}), 6);
     EXPECT_EQ(l->row_count(), 11);
     ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TRIGGER t_fail")));
+    qaltin::testing::expect_no_orphans(t.db);
 
     // No: nothing. Yes: every row of the group in the list's network, all its lines, no line current.
     rec.answer_next(ui::id_no);
@@ -556,6 +559,7 @@ TEST(qav_hal_telepules_list, group_delete_with_its_question)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon = ?"), {mixed}), 1);
     EXPECT_EQ(t.count(QStringLiteral("SELECT id FROM hal_telepules WHERE csopazon = ?"), {mixed}), foreign);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE csopazon IN (?, ?)"), {single, circle}), 2);
+    qaltin::testing::expect_no_orphans(t.db);
 
     // Without a current line: the information, nothing deleted.
     rec.clear();

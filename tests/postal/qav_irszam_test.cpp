@@ -233,10 +233,12 @@ TEST(qav_irszam_edit2, deletes_only_an_unused_postcode_and_saves_through_the_che
     const qint64 free = t.postcode("6725", "Szeged", "", 20);
     const qint64 used[] = {t.postcode("6726", "Szeged", "", 20), t.postcode("6727", "Szeged", "", 20),
                            t.postcode("6728", "Szeged", "", 20), t.postcode("6729", "Szeged", "", 20)};
+    const qint64 ceg = t.put("ceg", {{"cegnev", "Posta"}});
+    const qint64 net = t.put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", "1"}, {"kod_heltip", "1"}});
     t.put("cim", {{"id_irszam", used[0]}});
-    t.put("telcsop_irszam", {{"id_telcsop", 1}, {"id_irszam", used[1]}});
-    t.put("hal_tampont_kulter", {{"id_tampont", 1}, {"id_irszam", used[2]}});
-    t.put("hal_telepules", {{"id_halozat", 1}, {"id_irszam", used[3]}});
+    t.put("telcsop_irszam", {{"id_telcsop", t.put("telcsop", {{"id_ceg", ceg}})}, {"id_irszam", used[1]}});
+    t.put("hal_tampont_kulter", {{"id_tampont", t.put("hal_tampont", {{"id_halozat", net}})}, {"id_irszam", used[2]}});
+    t.put("hal_telepules", {{"id_halozat", net}, {"id_irszam", used[3]}});
     qav_irszam_edit2_logic e(t.ctx.radioenv, t.ctx.cur_user);
     ASSERT_TRUE(e.open());
     for (qint64 id : used) {
@@ -248,6 +250,7 @@ TEST(qav_irszam_edit2, deletes_only_an_unused_postcode_and_saves_through_the_che
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam WHERE irszamid IN (?, ?, ?, ?, ?)"),
                       {free, used[0], used[1], used[2], used[3]}),
               4);
+    qaltin::testing::expect_no_orphans(t.db);
     ui::message_recorder rec;
     qav_irszam_record r = e.rows().first().rec;
     r.varos = QStringLiteral("budapest");

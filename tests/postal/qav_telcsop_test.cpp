@@ -146,6 +146,7 @@ TEST(qav_telcsopdef_edit, link_rows_kept_removed_and_reduced)
         EXPECT_TRUE(e->adatmentes().saved);
         EXPECT_EQ(t.links(g), (QList<qint64>{before[0], before[2]}));  // two rows of one postcode: one
     }
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 TEST(qav_telcsopdef_edit, failing_writes_leave_the_group_as_it_was)
@@ -223,6 +224,7 @@ TEST(c_del_telcsopdef, refuses_a_group_that_served_areas_name)
         EXPECT_EQ(rec.messages().first().text, text);
         EXPECT_EQ(t.links(g).size(), 2);
     }
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 TEST(c_del_telcsopdef, deletes_a_free_group_and_leaves_the_database_as_found)
@@ -242,6 +244,7 @@ TEST(c_del_telcsopdef, deletes_a_free_group_and_leaves_the_database_as_found)
         EXPECT_EQ(qav_dbc_is_open(t.ctx.radioenv), open_before);
         EXPECT_TRUE(t.links(g).isEmpty());
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop WHERE telcsopid = ?"), {g}), 0);
+        qaltin::testing::expect_no_orphans(t.db);
     }
     qav_dbc_close(t.ctx.radioenv);
     // A failing delete keeps the group with its members.
@@ -252,6 +255,7 @@ TEST(c_del_telcsopdef, deletes_a_free_group_and_leaves_the_database_as_found)
     EXPECT_EQ(c_del_telcsopdef(dir, int(g)), -5);
     EXPECT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(t.links(g).size(), 1);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 TEST(qav_telcsopdef_list, the_providers_groups_by_name)

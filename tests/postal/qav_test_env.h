@@ -4,6 +4,8 @@
 
 #include "shell/qev_test_env.h"
 
+#include "common/orphans.h"
+
 #include "postal/base/qav_database.h"
 
 #include "platform/db/database.h"

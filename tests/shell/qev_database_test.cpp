@@ -1,6 +1,7 @@
 #include "qev_test_env.h"
 
 #include "common/legacy_container.h"
+#include "common/orphans.h"
 
 #include "shell/lastkey.h"
 #include "shell/qev_database.h"
@@ -130,6 +131,12 @@ TEST(qev_database, fresh_start_directory_gets_the_whole_catalogue)
     EXPECT_EQ(db->row_count(QStringLiteral("lastkeydbf")), 1);
     EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(),
               QStringLiteral("6.2.8"));
+    // The catalogue's relations hold on the new database and on its template.
+    qaltin::testing::expect_no_orphans(*db);
+    auto minta = db::database::open(db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev")),
+                                    db::database::mode::existing);
+    ASSERT_TRUE(minta.ok()) << minta.error().toStdString();
+    qaltin::testing::expect_no_orphans(*minta);
 
     // Opened again under another prefix: no question, the same database.
     EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("pk_")), 2504);

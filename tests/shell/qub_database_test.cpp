@@ -1,5 +1,7 @@
 #include "qev_test_env.h"
 
+#include "common/orphans.h"
+
 #include "shell/qub_database.h"
 
 #include "platform/message.h"
@@ -60,6 +62,7 @@ TEST(qub_database, fresh_start_directory_gets_the_catalogue_and_the_version_row)
         EXPECT_TRUE(db::alias_registry::instance().is_open(t.name)) << t.name.toStdString();
     }
     EXPECT_EQ(value_of(s.qub_file(), QStringLiteral("SELECT verzioszam FROM qub_dbcdata")), QStringLiteral("1.0.0"));
+    qaltin::testing::expect_no_orphans(*db);
 }
 
 TEST(qub_database, upgrade_keeps_identifiers_requests_and_employees_attached)

@@ -595,10 +595,17 @@ INSTANTIATE_TEST_SUITE_P(AntennaImports, AntennaCopyDamaged,
 TEST_F(AntennaRegister, CleanUpOffersOnlyAntennasNothingUses)
 {
     QList<qint64> ids;
-    for (const char* name : { "CELL", "KOORD", "EQUIP", "FREE" }) {
+    for (const char* name : { "CELL", "KOORD", "EQUIP" }) {
         reg().new_record();
         ids.append(save_new(QString::fromLatin1(name), QStringLiteral("T")));
     }
+    // The unused antenna's pattern, named by no other antenna, goes with it.
+    reg().new_record();
+    reg().add_rows(slot_hor, rows_every(90, 270));
+    ids.append(save_new(QStringLiteral("FREE"), QStringLiteral("T")));
+    const qint64 free_pattern = reg().slot_id(slot_hor);
+    ASSERT_GT(free_pattern, 0);
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO site (siteid) VALUES (1)")));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO cella (siteid, antid) VALUES (1, ?)"), { ids[0] }));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO koordall (koordallid, antid) VALUES (1, ?)"), { ids[1] }));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO berendezes (tipus, antid) VALUES ('B', ?)"), { ids[2] }));
@@ -616,4 +623,6 @@ TEST_F(AntennaRegister, CleanUpOffersOnlyAntennasNothingUses)
     EXPECT_EQ(offered, QList<qint64> { ids[3] });
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antenna")), 3);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antenna WHERE antid = ?"), { ids[3] }), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), { free_pattern }), 0);
+    qaltin::testing::expect_no_orphans(db());
 }

@@ -266,6 +266,10 @@ TEST_F(FrequencyGrid, TheCoordinationRecordsOfAFrequency)
 TEST_F(FrequencyGrid, TheSaveDeletesRemovedAndMarkedRowsAndStoresNewOnesInHertz)
 {
     const qint64 third = insert(QStringLiteral("frekvencia"), {{"cellaid", sending}, {"afr", 161.0}, {"vfr", 165.6}});
+    // What the removed ones hold goes with them: the first one's coordination rows, the third one's broadcast row.
+    ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE frekvencia SET koordallid = 51 WHERE frid = ?"), {stored}));
+    insert(QStringLiteral("frekkoord"), {{"koordallid", 51}, {"frektipus", "T"}, {"rel_orszag", "SVK"}});
+    insert(QStringLiteral("frekvencia_bc"), {{"frid", third}, {"prg_nev", "Harmadik"}});
     const auto frids = [this] {
         QList<qint64> out;
         auto q = session.db().exec(QStringLiteral("SELECT frid FROM frekvencia ORDER BY frid"));
@@ -304,6 +308,7 @@ TEST_F(FrequencyGrid, TheSaveDeletesRemovedAndMarkedRowsAndStoresNewOnesInHertz)
             EXPECT_EQ(frids(), before);
             EXPECT_EQ(s->otmpfr.value(QStringLiteral("frid")).toLongLong(), -2);
             EXPECT_EQ(s->frequencies.size(), 4);
+            qaltin::testing::expect_no_orphans(session.db());
             continue;
         }
         ASSERT_TRUE(res.saved) << res.summary.toStdString();
@@ -315,6 +320,7 @@ TEST_F(FrequencyGrid, TheSaveDeletesRemovedAndMarkedRowsAndStoresNewOnesInHertz)
         const qint64 fresh = q->value(0).toLongLong();
         EXPECT_FALSE(q->next());
         EXPECT_EQ(frids(), (QList<qint64>{before.at(1), fresh}));
+        qaltin::testing::expect_no_orphans(session.db());
         // The new frequency stays current under its stored id; the rows stand by cell and pair.
         EXPECT_EQ(s->otmpfr.value(QStringLiteral("frid")).toLongLong(), fresh);
         ASSERT_EQ(s->frequencies.size(), 2);

@@ -90,6 +90,7 @@ TEST_F(NetworkMerge, TheBaseTickedAmongOthersIsReportedAndItsStationsRenumberedI
     // The emptied networks are gone; the vehicle went with the stations.
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT halozatid FROM jarmu WHERE jarmuid = ?"), {vehicle}), base);
+    qaltin::testing::expect_no_orphans(session.db());
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text,
               QStringLiteral("Összefűzésre váró hálózatok:\r\n%1     Alapháló\r\n%2     Hozzámásolva az alaphálóhoz. (    2db állomás)\r\n"
@@ -112,6 +113,7 @@ TEST_F(NetworkMerge, WithoutRenumberingCodesStayAndEmptiedNetworksStayWhenNotToB
     EXPECT_EQ(codes(base), (QStringList{"0005", "0001", "0001", "0003"}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatid = ?"), {second}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE halozatid = ?"), {second}), 0);
+    qaltin::testing::expect_no_orphans(session.db());
     EXPECT_TRUE(rec.messages().last().text.endsWith(QStringLiteral("Összesen 2 db állomás.\r\nNincs újrasorszámozott állomás.")));
     EXPECT_EQ(m.ujrasorszamozas_main(), 0);
     // Renumbering alone: a network without stations says so; one station becomes "0001".
@@ -168,6 +170,7 @@ TEST_F(NetworkMerge, AnUnknownPartnerOrBaseNetworkAVanishedNetworkOrAFailedWrite
     EXPECT_EQ(rec.messages().last().title, QStringLiteral("STOP!!!"));
     EXPECT_TRUE(rec.messages().last().text.contains(QStringLiteral("Hozzámásolva az alaphálóhoz. (    2db állomás)")));
     EXPECT_TRUE(rec.messages().last().text.endsWith(QStringLiteral("Az összefűzés visszavonva, az adatbázis nem változott.")));
+    qaltin::testing::expect_no_orphans(session.db());
 }
 
 TEST_F(NetworkMerge, ABaseNetworkTooLargeForFourDigitCodesIsRefusedBeforeAnythingMoves)
@@ -184,6 +187,7 @@ TEST_F(NetworkMerge, ABaseNetworkTooLargeForFourDigitCodesIsRefusedBeforeAnythin
     m.ujrasorszamozas = 0;
     EXPECT_EQ(m.osszefuzes_main(), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE halozatid = ?"), {base}), 10001);
+    qaltin::testing::expect_no_orphans(session.db());
 }
 
 TEST_F(NetworkMerge, TheSelectionTicksOrdersSearchesAndHandsOverTheTickedNetworksInStoredOrder)

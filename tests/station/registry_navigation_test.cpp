@@ -153,6 +153,16 @@ TEST_F(RegistryNavigation, StationNamePatterns)
 
 TEST_F(RegistryNavigation, DeletingANetworkOrAStation)
 {
+    // What hangs below network B's stations, and a link to one of them from a station that stays.
+    const qint64 cell = insert(QStringLiteral("cella"), {{"siteid", b1}, {"cellanev", "B1"}});
+    const qint64 freq = insert(QStringLiteral("frekvencia"), {{"cellaid", cell}, {"afr", 160.5}, {"koordallid", 41}});
+    insert(QStringLiteral("frekvencia_bc"), {{"frid", freq}, {"prg_nev", "Béta"}});
+    insert(QStringLiteral("frekkoord"), {{"koordallid", 41}, {"frektipus", "T"}, {"rel_orszag", "AUT"}});
+    insert(QStringLiteral("cellasugarzas"), {{"cellaid", cell}, {"irany", 0}});
+    insert(QStringLiteral("siteheff"), {{"siteid", b2}, {"irany", 0}, {"heff", 12}});
+    insert(QStringLiteral("sitekapcsolat"), {{"siteid", c1}, {"ellensiteid", b1}});
+    qaltin::testing::expect_no_orphans(session.db());
+
     registry_sheet s(session);
     s.database_read(net_b, b1);
     rec.answer_next(ui::id_no);
@@ -165,6 +175,7 @@ TEST_F(RegistryNavigation, DeletingANetworkOrAStation)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu")), 0);
+    qaltin::testing::expect_no_orphans(session.db());
 
     s.database_read(net_c, c1);
     rec.answer_next(ui::id_yes);
@@ -172,6 +183,7 @@ TEST_F(RegistryNavigation, DeletingANetworkOrAStation)
     ASSERT_TRUE(last);
     EXPECT_EQ(last->siteid, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 0);
+    qaltin::testing::expect_no_orphans(session.db());
 
     s.get_newemptyobject(QStringLiteral("ALL"));
     rec.clear();

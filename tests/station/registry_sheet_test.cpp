@@ -258,6 +258,7 @@ TEST_F(RegistrySheet, ServiceChangesDropTheVehicleAndTheBroadcastRows)
     s.ohalozat.insert(QStringLiteral("szolgalat"), QStringLiteral("3"));
     ASSERT_TRUE(s.adatmentes(worker).saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia_bc")), 0);
+    qaltin::testing::expect_no_orphans(session.db());
     s.ohalozat.insert(QStringLiteral("szolgalat"), QStringLiteral("1"));
     ASSERT_TRUE(s.adatmentes(worker).saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia_bc WHERE prg_nev = 'Kossuth'")), 6);
@@ -275,6 +276,7 @@ TEST_F(RegistrySheet, ServiceChangesDropTheVehicleAndTheBroadcastRows)
     ASSERT_TRUE(m.adatmentes(worker).saved);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu")), 0);
     EXPECT_EQ(m.ojarmu.value(QStringLiteral("sh_name")).toString(), QString());
+    qaltin::testing::expect_no_orphans(session.db());
 }
 
 TEST_F(RegistrySheet, TariffCategoriesAreCheckedAfterTheSave)
@@ -374,6 +376,7 @@ TEST_F(RegistrySheet, DeletingABroadcastStationTakesEverythingBelowIt)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM siteheff")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sitekapcsolat")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
+    qaltin::testing::expect_no_orphans(session.db());
 
     // A deletion that fails midway deletes nothing.
     ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON site BEGIN SELECT RAISE(ABORT, 'nem'); END")));
@@ -381,6 +384,7 @@ TEST_F(RegistrySheet, DeletingABroadcastStationTakesEverythingBelowIt)
     EXPECT_FALSE(b.delete_site(site_b));
     EXPECT_TRUE(rec.saw(QStringLiteral("az adatbázis változatlan maradt")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), 6);
+    qaltin::testing::expect_no_orphans(session.db());
 }
 
 TEST_F(RegistrySheet, EquipmentAndAntennaDefaultsFillTheStationAndCell)

@@ -3,6 +3,7 @@
 // directories under a temporary start directory (which also holds the code lists), every
 // right, and a clean workspace of containers afterwards.
 
+#include "common/orphans.h"
 #include "common/test_support.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"

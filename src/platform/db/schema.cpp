@@ -78,6 +78,19 @@ QStringList table_def::field_names() const
     return out;
 }
 
+QString relation_def::text() const
+{
+    QStringList to;
+    for (const key_ref& p : parents)
+        to << p.table + u'.' + p.field;
+    QString out = table + u'.' + field + QStringLiteral(" -> ") + to.join(QStringLiteral(" | "));
+    if (!when_field.isEmpty())
+        out += QStringLiteral(" when %1 = %2").arg(when_field, when_value);
+    if (!none.isEmpty())
+        out += QStringLiteral(" none ") + none.join(u' ');
+    return out;
+}
+
 const field_def* table_def::autoinc_field() const
 {
     for (const auto& f : fields)
@@ -233,6 +246,46 @@ QStringList words(const QString& line)
     return out;
 }
 
+// A relation line's words after "relation": FIELD -> TABLE.KEY [| TABLE.KEY]...
+// [when FIELD = VALUE] [none VALUE...]. Answers why not when the words do not make one.
+QString parse_relation(const QStringList& tok, relation_def& r)
+{
+    const auto key_ref = [](const QString& word) -> std::optional<relation_def::key_ref> {
+        const qsizetype dot = word.indexOf(u'.');
+        if (dot <= 0 || dot == word.size() - 1 || word.indexOf(u'.', dot + 1) >= 0)
+            return std::nullopt;
+        return relation_def::key_ref{word.left(dot), word.mid(dot + 1)};
+    };
+    if (tok.size() < 3 || tok[1] != u"->")
+        return QStringLiteral("a kapcsolat alakja: relation MEZŐ -> TÁBLA.KULCS");
+    r.field = tok[0];
+    qsizetype i = 2;
+    for (;;) {
+        const auto parent = i < tok.size() ? key_ref(tok[i]) : std::nullopt;
+        if (!parent)
+            return QStringLiteral("hibás szülőkulcs a kapcsolatban: %1").arg(i < tok.size() ? tok[i] : QString());
+        r.parents.append(*parent);
+        ++i;
+        if (i < tok.size() && tok[i] == u"|")
+            ++i;
+        else
+            break;
+    }
+    while (i < tok.size()) {
+        if (tok[i] == u"when" && r.when_field.isEmpty() && i + 3 < tok.size() && tok[i + 2] == u"=") {
+            r.when_field = tok[i + 1];
+            r.when_value = tok[i + 3];
+            i += 4;
+        } else if (tok[i] == u"none" && r.none.isEmpty() && i + 1 < tok.size()) {
+            for (++i; i < tok.size() && tok[i] != u"when"; ++i)
+                r.none << tok[i];
+        } else {
+            return QStringLiteral("hibás kapcsolat: %1").arg(tok.mid(i).join(u' '));
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 result<catalogue> catalogue::parse(const QString& text)
@@ -241,6 +294,7 @@ result<catalogue> catalogue::parse(const QString& text)
     table_def* current = nullptr;
     QSet<QString> names;  // the current table's fields, case-folded
     int line_no = 0;
+    QList<std::pair<relation_def, int>> relations;  // checked when every table is known
     const auto fail = [&line_no](const QString& why) {
         return result<catalogue>::failure(QStringLiteral("Sémahiba a(z) %1. sorban: %2").arg(line_no).arg(why));
     };
@@ -270,6 +324,14 @@ result<catalogue> catalogue::parse(const QString& text)
             const QString tag = tok.takeFirst();
             const QString expr = tok.isEmpty() ? tag : tok.join(u' ');
             current->indexes.append(index_def{tag, expr});
+            continue;
+        }
+        if (head == u"relation") {
+            relation_def r;
+            r.table = current->name;
+            if (const QString why = parse_relation(tok, r); !why.isEmpty())
+                return fail(why);
+            relations.append({r, line_no});
             continue;
         }
         if (head == u"repeat") {
@@ -329,6 +391,22 @@ result<catalogue> catalogue::parse(const QString& text)
         names.insert(f->name.toCaseFolded());
         current->fields.append(*f);
     }
+    for (const auto& [r, line] : std::as_const(relations)) {
+        line_no = line;
+        const table_def* child = cat.table(r.table);
+        if (!child->has_field(r.field))
+            return fail(QStringLiteral("a kapcsolat mezője nincs a táblában: %1.%2").arg(r.table, r.field));
+        if (!r.when_field.isEmpty() && !child->has_field(r.when_field))
+            return fail(QStringLiteral("a kapcsolat feltételmezője nincs a táblában: %1.%2").arg(r.table, r.when_field));
+        for (const relation_def::key_ref& p : r.parents) {
+            const table_def* parent = cat.table(p.table);
+            if (!parent)
+                return fail(QStringLiteral("a kapcsolat táblája nincs a sémában: %1").arg(p.table));
+            if (!parent->has_field(p.field))
+                return fail(QStringLiteral("a kapcsolat kulcsa nincs a táblában: %1.%2").arg(p.table, p.field));
+        }
+        cat.relations_.append(r);
+    }
     return cat;
 }
 
@@ -353,6 +431,27 @@ const table_def* catalogue::table(const QString& name) const
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
+}
+
+QList<relation_def> catalogue::relations_of(const QString& table) const
+{
+    QList<relation_def> out;
+    for (const relation_def& r : relations_)
+        if (r.table.compare(table, Qt::CaseInsensitive) == 0)
+            out.append(r);
+    return out;
+}
+
+QList<relation_def> catalogue::relations_to(const QString& table) const
+{
+    QList<relation_def> out;
+    for (const relation_def& r : relations_)
+        for (const relation_def::key_ref& p : r.parents)
+            if (p.table.compare(table, Qt::CaseInsensitive) == 0) {
+                out.append(r);
+                break;
+            }
+    return out;
 }
 
 QStringList catalogue::table_names() const

@@ -1,8 +1,9 @@
 #pragma once
 // The schema catalogue: every table of a database declared once, with the field types,
 // widths and decimals of the xBase tables the program keeps (C n, N w.d, F w.d, I, B, Y,
-// L, D, T, M) and its index tags. From it come the SQLite DDL, the structure check of an
-// existing table, the field rules on write, and the layouts of DBF and fixed-width files.
+// L, D, T, M), its index tags and the relations between its tables. From it come the SQLite
+// DDL, the structure check of an existing table, the field rules on write, and the layouts
+// of DBF and fixed-width files.
 
 #include "platform/result.h"
 
@@ -62,6 +63,29 @@ struct table_def {
     const field_def* autoinc_field() const;
 };
 
+// A field of one table that names rows of others: the child's field holds a parent's key.
+// A value that names no row by design (NULL, 0 for a number, an empty text, or one of the
+// relation's own `none` values) points nowhere; any other value must be the key of a row of
+// one of the parents. A relation with several parents belongs to whichever names it (the
+// points of a pattern that several antennas share); one with a condition holds only for the
+// child rows whose condition field has that value (a notice's substitute names an address
+// or an element, as its type says).
+struct relation_def {
+    struct key_ref {
+        QString table;
+        QString field;
+    };
+    QString table;  // the child
+    QString field;
+    QList<key_ref> parents;
+    QString when_field;  // empty: every row of the child
+    QString when_value;
+    QStringList none;
+
+    // "site.halozatid -> halozat.halozatid", the way the catalogue writes it.
+    QString text() const;
+};
+
 // Parses a field type such as "C 30", "N 5.1", "N 5", "I", "B 6" into a field.
 result<field_def> parse_field_type(const QString& name, const QString& decl);
 // Parses the declared SQLite type back into a field (name left empty); nullopt when the
@@ -76,7 +100,10 @@ public:
     //     FIELD TYPE [WIDTH[.DEC]] [autoinc [FIRST]] [null]
     //     repeat FROM TO STEP TYPE [WIDTH[.DEC]] PATTERN...   (PATTERN uses printf %d / %03d)
     //     tag TAG [EXPRESSION]      (expression defaults to the field of the tag's name)
+    //     relation FIELD -> TABLE.KEY [| TABLE.KEY]... [when FIELD = VALUE] [none VALUE...]
     //   # comment
+    // A relation names tables and fields of the same catalogue; one that names another is
+    // an error of the text.
     static result<catalogue> parse(const QString& text);
     // Reads a catalogue from a file or a Qt resource (":/refdata/schema/work.schema").
     static result<catalogue> load(const QString& path);
@@ -87,9 +114,14 @@ public:
     const table_def* table(const QString& name) const;
     const QList<table_def>& tables() const { return tables_; }
     QStringList table_names() const;
+    const QList<relation_def>& relations() const { return relations_; }
+    // The relations whose child, and those of which one parent, is the table.
+    QList<relation_def> relations_of(const QString& table) const;
+    QList<relation_def> relations_to(const QString& table) const;
 
 private:
     QList<table_def> tables_;
+    QList<relation_def> relations_;
 };
 
 }  // namespace qaltin::db

@@ -449,9 +449,12 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
     if (!el->next())
         return 1;
     const QVariant cim = el->value(0);
+    // An address goes with its periods, as in every cascade: a type that keeps none of its
+    // own may still find some under its address, and they would name an address that is gone.
+    const bool periods = words.has_periods || db.table_exists(QStringLiteral("idokoz"));
     // The periods, the address, the child rows and the element go together or not at all.
     db::transaction tx(db);
-    result<QSqlQuery> step = words.has_periods
+    result<QSqlQuery> step = periods
                                  ? db.exec(QStringLiteral("DELETE FROM idokoz WHERE id_cim = (SELECT cimid FROM cim WHERE cimid = ?)"), {cim})
                                  : db.exec(QStringLiteral("SELECT 1"));
     if (step)

@@ -61,8 +61,9 @@ struct qav_element_words {
     QString delete_question;
     // Checked in this order before a delete.
     QList<qav_element_reference> references;
-    // What goes with the element, in this order: the periods of its address (when it has
-    // any), the address, the child rows (table, column holding the element's id).
+    // What goes with the element, in this order: the periods of its address, the address,
+    // the child rows (table, column holding the element's id). A type without periods of
+    // its own needs no period table to be deleted.
     bool has_periods = true;
     QList<QPair<QString, QString>> children;
     bool check_boxes_open = false;  // a double click on a check box cell opens the row too

@@ -432,7 +432,7 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
         ok = bool(users);
         if (!ok || *users > 0)
             continue;  // taken into use since the list was made
-        ok = bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {id}));
+        ok = delete_antenna(db, id);
         ++deleted;
     }
     if (!ok || !tx.commit()) {

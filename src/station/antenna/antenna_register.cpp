@@ -138,6 +138,30 @@ result<qint64> antenna_user_count(const db::database& db, qint64 antid)
     return total;
 }
 
+bool delete_antenna(const db::database& db, qint64 antid)
+{
+    QList<qint64> patterns;
+    {
+        auto row = db.exec(QStringLiteral("SELECT irkarid_vahor, irkarid_vaver, irkarid_hor, irkarid_ver, irkarid_cross "
+                                          "FROM antenna WHERE antid = ?"),
+                           {antid});
+        if (!row)
+            return false;
+        if (row->next())
+            for (int slot = 0; slot < 5; ++slot)
+                if (const qint64 id = row->value(slot).toLongLong(); id > 0 && !patterns.contains(id))
+                    patterns << id;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {antid}))
+        return false;
+    for (qint64 id : patterns)
+        if (!db.exec(QStringLiteral("DELETE FROM antennairkar WHERE irkarid = ? AND NOT EXISTS (SELECT 1 FROM antenna "
+                                    "WHERE ? IN (irkarid_vahor, irkarid_vaver, irkarid_hor, irkarid_ver, irkarid_cross))"),
+                     {id, id}))
+            return false;
+    return true;
+}
+
 bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to)
 {
     const auto users = antenna_users(db, from);
@@ -146,7 +170,7 @@ bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to)
     for (const auto& [table, count] : *users)
         if (count > 0 && !db.exec(QStringLiteral("UPDATE %1 SET antid = ? WHERE antid = ?").arg(db::quote_identifier(table)), {to, from}))
             return false;
-    return bool(db.exec(QStringLiteral("DELETE FROM antenna WHERE antid = ?"), {from}));
+    return delete_antenna(db, from);
 }
 
 antenna_register::antenna_register(registry_session& session)

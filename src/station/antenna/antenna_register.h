@@ -55,8 +55,11 @@ std::optional<double> parse_number(const QString& text);
 // read is a failure.
 result<QList<std::pair<QString, qint64>>> antenna_users(const db::database& db, qint64 antid);
 result<qint64> antenna_user_count(const db::database& db, qint64 antid);
-// Inside the caller's transaction: every user of `from` is made to name `to`, then the row
-// of `from` is deleted. Pattern rows stay; false (the reason in db.last_error()) on failure.
+// Inside the caller's transaction: the antenna's row, with the patterns that no other
+// antenna names (as an equipment type's filter curves go with it).
+bool delete_antenna(const db::database& db, qint64 antid);
+// Inside the caller's transaction: every user of `from` is made to name `to`, then `from`
+// is deleted as delete_antenna deletes it; false (the reason in db.last_error()) on failure.
 bool repoint_and_delete_antenna(const db::database& db, qint64 from, qint64 to);
 
 class antenna_register : public register_rules {

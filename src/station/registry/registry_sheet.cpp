@@ -502,6 +502,24 @@ void registry_sheet::remove_cell(int index)
 
 // ---- deletion and defaults
 
+namespace {
+
+// The coordination rows of the frequencies that `frequencies` (a query of frid) names, run
+// before those frequencies are deleted: they go with the last frequency that names their id
+// (a copied station's frequencies share it) unless a coordination record names it too.
+bool delete_coordination(const db::database& d, const QString& frequencies, const QVariantList& binds)
+{
+    return bool(d.exec(QStringLiteral("DELETE FROM frekkoord WHERE koordallid > 0 "
+                                      "AND koordallid IN (SELECT koordallid FROM frekvencia WHERE frid IN (%1)) "
+                                      "AND NOT EXISTS (SELECT 1 FROM frekvencia o WHERE o.koordallid = frekkoord.koordallid "
+                                      "AND o.frid NOT IN (%1)) "
+                                      "AND NOT EXISTS (SELECT 1 FROM koordall k WHERE k.koordallid = frekkoord.koordallid)")
+                           .arg(frequencies),
+                       binds + binds));
+}
+
+}  // namespace
+
 bool registry_sheet::delete_site(qint64 siteid)
 {
     if (siteid <= 0)
@@ -510,6 +528,8 @@ bool registry_sheet::delete_site(qint64 siteid)
     db::transaction tx(d);
     bool ok = tx.active();
     const auto run = [&](const QString& sql) { ok = ok && bool(d.exec(sql, {siteid})); };
+    ok = ok && delete_coordination(d, QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid = ?)"),
+                                   {siteid});
     run(QStringLiteral("DELETE FROM frekvencia_bc WHERE frid IN (SELECT frid FROM frekvencia WHERE cellaid IN "
                        "(SELECT cellaid FROM cella WHERE siteid = ?))"));
     run(QStringLiteral("DELETE FROM frekvencia WHERE cellaid IN (SELECT cellaid FROM cella WHERE siteid = ?)"));
@@ -1147,6 +1167,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                     values.insert(QStringLiteral("siteid"), siteid);
                     ok = ok && bool(d.update(t_cella, values, QStringLiteral("cellaid = ?"), {id}));
                 } else {
+                    ok = ok && delete_coordination(d, QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ?"), {id});
                     for (const char* sql : {"DELETE FROM frekvencia_bc WHERE frid IN (SELECT frid FROM frekvencia WHERE cellaid = ?)",
                                             "DELETE FROM frekvencia WHERE cellaid = ?", "DELETE FROM cellasugarzas WHERE cellaid = ?",
                                             "DELETE FROM cella WHERE cellaid = ?"})
@@ -1211,7 +1232,8 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             bool ok = true;
             for (const auto& [frid, has_bc] : stored_rows) {
                 if (!by_frid.contains(frid)) {
-                    ok = ok && bool(d.exec(QStringLiteral("DELETE FROM frekvencia_bc WHERE frid = ?"), {frid}))
+                    ok = ok && delete_coordination(d, QStringLiteral("?"), {frid})
+                         && bool(d.exec(QStringLiteral("DELETE FROM frekvencia_bc WHERE frid = ?"), {frid}))
                          && bool(d.exec(QStringLiteral("DELETE FROM frekvencia WHERE frid = ?"), {frid}));
                     continue;
                 }

@@ -96,8 +96,9 @@ public:
 
     // ---- deletion and defaults
     // `delete_site_current`: deletes a stored station with its links (and other stations'
-    // links to it), heights, cells, radiation rows, frequencies and broadcast rows, in one
-    // transaction. False with the message shown when it could not be done.
+    // links to it), heights, cells, radiation rows, frequencies with their broadcast and
+    // coordination rows, in one transaction. False with the message shown when it could not
+    // be done.
     bool delete_site(qint64 siteid);
     // `chk_empty_tmpcella`: no visible cell. Moves to the first visible one when the
     // current is none or removed.

@@ -144,6 +144,7 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
     // The list deletes it with its address and periods.
     EXPECT_TRUE(w.delete_currentrecord());
     EXPECT_EQ(t.rows("hal_csomagautomata") + t.rows("cim") + t.rows("idokoz"), 0);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 // A header without lockers lists one empty row, which opens nothing.

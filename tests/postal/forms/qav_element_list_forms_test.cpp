@@ -71,10 +71,12 @@ TEST(qav_hal_csomagautomata_list, lockers_deleted_then_the_header_closes_the_win
     EXPECT_EQ(w.model()->rowCount(), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_csomagautomata")), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM cim")), 0);
+    qaltin::testing::expect_no_orphans(t.db);
     // The emptied list offers its header.
     EXPECT_TRUE(w.delete_currentrecord());
     EXPECT_TRUE(rec.saw(QStringLiteral("Megerősíti, hogy törölni szeretné a jelengi szolgáltatás típust a cég hálózati elemei közül?")));
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), 0);
+    qaltin::testing::expect_no_orphans(t.db);
     EXPECT_FALSE(w.isVisible());
 }
 

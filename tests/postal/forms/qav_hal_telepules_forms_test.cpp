@@ -182,6 +182,7 @@ TEST(qav_hal_telepules_list, edit_a_group_then_delete_it)
     EXPECT_FALSE(w.grid()->selectionModel()->hasSelection());
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE id IN (?, ?)"), {other, added}), 2);
     EXPECT_EQ(t.rows(), 2);
+    qaltin::testing::expect_no_orphans(t.db);
 }
 
 TEST(qav_hal_telepules_edit, controls_by_category_and_mode)

@@ -80,6 +80,7 @@ TEST(qav_telcsopdef_list_window, a_new_group_and_its_delete)
     EXPECT_TRUE(w.delete_currentrecord());
     EXPECT_EQ(w.model()->rowCount(), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telcsop_irszam")), 0);
+    qaltin::testing::expect_no_orphans(t.db);
     EXPECT_FALSE(w.delete_currentrecord());
     EXPECT_TRUE(rec.saw(QStringLiteral("Előbb ki kell jelölni a törlendő sort!")));
 }

@@ -161,9 +161,19 @@ TEST_F(AntennaRegister, SaveRefusesMissingNameTypeAndBadPolarisation)
 
 TEST_F(AntennaRegister, DeleteRepointsCellsCoordinationRecordsAndEquipmentTypes)
 {
+    // The deleted antenna's own pattern goes with it; the one it shares with the other stays.
+    reg().add_rows(slot_hor, rows_every(90, 270));
     const qint64 keep = save_new(QStringLiteral("AAA"), QStringLiteral("T"));
+    const qint64 shared = reg().slot_id(slot_hor);
     reg().new_record();
+    reg().add_rows(slot_hor, rows_every(120, 240));
+    form->set_pick_list([keep](const pick_request&) { return keep; });
+    ASSERT_TRUE(reg().assign_pattern(slot_vahor));  // the other's horizontal pattern
+    ASSERT_EQ(reg().slot_id(slot_vahor), shared);
     const qint64 old = save_new(QStringLiteral("BBB"), QStringLiteral("T"));
+    const qint64 own = reg().slot_id(slot_hor);
+    ASSERT_GT(own, shared);
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO site (siteid) VALUES (1)")));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO cella (siteid, antid) VALUES (1, ?)"), {old}));
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO koordall (koordallid, antid) VALUES (1, ?)"), {old}));
@@ -178,6 +188,7 @@ TEST_F(AntennaRegister, DeleteRepointsCellsCoordinationRecordsAndEquipmentTypes)
     ASSERT_GE(rec.messages().size(), 3);
     EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("Az antennát eddig 5 darab rekordhoz csatoltad.")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antenna WHERE antid = ?"), {old}), 1);
+    qaltin::testing::expect_no_orphans(db());
 
     form->set_pick_list([keep](const pick_request&) { return keep; });
     rec.answer_next(ui::id_yes);
@@ -188,6 +199,9 @@ TEST_F(AntennaRegister, DeleteRepointsCellsCoordinationRecordsAndEquipmentTypes)
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE antid = ?").arg(QLatin1String(table)), {old}), 0) << table;
         EXPECT_GT(scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE antid = ?").arg(QLatin1String(table)), {keep}), 0) << table;
     }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), {own}), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), {shared}), 4);
+    qaltin::testing::expect_no_orphans(db());
     EXPECT_EQ(reg().key(), keep);  // the last antenna in name order is shown
 }
 

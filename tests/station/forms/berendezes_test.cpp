@@ -84,6 +84,7 @@ TEST_F(EquipmentRegister, DeleteRepointsStationsAndCoordinationRecords)
     EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("A berendezés eddig 3 darab állomáshoz lett hozzárendelve.")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM berendezes WHERE berid = ?"), {old}), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM site WHERE berid = ?"), {old}), 2);
+    qaltin::testing::expect_no_orphans(db());
 
     form->set_pick_list([keep](const pick_request&) { return keep; });
     rec.answer_next(ui::id_yes);
@@ -94,6 +95,7 @@ TEST_F(EquipmentRegister, DeleteRepointsStationsAndCoordinationRecords)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM koordall WHERE berid = ?"), {old}), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM site WHERE berid = ?"), {keep}), 2);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM koordall WHERE berid = ?"), {keep}), 1);
+    qaltin::testing::expect_no_orphans(db());
     EXPECT_EQ(form->logic().key(), keep);
 }
 

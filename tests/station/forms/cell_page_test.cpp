@@ -281,6 +281,7 @@ TEST_F(CellPage, TheTariffContainerChecksThePeriodAndEditsTheHeights)
     EXPECT_EQ(directions(*w)->model()->rowCount(), 12);
     w->adatmentes();
     EXPECT_EQ(count_rows(QStringLiteral("SELECT count(*) FROM siteheff WHERE siteid = %1").arg(site)), 0);
+    qaltin::testing::expect_no_orphans(registry_db());
 
     w->read_for_test(net, target);
     EXPECT_EQ(heff->text(), QStringLiteral("Heff: n.a."));

@@ -79,6 +79,7 @@ TEST_F(ChannelEditor, EditsGoStraightIntoTheTableAndNextChannelFollows)
     EXPECT_EQ(m->rowCount(), 1);
     w.table()->reload();
     EXPECT_EQ(w.table()->row_count(), 1);
+    qaltin::testing::expect_no_orphans(registry_db());
 
     w.findChild<QPushButton*>(QStringLiteral("pb_esc"))->click();
     EXPECT_EQ(w.win_return(), -1001);

@@ -173,4 +173,5 @@ TEST_F(FilterCurves, DeleteMarkOnAPointIsTakenBackOrDeletesItAtTheSave)
     EXPECT_EQ(grid->model()->rowCount(), 3);
     ASSERT_TRUE(save());
     EXPECT_EQ(stored(reg().ids().tx), (QStringList{"-1000:20", "0:3"}));
+    qaltin::testing::expect_no_orphans(db());
 }

@@ -287,4 +287,5 @@ TEST_F(FrequencyPage, TheSavesMessageRepaintsTheGridsWithFewerRows)
     EXPECT_GE(painted, 0);  // read without a fault
     EXPECT_EQ(freqs->rowCount(), 0);
     EXPECT_EQ(cells->rowCount(), 1);
+    qaltin::testing::expect_no_orphans(registry_db());
 }

@@ -293,6 +293,7 @@ TEST_F(BatchForms, TheRegistryWindowChangesAPairAndMergesNetworksThroughItsMenus
     while (q && q->next())
         codes << q->value(0).toString();
     EXPECT_EQ(codes, (QStringList{"0001", "0002", "0003"}));
+    qaltin::testing::expect_no_orphans(db);
     EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("halozatid")).toLongLong(), net);
     EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), central);
 }

@@ -103,6 +103,7 @@ TEST_F(PartnerRegister, EmployeesGetStoredKeysAndAMarkedOneIsDeleted)
     m.reset();
 
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo WHERE partnerid = ?"), {pid}), 1);
+    qaltin::testing::expect_no_orphans(registry_db());
     auto again = open(QStringLiteral("MODCEG"), pid);
     ASSERT_EQ(again->logic().employee_count(), 1);
     EXPECT_EQ(again->logic().opartner.value(QStringLiteral("nev")).toString(), QStringLiteral("Alfa Kft."));
@@ -192,6 +193,7 @@ TEST_F(PartnerRegister, DeleteReportsItsEmployeesAndStepsToTheLastByName)
     EXPECT_TRUE(rec.statuses().contains(msg_unknown_id));
     EXPECT_EQ(f->logic().opartner.value(QStringLiteral("nev")).toString(), QStringLiteral("Zéta Bt."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 0);
+    qaltin::testing::expect_no_orphans(registry_db());
 }
 
 TEST_F(PartnerRegister, PartnerNamedByANetworkIsNotDeleted)
@@ -207,6 +209,7 @@ TEST_F(PartnerRegister, PartnerNamedByANetworkIsNotDeleted)
     f->logic().remove(f->worker());
     EXPECT_TRUE(rec.saw(QStringLiteral("hálózat: 1")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner WHERE partnerid = ?"), {pid}), 1);
+    qaltin::testing::expect_no_orphans(registry_db());
 }
 
 TEST_F(PartnerRegister, SteppingStopsAtTheEnds)

@@ -159,6 +159,7 @@ TEST_F(PickLists, TheTickedStationsAreDeletedAfterIgenAndNoneAfterNem)
     EXPECT_TRUE(w.del_rightclick_main());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT siteid FROM site")), sites.at(2));
+    qaltin::testing::expect_no_orphans(registry_db());
     // The station on screen was not among them and stays.
     EXPECT_EQ(w.sheet().osite.value(QStringLiteral("siteid")).toLongLong(), sites.at(2));
 }

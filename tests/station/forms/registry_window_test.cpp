@@ -274,12 +274,14 @@ TEST_F(RegistryWindowData, NewSheetsAndDeletion)
     rec.answer_next(ui::id_yes);
     w->torles();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+    qaltin::testing::expect_no_orphans(registry_db());
     page(*w, 0);
     rec.answer_next(ui::id_yes);
     w->torles();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 0);
     EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+    qaltin::testing::expect_no_orphans(registry_db());
 }
 
 TEST_F(RegistryWindowData, TheCodeLabelsChooseANetworkOrAStation)
