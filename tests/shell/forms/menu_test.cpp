@@ -451,7 +451,7 @@ TEST(menu, wizard_switch_stores_the_switch_and_opens_the_wizard)
     radiokornyezet& env = f.ctx.radioenv;
     ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
     env.qav_wizard_onoff = -1;
-    env.save_qav_wizard_onoff();
+    ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
 
     f.show_menus();
     f.action(QStringLiteral("bar_qav_wizard"))->trigger();
