@@ -330,6 +330,18 @@ TEST_F(StationExport, AFailedInsertWritesNoFileAndAnUnwritableTargetSaysWhy)
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("munkafüzet nem hozható létre"))) << str(rec.messages()[0].text);
 }
 
+TEST_F(StationExport, AWriteThatFailsTakesBackTheSheetsTheRunWrote)
+{
+    auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
+    // The stations' sheet, the last one written, cannot take its name.
+    ASSERT_TRUE(QDir().mkpath(telep_file_name(e->xlsfilename)));
+    EXPECT_EQ(e->leval_main(), -93);
+    EXPECT_TRUE(e->written().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(e->xlsfilename)) << "the first sheet is taken back";
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("munkafüzet nem hozható létre"))) << str(rec.messages()[0].text);
+}
+
 TEST_F(StationExport, ARegistryTableThatCannotBeReadStopsTheRunWithItsNameAndWritesNoFile)
 {
     const struct {
