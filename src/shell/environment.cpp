@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <array>
@@ -108,21 +109,50 @@ void from_row(radiokornyezet& env, const QSqlRecord& rec)
     env.qav_defszolgaltatoceg_jel_epsznh = 0;
 }
 
-// The rowid of the setup whose trimmed name equals `name`, or -1.
-qint64 find_setup(const db::database& db, const QString& name)
+// The rowid of the setup whose trimmed name equals `name`, or -1; the error when the table
+// cannot be read (a setup not found there would otherwise be written as a new one).
+result<qint64> find_setup(const db::database& db, const QString& name)
 {
     auto q = db.exec(QStringLiteral("SELECT rowid, setupname FROM radioini ORDER BY rowid"));
-    while (q && q->next())
+    if (!q)
+        return result<qint64>::failure(QStringLiteral("A(z) radioini tábla nem olvasható: %1").arg(q.error()));
+    while (q->next())
         if (q->value(1).toString().trimmed() == name.trimmed())
             return q->value(0).toLongLong();
-    return -1;
+    if (q->lastError().isValid())
+        return result<qint64>::failure(QStringLiteral("A(z) radioini tábla nem olvasható: %1").arg(q->lastError().text()));
+    return qint64(-1);
+}
+
+// What a setup write that failed says: what was not stored, where, and that the stored
+// setup is as it was.
+QString not_saved(const QString& what, const QString& path, const QString& error)
+{
+    return QStringLiteral("%1 nem menthető a(z) %2 fájl radioini táblájába, a tárolt beállítás nem változott.\r\n%3")
+        .arg(what, QDir::toNativeSeparators(path), error);
+}
+
+QString setup_named(const radiokornyezet& env)
+{
+    return QStringLiteral("A(z) „%1” beállítás").arg(env.setupname.trimmed());
+}
+
+// The error of an open of the setup table that failed, for the message of the write.
+QString open_error(const radiokornyezet& env)
+{
+    return env.last_open_error().isEmpty() ? QStringLiteral("A beállítótábla nem nyitható meg.") : env.last_open_error();
 }
 
 // write_to_dbf: stores the object as the row of its name; a new name becomes the default.
 outcome write_setup(radiokornyezet& env, const db::database& db)
 {
     db::transaction tr(db);
-    qint64 rowid = find_setup(db, env.setupname);
+    if (!tr.active())
+        return outcome::failure(db.last_error());
+    const result<qint64> found = find_setup(db, env.setupname);
+    if (!found)
+        return outcome::failure(found.error());
+    qint64 rowid = *found;
     if (rowid < 0) {
         env.defaultenv = true;
         auto ins = db.insert(setup_def(), {{QStringLiteral("setupname"), env.setupname.trimmed()}});
@@ -150,17 +180,28 @@ outcome create_setup_table(radiokornyezet& env, const db::database& db)
     return write_setup(env, db);
 }
 
-// Rewrites one field of the object's setup row, if the row exists.
-void save_one_field(radiokornyezet& env, const char* field, const QVariant& value)
+// Rewrites one field of the object's setup row, if the row exists; `what` names the value
+// in the message of a write that fails.
+outcome save_one_field(radiokornyezet& env, const char* field, const QVariant& value, const QString& what)
 {
+    const QString path = db::directory_tables_path(env.start_dir.isEmpty() ? QDir::currentPath() : env.start_dir);
     if (env.open_kornyezetdbf() != u"OK")
-        return;
-    if (auto db = open_setup_file(db::directory_tables_path(env.start_dir), false)) {
-        const qint64 rowid = find_setup(*db, env.setupname);
-        if (rowid >= 0)
-            db->update(setup_def(), {{QString::fromLatin1(field), value}}, QStringLiteral("rowid = ?"), {rowid});
+        return outcome::failure(not_saved(what, path, open_error(env)));
+    outcome done;
+    if (auto db = open_setup_file(path, false)) {
+        const result<qint64> rowid = find_setup(*db, env.setupname);
+        if (!rowid) {
+            done = outcome::failure(not_saved(what, path, rowid.error()));
+        } else if (*rowid >= 0) {
+            if (auto upd = db->update(setup_def(), {{QString::fromLatin1(field), value}}, QStringLiteral("rowid = ?"), {*rowid});
+                !upd)
+                done = outcome::failure(not_saved(what, path, upd.error()));
+        }
+    } else {
+        done = outcome::failure(not_saved(what, path, db.error()));
     }
     env.close_kornyezetdbf();
+    return done;
 }
 
 }  // namespace
@@ -243,7 +284,9 @@ bool radiokornyezet::read_from_mem(const radiokornyezet* src)
 QString radiokornyezet::open_kornyezetdbf()
 {
     auto& aliases = db::alias_registry::instance();
+    last_open_error_.clear();
     if (aliases.is_open(env_alias)) {
+        last_open_error_ = QStringLiteral("A környezeti változókat tartalmazó adatbázis használatban van.");
         ui::message(QStringLiteral("Jelenleg a környezeti változókat tartalmazó adatbázis\r\n"
                                    "használt, ezért nem lehet újat létrehozni!\r\n"
                                    "Előbb fejezze be a jelenlegi felhasználó program futtatását,\r\n"
@@ -251,7 +294,6 @@ QString radiokornyezet::open_kornyezetdbf()
                     ui::msg_warning, QStringLiteral("Hiba"));
         return QStringLiteral("ERROR_CR_ENVDBF");
     }
-    last_open_error_.clear();
     const QString path = setup_file();
     bool file_exists = QFileInfo::exists(path);
     if (!file_exists) {
@@ -276,10 +318,17 @@ QString radiokornyezet::open_kornyezetdbf()
     if (db.table_exists(setup_table)) {
         QString stored;
         bool has_rows = false;
-        if (auto q = db.exec(QStringLiteral("SELECT verzioszam FROM radioini ORDER BY rowid LIMIT 1")); q && q->next()) {
+        auto q = db.exec(QStringLiteral("SELECT verzioszam FROM radioini ORDER BY rowid LIMIT 1"));
+        if (q && q->next()) {
             stored = q->value(0).toString().trimmed();
             has_rows = true;
         }
+        // A table that cannot be read is not taken for an empty one, which would get a first setup.
+        if (const QString why = !q ? q.error() : q->lastError().isValid() ? q->lastError().text() : QString(); !why.isEmpty()) {
+            last_open_error_ = QStringLiteral("A(z) radioini tábla nem olvasható: %1").arg(why);
+            return QStringLiteral("ERROR_CO_ENVDBF");
+        }
+        q = result<QSqlQuery>::failure(QString());  // the statement ends before the table changes
         if (stored < verzioszam.trimmed() && has_rows) {
             // Older structure: keep the old table as radioini_old, build the new one and
             // bring every setup over, all in one step.
@@ -340,8 +389,6 @@ QString radiokornyezet::inic_load(const QString& name)
         return QStringLiteral("ErrorInOpen");
     QString answer = QStringLiteral("OK");
     if (auto db = open_setup_file(setup_file(), false)) {
-        QString where;
-        QVariantList binds;
         auto q = db->exec(QStringLiteral("SELECT * FROM radioini ORDER BY rowid"));
         QSqlRecord first, chosen;
         bool have_first = false, have_chosen = false;
@@ -359,35 +406,54 @@ QString radiokornyezet::inic_load(const QString& name)
                 break;
             }
         }
+        // A table read in part would load another setup than the stored default: none is loaded.
+        const QString unread = !q ? q.error() : q->lastError().isValid() ? q->lastError().text() : QString();
+        if (!unread.isEmpty()) {
+            last_open_error_ = QStringLiteral("A(z) radioini tábla nem olvasható: %1").arg(unread);
+            close_kornyezetdbf();
+            return QStringLiteral("ErrorInOpen");
+        }
         if (have_chosen)
             from_row(*this, chosen);
         else if (have_first)
             from_row(*this, first);
         if (!name.isEmpty() && !have_chosen)
             answer = QStringLiteral("NemTalalt");
+    } else {
+        last_open_error_ = db.error();
+        close_kornyezetdbf();
+        return QStringLiteral("ErrorInOpen");
     }
     close_kornyezetdbf();
     chk_qavdefcegid();
     return answer;
 }
 
-void radiokornyezet::inic_save()
+outcome radiokornyezet::inic_save()
 {
+    const QString path = setup_file();
     if (open_kornyezetdbf() != u"OK")
-        return;
-    if (auto db = open_setup_file(setup_file(), false))
-        write_setup(*this, *db);
+        return outcome::failure(not_saved(setup_named(*this), path, open_error(*this)));
+    outcome done;
+    if (auto db = open_setup_file(path, false)) {
+        if (outcome w = write_setup(*this, *db); !w)
+            done = outcome::failure(not_saved(setup_named(*this), path, w.error()));
+    } else {
+        done = outcome::failure(not_saved(setup_named(*this), path, db.error()));
+    }
     close_kornyezetdbf();
+    return done;
 }
 
-void radiokornyezet::save_qav_defszolgaltatocegid()
+outcome radiokornyezet::save_qav_defszolgaltatocegid()
 {
-    save_one_field(*this, "qavdefceg", qav_defszolgaltatocegid);
+    return save_one_field(*this, "qavdefceg", qav_defszolgaltatocegid,
+                          setup_named(*this) + QStringLiteral(" alapértelmezett postai szolgáltatója"));
 }
 
-void radiokornyezet::save_qav_wizard_onoff()
+outcome radiokornyezet::save_qav_wizard_onoff()
 {
-    save_one_field(*this, "qavwizon", qav_wizard_onoff);
+    return save_one_field(*this, "qavwizon", qav_wizard_onoff, setup_named(*this) + QStringLiteral(" varázsló-kapcsolója"));
 }
 
 void radiokornyezet::setup_recdel()
@@ -395,8 +461,12 @@ void radiokornyezet::setup_recdel()
     if (open_kornyezetdbf() != u"OK")
         return;
     if (auto db = open_setup_file(setup_file(), false)) {
-        const qint64 rowid = find_setup(*db, setupname);
-        if (rowid >= 0) {
+        const result<qint64> found = find_setup(*db, setupname);
+        const qint64 rowid = found ? *found : -1;
+        if (!found) {
+            ui::message(QStringLiteral("A beállítás nem törölhető:") + str_crlf + found.error(), ui::msg_warning,
+                        QStringLiteral("Figyelem"));
+        } else if (rowid >= 0) {
             if (auto del = db->exec(QStringLiteral("DELETE FROM radioini WHERE rowid = ?"), {rowid}); del)
                 ui::status(QStringLiteral("Törölve!"), 2000, true);
             else
@@ -458,7 +528,8 @@ void radiokornyezet::chk_qavdefcegid()
                                "ezért ismét ki kell jelölni azt."),
                 ui::msg_info, QStringLiteral("Tájékoztatás"));
     clear();
-    save_qav_defszolgaltatocegid();
+    if (outcome saved = save_qav_defszolgaltatocegid(); !saved)
+        ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
 }
 
 void radiokornyezet::set_publicenv() const

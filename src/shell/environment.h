@@ -4,6 +4,8 @@
 // Its stored part is one named setup, a row of the setup table `radioini` of the start
 // directory; one row is flagged as the default and is loaded at start.
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace qaltin::shell {
@@ -58,13 +60,19 @@ public:
     bool read_from_mem(const radiokornyezet* source);
     // "OK", "NemTalalt" or "ErrorInOpen".
     QString inic_load(const QString& name = QString());
-    void inic_save();
+    // Stores the object as the setup row of its name, or the message of why it was not
+    // stored (the stored setup is then as it was).
+    outcome inic_save();
     // "OK", "ERROR_CR_ENVDBF", "ERROR_CO_ENVDBF" or "ERROR_CC_ENVDBF".
     QString open_kornyezetdbf();
     void close_kornyezetdbf();
+    // Clears a default provider the postal database no longer has, and stores that (a
+    // store that fails is told here).
     void chk_qavdefcegid();
-    void save_qav_defszolgaltatocegid();
-    void save_qav_wizard_onoff();
+    // Rewrite their one field of the setup's stored row (nothing when the setup was never
+    // stored), or answer the message of why it was not stored.
+    outcome save_qav_defszolgaltatocegid();
+    outcome save_qav_wizard_onoff();
     void setup_recdel();
     void set_publicenv() const;
 

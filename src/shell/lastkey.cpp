@@ -43,13 +43,19 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     }
 
     // The write lock of the file, tried as often as the table engine retries a lock.
-    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lock_wait_ms));
+    if (!db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lock_wait_ms)))
+        return lock_failed();
     bool locked = false;
     for (int attempt = 0; attempt < lock_attempts && !locked; ++attempt)
         locked = db.begin();
-    db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(db::default_busy_timeout_ms));
+    // Every later statement of the connection waits as long as it did before.
+    const bool restored = bool(db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(db::default_busy_timeout_ms)));
     if (!locked)
         return lock_failed();
+    if (!restored) {
+        (void)db.rollback();  // nothing is written yet: the counter stays as it was whatever the rollback answers
+        return lock_failed();
+    }
 
     const QString t = db::quote_identifier(table);
     const QString f = db::quote_identifier(field);
@@ -59,15 +65,14 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
                  ? db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f))
                  : result<QSqlQuery>::failure(QString());
     if (!q || !q->next()) {
-        db.rollback();
+        (void)db.rollback();  // the raise is never committed: the counter stays as it was whatever the rollback answers
         return lock_failed();
     }
     const qint64 key = q->value(0).toLongLong();
     q = result<QSqlQuery>::failure(QString());  // the statement ends before the commit
-    if (!db.commit()) {
-        db.rollback();
+    // A commit that fails has rolled the raise back itself.
+    if (!db.commit())
         return lock_failed();
-    }
     return key;
 }
 

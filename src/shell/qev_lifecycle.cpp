@@ -231,20 +231,25 @@ private:
     dbf::container c_;
 };
 
-// The structure version recorded in an old source's version table; "0" when there is none.
-QString old_source_version(const dbc_family& family, const dbc_old_source& old)
+// The structure version recorded in an old source's version table; "0" when there is none,
+// the error when the table is there but cannot be read (an upgrade from a guessed version
+// would convert the tables wrongly).
+result<QString> old_source_version(const dbc_family& family, const dbc_old_source& old)
 {
     QString version = QStringLiteral("0");
     if (!old.has_table(family.version_table))
         return version;
     bool first = true;
-    old.each_row(family.version_table, [&](const QVariantMap& row) {
+    const outcome read = old.each_row(family.version_table, [&](const QVariantMap& row) {
         const QVariant v = row.value(family.version_field.toLower());
         if (first && v.typeId() == QMetaType::QString)
             version = v.toString().trimmed();
         first = false;
         return outcome();
     });
+    if (!read)
+        return result<QString>::failure(
+            QStringLiteral("A(z) %1 tábla nem olvasható: %2").arg(family.version_table, read.error()));
     return version;
 }
 
@@ -474,7 +479,12 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
             return -family.code_repair;
         }
         const dbf_old_source old(std::move(*c));
-        const QString version = old_source_version(family, old);
+        const result<QString> read = old_source_version(family, old);
+        if (!read) {
+            warn(read.error());
+            return -family.code_repair;
+        }
+        const QString& version = *read;
         if (compare_versions(version, needed_version(family, env)) > 0) {
             refuse_newer(version, needed_version(family, env));
             return -family.code_version;

@@ -220,7 +220,7 @@ TEST_F(corpus_seeds, setup_tables)
         seed("setup", "default", read_file(db::directory_tables_path(start.path())));
         env.setupname = QStringLiteral("Mérőkocsi");
         env.tmpdir = QStringLiteral(".\\munka\\");
-        env.inic_save();
+        ASSERT_TRUE(env.inic_save().ok());
         seed("setup", "two_setups", read_file(db::directory_tables_path(start.path())));
         {
             auto db = db::database::open(db::directory_tables_path(start.path()));

@@ -213,16 +213,22 @@ TEST_F(TerrainDtmkezelo, ProfilesOfALinkTableReplaceTheirSamples)
     const db::table_def stations = table("allomas", {{"allomasid", "I"}, {"allomasnev", "C 30"}, {"eovx", "N 10.1"}, {"eovy", "N 10.1"}});
     for (const auto* def : {&links, &samples, &stations})
         ASSERT_TRUE(db->create_table(*def).ok());
-    db->insert(stations, {{QStringLiteral("allomasid"), 1}, {QStringLiteral("allomasnev"), QStringLiteral("Egyik")},
-                          {QStringLiteral("eovx"), 240050.0}, {QStringLiteral("eovy"), 648050.0}});
-    db->insert(stations, {{QStringLiteral("allomasid"), 2}, {QStringLiteral("allomasnev"), QStringLiteral("Másik")},
-                          {QStringLiteral("eovx"), 242050.0}, {QStringLiteral("eovy"), 648050.0}});
-    db->insert(links, {{QStringLiteral("ppcalchid"), 10}, {QStringLiteral("kpallid"), 1}, {QStringLiteral("vpallid"), 2},
-                       {QStringLiteral("lepeskoz"), 500.0}});
+    const auto put = [&](const db::table_def& def, const QVariantMap& row) {
+        auto id = db->insert(def, row);
+        ASSERT_TRUE(id.ok()) << def.name.toStdString() << ": " << id.error().toStdString();
+    };
+    put(stations, {{QStringLiteral("allomasid"), 1}, {QStringLiteral("allomasnev"), QStringLiteral("Egyik")},
+                   {QStringLiteral("eovx"), 240050.0}, {QStringLiteral("eovy"), 648050.0}});
+    put(stations, {{QStringLiteral("allomasid"), 2}, {QStringLiteral("allomasnev"), QStringLiteral("Másik")},
+                   {QStringLiteral("eovx"), 242050.0}, {QStringLiteral("eovy"), 648050.0}});
+    put(links, {{QStringLiteral("ppcalchid"), 10}, {QStringLiteral("kpallid"), 1}, {QStringLiteral("vpallid"), 2},
+                {QStringLiteral("lepeskoz"), 500.0}});
     // A link to a station that is not on file keeps what it had.
-    db->insert(links, {{QStringLiteral("ppcalchid"), 11}, {QStringLiteral("kpallid"), 1}, {QStringLiteral("vpallid"), 9},
-                       {QStringLiteral("lepeskoz"), 500.0}});
-    db->insert(samples, {{QStringLiteral("ppcalchid"), 11}, {QStringLiteral("tavolsag"), 0}});
+    put(links, {{QStringLiteral("ppcalchid"), 11}, {QStringLiteral("kpallid"), 1}, {QStringLiteral("vpallid"), 9},
+                {QStringLiteral("lepeskoz"), 500.0}});
+    put(samples, {{QStringLiteral("ppcalchid"), 11}, {QStringLiteral("tavolsag"), 0}});
+    if (HasFatalFailure())
+        return;
 
     const QString count = QStringLiteral("SELECT ppcalchid, COUNT(*) FROM ppcalcult GROUP BY ppcalchid ORDER BY ppcalchid");
     for (int run = 0; run < 2; ++run) {

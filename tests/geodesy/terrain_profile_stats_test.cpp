@@ -156,5 +156,37 @@ TEST_F(TerrainProfileStatistics, MissingTablesAndInterrupts)
     EXPECT_TRUE(rec_.saw(QStringLiteral("Nem találom a METSZETH vagy a METSZET állományokat")));
 }
 
+TEST_F(TerrainProfileStatistics, AFailedWriteStopsTheRunNamesItsTableAndStoresNothing)
+{
+    // The heads' effective height of the first pass; the samples' slope of the second.
+    const struct {
+        const char* trigger;
+        const char* table;
+    } cases[] = {{"BEFORE UPDATE OF heff ON metszeth", "metszeth"}, {"BEFORE UPDATE OF jteta ON metszet", "metszet"}};
+    add({"   1", 2000, 100, 450, [](double) { return 100.0; }});
+    add({"   2", 2000, 100, 450, [](double) { return 100.0; }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        ASSERT_TRUE(db_.exec(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END")
+                                 .arg(QLatin1String(c.trigger)))
+                        .ok());
+        const profile_statistics_result r = profile_statistics(dir_.path(), [] { return false; });
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("A terepmetszet-statisztika nem menthető: A(z) %1 táblába nem írható: ")
+                                           .arg(QLatin1String(c.table))))
+            << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QStringLiteral("a lemez megtelt"))) << r.error.toStdString();
+        EXPECT_TRUE(rec_.saw(r.error));
+        for (const char* kod : {"   1", "   2"}) {
+            EXPECT_EQ(head(kod, "heff"), 0) << kod;
+            EXPECT_EQ(sample(kod, 500, "cdh"), 0) << kod;
+            EXPECT_EQ(sample(kod, 500, "jhmax"), 0) << kod;
+        }
+        ASSERT_TRUE(db_.exec(QStringLiteral("DROP TRIGGER refuse")).ok());
+    }
+    ASSERT_TRUE(profile_statistics(dir_.path(), [] { return false; }).ok);
+    EXPECT_EQ(head("   1", "heff"), 10);
+}
+
 }  // namespace
 }  // namespace qaltin::geodesy::terrain

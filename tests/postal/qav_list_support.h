@@ -20,7 +20,7 @@ struct qav_program : qav_start_dir {
     qav_program()
     {
         ui::message_recorder quiet;
-        env.inic_save();
+        EXPECT_TRUE(env.inic_save().ok());
         EXPECT_EQ(postal::dbc_qav_open(&env), 10505);
         postal::qav_dbc_close(env);
         db = *db::database::open(qav_file());

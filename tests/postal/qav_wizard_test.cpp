@@ -121,7 +121,7 @@ TEST(qav_wizard, a_vanished_default_provider_is_reset_and_stored)
     for (bool at_refresh : {false, true}) {
         SCOPED_TRACE(at_refresh);
         wizard t;
-        t.ctx.radioenv.inic_save();
+        ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
         qav_wizard_logic w(t.ctx.radioenv, t.ctx.cur_user);
         if (at_refresh) {
             ASSERT_TRUE(w.open());
@@ -147,7 +147,7 @@ TEST(qav_wizard, switching_off_stores_minus_one)
 {
     wizard t;
     t.ctx.radioenv.qav_wizard_onoff = 1;
-    t.ctx.radioenv.inic_save();
+    ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
     qav_wizard_logic w(t.ctx.radioenv, t.ctx.cur_user);
     ASSERT_TRUE(w.open());
     w.switch_off();

@@ -7,7 +7,10 @@
 #include "platform/db/database.h"
 #include "platform/message.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +119,7 @@ TEST(environment, choosing_setups_by_name_and_default)
     // Saved under a new name: appended and the only default.
     env.setupname = QStringLiteral("Új");
     env.defaultenv = false;
-    env.inic_save();
+    ASSERT_TRUE(env.inic_save().ok());
     auto q = db.exec(QStringLiteral("SELECT setupname FROM radioini WHERE defaultenv <> 0"));
     ASSERT_TRUE(q.ok() && q->next());
     EXPECT_EQ(q->value(0).toString(), QStringLiteral("Új"));
@@ -125,7 +128,7 @@ TEST(environment, choosing_setups_by_name_and_default)
 
     // Saving an existing setup rewrites its row.
     env.tmpdir = QStringLiteral(".\\Munka\\");
-    env.inic_save();
+    ASSERT_TRUE(env.inic_save().ok());
     EXPECT_EQ(db.row_count(QStringLiteral("radioini")), 3);
     radiokornyezet back = env_in(dir);
     back.inic_load(QStringLiteral("Új"));
@@ -173,7 +176,7 @@ TEST(environment, default_provider_is_checked_against_the_postal_database)
     radiokornyezet env = env_in(dir);
     ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
     env.qav_defszolgaltatocegid = 5;
-    env.save_qav_defszolgaltatocegid();
+    ASSERT_TRUE(env.save_qav_defszolgaltatocegid().ok());
 
     // No postal database: 0 in memory, the stored choice stays.
     ui::message_recorder rec;
@@ -215,6 +218,99 @@ TEST(environment, default_provider_is_checked_against_the_postal_database)
     stored = start_tables(dir).exec(QStringLiteral("SELECT qavdefceg FROM radioini"));
     ASSERT_TRUE(stored.ok() && stored->next());
     EXPECT_EQ(stored->value(0).toInt(), 0);
+}
+
+namespace {
+
+// Every change of the setup rows is refused, as a full disk or another program's lock would.
+void refuse_setup_writes(const qaltin::testing::temp_dir& dir)
+{
+    db::database db = start_tables(dir);
+    for (const char* when : {"INSERT", "UPDATE"})
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TRIGGER no_%1 BEFORE %1 ON radioini "
+                                           "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END")
+                                .arg(QLatin1String(when)))
+                        .ok());
+}
+
+QVariantList stored_rows(const qaltin::testing::temp_dir& dir)
+{
+    QVariantList rows;
+    auto q = start_tables(dir).exec(QStringLiteral("SELECT setupname, tmpdir, qavwizon, qavdefceg FROM radioini ORDER BY rowid"));
+    EXPECT_TRUE(q.ok());
+    while (q && q->next())
+        rows.append(QVariant(QVariantList{q->value(0), q->value(1), q->value(2), q->value(3)}));
+    return rows;
+}
+
+}  // namespace
+
+TEST(environment, a_setup_write_that_fails_says_what_was_not_stored_and_the_next_start_reads_the_old_setup)
+{
+    const struct {
+        const char* name;
+        std::function<outcome(radiokornyezet&)> write;
+        QString said;
+    } cases[] = {
+        {"the setup row", [](radiokornyezet& e) { e.tmpdir = QStringLiteral(".\\Uj\\"); return e.inic_save(); },
+         QStringLiteral("A(z) „Alapeset” beállítás nem menthető")},
+        {"a new setup", [](radiokornyezet& e) { e.setupname = QStringLiteral("Új"); return e.inic_save(); },
+         QStringLiteral("A(z) „Új” beállítás nem menthető")},
+        {"the wizard switch", [](radiokornyezet& e) { e.qav_wizard_onoff = 1; return e.save_qav_wizard_onoff(); },
+         QStringLiteral("A(z) „Alapeset” beállítás varázsló-kapcsolója nem menthető")},
+        {"the default provider", [](radiokornyezet& e) { e.qav_defszolgaltatocegid = 7; return e.save_qav_defszolgaltatocegid(); },
+         QStringLiteral("A(z) „Alapeset” beállítás alapértelmezett postai szolgáltatója nem menthető")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qaltin::testing::temp_dir dir;
+        radiokornyezet env = env_in(dir);
+        ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
+        env.qav_wizard_onoff = -1;
+        ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
+        const QVariantList before = stored_rows(dir);
+        refuse_setup_writes(dir);
+
+        const outcome saved = c.write(env);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_TRUE(saved.error().startsWith(c.said)) << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().contains(QStringLiteral("radioini táblájába, a tárolt beállítás nem változott")))
+            << saved.error().toStdString();
+        EXPECT_TRUE(saved.error().contains(QStringLiteral("a lemez megtelt"))) << saved.error().toStdString();
+        EXPECT_EQ(stored_rows(dir), before);
+
+        radiokornyezet next = env_in(dir);
+        ASSERT_EQ(next.inic_load(), QStringLiteral("OK"));
+        EXPECT_EQ(next.setupname, QStringLiteral("Alapeset"));
+        EXPECT_EQ(next.tmpdir, QStringLiteral(".\\tmp\\"));
+        EXPECT_EQ(next.qav_wizard_onoff, -1);
+    }
+}
+
+TEST(environment, a_cleared_default_provider_that_cannot_be_stored_is_told_and_stays_stored)
+{
+    qaltin::testing::temp_dir dir;
+    radiokornyezet env = env_in(dir);
+    ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
+    env.qav_defszolgaltatocegid = 5;
+    ASSERT_TRUE(env.save_qav_defszolgaltatocegid().ok());
+    QDir(dir.path()).mkpath(QStringLiteral("dbc_qav"));
+    auto postal = db::database::open(db::container_path(dir.file(QStringLiteral("dbc_qav")), QStringLiteral("quva_qav")));
+    ASSERT_TRUE(postal.ok());
+    ASSERT_TRUE(postal->exec(QStringLiteral("CREATE TABLE ceg (cegid INTEGER PRIMARY KEY, nev TEXT)")).ok());
+    refuse_setup_writes(dir);
+
+    ui::message_recorder rec;
+    radiokornyezet next = env_in(dir);
+    next.inic_load();
+    EXPECT_EQ(next.qav_defszolgaltatocegid, 0) << "not in the postal database: cleared for this run";
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_info);
+    EXPECT_TRUE(rec.messages()[1].text.startsWith(
+        QStringLiteral("A(z) „Alapeset” beállítás alapértelmezett postai szolgáltatója nem menthető")))
+        << rec.messages()[1].text.toStdString();
+    EXPECT_EQ(rec.messages()[1].code, ui::msg_warning);
+    EXPECT_EQ(stored_rows(dir).value(0).toList().value(3).toInt(), 5);
 }
 
 TEST(environment, setup_table_in_use_is_refused)

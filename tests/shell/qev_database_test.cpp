@@ -400,6 +400,26 @@ void make_legacy_database(const qev_start_dir& s, const QString& version)
 
 }  // namespace
 
+TEST(qev_database, a_legacy_version_table_that_cannot_be_read_is_told_and_nothing_is_upgraded)
+{
+    qev_start_dir s;
+    make_legacy_database(s, QStringLiteral("5.2.0"));
+    // Its only record cut off, as a copy broken off midway leaves the file.
+    QFile table(QDir(s.qev_dir()).filePath(QStringLiteral("lastkeydbf.dbf")));
+    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(table.resize(table.size() - 8));
+    table.close();
+
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), -2502);
+    ASSERT_EQ(rec.messages().size(), 1) << "no question of an upgrade from a guessed version";
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A(z) lastkeydbf tábla nem olvasható: ")))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
+    EXPECT_TRUE(QDir(s.qev_dir()).entryList({QStringLiteral("bak_*")}, QDir::Dirs).isEmpty());
+}
+
 TEST(qev_database, legacy_xbase_container_is_upgraded_into_a_fresh_database)
 {
     qev_start_dir s;

@@ -174,8 +174,10 @@ TEST(crash_save_child, saves_in_a_loop)
         partners.opartner.insert(QStringLiteral("tel_varos"), QStringLiteral("Győr"));
         partners.opartner.insert(QStringLiteral("adoszam"), QStringLiteral("12345678-1-08"));
         for (int e = 1; e <= employees_per_partner; ++e)
-            partners.work_db().exec(QStringLiteral("UPDATE tmpdolgozo SET nev = ? WHERE dolgozoid = ?"),
-                                    {QStringLiteral("P%1-%2").arg(n).arg(e), partners.add_employee()});
+            ASSERT_TRUE(partners.work_db()
+                            .exec(QStringLiteral("UPDATE tmpdolgozo SET nev = ? WHERE dolgozoid = ?"),
+                                  {QStringLiteral("P%1-%2").arg(n).arg(e), partners.add_employee()})
+                            .ok());
         ASSERT_TRUE(partners.save(ctx.cur_user).saved);
         said("P", round);
 

@@ -66,7 +66,7 @@ protected:
         s2 = site(net, QStringLiteral("0002"), QString(), hill_x, hill_y);
         s3 = site(net, QStringLiteral("0003"), QStringLiteral("FP"), hill_x, hill_y, 100);
         c_imported = cell(s3, QStringLiteral("import"), a0, 10, 0);
-        session->db().exec(QStringLiteral("UPDATE cella SET erpatlag = 7 WHERE cellaid = ?"), {c_imported});
+        ASSERT_TRUE(session->db().exec(QStringLiteral("UPDATE cella SET erpatlag = 7 WHERE cellaid = ?"), {c_imported}).ok());
         fx1 = site(fixed, QStringLiteral("0004"), QStringLiteral("FX"), 250000, 650000);
         fx2 = site(fixed, QStringLiteral("0005"), QStringLiteral("FX"), 253000, 654000);
         fx1_cell = cell(fx1, QStringLiteral("a"), a0, 10, 0);
@@ -173,8 +173,10 @@ TEST_F(HeffErp, AverageErpFromTheHorizontalPatternAndItsLines)
 
 TEST_F(HeffErp, GroundAndEffectiveHeightsFromTheTerrainModel)
 {
-    session->db().exec(QStringLiteral("INSERT INTO siteheff (siteid, irany, heff) VALUES (?, 0, 1), (?, 10, 1), (?, 30, 1)"),
-                       {s1, s1, s1});
+    ASSERT_TRUE(session->db()
+                    .exec(QStringLiteral("INSERT INTO siteheff (siteid, irany, heff) VALUES (?, 0, 1), (?, 10, 1), (?, 30, 1)"),
+                          {s1, s1, s1})
+                    .ok());
     auto b = batch();
     b->cb_calc_erp = false;
     b->szamitasok();
@@ -194,7 +196,7 @@ TEST_F(HeffErp, GroundAndEffectiveHeightsFromTheTerrainModel)
 
 TEST_F(HeffErp, OnlyTheTwelveDirectionsAreAveragedAndNegativeHeightsCountAsZero)
 {
-    session->db().exec(QStringLiteral("INSERT INTO siteheff (siteid, irany, heff) VALUES (?, 10, 0)"), {s1});
+    ASSERT_TRUE(session->db().exec(QStringLiteral("INSERT INTO siteheff (siteid, irany, heff) VALUES (?, 10, 0)"), {s1}).ok());
     auto b = batch();
     b->cb_calc_erp = b->cb_calc_tfmag = false;
     b->terrain.heff = [](geodesy::eov_point, double direction) {
@@ -214,7 +216,7 @@ TEST_F(HeffErp, OnlyTheTwelveDirectionsAreAveragedAndNegativeHeightsCountAsZero)
 
 TEST_F(HeffErp, ATerrainFailureStopsOnlyItsCalculation)
 {
-    session->db().exec(QStringLiteral("UPDATE site SET heffatlag = 9 WHERE siteid = ?"), {s1});
+    ASSERT_TRUE(session->db().exec(QStringLiteral("UPDATE site SET heffatlag = 9 WHERE siteid = ?"), {s1}).ok());
     auto b = batch();
     b->cb_calc_erp = b->cb_calc_tfmag = false;
     b->cb_calc_antir = true;
@@ -280,8 +282,10 @@ TEST_F(HeffErp, NoMatchEndsAfterTheErpLineOrLeavesOnlyHeadings)
 
 TEST_F(HeffErp, AFailedWriteUndoesTheWholePressAndSaysSo)
 {
-    session->db().exec(QStringLiteral("CREATE TRIGGER t_no_heff BEFORE UPDATE OF heffatlag ON site "
-                                      "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"));
+    ASSERT_TRUE(session->db()
+                    .exec(QStringLiteral("CREATE TRIGGER t_no_heff BEFORE UPDATE OF heffatlag ON site "
+                                         "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
     auto b = batch();
     b->szamitasok();
     EXPECT_EQ(erpatlag(c_3db), 0) << "the averages written before the failure are undone";

@@ -8,6 +8,7 @@
 #include "station/exports/sitetoexcel.h"
 #include "station/registers/register_frame.h"
 
+#include "common/damaged_table.h"
 #include "common/xls_check.h"
 #include "registry_test_env.h"
 
@@ -313,7 +314,7 @@ TEST_F(StationExport, SplitIntoFilesOf65000RowsFrom65535On)
 TEST_F(StationExport, AFailedInsertWritesNoFileAndAnUnwritableTargetSaysWhy)
 {
     // An ERP the sheet's column cannot hold makes the insert fail.
-    one->db().exec(QStringLiteral("UPDATE cella SET erp = 1234.5"));
+    ASSERT_TRUE(one->db().exec(QStringLiteral("UPDATE cella SET erp = 1234.5")).ok());
     auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
     EXPECT_EQ(e->leval_main(), -91);
     EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek.")));
@@ -321,12 +322,86 @@ TEST_F(StationExport, AFailedInsertWritesNoFileAndAnUnwritableTargetSaysWhy)
     EXPECT_FALSE(QFileInfo::exists(e->xlsfilename));
     EXPECT_EQ(e->oenv.qev_datadir, ctx.radioenv.qev_datadir);
 
-    one->db().exec(QStringLiteral("UPDATE cella SET erp = 12"));
+    ASSERT_TRUE(one->db().exec(QStringLiteral("UPDATE cella SET erp = 12")).ok());
     rec.clear();
     e->xlsfilename = dir.file(QStringLiteral("nincs/ilyen/mappa.xls"));
     EXPECT_EQ(e->leval_main(), -93);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("munkafüzet nem hozható létre"))) << str(rec.messages()[0].text);
+}
+
+TEST_F(StationExport, AWriteThatFailsTakesBackTheSheetsTheRunWrote)
+{
+    auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
+    // The stations' sheet, the last one written, cannot take its name.
+    ASSERT_TRUE(QDir().mkpath(telep_file_name(e->xlsfilename)));
+    EXPECT_EQ(e->leval_main(), -93);
+    EXPECT_TRUE(e->written().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(e->xlsfilename)) << "the first sheet is taken back";
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("munkafüzet nem hozható létre"))) << str(rec.messages()[0].text);
+}
+
+TEST_F(StationExport, ARegistryTableThatCannotBeReadStopsTheRunWithItsNameAndWritesNoFile)
+{
+    const struct {
+        const char* name;
+        const char* table;
+        std::function<int(QStringList&)> run;
+    } cases[] = {
+        {"sheets", "frekvencia",
+         [this](QStringList& files) {
+             auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
+             files = {e->xlsfilename, telep_file_name(e->xlsfilename)};
+             const int n = e->leval_main();
+             files += e->written();
+             return n;
+         }},
+        {"kml", "site",
+         [this](QStringList& files) {
+             auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
+             e->export_tipus = 2;
+             files = {e->kmlfilename};
+             const int n = e->leval_main();
+             files += e->written();
+             return n;
+         }},
+        {"station sheet", "cella",
+         [this](QStringList& files) {
+             qev_sitetoexcel e({QStringLiteral("*"), QStringLiteral("ABC"), QStringLiteral("*"), QStringLiteral("*")});
+             e.xlsfilename = dir.file(QStringLiteral("Lap.xls"));
+             files = {e.xlsfilename};
+             return e.sitetoexcel_main();
+         }},
+    };
+    const QString registry = db::container_path(ctx.radioenv.qev_datadir, QStringLiteral("qorqev"));
+    one.reset();
+    two.reset();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table);
+        shell::dbc_workspace::instance().close_all();
+        qaltin::testing::damaged_table damaged;
+        damaged.damage(registry, table);
+        ASSERT_FALSE(HasFatalFailure());
+        rec.clear();
+        QStringList files;
+        EXPECT_EQ(c.run(files), -91);
+        for (const QString& f : files)
+            EXPECT_FALSE(QFileInfo::exists(f)) << str(f);
+        ASSERT_EQ(rec.messages().size(), 1) << str(rec.messages().value(0).text);
+        const QString said = rec.messages()[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Sikertelen leválogatás, a nyilvántartás nem olvasható (") +
+                                    QDir::toNativeSeparators(registry) + QStringLiteral("), nem készült fájl!")))
+            << str(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("A(z) %1 tábla nem olvasható").arg(table))) << str(said);
+        EXPECT_EQ(column(QStringLiteral("allkod")), QStringList()) << "nothing of the walk stays in the result table";
+        shell::dbc_workspace::instance().close_all();
+        damaged.repair();
+    }
+    // Whole again, the same registry exports.
+    auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
+    EXPECT_EQ(e->leval_main(), 8);
 }
 
 TEST_F(StationExport, DataSourceListKeepsItsDirectoriesFromRunToRun)

@@ -8,6 +8,7 @@
 #include "platform/text/text.h"
 #include "platform/message.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -51,6 +52,10 @@ public:
     {
     }
 
+    // The first read or write that failed, naming its table; every later one is skipped, and
+    // the run ends without its commit.
+    const QString& error() const { return error_; }
+
     std::vector<head> heads() const
     {
         std::vector<head> h;
@@ -60,18 +65,24 @@ public:
             h.push_back({q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toDouble(), q->value(3).toDouble(),
                          q->value(4).toDouble(), q->value(5).toDouble(), q->value(6).toDouble(),
                          q->value(7).toDouble()});
+        if (read_failed(q, QStringLiteral("metszeth")))
+            h.clear();
         return h;
     }
 
     std::vector<sample> samples(const head& h) const
     {
         std::vector<sample> s;
+        if (!error_.isEmpty())
+            return s;
         result<QSqlQuery> q = db_.exec(
             QStringLiteral("SELECT rowid, tav, tfmag, felmag, fed FROM metszet WHERE kod = ? ORDER BY tav, rowid"),
             {h.kod});
         while (q && q->next())
             s.push_back({q->value(0).toLongLong(), q->value(1).toDouble(), q->value(2).toDouble(),
                          q->value(3).toDouble(), q->value(4).toInt()});
+        if (read_failed(q, QStringLiteral("metszet")))
+            s.clear();
         return s;
     }
 
@@ -197,15 +208,30 @@ private:
         return tav >= 3000 && tav <= 15000;
     }
 
+    // A read that failed, at its start or at a later step, is kept as the run's error.
+    bool read_failed(const result<QSqlQuery>& q, const QString& table) const
+    {
+        const QString why = !q ? q.error() : q->lastError().isValid() ? q->lastError().text() : QString();
+        if (why.isEmpty())
+            return false;
+        if (error_.isEmpty())
+            error_ = QStringLiteral("A(z) %1 tábla nem olvasható: %2").arg(table, why);
+        return true;
+    }
+
     void write(const db::table_def& def, qint64 rowid, std::initializer_list<std::pair<const char*, double>> values) const
     {
+        if (!error_.isEmpty())
+            return;
         QVariantMap row;
         for (const auto& [name, value] : values)
             row.insert(QLatin1String(name), clamp_to_field(*def.field(QLatin1String(name)), value));
-        db_.update(def, row, QStringLiteral("rowid = ?"), {rowid});
+        if (auto r = db_.update(def, row, QStringLiteral("rowid = ?"), {rowid}); !r)
+            error_ = QStringLiteral("A(z) %1 táblába nem írható: %2").arg(def.name, r.error());
     }
 
     db::database db_;
+    mutable QString error_;
     const db::table_def& heads_def_;
     const db::table_def& samples_def_;
 };
@@ -241,7 +267,18 @@ profile_statistics_result profile_statistics(const QString& workdir, const std::
     }
     db::transaction tx(*db);
     const statistics_run run(*db, *schema);
+    // A failed read or write stops the run; the rollback leaves every row as it was.
+    const auto failed = [&] {
+        if (run.error().isEmpty())
+            return false;
+        ui::clear_status();
+        answer.error = QStringLiteral("A terepmetszet-statisztika nem menthető: %1").arg(run.error());
+        ui::status(answer.error, 2000);
+        return true;
+    };
     const std::vector<head> heads = run.heads();
+    if (failed())
+        return answer;
     const auto direction = [](const head& h) { return whole_number_text(h.okirany, 3); };
 
     std::vector<const head*> usable;
@@ -259,6 +296,8 @@ profile_statistics_result profile_statistics(const QString& workdir, const std::
             continue;
         }
         run.ccir(h);
+        if (failed())
+            return answer;
         usable.push_back(&h);
     }
     for (const head* h : usable) {
@@ -268,6 +307,8 @@ profile_statistics_result profile_statistics(const QString& workdir, const std::
         }
         ui::status(direction(*h) + QStringLiteral(" irányban japán dh számítása"), 0);
         run.okumura(*h);
+        if (failed())
+            return answer;
     }
     ui::clear_status();
     if (!tx.commit()) {

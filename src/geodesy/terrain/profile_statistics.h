@@ -16,7 +16,9 @@ namespace qaltin::geodesy::terrain {
 int foszt(int fed);
 
 struct profile_statistics_result {
-    bool ok = false;           // false: the tables are missing or the run was stopped before it began
+    // false: the tables are missing, the run was stopped before it began, or a read or write
+    // of the tables failed (nothing of the run is then stored)
+    bool ok = false;
     QString error;             // the status text of that failure
     QStringList failed_heads;  // codes of the heads left out: a frequency below 30 MHz or no step
     bool interrupted = false;

@@ -274,7 +274,7 @@ result<database::new_file> database::create_file(const QString& path, const std:
         else if (!db->commit())
             built = outcome::failure(QStringLiteral("Az adatbázis nem írható ki: %1\n%2").arg(shown, db->last_error()));
         if (!built && db->in_transaction())
-            db->rollback();
+            (void)db->rollback();  // the half-made file is removed below, whatever the rollback answers
         close_state(*db->state_);
     }
     if (!built) {
@@ -934,6 +934,20 @@ bool database::begin() const
     return bool(q);
 }
 
+namespace {
+
+// Ends the whole transaction, so that nothing of it can be written by a later commit. A
+// ROLLBACK that fails as well leaves the engine inside it; the next begin() then refuses and
+// says so, and nothing is written into it unseen.
+void abandon_transaction(const database& db, database::shared_state& s)
+{
+    if (db.in_transaction())
+        (void)db.exec(QStringLiteral("ROLLBACK"));  // a refusal shows at the next begin(), as said above
+    s.transaction_depth = 0;
+}
+
+}  // namespace
+
 bool database::commit() const
 {
     if (!is_open() || state_->transaction_depth == 0)
@@ -950,9 +964,12 @@ bool database::commit() const
         if (exec(QStringLiteral("RELEASE ") + sp))
             return --state_->transaction_depth, true;
         const QString err = last_error_;
-        exec(QStringLiteral("ROLLBACK TO ") + sp);
-        exec(QStringLiteral("RELEASE ") + sp);
-        --state_->transaction_depth;
+        // The savepoint's changes go; when even that fails, the whole transaction does, as an
+        // outer commit would otherwise write them.
+        if (exec(QStringLiteral("ROLLBACK TO ") + sp) && exec(QStringLiteral("RELEASE ") + sp))
+            --state_->transaction_depth;
+        else
+            abandon_transaction(*this, *state_);
         last_error_ = err;
         return false;
     }
@@ -964,9 +981,7 @@ bool database::commit() const
     // leaves SQLite inside the transaction; undo it here, so that nothing later is
     // written into a transaction that no one will ever commit.
     const QString err = last_error_;
-    if (in_transaction())
-        exec(QStringLiteral("ROLLBACK"));
-    state_->transaction_depth = 0;
+    abandon_transaction(*this, *state_);
     last_error_ = err;
     return false;
 }
@@ -980,16 +995,18 @@ bool database::rollback() const
         return true;
     }
     const int depth = state_->transaction_depth - 1;
-    bool ok;
     if (depth == 0) {
-        ok = bool(exec(QStringLiteral("ROLLBACK")));
+        const bool ok = bool(exec(QStringLiteral("ROLLBACK")));
         state_->transaction_depth = 0;
         return ok;
     }
-    ok = bool(exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth)));
-    ok = bool(exec(QStringLiteral("RELEASE sp%1").arg(depth))) && ok;
-    --state_->transaction_depth;
-    return ok;
+    if (exec(QStringLiteral("ROLLBACK TO sp%1").arg(depth)) && exec(QStringLiteral("RELEASE sp%1").arg(depth))) {
+        --state_->transaction_depth;
+        return true;
+    }
+    // A savepoint that cannot be rolled back would leave its changes to an outer commit.
+    abandon_transaction(*this, *state_);
+    return false;
 }
 
 outcome database::write_without_disk_sync() const
@@ -1004,7 +1021,7 @@ transaction::transaction(const database& db) : db_(db), active_(db.begin()) {}
 transaction::~transaction()
 {
     if (active_)
-        db_.rollback();
+        (void)db_.rollback();  // a failed one has ended the whole transaction, or the next begin() refuses
 }
 
 bool transaction::commit()
@@ -1019,7 +1036,7 @@ void transaction::rollback()
 {
     if (active_) {
         active_ = false;
-        db_.rollback();
+        (void)db_.rollback();  // a failed one has ended the whole transaction, or the next begin() refuses
     }
 }
 

@@ -207,7 +207,7 @@ void install_widget_interaction()
     install_window_placement();
     report::set_output_handler([](const report::document& doc, report::output_kind kind, const QString& target) {
         switch (kind) {
-        case report::output_kind::preview: report::preview_document(doc); return outcome();
+        case report::output_kind::preview: return report::preview_document(doc);
         case report::output_kind::printer: return report::print_document(doc, target);
         case report::output_kind::pdf: return report::write_pdf(doc, target);
         }

@@ -50,15 +50,14 @@ void set_default_provider(shell::radiokornyezet& env, int cegid, const int* flag
 
 }  // namespace
 
-void qav_choose_default_provider(shell::radiokornyezet& own, int cegid, const int* flags)
+outcome qav_choose_default_provider(shell::radiokornyezet& own, int cegid, const int* flags)
 {
     set_default_provider(own, cegid, flags);
     if (shell::radiokornyezet* run = running_env()) {
         set_default_provider(*run, cegid, flags);
-        run->save_qav_defszolgaltatocegid();
-    } else {
-        own.save_qav_defszolgaltatocegid();
+        return run->save_qav_defszolgaltatocegid();
     }
+    return own.save_qav_defszolgaltatocegid();
 }
 
 const QList<qav_category>& qav_categories()
@@ -277,7 +276,8 @@ std::optional<QList<qav_category>> qav_ceg_edit_logic::categories_to_delete(cons
 void qav_ceg_edit_logic::take_as_default(bool store)
 {
     if (store) {
-        qav_choose_default_provider(env_, oceg.cegid, oceg.jel);
+        if (outcome saved = qav_choose_default_provider(env_, oceg.cegid, oceg.jel); !saved)
+            ui::message(saved.error(), ui::msg_warning, mentesi_hiba);
         return;
     }
     // The default provider's flags change in memory at once (the menu follows them); they are
@@ -499,7 +499,9 @@ bool qav_defszolgceg_logic::kijeloles(int cegid)
             q && q->next())
             for (int i = 0; i < 3; ++i)
                 flags[i] = q->value(i).toInt();
-    qav_choose_default_provider(env_, cegid, flags);
+    // Chosen for this run either way; the message says when the setup could not keep it.
+    if (outcome saved = qav_choose_default_provider(env_, cegid, flags); !saved)
+        ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
     return true;
 }
 

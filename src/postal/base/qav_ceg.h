@@ -27,8 +27,9 @@ const QList<qav_category>& qav_categories();
 
 // The default provider (its id and its three category flags) goes into the window's
 // environment and the running one; the setup keeps its id (the running setup's, or the
-// window's own when it runs alone).
-void qav_choose_default_provider(shell::radiokornyezet& own, int cegid, const int* flags);
+// window's own when it runs alone). The message of a store that failed is the answer; the
+// choice then holds for this run only.
+outcome qav_choose_default_provider(shell::radiokornyezet& own, int cegid, const int* flags);
 
 // The legal notice that the save's category messages show.
 QString qav_legal_notice();

@@ -101,7 +101,9 @@ radiokornyezet* ready_environment(radiokornyezet* env, radiokornyezet& own)
             env->qav_dir_data = QStringLiteral(".\\dbc_qav\\");
         if (no_ref)
             env->qav_dir_ref = QStringLiteral(".\\refdbf\\minta_qav\\");
-        env->inic_save();
+        // The defaults hold for this run either way; the message says they were not stored.
+        if (outcome saved = env->inic_save(); !saved)
+            ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
     }
     return env;
 }

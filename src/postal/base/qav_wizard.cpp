@@ -196,7 +196,8 @@ bool qav_wizard_logic::count_xtyperecord()
                                              "rögzítse ismét az adatait! "),
                         ui::msg_info, QStringLiteral("Figyelem"));
             const int none[3] = {0, 0, 0};
-            qav_choose_default_provider(env_, 0, none);
+            if (outcome saved = qav_choose_default_provider(env_, 0, none); !saved)
+                ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
         }
     }
     const int p = env_.qav_defszolgaltatocegid;
@@ -254,12 +255,12 @@ void qav_wizard_logic::switch_off()
 {
     ui::clear_status();
     env_.qav_wizard_onoff = -1;
-    if (shell::radiokornyezet* run = running_env()) {
+    shell::radiokornyezet* run = running_env();
+    if (run)
         run->qav_wizard_onoff = -1;
-        run->save_qav_wizard_onoff();
-    } else {
-        env_.save_qav_wizard_onoff();
-    }
+    // Off for this run either way; a switch that is not stored is on again at the next start.
+    if (outcome saved = run ? run->save_qav_wizard_onoff() : env_.save_qav_wizard_onoff(); !saved)
+        ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
 }
 
 }  // namespace qaltin::postal

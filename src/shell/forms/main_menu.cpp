@@ -274,7 +274,9 @@ void qav_wizard_switch(QWidget* parent)
         return;
     }
     ctx->radioenv.qav_wizard_onoff = 1;
-    ctx->radioenv.save_qav_wizard_onoff();
+    // The wizard opens now either way; a switch that is not stored is off again at the next start.
+    if (outcome saved = ctx->radioenv.save_qav_wizard_onoff(); !saved)
+        ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
     form_registry::instance().open(wizard, parent);
 }
 

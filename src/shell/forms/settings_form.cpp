@@ -219,9 +219,10 @@ void form_radioini::save_and_apply()
 {
     if (!check_boxes() || !apply_running())
         return;
-    oenv_.inic_save();
-    if (!oenv_.last_open_error().isEmpty())
-        ui::message(QStringLiteral("A beállítások mentése nem sikerült:\r\n%1").arg(oenv_.last_open_error()),
+    // Applied already, the settings hold for this run even when they cannot be stored.
+    if (outcome saved = oenv_.inic_save(); !saved)
+        ui::message(QStringLiteral("A beállítások mentése nem sikerült, csak ebben a futásban érvényesek:\r\n%1")
+                        .arg(saved.error()),
                     ui::msg_warning, QStringLiteral("Hiba"));
     accept();
 }

@@ -96,7 +96,8 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
     // 18. The postal wizard.
     if (env.qav_wizard_onoff == 0) {
         env.qav_wizard_onoff = qav_wizard_startinfo(&win);
-        env.save_qav_wizard_onoff();
+        if (outcome saved = env.save_qav_wizard_onoff(); !saved)
+            ui::message(saved.error(), ui::msg_warning, QStringLiteral("Hiba"));
     }
     if (env.qav_wizard_onoff > 0 && !qav_wizard_window_exists())
         form_registry::instance().open(QStringLiteral("qav_wizard"), &win);

@@ -8,11 +8,14 @@
 #include "geodesy/foldrajzipont.h"
 #include "shell/app_context.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -149,6 +152,11 @@ int qev_sitedataexport::dsrc_open_dbf()
         const datasrc_row r{q->value(0).toBool(), q->value(1).toString()};
         has_own |= r.konyvtar.trimmed().compare(own, Qt::CaseInsensitive) == 0;
         datasrc.append(r);
+    }
+    // A list read in part would be saved back without the rest.
+    if (q->lastError().isValid()) {
+        datasrc.clear();
+        return list_not_opened(list_path());
     }
     if (!has_own) {
         if (!db.insert(def, {{QStringLiteral("aktiv"), true}, {QStringLiteral("konyvtar"), own}})) {
@@ -340,20 +348,36 @@ int qev_sitedataexport::output(const db::database& work, qint64 rows)
 {
     const db::table_def def = work_table(result_schema);
     const db::table_def telep = work_table(telep_schema);
-    const bool telep_made =
-        recreate_table(work, telep) &&
-        work.exec(QStringLiteral("INSERT INTO xlsoktabla_telep SELECT DISTINCT parkod, halkod, okiratszam, allkod, "
-                                 "allomasnev, cim, eovx, eovy FROM xlsoktabla ORDER BY parkod, halkod, allkod"));
+    const QString telep_sql = QStringLiteral("INSERT INTO xlsoktabla_telep SELECT DISTINCT parkod, halkod, okiratszam, allkod, "
+                                             "allomasnev, cim, eovx, eovy FROM xlsoktabla ORDER BY parkod, halkod, allkod");
+    outcome telep_made = recreate_table(work, telep);
+    if (telep_made) {
+        if (auto q = work.exec(telep_sql); !q)
+            telep_made = outcome::failure(db::statement_error(work, telep_sql, q.error()));
+    }
     if (export_tipus == 2) {
         if (!telep_made) {
-            ui::message(QStringLiteral("Sikertelen leválogatás, nem lehet a kml generálni!"), ui::msg_warning, title_info);
+            ui::message(QStringLiteral("Sikertelen leválogatás, nem lehet a kml generálni!") + crlf + telep_made.error(),
+                        ui::msg_warning, title_info);
             return -92;
         }
+        const QString sql = QStringLiteral("SELECT allomasnev, cim, eovx, eovy FROM xlsoktabla_telep ORDER BY rowid");
         QList<maps::kml_station> stations;
-        auto q = work.exec(QStringLiteral("SELECT allomasnev, cim, eovx, eovy FROM xlsoktabla_telep ORDER BY rowid"));
+        auto q = work.exec(sql);
         while (q && q->next())
             stations.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toDouble(), q->value(3).toDouble()});
-        if (maps::ge_make_kml_from_dbf(kmlfilename, stations, QStringLiteral("SiteOnly")) == 1)
+        // Stations read only in part would make a file that looks whole: none is written.
+        if (!q || q->lastError().isValid()) {
+            const QString error = q ? QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text()) : q.error();
+            ui::message(QStringLiteral("Sikertelen leválogatás, nem lehet a kml generálni!") + crlf +
+                            db::statement_error(work, sql, error),
+                        ui::msg_warning, title_info);
+            return -92;
+        }
+        const int made = maps::ge_make_kml_from_dbf(kmlfilename, stations, QStringLiteral("SiteOnly"));
+        if (made < 0)
+            return -94;  // the writer has said why
+        if (made == 1)
             written_.append(kmlfilename);
         return int(rows);
     }
@@ -361,18 +385,23 @@ int qev_sitedataexport::output(const db::database& work, qint64 rows)
                    QStringLiteral(" db rekord került leválogatásra, és fut az xls formátum kiírása...."),
                0);
     QList<xls_split> files = split_xls_files(xlsfilename, rows);
+    // A run that stops takes back the files it wrote: only a whole export stays.
     const auto fail = [&](const QString& error) {
+        for (const QString& f : std::as_const(written_))
+            QFile::remove(f);
+        written_.clear();
         ui::clear_status();
         ui::message(error, ui::msg_warning, title_attention);
         return -93;
     };
+    if (!telep_made)
+        return fail(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!") + crlf +
+                    telep_made.error());
     for (const xls_split& f : files) {
         if (outcome ok = write_table_sheet(work, def, f.path, xls::format::biff5, f.first, f.count); !ok)
             return fail(ok.error());
         written_.append(f.path);
     }
-    if (!telep_made)
-        return fail(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!"));
     const QString telep_path = telep_file_name(xlsfilename);
     if (outcome ok = write_table_sheet(work, telep, telep_path, xls::format::biff5); !ok)
         return fail(ok.error());

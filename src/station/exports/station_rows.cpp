@@ -2,10 +2,12 @@
 
 #include "station/reports/report_texts.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -24,38 +26,44 @@ bool no_level(const QVariant& v)
     return !v.isNull() && v.toDouble() <= -999.0;
 }
 
+namespace {
+
+// One query: the equipment, the first link with its counter station, the cells with their
+// antenna and the frequency rows of each cell joined to every station.
+const QString combinations_sql = QStringLiteral(
+    "SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), COALESCE(h.okiratszam, ''), "
+    "COALESCE(s.allomaskod, ''), COALESCE(s.allomasnev, ''), COALESCE(s.varos, ''), COALESCE(s.utca, ''), "
+    "COALESCE(s.hazszam, ''), COALESCE(s.eovx, 0), COALESCE(s.eovy, 0), s.reclev_atlag, "
+    "COALESCE(s.alldijkat, ''), COALESCE(s.berdijkat, ''), COALESCE(s.berid, 0), COALESCE(b.tipus, ''), "
+    "h.halozatid, s.siteid, c.cellaid, COALESCE(c.antid, 0), c.pado, c.hant, c.azimut, c.elevacio, "
+    "COALESCE(c.polar, ''), c.erp, COALESCE(a.nev, ''), a.nyereseg, COALESCE(a.rel_dbd, 0), "
+    "f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz, "
+    "COALESCE(k.ellensiteid, 0), COALESCE(v.allomaskod, ''), COALESCE(v.allomasnev, ''), "
+    "COALESCE(v.eovx, 0), COALESCE(v.eovy, 0) "
+    "FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid "
+    "JOIN site s ON s.halozatid = h.halozatid "
+    "LEFT JOIN berendezes b ON b.berid = s.berid "
+    "LEFT JOIN sitekapcsolat k ON k.rowid = (SELECT MIN(rowid) FROM sitekapcsolat WHERE siteid = s.siteid) "
+    "LEFT JOIN site v ON v.siteid = k.ellensiteid "
+    "LEFT JOIN cella c ON c.siteid = s.siteid "
+    "LEFT JOIN antenna a ON a.antid = c.antid "
+    "LEFT JOIN frekvencia f ON f.cellaid = c.cellaid "
+    "WHERE COALESCE(p.partnerkod, '') GLOB ? AND COALESCE(h.halozatkod, '') GLOB ? "
+    "AND COALESCE(h.okiratszam, '') GLOB ? AND COALESCE(s.allomaskod, '') GLOB ? "
+    "ORDER BY p.partnerkod, p.partnerid, h.halozatkod, h.okiratszam, h.halozatid, s.allomaskod, s.siteid, "
+    "c.cellaid, f.rowid");
+
+}  // namespace
+
 outcome walk_combinations(const db::database& registry, const export_patterns& patterns,
                           const std::function<bool(const export_combination&)>& each)
 {
-    // One query: the equipment, the first link with its counter station, the cells with
-    // their antenna and the frequency rows of each cell joined to every station.
     auto q = registry.exec(
-        QStringLiteral(
-            "SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), COALESCE(h.okiratszam, ''), "
-            "COALESCE(s.allomaskod, ''), COALESCE(s.allomasnev, ''), COALESCE(s.varos, ''), COALESCE(s.utca, ''), "
-            "COALESCE(s.hazszam, ''), COALESCE(s.eovx, 0), COALESCE(s.eovy, 0), s.reclev_atlag, "
-            "COALESCE(s.alldijkat, ''), COALESCE(s.berdijkat, ''), COALESCE(s.berid, 0), COALESCE(b.tipus, ''), "
-            "h.halozatid, s.siteid, c.cellaid, COALESCE(c.antid, 0), c.pado, c.hant, c.azimut, c.elevacio, "
-            "COALESCE(c.polar, ''), c.erp, COALESCE(a.nev, ''), a.nyereseg, COALESCE(a.rel_dbd, 0), "
-            "f.cellaid, f.afr, f.vfr, f.txsavsz, f.rxsavsz, "
-            "COALESCE(k.ellensiteid, 0), COALESCE(v.allomaskod, ''), COALESCE(v.allomasnev, ''), "
-            "COALESCE(v.eovx, 0), COALESCE(v.eovy, 0) "
-            "FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid "
-            "JOIN site s ON s.halozatid = h.halozatid "
-            "LEFT JOIN berendezes b ON b.berid = s.berid "
-            "LEFT JOIN sitekapcsolat k ON k.rowid = (SELECT MIN(rowid) FROM sitekapcsolat WHERE siteid = s.siteid) "
-            "LEFT JOIN site v ON v.siteid = k.ellensiteid "
-            "LEFT JOIN cella c ON c.siteid = s.siteid "
-            "LEFT JOIN antenna a ON a.antid = c.antid "
-            "LEFT JOIN frekvencia f ON f.cellaid = c.cellaid "
-            "WHERE COALESCE(p.partnerkod, '') GLOB ? AND COALESCE(h.halozatkod, '') GLOB ? "
-            "AND COALESCE(h.okiratszam, '') GLOB ? AND COALESCE(s.allomaskod, '') GLOB ? "
-            "ORDER BY p.partnerkod, p.partnerid, h.halozatkod, h.okiratszam, h.halozatid, s.allomaskod, s.siteid, "
-            "c.cellaid, f.rowid"),
+        combinations_sql,
         {filter_glob(export_pattern(patterns.partnerkod)), filter_glob(export_pattern(patterns.halozatkod)),
          filter_glob(export_pattern(patterns.okiratszam)), filter_glob(export_pattern(patterns.allomaskod))});
     if (!q)
-        return outcome::failure(q.error());
+        return outcome::failure(db::statement_error(registry, combinations_sql, q.error()));
     const auto level = [](const QVariant& v) { return no_level(v) ? QVariant() : v; };
     const auto valid = [](double x, double y) { return x > 10000 && y > 400000; };
     while (q->next()) {
@@ -102,8 +110,12 @@ outcome walk_combinations(const db::database& registry, const export_patterns& p
         if (valid(c.eovx, c.eovy) && valid(vx, vy))
             c.oktav = std::lround(std::hypot(c.eovx - vx, c.eovy - vy));
         if (!each(c))
-            break;
+            return {};
     }
+    // A step that fails ends the loop as the last row does; only the error tells them apart.
+    if (q->lastError().isValid())
+        return outcome::failure(db::statement_error(registry, combinations_sql,
+                                                    QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
     return {};
 }
 
@@ -167,24 +179,33 @@ bool insert_combinations(const db::database& work, const db::table_def& def, con
                          const export_patterns& patterns,
                          const std::function<std::optional<QVariantMap>(const export_combination&)>& row_of, qint64& rows)
 {
-    bool failed = false;
+    bool insert_failed = false;
     qint64 added = 0;
+    outcome read;
     {
         db::transaction tx(work);
-        walk_combinations(registry, patterns, [&](const export_combination& c) {
+        read = walk_combinations(registry, patterns, [&](const export_combination& c) {
             const std::optional<QVariantMap> row = row_of(c);
             if (!row)
                 return true;
             if (!work.insert(def, *row)) {
-                failed = true;
+                insert_failed = true;
                 return false;
             }
             ++added;
             return true;
         });
-        failed = failed || !tx.commit();
+        // Nothing of a walk that stopped stays in the result table.
+        if (read && !insert_failed)
+            insert_failed = !tx.commit();
     }
-    if (failed) {
+    if (!read) {
+        ui::message(QStringLiteral("Sikertelen leválogatás, a nyilvántartás nem olvasható (") +
+                        QDir::toNativeSeparators(registry.path()) + QStringLiteral("), nem készült fájl!\r\n") + read.error(),
+                    ui::msg_stop, QStringLiteral("Gond"));
+        return false;
+    }
+    if (insert_failed) {
         ui::message(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek."), ui::msg_stop,
                     QStringLiteral("Gond"));
         return false;
@@ -217,11 +238,11 @@ QString cut(const QString& text, int width)
 outcome write_table_sheet(const db::database& db, const db::table_def& def, const QString& path, xls::format kind,
                           qint64 first, qint64 count)
 {
-    auto q = db.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?")
-                         .arg(def.field_names().join(QStringLiteral(", ")), db::quote_identifier(def.name)),
-                     {count, first});
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?")
+                            .arg(def.field_names().join(QStringLiteral(", ")), db::quote_identifier(def.name));
+    auto q = db.exec(sql, {count, first});
     if (!q)
-        return outcome::failure(q.error());
+        return outcome::failure(db::statement_error(db, sql, q.error()));
     xls::workbook book;
     book.set_header(def.fields);
     const int columns = int(def.fields.size());
@@ -232,6 +253,9 @@ outcome write_table_sheet(const db::database& db, const db::table_def& def, cons
             values.append(q->value(i));
         book.append_row(values);
     }
+    // A sheet of the rows read before a failed step would look complete: none is written.
+    if (q->lastError().isValid())
+        return outcome::failure(db::statement_error(db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
     return book.write(path, kind);
 }
 

@@ -4,6 +4,8 @@
 
 #include "platform/message.h"
 
+#include <QSqlError>
+
 namespace qaltin::station::registry {
 
 namespace {
@@ -32,6 +34,9 @@ result<QList<frekvaltas_row>> build_cu_frekvaltas(const db::database& db, qint64
     while (q->next())
         rows.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toDouble(),
                      q->value(4).toLongLong(), q->value(5).toLongLong(), q->value(6).toLongLong(), q->value(7).toLongLong()});
+    // A step that fails ends the rows as the last one does: a change over part of them is refused.
+    if (q->lastError().isValid())
+        return result<QList<frekvaltas_row>>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text()));
     return rows;
 }
 
@@ -63,6 +68,8 @@ result<QList<freq_batch_cell>> build_tmpcurfreqbatins(const db::database& db, qi
     while (q->next())
         rows.append({true, q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toDouble(),
                      q->value(4).toLongLong(), q->value(5).toLongLong(), q->value(6).toLongLong()});
+    if (q->lastError().isValid())
+        return result<QList<freq_batch_cell>>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text()));
     return rows;
 }
 
@@ -172,8 +179,17 @@ std::optional<sheet_target> halozat_osszefuzes(registry_sheet& sheet, const shel
     if (!table)
         return std::nullopt;
     const qint64 current = id_of(sheet.ohalozat, "halozatid");
-    table->db.exec(QStringLiteral("UPDATE ") + db::quote_identifier(table->table) + QStringLiteral(" SET aktiv = 1 WHERE halozatid = ?"),
-                   {current});
+    // The network on screen is the base of the merge: the list opens with it ticked.
+    if (auto ticked = table->db.exec(QStringLiteral("UPDATE ") + db::quote_identifier(table->table) +
+                                         QStringLiteral(" SET aktiv = 1 WHERE halozatid = ?"),
+                                     {current});
+        !ticked) {
+        ui::message(QStringLiteral("Sikertelen leválogatás, az összefűzés nem indítható!") + crlf +
+                        QStringLiteral("A(z) %1 táblába nem írható: %2").arg(table->table, ticked.error()),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        xf_dbc_close(*table);
+        return std::nullopt;
+    }
     halo_osszefuzo_kozos& merge = *hof_procedure;
     merge.dbfnevelo = sheet.session().prefix();
     merge.partnerkod = base.partnerkod;

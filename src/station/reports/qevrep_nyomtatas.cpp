@@ -9,10 +9,12 @@
 #include "shell/interrupt.h"
 
 #include "platform/db/database.h"
+#include "platform/db/statement_error.h"
 #include "platform/report/output.h"
 #include "platform/message.h"
 
 #include <QDate>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -25,30 +27,6 @@ const QString msg_status_selecting = QStringLiteral("Nyomtatáshoz szükséges �
 const QString title_attention = QStringLiteral("Figyelem!");
 
 using row_list = QList<QVariantMap>;
-
-row_list rows_of(const db::database& db, const QString& sql, const QVariantList& binds = {})
-{
-    row_list out;
-    auto q = db.exec(sql, binds);
-    if (!q)
-        return out;
-    while (q->next()) {
-        QVariantMap row;
-        const QSqlRecord rec = q->record();
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toLower(), q->value(i));
-        out.append(row);
-    }
-    return out;
-}
-
-std::optional<QVariantMap> row_of(const db::database& db, const QString& sql, const QVariantList& binds = {})
-{
-    row_list r = rows_of(db, sql, binds);
-    if (r.isEmpty())
-        return std::nullopt;
-    return r.first();
-}
 
 QString txt(const QVariantMap& row, const QString& field)
 {
@@ -108,38 +86,10 @@ QString antenna_text(const QVariantMap& row)
     return joined({txt(row, QStringLiteral("ant_nev")), txt(row, QStringLiteral("ant_tipus"))}, QStringLiteral(" / "));
 }
 
-QString equipment_text(const db::database& db, qint64 berid)
-{
-    const auto b = row_of(db, QStringLiteral("SELECT tipus, nev FROM berendezes WHERE berid = ? LIMIT 1"), {berid});
-    return b ? joined({txt(*b, QStringLiteral("tipus")), txt(*b, QStringLiteral("nev"))}, QStringLiteral(" / ")) : QString();
-}
-
 QString bandwidths(const QVariantMap& row)
 {
     const QString tx = num(row.value(QStringLiteral("txsavsz")), 0), rx = num(row.value(QStringLiteral("rxsavsz")), 0);
     return tx.isEmpty() && rx.isEmpty() ? QString() : tx + QStringLiteral(" / ") + rx;
-}
-
-// The codes of a station as the sheets head them.
-void put_station_codes(QVariantMap& row, const report_station& s, const db::database& db)
-{
-    row.insert(QStringLiteral("partnerkod"), s.partnerkod);
-    row.insert(QStringLiteral("halozatkod"), s.halozatkod);
-    row.insert(QStringLiteral("okiratszam"), s.okiratszam);
-    row.insert(QStringLiteral("allomaskod"), s.allomaskod);
-    row.insert(QStringLiteral("siteid"), s.siteid);
-    if (const auto site = row_of(db, QStringLiteral("SELECT * FROM site WHERE siteid = ? LIMIT 1"), {s.siteid})) {
-        row.insert(QStringLiteral("allomasnev"), txt(*site, QStringLiteral("allomasnev")));
-        row.insert(QStringLiteral("varos"), txt(*site, QStringLiteral("varos")));
-        row.insert(QStringLiteral("cim"), joined({txt(*site, QStringLiteral("orszag")), txt(*site, QStringLiteral("varos")),
-                                                  txt(*site, QStringLiteral("utca")), txt(*site, QStringLiteral("hazszam"))},
-                                                 QStringLiteral(", ")));
-    }
-    if (const auto p = row_of(db,
-                              QStringLiteral("SELECT p.nev FROM halozat h JOIN partner p ON p.partnerid = h.pid_tulaj "
-                                             "WHERE h.halozatid = ? LIMIT 1"),
-                              {s.halozatid}))
-        row.insert(QStringLiteral("tulaj_nev"), txt(*p, QStringLiteral("nev")));
 }
 
 // The cells of a station with their antenna, each with every frequency (a cell without
@@ -168,6 +118,87 @@ const db::database& qevrep_nyomtatas::reg() const
     return session_->db();
 }
 
+QList<QVariantMap> qevrep_nyomtatas::rows_of(const db::database& db, const QString& sql, const QVariantList& binds)
+{
+    row_list out;
+    if (!failure_.isEmpty())
+        return out;
+    auto q = db.exec(sql, binds);
+    if (!q) {
+        failure_ = db::statement_error(db, sql, q.error());
+        return out;
+    }
+    while (q->next()) {
+        QVariantMap row;
+        const QSqlRecord rec = q->record();
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(rec.fieldName(i).toLower(), q->value(i));
+        out.append(row);
+    }
+    // A step that fails ends the rows as the last one does; only the error tells them apart.
+    if (q->lastError().isValid()) {
+        failure_ = db::statement_error(db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text()));
+        out.clear();
+    }
+    return out;
+}
+
+std::optional<QVariantMap> qevrep_nyomtatas::row_of(const db::database& db, const QString& sql, const QVariantList& binds)
+{
+    row_list r = rows_of(db, sql, binds);
+    if (r.isEmpty())
+        return std::nullopt;
+    return r.first();
+}
+
+bool qevrep_nyomtatas::write(const db::database& db, const QString& sql, const QVariantList& binds)
+{
+    if (!failure_.isEmpty())
+        return false;
+    if (auto q = db.exec(sql, binds); !q) {
+        failure_ = db::statement_error(db, sql, q.error());
+        return false;
+    }
+    return true;
+}
+
+bool qevrep_nyomtatas::report_failure() const
+{
+    if (failure_.isEmpty())
+        return false;
+    ui::message(QStringLiteral("Az adatlapok nyomtatása megszakadt, nem készült nyomtatás!\r\n") + failure_, ui::msg_stop,
+                QStringLiteral("Gond"));
+    return true;
+}
+
+QString qevrep_nyomtatas::equipment_text(qint64 berid)
+{
+    const auto b = row_of(reg(), QStringLiteral("SELECT tipus, nev FROM berendezes WHERE berid = ? LIMIT 1"), {berid});
+    return b ? joined({txt(*b, QStringLiteral("tipus")), txt(*b, QStringLiteral("nev"))}, QStringLiteral(" / ")) : QString();
+}
+
+// The codes of a station as the sheets head them.
+void qevrep_nyomtatas::put_station_codes(QVariantMap& row, const report_station& s)
+{
+    row.insert(QStringLiteral("partnerkod"), s.partnerkod);
+    row.insert(QStringLiteral("halozatkod"), s.halozatkod);
+    row.insert(QStringLiteral("okiratszam"), s.okiratszam);
+    row.insert(QStringLiteral("allomaskod"), s.allomaskod);
+    row.insert(QStringLiteral("siteid"), s.siteid);
+    if (const auto site = row_of(reg(), QStringLiteral("SELECT * FROM site WHERE siteid = ? LIMIT 1"), {s.siteid})) {
+        row.insert(QStringLiteral("allomasnev"), txt(*site, QStringLiteral("allomasnev")));
+        row.insert(QStringLiteral("varos"), txt(*site, QStringLiteral("varos")));
+        row.insert(QStringLiteral("cim"), joined({txt(*site, QStringLiteral("orszag")), txt(*site, QStringLiteral("varos")),
+                                                  txt(*site, QStringLiteral("utca")), txt(*site, QStringLiteral("hazszam"))},
+                                                 QStringLiteral(", ")));
+    }
+    if (const auto p = row_of(reg(),
+                              QStringLiteral("SELECT p.nev FROM halozat h JOIN partner p ON p.partnerid = h.pid_tulaj "
+                                             "WHERE h.halozatid = ? LIMIT 1"),
+                              {s.halozatid}))
+        row.insert(QStringLiteral("tulaj_nev"), txt(*p, QStringLiteral("nev")));
+}
+
 bool qevrep_nyomtatas::database_open()
 {
     session_ = std::make_unique<registry_session>(QString());
@@ -194,6 +225,7 @@ void qevrep_nyomtatas::nyomtatas()
 {
     printed_ = false;
     interrupted_ = false;
+    failure_.clear();
     doc_ = {};
     if (muvelet == u"Antenna") {
         antenna_egyediadatlap();
@@ -217,7 +249,8 @@ void qevrep_nyomtatas::nyomtatas()
     if (!database_open())
         return;
     ui::status(msg_status_selecting, 0);
-    if (select_stations() && run_sheets())
+    const bool made = select_stations() && run_sheets();
+    if (!report_failure() && made)
         output();
     finish();
 }
@@ -239,7 +272,7 @@ void qevrep_nyomtatas::reset_megszakitas()
 bool qevrep_nyomtatas::select_stations()
 {
     selection_.clear();
-    auto q = reg().exec(
+    const QString sql =
         QStringLiteral("SELECT COALESCE(p.partnerkod, '') AS partnerkod, COALESCE(h.halozatkod, '') AS halozatkod, "
                        "COALESCE(h.okiratszam, '') AS okiratszam, COALESCE(s.allomaskod, '') AS allomaskod, "
                        "h.halozatid, s.siteid, COALESCE(s.berid, 0) AS berid "
@@ -247,10 +280,14 @@ bool qevrep_nyomtatas::select_stations()
                        "JOIN partner p ON p.partnerid = h.pid_tulaj "
                        "WHERE COALESCE(p.partnerkod, '') GLOB ? AND COALESCE(h.halozatkod, '') GLOB ? "
                        "AND COALESCE(h.okiratszam, '') GLOB ? AND COALESCE(s.allomaskod, '') GLOB ? "
-                       "ORDER BY 1, 2, 3, 4, s.siteid"),
-        {filter_glob(partnerkod), filter_glob(halozatkod), filter_glob(okiratszam), filter_glob(allomaskod)});
+                       "ORDER BY 1, 2, 3, 4, s.siteid");
+    auto q = reg().exec(sql, {filter_glob(partnerkod), filter_glob(halozatkod), filter_glob(okiratszam), filter_glob(allomaskod)});
+    if (!q) {
+        failure_ = db::statement_error(reg(), sql, q.error());
+        return false;
+    }
     const bool table_made =
-        q && report_db_->create_table(QStringLiteral("tmprep_reportid"),
+        report_db_->create_table(QStringLiteral("tmprep_reportid"),
                                       QStringLiteral("partnerkod TEXT, halozatkod TEXT, okiratszam TEXT, allomaskod TEXT, "
                                                      "halozatid INTEGER, siteid INTEGER, berid INTEGER"));
     if (!table_made) {
@@ -261,9 +298,14 @@ bool qevrep_nyomtatas::select_stations()
         report_station s{q->value(0).toString(), q->value(1).toString(), q->value(2).toString(),
                          q->value(3).toString(), q->value(4).toLongLong(), q->value(5).toLongLong(),
                          q->value(6).toLongLong()};
-        report_db_->db().exec(QStringLiteral("INSERT INTO tmprep_reportid VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                              {s.partnerkod, s.halozatkod, s.okiratszam, s.allomaskod, s.halozatid, s.siteid, s.berid});
+        if (!write(report_db_->db(), QStringLiteral("INSERT INTO tmprep_reportid VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {s.partnerkod, s.halozatkod, s.okiratszam, s.allomaskod, s.halozatid, s.siteid, s.berid}))
+            return false;
         selection_.append(s);
+    }
+    if (q->lastError().isValid()) {
+        failure_ = db::statement_error(reg(), sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text()));
+        return false;
     }
     if (selection_.isEmpty()) {
         bell_message(QStringLiteral("Egyetlen állomás sem tartozik a megadott paraméterekhez!"));
@@ -284,7 +326,7 @@ bool qevrep_nyomtatas::run_sheets()
     const auto stop = [&] {
         if (!interrupted_ && watch.interrupted())
             interrupted_ = true;
-        return interrupted_;
+        return interrupted_ || !failure_.isEmpty();
     };
     if (cb_halozat || cb_site) {
         qint64 last_network = -1;
@@ -344,8 +386,9 @@ void qevrep_nyomtatas::network_sheet(const report_station& s)
                              id("pid_ugyintezo")};
     const QList<role_row> roles = fill_tmprep_halpid(n);
     for (const role_row& r : roles)
-        report_db_->db().exec(QStringLiteral("INSERT INTO tmprep_halpid VALUES (?, ?, ?, ?, ?)"),
-                              {s.halozatid, r.partnerid, r.pidtipus, r.pidszoveg, r.dolgozoid});
+        if (!write(report_db_->db(), QStringLiteral("INSERT INTO tmprep_halpid VALUES (?, ?, ?, ?, ?)"),
+                   {s.halozatid, r.partnerid, r.pidtipus, r.pidszoveg, r.dolgozoid}))
+            return;
 
     QVariantMap net;
     for (const char* f : {"halozatkod", "okiratszam", "okirattipus", "szolgalat", "alszolgalat", "koncszam", "projektnev",
@@ -450,16 +493,17 @@ void qevrep_nyomtatas::station_sheet(const report_station& s)
     }
     const QString sheff = fill_tmprep_siteheff(heff);
     const QString skapcsolat = fill_tmprep_sitekapcsolat(frequencies_of(s.siteid), counters);
-    report_db_->db().exec(QStringLiteral("UPDATE tmprep_siterepmemo SET sheff = ?, skapcsolat = ?"), {sheff, skapcsolat});
+    if (!write(report_db_->db(), QStringLiteral("UPDATE tmprep_siterepmemo SET sheff = ?, skapcsolat = ?"), {sheff, skapcsolat}))
+        return;
 
     QVariantMap head;
-    put_station_codes(head, s, reg());
+    put_station_codes(head, s);
     head.insert(QStringLiteral("szolgalat"), txt(*net, QStringLiteral("szolgalat")));
     head.insert(QStringLiteral("eov"), QString(num(site->value(QStringLiteral("eovx")), 2) + QStringLiteral(" / ") +
                                            num(site->value(QStringLiteral("eovy")), 2)));
     head.insert(QStringLiteral("tfmag"), num(site->value(QStringLiteral("tfmag")), 0));
     head.insert(QStringLiteral("heffatlag"), num(site->value(QStringLiteral("heffatlag")), 2));
-    head.insert(QStringLiteral("berendezes"), equipment_text(reg(), s.berid));
+    head.insert(QStringLiteral("berendezes"), equipment_text(s.berid));
     head.insert(QStringLiteral("div_space"), yes_no(site->value(QStringLiteral("div_space"))));
     if (const auto owner = row_of(reg(), QStringLiteral("SELECT partnerkod, nev FROM partner WHERE partnerid = ? LIMIT 1"),
                                   {site->value(QStringLiteral("pid_telephely"))}))
@@ -518,14 +562,13 @@ void qevrep_nyomtatas::antenna_sheets(const QList<qint64>& antids)
         return;
     }
     const db::database& rdb = report_db_->db();
-    // The sheets are read back from this table: a write that fails would drop patterns.
-    bool written = true;
-    const auto write = [&](const QString& statement, const QVariantList& binds) {
-        written = written && bool(rdb.exec(statement, binds));
-    };
+    // The sheets are read back from this table: a write that fails stops the run, as it
+    // would drop patterns.
     for (qint64 id : antids)
-        write(QStringLiteral("INSERT INTO tmprep_antid VALUES (?, 0, 0)"), {id});
-    write(QStringLiteral("CREATE INDEX tmprep_antid_antid ON tmprep_antid (antid, irkarid)"), {});
+        if (!write(rdb, QStringLiteral("INSERT INTO tmprep_antid VALUES (?, 0, 0)"), {id}))
+            return;
+    if (!write(rdb, QStringLiteral("CREATE INDEX tmprep_antid_antid ON tmprep_antid (antid, irkarid)")))
+        return;
     static const std::pair<const char*, int> slots[] = {
         {"irkarid_vahor", 2}, {"irkarid_vaver", 4}, {"irkarid_hor", 8}, {"irkarid_ver", 16}, {"irkarid_cross", 32}};
     QList<report::data_row> rows;
@@ -538,18 +581,17 @@ void qevrep_nyomtatas::antenna_sheets(const QList<qint64>& antids)
             const qint64 irkarid = a->value(QString::fromLatin1(field)).toLongLong();
             if (irkarid <= 0)
                 continue;
-            if (row_of(rdb, QStringLiteral("SELECT 1 FROM tmprep_antid WHERE antid = ? AND irkarid = ?"), {id, irkarid}))
-                write(QStringLiteral("UPDATE tmprep_antid SET irkartipus = irkartipus | ? WHERE antid = ? AND irkarid = ?"),
-                      {bit, id, irkarid});
-            else if (row_of(rdb, QStringLiteral("SELECT 1 FROM tmprep_antid WHERE antid = ? AND irkarid = 0"), {id}))
-                write(QStringLiteral("UPDATE tmprep_antid SET irkarid = ?, irkartipus = ? WHERE antid = ? AND irkarid = 0"),
-                      {irkarid, bit, id});
-            else
-                write(QStringLiteral("INSERT INTO tmprep_antid VALUES (?, ?, ?)"), {id, irkarid, bit});
-        }
-        if (!written) {
-            transient(QStringLiteral("Sikertelen antenna leválogatás"));
-            return;
+            // A read that fails answers no row, and the write after it is then skipped: false.
+            const bool kept =
+                row_of(rdb, QStringLiteral("SELECT 1 FROM tmprep_antid WHERE antid = ? AND irkarid = ?"), {id, irkarid})
+                    ? write(rdb, QStringLiteral("UPDATE tmprep_antid SET irkartipus = irkartipus | ? WHERE antid = ? AND irkarid = ?"),
+                            {bit, id, irkarid})
+                : row_of(rdb, QStringLiteral("SELECT 1 FROM tmprep_antid WHERE antid = ? AND irkarid = 0"), {id})
+                    ? write(rdb, QStringLiteral("UPDATE tmprep_antid SET irkarid = ?, irkartipus = ? WHERE antid = ? AND irkarid = 0"),
+                            {irkarid, bit, id})
+                    : write(rdb, QStringLiteral("INSERT INTO tmprep_antid VALUES (?, ?, ?)"), {id, irkarid, bit});
+            if (!kept)
+                return;
         }
         QVariantMap head;
         for (const char* f : {"nev", "tipus", "varians", "gyarto", "antjellege", "iranyitott", "polar"})
@@ -609,7 +651,8 @@ void qevrep_nyomtatas::equipment_sheets(const QList<qint64>& berids)
     };
     QList<report::data_row> rows;
     for (qint64 id : berids) {
-        rdb.exec(QStringLiteral("INSERT INTO tmprep_berid VALUES (?, '', '')"), {id});
+        if (!write(rdb, QStringLiteral("INSERT INTO tmprep_berid VALUES (?, '', '')"), {id}))
+            return;
         const auto b = row_of(reg(), QStringLiteral("SELECT * FROM berendezes WHERE berid = ? LIMIT 1"), {id});
         if (!b)
             continue;
@@ -618,7 +661,9 @@ void qevrep_nyomtatas::equipment_sheets(const QList<qint64>& berids)
         const qint64 rx = b->value(QStringLiteral("szuroid_rx")).toLongLong();
         const QString tx_text = tx > 0 ? curve(tx) : QString();
         const QString rx_text = rx > 0 && rx != tx ? curve(rx) : QString();
-        rdb.exec(QStringLiteral("UPDATE tmprep_berid SET szurokartx = ?, szurokarrx = ? WHERE berid = ?"), {tx_text, rx_text, id});
+        if (!write(rdb, QStringLiteral("UPDATE tmprep_berid SET szurokartx = ?, szurokarrx = ? WHERE berid = ?"),
+                   {tx_text, rx_text, id}))
+            return;
 
         QVariantMap row;
         for (const char* f : {"tipus", "nev", "azonosito", "modellnev", "gyarto", "rendeltetes", "frsav", "modtipusa",
@@ -666,7 +711,7 @@ bool qevrep_nyomtatas::safety_sheet()
     QList<report::data_row> rows;
     for (const report_station& s : selection_) {
         QVariantMap head;
-        put_station_codes(head, s, reg());
+        put_station_codes(head, s);
         const row_list cells = rows_of(
             reg(),
             QStringLiteral("SELECT c.cellaid, c.cellanev, c.erp, c.azimut, c.antid, a.nev AS ant_nev, a.tipus AS ant_tipus, "
@@ -689,7 +734,9 @@ bool qevrep_nyomtatas::safety_sheet()
                                                     {cell.irkarid_hor}))
                     cell.horizontal.append({p.value(QStringLiteral("irany")).toDouble(), p.value(QStringLiteral("csill")).toDouble()});
             const QString text = safety_text(cell);
-            rdb.exec(QStringLiteral("INSERT INTO tmprep_eutavmemo VALUES (?, ?, ?)"), {s.siteid, c.value(QStringLiteral("cellaid")), text});
+            if (!write(rdb, QStringLiteral("INSERT INTO tmprep_eutavmemo VALUES (?, ?, ?)"),
+                       {s.siteid, c.value(QStringLiteral("cellaid")), text}))
+                return false;
             QVariantMap row = head;
             row.insert(QStringLiteral("cellaid"), c.value(QStringLiteral("cellaid")));
             row.insert(QStringLiteral("cellanev"), txt(c, QStringLiteral("cellanev")));
@@ -714,10 +761,10 @@ void qevrep_nyomtatas::umts_sheet()
     QList<report::data_row> rows;
     for (const report_station& s : selection_) {
         QVariantMap head;
-        put_station_codes(head, s, reg());
+        put_station_codes(head, s);
         head.insert(QStringLiteral("allomas"),
                     joined({s.allomaskod, head.value(QStringLiteral("allomasnev")).toString()}, QStringLiteral(" ")));
-        head.insert(QStringLiteral("berendezes"), equipment_text(reg(), s.berid));
+        head.insert(QStringLiteral("berendezes"), equipment_text(s.berid));
         // Receive frequencies from 1904.9 to 1965.1 MHz, both edges included, compared at
         // the six decimals the registry keeps.
         for (const QVariantMap& c : rows_of(reg(),
@@ -742,8 +789,8 @@ void qevrep_nyomtatas::station_list()
     QList<report::data_row> rows;
     for (const report_station& s : selection_) {
         QVariantMap row;
-        put_station_codes(row, s, reg());
-        row.insert(QStringLiteral("berendezes"), equipment_text(reg(), s.berid));
+        put_station_codes(row, s);
+        row.insert(QStringLiteral("berendezes"), equipment_text(s.berid));
         const row_list first = rows_of(reg(), cell_frequency_sql + QStringLiteral(" LIMIT 1"), {s.siteid});
         if (!first.isEmpty()) {
             const QVariantMap& c = first.first();
@@ -788,7 +835,7 @@ void qevrep_nyomtatas::single_sheet(qint64 id, const QString& no_record, const s
         make();
         interrupted_ = watch.interrupted();
     }
-    if (!interrupted_)
+    if (!report_failure() && !interrupted_)
         output();
     finish();
 }
@@ -799,13 +846,9 @@ void qevrep_nyomtatas::output()
 {
     if (doc_.empty())
         return;
-    if (cb_reppreview) {
-        report::output(doc_, report::output_kind::preview);
-        printed_ = true;
-        return;
-    }
-    const outcome done = pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer, printernev.trimmed())
-                                            : report::output(doc_, report::output_kind::pdf, pdf_file);
+    const outcome done = cb_reppreview       ? report::output(doc_, report::output_kind::preview)
+                         : pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer, printernev.trimmed())
+                                              : report::output(doc_, report::output_kind::pdf, pdf_file);
     if (!done) {
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Gond"));
         return;

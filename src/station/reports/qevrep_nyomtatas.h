@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace qaltin::db {
 class database;
@@ -62,6 +63,8 @@ public:
     const QList<report_station>& selection() const { return selection_; }
     bool printed() const { return printed_; }
     bool interrupted() const { return interrupted_; }
+    // The read or write that stopped the last run, naming its table; empty when none did.
+    const QString& failure() const { return failure_; }
 
 private:
     bool database_open();
@@ -86,6 +89,15 @@ private:
     static void reset_megszakitas();
 
     const db::database& reg() const;
+    // The reads and writes of a run. The first one that fails is kept in failure_ and every
+    // later one is skipped, so the run stops with its message and prints nothing.
+    QList<QVariantMap> rows_of(const db::database& db, const QString& sql, const QVariantList& binds = {});
+    std::optional<QVariantMap> row_of(const db::database& db, const QString& sql, const QVariantList& binds = {});
+    [[nodiscard]] bool write(const db::database& db, const QString& sql, const QVariantList& binds = {});
+    // True, after its message, when a read or write stopped the run.
+    bool report_failure() const;
+    QString equipment_text(qint64 berid);
+    void put_station_codes(QVariantMap& row, const report_station& s);
 
     std::unique_ptr<registry_session> session_;
     std::unique_ptr<report_database> report_db_;
@@ -93,6 +105,7 @@ private:
     report::document doc_;
     bool printed_ = false;
     bool interrupted_ = false;
+    QString failure_;
 };
 
 }  // namespace qaltin::station

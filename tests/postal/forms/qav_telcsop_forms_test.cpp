@@ -98,7 +98,7 @@ TEST(qav_wizard_window, counters_recount_after_a_list_and_esc_switches_off)
 {
     forms t;
     t.ctx.radioenv.qav_wizard_onoff = 1;
-    t.ctx.radioenv.inic_save();
+    ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
     auto* w = qav_wizard_show(nullptr);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->objectName(), QStringLiteral("f_qav_wizard"));
@@ -145,7 +145,7 @@ TEST(qav_wizard_window, lists_opened_from_it_come_up_above_it)
     forms t;
     qaltin::testing::shown_main_window mw(1280, 720);
     t.ctx.radioenv.qav_wizard_onoff = 1;
-    t.ctx.radioenv.inic_save();
+    ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
     auto* w = qav_wizard_show(mw.window());
     ASSERT_NE(w, nullptr);
     QMdiSubWindow* wizard_sub = nullptr;

@@ -22,7 +22,7 @@ TEST(program, quits_through_the_file_menu_with_status_zero)
         env.start_dir = dir.path();
         ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
         env.qav_wizard_onoff = -1;
-        env.save_qav_wizard_onoff();
+        ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
     }
     // Alt+F opens "Fájl", l is the hot letter of "Kilépés a programból". Each step waits for
     // the window it needs: the main window, then the popup of the menu (a window of its own

@@ -451,7 +451,7 @@ TEST(menu, wizard_switch_stores_the_switch_and_opens_the_wizard)
     radiokornyezet& env = f.ctx.radioenv;
     ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
     env.qav_wizard_onoff = -1;
-    env.save_qav_wizard_onoff();
+    ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
 
     f.show_menus();
     f.action(QStringLiteral("bar_qav_wizard"))->trigger();
@@ -463,6 +463,34 @@ TEST(menu, wizard_switch_stores_the_switch_and_opens_the_wizard)
     ASSERT_EQ(opened().size(), 1);
     EXPECT_EQ(opened()[0].form, QStringLiteral("qav_wizard"));
     EXPECT_TRUE(f.rec.messages().isEmpty());
+}
+
+TEST(menu, wizard_switch_that_cannot_be_stored_says_so_and_the_next_start_has_it_off)
+{
+    menu_fixture f;
+    radiokornyezet& env = f.ctx.radioenv;
+    ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
+    env.qav_wizard_onoff = -1;
+    ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
+    auto start = db::database::open(db::directory_tables_path(f.dir.path()), db::database::mode::existing);
+    ASSERT_TRUE(start.ok());
+    ASSERT_TRUE(start->exec(QStringLiteral("CREATE TRIGGER no_change BEFORE UPDATE ON radioini "
+                                           "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+
+    f.show_menus();
+    f.action(QStringLiteral("bar_qav_wizard"))->trigger();
+    EXPECT_EQ(env.qav_wizard_onoff, 1) << "on for this run";
+    ASSERT_EQ(f.rec.messages().size(), 1);
+    EXPECT_TRUE(f.rec.messages()[0].text.startsWith(QStringLiteral("A(z) „Alapeset” beállítás varázsló-kapcsolója nem menthető")))
+        << f.rec.messages()[0].text.toStdString();
+    EXPECT_EQ(f.rec.messages()[0].code, ui::msg_warning);
+    ASSERT_EQ(opened().size(), 1);
+    EXPECT_EQ(opened()[0].form, QStringLiteral("qav_wizard"));
+    radiokornyezet stored;
+    stored.start_dir = f.dir.path();
+    ASSERT_EQ(stored.inic_load(), QStringLiteral("OK"));
+    EXPECT_EQ(stored.qav_wizard_onoff, -1);
 }
 
 TEST(menu, wizard_switch_without_running_environment_warns_and_opens_the_wizard)

@@ -81,7 +81,7 @@ void store_wizard_switch(const QString& start_dir)
     env.start_dir = start_dir;
     ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
     env.qav_wizard_onoff = -1;
-    env.save_qav_wizard_onoff();
+    ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
 }
 
 radiokornyezet stored_setup(const QString& start_dir)
@@ -213,6 +213,32 @@ TEST(settings_form, save_and_apply_makes_the_new_directories_and_keeps_the_old_o
     for (const char* t : {"metszeth", "metszet", "ppth", "ppt", "musorh", "musorc", "mrzav", "qorurhpp"})
         EXPECT_TRUE(work->table_exists(QString::fromLatin1(t))) << t;
     EXPECT_EQ(read_file(old_work), old_tables);
+}
+
+TEST(settings_form, a_save_the_setup_table_refuses_says_so_and_the_next_start_has_the_old_setup)
+{
+    ui::message_recorder rec;
+    running r(rec);
+    auto start = db::database::open(db::directory_tables_path(r.dir.path()), db::database::mode::existing);
+    ASSERT_TRUE(start.ok());
+    ASSERT_TRUE(start->exec(QStringLiteral("CREATE TRIGGER no_change BEFORE UPDATE ON radioini "
+                                           "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+    const QByteArray setup = r.setup_bytes();
+
+    form_radioini form;
+    form.show();
+    type_into(form, "get_workpath", QStringLiteral(".\\Uj_Munka"));
+    click(form, "pbsave_radioini");
+    ASSERT_EQ(rec.messages().size(), 1);
+    const QString said = rec.messages()[0].text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("A beállítások mentése nem sikerült, csak ebben a futásban érvényesek:")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("radioini táblájába"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("a lemez megtelt"))) << said.toStdString();
+    EXPECT_EQ(r.ctx().radioenv.tmpdir, QStringLiteral(".\\Uj_Munka\\")) << "applied to the run";
+    EXPECT_EQ(r.setup_bytes(), setup);
+    EXPECT_EQ(stored_setup(r.dir.path()).tmpdir, QStringLiteral(".\\tmp\\"));
 }
 
 TEST(settings_form, apply_changes_the_run_but_not_the_stored_setup)

@@ -40,7 +40,7 @@ void store_wizard_switch(const QString& start_dir, int value)
     env.start_dir = start_dir;
     ASSERT_EQ(env.inic_load(), QStringLiteral("OK"));
     env.qav_wizard_onoff = value;
-    env.save_qav_wizard_onoff();
+    ASSERT_TRUE(env.save_qav_wizard_onoff().ok());
 }
 
 // Presses a button of the wizard question once it is shown.

@@ -61,7 +61,7 @@ protected:
         auto& forms = shell::form_registry::instance();
         forms.add_call(QStringLiteral("qev_calc_kot_hefferp"), [this](QWidget*, const QVariantList& args) {
             batch_args = args;
-            registry_db().exec(QStringLiteral("UPDATE site SET allomasnev = 'Számolt' WHERE siteid = ?"), {site});
+            EXPECT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET allomasnev = 'Számolt' WHERE siteid = ?"), {site}).ok());
             return QVariant(0);
         });
         forms.add(QStringLiteral("qev_sitetoexcel"), [this](QWidget*, const QVariantList& args) { sheet_args = args; });

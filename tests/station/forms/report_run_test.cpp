@@ -7,6 +7,7 @@
 #include "station/reports/qevrep_nyomtatas.h"
 #include "station/reports/report_database.h"
 
+#include "common/damaged_table.h"
 #include "report_test_env.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -188,6 +190,50 @@ TEST_F(ReportRun, FullRunIsOnePdfWithEverySheet)
 
     // Nothing of the run is left in the work directory.
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/tmp/qevreport")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
+{
+    // The selection's join, a station sheet's rows, and the patterns only the antenna sheets
+    // read, in a full run and in the single antenna sheet.
+    const struct {
+        const char* table;
+        bool single_antenna;
+    } cases[] = {{"partner", false}, {"cella", false}, {"antennairkar", false}, {"antennairkar", true}};
+    const QString registry = db::container_path(ctx.radioenv.qev_datadir, QStringLiteral("qorqev"));
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.table);
+        SCOPED_TRACE(c.table);
+        shell::dbc_workspace::instance().close_all();
+        qaltin::testing::damaged_table damaged;
+        damaged.damage(registry, table);
+        ASSERT_FALSE(HasFatalFailure());
+        rec.clear();
+        qevrep_nyomtatas run;
+        run.cb_euadatlap = run.cb_umtsdij = run.cb_sitelist = true;
+        if (c.single_antenna) {
+            run.antennaid = 1;
+            run.pdf_file = dir.file(QStringLiteral("antenna.pdf"));
+            run.muvelet = QStringLiteral("Antenna");
+            run.nyomtatas();
+        } else {
+            run_to_pdf(run, QStringLiteral("damaged.pdf"));
+        }
+        EXPECT_FALSE(run.printed());
+        EXPECT_FALSE(QFileInfo::exists(run.pdf_file));
+        ASSERT_EQ(rec.messages().size(), 1) << rec.messages().value(1).text.toStdString();
+        const QString said = rec.messages()[0].text;
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Az adatlapok nyomtatása megszakadt, nem készült nyomtatás!\r\n") + run.failure()))
+            << said.toStdString();
+        EXPECT_TRUE(run.failure().startsWith(QStringLiteral("A(z) %1 tábla nem olvasható: ").arg(table))) << said.toStdString();
+        shell::dbc_workspace::instance().close_all();
+        damaged.repair();
+    }
+    // Whole again, the same run prints.
+    qevrep_nyomtatas again;
+    run_to_pdf(again, QStringLiteral("again.pdf"));
+    EXPECT_TRUE(again.printed()) << rec.messages().value(rec.messages().size() - 1).text.toStdString();
+    EXPECT_TRUE(again.failure().isEmpty());
 }
 
 TEST_F(ReportRun, EveryRunHasItsOwnReportDatabase)

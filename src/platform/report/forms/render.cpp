@@ -657,18 +657,22 @@ outcome print_document(const document& doc, const QString& printer_name)
     return paint_on(doc, printer, name);
 }
 
-void preview_document(const document& doc, QWidget* parent)
+outcome preview_document(const document& doc, QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     set_a4(printer, doc);
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Nyomtatási kép"));
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&doc](QPrinter* p) {
+    // The pages are drawn again for every zoom and print from the preview; the last drawing
+    // is the one the user saw.
+    outcome drawn;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&doc, &drawn](QPrinter* p) {
         p->setPageLayout(a4(first_orientation(doc, *p)));
         QPainter painter(p);
-        checked(render_document(doc, painter, *p), QStringLiteral("Nyomtatási kép"));
+        drawn = checked(render_document(doc, painter, *p), QStringLiteral("Nyomtatási kép"));
     });
     dialog.exec();
+    return drawn;
 }
 
 QString default_printer_name()

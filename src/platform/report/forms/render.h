@@ -44,8 +44,9 @@ outcome write_pdf(const document& doc, const QString& path);
 // Prints the document on the named printer (empty: the system's default printer); fails
 // with a Hungarian text when that printer cannot be used.
 outcome print_document(const document& doc, const QString& printer_name);
-// Shows the document in the print preview, from which the user may also print it.
-void preview_document(const document& doc, QWidget* parent = nullptr);
+// Shows the document in the print preview, from which the user may also print it; fails as
+// write_pdf does when the last drawing of its pages had a cell that did not fit.
+outcome preview_document(const document& doc, QWidget* parent = nullptr);
 
 // The name of the system's default printer, empty when there is none.
 QString default_printer_name();
