@@ -54,9 +54,9 @@ protected:
             const qint64 net = *s.db().insert(s.def(QStringLiteral("halozat")),
                                               {{QStringLiteral("pid_tulaj"), owner}, {QStringLiteral("halozatkod"), QString::fromLatin1(code)},
                                                {QStringLiteral("okiratszam"), QStringLiteral("OK-1")}});
-            s.db().insert(s.def(QStringLiteral("site")), {{QStringLiteral("halozatid"), net},
-                                                         {QStringLiteral("allomaskod"), QStringLiteral("0042")},
-                                                         {QStringLiteral("allomasnev"), QStringLiteral("Állomás")}});
+            ASSERT_TRUE(s.db().insert(s.def(QStringLiteral("site")), {{QStringLiteral("halozatid"), net},
+                                                                     {QStringLiteral("allomaskod"), QStringLiteral("0042")},
+                                                                     {QStringLiteral("allomasnev"), QStringLiteral("Állomás")}}));
         }
         s.close();
         ui::set_message_handler([this](const ui::message_request& r) {
