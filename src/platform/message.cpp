@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <utility>
+
 namespace qaltin::ui {
 
 namespace {
@@ -23,6 +25,19 @@ interaction*& installed()
 {
     static interaction* i = nullptr;
     return i;
+}
+
+held_messages*& innermost_hold()
+{
+    static held_messages* h = nullptr;
+    return h;
+}
+
+int shown(const message_request& req)
+{
+    if (auto& h = current_message_handler())
+        return h(req);
+    return current_interaction().message(req);
 }
 
 }  // namespace
@@ -60,9 +75,33 @@ interaction& current_interaction()
 int message(const QString& text, int code, const QString& title, int timeout_ms)
 {
     const message_request req{text, code, title, timeout_ms};
-    if (auto& h = current_message_handler())
-        return h(req);
-    return current_interaction().message(req);
+    // A box whose only button is OK has nothing to ask: it can wait.
+    if (held_messages* hold = innermost_hold(); hold && (code & 0x0F) == mb_ok) {
+        hold->kept_.append(req);
+        return id_ok;
+    }
+    return shown(req);
+}
+
+held_messages::held_messages() : outer_(innermost_hold())
+{
+    innermost_hold() = this;
+}
+
+held_messages::~held_messages()
+{
+    innermost_hold() = outer_;
+    if (outer_) {
+        outer_->kept_ += kept_;
+        return;
+    }
+    show();
+}
+
+void held_messages::show()
+{
+    for (const message_request& req : std::exchange(kept_, {}))
+        (void)shown(req);  // OK is the only answer such a box has
 }
 
 void status(const QString& text, int timeout_ms, bool bell, bool wait)
@@ -100,6 +139,8 @@ message_recorder::message_recorder(int fallback) : fallback_(fallback)
 {
     set_message_handler([this](const message_request& req) {
         messages_.append(req);
+        if (meanwhile_)
+            meanwhile_(req);
         return answers_.isEmpty() ? fallback_ : answers_.takeFirst();
     });
     set_status_handler([this](const QString& text, int, bool) { statuses_.append(text); });

@@ -94,6 +94,27 @@ void status(const QString& text, int timeout_ms = 2000, bool bell = false, bool 
 void clear_status();
 void bell();
 
+// While it lives, messages that only inform (a box with its OK button alone) are not shown
+// but kept, and answered OK at once; they are shown in their order when it ends or at
+// show(). For work that must not wait on a person, e.g. while a write transaction holds the
+// lock other programs wait for: what it had to say is said when the lock is let go. A
+// question is never kept (its answer is needed at once): ask before such work. Holds nest;
+// the outer one shows what the inner ones kept.
+class held_messages {
+public:
+    held_messages();
+    ~held_messages();
+    held_messages(const held_messages&) = delete;
+    held_messages& operator=(const held_messages&) = delete;
+    // Shows what was kept so far and keeps holding the later ones.
+    void show();
+
+private:
+    friend int message(const QString&, int, const QString&, int);
+    QList<message_request> kept_;
+    held_messages* outer_;
+};
+
 using message_handler = std::function<int(const message_request&)>;
 using status_handler = std::function<void(const QString& text, int timeout_ms, bool bell)>;
 // Handlers take precedence over the installed interaction; nullptr removes them.
@@ -110,6 +131,9 @@ public:
     message_recorder& operator=(const message_recorder&) = delete;
 
     void answer_next(int answer) { answers_.append(answer); }
+    // Called with each message before it is answered: what a person could do meanwhile
+    // (nullptr: nothing).
+    void while_shown(std::function<void(const message_request&)> meanwhile) { meanwhile_ = std::move(meanwhile); }
     const QList<message_request>& messages() const { return messages_; }
     const QStringList& statuses() const { return statuses_; }
     bool saw(const QString& text_part) const;
@@ -120,6 +144,7 @@ private:
     QStringList statuses_;
     QList<int> answers_;
     int fallback_;
+    std::function<void(const message_request&)> meanwhile_;
 };
 
 }  // namespace qaltin::ui

@@ -5,6 +5,7 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/dbf/container.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 
 #include <QCoreApplication>
@@ -45,22 +46,30 @@ bool alias_open(const QString& alias)
 }
 
 // Replaces `to` by `from` in one step: a reader sees the old file or the new one, never a mix.
+// The directory is flushed after the rename, so that the new name outlives a power cut; when
+// that fails the file is in place all the same, and the warning says so.
 bool replace_file(const QString& from, const QString& to)
 {
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), ec);
-    return !ec;
+    if (ec)
+        return false;
+    if (const outcome synced = platform::sync_directory_of(to); !synced)
+        warn(QStringLiteral("A(z) %1 fájl a helyére került, de a könyvtára nem írható ki a lemezre:")
+                 .arg(QDir::toNativeSeparators(to))
+             + str_crlf + synced.error());
+    return true;
 }
 
-// Copies a file beside its target first and renames it into place, so a stopped copy never
-// leaves a half file under the real name.
+// Copies a file beside its target first and renames it into place once the copy is on the
+// disk, so a stopped copy or a power cut never leaves a half file under the real name.
 bool copy_file(const QString& from, const QString& to)
 {
     const QString part = to + QStringLiteral(".part");
     QFile::remove(part);
     if (!QFile::copy(from, part))
         return false;
-    if (QFileInfo(part).size() != QFileInfo(from).size() || !replace_file(part, to)) {
+    if (QFileInfo(part).size() != QFileInfo(from).size() || !platform::sync_file(part) || !replace_file(part, to)) {
         QFile::remove(part);
         return false;
     }

@@ -68,5 +68,38 @@ TEST(message_interface, the_log_answers_at_once)
     EXPECT_EQ(message(QStringLiteral("Megszakítsam?"), msg_question), id_no);
 }
 
+// Boxes that only inform wait while a hold lives and come in their order when it ends (the
+// outer hold shows what an inner one kept); a question is asked at once. The recorder lets a
+// test act while a box is shown.
+TEST(message_interface, a_hold_keeps_the_boxes_that_only_inform_until_it_ends)
+{
+    message_recorder rec(id_yes);
+    QStringList order;
+    rec.while_shown([&](const message_request& r) { order.append(r.text); });
+    {
+        held_messages outer;
+        EXPECT_EQ(message(QStringLiteral("első"), msg_warning), id_ok);
+        {
+            held_messages inner;
+            EXPECT_EQ(message(QStringLiteral("második"), msg_stop, QStringLiteral("Hiba"), 5000), id_ok);
+            EXPECT_EQ(message(QStringLiteral("Folytassam?"), msg_question), id_yes);
+        }
+        EXPECT_EQ(order, QStringList{QStringLiteral("Folytassam?")});
+        EXPECT_EQ(message(QStringLiteral("harmadik"), msg_info), id_ok);
+        outer.show();
+        EXPECT_EQ(order, (QStringList{QStringLiteral("Folytassam?"), QStringLiteral("első"), QStringLiteral("második"), QStringLiteral("harmadik")}));
+        EXPECT_EQ(message(QStringLiteral("negyedik"), msg_info), id_ok);
+        EXPECT_EQ(order.size(), 4);
+    }
+    EXPECT_EQ(order.last(), QStringLiteral("negyedik"));
+    ASSERT_EQ(rec.messages().size(), 5);
+    EXPECT_EQ(rec.messages()[2].title, QStringLiteral("Hiba"));  // kept as it was asked for
+    EXPECT_EQ(rec.messages()[2].code, msg_stop);
+    EXPECT_EQ(rec.messages()[2].timeout_ms, 5000);
+    // Without a hold every box is shown at once.
+    EXPECT_EQ(message(QStringLiteral("ötödik"), msg_info), id_yes);
+    EXPECT_EQ(order.last(), QStringLiteral("ötödik"));
+}
+
 }  // namespace
 }  // namespace qaltin::ui

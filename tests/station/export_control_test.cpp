@@ -114,7 +114,7 @@ TEST_F(ExportControl, pass_one_numbers_links_at_both_ends)
     export_request r = request();
     r.wi_halozatkod = QStringLiteral("NET*");
     log_recorder log;
-    ASSERT_TRUE(fill_xmlcrossfr(session.db(), *work, r, selected_networks(session.db(), r), log));
+    ASSERT_TRUE(fill_xmlcrossfr(session.db(), *work, r, *selected_networks(session.db(), r), log));
 
     const QList<QVariantMap> at_a = cross_of(*work, a);
     ASSERT_EQ(at_a.size(), 1);  // C's 460.100/450.200 does not pair with 450.100/460.100

@@ -65,6 +65,21 @@ TEST_F(ExportSelection, one_row_per_network_with_a_station_and_its_first_station
     EXPECT_FALSE(mw.recsel);
 }
 
+// A table that cannot be read (renamed by another program) fails the list with the table
+// named, never a list without the networks whose rows it held.
+TEST_F(ExportSelection, an_unreadable_table_fails_the_list)
+{
+    for (const char* table : {"site", "cella", "frekvencia"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_masik").arg(QLatin1String(table))));
+        const auto filled = fill_selection(session.db());
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1_masik RENAME TO %1").arg(QLatin1String(table))));
+        ASSERT_FALSE(filled.ok());
+        EXPECT_TRUE(filled.error().startsWith(msg_selection_fill_failed + QStringLiteral(" A(z) %1 tábla nem olvasható: ").arg(QLatin1String(table))))
+            << filled.error().toStdString();
+    }
+}
+
 TEST(ExportSelectionPatterns, wildcards_case_and_trailing_blanks)
 {
     struct {

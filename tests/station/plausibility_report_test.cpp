@@ -6,6 +6,8 @@
 #include "event_log_support.h"
 #include "registry_sheet_env.h"
 
+#include <QRegularExpression>
+
 using namespace qaltin;
 using namespace qaltin::station::exchange;
 
@@ -33,7 +35,8 @@ protected:
     QString report_of_a()
     {
         log_recorder log;
-        qev_adatellenorzes(session.db(), log, "*", "*", "*", today);
+        const outcome checked = qev_adatellenorzes(session.db(), log, "*", "*", "*", today);
+        EXPECT_TRUE(checked.ok()) << checked.error().toStdString();
         QString out;
         for (const QString& line : log.text.split("\r\n"))
             if (line.endsWith("Állomásnév= Rossz"))
@@ -101,6 +104,43 @@ TEST_F(PlausibilityReport, patterns_filters_and_services)
 
     ASSERT_TRUE(session.db().exec("UPDATE halozat SET szolgalat = '9'"));
     EXPECT_TRUE(report_of_a().isEmpty());
+}
+
+// A table that cannot be read stops the report with the table named, before the finding
+// its missing rows would bring: an unreadable register is not a station without equipment.
+TEST_F(PlausibilityReport, an_unreadable_table_stops_the_report_before_its_findings)
+{
+    insert(QStringLiteral("antennairkar"), {{"irkarid", 7}, {"irany", 0}, {"csill", 0.0}});
+    insert(QStringLiteral("berszurokar"), {{"szuroid", 4}, {"deltahz", 0.0}, {"csill", 0.0}});
+    const qint64 ant = insert(QStringLiteral("antenna"), {{"gyarto", "G"}, {"nev", "N"}, {"irkarid_hor", 7}, {"irkarid_cross", 7}});
+    const qint64 ber = insert(QStringLiteral("berendezes"), {{"gyarto", "G"}, {"tipus", "T"}, {"szuroid_tx", 4}, {"szuroid_rx", 4}});
+    ASSERT_TRUE(session.db().exec("UPDATE cella SET antid = ? WHERE cellaid = ?", {ant, ca}));
+    ASSERT_TRUE(session.db().exec("UPDATE site SET berid = ? WHERE siteid = ?", {ber, a}));
+    const std::pair<const char*, const char*> cases[] = {
+        {"berendezes", "Nincs rögzítve a berendezés!"},
+        {"berszurokar", "Nem találom a berendezéshez tartozó Tx karakterisztikát!"},
+        {"antenna", "Nincs antenna!"},
+        {"antennairkar", "Nem találom az antennához tartozó Hor karakterisztikát!"},
+        {"cella", "Nincs rögzítve cella és frekvencia az állomáshoz!"},
+        {"frekvencia", "Nincs rögzítve frekvencia a cellához!"},
+        {"sitekapcsolat", "Nincs rögzítve az állomás kapcsolat!"},
+    };
+    for (const auto& [table, finding] : cases) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_masik").arg(QLatin1String(table))));
+        log_recorder log;
+        const outcome checked = qev_adatellenorzes(session.db(), log, "*", "*", "*", today);
+        ASSERT_FALSE(checked.ok());
+        EXPECT_TRUE(checked.error().contains(QRegularExpression(QStringLiteral("^A\\(z\\) [a-z, ]*\\b%1\\b[a-z, ]* tábl(a|ák) nem olvashat")
+                                                                    .arg(QLatin1String(table)))))
+            << checked.error().toStdString();
+        EXPECT_TRUE(log.text.contains(QStringLiteral("- Az adatellenőrzés leállt: ") + checked.error())) << log.text.toStdString();
+        EXPECT_FALSE(log.text.contains(QString::fromUtf8(finding))) << log.text.toStdString();
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1_masik RENAME TO %1").arg(QLatin1String(table))));
+    }
+    // All of them back, the report runs to its end.
+    log_recorder log;
+    EXPECT_TRUE(qev_adatellenorzes(session.db(), log, "*", "*", "*", today).ok());
 }
 
 }  // namespace

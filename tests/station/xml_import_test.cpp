@@ -4,11 +4,14 @@
 // (partner by whole name, antenna by name and type or ident, service and class sets, degrees
 // and frequencies as numbers), and a round trip of the writer's files through the registry.
 
+#include "station/exchange/exchange_database.h"
+#include "station/exchange/exchange_reader.h"
 #include "station/exchange/export_control.h"
 #include "station/exchange/import_control.h"
 #include "station/exchange/import_mapping.h"
 
 #include "event_log_support.h"
+#include "other_program.h"
 #include "registry_sheet_env.h"
 
 #include <QDir>
@@ -313,6 +316,22 @@ TEST_F(XmlImport, TheDecimalMarkFollowsTheOptionAndItsQuestion)
     import(file(QStringLiteral("p.xml"), QString(body).replace(QStringLiteral("100,0"), QStringLiteral("100.0"))), true);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("tizedes pontot találtam")));
+}
+
+// An exchange database whose transmitters cannot be read has no decimal mark to test: the
+// file is not mapped, and the message and the log name the table.
+TEST_F(XmlImport, UnreadableTransmittersMapNothing)
+{
+    auto exchange = db::database::open(root + QStringLiteral("tmp/ures.db"));
+    ASSERT_TRUE(exchange.ok()) << exchange.error().toStdString();
+    bool comma = false;
+    log_recorder log;
+    EXPECT_FALSE(xmldbc_tizedesvesszoteszt(*exchange, comma, log));
+    EXPECT_FALSE(comma);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A(z) transmitter tábla nem olvasható: "))) << rec.messages()[0].text.toStdString();
+    EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("\r\n") + msg_stop_import));
+    EXPECT_TRUE(log.text.contains(QStringLiteral("- A(z) transmitter tábla nem olvasható: "))) << log.text.toStdString();
 }
 
 // ---- networks and stations
@@ -915,4 +934,90 @@ TEST_F(XmlImport, ARefusedRowOfAnyKindLeavesNothingOfTheFile)
     for (const char* t : {"partner", "partnerdolgozo", "halozat", "site", "siteheff", "berendezes", "antenna", "antennairkar", "cella",
                           "frekvencia", "frekkoord", "sitekapcsolat", "jarmu"})
         EXPECT_GT(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt(), 0) << t;
+}
+
+// ---- the registry's lock
+
+// While a question or a message of the import is open, another program can write to the
+// registry: no box waits on the person with the registry's write transaction open. The
+// messages of a mapping come after its transaction, in their order and with their texts.
+TEST_F(XmlImport, NoQuestionOrMessageHoldsTheRegistryLocked)
+{
+    const QString registry_file = db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev"));
+    QList<std::pair<QString, int>> seen;  // each box's text, and what the other program's write answered meanwhile
+    rec.while_shown([&](const ui::message_request& m) { seen.append({m.text, qaltin::testing::another_program_writes(registry_file)}); });
+
+    const QString twice = file(QStringLiteral("twice.xml"), exchange_file(application("3", "A-1", "NA", station("1", QString()), {{"AP_NAME", "77"}})));
+    ASSERT_TRUE(import(twice).ok);
+    ASSERT_TRUE(seen.isEmpty());
+    const QString refused = file(QStringLiteral("refused.xml"),
+                                 exchange_file(application("3", "B-1", "NB", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EQ_EQUIP_NAME", "ROSSZ"}})),
+                                                           {{"AP_NAME", "77"}})));
+    ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER refuse_cell BEFORE INSERT ON cella WHEN NEW.cellanev = 'ROSSZ' "
+                                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const QString comma = file(QStringLiteral("comma.xml"),
+                               exchange_file(application("3", "C-1", "NC", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"ETX_POW", "100,0"}})))));
+    struct {
+        QString path;
+        QStringList texts;  // the boxes, in their order
+        bool imported;
+    } cases[] = {
+        {twice, {QStringLiteral("Már korábban beolvasásra került")}, true},
+        {refused, {QStringLiteral("Már korábban beolvasásra került"), QStringLiteral("Sikertelen cella rekord mentés!\r\nMost inkább kilépek")}, false},
+        {comma, {QStringLiteral("tizedes vesszőt találtam")}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        seen.clear();
+        rec.answer_next(ui::id_no);  // the decimal mark's question: the option stays
+        const import_run run = import(c.path);
+        EXPECT_TRUE(run.ok);
+        EXPECT_EQ(run.imported.contains(c.path), c.imported);
+        ASSERT_EQ(seen.size(), c.texts.size());
+        for (qsizetype i = 0; i < seen.size(); ++i) {
+            EXPECT_TRUE(seen[i].first.contains(c.texts[i])) << seen[i].first.toStdString();
+            EXPECT_EQ(seen[i].second, SQLITE_OK) << "the registry was locked while this was shown: " << seen[i].first.toStdString();
+        }
+    }
+    rec.while_shown(nullptr);
+}
+
+// A registry table that cannot be read while a file is mapped: the mapping stops with the
+// table named and writes nothing more, and the file's transaction leaves nothing behind.
+TEST_F(XmlImport, AnUnreadableRegistryTableStopsTheMapping)
+{
+    const QString owner = el(QStringLiteral("ADDRESS"), {{"AD_SPPLUS_TYPE", "L"}, {"AD_COMPANY", "Tulaj Kft."}}, QString(),
+                             QStringLiteral("AD_TYPE=\"L\""));
+    const QString path = file(QStringLiteral("a.xml"),
+                              exchange_file(application("3", "A-1", "NA",
+                                                        owner + station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAN_NAME", "Ant"}, {"EAN_TYPE", "T"}},
+                                                                                         frequency("450000000"))),
+                                                        {{"AP_NAME", "77"}})));
+    const QString tmp = root + QStringLiteral("tmp");
+    for (const char* table : {"partner", "halozat", "site", "berendezes", "antenna", "frekvencia"}) {
+        SCOPED_TRACE(table);
+        rec.clear();
+        log_recorder log;
+        ASSERT_TRUE(xml_to_xmldbc(path, tmp, log));
+        auto exchange = db::database::open(exchange_db_path(tmp), db::database::mode::existing);
+        ASSERT_TRUE(exchange.ok()) << exchange.error().toStdString();
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_masik").arg(QLatin1String(table))));
+        aimpant_table aimpant;
+        import_mapping mapping(session, *exchange, log, aimpant);
+        ASSERT_TRUE(session.db().begin());
+        EXPECT_FALSE(mapping.xmldbc_to_mydbc());
+        ASSERT_TRUE(session.db().rollback());
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1_masik RENAME TO %1").arg(QLatin1String(table))));
+        const QString unread = QStringLiteral("A(z) %1 tábla nem olvasható: ").arg(QLatin1String(table));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(unread)) << rec.messages()[0].text.toStdString();
+        EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("\r\n") + msg_stop_import));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("- ") + unread)) << log.text.toStdString();
+        for (const char* t : {"partner", "halozat", "site", "cella", "berendezes", "antenna", "frekvencia"})
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt(), 0) << t;
+    }
+    // The same file with every table in its place.
+    rec.clear();
+    EXPECT_EQ(import(path).imported, QStringList{path});
+    EXPECT_TRUE(rec.messages().isEmpty());
 }

@@ -112,7 +112,7 @@ protected:
                      {"rxzajtenyezo", 6.0}, {"szuroid_tx", 5}, {"txteljtipus", "A"}});
         for (const auto& [delta, csill] : {std::pair{-28000000, 40.0}, std::pair{0, 0.0}, std::pair{28000000, 40.5}})
             insert(QStringLiteral("berszurokar"), {{"szuroid", 5}, {"deltahz", delta}, {"csill", csill}});
-        session.db().exec(QStringLiteral("UPDATE site SET berid = ? WHERE siteid = ?"), {b1, s1});
+        ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE site SET berid = ? WHERE siteid = ?"), {b1, s1}));
         a1 = insert(QStringLiteral("antenna"),
                     {{"nev", "Parabola--0,6"}, {"tipus", "VHLP--18"}, {"gyarto", "Antenna Kft."}, {"antjellege", "Dipól"},
                      {"iranyitott", "I"}, {"nyereseg", 34.5}, {"nysz_hor", 2.2}, {"frek_min", 17700.0},
@@ -233,7 +233,7 @@ TEST_F(XmlWriter, TheFourVersionsAreWrittenAsTheGoldenFilesAndPassTheirSchemas)
 
 TEST_F(XmlWriter, RequestsAreWrittenAsTheGoldenFilesAndPassTheSchema)
 {
-    session.db().exec(QStringLiteral("UPDATE halozat SET qorappid = 7 WHERE halozatid = ?"), {h2});
+    ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE halozat SET qorappid = 7 WHERE halozatid = ?"), {h2}));
     for (const char* action : {"C", "R"}) {
         SCOPED_TRACE(action);
         export_settings s;
@@ -258,7 +258,7 @@ TEST_F(XmlWriter, NetworkRules)
 {
     // Without an application id no AP_NAME; with 42 seven digits.
     EXPECT_TRUE(text_of(write_networks(4, {h1})).contains(QStringLiteral("<AP_NAME>0000042</AP_NAME>")));
-    session.db().exec(QStringLiteral("UPDATE halozat SET qorappid = 0 WHERE halozatid = ?"), {h1});
+    ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE halozat SET qorappid = 0 WHERE halozatid = ?"), {h1}));
     EXPECT_FALSE(text_of(write_networks(4, {h1})).contains(QStringLiteral("<AP_NAME>")));
 
     // One application per link: the first keeps the code, the third gets "-003"; only the
@@ -284,7 +284,7 @@ TEST_F(XmlWriter, NetworkRules)
 
     // A shared link whose far end is written in the same run carries the receive side's id.
     EXPECT_FALSE(t.contains(QStringLiteral("<ID>")));
-    work.exec(QStringLiteral("UPDATE xmlcrossfr SET sharedlico = 1 WHERE cellaid = ?"), {c2});
+    ASSERT_TRUE(work.exec(QStringLiteral("UPDATE xmlcrossfr SET sharedlico = 1 WHERE cellaid = ?"), {c2}));
     EXPECT_TRUE(text_of(write_networks(4, {h1})).contains(QStringLiteral("<SHAREDLINK>\r\n<ID>3</ID>\r\n<FORMERREFNUMBER>")));
 }
 
@@ -303,7 +303,7 @@ TEST_F(XmlWriter, StationCoordinatesAndHeights)
     };
     for (const station_case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.eovx).arg(c.eovy).toStdString());
-        session.db().exec(QStringLiteral("UPDATE site SET eovx = ?, eovy = ?, tfmag = ? WHERE siteid = ?"), {c.eovx, c.eovy, c.tfmag, s2});
+        ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE site SET eovx = ?, eovy = ?, tfmag = ? WHERE siteid = ?"), {c.eovx, c.eovy, c.tfmag, s2}));
         const QString t = text_of(write_networks(4, {h1}));
         const QString b = t.mid(t.indexOf(QStringLiteral("<TCS_STATION_IDENT>0002<")));
         EXPECT_EQ(b.contains(QStringLiteral("<SID_LONG_DEG>")), c.coordinates);
@@ -389,7 +389,7 @@ TEST_F(XmlWriter, PartyRules)
 TEST_F(XmlWriter, RequestSubServicesAndTimesOfDay)
 {
     for (const auto& [stored, written] : {std::pair{"531", "532"}, std::pair{"532", "532"}, std::pair{"521", "522"}, std::pair{"529", "720"}}) {
-        session.db().exec(QStringLiteral("UPDATE halozat SET alszolgalat = ? WHERE halozatid = ?"), {QLatin1String(stored), h1});
+        ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE halozat SET alszolgalat = ? WHERE halozatid = ?"), {QLatin1String(stored), h1}));
         EXPECT_TRUE(make_writer().make_xml_cancelprolong(h1).contains(QStringLiteral("   <SS_SS_ID>%1</SS_SS_ID>\r\n").arg(QLatin1String(written))))
             << stored;
     }
@@ -479,6 +479,72 @@ TEST_F(XmlWriter, TheFileGetsItsNameOnlyWhenFinished)
         EXPECT_FALSE(f.commit().ok());
     }
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("nincs/out.xml"))));
+}
+
+// A run that stops discards its file: no NAME.part stays, an older NAME stays as it was, and
+// nothing more is written to it. A finished file is never discarded.
+TEST_F(XmlWriter, ADiscardedFileLeavesNoPartAndTheOlderFileAsItWas)
+{
+    const QString target = dir.file(QStringLiteral("out.xml"));
+    ASSERT_TRUE(qaltin::testing::write_file(target, "earlier"));
+    {
+        xml_file f;
+        ASSERT_TRUE(f.open(target).ok());
+        xml_writer w = make_writer();
+        w.start_file(f);
+        ASSERT_TRUE(w.write_header() && w.myhalozat_to_xml(h1));
+        EXPECT_TRUE(f.discard());
+        EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+        EXPECT_FALSE(f.write("x"));
+        EXPECT_FALSE(f.commit().ok());
+        EXPECT_FALSE(f.committed());
+    }
+    EXPECT_EQ(qaltin::testing::read_file(target), QByteArray("earlier"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+    {
+        xml_file f;
+        ASSERT_TRUE(f.open(target).ok());
+        ASSERT_TRUE(f.write("<done/>"));
+        ASSERT_TRUE(f.commit().ok());
+        EXPECT_TRUE(f.committed());
+        EXPECT_FALSE(f.discard());
+    }
+    EXPECT_EQ(qaltin::testing::read_file(target), QByteArray("<done/>"));
+    // A file that could not be made discards nothing that stands under its temporary name.
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("foglalt"))));
+    ASSERT_TRUE(qaltin::testing::write_file(dir.file(QStringLiteral("foglalt.part")), "más"));
+    {
+        xml_file f;
+        ASSERT_FALSE(f.open(dir.file(QStringLiteral("foglalt"))).ok());
+        EXPECT_FALSE(f.discard());
+    }
+    EXPECT_EQ(qaltin::testing::read_file(dir.file(QStringLiteral("foglalt.part"))), QByteArray("más"));
+}
+
+// A read that fails ends the network like a failed write: the section it belonged to and
+// everything after it stay out of the file, later calls write nothing, and the failure
+// names the table with the network and station being written.
+TEST_F(XmlWriter, AFailedReadWritesNothingOfItsSectionAndNothingAfterIt)
+{
+    ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE antennairkar RENAME TO antennairkar_masik")));
+    xml_writer w = make_writer();
+    memory_sink out;
+    w.start_file(out);
+    ASSERT_TRUE(w.write_header());
+    EXPECT_FALSE(w.myhalozat_to_xml(h1));
+    EXPECT_TRUE(w.read_failure().startsWith(QStringLiteral("A(z) antennairkar tábla nem olvasható: "))) << w.read_failure().toStdString();
+    EXPECT_TRUE(w.read_failure().endsWith(QStringLiteral("(hálózat: 000042 / MW-12/2012, állomás: 0001)"))) << w.read_failure().toStdString();
+    EXPECT_TRUE(log.text.contains(QStringLiteral("- Az XML kiírás leállt: ") + w.read_failure() + QStringLiteral("\r\n")));
+    const QByteArray written = out.data;
+    EXPECT_TRUE(written.contains("<STATION"));
+    EXPECT_FALSE(written.contains("<TRANSMITTER"));
+    EXPECT_FALSE(written.contains("<FREQUENCY>"));
+    EXPECT_FALSE(written.contains("</APPLICATION>"));
+    EXPECT_FALSE(w.myhalozat_to_xml(h2));
+    EXPECT_FALSE(w.write_cancelprolong(h2));
+    EXPECT_FALSE(w.write_closing());
+    EXPECT_EQ(out.data, written);
+    EXPECT_EQ(log.text.count(QStringLiteral("- Az XML kiírás leállt: ")), 1);
 }
 
 TEST_F(XmlWriter, TheCrossReferenceTableIsMadeAnewWithItsTags)

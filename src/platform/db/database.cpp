@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/file_sync.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,9 +245,8 @@ void database::close_all()
 }
 
 // The file is whole before it has its name, so that a name never stands for a half-made
-// file. The directory itself is not flushed after the rename: a new file that a power cut
-// takes away again is laid down anew by the next start, and the first change written into
-// it makes SQLite flush the directory together with its journal.
+// file. A file that goes to the disk (flush::once) has its directory flushed after the
+// rename too, so that the name it took outlives a power cut as its contents do.
 result<database::new_file> database::create_file(const QString& path, const std::function<outcome(const database&)>& fill,
                                                  flush f)
 {
@@ -288,6 +288,10 @@ result<database::new_file> database::create_file(const QString& path, const std:
         return answer::failure(QStringLiteral("Az elkészült adatbázis nem kaphatja meg a nevét: %1\n%2")
                                    .arg(shown, QString::fromLocal8Bit(std::strerror(err))));
     }
+    if (f == flush::once)
+        if (const outcome synced = platform::sync_directory_of(target); !synced)
+            return answer::failure(
+                QStringLiteral("Az adatbázis elkészült, de a helye nem írható ki a lemezre: %1\n%2").arg(shown, synced.error()));
     return new_file::made;
 }
 

@@ -85,7 +85,8 @@ public:
     // Lays down a database file that does not exist yet. `fill` builds it under the name
     // new_file_path(path) in one transaction, without a journal and without waiting for the
     // disk; the finished file goes to the disk in one flush (never, for a file whose tables are
-    // laid down again on every run) and then takes its own name in one step. A program killed
+    // laid down again on every run) and then takes its own name in one step, the directory
+    // flushed after it (a failure of that flush is answered, the file has its name). A program killed
     // meanwhile leaves no file under that name, never a half-made one, and the next call
     // removes what it left under the other. made_elsewhere: another program made the file in
     // the meantime, and it is left as that program made it. A fill that fails leaves no file,

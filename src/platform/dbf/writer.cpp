@@ -4,6 +4,7 @@
 #include "platform/dbf/bytes.h"
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/files.h"
+#include "platform/file_sync.h"
 #include "platform/text/text.h"
 
 #include <QDateTime>
@@ -383,6 +384,8 @@ outcome writer::commit()
         return fail(QStringLiteral("a memóállomány („%1”): %2").arg(memo_path_, memo_->error()));
     if (!file_->flush())
         return fail(file_->errorString());
+    // QSaveFile flushes each file to the disk before it takes its name; the directory that
+    // holds the new names is flushed after the last rename.
     if (!memo_) {
         if (!file_->commit())
             return fail(file_->errorString());
@@ -410,6 +413,8 @@ outcome writer::commit()
     }
     file_.reset();
     memo_.reset();
+    if (const outcome synced = platform::sync_directory_of(path_); !synced)
+        return fail(synced.error());
     return {};
 }
 

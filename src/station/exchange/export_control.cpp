@@ -5,6 +5,7 @@
 #include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
 
+#include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QDir>
@@ -36,12 +37,12 @@ QString three_codes(const record& net, const QString& partnerkod)
 }
 
 // What the run needs of a network: its codes, its kind, its validity and its owner's code.
-record network_row(const db::database& registry, qint64 halozatid)
+result<record> network_row(const db::database& registry, qint64 halozatid)
 {
     static const QString sql =
         QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.qorappid, h.szolgalat, h.ervdate, p.partnerkod AS tulaj_partnerkod "
                        "FROM halozat h LEFT JOIN partner p ON p.partnerid = h.pid_tulaj WHERE h.halozatid = ?");
-    return first_record(registry, sql, {halozatid});
+    return first_record(registry, QStringLiteral("halozat, partner"), sql, {halozatid});
 }
 
 struct patterns {
@@ -193,12 +194,12 @@ private:
         if (stored_at_[i] == 0) {
             const auto id = work_.insert_row(xmlcrossfr_def(), values);
             if (!id)
-                error = id.error();
+                error = QStringLiteral("A(z) %1 tábla: %2").arg(xmlcrossfr_table, id.error());
             return bool(id);
         }
         const auto changed = work_.update_row(xmlcrossfr_def(), values, stored_at_[i]);
         if (!changed)
-            error = changed.error();
+            error = QStringLiteral("A(z) %1 tábla: %2").arg(xmlcrossfr_table, changed.error());
         return bool(changed);
     }
 
@@ -230,7 +231,7 @@ private:
                                          stored_at_.append(q.value(0).toLongLong());
                                      });
         if (!read && error.isEmpty())
-            error = read.error();
+            error = writer_rows::read_failed(xmlcrossfr_table, read.error());
         return at;
     }
 
@@ -273,7 +274,7 @@ const QString site_fields = QStringLiteral("siteid, halozatid, allomaskod, allom
 const QString cell_fields = QStringLiteral("cellaid, siteid, cellanev");
 const QString frequency_fields = QStringLiteral("frid, cellaid, afr, vfr, txsavsz, rxsavsz, frhj, gsm_sys, color_code");
 
-network_rows read_network(const db::database& registry, qint64 halozatid)
+network_rows read_network(const db::database& registry, qint64 halozatid, read_guard& reads)
 {
     static const QString sites_sql = QStringLiteral("SELECT %1 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid").arg(site_fields);
     static const QString cells_sql =
@@ -285,11 +286,12 @@ network_rows read_network(const db::database& registry, qint64 halozatid)
                                                     "FROM site s JOIN sitekapcsolat k ON k.siteid = s.siteid "
                                                     "WHERE s.halozatid = ? ORDER BY k.rowid");
     network_rows n;
-    n.net = network_row(registry, halozatid);
-    n.sites = records(registry, sites_sql, {halozatid});
-    n.cells = grouped(records(registry, cells_sql, {halozatid}), "siteid", "sorrend");
-    n.freqs = grouped(records(registry, freqs_sql, {halozatid}), "cellaid", "sorrend");
-    n.links = grouped(records(registry, links_sql, {halozatid}), "siteid");
+    n.net = reads.take(network_row(registry, halozatid));
+    n.sites = reads.take(records(registry, QStringLiteral("site"), sites_sql, {halozatid}));
+    n.cells = grouped(reads.take(records(registry, QStringLiteral("site, cella"), cells_sql, {halozatid})), "siteid", "sorrend");
+    n.freqs = grouped(reads.take(records(registry, QStringLiteral("site, cella, frekvencia"), freqs_sql, {halozatid})), "cellaid",
+                      "sorrend");
+    n.links = grouped(reads.take(records(registry, QStringLiteral("site, sitekapcsolat"), links_sql, {halozatid})), "siteid");
     return n;
 }
 
@@ -302,10 +304,11 @@ struct counter_station {
 };
 
 // The counter stations of one network: those of the network from its rows, the others read
-// once each.
+// once each (a read that fails is kept by the guard, and the network's rows are not written).
 class counter_stations {
 public:
-    counter_stations(const db::database& registry, const network_rows& own) : registry_(registry), own_(own)
+    counter_stations(const db::database& registry, const network_rows& own, read_guard& reads)
+        : registry_(registry), own_(own), reads_(reads)
     {
         for (const record& s : own.sites)
             own_sites_.insert(key(s, "siteid"), s);
@@ -324,15 +327,16 @@ public:
             for (const record& cell : c.cells)
                 c.freqs.insert(key(cell, "cellaid"), own_.freqs.value(key(cell, "cellaid")));
         } else {
-            c.cells = records(registry_, QStringLiteral("SELECT %1 FROM cella WHERE siteid = ? ORDER BY rowid").arg(cell_fields), {siteid});
+            static const QString cells_sql = QStringLiteral("SELECT %1 FROM cella WHERE siteid = ? ORDER BY rowid").arg(cell_fields);
+            static const QString site_sql = QStringLiteral("SELECT %1 FROM site WHERE siteid = ? ORDER BY rowid LIMIT 1").arg(site_fields);
+            static const QString freqs_sql = QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid = ? ORDER BY rowid").arg(frequency_fields);
+            c.cells = reads_.take(records(registry_, QStringLiteral("cella"), cells_sql, {siteid}));
             if (!c.cells.isEmpty()) {
-                c.site = first_record(registry_, QStringLiteral("SELECT %1 FROM site WHERE siteid = ? ORDER BY rowid LIMIT 1").arg(site_fields),
-                             {siteid});
-                c.net = network_row(registry_, key(c.site, "halozatid"));
+                c.site = reads_.take(first_record(registry_, QStringLiteral("site"), site_sql, {siteid}));
+                c.net = reads_.take(network_row(registry_, key(c.site, "halozatid")));
                 for (const record& cell : c.cells)
                     c.freqs.insert(key(cell, "cellaid"),
-                                   records(registry_, QStringLiteral("SELECT %1 FROM frekvencia WHERE cellaid = ? ORDER BY rowid").arg(frequency_fields),
-                                        {key(cell, "cellaid")}));
+                                   reads_.take(records(registry_, QStringLiteral("frekvencia"), freqs_sql, {key(cell, "cellaid")})));
             }
         }
         return known_.insert(siteid, c).value();
@@ -341,6 +345,7 @@ public:
 private:
     const db::database& registry_;
     const network_rows& own_;
+    read_guard& reads_;
     QHash<qint64, record> own_sites_;
     QHash<qint64, counter_station> known_;
 };
@@ -444,44 +449,53 @@ QString file_name_part(const QString& code)
     return out;
 }
 
-QList<qint64> selected_networks(const db::database& registry, const export_request& request)
+result<QList<qint64>> selected_networks(const db::database& registry, const export_request& request)
 {
     const patterns p = run_patterns(request);
     QList<qint64> out;
     // Each network is looked at as it is read; only the ids of the chosen ones are held.
-    registry.read(QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, p.partnerkod AS tulaj_partnerkod FROM halozat h "
-                                 "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
-                                 "WHERE EXISTS (SELECT 1 FROM site s WHERE s.halozatid = h.halozatid) ORDER BY h.halozatid"),
-                  {}, [&](const db::row_view& r) {
-                      QVariantMap net;
-                      for (int i = 0; i < r.count(); ++i)
-                          net.insert(r.name(i), r.value(i));
-                      if (network_chosen(net, p, request))
-                          out.append(key(net, "halozatid"));
-                  });
+    const outcome read = registry.read(
+        QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, p.partnerkod AS tulaj_partnerkod FROM halozat h "
+                       "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
+                       "WHERE EXISTS (SELECT 1 FROM site s WHERE s.halozatid = h.halozatid) ORDER BY h.halozatid"),
+        {}, [&](const db::row_view& r) {
+            QVariantMap net;
+            for (int i = 0; i < r.count(); ++i)
+                net.insert(r.name(i), r.value(i));
+            if (network_chosen(net, p, request))
+                out.append(key(net, "halozatid"));
+        });
+    if (!read)
+        return result<QList<qint64>>::failure(read_failed(QStringLiteral("halozat, partner, site"), read.error()));
     return out;
 }
 
-bool fill_xmlcrossfr(const db::database& registry, const db::database& work, const export_request& request,
-                     const QList<qint64>& networks, exchange_log_sink& log)
+outcome fill_xmlcrossfr(const db::database& registry, const db::database& work, const export_request& request,
+                        const QList<qint64>& networks, exchange_log_sink& log)
 {
     const patterns p = run_patterns(request);
-    const auto failed = [&](const QString& why) {
-        if (work.in_transaction())
-            work.rollback();
-        log.timed(QStringLiteral("- Sikertelen a kereszthivatkozási tábla írása: ") + why);
-        return false;
+    // The table's rows so far go with the failure: the run that follows reads none of them.
+    const auto failed = [&](const QString& text) {
+        log.timed(QStringLiteral("- ") + text);
+        if (work.in_transaction() && !work.rollback())
+            log.timed(QStringLiteral("- A kereszthivatkozási tábla írása nem vonható vissza: ") + work.last_error());
+        return outcome::failure(text);
     };
+    const auto not_written = [&](const QString& why) { return failed(msg_crossref_not_written + why); };
+    const auto not_read = [&](const QString& why) { return failed(msg_crossref_not_filled + why); };
     if (!work.begin())
-        return failed(work.last_error());
+        return not_written(work.last_error());
     crossref_builder b(work);
+    read_guard reads;
     for (const qint64 halozatid : networks) {
-        const network_rows n = read_network(registry, halozatid);
+        const network_rows n = read_network(registry, halozatid, reads);
+        if (reads.failed())
+            return not_read(reads.error());
         QList<qint64> siteids;
         for (const record& site : n.sites)
             siteids.append(key(site, "siteid"));
         b.start_network(siteids);
-        counter_stations counters(registry, n);
+        counter_stations counters(registry, n, reads);
         for (const record& site : n.sites) {
             const qint64 siteid = key(site, "siteid");
             const QList<record> cells = n.cells.value(siteid);
@@ -508,24 +522,44 @@ bool fill_xmlcrossfr(const db::database& registry, const db::database& work, con
                 }
             }
         }
+        // What a failed read left out never reaches the table.
+        if (reads.failed())
+            return not_read(reads.error());
         if (!b.finish_network())
-            return failed(b.error);
+            return not_written(b.error);
     }
     if (!work.commit())
-        return failed(work.last_error());
-    return true;
+        return not_written(work.last_error());
+    return {};
 }
 
 namespace {
 
-// The end of a run that failed after its log was started: the closing lines, the message
-// naming the log, the status text and the bell.
-export_run& end_failed(export_run& r, event_log& log)
+// The end of a run that failed after its log was started: the file it was writing removed,
+// the closing lines, the message naming the log and why the run stopped, the status text and
+// the bell.
+export_run& end_failed(export_run& r, event_log& log, const QString& why = QString(), xml_file* unfinished = nullptr)
 {
     r.ok = false;
+    // A file that has its name is one of those kept; one that was never made has nothing to remove.
+    const bool dropped = unfinished && unfinished->discard();
+    if (dropped)
+        log.timed(QStringLiteral("- ") + msg_file_dropped + QDir::toNativeSeparators(unfinished->path()));
+    QStringList kept;
+    for (const QString& f : r.files)
+        kept << QDir::toNativeSeparators(f);
+    if (!kept.isEmpty())
+        log.timed(QStringLiteral("- ") + msg_files_kept + kept.join(QStringLiteral(", ")));
     log.timed(QStringLiteral("- Adatbázisok lezárása."));
     log.close();
-    r.boxes.append({QStringLiteral("Hiba"), msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path), true});
+    QString text = msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path);
+    if (!why.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + why;
+    if (dropped)
+        text += QStringLiteral("\r\n") + msg_file_dropped + QDir::toNativeSeparators(unfinished->path());
+    if (!kept.isEmpty())
+        text += QStringLiteral("\r\n") + msg_files_kept + kept.join(QStringLiteral(", "));
+    r.boxes.append({QStringLiteral("Hiba"), text, true});
     r.status = status_done;
     r.bell = true;
     return r;
@@ -582,44 +616,69 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     QDir().mkpath(request.tmpdir);
     event_log log(request.tmpdir);
     run.log_path = log.path();
-    const auto failed = [&](export_run& r) { return end_failed(r, log); };
+    // A run that stops removes the file it was writing: no half file stays under either name.
+    // failed: the step that stopped logged why; stopped: the run logs it.
+    const auto failed = [&](export_run& r, const QString& why) -> export_run& { return end_failed(r, log, why, &out->file); };
+    const auto stopped = [&](export_run& r, const QString& why) -> export_run& {
+        log.timed(QStringLiteral("- ") + why);
+        return failed(r, why);
+    };
 
     log.timed(QStringLiteral("- Átmenti xml kereszthivatkozási frekvencia tábla nyitása."));
     auto work = create_xmlcrossfr(request.tmpdir);
     if (!work.ok()) {
+        out->file.discard();
         log.timed(QStringLiteral("- Sikertelen átmeneti xml kereszthivatkozás frekvencia tábla létrehozás!"));
         log.close();
         run.boxes.append({QStringLiteral("Gond"), msg_crossref_failed, true});
         return run;
     }
     log.timed(QStringLiteral("- Saját adatbázis megnyitása."));
+    // What the run's steps have to say (the link pairing, the log) is shown once the
+    // registry's transaction has ended: no box keeps other programs waiting on the registry.
+    ui::held_messages until_the_registry_is_free;
     // The run only reads the registry: inside one transaction its reads take no lock each
     // and see one state of it from the check to the last network.
     const db::transaction reading_registry(registry);
     if (request.wi_szurojelleg == 1) {
         const patterns p = run_patterns(request);
-        qev_adatellenorzes(registry, log, p.partnerkod, p.halozatkod, p.okiratszam, request.today);
+        const outcome checked = qev_adatellenorzes(registry, log, p.partnerkod, p.halozatkod, p.okiratszam, request.today);
+        if (!checked)
+            return failed(run, checked.error());
     }
-    const QList<qint64> networks = selected_networks(registry, request);
+    const auto networks = selected_networks(registry, request);
+    if (!networks)
+        return stopped(run, networks.error());
 
     log.timed(QStringLiteral("- Kereszthivatkozási frekvencia táblázat feltöltése."));
-    if (!fill_xmlcrossfr(registry, *work, request, networks, log))
-        return failed(run);
+    if (const outcome filled = fill_xmlcrossfr(registry, *work, request, *networks, log); !filled)
+        return failed(run, filled.error());
 
     log.timed(QStringLiteral("- Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
     // Pass 2 only reads the cross-reference: inside one transaction of the work file its
     // reads take no lock each; it ends with the run, writing nothing.
     const db::transaction reading(*work);
     xml_writer writer(registry, *work, log, request.settings, request.clock);
+    // The writer stopped: at a read it could not make (it logged that with where it was), or
+    // at a write to the file (it logged the section; the file's reason is logged here).
+    const auto writer_stopped = [&]() -> export_run& {
+        if (!writer.read_failure().isEmpty())
+            return failed(run, writer.read_failure());
+        return stopped(run, out->file.error().isEmpty() ? msg_xml_not_written + u' ' + QDir::toNativeSeparators(out->file.path())
+                                                        : out->file.error());
+    };
     writer.start_file(*out);
     if (!writer.write_header())
-        return failed(run);
+        return writer_stopped();
 
     const QString stem = start.left(start.size() - 4);
     const bool requests = index >= 3 && (action == QLatin1String("R") || action == QLatin1String("C"));
     int n = 0;
-    for (const qint64 halozatid : networks) {
-        const record net = network_row(registry, halozatid);
+    for (const qint64 halozatid : *networks) {
+        const auto read_net = network_row(registry, halozatid);
+        if (!read_net)
+            return stopped(run, read_net.error());
+        const record& net = *read_net;
         const QString codes = three_codes(net, txt(net, "tulaj_partnerkod"));
         if (action != QLatin1String("N") && key(net, "qorappid") < 1) {
             log.timed(QStringLiteral("     - Szűrőfeltételnek megfelelő hálózat, de nincs hozzá QUVA ApId.") + codes);
@@ -646,18 +705,22 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
                                                   QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000).rightJustified(8, QLatin1Char('0')));
                     line = QStringLiteral("- Új xml file megnyitása a méret határ átlépése miatt.  File:");
                 }
-                if (!writer.write_closing() || !out->file.commit())
-                    return failed(run);
-                run.files.append(start == out->file.path() ? start : out->file.path());
+                if (!writer.write_closing())
+                    return writer_stopped();
+                const outcome closed = out->file.commit();
+                if (out->file.committed())
+                    run.files.append(start == out->file.path() ? start : out->file.path());
+                if (!closed)
+                    return stopped(run, closed.error());
                 out = std::make_unique<counting_sink>();
-                if (!out->file.open(name)) {
+                if (const outcome opened = out->file.open(name); !opened) {
                     run.boxes.append({QStringLiteral("Hiba"), msg_next_file_not_created + name, true});
-                    return failed(run);
+                    return stopped(run, opened.error());
                 }
                 log.timed(line + name);
                 writer.start_file(*out);
                 if (!writer.write_header())
-                    return failed(run);
+                    return writer_stopped();
             }
         }
         if (!requests) {
@@ -672,17 +735,19 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
                     if (pair.siteid == 0 || ++k > 1000)
                         break;
                     if (!pair.complete()) {
-                        const QVariantMap s = keyed(registry, QStringLiteral("site"), QStringLiteral("siteid"), pair.siteid);
+                        const auto s = keyed(registry, QStringLiteral("site"), QStringLiteral("siteid"), pair.siteid);
+                        if (!s)
+                            return stopped(run, s.error());
                         log.timed(QStringLiteral("- Huuuups! Ehhez az állomáshoz nincs kapcsolat rögzítve, nem kerül kiírásra: ") +
-                                  txt(s, "allomasnev"));
+                                  txt(*s, "allomasnev"));
                         continue;
                     }
                     log.timed(QStringLiteral("- Application tag létesítés kapcsolatonként"));
                     if (!writer.myhalozat_to_xml(halozatid, k, {pair.siteid, pair.ellensiteid}))
-                        return failed(run);
+                        return writer_stopped();
                 }
             } else if (!writer.myhalozat_to_xml(halozatid)) {
-                return failed(run);
+                return writer_stopped();
             }
             continue;
         }
@@ -691,7 +756,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         if (action == QLatin1String("C")) {
             if (days >= 0) {
                 if (!writer.write_cancelprolong(halozatid, n, action))
-                    return failed(run);
+                    return writer_stopped();
                 log.timed(QStringLiteral("- Törlési kérés generálva: ") + codes);
             } else {
                 log.timed(QStringLiteral("- Huuuups! Lejárt érvényességű okiratra nem engedélyezett az XML generálása! ") + codes);
@@ -701,7 +766,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         }
         if (days >= -30 && days <= 90) {
             if (!writer.write_cancelprolong(halozatid, n, action))
-                return failed(run);
+                return writer_stopped();
             log.timed(QStringLiteral("- Hosszabbítás kérés generálva: ") + codes);
             if (days <= -5)
                 log.timed(QStringLiteral("-   DE!!! Kérem jobba figyeljen a lejárati időpontokra legközelebb, mert most kicsit kicsúszott!!! "));
@@ -714,9 +779,13 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         }
     }
 
-    if (!writer.write_closing() || !out->file.commit())
-        return failed(run);
-    run.files.append(out->file.path());
+    if (!writer.write_closing())
+        return writer_stopped();
+    const outcome closed = out->file.commit();
+    if (out->file.committed())
+        run.files.append(out->file.path());
+    if (!closed)
+        return stopped(run, closed.error());
     log.timed(QStringLiteral("- Adatbázisok lezárása."));
     log.timed(QStringLiteral("- XML file létrehozva az adatcseréhez!"));
     if (!writer.slistcancelprolong.isEmpty()) {

@@ -4,8 +4,10 @@
 // then the networks written through the SPECTRAexchange writer (pass 2): full or per-link
 // applications, or cancellation and renewal requests within their validity windows, with a
 // new file per network or past a size limit. Every file is written under a temporary name
-// and takes its own name only when it is complete, so a failed run leaves no half file under
-// a final name; finished split files stay. Widget-free: the window shows the boxes and the
+// and takes its own name only when it is complete. A read or write that fails stops the run:
+// nothing more is written, the file being written is removed (no half file under either
+// name), split files finished before it stay, and the event log and the message say where
+// it stopped and why, naming the table. Widget-free: the window shows the boxes and the
 // status text the run hands back.
 
 #include "station/exchange/event_log.h"
@@ -66,18 +68,24 @@ inline const QString msg_crossref_failed = QStringLiteral("Sikertelen átmeneti 
 inline const QString status_done = QStringLiteral("Konvertálások vége!");
 inline const QString msg_registry_not_opened = QStringLiteral("Sikertelen QorQev adatbázis nyitás.");
 inline const QString msg_run_failed = QStringLiteral("Az XML kiírás nem fejeződött be hibátlanul, a részleteket az esemény napló tartalmazza:");
+inline const QString msg_file_dropped = QStringLiteral("A félbemaradt XML file nem készült el, törölve: ");
+inline const QString msg_files_kept = QStringLiteral("A leállás előtt lezárt XML file-ok megmaradtak: ");
+inline const QString msg_crossref_not_written = QStringLiteral("Sikertelen a kereszthivatkozási tábla írása: ");
+inline const QString msg_crossref_not_filled = QStringLiteral("Sikertelen a kereszthivatkozási tábla feltöltése: ");
 
 // A code as a part of a file name: separators, "..", wildcards and control characters
 // become "_", trailing blanks go.
 QString file_name_part(const QString& code);
 
-// The networks that pass the selection rule, by id.
-QList<qint64> selected_networks(const db::database& registry, const export_request& request);
+// The networks that pass the selection rule, by id; the error names the table that could not
+// be read.
+result<QList<qint64>> selected_networks(const db::database& registry, const export_request& request);
 
 // Pass 1: the cross-reference rows of the selected networks inserted into work's
-// `xmlcrossfr`; false when a row could not be written (the log says which).
-bool fill_xmlcrossfr(const db::database& registry, const db::database& work, const export_request& request,
-                     const QList<qint64>& networks, exchange_log_sink& log);
+// `xmlcrossfr`, in one transaction of the work file. A registry read or a row that fails
+// ends it with nothing of it kept; the log and the error say which table.
+outcome fill_xmlcrossfr(const db::database& registry, const db::database& work, const export_request& request,
+                        const QList<qint64>& networks, exchange_log_sink& log);
 
 // The whole run.
 export_run ctrl_export_xmlfile(const db::database& registry, const export_request& request);

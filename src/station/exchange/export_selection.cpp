@@ -4,6 +4,8 @@
 
 #include "platform/text/text.h"
 
+#include <QSqlError>
+
 #include <algorithm>
 
 namespace qaltin::station::exchange {
@@ -153,20 +155,30 @@ result<QList<selection_row>> fill_selection(const db::database& registry)
         "ORDER BY p.partnerkod, p.rowid, h.halozatkod, h.okiratszam, h.rowid"));
     if (!networks)
         return result<QList<selection_row>>::failure(msg_selection_fill_failed + QLatin1Char(' ') + networks.error());
+    using answer = result<QList<selection_row>>;
     QList<selection_row> out;
     while (networks->next()) {
-        const QVariantMap site = row(registry,
-                                     QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"),
-                                     {networks->value(3)});
-        if (site.isEmpty())
+        const auto site = row(registry, QStringLiteral("site"),
+                              QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"),
+                              {networks->value(3)});
+        if (!site)
+            return answer::failure(msg_selection_fill_failed + QLatin1Char(' ') + site.error());
+        if (site->isEmpty())
             continue;
-        const QVariantMap cell =
-            row(registry, QStringLiteral("SELECT cellaid, azimut FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"),
-                {site.value(QStringLiteral("siteid"))});
-        const QVariantMap freq =
-            cell.isEmpty() ? QVariantMap{}
-                           : row(registry, QStringLiteral("SELECT afr, vfr FROM frekvencia WHERE cellaid = ? ORDER BY rowid LIMIT 1"),
+        const auto read_cell = row(registry, QStringLiteral("cella"),
+                                   QStringLiteral("SELECT cellaid, azimut FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"),
+                                   {site->value(QStringLiteral("siteid"))});
+        if (!read_cell)
+            return answer::failure(msg_selection_fill_failed + QLatin1Char(' ') + read_cell.error());
+        const QVariantMap& cell = *read_cell;
+        const auto read_freq =
+            cell.isEmpty() ? result<QVariantMap>(QVariantMap{})
+                           : row(registry, QStringLiteral("frekvencia"),
+                                 QStringLiteral("SELECT afr, vfr FROM frekvencia WHERE cellaid = ? ORDER BY rowid LIMIT 1"),
                                  {cell.value(QStringLiteral("cellaid"))});
+        if (!read_freq)
+            return answer::failure(msg_selection_fill_failed + QLatin1Char(' ') + read_freq.error());
+        const QVariantMap& freq = *read_freq;
         selection_row r;
         r.partnerid = networks->value(0).toLongLong();
         r.partnerkod = networks->value(1).toString();
@@ -182,18 +194,21 @@ result<QList<selection_row>> fill_selection(const db::database& registry)
         const QDate erv = networks->value(7).toDate();
         r.ervido = erv.isValid() ? erv.toString(QStringLiteral("yyyy.MM.dd")) : QString();
         r.qorappid = networks->value(8).toLongLong();
-        r.siteid = key(site, "siteid");
-        r.allomaskod = txt(site, "allomaskod");
-        r.allomasnev = txt(site, "allomasnev");
+        r.siteid = key(*site, "siteid");
+        r.allomaskod = txt(*site, "allomaskod");
+        r.allomasnev = txt(*site, "allomasnev");
         QStringList address;
         for (const char* f : {"varos", "utca", "hazszam"})
-            address.append(text::rtrim(txt(site, f)));
+            address.append(text::rtrim(txt(*site, f)));
         r.cim = address.join(QStringLiteral(", "));
         r.adofr = number_text(num(freq, "afr"), 12, 6);
         r.vevofr = number_text(num(freq, "vfr"), 12, 6);
         r.azimut = number_text(num(cell, "azimut"), 6, 2);
         out.append(r);
     }
+    // next() answers false for a row that could not be read as for the end: the error tells them apart.
+    if (networks->lastError().isValid())
+        return answer::failure(msg_selection_fill_failed + QLatin1Char(' ') + networks->lastError().text());
     return out;
 }
 

@@ -42,7 +42,8 @@ QString import_mapping::emission(const QVariantMap& src, bool tx, const char* f)
     const QString own = txt(src, f);
     if (!own.isEmpty())
         return own;
-    return txt(ex_row(QStringLiteral("SELECT %1 FROM equip_emission WHERE %2 = ? ORDER BY rowid LIMIT 1")
+    return txt(ex_row(QStringLiteral("equip_emission"),
+                      QStringLiteral("SELECT %1 FROM equip_emission WHERE %2 = ? ORDER BY rowid LIMIT 1")
                           .arg(QLatin1String(f), tx ? QStringLiteral("eqe_txid") : QStringLiteral("eqe_rxid")),
                       {src.value(QLatin1String(tx ? "transmitterid" : "receiverid"))}),
                f);
@@ -50,6 +51,8 @@ QString import_mapping::emission(const QVariantMap& src, bool tx, const char* f)
 
 qint64 import_mapping::counter(const QString& name, const QString& what)
 {
+    if (stopped())
+        return -1;
     const qint64 id = shell::lastkeydbf_qev(registry_.prefix() + QStringLiteral("lastkeydbf"), name);
     if (id < 0)
         failed(what);
@@ -84,7 +87,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
     const QString site_what = QStringLiteral("Sikertelen site mentés!");
 
     const QList<QVariantMap> txs =
-        ex_rows(QStringLiteral("SELECT rowid AS _rowid, * FROM transmitter WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+        ex_rows(QStringLiteral("transmitter"),
+                QStringLiteral("SELECT rowid AS _rowid, * FROM transmitter WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
     for (const QVariantMap& tx : txs) {
         ocella = blank(QStringLiteral("cella"));
         cell("siteid", key(osite, "siteid"));
@@ -147,7 +151,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         site("tv_hangv1_emi", emission(tx, true, "eqe_emi_carrier1"));
         site("tv_hangv2_emi", emission(tx, true, "eqe_emi_carrier2"));
         const QVariantMap detail =
-            ex_row(QStringLiteral("SELECT ed_equip_sn FROM equip_detail WHERE ed_txid = ? ORDER BY rowid LIMIT 1"), {tx.value("transmitterid")});
+            ex_row(QStringLiteral("equip_detail"),
+                   QStringLiteral("SELECT ed_equip_sn FROM equip_detail WHERE ed_txid = ? ORDER BY rowid LIMIT 1"), {tx.value("transmitterid")});
         if (!detail.isEmpty())
             site("bergyariszam", txt(detail, "ed_equip_sn"));
         copy_texts(osite, tx, {{"rendeltetes", "eqp_eq_purpose"}, {"transtype", "eq_trans_type"},
@@ -168,14 +173,17 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
     }
 
     const QList<QVariantMap> rxs =
-        ex_rows(QStringLiteral("SELECT rowid AS _rowid, * FROM receiver WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+        ex_rows(QStringLiteral("receiver"),
+                QStringLiteral("SELECT rowid AS _rowid, * FROM receiver WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
     for (const QVariantMap& rx : rxs) {
         ocella.clear();
-        const QVariantMap paired = ex_row(QStringLiteral("SELECT crt_cellaid FROM frequency WHERE receiverid = ? AND crt_cellaid > 0 "
+        const QVariantMap paired = ex_row(QStringLiteral("frequency"),
+                                          QStringLiteral("SELECT crt_cellaid FROM frequency WHERE receiverid = ? AND crt_cellaid > 0 "
                                                          "ORDER BY rowid LIMIT 1"),
                                           {rx.value("receiverid")});
         if (!paired.isEmpty()) {
-            const QVariantMap joined = reg_row(QStringLiteral("SELECT * FROM cella WHERE cellaid = ?"), {key(paired, "crt_cellaid")});
+            const QVariantMap joined = reg_row(QStringLiteral("cella"),
+                                               QStringLiteral("SELECT * FROM cella WHERE cellaid = ?"), {key(paired, "crt_cellaid")});
             const bool agrees = !joined.isEmpty() &&
                                 (n(rx, "eac_an_h") <= 0 || same_at(n(rx, "eac_an_h"), num(joined, "hant"), 1)) &&
                                 (txt(rx, "eac_an_pol").trimmed().isEmpty() ||
@@ -277,7 +285,8 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     };
     auto noise = [&] { return n(src, "eq_noise_factor") > 0 ? 10 * std::log10(n(src, "eq_noise_factor")) : 0.0; };
     const QString capacity = txt(osite, "atvsebesseg").trimmed().isEmpty() ? QString() : txt(src, "eq_fs_transfer_capacity");
-    QVariantMap b = reg_row(QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"), {name});
+    QVariantMap b = reg_row(QStringLiteral("berendezes"),
+                            QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"), {name});
     if (b.isEmpty()) {
         b = blank(QStringLiteral("berendezes"));
         auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
@@ -329,7 +338,8 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     if (b.value(slot).toLongLong() > 0 || key(src, "filtersid") <= 0)
         return berid;
     const QList<QVariantMap> points =
-        ex_rows(QStringLiteral("SELECT fi_freq, fi_attenuation FROM filter WHERE filtersid = ? ORDER BY rowid"), {src.value("filtersid")});
+        ex_rows(QStringLiteral("filter"),
+                QStringLiteral("SELECT fi_freq, fi_attenuation FROM filter WHERE filtersid = ? ORDER BY rowid"), {src.value("filtersid")});
     if (points.isEmpty())
         return berid;
     const qint64 szuroid = counter(QStringLiteral("SZUROID"), QStringLiteral("Sikertelen szűrő karakterisztika azonosító foglalás!"));
@@ -338,6 +348,8 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     if (!update(QStringLiteral("berendezes"), {{slot, szuroid}}, "berid", berid, what))
         return -1;
     for (const QVariantMap& p : points) {
+        if (stopped())
+            return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("berszurokar")),
                                         {{QStringLiteral("szuroid"), szuroid}, {QStringLiteral("deltahz"), static_cast<qint64>(std::llround(n(p, "fi_freq")))},
                                          {QStringLiteral("csill"), n(p, "fi_attenuation")}});
@@ -355,7 +367,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
 {
     // The row as it stands now: an earlier row with the same ident may have named it.
     QVariantMap src = row;
-    const QVariantMap now = ex_row(
+    const QVariantMap now = ex_row(table,
         QStringLiteral("SELECT ean_name, ean_type, ean_ant_ident_temp, antennaid FROM %1 WHERE rowid = ?").arg(table), {row.value("_rowid")});
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         src.insert(it.key(), it.value());
@@ -367,7 +379,8 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     QVariantMap ant;
     if (!ident.isEmpty())
         if (const aimpant_row* r = aimpant_.find(ident))
-            ant = reg_row(QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {text::numeric_value(r->antid)});
+            ant = reg_row(QStringLiteral("antenna"),
+                          QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {text::numeric_value(r->antid)});
     auto remember = [&] {
         if (ident.isEmpty())
             return;
@@ -377,7 +390,8 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     };
     if (ant.isEmpty()) {
         if (!name.isEmpty() || !type.isEmpty())
-            ant = reg_row(QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
+            ant = reg_row(QStringLiteral("antenna"),
+                          QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
         if (ant.isEmpty()) {
             ant = blank(QStringLiteral("antenna"));
             auto set = [&](const char* f, const QVariant& v) { ant.insert(QLatin1String(f), v); };
@@ -422,7 +436,8 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
         if (key(ant, slot) >= 1)
             continue;
         for (const QString& t : types) {
-            if (ex_row(QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {patterns, t}).isEmpty())
+            if (ex_row(QStringLiteral("antenna_pattern"),
+                       QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {patterns, t}).isEmpty())
                 continue;
             const qint64 irkarid = antenna_pattern_to_antennairkar(patterns, t);
             if (irkarid < 0)
@@ -447,10 +462,12 @@ qint64 import_mapping::antenna_pattern_to_antennairkar(qint64 antennaid, const Q
         counter(QStringLiteral("IRKARID"), QStringLiteral("Sikertelen antenna iránykarakterisztika azonosító foglalás!"));
     if (irkarid < 0)
         return -1;
-    const QList<QVariantMap> points = ex_rows(
+    const QList<QVariantMap> points = ex_rows(QStringLiteral("antenna_pattern"),
         QStringLiteral("SELECT eap_angle, eap_attenuation FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? ORDER BY rowid"),
         {antennaid, type});
     for (const QVariantMap& p : points) {
+        if (stopped())
+            return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("antennairkar")),
                                         {{QStringLiteral("irkarid"), irkarid}, {QStringLiteral("irany"), n(p, "eap_angle")},
                                          {QStringLiteral("csill"), n(p, "eap_attenuation")}});

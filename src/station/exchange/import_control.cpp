@@ -4,6 +4,7 @@
 #include "station/exchange/exchange_reader.h"
 #include "station/exchange/exchange_window.h"
 #include "station/exchange/import_mapping.h"
+#include "station/exchange/xml_writer_rows.h"
 #include "station/registers/register_frame.h"
 
 #include "shell/dbctable.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QTime>
 
 namespace qaltin::station::exchange {
@@ -58,12 +60,19 @@ bool xmldbc_tizedesvesszoteszt(const db::database& exchange, bool& cb_tizedesves
 {
     bool comma = false, point = false;
     auto q = exchange.exec(QStringLiteral("SELECT etx_pow, etx_pow_max FROM transmitter ORDER BY rowid"));
-    while (q && q->next() && !comma && !point) {
+    while (q && !comma && !point && q->next()) {
         for (int i = 0; i < 2 && !comma && !point; ++i) {
             const QString v = q->value(i).toString();
             comma = v.contains(u',');
             point = v.contains(u'.');
         }
+    }
+    // next() answers false for a row that could not be read as for the end: the error tells them apart.
+    if (!q || (!comma && !point && q->lastError().isValid())) {
+        const QString why = writer_rows::read_failed(QStringLiteral("transmitter"), q ? q->lastError().text() : q.error());
+        log.timed(QStringLiteral("- ") + why);
+        ui::message(why + crlf + msg_stop_import, ui::msg_warning, QStringLiteral("Hiba"));
+        return false;
     }
     if ((!comma && !point) || (comma && cb_tizedesvesszo) || (!comma && !cb_tizedesvesszo))
         return true;
@@ -149,8 +158,14 @@ import_run ctrl_import_xmlfile(const import_request& request)
         log.write(QStringLiteral("\r\n\n") + now() + QStringLiteral("- Saját adatbázis megnyitása.") + crlf);
 
         auto exchange = db::database::open(exchange_db_path(tmpdir), db::database::mode::existing);
+        if (!exchange) {
+            log.timed(QStringLiteral("- ") + exchange.error());
+            log.close();
+            ui::message(exchange.error(), ui::msg_stop);
+            return run;
+        }
         registry_session registry(import_prefix);
-        if (!exchange || !registry.open(env)) {
+        if (!registry.open(env)) {  // the opening said why
             log.close();
             return run;
         }
@@ -161,17 +176,35 @@ import_run ctrl_import_xmlfile(const import_request& request)
             log.timed(QStringLiteral("- Átmenti adatbázis feldolgozásának kezdete"));
             const aimpant_table before = aimpant;
             import_mapping mapping(registry, *exchange, log, aimpant, comma ? u',' : u'.', request.today);
-            bool stored = registry.db().begin();
-            exchange->begin();
-            stored = stored && mapping.xmldbc_to_mydbc();
-            exchange->commit();
-            if (stored && !registry.db().commit()) {
-                stored = false;
-                ui::message(QStringLiteral("Az állomány adatai nem kerültek az adatbázisba:") + crlf + registry.db().last_error(),
-                            ui::msg_warning, QStringLiteral("Hiba"));
-            } else if (!stored) {
-                registry.db().rollback();
+            bool stored = false;
+            QString not_stored;  // why the file's rows did not stay, when it was not the mapping's own step
+            {
+                // Other programs wait on the registry while its write transaction is open: what
+                // the mapping has to say is shown once the transaction has ended.
+                ui::held_messages after_the_transaction;
+                if (!registry.db().begin()) {
+                    not_stored = registry.db().last_error();
+                } else if (!exchange->begin()) {
+                    not_stored = exchange_db_path(tmpdir) + crlf + exchange->last_error();
+                } else {
+                    stored = mapping.xmldbc_to_mydbc();
+                    // The exchange database holds only what the mapping noted for itself: the
+                    // file's next run lays it down anew.
+                    if (!exchange->commit() && stored) {
+                        stored = false;
+                        not_stored = exchange_db_path(tmpdir) + crlf + exchange->last_error();
+                    }
+                }
+                if (stored && !registry.db().commit()) {
+                    stored = false;
+                    not_stored = registry.db().last_error();  // the failed commit rolled everything back
+                } else if (!stored && registry.db().in_transaction() && !registry.db().rollback()) {
+                    log.timed(QStringLiteral("- A félbemaradt beolvasás nem vonható vissza: ") + registry.db().last_error());
+                }
             }
+            if (!not_stored.isEmpty())
+                ui::message(QStringLiteral("Az állomány adatai nem kerültek az adatbázisba:") + crlf + not_stored, ui::msg_warning,
+                            QStringLiteral("Hiba"));
             if (stored) {
                 run.imported.append(path);
             } else {

@@ -3,7 +3,8 @@
 // into the exchange database, tested for its decimal mark and mapped into the registry of
 // the chosen directory in one transaction of its own: a file whose mapping fails leaves
 // nothing behind, the files before it stay. Widget-free: questions and messages go through
-// the platform's message interface, which tests answer.
+// the platform's message interface, which tests answer; no question is asked while the
+// registry's transaction is open, and what the mapping has to say is shown after it ends.
 
 #include "station/exchange/event_log.h"
 
@@ -43,7 +44,8 @@ inline const QString msg_cancelled_by_user = QStringLiteral("- Felolvasás megsz
 
 // `xmldbc_tizedesvesszoteszt`: compares the decimal mark of the first transmitter power that
 // holds one with the comma option and asks when they differ. Yes flips the option; Cancel
-// logs the cancel line and answers false (the file is not mapped).
+// logs the cancel line and answers false (the file is not mapped), as does a read of the
+// transmitters that fails (logged and shown with the table named).
 bool xmldbc_tizedesvesszoteszt(const db::database& exchange, bool& cb_tizedesvesszo, exchange_log_sink& log);
 
 import_run ctrl_import_xmlfile(const import_request& request);

@@ -66,14 +66,14 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
 {
     const QString what = QStringLiteral("Sikertelen frekvencia rekord mentés!");
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<QVariantMap> freqs = ex_rows(
+    const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
         QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE transmitterid = ? ORDER BY rowid"), {tx.value("transmitterid")});
     for (const QVariantMap& f : freqs) {
         const qint64 t = std::llround(n(f, "efl_freq"));
         qint64 r = 0;
         const QString related = txt(f, "related");
         if (!related.isEmpty()) {
-            const QList<QVariantMap> group = ex_rows(
+            const QList<QVariantMap> group = ex_rows(QStringLiteral("frequency"),
                 // The terms of the station-and-pair tag, so that the tag finds the rows.
                 QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE printf('%10d', siteid) = printf('%10d', ?) "
                                "AND related = ? ORDER BY rowid"),
@@ -89,9 +89,9 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             }
         }
         qint64 frid = 0, koordallid = 0;
-        for (const QVariantMap& s : writer_rows::rows(registry_.db(),
-                                                      QStringLiteral("SELECT frid, afr, vfr, koordallid FROM frekvencia WHERE cellaid = ? ORDER BY frid"),
-                                                      {cellaid}))
+        for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
+                                             QStringLiteral("SELECT frid, afr, vfr, koordallid FROM frekvencia WHERE cellaid = ? ORDER BY frid"),
+                                             {cellaid}))
             if (hertz_of_mhz(num(s, "afr")) == t && hertz_of_mhz(num(s, "vfr")) == r) {
                 frid = key(s, "frid");
                 koordallid = key(s, "koordallid");
@@ -116,7 +116,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
         }
         note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
 
-        const QList<QVariantMap> coordinated = ex_rows(
+        const QList<QVariantMap> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
             QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid"), {f.value("frekvenciaid")});
         if (coordinated.isEmpty())
             continue;
@@ -168,12 +168,14 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
                 {"xassigcode", "efl_itu_assgn_code"}, {"xkorzetid", "efl_itu_adm_allot_id"},
                 {"xrefpconf", "efl_itu_ref_plan_cfg"}, {"xrxmode", "efl_itu_rx_mode"}});
     if (key(tx, "filtersid") > 0)
-        set("xtxmask", txt(ex_row(QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
+        set("xtxmask", txt(ex_row(QStringLiteral("filters"),
+                                  QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
                                   {tx.value("filtersid")}),
                            "fide_spectrum_mask"));
     const qint64 provider = key(f, "adrid_musorszolg");
     const QVariantMap address =
-        provider > 0 ? ex_row(QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {provider})
+        provider > 0 ? ex_row(QStringLiteral("address"),
+                              QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {provider})
                      : QVariantMap{};
     if (!address.isEmpty()) {
         const qint64 got = address_to_opartner(address);
@@ -187,14 +189,15 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
 bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
 {
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<QVariantMap> freqs = ex_rows(
+    const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
         QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE receiverid = ? ORDER BY rowid"), {rx.value("receiverid")});
     for (const QVariantMap& f : freqs) {
         if (key(f, "crt_cellaid") > 0)
             continue;
         const qint64 r = std::llround(n(f, "efl_freq"));
         bool stored = false;
-        for (const QVariantMap& s : writer_rows::rows(registry_.db(), QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
+        for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
+                                             QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
             stored = stored || hertz_of_mhz(num(s, "vfr")) == r;
         if (!stored) {
             QVariantMap row = blank(QStringLiteral("frekvencia"));
@@ -238,7 +241,8 @@ QList<qint64> import_mapping::sites_of_links(const QList<QVariantMap>& group)
 
 bool import_mapping::add_link(qint64 from, qint64 to)
 {
-    if (!reg_row(QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND ellensiteid = ? LIMIT 1"), {from, to}).isEmpty())
+    if (!reg_row(QStringLiteral("sitekapcsolat"),
+                 QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND ellensiteid = ? LIMIT 1"), {from, to}).isEmpty())
         return true;
     QVariantMap row = blank(QStringLiteral("sitekapcsolat"));
     row.insert(QStringLiteral("siteid"), from);
@@ -248,8 +252,10 @@ bool import_mapping::add_link(qint64 from, qint64 to)
 
 bool import_mapping::link_rule(qint64 first, qint64 second)
 {
-    const bool a = central(txt(reg_row(QStringLiteral("SELECT osztaly FROM site WHERE siteid = ?"), {first}), "osztaly"));
-    const bool b = central(txt(reg_row(QStringLiteral("SELECT osztaly FROM site WHERE siteid = ?"), {second}), "osztaly"));
+    const bool a = central(txt(reg_row(QStringLiteral("site"),
+                                       QStringLiteral("SELECT osztaly FROM site WHERE siteid = ?"), {first}), "osztaly"));
+    const bool b = central(txt(reg_row(QStringLiteral("site"),
+                                       QStringLiteral("SELECT osztaly FROM site WHERE siteid = ?"), {second}), "osztaly"));
     if (a == b)
         return add_link(first, second) && add_link(second, first);
     return a ? add_link(second, first) : add_link(first, second);
@@ -257,14 +263,15 @@ bool import_mapping::link_rule(qint64 first, qint64 second)
 
 bool import_mapping::site_exists(qint64 siteid) const
 {
-    return !reg_row(QStringLiteral("SELECT siteid FROM site WHERE siteid = ?"), {siteid}).isEmpty();
+    return !reg_row(QStringLiteral("site"), QStringLiteral("SELECT siteid FROM site WHERE siteid = ?"), {siteid}).isEmpty();
 }
 
 bool import_mapping::links_inside()
 {
     ui::status(QStringLiteral("Hálózaton belüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton belüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("SELECT f.link, ") + frequency_sites +
+    const QList<QVariantMap> all = ex_rows(QStringLiteral("frequency, transmitter, receiver"),
+                                           QStringLiteral("SELECT f.link, ") + frequency_sites +
                                            QStringLiteral("FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
     for (qsizetype i = 0; i < all.size();) {
         qsizetype end = i;
@@ -293,7 +300,7 @@ bool import_mapping::links_outside()
 {
     ui::status(QStringLiteral("Hálózaton kívüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton kívüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(
+    const QList<QVariantMap> all = ex_rows(QStringLiteral("sharedlink, frequency, transmitter, receiver"),
         QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, ") +
         frequency_sites +
         QStringLiteral("FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
@@ -334,7 +341,8 @@ bool import_mapping::links_outside()
                 return false;
             continue;
         }
-        if (!reg_row(QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND partnerkod = ? AND halozatkod = ? AND "
+        if (!reg_row(QStringLiteral("sitekapcsolat"),
+                     QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND partnerkod = ? AND halozatkod = ? AND "
                                     "okiratszam = ? AND allomaskod = ? LIMIT 1"),
                      {first, pk, hk, ok, ak})
                  .isEmpty())

@@ -4,7 +4,9 @@
 // effective heights, cells, frequencies, vehicles and links; partners, equipment types and
 // antennas are found in the registers by exact keys and reused, or added. The mapping writes
 // no transaction of its own: the import control runs each file in one, so a failed step
-// (its message already shown) leaves nothing of that file.
+// (its message already shown) leaves nothing of that file. A read that fails (of the registry
+// or the exchange database, the table named) stops the mapping as a failed write does:
+// nothing is written after it and the file is not taken.
 
 #include "station/exchange/event_log.h"
 #include "station/registers/register_frame.h"
@@ -64,8 +66,8 @@ public:
     import_mapping(const registry_session& registry, const db::database& exchange, exchange_log_sink& log,
                    aimpant_table& aimpant, QChar decimal_mark = u'.', QDate today = QDate::currentDate());
 
-    // The whole file; false after a failed write (its message shown): nothing more of the
-    // file is mapped and the caller drops what was written.
+    // The whole file; false after a failed read or write (its message shown): nothing more
+    // of the file is mapped and the caller drops what was written.
     bool xmldbc_to_mydbc();
 
     // The pieces, each on its current exchange row.
@@ -111,13 +113,21 @@ private:
     bool add_link(qint64 from, qint64 to);
     bool site_exists(qint64 siteid) const;
 
-    // reading and writing
+    // reading and writing: `table` is what a query reads (named when it fails). After the
+    // first read or note that failed (reported at once by stop) reads answer nothing and
+    // the writes below refuse.
     double n(const QVariantMap& r, const char* f) const;
     QVariant date(const QVariantMap& r, const char* f) const;
-    QList<QVariantMap> ex_rows(const QString& sql, const QVariantList& binds = {}) const;
-    QVariantMap ex_row(const QString& sql, const QVariantList& binds = {}) const;
+    QList<QVariantMap> ex_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
+    QVariantMap ex_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     void note(const QString& table, const QVariantMap& values, qint64 rowid) const;
-    QVariantMap reg_row(const QString& sql, const QVariantList& binds = {}) const;
+    QVariantMap reg_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
+    QList<QVariantMap> reg_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
+    template <class T>
+    T read(result<T>&& r) const;
+    void stop(const QString& why) const;
+    bool stopped() const { return !stopped_.isEmpty(); }
+    static QString not_written(const QString& table, const QString& why);
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
@@ -139,6 +149,7 @@ private:
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;
+    mutable QString stopped_;  // why the mapping stopped; empty while it goes on
 };
 
 }  // namespace qaltin::station::exchange

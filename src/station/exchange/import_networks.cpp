@@ -61,18 +61,43 @@ QVariant import_mapping::date(const QVariantMap& r, const char* f) const
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
-QList<QVariantMap> import_mapping::ex_rows(const QString& sql, const QVariantList& binds) const
+QString import_mapping::not_written(const QString& table, const QString& why)
 {
-    return writer_rows::rows(exchange_, sql, binds);
+    return QStringLiteral("A(z) %1 tábla nem írható: %2").arg(table, why);
 }
 
-QVariantMap import_mapping::ex_row(const QString& sql, const QVariantList& binds) const
+void import_mapping::stop(const QString& why) const
 {
-    return writer_rows::row(exchange_, sql, binds);
+    if (stopped())
+        return;
+    stopped_ = why;
+    log_.timed(QStringLiteral("- ") + why);
+    ui::message(why + crlf + msg_stop_import, ui::msg_warning, QStringLiteral("Hiba"));
+}
+
+template <class T>
+T import_mapping::read(result<T>&& r) const
+{
+    if (r)
+        return std::move(*r);
+    stop(r.error());
+    return T();
+}
+
+QList<QVariantMap> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
+{
+    return stopped() ? QList<QVariantMap>() : read(writer_rows::rows(exchange_, table, sql, binds));
+}
+
+QVariantMap import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
+{
+    return stopped() ? QVariantMap() : read(writer_rows::row(exchange_, table, sql, binds));
 }
 
 void import_mapping::note(const QString& table, const QVariantMap& values, qint64 rowid) const
 {
+    if (stopped())
+        return;
     QStringList sets;
     QVariantList binds;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -80,13 +105,22 @@ void import_mapping::note(const QString& table, const QVariantMap& values, qint6
         binds.append(it.value());
     }
     binds.append(rowid);
-    exchange_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
-                   binds);
+    // What is noted here the later steps read back (the cell a receiver joins, the station of
+    // a link): a note that fails stops the mapping like a failed read.
+    const auto noted = exchange_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
+                                      binds);
+    if (!noted)
+        stop(not_written(table, noted.error()));
 }
 
-QVariantMap import_mapping::reg_row(const QString& sql, const QVariantList& binds) const
+QVariantMap import_mapping::reg_row(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return writer_rows::row(registry_.db(), sql, binds);
+    return stopped() ? QVariantMap() : read(writer_rows::row(registry_.db(), table, sql, binds));
+}
+
+QList<QVariantMap> import_mapping::reg_rows(const QString& table, const QString& sql, const QVariantList& binds) const
+{
+    return stopped() ? QList<QVariantMap>() : read(writer_rows::rows(registry_.db(), table, sql, binds));
 }
 
 const QVariantMap& import_mapping::blank(const QString& table)
@@ -106,6 +140,8 @@ void import_mapping::failed(const QString& what, const QString& reason, const QS
 
 qint64 import_mapping::insert(const QString& table, const QVariantMap& values, const QString& what)
 {
+    if (stopped())
+        return 0;
     QVariantMap v = values;
     // The key comes from the table.
     if (const db::field_def* f = registry_.def(table).autoinc_field())
@@ -121,6 +157,8 @@ qint64 import_mapping::insert(const QString& table, const QVariantMap& values, c
 bool import_mapping::update(const QString& table, const QVariantMap& values, const char* key_field, qint64 k,
                             const QString& what)
 {
+    if (stopped())
+        return false;
     QVariantMap v = values;
     v.remove(QLatin1String(key_field));
     auto done = registry_.db().update(registry_.def(table), v, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"),
@@ -142,7 +180,8 @@ bool import_mapping::xmldbc_to_mydbc()
 {
     nhalszamlalo_ = 0;
     bool ok = true;
-    const QList<QVariantMap> apps = ex_rows(QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
+    const QList<QVariantMap> apps = ex_rows(QStringLiteral("application"),
+                                            QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
     for (const QVariantMap& app : apps) {
         xml_version = txt(app, "xml_version");
         log_.write(QStringLiteral("    ") + now() + QStringLiteral("- Application: Ap_Ref_Number:") +
@@ -156,7 +195,7 @@ bool import_mapping::xmldbc_to_mydbc()
             ok = app_adr_to_partner(app);
         ok = ok && mydbc_save_ohalozat(app);
         if (ok) {
-            const QList<QVariantMap> stations = ex_rows(
+            const QList<QVariantMap> stations = ex_rows(QStringLiteral("station"),
                 QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
             for (const QVariantMap& st : stations) {
                 station_to_osite(st);
@@ -165,10 +204,12 @@ bool import_mapping::xmldbc_to_mydbc()
                     break;
             }
         }
-        ok = ok && vehicles(app);
+        ok = ok && vehicles(app) && !stopped();
         if (!ok)
             break;
     }
+    // A failed read leaves nothing to map from: the file is not taken.
+    ok = ok && !stopped();
     if (ok) {
         ok = links_inside() && links_outside();
     } else {
@@ -179,7 +220,7 @@ bool import_mapping::xmldbc_to_mydbc()
     log_.timed(QStringLiteral("- Állomás kapcsolatok felolvasás vége.") + crlf + crlf);
     ui::clear_status();
     ui::bell();
-    return ok;
+    return ok && !stopped();
 }
 
 // ---- networks
@@ -244,8 +285,10 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
         return true;
     }
     const QVariantMap found =
-        man.isEmpty() ? reg_row(QStringLiteral("SELECT * FROM partner WHERE nev = ? ORDER BY nev, partnerid LIMIT 1"), {company})
-                      : reg_row(QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+        man.isEmpty() ? reg_row(QStringLiteral("partner"),
+                                QStringLiteral("SELECT * FROM partner WHERE nev = ? ORDER BY nev, partnerid LIMIT 1"), {company})
+                      : reg_row(QStringLiteral("partner"),
+                                QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
                                 {text::zero_pad(man, 6)});
     auto copy_group = [&] {
         const QString comp = f("company");
@@ -296,7 +339,8 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
 bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
 {
     const qint64 qorappid = key(ohalozat, "qorappid");
-    if (qorappid > 0 && !reg_row(QStringLiteral("SELECT halozatid FROM halozat WHERE qorappid = ? LIMIT 1"), {qorappid}).isEmpty())
+    if (qorappid > 0 && !reg_row(QStringLiteral("halozat"),
+                                 QStringLiteral("SELECT halozatid FROM halozat WHERE qorappid = ? LIMIT 1"), {qorappid}).isEmpty())
         ui::message(QStringLiteral("Már korábban beolvasásra került ugyanezzel a QUVA ApId kóddal jelzett hálózat!") + crlf +
                         QStringLiteral("Lehet, hogy duplán lesz majd az adatbázisban. Ezért vigyázz esetleg, hogy melyiket szerkeszted, nézed!"),
                     ui::msg_warning, QStringLiteral("Figyelem!!!"));
@@ -351,7 +395,8 @@ void import_mapping::station_to_osite(const QVariantMap& st)
 
     const qint64 adr = key(st, "adrid_telephelycim");
     const QVariantMap address =
-        adr > 0 ? ex_row(QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : QVariantMap{};
+        adr > 0 ? ex_row(QStringLiteral("address"),
+                         QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : QVariantMap{};
     const QVariantMap& from = address.isEmpty() ? st : address;
     const QString country = txt(from, "ad_country");
     set("orszag", address.isEmpty() || !country.isEmpty() ? country : QStringLiteral("HNG"));
@@ -369,7 +414,8 @@ void import_mapping::station_to_osite(const QVariantMap& st)
 bool import_mapping::mydbc_save_osite(const QVariantMap& st)
 {
     const QString what = QStringLiteral("Sikertelen site mentés!");
-    const QVariantMap same = reg_row(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
+    const QVariantMap same = reg_row(QStringLiteral("site"),
+                                     QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
                                                     "allomasnev = ? ORDER BY siteid LIMIT 1"),
                                      {key(osite, "halozatid"), txt(osite, "allomaskod"), text::rtrim(txt(osite, "allomasnev"))});
     if (!same.isEmpty()) {
@@ -390,11 +436,14 @@ bool import_mapping::mydbc_save_osite(const QVariantMap& st)
 bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
 {
     const QList<QVariantMap> heights =
-        ex_rows(QStringLiteral("SELECT * FROM eff_height WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+        ex_rows(QStringLiteral("eff_height"),
+                QStringLiteral("SELECT * FROM eff_height WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
     if (heights.isEmpty())
         return true;
     const qint64 siteid = key(osite, "siteid");
     const QString what = QStringLiteral("Sikertelen site mentés!");
+    if (stopped())
+        return false;
     if (auto r = registry_.db().exec(QStringLiteral("DELETE FROM siteheff WHERE siteid = ?"), {siteid}); !r) {
         failed(what, r.error());
         return false;

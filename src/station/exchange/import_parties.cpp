@@ -81,11 +81,18 @@ QString antjellege_xmldbc_to_mydbc(const QString& word)
 int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& ident, const QString& name,
                                                                  const QString& type, qint64 antennaid)
 {
-    for (const QString& table : {QStringLiteral("transmitter"), QStringLiteral("receiver")})
-        exchange_.exec(QStringLiteral("UPDATE %1 SET ean_name = ?, ean_type = ?, antennaid = ? WHERE rtrim(ean_ant_ident_temp) = ? "
-                                      "AND coalesce(ean_name, '') = '' AND coalesce(ean_type, '') = ''")
-                           .arg(table),
-                       {name, type, antennaid, ident});
+    for (const QString& table : {QStringLiteral("transmitter"), QStringLiteral("receiver")}) {
+        if (stopped())
+            return 0;
+        const auto named = exchange_.exec(QStringLiteral("UPDATE %1 SET ean_name = ?, ean_type = ?, antennaid = ? WHERE rtrim(ean_ant_ident_temp) = ? "
+                                                         "AND coalesce(ean_name, '') = '' AND coalesce(ean_type, '') = ''")
+                                              .arg(table),
+                                          {name, type, antennaid, ident});
+        if (!named) {
+            stop(not_written(table, named.error()));
+            return 0;
+        }
+    }
     return 1;
 }
 
@@ -104,7 +111,7 @@ bool import_mapping::app_adr_to_partner(const QVariantMap& app)
         const qint64 id = key(app, link);
         if (id <= 0)
             continue;
-        const QVariantMap address = ex_row(address_sql, {id});
+        const QVariantMap address = ex_row(QStringLiteral("address"), address_sql, {id});
         if (address.isEmpty())
             continue;
         const bool contact = QLatin1String(field) == QLatin1String("pid_ugyintezo");
@@ -126,9 +133,11 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
     if (man.isEmpty() && company.isEmpty())
         return 0;
     const QVariantMap found =
-        !man.isEmpty() ? reg_row(QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+        !man.isEmpty() ? reg_row(QStringLiteral("partner"),
+                                 QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
                                  {text::zero_pad(man, 6)})
-                       : reg_row(QStringLiteral("SELECT * FROM partner WHERE nev = ? ORDER BY nev, partnerid LIMIT 1"), {company});
+                       : reg_row(QStringLiteral("partner"),
+                                 QStringLiteral("SELECT * FROM partner WHERE nev = ? ORDER BY nev, partnerid LIMIT 1"), {company});
     const QString code = before_2_2_1() ? txt(a, "ad_type")
                                         : (txt(a, "ad_spplus_type").trimmed().isEmpty() ? QStringLiteral("L") : txt(a, "ad_spplus_type"));
     const QString flag = role_flag(code);
@@ -162,7 +171,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
         // The address's own tax number stands unless a billing row gives one.
         set("adoszam", txt(a, "ad_tax_admin_num").trimmed());
         if (!before_2_2_1() && key(a, "unipartnerid") > 0) {
-            const QList<QVariantMap> nested = ex_rows(
+            const QList<QVariantMap> nested = ex_rows(QStringLiteral("address"),
                 QStringLiteral("SELECT * FROM address WHERE unipartnerid = ? ORDER BY rowid"), {a.value("unipartnerid")});
             for (const QVariantMap& x : nested) {
                 const QString type = txt(x, "ad_type").trimmed();
@@ -184,7 +193,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
                 opartner.insert(p + QStringLiteral("lev_pf"), txt(x, "ad_po_box"));
             }
         }
-        const QVariantMap billing = ex_row(
+        const QVariantMap billing = ex_row(QStringLiteral("billing_customer_data"),
             QStringLiteral("SELECT * FROM billing_customer_data WHERE addressid = ? ORDER BY rowid LIMIT 1"), {a.value("addressid")});
         if (!billing.isEmpty()) {
             set("bank_szla", txt(billing, "bic_bank_account"));
@@ -217,8 +226,9 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
     if (name.isEmpty() && company.isEmpty())
         return 0;
     const qint64 partner = key(ohalozat, "pid_bekuldo");
-    const QList<QVariantMap> staff = writer_rows::rows(
-        registry_.db(), QStringLiteral("SELECT * FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"), {partner});
+    const QList<QVariantMap> staff =
+        reg_rows(QStringLiteral("partnerdolgozo"),
+                 QStringLiteral("SELECT * FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"), {partner});
     auto same = [](const QString& stored, const QString& given) {
         return !given.isEmpty() && text::rtrim(stored).compare(given, Qt::CaseInsensitive) == 0;
     };
@@ -261,7 +271,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
     static const QStringList aircraft_texts = {"ai_call", "ai_name", "ai_nat", "ai_type", "ai_home_airport", "ai_comment"};
 
     for (const QString& table : {QStringLiteral("ship"), QStringLiteral("aircraft")}) {
-        const QList<QVariantMap> list = ex_rows(
+        const QList<QVariantMap> list = ex_rows(table,
             QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE halozatid = ? ORDER BY rowid").arg(table), {app.value("halozatid")});
         for (const QVariantMap& v : list) {
             ojarmu = blank(QStringLiteral("jarmu"));
@@ -282,7 +292,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
             }
             ojarmu.insert(QStringLiteral("pid_tulaj"), 0);
             const qint64 owner = key(v, "adrid_tulajdonos");
-            const QVariantMap address = owner > 0 ? ex_row(address_sql, {owner}) : QVariantMap{};
+            const QVariantMap address = owner > 0 ? ex_row(QStringLiteral("address"), address_sql, {owner}) : QVariantMap{};
             if (!address.isEmpty()) {
                 const qint64 got = address_to_opartner(address);
                 if (got < 0)
@@ -312,16 +322,18 @@ bool import_mapping::mydbc_save_ojarmu(const QString& table, const QVariantMap& 
 qint64 import_mapping::seek_site_ehoa(const QString& partnerkod, const QString& halozatkod, const QString& okiratszam,
                                       const QString& allomaskod)
 {
-    const QVariantMap p = reg_row(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+    const QVariantMap p = reg_row(QStringLiteral("partner"),
+                                  QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
                                   {partnerkod});
     if (p.isEmpty())
         return 0;
-    const QVariantMap h = reg_row(QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? AND halozatkod = ? AND "
+    const QVariantMap h = reg_row(QStringLiteral("halozat"),
+                                  QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? AND halozatkod = ? AND "
                                                  "okiratszam = ? ORDER BY halozatid LIMIT 1"),
                                   {key(p, "partnerid"), text::rtrim(halozatkod), text::rtrim(okiratszam)});
     if (h.isEmpty())
         return 0;
-    const QVariantMap s = reg_row(
+    const QVariantMap s = reg_row(QStringLiteral("site"),
         QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? ORDER BY siteid LIMIT 1"),
         {key(h, "halozatid"), allomaskod});
     return s.isEmpty() ? 0 : key(s, "siteid");

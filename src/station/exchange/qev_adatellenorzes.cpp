@@ -23,14 +23,18 @@ public:
     {
     }
 
+    // The first read that failed; the report stops at it, before any finding it would have
+    // borne on.
+    read_guard reads;
+
     // The network's stations with their cells and frequencies, each read in one query.
     void network(qint64 halozatid)
     {
-        const QList<record> sites =
-            records(db_,
-                 QStringLiteral("SELECT siteid, allomasnev, ubedate, orszag, eovx, eovy, tfmag, szolgsug, txadasmod, berid FROM site "
-                                "WHERE halozatid = ? ORDER BY allomaskod, rowid"),
-                 {halozatid});
+        const QList<record> sites = reads.take(records(
+            db_, QStringLiteral("site"),
+            QStringLiteral("SELECT siteid, allomasnev, ubedate, orszag, eovx, eovy, tfmag, szolgsug, txadasmod, berid FROM site "
+                           "WHERE halozatid = ? ORDER BY allomaskod, rowid"),
+            {halozatid}));
         static const QString cells_sql = QStringLiteral("SELECT c.rowid AS sorrend, c.cellaid, c.siteid, c.antid, c.cellanev, c.polar, "
                                                         "c.erp, c.hant, c.azimut, c.elevacio FROM %1 WHERE s.halozatid = ?")
                                              .arg(network_cells);
@@ -39,13 +43,15 @@ public:
                                              .arg(network_frequencies);
         static const QString links_sql = QStringLiteral("SELECT k.siteid, k.ellensiteid FROM site s JOIN sitekapcsolat k ON k.siteid = s.siteid "
                                                         "WHERE s.halozatid = ? ORDER BY k.rowid");
-        cells_ = grouped(records(db_, cells_sql, {halozatid}), "siteid", "sorrend");
-        freqs_ = grouped(records(db_, freqs_sql, {halozatid}), "cellaid", "sorrend");
+        cells_ = grouped(reads.take(records(db_, QStringLiteral("site, cella"), cells_sql, {halozatid})), "siteid", "sorrend");
+        freqs_ = grouped(reads.take(records(db_, QStringLiteral("site, cella, frekvencia"), freqs_sql, {halozatid})), "cellaid", "sorrend");
         // The counter station of each: the first it links to, else the first that links to it.
         counters_.clear();
-        for (const record& l : records(db_, links_sql, {halozatid}))
+        for (const record& l : reads.take(records(db_, QStringLiteral("site, sitekapcsolat"), links_sql, {halozatid})))
             if (!counters_.contains(key(l, "siteid")))
                 counters_.insert(key(l, "siteid"), key(l, "ellensiteid"));
+        if (reads.failed())
+            return;
         for (const record& site : sites) {
             const qint64 siteid = key(site, "siteid");
             if (counters_.contains(siteid))
@@ -54,8 +60,11 @@ public:
             if (const auto found = from.constFind(siteid); found != from.cend())
                 counters_.insert(siteid, found.value());
         }
-        for (const record& site : sites)
+        for (const record& site : sites) {
+            if (reads.failed())
+                return;
             station(site);
+        }
     }
 
     void station(const record& site)
@@ -75,8 +84,11 @@ public:
                                     QStringLiteral(" / ") + text::rtrim(txt(cell, "cellanev")));
                 continue;
             }
-            for (const record& freq : freqs)
+            for (const record& freq : freqs) {
                 row_checks(cell, freq);
+                if (reads.failed())
+                    return;
+            }
         }
     }
 
@@ -113,14 +125,19 @@ private:
                 points_.clear();
             static const QString filters = QStringLiteral("SELECT COUNT(*) AS n FROM berszurokar WHERE szuroid = ?");
             static const QString patterns = QStringLiteral("SELECT COUNT(*) AS n FROM antennairkar WHERE irkarid = ?");
-            const record r = first_record(db_, kind == curve::pattern ? patterns : filters, {id});
-            found = points_.insert(counted, key(r, "n"));
+            const auto r = first_record(db_, kind == curve::pattern ? QStringLiteral("antennairkar") : QStringLiteral("berszurokar"),
+                                        kind == curve::pattern ? patterns : filters, {id});
+            if (!r)
+                return reads.take(result<qint64>::failure(r.error()));
+            found = points_.insert(counted, key(*r, "n"));
         }
         return found.value();
     }
     void filter_check(qint64 id, const QString& kind, int minimum)
     {
         const qint64 n = points_of(curve::filter, id);
+        if (reads.failed())
+            return;
         if (n == 0)
             finding(QStringLiteral("Nem találom a berendezéshez tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
         else if (n < minimum)
@@ -129,6 +146,8 @@ private:
     void pattern_check(qint64 id, const QString& kind, int minimum)
     {
         const qint64 n = points_of(curve::pattern, id);
+        if (reads.failed())
+            return;
         if (n == 0)
             finding(QStringLiteral("Nem találom az antennához tartozó ") + kind + QStringLiteral(" karakterisztikát!"));
         else if (n < minimum)
@@ -164,7 +183,9 @@ private:
         if (!widths.contains(txt(s, "txadasmod").left(4)))
             finding(QStringLiteral("Rossz adat! Helytelen sávszlesség az adásmódban!"));
 
-        const record ber = equipment_.get(key(s, "berid"));
+        const record ber = reads.take(equipment_.get(key(s, "berid")));
+        if (reads.failed())
+            return;
         if (ber.isEmpty()) {
             finding(QStringLiteral("Nincs adat! Nincs rögzítve a berendezés!"));
         } else {
@@ -190,13 +211,17 @@ private:
         if (num(cell, "erp") < 10)
             finding(QStringLiteral("Gyanús adat! Túl alacsony ERP adat!"));
         link_geometry(cell);
+        if (reads.failed())
+            return;
         const QString polar = txt(cell, "polar").trimmed();
         if (polar != QLatin1String("H") && polar != QLatin1String("V"))
             finding(QStringLiteral("Rossz adat! Helytelnül kitöltött polarizáció!"));
         if (num(cell, "hant") > 200)
             finding(QStringLiteral("Rossz adat! Túl nagynak tűnik az antenna telepítési magassága !"));
 
-        const record ant = antennas_.get(key(cell, "antid"));
+        const record ant = reads.take(antennas_.get(key(cell, "antid")));
+        if (reads.failed())
+            return;
         if (ant.isEmpty()) {
             finding(QStringLiteral("Nincs antenna! Nincsenek kitöltve az antenna jellemzők!"));
             return;
@@ -226,11 +251,14 @@ private:
     {
         if (!linked_from_read_) {
             linked_from_read_ = true;
-            db_.read(QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat ORDER BY rowid"), {}, [this](const db::row_view& q) {
-                const qint64 named = q.value(1).toLongLong();
-                if (!linked_from_.contains(named))
-                    linked_from_.insert(named, q.value(0).toLongLong());
-            });
+            const outcome read =
+                db_.read(QStringLiteral("SELECT siteid, ellensiteid FROM sitekapcsolat ORDER BY rowid"), {}, [this](const db::row_view& q) {
+                    const qint64 named = q.value(1).toLongLong();
+                    if (!linked_from_.contains(named))
+                        linked_from_.insert(named, q.value(0).toLongLong());
+                });
+            if (!read)
+                (void)reads.take(result<bool>::failure(read_failed(QStringLiteral("sitekapcsolat"), read.error())));
         }
         return linked_from_;
     }
@@ -246,13 +274,17 @@ private:
         else if (const auto own = cells_.constFind(counter); own != cells_.cend())
             counter_cell_ = own.value().first();
         else
-            counter_cell_ = first_record(db_, QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"), {counter});
+            counter_cell_ = reads.take(first_record(db_, QStringLiteral("cella"),
+                                                    QStringLiteral("SELECT azimut, elevacio FROM cella WHERE siteid = ? ORDER BY rowid LIMIT 1"),
+                                                    {counter}));
         return counter_cell_;
     }
 
     void link_geometry(const record& cell)
     {
         const record& other = counter_cell();
+        if (reads.failed())
+            return;
         if (other.isEmpty()) {
             finding(QStringLiteral("Nincs rögzítve az állomás kapcsolat!"));
             return;
@@ -266,22 +298,32 @@ private:
 
 }  // namespace
 
-void qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, const QString& partnerkod,
-                        const QString& halozatkod, const QString& okiratszam, const QDate& today)
+outcome qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, const QString& partnerkod,
+                           const QString& halozatkod, const QString& okiratszam, const QDate& today)
 {
     log.timed(QStringLiteral("- Adatellenőrés."));
     report r(registry, log, today);
+    const auto failed = [&](const QString& why) {
+        log.timed(QStringLiteral("- Az adatellenőrzés leállt: ") + why);
+        return outcome::failure(why);
+    };
     // Only the ids of the networks checked are held while the report runs.
     QList<qint64> checked;
-    registry.read(QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.szolgalat, p.partnerkod FROM halozat h "
+    const outcome read = registry.read(QStringLiteral("SELECT h.halozatid, h.halozatkod, h.okiratszam, h.szolgalat, p.partnerkod FROM halozat h "
                                  "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY h.halozatid"),
                   {}, [&](const db::row_view& net) {
                       if (net.value(3).toString().trimmed().toInt() == 2 && code_matches(net.value(1).toString(), halozatkod) &&
                           code_matches(net.value(2).toString(), okiratszam) && code_matches(net.value(4).toString(), partnerkod))
                           checked.append(net.value(0).toLongLong());
                   });
-    for (const qint64 halozatid : checked)
+    if (!read)
+        return failed(read_failed(QStringLiteral("halozat, partner"), read.error()));
+    for (const qint64 halozatid : checked) {
         r.network(halozatid);
+        if (r.reads.failed())
+            return failed(r.reads.error());
+    }
+    return {};
 }
 
 }  // namespace qaltin::station::exchange

@@ -44,7 +44,7 @@ QString antjellege_mydbc_to_xmldbc(const QString& antjellege)
 QString xml_writer::partner_address(qint64 partnerid, const QString& ad_type, const QString& role) const
 {
     QString out;
-    const record partner = partners_.get(partnerid);
+    const record partner = reads_.take(partners_.get(partnerid));
     if (!partner.isEmpty())
         mypartner_to_xml(partner, ad_type, role, out);
     return out;
@@ -53,7 +53,7 @@ QString xml_writer::partner_address(qint64 partnerid, const QString& ad_type, co
 QString xml_writer::contact_address(qint64 dolgozoid, const QString& ad_type, const QString& role) const
 {
     QString out;
-    const record dolgozo = contacts_.get(dolgozoid);
+    const record dolgozo = reads_.take(contacts_.get(dolgozoid));
     if (!dolgozo.isEmpty())
         mypartnerdolgozo_to_xml(dolgozo, ad_type, role, out);
     return out;
@@ -181,7 +181,7 @@ void xml_writer::sharedlink_to_xmlstr(const record& x, bool transmitting)
 
 QString xml_writer::make_xml_cancelprolong(qint64 halozatid, int n, const QString& action)
 {
-    const record h = keyed_record(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    const record h = reads_.take(keyed_record(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid));
     if (h.isEmpty())
         return {};
     constexpr int i1 = short_form_indent, i2 = 2 * short_form_indent, i3 = 3 * short_form_indent;

@@ -64,12 +64,31 @@ QString xml_writer::xml_get_header() const
 
 bool xml_writer::write_header()
 {
-    return out_ && out_->write(encode_file_text(xml_get_header()));
+    return !read_stopped() && out_ && out_->write(encode_file_text(xml_get_header()));
 }
 
 bool xml_writer::write_closing()
 {
-    return out_ && out_->write(encode_file_text(closing_line));
+    return !read_stopped() && out_ && out_->write(encode_file_text(closing_line));
+}
+
+bool xml_writer::read_stopped()
+{
+    if (!reads_.failed())
+        return false;
+    if (read_failure_.isEmpty()) {
+        read_failure_ = reads_.error();
+        QStringList where;
+        if (!halozat_.isEmpty())
+            where << QStringLiteral("hálózat: ") + text::rtrim(txt(halozat_, "halozatkod")) + QStringLiteral(" / ")
+                         + text::rtrim(txt(halozat_, "okiratszam"));
+        if (!site_.isEmpty())
+            where << QStringLiteral("állomás: ") + text::rtrim(txt(site_, "allomaskod"));
+        if (!where.isEmpty())
+            read_failure_ += QStringLiteral(" (") + where.join(QStringLiteral(", ")) + u')';
+        log_.timed(QStringLiteral("- Az XML kiírás leállt: ") + read_failure_);
+    }
+    return true;
 }
 
 bool xml_writer::broadcasting() const
@@ -90,6 +109,11 @@ void xml_writer::text_leaves(const record& from, std::initializer_list<std::pair
 
 bool xml_writer::write_section(const QString& failure_text, bool cut)
 {
+    // A section built after a failed read would hold what was not read: it is never written.
+    if (read_stopped()) {
+        xmlstr.resize(0);
+        return false;
+    }
     if (xmlstr.isEmpty())
         return true;
     const bool ok = out_ && out_->write(encode_file_text(xmlstr));
@@ -112,9 +136,10 @@ QString xml_writer::code_text(const QString& code, bool drop_zeros) const
 
 bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList<qint64>& asiteidlist)
 {
-    halozat_ = keyed_record(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    site_ = record();
+    halozat_ = reads_.take(keyed_record(reg_, QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid));
     if (halozat_.isEmpty())
-        return true;
+        return !read_stopped();
     read_network(halozatid);
     const bool per_link = ioklinkcntr > 0;
     const int ix = index();
@@ -191,8 +216,9 @@ bool xml_writer::myhalozat_to_xml(qint64 halozatid, int ioklinkcntr, const QList
             return false;
     }
 
-    const QList<record> sites = records(reg_, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, siteid"),
-                                          {halozatid});
+    const QList<record> sites = reads_.take(records(reg_, QStringLiteral("site"),
+                                                    QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, siteid"),
+                                                    {halozatid}));
     for (const record& s : sites) {
         if (per_link && !asiteidlist.contains(key(s, "siteid")))
             continue;
@@ -215,14 +241,14 @@ void xml_writer::read_network(qint64 halozatid)
     static const QString broadcast_sql = QStringLiteral("SELECT b.* FROM %1 JOIN frekvencia_bc b ON b.frid = f.frid "
                                                         "WHERE s.halozatid = ? ORDER BY b.rowid")
                                              .arg(network_frequencies);
-    net_.heights = grouped(records(reg_, heights_sql, {halozatid}), "siteid");
-    net_.cells = grouped(records(reg_, cells_sql, {halozatid}), "siteid", "cellaid");
+    net_.heights = grouped(reads_.take(records(reg_, QStringLiteral("site, siteheff"), heights_sql, {halozatid})), "siteid");
+    net_.cells = grouped(reads_.take(records(reg_, QStringLiteral("site, cella"), cells_sql, {halozatid})), "siteid", "cellaid");
     net_.receiving.clear();
-    for (const record& r : records(reg_, receiving_sql, {halozatid}))
+    for (const record& r : reads_.take(records(reg_, QStringLiteral("site, cella, frekvencia"), receiving_sql, {halozatid})))
         net_.receiving.insert(key(r, "cellaid"));
     net_.broadcast.clear();
     cross_site_ = cross_cell_ = -1;
-    for (const record& r : records(reg_, broadcast_sql, {halozatid}))
+    for (const record& r : reads_.take(records(reg_, QStringLiteral("site, cella, frekvencia, frekvencia_bc"), broadcast_sql, {halozatid})))
         if (!net_.broadcast.contains(key(r, "frid")))
             net_.broadcast.insert(key(r, "frid"), r);
 }
@@ -379,8 +405,8 @@ bool xml_writer::equipment_tail(bool transmitting)
 
 bool xml_writer::mycella_to_xml()
 {
-    berendezes_ = equipment_.get(key(site_, "berid"));
-    antenna_ = antennas_.get(key(cella_, "antid"));
+    berendezes_ = reads_.take(equipment_.get(key(site_, "berid")));
+    antenna_ = reads_.take(antennas_.get(key(cella_, "antid")));
     const bool bc = broadcasting();
     const bool with_equipment = !berendezes_.isEmpty();
     const auto write_diversity_and_capacity = [this] {
@@ -556,8 +582,10 @@ void xml_writer::antenna_to_xmlstr()
     for (const auto& [field, type] : patterns) {
         if (key(antenna_, field) <= 0)
             continue;
-        const QList<record> points = records(reg_, QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
-                                               {key(antenna_, field)});
+        const QList<record> points =
+            reads_.take(records(reg_, QStringLiteral("antennairkar"),
+                                QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
+                                {key(antenna_, field)}));
         for (const record& p : points) {
             add_line(QStringLiteral("<ANTENNA_PATTERN>"));
             str_to_xmlstr(QStringLiteral("EAP_TYPE"), QLatin1String(type));
@@ -580,8 +608,11 @@ void xml_writer::filter_to_xmlstr(const QString& szurotipus)
         xmlstr += known.value();
         return;
     }
-    const QList<record> curve = records(reg_, QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz, rowid"),
-                                          {szuroid});
+    const QList<record> curve =
+        reads_.take(records(reg_, QStringLiteral("berszurokar"),
+                            QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz, rowid"), {szuroid}));
+    if (reads_.failed())
+        return;  // the section is not written, and no curve is kept for the cells after it
     QString block;
     if (!curve.isEmpty()) {
         block += line(QStringLiteral("<FILTERS>"));
@@ -615,12 +646,12 @@ void xml_writer::add_line(const QString& tag)
 
 namespace {
 
-QList<record> cross_rows(const db::database& work, qint64 siteid, qint64 cellaid)
+result<QList<record>> cross_rows(const db::database& work, qint64 siteid, qint64 cellaid)
 {
     static const QString sql = QStringLiteral("SELECT * FROM %1 WHERE siteid = ? AND cellaid = ? "
                                               "ORDER BY siteid, cellaid, afr, vfr, ellensid, ellencid, rowid")
                                    .arg(db::quote_identifier(xmlcrossfr_table));
-    return records(work, sql, {siteid, cellaid});
+    return records(work, xmlcrossfr_table, sql, {siteid, cellaid});
 }
 
 }  // namespace
@@ -629,7 +660,7 @@ const QList<record>& xml_writer::cell_cross()
 {
     const qint64 cellaid = key(cella_, "cellaid");
     if (cellaid != cross_cell_ || key(site_, "siteid") != cross_site_) {
-        cross_ = cross_rows(work_, key(site_, "siteid"), cellaid);
+        cross_ = reads_.take(cross_rows(work_, key(site_, "siteid"), cellaid));
         cross_cell_ = cellaid;
         cross_site_ = key(site_, "siteid");
     }

@@ -5,7 +5,9 @@
 // versions, or the short cancellation or renewal request of a network. It reads the
 // registry through queries and the export's choices from one settings value; it builds one
 // section at a time and appends it to the file at once, so a failed write is logged with
-// the section it belongs to and ends the network (nothing more is added to the file).
+// the section it belongs to and ends the network (nothing more is added to the file). A read
+// that fails ends the network the same way: the section it belonged to is never written,
+// and neither is anything after it (read_failure() names the table and where it stopped).
 
 #include "station/exchange/event_log.h"
 #include "station/exchange/exchange_format.h"
@@ -104,6 +106,10 @@ public:
     QString partner_address(qint64 partnerid, const QString& ad_type, const QString& role) const;
     QString contact_address(qint64 dolgozoid, const QString& ad_type, const QString& role) const;
 
+    // The read that stopped the writer: the table, why, and the network and station being
+    // written; empty while every read succeeded.
+    const QString& read_failure() const { return read_failure_; }
+
 private:
     const db::database& reg_;
     const db::database& work_;
@@ -112,6 +118,12 @@ private:
     std::function<QDateTime()> clock_;
     xml_sink* out_ = nullptr;
     QSet<qint64> described_antennas_;
+    // Every read of the registry and the cross-reference; after the first failure the writer
+    // writes nothing more.
+    mutable writer_rows::read_guard reads_;
+    QString read_failure_;
+    // True once a read failed; the first time, it logs the failure with where it happened.
+    bool read_stopped();
 
     // What the network's stations and cells are written from, read once per network.
     struct network_reads {

@@ -28,9 +28,11 @@ QString keyed_query(const QString& table, const QString& key_field)
 
 // The first of the rows read; an empty row when there was none.
 template <class Row>
-Row first_of(const QList<Row>& all)
+result<Row> first_of(const result<QList<Row>>& all)
 {
-    return all.isEmpty() ? Row() : all.first();
+    if (!all)
+        return result<Row>::failure(all.error());
+    return all->isEmpty() ? Row() : all->first();
 }
 
 }  // namespace
@@ -44,14 +46,22 @@ const QString& field_name(const char* f)
     return it->second;
 }
 
-QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVariantList& binds)
+QString read_failed(const QString& table, const QString& why)
+{
+    // A query over joined tables names them all ("site, cella").
+    if (table.contains(u','))
+        return QStringLiteral("A(z) %1 táblák nem olvashatók: %2").arg(table, why);
+    return QStringLiteral("A(z) %1 tábla nem olvasható: %2").arg(table, why);
+}
+
+result<QList<QVariantMap>> rows(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds)
 {
     QList<QVariantMap> out;
     // The field names are taken once: every row is a copy of a map holding them, filled in
     // the map's own order. A name given twice takes the value of its last column.
     QVariantMap blank;
     std::vector<int> in_order;
-    db.read(sql, binds, [&](const db::row_view& q) {
+    const outcome read = db.read(sql, binds, [&](const db::row_view& q) {
         if (in_order.empty()) {
             QHash<QString, int> column;
             for (int i = 0; i < q.count(); ++i) {
@@ -68,17 +78,19 @@ QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVaria
             it.value() = q.value(*pos);
         out.append(std::move(m));
     });
+    if (!read)
+        return result<QList<QVariantMap>>::failure(read_failed(table, read.error()));
     return out;
 }
 
-QVariantMap row(const db::database& db, const QString& sql, const QVariantList& binds)
+result<QVariantMap> row(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds)
 {
-    return first_of(rows(db, sql, binds));
+    return first_of(rows(db, table, sql, binds));
 }
 
-QVariantMap keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key)
+result<QVariantMap> keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key)
 {
-    return key > 0 ? row(db, keyed_query(table, key_field), {key}) : QVariantMap();
+    return key > 0 ? row(db, table, keyed_query(table, key_field), {key}) : QVariantMap();
 }
 
 namespace {
@@ -138,11 +150,11 @@ std::shared_ptr<const record::columns> columns_of(const QString& sql, const QStr
 
 }  // namespace
 
-QList<record> records(const db::database& db, const QString& sql, const QVariantList& binds)
+result<QList<record>> records(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds)
 {
     QList<record> out;
     std::shared_ptr<const record::columns> columns;
-    db.read(sql, binds, [&](const db::row_view& q) {
+    const outcome read = db.read(sql, binds, [&](const db::row_view& q) {
         if (!columns)
             columns = columns_of(sql, q.names());
         record r;
@@ -154,17 +166,19 @@ QList<record> records(const db::database& db, const QString& sql, const QVariant
             v[i] = q.value(i);
         out.append(std::move(r));
     });
+    if (!read)
+        return result<QList<record>>::failure(read_failed(table, read.error()));
     return out;
 }
 
-record first_record(const db::database& db, const QString& sql, const QVariantList& binds)
+result<record> first_record(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds)
 {
-    return first_of(records(db, sql, binds));
+    return first_of(records(db, table, sql, binds));
 }
 
-record keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key)
+result<record> keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key)
 {
-    return key > 0 ? first_record(db, keyed_query(table, key_field), {key}) : record();
+    return key > 0 ? first_record(db, table, keyed_query(table, key_field), {key}) : record();
 }
 
 keyed_rows::keyed_rows(const db::database& db, QString table, QString key_field, int limit)
@@ -172,16 +186,18 @@ keyed_rows::keyed_rows(const db::database& db, QString table, QString key_field,
 {
 }
 
-record keyed_rows::get(qint64 key)
+result<record> keyed_rows::get(qint64 key)
 {
     if (key <= 0)
-        return {};
+        return record();
     if (auto found = known_.constFind(key); found != known_.cend())
         return found.value();
+    result<record> r = keyed_record(db_, table_, key_field_, key);
+    if (!r)
+        return r;
     if (known_.size() >= limit_)
         known_.clear();
-    const record r = keyed_record(db_, table_, key_field_, key);
-    known_.insert(key, r);
+    known_.insert(key, *r);
     return r;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What the writer's files share: rows read from the registry as field → value (a missing
 // row reads as an empty map, whose fields give empty texts, zeros and false) and the
-// renderings of the written numbers.
+// renderings of the written numbers. A read that fails answers its error, naming the table
+// it read, never an empty row in its place.
 
 #include "platform/db/database.h"
 
@@ -21,10 +22,36 @@
 
 namespace qaltin::station::exchange::writer_rows {
 
-QList<QVariantMap> rows(const db::database& db, const QString& sql, const QVariantList& binds = {});
-QVariantMap row(const db::database& db, const QString& sql, const QVariantList& binds = {});
+// The text of a read of `table` (the tables of a join: "site, cella") that failed for `why`.
+QString read_failed(const QString& table, const QString& why);
+
+// The rows of a query, its first row; `table` is what the query reads (named when it fails).
+result<QList<QVariantMap>> rows(const db::database& db, const QString& table, const QString& sql,
+                                const QVariantList& binds = {});
+result<QVariantMap> row(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds = {});
 // The row of a table by its key field; empty when the key is 0 or below or not stored.
-QVariantMap keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key);
+result<QVariantMap> keyed(const db::database& db, const QString& table, const QString& key_field, qint64 key);
+
+// The first failed read of a run. Reads go through take(): the value read, or after a
+// failure an empty one, with the failure kept. A run that holds one writes nothing more: it
+// asks failed() before each write and at its end, and reports error().
+class read_guard {
+public:
+    template <class T>
+    T take(result<T>&& read)
+    {
+        if (read)
+            return std::move(*read);
+        if (error_.isEmpty())
+            error_ = read.error();
+        return T();
+    }
+    bool failed() const { return !error_.isEmpty(); }
+    const QString& error() const { return error_; }
+
+private:
+    QString error_;
+};
 
 // A row as the writer reads it: its values in the columns' order, the columns' names looked
 // up once per query and shared by all its rows. It reads as the map of the same row would:
@@ -61,23 +88,23 @@ public:
     const QVariant& value(const QString& field) const;
 
 private:
-    friend QList<record> records(const db::database&, const QString&, const QVariantList&);
+    friend result<QList<record>> records(const db::database&, const QString&, const QString&, const QVariantList&);
     std::shared_ptr<const columns> columns_;
     QVariantList values_;
 };
 
-QList<record> records(const db::database& db, const QString& sql, const QVariantList& binds = {});
-record first_record(const db::database& db, const QString& sql, const QVariantList& binds = {});
+result<QList<record>> records(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds = {});
+result<record> first_record(const db::database& db, const QString& table, const QString& sql, const QVariantList& binds = {});
 // keyed, as a record.
-record keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key);
+result<record> keyed_record(const db::database& db, const QString& table, const QString& key_field, qint64 key);
 
 // The rows of a register that a run reaches again and again (equipment, antennas, partners),
 // each read once by its key as keyed reads it. It keeps at most `limit` rows and reads again
-// what it let go.
+// what it let go; a read that failed is not kept.
 class keyed_rows {
 public:
     keyed_rows(const db::database& db, QString table, QString key_field, int limit = 512);
-    record get(qint64 key);
+    result<record> get(qint64 key);
 
 private:
     const db::database& db_;

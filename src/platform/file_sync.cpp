@@ -1,0 +1,73 @@
+#include "platform/file_sync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qaltin::platform {
+
+namespace {
+
+QString reason(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+// fsync, again after an interrupting signal.
+int synced(int fd)
+{
+    int r = 0;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+outcome sync_file(QFileDevice& file)
+{
+    const QString shown = QDir::toNativeSeparators(file.fileName());
+    if (!file.isOpen() || file.handle() < 0)
+        return outcome::failure(QStringLiteral("A fájl nincs nyitva, nem írható ki a lemezre: %1").arg(shown));
+    if (!file.flush())
+        return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2").arg(shown, file.errorString()));
+    if (const int err = synced(file.handle()); err != 0)
+        return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2").arg(shown, reason(err)));
+    return {};
+}
+
+outcome sync_file(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return outcome::failure(QStringLiteral("A fájl nem írható ki a lemezre: %1\n%2")
+                                    .arg(QDir::toNativeSeparators(path), f.errorString()));
+    return sync_file(f);
+}
+
+outcome sync_directory(const QString& dir)
+{
+    const QString shown = QDir::toNativeSeparators(dir);
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return outcome::failure(QStringLiteral("A könyvtár nem írható ki a lemezre: %1\n%2").arg(shown, reason(errno)));
+    const int err = synced(fd);
+    ::close(fd);
+    if (err != 0)
+        return outcome::failure(QStringLiteral("A könyvtár nem írható ki a lemezre: %1\n%2").arg(shown, reason(err)));
+    return {};
+}
+
+outcome sync_directory_of(const QString& file_path)
+{
+    return sync_directory(QFileInfo(file_path).absolutePath());
+}
+
+}  // namespace qaltin::platform
