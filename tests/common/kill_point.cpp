@@ -8,7 +8,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace qaltin::testing {
@@ -192,14 +191,14 @@ int c_current_time_int64(sqlite3_vfs*, sqlite3_int64* out)
     return real_vfs->xCurrentTimeInt64(real_vfs, out);
 }
 
-} // namespace
+}  // namespace
 
 void install_kill_point()
 {
     if (real_vfs)
         return;
     real_vfs = sqlite3_vfs_find(nullptr);
-    counting_vfs = sqlite3_vfs {};
+    counting_vfs = sqlite3_vfs{};
     counting_vfs.iVersion = 2;
     counting_vfs.szOsFile = int(sizeof(counted_file)) + real_vfs->szOsFile;
     counting_vfs.mxPathname = real_vfs->mxPathname;
@@ -242,7 +241,7 @@ namespace {
 
 struct child_end {
     QString error;
-    QList<QByteArray> lines; // after "ready"
+    QList<QByteArray> lines;  // after "ready"
 };
 
 child_end run_child(const QString& filter, QStringList env_vars)
@@ -276,7 +275,7 @@ child_end run_child(const QString& filter, QStringList env_vars)
     return end;
 }
 
-} // namespace
+}  // namespace
 
 result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, qint64 kill_at)
 {
@@ -315,4 +314,4 @@ result<qint64> changes_in_rounds(const QString& filter, const QStringList& env_v
     return n;
 }
 
-} // namespace qaltin::testing
+}  // namespace qaltin::testing

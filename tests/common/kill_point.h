@@ -37,4 +37,4 @@ result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStrin
 // many changes they made, the range that the kill points are drawn from.
 result<qint64> changes_in_rounds(const QString& filter, const QStringList& env_vars, int rounds);
 
-} // namespace qaltin::testing
+}  // namespace qaltin::testing
