@@ -313,7 +313,7 @@ TEST_F(StationExport, SplitIntoFilesOf65000RowsFrom65535On)
 TEST_F(StationExport, AFailedInsertWritesNoFileAndAnUnwritableTargetSaysWhy)
 {
     // An ERP the sheet's column cannot hold makes the insert fail.
-    one->db().exec(QStringLiteral("UPDATE cella SET erp = 1234.5"));
+    ASSERT_TRUE(one->db().exec(QStringLiteral("UPDATE cella SET erp = 1234.5")).ok());
     auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
     EXPECT_EQ(e->leval_main(), -91);
     EXPECT_TRUE(rec.saw(QStringLiteral("Sikertelen insert művelet az átmeneti táblába! Kilépek.")));
@@ -321,7 +321,7 @@ TEST_F(StationExport, AFailedInsertWritesNoFileAndAnUnwritableTargetSaysWhy)
     EXPECT_FALSE(QFileInfo::exists(e->xlsfilename));
     EXPECT_EQ(e->oenv.qev_datadir, ctx.radioenv.qev_datadir);
 
-    one->db().exec(QStringLiteral("UPDATE cella SET erp = 12"));
+    ASSERT_TRUE(one->db().exec(QStringLiteral("UPDATE cella SET erp = 12")).ok());
     rec.clear();
     e->xlsfilename = dir.file(QStringLiteral("nincs/ilyen/mappa.xls"));
     EXPECT_EQ(e->leval_main(), -93);
