@@ -5,7 +5,9 @@
 #include "platform/ui/form_host.h"
 #include "platform/report/output.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <optional>
+
 namespace qaltin::ui {
 
 namespace {
@@ -27,6 +31,80 @@ QPointer<QLabel>& status_window()
     static QPointer<QLabel> w;
     return w;
 }
+
+// The tip's painting and lifetime. A long run holds the event loop, so the tip is drawn
+// when its text is set, and the queued paint events (the main window's included) run then,
+// at most a few times a second, so that a run calling status for every step stays as fast.
+struct tip_state {
+    static tip_state& get()
+    {
+        static tip_state s;
+        return s;
+    }
+
+    // Milliseconds of a monotonic clock; tests give their own.
+    std::function<qint64()> clock;
+    std::optional<qint64> last_paint;
+    quint64 generation = 0;  // one for each text shown or cleared
+    bool lingering = false;  // the text has no time of its own
+    QPointer<QWidget> modal;  // the dialog the run that set it works in, if any
+    bool idle_connected = false;
+
+    qint64 now() const
+    {
+        if (clock)
+            return clock();
+        static QElapsedTimer since_start = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return since_start.elapsed();
+    }
+
+    // Draws the tip at once; lets the queued paint events of every window run when the tip
+    // has just been shown (it is not on screen before) or the last time is long enough ago.
+    void paint(QLabel* label, bool just_shown)
+    {
+        const qint64 t = now();
+        if (just_shown || !last_paint || t - *last_paint >= status_paint_interval_ms || t < *last_paint) {
+            last_paint = t;
+            // The pending user input stays queued for the run's own poll or for after it.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+        if (label && label->isVisible())
+            label->repaint();
+    }
+
+    void close_later(QLabel* label, quint64 shown, int timeout_ms)
+    {
+        QPointer<QLabel> target = label;
+        QTimer::singleShot(timeout_ms, label, [this, target, shown] {
+            // A later text has its own time.
+            if (target && generation == shown)
+                target->hide();
+        });
+    }
+
+    // The program waits for the user again (its event loop is about to sleep) at the same
+    // level as the run that set the text: the run has ended.
+    void watch_idle()
+    {
+        if (idle_connected)
+            return;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread());
+        if (!dispatcher)
+            return;
+        idle_connected = true;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, qApp, [this] {
+            if (!lingering || QApplication::activeModalWidget() != modal.data())
+                return;
+            lingering = false;
+            if (QPointer<QLabel>& w = status_window())
+                close_later(w, generation, status_linger_ms);
+        });
+    }
+};
 
 bool is_modifier(int key)
 {
@@ -143,24 +221,34 @@ void widget_interaction::status(const QString& text, int timeout_ms, bool bell, 
     QPointer<QLabel>& w = status_window();
     if (!w) {
         w = new QLabel;
+        w->setObjectName(QString::fromLatin1(status_window_name));
         w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        w->setAttribute(Qt::WA_DeleteOnClose);
+        // One window for the whole run of the program: hidden, not deleted, when closed, so
+        // that a text shown right after a close is not taken away by the close's deletion;
+        // deleted with the application.
+        qAddPostRoutine([] { delete status_window().data(); });
         w->setAttribute(Qt::WA_ShowWithoutActivating);
         w->setMargin(8);
         w->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; border: 1px solid #808080; }"));
     }
+    tip_state& tip = tip_state::get();
+    const quint64 generation = ++tip.generation;
+    const bool just_shown = !w->isVisible();
     w->setText(text);
     w->adjustSize();
     // In the main window's upper right corner (the screen's, before there is one).
     const QRect g = window_room();
     w->move(g.right() - w->width() - 16, g.top() + 16);
     w->show();
+    // A text without a time of its own belongs to the run that set it: it stays while the
+    // run works and lingers a little once the program waits for the user again.
+    tip.lingering = timeout_ms <= 0;
+    tip.modal = QApplication::activeModalWidget();
+    if (tip.lingering)
+        tip.watch_idle();
+    tip.paint(w, just_shown);
     if (timeout_ms > 0) {
-        QPointer<QLabel> target = w;
-        QTimer::singleShot(timeout_ms, w, [target] {
-            if (target)
-                target->close();
-        });
+        tip.close_later(w, generation, timeout_ms);
         if (wait) {
             QEventLoop loop;
             QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
@@ -171,8 +259,20 @@ void widget_interaction::status(const QString& text, int timeout_ms, bool bell, 
 
 void widget_interaction::clear_status()
 {
-    if (QPointer<QLabel>& w = status_window())
-        w->close();
+    tip_state& tip = tip_state::get();
+    ++tip.generation;
+    tip.lingering = false;
+    if (QPointer<QLabel>& w = status_window()) {
+        w->hide();
+        // The run goes on: what was under the tip is drawn again now, not when it ends.
+        tip.paint(nullptr, false);
+    }
+}
+
+void set_status_clock(std::function<qint64()> clock)
+{
+    tip_state::get().clock = std::move(clock);
+    tip_state::get().last_paint = std::nullopt;
 }
 
 void widget_interaction::bell()

@@ -6,6 +6,8 @@
 
 #include "platform/message.h"
 
+#include <functional>
+
 namespace qaltin::ui {
 
 class widget_interaction : public interaction {
@@ -16,6 +18,17 @@ public:
     void bell() override;
     std::unique_ptr<key_watch> watch_keys(std::function<void()> on_key) override;
 };
+
+// The status window's object name, and how it is painted: a text is drawn when it is set;
+// the other windows' pending paints run with it when the tip first shows and then at most
+// once in this many milliseconds. A text without a time of its own closes this long after
+// the run that set it has ended (the program waits for the user again).
+inline constexpr char status_window_name[] = "qaltin_status";
+inline constexpr int status_paint_interval_ms = 250;
+inline constexpr int status_linger_ms = 3000;
+
+// The clock of the painting's pace (milliseconds); nullptr puts back the real one.
+void set_status_clock(std::function<qint64()> clock);
 
 // Loads Qt's Hungarian translations (qtbase_hu.qm) for Qt's own dialogs; without the file
 // they stay in English.

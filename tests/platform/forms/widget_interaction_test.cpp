@@ -4,6 +4,8 @@
 #include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,6 +13,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace qaltin::ui {
 namespace {
@@ -51,6 +55,112 @@ TEST(widget_interaction, the_status_window_shows_the_text_and_closes_after_its_t
     QApplication::processEvents();
     // Closed (and deleted with its close) once its time is up.
     EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+}
+
+QLabel* status_label()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(status_window_name))
+            return qobject_cast<QLabel*>(w);
+    return nullptr;
+}
+
+// Lets the event loop sleep as the program's does between a person's actions.
+void wait_idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Records the paint events of a window: the clock's time and, for the tip, its text then.
+class paint_recorder : public QObject {
+public:
+    explicit paint_recorder(const qint64& clock) : clock_(clock) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            times.append(clock_);
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                texts.append(label->text());
+        }
+        return false;
+    }
+    QList<qint64> times;
+    QStringList texts;
+
+private:
+    const qint64& clock_;
+};
+
+// A run that holds the event loop for five seconds of its clock and sets its progress every
+// tenth of a second, while the window under the tip has something to redraw at each step.
+TEST(widget_interaction, a_long_run_s_status_is_painted_as_it_is_set_and_the_windows_under_it_a_few_times_a_second)
+{
+    widget_interaction widgets;
+    qint64 clock = 0;
+    set_status_clock([&clock] { return clock; });
+    QWidget under;
+    under.resize(200, 100);
+    under.show();
+    QApplication::processEvents();
+    paint_recorder under_paints(clock);
+    under.installEventFilter(&under_paints);
+
+    std::unique_ptr<paint_recorder> tip_paints;
+    const int steps = 50;
+    for (int i = 0; i < steps; ++i) {
+        clock += 100;
+        under.update();
+        const QString text = QStringLiteral("Felolvasva: %1 %").arg(i * 2);
+        widgets.status(text, 0, false, false);
+        if (!tip_paints) {
+            tip_paints = std::make_unique<paint_recorder>(clock);
+            QLabel* tip = status_label();
+            ASSERT_NE(tip, nullptr);
+            tip->installEventFilter(tip_paints.get());
+            tip->repaint();  // the first text's paint, which came before the recorder
+        }
+        // Painted before the run takes its next step, with the text it was given.
+        ASSERT_FALSE(tip_paints->texts.isEmpty()) << i;
+        EXPECT_EQ(tip_paints->texts.last(), text);
+        EXPECT_EQ(tip_paints->times.last(), clock);
+    }
+    // Once a second at the least: every step's text was painted.
+    EXPECT_GE(tip_paints->times.size(), steps);
+    // The window under it is redrawn a few times a second of the run, not at every step.
+    ASSERT_FALSE(under_paints.times.isEmpty());
+    EXPECT_LE(under_paints.times.size(), steps * 100 / status_paint_interval_ms + 1);
+    qint64 before = 0;
+    for (qint64 t : under_paints.times) {
+        EXPECT_LE(t - before, status_paint_interval_ms + 100);
+        before = t;
+    }
+    EXPECT_LE(clock - before, status_paint_interval_ms + 100);
+    widgets.clear_status();
+    set_status_clock(nullptr);
+}
+
+// A text without a time stays while its run works and goes once the program waits for the
+// user again; a timed text that came before it does not take it away.
+TEST(widget_interaction, a_status_without_a_time_goes_after_its_run_and_an_earlier_time_does_not_close_it)
+{
+    widget_interaction widgets;
+    widgets.status(QStringLiteral("Rekord rögzítve"), 50, false, false);
+    widgets.status(QStringLiteral("Számítási hiba 3"), 0, false, false);
+    QLabel* tip = status_label();
+    ASSERT_NE(tip, nullptr);
+    QApplication::processEvents();  // the run's own polls
+    EXPECT_TRUE(tip->isVisible());
+    // Idle past the earlier text's time: the later one is still there to be read.
+    wait_idle(200);
+    tip = status_label();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QStringLiteral("Számítási hiba 3"));
+    wait_idle(status_linger_ms + 300);
+    tip = status_label();
+    EXPECT_TRUE(!tip || !tip->isVisible());
 }
 
 }  // namespace
