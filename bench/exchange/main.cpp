@@ -11,6 +11,9 @@
 //   bench_exchange_read --import FILE DIR  reads FILE and maps it into an empty registry in
 //                                 DIR, and prints the reader's and the mapping's seconds apart,
 //                                 the networks made and the peak memory
+//   … --widgets                   (with --read or --import) shows the progress as the program
+//                                 does, in the status window painted during the run (under
+//                                 Xvfb or QT_QPA_PLATFORM=offscreen)
 
 #include "../bench_support.h"
 #include "station/exchange/event_log.h"
@@ -23,6 +26,9 @@
 #include "shell/app_context.h"
 #include "shell/qev_database.h"
 
+#include "platform/ui/widget_interaction.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,6 +37,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
@@ -230,11 +238,12 @@ int import_file(const QString& file, const QString& dir)
     aimpant_table aimpant;
     import_mapping mapping(registry, *db, log, aimpant);
     const auto mapped_from = bench::clock_type::now();
-    registry.db().begin();
-    db->begin();
+    if (!registry.db().begin() || !db->begin()) {
+        std::fprintf(stderr, "the mapping's transactions were not begun\n");
+        return 1;
+    }
     const bool ok = mapping.xmldbc_to_mydbc();
-    db->commit();
-    if (!ok || !registry.db().commit()) {
+    if (!ok || !db->commit() || !registry.db().commit()) {
         std::fprintf(stderr, "the mapping failed\n");
         return 1;
     }
@@ -250,8 +259,18 @@ int import_file(const QString& file, const QString& dir)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    bool widgets = false;
+    for (int i = 1; i < argc; ++i)
+        widgets = widgets || std::string_view(argv[i]) == "--widgets";
+    std::unique_ptr<QCoreApplication> app;
+    if (widgets) {
+        app = std::make_unique<QApplication>(argc, argv);
+        ui::install_widget_interaction();
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments().mid(1);
+    args.removeAll(QStringLiteral("--widgets"));
     if (args.value(0) == u"--write" && args.size() >= 2)
         return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
     if (args.value(0) == u"--read" && args.size() >= 3)

@@ -165,7 +165,7 @@ void show_form(QWidget* form, const form_place& place)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setObjectName(form->objectName() + QStringLiteral("_ablak"));
     sub->setWindowTitle(form->windowTitle());
-    sub->setWindowIcon(QIcon());
+    sub->setWindowIcon(QApplication::windowIcon());
     if (!place.min_max)
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     new sub_window_link(sub, form);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -299,9 +300,16 @@ void load_qt_translations()
     (void)translator;
 }
 
+QIcon program_icon()
+{
+    return QIcon(QStringLiteral(":/icons/qaltin.png"));
+}
+
 void install_widget_interaction()
 {
     load_qt_translations();
+    // Every window, dialog and sub-window shows it, not the toolkit's.
+    QApplication::setWindowIcon(program_icon());
     static widget_interaction widgets;
     set_interaction(&widgets);
     install_window_placement();

@@ -6,6 +6,8 @@
 
 #include "platform/message.h"
 
+#include <QIcon>
+
 #include <functional>
 
 namespace qaltin::ui {
@@ -34,8 +36,11 @@ void set_status_clock(std::function<qint64()> clock);
 // they stay in English.
 void load_qt_translations();
 
-// Installs one widget_interaction for the rest of the run, and the drawing of documents
-// for their preview, printer and PDF output.
+// The program's own icon (from the resources).
+QIcon program_icon();
+
+// Installs one widget_interaction for the rest of the run, the program's icon on every
+// window, and the drawing of documents for their preview, printer and PDF output.
 void install_widget_interaction();
 
 }  // namespace qaltin::ui

@@ -4,6 +4,11 @@
 #include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -161,6 +166,21 @@ TEST(widget_interaction, a_status_without_a_time_goes_after_its_run_and_an_earli
     wait_idle(status_linger_ms + 300);
     tip = status_label();
     EXPECT_TRUE(!tip || !tip->isVisible());
+}
+
+// The program installs its interaction at start (as the test's main does): every window
+// shows the program's icon, not the toolkit's.
+TEST(widget_interaction, every_window_shows_the_program_s_icon)
+{
+    const QImage own = program_icon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(own.isNull());
+    QDialog dialog;
+    QMessageBox box;
+    QMainWindow main;
+    QMdiArea area;
+    QMdiSubWindow* sub = area.addSubWindow(new QWidget);
+    for (QWidget* w : std::initializer_list<QWidget*>{&dialog, &box, &main, sub})
+        EXPECT_EQ(w->windowIcon().pixmap(32, 32).toImage(), own) << w->metaObject()->className();
 }
 
 }  // namespace
