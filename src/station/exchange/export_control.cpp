@@ -21,6 +21,25 @@ using namespace writer_rows;
 
 namespace {
 
+// Why a fixed-service network could not be written link by link.
+QString pairing_failed(int code, const QString& codes)
+{
+    QString why;
+    switch (code) {
+    case 0: why = QStringLiteral("az állomásai között nincs teljes kapcsolat"); break;
+    case -1: why = QStringLiteral("a nyilvántartás állomás- vagy kapcsolattáblája nem olvasható"); break;
+    case -2: why = QStringLiteral("a hálózat nem található"); break;
+    case -3: why = QStringLiteral("nem állandóhelyű szolgálat hálózata"); break;
+    case -4: why = QStringLiteral("a hálózatkód 25 karakternél hosszabb"); break;
+    case -5: why = QStringLiteral("a hálózatnak nincs állomása"); break;
+    case -6: why = QStringLiteral("egy állomása kétszer szerepel"); break;
+    case -8: why = QStringLiteral("egy állomásához két kapcsolat tartozik"); break;
+    default: why = QStringLiteral("a párosítás sikertelen"); break;
+    }
+    return msg_pairing_failed + codes + QStringLiteral(" (") + why + QStringLiteral(", kód: ") + QString::number(code) +
+           QStringLiteral(")");
+}
+
 // A frequency in MHz as whole hertz, so that equal frequencies compare equal.
 qint64 hertz(double mhz) { return std::llround(mhz * 1e6); }
 
@@ -577,14 +596,13 @@ export_run registry_not_opened(const export_request& request)
     return end_failed(run, log);
 }
 
-export_run ctrl_export_xmlfile(const db::database& registry, const export_request& in)
+export_run ctrl_export_xmlfile(const db::database& registry, const export_request& request)
 {
     export_run run;
-    export_request request = in;
     const int index = request.settings.wi_xmlverzio;
-    // The versions 1 and 2 know only full applications.
-    if (index < 3)
-        request.settings.wi_xmlactiontype = QStringLiteral("N");
+    // The chosen action holds in every version, also where the window hides its list: the
+    // versions 1 and 2 write it into full applications (2.0.0 has no place for it) and pass
+    // over the networks without the authority's application id as the later ones do.
     const QString action = request.settings.wi_xmlactiontype;
     if (index == 3 && action != QLatin1String("N") && !request.settings.wi_fellebbjog) {
         run.boxes.append({QStringLiteral("Információ"), msg_waiver_needed, true});
@@ -725,11 +743,11 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         }
         if (!requests) {
             if (index >= 3 && txt(net, "szolgalat").trimmed() == QLatin1String("2") && request.wi_mikrohalperlink) {
-                const link_pairing pairs = request.pairing ? request.pairing(halozatid) : qev_mikrohalobonto(QString(), halozatid);
-                if (pairs.result <= 0) {
-                    log.timed(QStringLiteral("- A hálózat állomásai között nincs teljes kapcsolat, nem kerül kiírásra: ") + codes);
-                    continue;
-                }
+                const link_pairing pairs = request.pairing ? request.pairing(halozatid) : qev_mikrohalobonto(registry, halozatid);
+                // A file called complete must hold every chosen network: one that cannot be
+                // paired stops the run.
+                if (pairs.result <= 0)
+                    return stopped(run, pairing_failed(pairs.result, codes));
                 int k = 0;
                 for (const link_pair& pair : pairs.alinkpair) {
                     if (pair.siteid == 0 || ++k > 1000)

@@ -71,6 +71,7 @@ inline const QString msg_run_failed = QStringLiteral("Az XML kiírás nem fejez�
 inline const QString msg_file_dropped = QStringLiteral("A félbemaradt XML file nem készült el, törölve: ");
 inline const QString msg_files_kept = QStringLiteral("A leállás előtt lezárt XML file-ok megmaradtak: ");
 inline const QString msg_crossref_not_written = QStringLiteral("Sikertelen a kereszthivatkozási tábla írása: ");
+inline const QString msg_pairing_failed = QStringLiteral("A hálózat linkenként nem írható ki, az XML kiírás leállt: ");
 inline const QString msg_crossref_not_filled = QStringLiteral("Sikertelen a kereszthivatkozási tábla feltöltése: ");
 
 // A code as a part of a file name: separators, "..", wildcards and control characters
