@@ -5,6 +5,7 @@
 
 #include "station/exchange/export_control.h"
 #include "station/exchange/exchange_schema.h"
+#include "station/exchange/qev_adatellenorzes.h"
 #include "station/exchange/xml_crossref.h"
 
 #include "event_log_support.h"
@@ -457,3 +458,79 @@ TEST(ExportFileNames, codes_lose_separators_and_parent_steps)
 }
 
 }  // namespace
+
+namespace {
+
+// An interaction whose key is pressed once, at the first poll after `ready` answers true.
+class key_at_poll : public ui::log_interaction {
+public:
+    class watch : public key_watch {
+    public:
+        watch(key_at_poll& owner, std::function<void()> on_key) : owner_(owner) { owner_.on_key_ = std::move(on_key); }
+        ~watch() override { owner_.on_key_ = nullptr; }
+
+    private:
+        key_at_poll& owner_;
+    };
+    std::unique_ptr<key_watch> watch_keys(std::function<void()> on_key) override
+    {
+        return std::make_unique<watch>(*this, std::move(on_key));
+    }
+    void poll() override
+    {
+        if (!pressed && on_key_ && ready && ready()) {
+            pressed = true;
+            on_key_();
+        }
+    }
+    std::function<bool()> ready;
+    bool pressed = false;
+
+private:
+    std::function<void()> on_key_;
+};
+
+}  // namespace
+
+// A long export says where it is: each step's status text in order, and the count of the
+// networks done while the file is written.
+TEST_F(ExportControl, the_status_texts_follow_the_run_in_order)
+{
+    station(network(pa, "N1"), "0001", {{450.1, 460.1}});
+    station(network(pb, "N2"), "0001", {{450.2, 460.2}});
+    rec.clear();
+    const export_run run = ctrl_export_xmlfile(session.db(), request());
+    ASSERT_TRUE(run.ok) << log_text().toStdString();
+    const QString counting = status_networks_written + QStringLiteral("\r\n");
+    EXPECT_EQ(rec.statuses(), (QStringList{status_crossref_created, status_registry_opened, status_checking, status_crossref_filled,
+                                           status_networks_written, counting + "Kiírt hálózatok: 0 / 2",
+                                           counting + "Kiírt hálózatok: 1 / 2", status_closing}));
+    EXPECT_EQ(run.status, status_done);
+}
+
+// The interrupt key between networks: a yes stops the run, and the file it was writing goes.
+TEST_F(ExportControl, the_interrupt_key_stops_the_run_between_networks)
+{
+    station(network(pa, "N1"), "0001", {{450.1, 460.1}});
+    station(network(pb, "N2"), "0001", {{450.2, 460.2}});
+    key_at_poll keys;
+    // Once the first network is in its file.
+    keys.ready = [&] { return rec.statuses().contains(status_networks_written + QStringLiteral("\r\nKiírt hálózatok: 0 / 2")); };
+    ui::set_interaction(&keys);
+    rec.answer_next(ui::id_yes);
+    export_request r = request();
+    r.cb_fileper_halo = true;
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    ui::set_interaction(nullptr);
+    EXPECT_FALSE(run.ok);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages().first().code, ui::msg_question);
+    ASSERT_FALSE(run.boxes.isEmpty());
+    EXPECT_TRUE(run.boxes.last().text.contains(msg_export_interrupted));
+    EXPECT_TRUE(log_text().contains(msg_export_interrupted));
+    // The file of the first network was still open: without its end it is not kept.
+    EXPECT_TRUE(run.files.isEmpty());
+    EXPECT_FALSE(QFile::exists(root + "out.xml"));
+    EXPECT_FALSE(QFile::exists(root + "out.xml.part"));
+    EXPECT_FALSE(QFile::exists(root + "out_000222N2.xml"));
+}

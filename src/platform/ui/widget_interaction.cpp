@@ -155,6 +155,10 @@ void widget_interaction::status(const QString& text, int timeout_ms, bool bell, 
     const QRect g = window_room();
     w->move(g.right() - w->width() - 16, g.top() + 16);
     w->show();
+    // A long run holds the event loop between its status texts: the text is painted now,
+    // not when the run has ended. The user's input waits for the run.
+    w->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (timeout_ms > 0) {
         QPointer<QLabel> target = w;
         QTimer::singleShot(timeout_ms, w, [target] {

@@ -5,6 +5,8 @@
 #include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
 
+#include "shell/interrupt.h"
+
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -569,6 +571,7 @@ export_run& end_failed(export_run& r, event_log& log, const QString& why = QStri
         kept << QDir::toNativeSeparators(f);
     if (!kept.isEmpty())
         log.timed(QStringLiteral("- ") + msg_files_kept + kept.join(QStringLiteral(", ")));
+    ui::status(status_closing, 0);
     log.timed(QStringLiteral("- Adatbázisok lezárása."));
     log.close();
     QString text = msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path);
@@ -642,6 +645,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         return failed(r, why);
     };
 
+    ui::status(status_crossref_created, 0);
     log.timed(QStringLiteral("- Átmenti xml kereszthivatkozási frekvencia tábla nyitása."));
     auto work = create_xmlcrossfr(request.tmpdir);
     if (!work.ok()) {
@@ -651,6 +655,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         run.boxes.append({QStringLiteral("Gond"), msg_crossref_failed, true});
         return run;
     }
+    ui::status(status_registry_opened, 0);
     log.timed(QStringLiteral("- Saját adatbázis megnyitása."));
     // What the run's steps have to say (the link pairing, the log) is shown once the
     // registry's transaction has ended: no box keeps other programs waiting on the registry.
@@ -668,10 +673,12 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     if (!networks)
         return stopped(run, networks.error());
 
+    ui::status(status_crossref_filled, 0);
     log.timed(QStringLiteral("- Kereszthivatkozási frekvencia táblázat feltöltése."));
     if (const outcome filled = fill_xmlcrossfr(registry, *work, request, *networks, log); !filled)
         return failed(run, filled.error());
 
+    ui::status(status_networks_written, 0);
     log.timed(QStringLiteral("- Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
     // Pass 2 only reads the cross-reference: inside one transaction of the work file its
     // reads take no lock each; it ends with the run, writing nothing.
@@ -692,7 +699,14 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     const QString stem = start.left(start.size() - 4);
     const bool requests = index >= 3 && (action == QLatin1String("R") || action == QLatin1String("C"));
     int n = 0;
+    // The interrupt key is honoured between networks; the count of networks done so far
+    // shows under the status text.
+    shell::interrupt_watch keys;
+    int done = 0;
     for (const qint64 halozatid : *networks) {
+        if (keys.interrupted())
+            return stopped(run, msg_export_interrupted);
+        ui::status(status_networks_written + QStringLiteral("\r\n") + status_networks_count.arg(done++).arg(networks->size()), 0);
         const auto read_net = network_row(registry, halozatid);
         if (!read_net)
             return stopped(run, read_net.error());
@@ -804,6 +818,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         run.files.append(out->file.path());
     if (!closed)
         return stopped(run, closed.error());
+    ui::status(status_closing, 0);
     log.timed(QStringLiteral("- Adatbázisok lezárása."));
     log.timed(QStringLiteral("- XML file létrehozva az adatcseréhez!"));
     if (!writer.slistcancelprolong.isEmpty()) {

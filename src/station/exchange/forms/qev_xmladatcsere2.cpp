@@ -682,7 +682,6 @@ export_run qev_xmladatcsere2::export_xml()
     if (!session.open(env)) {
         run = registry_not_opened(r);
     } else {
-        ui::status(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ..."), 0);
         run = ctrl_export_xmlfile(session.db(), r);
         session.close();
     }
