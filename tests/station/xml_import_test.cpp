@@ -802,6 +802,8 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
     back.qevurhdir = root + QStringLiteral("data2");
     ASSERT_TRUE(QDir().mkpath(back.qevurhdir));
     ASSERT_TRUE(ctrl_import_xmlfile(back).ok);
+    // Nothing of the program's own file is cut on the way back.
+    EXPECT_FALSE(log_text().contains(QStringLiteral("levágva"))) << log_text().toStdString();
     auto second = db::database::open(db::container_path(back.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
     ASSERT_TRUE(second.ok());
     for (const QString& table : {QStringLiteral("halozat"), QStringLiteral("partner"), QStringLiteral("partnerdolgozo"),
