@@ -184,6 +184,8 @@ TEST_F(ExchangeSchema, TheGoldenExportsPassAndEachFaultMadeInThemFails)
         {"address kind outside its list", replaced("AD_TYPE=\"L\"", "AD_TYPE=\"Q\"")},
         {"sub-service not three digits", replaced("<SS_SS_ID>53", "<SS_SS_ID>5X")},
         {"leaves swapped", swapped},
+        {"project name longer than 31", replaced("<AP_PRJ_IDENT>", "<AP_PRJ_IDENT>0123456789012345678901234567890123")},
+        {"frequency of twelve digits", replaced("<EFL_FREQ>18000000000</EFL_FREQ>", "<EFL_FREQ>180000000000</EFL_FREQ>")},
         {"designation in 2.4.11", replaced("<AP_CATEGORY>R</AP_CATEGORY>", "<AP_CATEGORY>F</AP_CATEGORY>"), 2, 2},
     };
     for (int index = 1; index <= 4; ++index) {
