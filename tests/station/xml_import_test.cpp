@@ -1052,6 +1052,15 @@ TEST_F(XmlImport, TextsLongerThanTheirFieldAreStoredCutAndLoggedWhole)
         << log.toStdString();
     EXPECT_FALSE(saw_message(QStringLiteral("Sikertelen site mentés!")));
 
+    // A station code of five digits names no station of four: the file fails whole, as a
+    // number too wide does.
+    const QString long_code = file(QStringLiteral("code.xml"),
+                                   exchange_file(application("3", "OK-C", "NETC", station(QStringLiteral("12345"), QString()))));
+    rec.clear();
+    EXPECT_TRUE(import(long_code).imported.isEmpty());
+    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-C'")).toInt(), 0);
+
     // A height of six digits does not fit the station's field of four: the file fails whole.
     const QString wide = file(QStringLiteral("wide.xml"),
                               exchange_file(application("3", "OK-W", "NETW", station(QStringLiteral("1"), QString(), {{"SID_H_NN", "123456"}}))));

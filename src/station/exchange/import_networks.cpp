@@ -146,11 +146,22 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
                                              QStringLiteral("cella"),      QStringLiteral("frekvencia"),
                                              QStringLiteral("frekvencia_bc"), QStringLiteral("frekkoord"),
                                              QStringLiteral("sitekapcsolat")};
+    // Codes that identify a record or name an entry of a code list: one cut would name
+    // another record or no entry at all, so a code too long still fails its file.
+    static const QSet<QString> codes = {
+        QStringLiteral("partnerkod"), QStringLiteral("qorpkod"),     QStringLiteral("halozatkod"), QStringLiteral("okiratszam"),
+        QStringLiteral("allomaskod"), QStringLiteral("szolgalat"),   QStringLiteral("alszolgalat"), QStringLiteral("okirattipus"),
+        QStringLiteral("haldijkat"),  QStringLiteral("alldijkat"),   QStringLiteral("berdijkat"),  QStringLiteral("felh_tip"),
+        QStringLiteral("osztaly"),    QStringLiteral("szolgjelleg"), QStringLiteral("felhkateg"),  QStringLiteral("sitelocation"),
+        QStringLiteral("frektipus"),  QStringLiteral("polar"),       QStringLiteral("antjellege"), QStringLiteral("iranyitott"),
+        QStringLiteral("uzemidotol"), QStringLiteral("uzemidoig"),   QStringLiteral("analog"),     QStringLiteral("vezcsat"),
+        QStringLiteral("hivomutip"),  QStringLiteral("txadasmod"),   QStringLiteral("txteljtipus")};
     QVariantMap v = values;
     const db::table_def& def = registry_.def(table);
     for (auto it = v.begin(); it != v.end(); ++it) {
         const db::field_def* f = def.field(it.key());
-        if (!f || f->type != db::field_type::character || it.value().isNull())
+        if (!f || f->type != db::field_type::character || it.value().isNull() || codes.contains(f->name) ||
+            f->name.endsWith(QLatin1String("orszag")))
             continue;
         const QString whole = text::rtrim(it.value().toString());
         if (whole.size() <= f->width)
