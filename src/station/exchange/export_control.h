@@ -7,8 +7,11 @@
 // and takes its own name only when it is complete. A read or write that fails stops the run:
 // nothing more is written, the file being written is removed (no half file under either
 // name), split files finished before it stay, and the event log and the message say where
-// it stopped and why, naming the table. Widget-free: the window shows the boxes and the
-// status text the run hands back.
+// it stopped and why, naming the table. The chosen action holds in every version; in per-link
+// mode a network that cannot be paired stops the run with its codes. The run shows its steps
+// as status texts, and the count of networks while it writes them, and stops between networks
+// at the interrupt key. Widget-free: the window shows the boxes and the status text the run
+// hands back.
 
 #include "station/exchange/event_log.h"
 #include "station/exchange/export_selection.h"
