@@ -215,9 +215,11 @@ TEST_F(ExchangeFailure, no_box_of_the_run_keeps_the_registry_locked)
     };
     const export_run run = ctrl_export_xmlfile(session.db(), r);
     rec.while_shown(nullptr);
-    EXPECT_TRUE(run.ok) << log_text().toStdString();
-    EXPECT_EQ(meanwhile, (QList<int>{SQLITE_OK, SQLITE_OK}));  // one box a network, each shown with the registry free
-    EXPECT_TRUE(log_text().contains(QStringLiteral("nincs teljes kapcsolat, nem kerül kiírásra: 000111 / N2 / N2-OK")));
+    // The broken pairing stops the run at the first network: the pairing's box, then the
+    // run's own, each shown with the registry free.
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(meanwhile, (QList<int>{SQLITE_OK}));
+    EXPECT_TRUE(log_text().contains(msg_pairing_failed + QStringLiteral("000111 / N1 / N1-OK"))) << log_text().toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "exchange_reader_support.h"
 
+#include "station/exchange/exchange_elements.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -84,11 +86,10 @@ TEST_F(ExchangeReader, ValuesLongerThanTheirFieldAreCutWithALogLine)
                                    "<TRANSMITTER><EAC_AN_H>125.000</EAC_AN_H></TRANSMITTER>"
                                    "<RECEIVER><EAC_AN_H>125.000</EAC_AN_H></RECEIVER></STATION></APPLICATION>"));
     EXPECT_EQ(rows("SELECT tcs_name FROM station"), QString(63, u'N'));
-    EXPECT_EQ(rows("SELECT eac_an_h FROM transmitter"), "125.00");
-    EXPECT_EQ(rows("SELECT eac_an_h FROM receiver"), "125.0");
-    EXPECT_EQ(log_lines(), QStringList({msg_value_cut.arg(63) + "OSTATION.TCS_NAME",
-                                        msg_value_cut.arg(6) + "OTRANSMITTER.EAC_AN_H",
-                                        msg_value_cut.arg(5) + "ORECEIVER.EAC_AN_H"}));
+    // A number has room for every value the writer gives it.
+    EXPECT_EQ(rows("SELECT eac_an_h FROM transmitter"), "125.000");
+    EXPECT_EQ(rows("SELECT eac_an_h FROM receiver"), "125.000");
+    EXPECT_EQ(log_lines(), QStringList({msg_value_cut.arg(63) + "OSTATION.TCS_NAME"}));
 }
 
 TEST_F(ExchangeReader, MemosAndAttributesAreReadWholeAndDecoded)
@@ -186,7 +187,7 @@ TEST_F(ExchangeReader, AFileOfEachWrittenVersionIsReadWhole)
 }
 
 // The writer's own files of every version read back whole: every leaf it writes has its field
-// (only the narrow heights and maker of a receiver are cut), and every role finds its address.
+// and nothing is cut, and every role finds its address.
 TEST_F(ExchangeReader, TheWritersFilesAreReadWhole)
 {
     for (int index = 1; index <= 4; ++index) {
@@ -200,10 +201,7 @@ TEST_F(ExchangeReader, TheWritersFilesAreReadWhole)
         EXPECT_EQ(rows("SELECT (SELECT count(*) FROM station), (SELECT count(*) FROM transmitter), "
                        "(SELECT count(*) FROM frequency), (SELECT count(*) FROM frequency WHERE transmitterid + receiverid = 0)"),
                   "3|3|7|0");
-        for (const QString& line : log_lines())
-            EXPECT_TRUE(line.startsWith(msg_value_cut.arg(5) + "ORECEIVER.") || line.startsWith(msg_value_cut.arg(10) + "ORECEIVER.")
-                        || line == msg_value_cut.arg(6) + "OTRANSMITTER.EAC_AN_H")
-                << line.toStdString();
+        EXPECT_EQ(log_lines(), QStringList());
         log = std::make_unique<event_log>(tmpdir());
     }
 }
@@ -268,3 +266,58 @@ TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
 }
 
 }  // namespace
+
+namespace {
+
+// The widest text the writer gives a leaf of the type: numbers as the registry's widest
+// fields write them, dates as yyyy-mm-dd, operating hours as hhmm-hhmm, a code as its longest.
+int widest_written(const item_def& leaf)
+{
+    if (!leaf.fixed.isEmpty())
+        return static_cast<int>(leaf.fixed.size());
+    switch (leaf.type) {
+    case value_type::integer:
+    case value_type::decimal:
+    case value_type::watts:
+        return 20;
+    case value_type::date:
+        return 10;
+    case value_type::hours:
+        return 9;
+    case value_type::choice: {
+        qsizetype w = 0;
+        for (const QString& c : leaf.choices)
+            w = std::max(w, c.size());
+        return static_cast<int>(w);
+    }
+    case value_type::text:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Every number, date and code the writer writes fits its field of the exchange database
+// whole: a round trip of the program's own file cuts none of them.
+TEST(ExchangeDatabase, TheFieldsHoldEveryNumberDateAndCodeTheWriterWrites)
+{
+    int checked = 0;
+    for (const element_def& e : elements()) {
+        if (!e.record)
+            continue;
+        const db::table_def* t = exchange_catalogue().table(e.name.toLower());
+        ASSERT_NE(t, nullptr) << e.name.toStdString();
+        for (const item_def& leaf : e.items) {
+            if (leaf.element || leaf.use != item_use::written)
+                continue;
+            const db::field_def* f = t->field(leaf.name.toLower());
+            const int need = widest_written(leaf);
+            if (!f || f->type != db::field_type::character || need == 0)
+                continue;
+            ++checked;
+            EXPECT_GE(f->width, need) << t->name.toStdString() << '.' << f->name.toStdString();
+        }
+    }
+    EXPECT_GT(checked, 100);
+}

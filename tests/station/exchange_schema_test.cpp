@@ -1,6 +1,6 @@
-// The XML Schemas of the four versions: the shipped files are the ones the element tables
-// make, xmllint accepts them, small hand-written files of each version (written and
-// imported alike) pass them, and a leaf out of order, a date with points or a flag X fail.
+// The XML Schemas of the four versions, written by hand from the format: xmllint accepts
+// them, small hand-written files and the golden exports of each version pass them, and a
+// table of faults made in valid files fails each version's schema.
 
 #include "station/exchange/exchange_format.h"
 #include "station/exchange/exchange_schema.h"
@@ -8,6 +8,7 @@
 #include "common/test_support.h"
 
 #include <QFile>
+#include <functional>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@ const QList<version_fixture> fixtures = {
     {3, "spectraexchange/v2.47.0.xml"},
     {3, "spectraexchange/v2.47.0_cancel.xml"},
     {4, "spectraexchange/v2.61.0.xml"},
-    {4, "spectraexchange/v2.61.0_import.xml"},
 };
 
 class ExchangeSchema : public ::testing::Test {
@@ -66,17 +66,10 @@ protected:
 
 }  // namespace
 
-TEST_F(ExchangeSchema, TheShippedSchemasAreTheOnesTheTablesMake)
+TEST_F(ExchangeSchema, TheShippedSchemasAreSchemas)
 {
     for (int index = 1; index <= 4; ++index) {
         SCOPED_TRACE(index);
-        const QString made = schema_text(index, default_namespace_host);
-        if (shipped_schema(index, default_namespace_host) != made) {
-            const QString out = QStringLiteral(QALTIN_BINARY_DIR "/") + schema_file_name(index);
-            qaltin::testing::write_file(out, made.toUtf8());
-            ADD_FAILURE() << "refdata/spectraexchange/" << schema_file_name(index).toStdString()
-                          << " differs from the element tables; the made schema is in " << out.toStdString();
-        }
         QByteArray said;
         EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), schema_file(index)}, &said), 0)
             << said.toStdString();
@@ -91,6 +84,9 @@ TEST_F(ExchangeSchema, HandWrittenFilesOfEachVersionPass)
         QByteArray said;
         EXPECT_EQ(validate(qaltin::testing::fixture(QString::fromLatin1(f.file)), schema_file(f.index), &said), 0) << said.toStdString();
     }
+    // A file of the authority's as the reader takes it (leaves in another order, no
+    // declaration of the waiver) is no file the program writes.
+    EXPECT_NE(validate(qaltin::testing::fixture(QStringLiteral("spectraexchange/v2.61.0_import.xml")), schema_file(4)), 0);
     // A file does not pass another version's schema (its root names its own version, and a
     // later version's leaves, such as AP_ACTION_TYPE from 2.4.11, are not in earlier ones).
     EXPECT_NE(validate(qaltin::testing::fixture(QStringLiteral("spectraexchange/v2.61.0.xml")), schema_file(3)), 0);
@@ -149,5 +145,65 @@ TEST_F(ExchangeSchema, TheWrittenHeaderOpensAValidFile)
         SCOPED_TRACE(index);
         const QByteArray bytes = encode_file_text(header(index, QDateTime::currentDateTime(), default_namespace_host) + closing_line);
         EXPECT_EQ(validate(write_variant(QStringLiteral("empty%1.xml").arg(index), bytes), schema_file(index)), 0);
+    }
+}
+
+// The golden exports of every version pass their schema, and each fault made in one fails
+// it: a required element dropped, a number with a letter, a date "banana", a code outside
+// its list, two leaves swapped, and a designation category where the version has none.
+TEST_F(ExchangeSchema, TheGoldenExportsPassAndEachFaultMadeInThemFails)
+{
+    // The first occurrence of `from` becomes `to`.
+    const auto replaced = [](const char* from, const char* to) {
+        return [from = QByteArray(from), to = QByteArray(to)](QByteArray b) {
+            const qsizetype at = b.indexOf(from);
+            return at < 0 ? QByteArray() : b.replace(at, from.size(), to);
+        };
+    };
+    // The application's first two leaves in each other's place.
+    const auto swapped = [](QByteArray b) {
+        const qsizetype sv = b.indexOf("<SV_SV_ID>"), ss = b.indexOf("<SS_SS_ID>");
+        const qsizetype end = b.indexOf("\r\n", ss);
+        if (sv < 0 || ss < 0 || end < 0)
+            return QByteArray();
+        const QByteArray first = b.mid(sv, ss - sv), second = b.mid(ss, end + 2 - ss);
+        return b.replace(sv, end + 2 - sv, QByteArray(second + first));
+    };
+    struct fault {
+        const char* name;
+        std::function<QByteArray(QByteArray)> make;
+        int from_index = 1;  // the versions the fault is made in
+        int until_index = 4;
+    };
+    const QList<fault> faults = {
+        {"service dropped", replaced("<SV_SV_ID>2</SV_SV_ID>\r\n", "")},
+        {"frequency value dropped", replaced("<EFL_FREQ>18000000000</EFL_FREQ>\r\n", "")},
+        {"waiver dropped", replaced("<LI_CUSTOMER_CAT3>N</LI_CUSTOMER_CAT3>\r\n", ""), 2},
+        {"number with a letter", replaced("<EFL_FREQ>18000000000</EFL_FREQ>", "<EFL_FREQ>18000000000x</EFL_FREQ>")},
+        {"date banana", replaced("<LI_REQ_DATE>2012-05-31</LI_REQ_DATE>", "<LI_REQ_DATE>banana</LI_REQ_DATE>")},
+        {"address kind outside its list", replaced("AD_TYPE=\"L\"", "AD_TYPE=\"Q\"")},
+        {"sub-service not three digits", replaced("<SS_SS_ID>53", "<SS_SS_ID>5X")},
+        {"leaves swapped", swapped},
+        {"project name longer than 31", replaced("<AP_PRJ_IDENT>", "<AP_PRJ_IDENT>0123456789012345678901234567890123")},
+        {"frequency of twelve digits", replaced("<EFL_FREQ>18000000000</EFL_FREQ>", "<EFL_FREQ>180000000000</EFL_FREQ>")},
+        {"designation in 2.4.11", replaced("<AP_CATEGORY>R</AP_CATEGORY>", "<AP_CATEGORY>F</AP_CATEGORY>"), 2, 2},
+    };
+    for (int index = 1; index <= 4; ++index) {
+        SCOPED_TRACE(index);
+        const QString golden = qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index%1.xml").arg(index));
+        const QString xsd = schema_file(index);
+        QByteArray said;
+        ASSERT_EQ(validate(golden, xsd, &said), 0) << said.toStdString();
+        const QByteArray good = qaltin::testing::read_file(golden);
+        for (const fault& f : faults) {
+            if (index < f.from_index || index > f.until_index)
+                continue;
+            SCOPED_TRACE(f.name);
+            const QByteArray bad = f.make(good);
+            ASSERT_FALSE(bad.isEmpty());
+            ASSERT_NE(bad, good);
+            const QString name = QStringLiteral("%1_%2.xml").arg(index).arg(QString::fromLatin1(f.name).replace(u' ', u'_'));
+            EXPECT_NE(validate(write_variant(name, bad), xsd), 0);
+        }
     }
 }

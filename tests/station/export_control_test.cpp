@@ -5,6 +5,7 @@
 
 #include "station/exchange/export_control.h"
 #include "station/exchange/exchange_schema.h"
+#include "station/exchange/qev_adatellenorzes.h"
 #include "station/exchange/xml_crossref.h"
 
 #include "event_log_support.h"
@@ -253,14 +254,12 @@ TEST_F(ExportControl, renewal_and_cancellation_windows)
     }
 }
 
-TEST_F(ExportControl, per_link_applications_skip_a_lone_station_and_a_network_without_pairs)
+TEST_F(ExportControl, per_link_applications_skip_a_lone_station)
 {
     const qint64 h = network(pa, "MW");
     QList<qint64> s;
     for (const char* code : {"000A", "000B", "000C", "000D", "000E"})
         s.append(station(h, code, {{450.1, 460.1}}));
-    const qint64 lone = network(pa, "MAGANY");
-    station(lone, "0001", {{1.0, 2.0}});
     export_request r = request();
     r.wi_mikrohalperlink = true;
     r.pairing = [&](qint64 id) {
@@ -276,11 +275,91 @@ TEST_F(ExportControl, per_link_applications_skip_a_lone_station_and_a_network_wi
     const QString log = log_text();
     EXPECT_EQ(log.count("- Application tag létesítés kapcsolatonként"), 2);
     EXPECT_EQ(log.count("- Huuuups! Ehhez az állomáshoz nincs kapcsolat rögzítve, nem kerül kiírásra: Állomás 000C"), 1);
-    EXPECT_TRUE(log.contains("nincs teljes kapcsolat, nem kerül kiírásra: 000111 / MAGANY / MAGANY-OK"));
     QFile f(run.files.value(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().count("<APPLICATION"), 2);
     expect_valid(run.files.value(0));
+}
+
+// A network that cannot be paired would be missing from a file called complete: the run
+// stops with the network's codes, and no file is left under the name asked for.
+TEST_F(ExportControl, per_link_a_network_without_a_pair_fails_the_run_with_its_codes)
+{
+    station(network(pa, "ELSO"), "0001", {{450.1, 460.1}});
+    station(network(pa, "MAGANY"), "0001", {{1.0, 2.0}});
+    for (const int code : {0, -5, -8}) {
+        SCOPED_TRACE(code);
+        export_request r = request();
+        r.wi_mikrohalperlink = true;
+        r.pairing = [&](qint64) {
+            station::link_pairing p;
+            p.result = code;
+            return p;
+        };
+        const export_run run = ctrl_export_xmlfile(session.db(), r);
+        EXPECT_FALSE(run.ok);
+        EXPECT_TRUE(run.files.isEmpty());
+        EXPECT_FALSE(QFile::exists(root + "out.xml"));
+        EXPECT_FALSE(QFile::exists(root + "out.xml.part"));
+        ASSERT_FALSE(run.boxes.isEmpty());
+        EXPECT_TRUE(run.boxes.last().text.contains(msg_pairing_failed + "000111 / ELSO / ELSO-OK")) << run.boxes.last().text.toStdString();
+        EXPECT_TRUE(run.boxes.last().text.contains(QStringLiteral("kód: %1").arg(code)));
+        const QString log = log_text();
+        EXPECT_TRUE(log.contains(msg_pairing_failed + "000111 / ELSO / ELSO-OK"));
+        EXPECT_FALSE(log.contains("- XML file létrehozva az adatcseréhez!"));
+    }
+}
+
+// Without a pairing of its own the run pairs on the registry it was given, whatever prefix
+// the registry's tables are open under.
+TEST_F(ExportControl, per_link_pairs_on_the_registry_passed_in)
+{
+    const qint64 h = network(pa, "MW");
+    QList<qint64> s;
+    for (const char* code : {"000A", "000B", "000C", "000D"})
+        s.append(station(h, code, {{450.1, 460.1}}));
+    link(s[0], s[1]);
+    link(s[2], s[3]);
+    export_request r = request();
+    r.wi_mikrohalperlink = true;
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    ASSERT_TRUE(run.ok) << log_text().toStdString();
+    QFile f(run.files.value(0));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_EQ(xml.count("<APPLICATION"), 2);
+    EXPECT_TRUE(xml.contains("<TCC_SAT_NETID>MW-002</TCC_SAT_NETID>"));
+    expect_valid(run.files.value(0));
+}
+
+// The chosen action holds in every version: it is written where the version has a place for
+// it, and a network without the authority's application id is passed over with its line.
+TEST_F(ExportControl, every_version_writes_the_chosen_action_and_passes_over_networks_without_an_application_id)
+{
+    station(network(pa, "NOID", today.addDays(30), 0), "0001", {{450.1, 460.1}});
+    station(network(pa, "VANID", today.addDays(30)), "0001", {{450.1, 460.1}});
+    for (int version = 1; version <= 4; ++version)
+        for (const char* action : {"M", "C", "NR"}) {
+            const QString name = QStringLiteral("v%1_%2.xml").arg(version).arg(QString::fromLatin1(action));
+            SCOPED_TRACE(name.toStdString());
+            export_request r = request(name);
+            r.settings.wi_xmlverzio = version;
+            r.settings.wi_xmlactiontype = QString::fromLatin1(action);
+            r.settings.wi_fellebbjog = true;
+            const export_run run = ctrl_export_xmlfile(session.db(), r);
+            ASSERT_TRUE(run.ok) << log_text().toStdString();
+            QFile f(root + name);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray xml = f.readAll();
+            EXPECT_EQ(xml.count("<APPLICATION"), 1);
+            EXPECT_TRUE(xml.contains("VANID-OK"));
+            EXPECT_FALSE(xml.contains("NOID"));
+            EXPECT_EQ(xml.count("<AP_ACTION_TYPE>"), version == 1 ? 0 : 1);
+            if (version > 1)
+                EXPECT_TRUE(xml.contains(QByteArray("<AP_ACTION_TYPE>").append(action).append("</AP_ACTION_TYPE>")));
+            EXPECT_TRUE(log_text().contains("     - Szűrőfeltételnek megfelelő hálózat, de nincs hozzá QUVA ApId.000111 / NOID / NOID-OK"));
+            expect_valid(root + name, version);
+        }
 }
 
 TEST_F(ExportControl, checks_before_anything_is_made)
@@ -379,3 +458,79 @@ TEST(ExportFileNames, codes_lose_separators_and_parent_steps)
 }
 
 }  // namespace
+
+namespace {
+
+// An interaction whose key is pressed once, at the first poll after `ready` answers true.
+class key_at_poll : public ui::log_interaction {
+public:
+    class watch : public key_watch {
+    public:
+        watch(key_at_poll& owner, std::function<void()> on_key) : owner_(owner) { owner_.on_key_ = std::move(on_key); }
+        ~watch() override { owner_.on_key_ = nullptr; }
+
+    private:
+        key_at_poll& owner_;
+    };
+    std::unique_ptr<key_watch> watch_keys(std::function<void()> on_key) override
+    {
+        return std::make_unique<watch>(*this, std::move(on_key));
+    }
+    void poll() override
+    {
+        if (!pressed && on_key_ && ready && ready()) {
+            pressed = true;
+            on_key_();
+        }
+    }
+    std::function<bool()> ready;
+    bool pressed = false;
+
+private:
+    std::function<void()> on_key_;
+};
+
+}  // namespace
+
+// A long export says where it is: each step's status text in order, and the count of the
+// networks done while the file is written.
+TEST_F(ExportControl, the_status_texts_follow_the_run_in_order)
+{
+    station(network(pa, "N1"), "0001", {{450.1, 460.1}});
+    station(network(pb, "N2"), "0001", {{450.2, 460.2}});
+    rec.clear();
+    const export_run run = ctrl_export_xmlfile(session.db(), request());
+    ASSERT_TRUE(run.ok) << log_text().toStdString();
+    const QString counting = status_networks_written + QStringLiteral("\r\n");
+    EXPECT_EQ(rec.statuses(), (QStringList{status_crossref_created, status_registry_opened, status_checking, status_crossref_filled,
+                                           status_networks_written, counting + "Kiírt hálózatok: 0 / 2",
+                                           counting + "Kiírt hálózatok: 1 / 2", status_closing}));
+    EXPECT_EQ(run.status, status_done);
+}
+
+// The interrupt key between networks: a yes stops the run, and the file it was writing goes.
+TEST_F(ExportControl, the_interrupt_key_stops_the_run_between_networks)
+{
+    station(network(pa, "N1"), "0001", {{450.1, 460.1}});
+    station(network(pb, "N2"), "0001", {{450.2, 460.2}});
+    key_at_poll keys;
+    // Once the first network is in its file.
+    keys.ready = [&] { return rec.statuses().contains(status_networks_written + QStringLiteral("\r\nKiírt hálózatok: 0 / 2")); };
+    ui::set_interaction(&keys);
+    rec.answer_next(ui::id_yes);
+    export_request r = request();
+    r.cb_fileper_halo = true;
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    ui::set_interaction(nullptr);
+    EXPECT_FALSE(run.ok);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages().first().code, ui::msg_question);
+    ASSERT_FALSE(run.boxes.isEmpty());
+    EXPECT_TRUE(run.boxes.last().text.contains(msg_export_interrupted));
+    EXPECT_TRUE(log_text().contains(msg_export_interrupted));
+    // The file of the first network was still open: without its end it is not kept.
+    EXPECT_TRUE(run.files.isEmpty());
+    EXPECT_FALSE(QFile::exists(root + "out.xml"));
+    EXPECT_FALSE(QFile::exists(root + "out.xml.part"));
+    EXPECT_FALSE(QFile::exists(root + "out_000222N2.xml"));
+}

@@ -802,6 +802,8 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
     back.qevurhdir = root + QStringLiteral("data2");
     ASSERT_TRUE(QDir().mkpath(back.qevurhdir));
     ASSERT_TRUE(ctrl_import_xmlfile(back).ok);
+    // Nothing of the program's own file is cut on the way back.
+    EXPECT_FALSE(log_text().contains(QStringLiteral("levágva"))) << log_text().toStdString();
     auto second = db::database::open(db::container_path(back.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
     ASSERT_TRUE(second.ok());
     for (const QString& table : {QStringLiteral("halozat"), QStringLiteral("partner"), QStringLiteral("partnerdolgozo"),
@@ -915,13 +917,15 @@ TEST_F(XmlImport, ARefusedRowOfAnyKindLeavesNothingOfTheFile)
         {"frekkoord", "Sikertelen frekvencia rekord mentés!"},    {"sitekapcsolat", "Sikertelen állomás kapcsolat rekord mentés!"},
         {"jarmu", "Sikertelen jármű mentés!"}};
     for (const auto& [table, text] : cases) {
+        // A vehicle's refusal has a second line of its own.
+        const QString second = QLatin1String(table) == u"jarmu" ? msg_vehicle_not_saved_stop : msg_stop_import;
         SCOPED_TRACE(table);
         rec.clear();
         ASSERT_TRUE(session.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                           .arg(QLatin1String(table))));
         const import_run run = import(path);
         EXPECT_TRUE(run.imported.isEmpty());
-        EXPECT_TRUE(saw_message(QString::fromUtf8(text) + QStringLiteral("\r\n")));
+        EXPECT_TRUE(saw_message(QString::fromUtf8(text) + QStringLiteral("\r\n") + second));
         for (const char* t : {"partner", "partnerdolgozo", "halozat", "site", "siteheff", "berendezes", "antenna", "antennairkar", "cella",
                               "frekvencia", "frekkoord", "sitekapcsolat", "jarmu"})
             EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))).toInt(), 0) << t;
@@ -1020,4 +1024,48 @@ TEST_F(XmlImport, AnUnreadableRegistryTableStopsTheMapping)
     rec.clear();
     EXPECT_EQ(import(path).imported, QStringList{path});
     EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// The authority's own files may carry longer texts than the registry's fields: such a text is
+// stored cut to its field and the log keeps the whole value with the file, the record and
+// the field; the rest of the file is stored. A number that does not fit still fails its file.
+TEST_F(XmlImport, TextsLongerThanTheirFieldAreStoredCutAndLoggedWhole)
+{
+    const QString call = QStringLiteral("HA5ABCDEFGHIJKLMNOPQRSTUV");  // 25 characters, the field holds 20
+    const QString remark = QString(290, u'ő') + QStringLiteral("0123456789");
+    const QString stations = station(QStringLiteral("1"), QString(), {{"TCS_CALL", call}, {"TCS_COMMENT", remark}}) +
+                             station(QStringLiteral("2"), QString(), {{"TCS_CALL", "HA5X"}});
+    const QString path = file(QStringLiteral("long.xml"), exchange_file(application("3", "OK-L", "NETL", stations)));
+    const import_run run = import(path);
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.imported, QStringList{path});
+    const QList<QVariantMap> sites = rows(QStringLiteral("SELECT allomaskod, hivonev, allmegj FROM site ORDER BY allomaskod"));
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].value("hivonev").toString(), call.left(20));
+    EXPECT_EQ(sites[0].value("allmegj").toString(), remark);  // a memo holds it whole
+    EXPECT_EQ(sites[1].value("hivonev").toString(), "HA5X");
+    const QString log = log_text();
+    EXPECT_EQ(log.count(QStringLiteral("levágva került tárolásra")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(msg_text_cut.arg(QStringLiteral("site"), QStringLiteral("hivonev"))
+                                 .arg(20)
+                                 .arg(QDir::toNativeSeparators(path), QStringLiteral("hálózat: NETL / OK-L, állomás: 0001"), call)))
+        << log.toStdString();
+    EXPECT_FALSE(saw_message(QStringLiteral("Sikertelen site mentés!")));
+
+    // A station code of five digits names no station of four: the file fails whole, as a
+    // number too wide does.
+    const QString long_code = file(QStringLiteral("code.xml"),
+                                   exchange_file(application("3", "OK-C", "NETC", station(QStringLiteral("12345"), QString()))));
+    rec.clear();
+    EXPECT_TRUE(import(long_code).imported.isEmpty());
+    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-C'")).toInt(), 0);
+
+    // A height of six digits does not fit the station's field of four: the file fails whole.
+    const QString wide = file(QStringLiteral("wide.xml"),
+                              exchange_file(application("3", "OK-W", "NETW", station(QStringLiteral("1"), QString(), {{"SID_H_NN", "123456"}}))));
+    const import_run failed = import(wide);
+    EXPECT_TRUE(failed.imported.isEmpty());
+    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-W'")).toInt(), 0);
 }

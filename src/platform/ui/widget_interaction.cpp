@@ -3,6 +3,7 @@
 #include "platform/report/forms/render.h"
 #include "platform/ui/app_filter.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/status_tips.h"
 #include "platform/report/output.h"
 
 #include <QAbstractEventDispatcher>
@@ -313,6 +314,7 @@ void install_widget_interaction()
     static widget_interaction widgets;
     set_interaction(&widgets);
     install_window_placement();
+    install_status_tips();
     report::set_output_handler([](const report::document& doc, report::output_kind kind, const QString& target) {
         switch (kind) {
         case report::output_kind::preview: return report::preview_document(doc);

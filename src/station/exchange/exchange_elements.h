@@ -1,6 +1,6 @@
 #pragma once
-// The element tree of SPECTRAexchange files as tables that the writer, the reader and the
-// XML Schemas share: every element with its attributes and its content in the writer's
+// The element tree of SPECTRAexchange files as tables that the writer and the reader share
+// (the XML Schemas are written apart from them, from the format): every element with its attributes and its content in the writer's
 // order (leaves and child elements), the version index each written item starts from, the
 // transmitter/receiver/broadcasting columns, the value type of every leaf, and what the
 // reader does with items that are never written.
@@ -64,9 +64,6 @@ struct item_def {
     {
         return use == item_use::written && (from <= 1 || index >= from) && (until >= 4 || index <= until);
     }
-    // Whether the schema of a version holds it: everything a reader takes, and what the
-    // version writes.
-    bool in_schema(int index) const { return use != item_use::written || index >= from; }
 };
 
 struct attribute_def {

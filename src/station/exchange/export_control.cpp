@@ -5,6 +5,8 @@
 #include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
 
+#include "shell/interrupt.h"
+
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -20,6 +22,25 @@ namespace qaltin::station::exchange {
 using namespace writer_rows;
 
 namespace {
+
+// Why a fixed-service network could not be written link by link.
+QString pairing_failed(int code, const QString& codes)
+{
+    QString why;
+    switch (code) {
+    case 0: why = QStringLiteral("az állomásai között nincs teljes kapcsolat"); break;
+    case -1: why = QStringLiteral("a nyilvántartás állomás- vagy kapcsolattáblája nem olvasható"); break;
+    case -2: why = QStringLiteral("a hálózat nem található"); break;
+    case -3: why = QStringLiteral("nem állandóhelyű szolgálat hálózata"); break;
+    case -4: why = QStringLiteral("a hálózatkód 25 karakternél hosszabb"); break;
+    case -5: why = QStringLiteral("a hálózatnak nincs állomása"); break;
+    case -6: why = QStringLiteral("egy állomása kétszer szerepel"); break;
+    case -8: why = QStringLiteral("egy állomásához két kapcsolat tartozik"); break;
+    default: why = QStringLiteral("a párosítás sikertelen"); break;
+    }
+    return msg_pairing_failed + codes + QStringLiteral(" (") + why + QStringLiteral(", kód: ") + QString::number(code) +
+           QStringLiteral(")");
+}
 
 // A frequency in MHz as whole hertz, so that equal frequencies compare equal.
 qint64 hertz(double mhz) { return std::llround(mhz * 1e6); }
@@ -550,6 +571,7 @@ export_run& end_failed(export_run& r, event_log& log, const QString& why = QStri
         kept << QDir::toNativeSeparators(f);
     if (!kept.isEmpty())
         log.timed(QStringLiteral("- ") + msg_files_kept + kept.join(QStringLiteral(", ")));
+    ui::status(status_closing, 0);
     log.timed(QStringLiteral("- Adatbázisok lezárása."));
     log.close();
     QString text = msg_run_failed + QLatin1Char('\n') + QDir::toNativeSeparators(r.log_path);
@@ -577,14 +599,13 @@ export_run registry_not_opened(const export_request& request)
     return end_failed(run, log);
 }
 
-export_run ctrl_export_xmlfile(const db::database& registry, const export_request& in)
+export_run ctrl_export_xmlfile(const db::database& registry, const export_request& request)
 {
     export_run run;
-    export_request request = in;
     const int index = request.settings.wi_xmlverzio;
-    // The versions 1 and 2 know only full applications.
-    if (index < 3)
-        request.settings.wi_xmlactiontype = QStringLiteral("N");
+    // The chosen action holds in every version, also where the window hides its list: the
+    // versions 1 and 2 write it into full applications (2.0.0 has no place for it) and pass
+    // over the networks without the authority's application id as the later ones do.
     const QString action = request.settings.wi_xmlactiontype;
     if (index == 3 && action != QLatin1String("N") && !request.settings.wi_fellebbjog) {
         run.boxes.append({QStringLiteral("Információ"), msg_waiver_needed, true});
@@ -624,6 +645,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         return failed(r, why);
     };
 
+    ui::status(status_crossref_created, 0);
     log.timed(QStringLiteral("- Átmenti xml kereszthivatkozási frekvencia tábla nyitása."));
     auto work = create_xmlcrossfr(request.tmpdir);
     if (!work.ok()) {
@@ -633,6 +655,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         run.boxes.append({QStringLiteral("Gond"), msg_crossref_failed, true});
         return run;
     }
+    ui::status(status_registry_opened, 0);
     log.timed(QStringLiteral("- Saját adatbázis megnyitása."));
     // What the run's steps have to say (the link pairing, the log) is shown once the
     // registry's transaction has ended: no box keeps other programs waiting on the registry.
@@ -650,10 +673,12 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     if (!networks)
         return stopped(run, networks.error());
 
+    ui::status(status_crossref_filled, 0);
     log.timed(QStringLiteral("- Kereszthivatkozási frekvencia táblázat feltöltése."));
     if (const outcome filled = fill_xmlcrossfr(registry, *work, request, *networks, log); !filled)
         return failed(run, filled.error());
 
+    ui::status(status_networks_written, 0);
     log.timed(QStringLiteral("- Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
     // Pass 2 only reads the cross-reference: inside one transaction of the work file its
     // reads take no lock each; it ends with the run, writing nothing.
@@ -674,7 +699,14 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     const QString stem = start.left(start.size() - 4);
     const bool requests = index >= 3 && (action == QLatin1String("R") || action == QLatin1String("C"));
     int n = 0;
+    // The interrupt key is honoured between networks; the count of networks done so far
+    // shows under the status text.
+    shell::interrupt_watch keys;
+    int done = 0;
     for (const qint64 halozatid : *networks) {
+        if (keys.interrupted())
+            return stopped(run, msg_export_interrupted);
+        ui::status(status_networks_written + QStringLiteral("\r\n") + status_networks_count.arg(done++).arg(networks->size()), 0);
         const auto read_net = network_row(registry, halozatid);
         if (!read_net)
             return stopped(run, read_net.error());
@@ -725,11 +757,11 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         }
         if (!requests) {
             if (index >= 3 && txt(net, "szolgalat").trimmed() == QLatin1String("2") && request.wi_mikrohalperlink) {
-                const link_pairing pairs = request.pairing ? request.pairing(halozatid) : qev_mikrohalobonto(QString(), halozatid);
-                if (pairs.result <= 0) {
-                    log.timed(QStringLiteral("- A hálózat állomásai között nincs teljes kapcsolat, nem kerül kiírásra: ") + codes);
-                    continue;
-                }
+                const link_pairing pairs = request.pairing ? request.pairing(halozatid) : qev_mikrohalobonto(registry, halozatid);
+                // A file called complete must hold every chosen network: one that cannot be
+                // paired stops the run.
+                if (pairs.result <= 0)
+                    return stopped(run, pairing_failed(pairs.result, codes));
                 int k = 0;
                 for (const link_pair& pair : pairs.alinkpair) {
                     if (pair.siteid == 0 || ++k > 1000)
@@ -786,6 +818,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
         run.files.append(out->file.path());
     if (!closed)
         return stopped(run, closed.error());
+    ui::status(status_closing, 0);
     log.timed(QStringLiteral("- Adatbázisok lezárása."));
     log.timed(QStringLiteral("- XML file létrehozva az adatcseréhez!"));
     if (!writer.slistcancelprolong.isEmpty()) {

@@ -7,8 +7,11 @@
 // and takes its own name only when it is complete. A read or write that fails stops the run:
 // nothing more is written, the file being written is removed (no half file under either
 // name), split files finished before it stay, and the event log and the message say where
-// it stopped and why, naming the table. Widget-free: the window shows the boxes and the
-// status text the run hands back.
+// it stopped and why, naming the table. The chosen action holds in every version; in per-link
+// mode a network that cannot be paired stops the run with its codes. The run shows its steps
+// as status texts, and the count of networks while it writes them, and stops between networks
+// at the interrupt key. Widget-free: the window shows the boxes and the status text the run
+// hands back.
 
 #include "station/exchange/event_log.h"
 #include "station/exchange/export_selection.h"
@@ -71,6 +74,16 @@ inline const QString msg_run_failed = QStringLiteral("Az XML kiírás nem fejez�
 inline const QString msg_file_dropped = QStringLiteral("A félbemaradt XML file nem készült el, törölve: ");
 inline const QString msg_files_kept = QStringLiteral("A leállás előtt lezárt XML file-ok megmaradtak: ");
 inline const QString msg_crossref_not_written = QStringLiteral("Sikertelen a kereszthivatkozási tábla írása: ");
+inline const QString msg_pairing_failed = QStringLiteral("A hálózat linkenként nem írható ki, az XML kiírás leállt: ");
+// The status texts of a run, in their order; while the networks are written the count so far
+// follows the fourth on a line of its own.
+inline const QString status_crossref_created = QStringLiteral("Átmenti xml kereszthivatkozási frekvencia tábla létrehozása ...");
+inline const QString status_registry_opened = QStringLiteral("Saját adatbázis nyitása ...");
+inline const QString status_crossref_filled = QStringLiteral("Kereszthivatkozási frekvencia táblázat feltöltése ...");
+inline const QString status_networks_written = QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ...");
+inline const QString status_networks_count = QStringLiteral("Kiírt hálózatok: %1 / %2");
+inline const QString status_closing = QStringLiteral("Adatbázisok lezárása ...");
+inline const QString msg_export_interrupted = QStringLiteral("Az XML kiírást a felhasználó megszakította.");
 inline const QString msg_crossref_not_filled = QStringLiteral("Sikertelen a kereszthivatkozási tábla feltöltése: ");
 
 // A code as a part of a file name: separators, "..", wildcards and control characters

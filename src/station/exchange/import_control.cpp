@@ -176,6 +176,7 @@ import_run ctrl_import_xmlfile(const import_request& request)
             log.timed(QStringLiteral("- Átmenti adatbázis feldolgozásának kezdete"));
             const aimpant_table before = aimpant;
             import_mapping mapping(registry, *exchange, log, aimpant, comma ? u',' : u'.', request.today);
+            mapping.source_file = QDir::toNativeSeparators(path);
             bool stored = false;
             QString not_stored;  // why the file's rows did not stay, when it was not the mapping's own step
             {

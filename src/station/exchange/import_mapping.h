@@ -25,6 +25,11 @@
 namespace qaltin::station::exchange {
 
 inline const QString msg_stop_import = QStringLiteral("Most inkább kilépek a beolvasásból!");
+// A text cut to its registry field: table, field, width, file, record, the whole value.
+inline const QString msg_text_cut = QStringLiteral(
+    "- Figyelem! A(z) %1.%2 mező értéke hosszabb a mező %3 karakterénél, levágva került tárolásra. Állomány: %4, %5, "
+    "eredeti érték:>%6<");
+inline const QString msg_vehicle_not_saved_stop = QStringLiteral("Megszakad az adatok további beolvasása!");
 inline const QString msg_link_not_saved = QStringLiteral("Sikertelen állomás kapcsolat rekord mentés!");
 
 // `aimpant`: the antennas identified so far in the run, by the file's temporary ident, so
@@ -80,6 +85,7 @@ public:
 
     QVariantMap ohalozat, opartner, opartnerdolgozo, osite, ocella, ojarmu;
     QString xml_version;
+    QString source_file;  // the file being mapped, named in the log's lines of cut texts
 
 private:
     // networks and stations
@@ -128,10 +134,14 @@ private:
     void stop(const QString& why) const;
     bool stopped() const { return !stopped_.isEmpty(); }
     static QString not_written(const QString& table, const QString& why);
+    // The values with every text longer than its registry field cut to the field's width,
+    // each cut logged as a warning with the file, the record, the field and the whole value:
+    // the authority's own files may carry longer texts than the registry holds.
+    QVariantMap fitted(const QString& table, const QVariantMap& values);
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
-    qint64 insert(const QString& table, const QVariantMap& values, const QString& what);
+    qint64 insert(const QString& table, const QVariantMap& values, const QString& what, const QString& second = msg_stop_import);
     bool update(const QString& table, const QVariantMap& values, const char* key_field, qint64 key,
                 const QString& what);
     qint64 counter(const QString& name, const QString& what);

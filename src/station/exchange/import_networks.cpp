@@ -9,6 +9,7 @@
 #include "platform/message.h"
 #include "platform/text/text.h"
 
+#include <QSet>
 #include <QTime>
 
 #include <cmath>
@@ -138,17 +139,59 @@ void import_mapping::failed(const QString& what, const QString& reason, const QS
     ui::message(what + crlf + second, ui::msg_warning, QStringLiteral("Hiba"));
 }
 
-qint64 import_mapping::insert(const QString& table, const QVariantMap& values, const QString& what)
+QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& values)
+{
+    // The tables whose rows belong to the station being mapped.
+    static const QSet<QString> of_station = {QStringLiteral("site"),       QStringLiteral("siteheff"),
+                                             QStringLiteral("cella"),      QStringLiteral("frekvencia"),
+                                             QStringLiteral("frekvencia_bc"), QStringLiteral("frekkoord"),
+                                             QStringLiteral("sitekapcsolat")};
+    // Codes that identify a record or name an entry of a code list: one cut would name
+    // another record or no entry at all, so a code too long still fails its file.
+    static const QSet<QString> codes = {
+        QStringLiteral("partnerkod"), QStringLiteral("qorpkod"),     QStringLiteral("halozatkod"), QStringLiteral("okiratszam"),
+        QStringLiteral("allomaskod"), QStringLiteral("szolgalat"),   QStringLiteral("alszolgalat"), QStringLiteral("okirattipus"),
+        QStringLiteral("haldijkat"),  QStringLiteral("alldijkat"),   QStringLiteral("berdijkat"),  QStringLiteral("felh_tip"),
+        QStringLiteral("osztaly"),    QStringLiteral("szolgjelleg"), QStringLiteral("felhkateg"),  QStringLiteral("sitelocation"),
+        QStringLiteral("frektipus"),  QStringLiteral("polar"),       QStringLiteral("antjellege"), QStringLiteral("iranyitott"),
+        QStringLiteral("uzemidotol"), QStringLiteral("uzemidoig"),   QStringLiteral("analog"),     QStringLiteral("vezcsat"),
+        QStringLiteral("hivomutip"),  QStringLiteral("txadasmod"),   QStringLiteral("txteljtipus")};
+    QVariantMap v = values;
+    const db::table_def& def = registry_.def(table);
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        const db::field_def* f = def.field(it.key());
+        if (!f || f->type != db::field_type::character || it.value().isNull() || codes.contains(f->name) ||
+            f->name.endsWith(QLatin1String("orszag")))
+            continue;
+        const QString whole = text::rtrim(it.value().toString());
+        if (whole.size() <= f->width)
+            continue;
+        QString cut = whole.left(f->width);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate())
+            cut.chop(1);
+        it.value() = text::rtrim(cut);
+        const QVariantMap& net = table == u"halozat" ? v : ohalozat;
+        QString record = QStringLiteral("hálózat: %1 / %2").arg(text::rtrim(txt(net, "halozatkod")), text::rtrim(txt(net, "okiratszam")));
+        if (of_station.contains(table))
+            record += QStringLiteral(", állomás: ") +
+                      text::rtrim(table == u"site" && v.contains(QStringLiteral("allomaskod")) ? txt(v, "allomaskod") : txt(osite, "allomaskod"));
+        log_.timed(msg_text_cut.arg(table, f->name).arg(f->width).arg(source_file, record, whole));
+        log_.count_warning();
+    }
+    return v;
+}
+
+qint64 import_mapping::insert(const QString& table, const QVariantMap& values, const QString& what, const QString& second)
 {
     if (stopped())
         return 0;
-    QVariantMap v = values;
+    QVariantMap v = fitted(table, values);
     // The key comes from the table.
     if (const db::field_def* f = registry_.def(table).autoinc_field())
         v.remove(f->name);
     auto id = registry_.db().insert(registry_.def(table), v);
     if (!id || *id <= 0) {
-        failed(what, id ? QString() : id.error());
+        failed(what, id ? QString() : id.error(), second);
         return 0;
     }
     return *id;
@@ -159,7 +202,7 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
 {
     if (stopped())
         return false;
-    QVariantMap v = values;
+    QVariantMap v = fitted(table, values);
     v.remove(QLatin1String(key_field));
     auto done = registry_.db().update(registry_.def(table), v, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"),
                                       {k});

@@ -308,7 +308,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
 
 bool import_mapping::mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle)
 {
-    const qint64 id = insert(QStringLiteral("jarmu"), ojarmu, QStringLiteral("Sikertelen jármű mentés!"));
+    const qint64 id = insert(QStringLiteral("jarmu"), ojarmu, QStringLiteral("Sikertelen jármű mentés!"), msg_vehicle_not_saved_stop);
     if (id <= 0)
         return false;
     ojarmu.insert(QStringLiteral("jarmuid"), id);

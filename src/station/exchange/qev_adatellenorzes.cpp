@@ -1,5 +1,7 @@
 #include "station/exchange/qev_adatellenorzes.h"
 
+#include "platform/message.h"
+
 #include "station/exchange/export_selection.h"
 #include "station/exchange/xml_writer_rows.h"
 
@@ -301,6 +303,7 @@ private:
 outcome qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, const QString& partnerkod,
                            const QString& halozatkod, const QString& okiratszam, const QDate& today)
 {
+    ui::status(status_checking, 0);
     log.timed(QStringLiteral("- Adatellenőrés."));
     report r(registry, log, today);
     const auto failed = [&](const QString& why) {

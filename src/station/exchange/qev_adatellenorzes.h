@@ -14,6 +14,9 @@
 
 namespace qaltin::station::exchange {
 
+// Shown while the report runs.
+inline const QString status_checking = QStringLiteral("Adatok ellenőrzése ...");
+
 // The patterns are those of the export ("*" for an empty one); today gives the latest
 // commissioning year allowed (this year plus one).
 outcome qev_adatellenorzes(const db::database& registry, exchange_log_sink& log, const QString& partnerkod,

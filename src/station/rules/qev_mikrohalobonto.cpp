@@ -26,22 +26,13 @@ void report(const QString& first_line, const station_row& s)
                 ui::msg_info, msg_pairing_title);
 }
 
-}  // namespace
-
-link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid)
+// The pairing over the named tables of one database.
+link_pairing pairing_over(const db::database& db, const QString& halozat, const QString& site_table, const QString& link_table,
+                          qint64 halozatid)
 {
     link_pairing out;
-    auto& ws = shell::dbc_workspace::instance();
-    const auto [container, halozat] = ws.alias_owner(prefix + QStringLiteral("halozat"));
-    const auto site_owner = ws.alias_owner(prefix + QStringLiteral("site"));
-    const auto link_owner = ws.alias_owner(prefix + QStringLiteral("sitekapcsolat"));
-    if (!container || site_owner.first != container || link_owner.first != container) {
-        out.result = -1;
-        return out;
-    }
-    const db::database& db = container->db;
-    const QString site = db::quote_identifier(site_owner.second);
-    const QString links = db::quote_identifier(link_owner.second);
+    const QString site = db::quote_identifier(site_table);
+    const QString links = db::quote_identifier(link_table);
 
     auto net = db.exec(QStringLiteral("SELECT szolgalat, halozatkod FROM %1 WHERE halozatid = ? ORDER BY rowid LIMIT 1")
                            .arg(db::quote_identifier(halozat)),
@@ -134,6 +125,27 @@ link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid)
     if (out.result == 0)
         pairs.clear();
     return out;
+}
+
+}  // namespace
+
+link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid)
+{
+    auto& ws = shell::dbc_workspace::instance();
+    const auto [container, halozat] = ws.alias_owner(prefix + QStringLiteral("halozat"));
+    const auto site_owner = ws.alias_owner(prefix + QStringLiteral("site"));
+    const auto link_owner = ws.alias_owner(prefix + QStringLiteral("sitekapcsolat"));
+    if (!container || site_owner.first != container || link_owner.first != container) {
+        link_pairing out;
+        out.result = -1;
+        return out;
+    }
+    return pairing_over(container->db, halozat, site_owner.second, link_owner.second, halozatid);
+}
+
+link_pairing qev_mikrohalobonto(const db::database& registry, qint64 halozatid)
+{
+    return pairing_over(registry, QStringLiteral("halozat"), QStringLiteral("site"), QStringLiteral("sitekapcsolat"), halozatid);
 }
 
 }  // namespace qaltin::station

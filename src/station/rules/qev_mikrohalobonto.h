@@ -6,6 +6,8 @@
 // is 0 or below) makes a complete pair of its own, (station, -1), and is never matched
 // against another pair.
 
+#include "platform/db/database.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,5 +36,9 @@ inline const QString msg_pairing_two_links = QStringLiteral("Az állomáshoz ké
 
 // The network of the id, from the registry tables open under the alias prefix.
 link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid);
+
+// The network of the id, from the tables of this registry under their own names, however
+// the registry was opened.
+link_pairing qev_mikrohalobonto(const db::database& registry, qint64 halozatid);
 
 }  // namespace qaltin::station

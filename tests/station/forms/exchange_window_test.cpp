@@ -33,6 +33,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "platform/ui/status_tips.h"
+#include <QStatusBar>
+#include <QMainWindow>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -320,6 +324,44 @@ TEST_F(ExchangeWindowForm, an_unreadable_sender_table_is_named_and_the_sender_st
 
 // The window takes nine tenths of the main window's height, and each of its labels opens its
 // chooser modally, over the window, with the chooser's own title; the label is red meanwhile.
+// A control's status text shows in the main window's status bar while it has the focus.
+TEST_F(ExchangeWindowForm, the_focused_controls_status_text_shows_in_the_main_window)
+{
+    ui::install_status_tips();
+    qaltin::testing::shown_main_window main(1366, 768);
+    qev_xmladatcsere2 w(nullptr, {});
+    ASSERT_TRUE(w.opened());
+    w.show();
+    QApplication::setActiveWindow(main.window());
+    QApplication::setActiveWindow(w.window());
+    const auto bar = [&] { return main.window()->statusBar()->currentMessage(); };
+    const std::pair<QWidget*, const char*> controls[] = {
+        {w.xmlfile, "Létrehozandó/beolvasandó QOR által megadott struktúrájú XML file neve."},
+        {w.qevurhdir, "Qelmo3 program szerinti adatbázis elérési útvonala"},
+        {w.cb_tizedesvesszo, "Bekapcsolva a karakter->szám konverzióknál tizedesvesszőt keres, különben tizedesponot."},
+        {w.cl_xmlactiontype, "Megadható, hogy az xml adatszolgáltatást a Hatóság hogyan értelmezze."},
+        {w.cb_fellebbjog, "Fellebbezési jogról való lemondás. Elfogadás esetén a hatóság pozitív határozata kiadása utána azonnal jogerőssé válik."},
+        {w.cb_mikrohalperlink, "Ha egy  hálózatban több összeköttetés is van, akkor azokat szétbontja egyedi linkekre."},
+        {w.cb_veznulvag_sitekod, "Levágja a vezető nullákat a partner, a hálózat és az állomás kódoknál"},
+        {w.cb_veznulvag_ellensitekod, "Levágja a vezető nullákat a hálózaton kívüli kapcsolatok partner, a hálózat és az állomás kódjainál"},
+        {w.sp_size, "Az a file méret [MB], amely átlépése után új file-t kell létrehozni az újabb hálózat részére."},
+        {w.bekuldo_cegnev, "Kérelemet benyújtó cég megnevezése."},
+        {w.bekuldo_dolgozo, "Kérelemet benyújtó cég ügyintézőjének neve."},
+        {w.levelszam, "Beküldő levél/kérelem száma, amelyre a Hatóság hivatkozhat."},
+        {w.pb_export_xml, "Saját adatainkról  *.xml állomány készítése."},
+    };
+    for (const auto& [control, text] : controls) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        // Hidden or disabled controls take no focus: the text is the one the control names.
+        EXPECT_EQ(ui::status_tip_of(control), QString::fromUtf8(text));
+        if (!control->isVisible() || !control->isEnabled())
+            continue;
+        control->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(bar(), QString::fromUtf8(text));
+    }
+}
+
 TEST_F(ExchangeWindowForm, the_window_takes_nine_tenths_of_the_main_window_and_its_choosers_are_modal)
 {
     std::optional<qaltin::testing::shown_main_window> main(std::in_place, 1400, 900);

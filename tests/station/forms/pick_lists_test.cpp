@@ -24,6 +24,11 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/ui/status_tips.h"
+#include "common/main_window_support.h"
+#include <QStatusBar>
+#include <QMainWindow>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace qaltin;
@@ -248,3 +253,42 @@ TEST_F(PickLists, TheTabularEditorNamesATableItCannotRead)
 }
 
 }  // namespace
+
+// The code columns name their status texts: the main window's bar shows the current
+// column's while the grid has the focus, and a button's while it has.
+TEST_F(PickLists, TheCodeColumnsAndButtonsShowTheirStatusTextsInTheMainWindow)
+{
+    ui::install_status_tips();
+    qaltin::testing::shown_main_window main(1366, 768);
+    registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    halozatsite_call call;
+    call.container = s.container_path();
+    call.pid_tulaj = owner;
+    call.halozatid = net;
+    call.siteid = sites.at(1);
+    qev_halozatsite_valasztolista list(call);
+    ASSERT_TRUE(list.loaded());
+    list.show();
+    QApplication::setActiveWindow(&list);
+    auto* grid = list.findChild<QTableView*>(QStringLiteral("gvl"));
+    ASSERT_NE(grid, nullptr);
+    const auto bar = [&] { return main.window()->statusBar()->currentMessage(); };
+    const QStringList texts = {QStringLiteral("Kapcsolódó állomás tulajdonosának partnerkódja"),
+                               QStringLiteral("Kapcsolódó állomás hálózatkódja"), QStringLiteral("Kapcsolódó állomás állomáskódja")};
+    list.findChild<QPushButton*>(QStringLiteral("pb_ok"))->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(bar(), QStringLiteral("Ugrás a kiválasztott rekordra."));
+    grid->setFocus();
+    for (int c = 0; c < 3; ++c) {
+        grid->setCurrentIndex(grid->model()->index(0, c));
+        QApplication::processEvents();
+        EXPECT_EQ(bar(), texts[c]) << c;
+        EXPECT_FALSE(grid->model()->headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString().isEmpty());
+    }
+    list.findChild<QPushButton*>(QStringLiteral("pb_esc"))->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(bar(), QStringLiteral("Kilépés az ablakból választás nélkül"));
+    list.reject();
+    s.close();
+}

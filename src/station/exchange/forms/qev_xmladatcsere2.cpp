@@ -220,17 +220,21 @@ QWidget* qev_xmladatcsere2::import_page()
     xmlfile = new QLineEdit(page);
     xmlfile->setMaxLength(240);
     xmlfile->setToolTip(QStringLiteral("Feldolgozásra kijelölt XML file neve"));
+    xmlfile->setStatusTip(QStringLiteral("Létrehozandó/beolvasandó QOR által megadott struktúrájú XML file neve."));
     xmlfile->setText(QDir(oenv_.dir_path(oenv_.tmpdir))
                          .filePath(QStringLiteral("qaltin_data_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
                                    QStringLiteral(".xml")));
     qevurhdir = new QLineEdit(oenv_.dir_path(oenv_.qev_datadir), page);
     qevurhdir->setMaxLength(240);
     qevurhdir->setToolTip(QStringLiteral("Saját Qelmo (QEV) adatbázis helye"));
+    qevurhdir->setStatusTip(QStringLiteral("Qelmo3 program szerinti adatbázis elérési útvonala"));
     xmlfile_multi = new QPlainTextEdit(page);
     xmlfile_multi->setStatusTip(QStringLiteral("Duplakattintással listából választható"));
     pb_import_xml = new QPushButton(QStringLiteral("XML-adatok beolvasása"), page);
     cb_tizedesvesszo = new QCheckBox(QStringLiteral("Tizedespont jelölése vesszővel az állományban"), page);
     cb_tizedesvesszo->setToolTip(QStringLiteral("Tizedespont helyett tizedesvessző engedélyezése"));
+    cb_tizedesvesszo->setStatusTip(
+        QStringLiteral("Bekapcsolva a karakter->szám konverzióknál tizedesvesszőt keres, különben tizedesponot."));
     g->addWidget(rb_single, 0, 0);
     auto* lb_single = new clickable_label(QStringLiteral("Egy -  XML-file neve: "), page);
     auto* lb_dir = new clickable_label(QStringLiteral("QorQev adatok könyvtára : "), page);
@@ -276,17 +280,24 @@ QWidget* qev_xmladatcsere2::export_page()
     cl_xmlactiontype = new QComboBox(page);
     cl_xmlactiontype->addItems(action_texts());
     cl_xmlactiontype->setToolTip(QStringLiteral("Az xml létrehozásának célja."));
+    cl_xmlactiontype->setStatusTip(QStringLiteral("Megadható, hogy az xml adatszolgáltatást a Hatóság hogyan értelmezze."));
     lb_xmlactiontype = new QLabel(QStringLiteral("Adatközlés célja:"), page);
     cb_fellebbjog = new QCheckBox(QStringLiteral("Hatóság pozitív döntése esetén fellebbezési jogáról előre lemond."), page);
     cb_fellebbjog->setToolTip(QStringLiteral("Fellebbezési jogról való nyilatkozat"));
+    cb_fellebbjog->setStatusTip(QStringLiteral("Fellebbezési jogról való lemondás. Elfogadás esetén a hatóság pozitív határozata "
+                                               "kiadása utána azonnal jogerőssé válik."));
     cb_csatvaltkolt = new QCheckBox(QStringLiteral("Nemzetközi koordináció előtt kéri az okirat kiadását és nyilatkozik, "
                                                    "hogy vállalja az esetlges csatornaváltás költségeit."),
                                     page);
     cb_mikrohalperlink = new QCheckBox(QStringLiteral("A mikrohullámú sávokban hálózati adatok generálása linkenként"), page);
     cb_mikrohalperlink->setToolTip(QStringLiteral("Linkekre tördelés"));
+    cb_mikrohalperlink->setStatusTip(QStringLiteral("Ha egy  hálózatban több összeköttetés is van, akkor azokat szétbontja egyedi linkekre."));
     cb_veznulvag_sitekod = new QCheckBox(QStringLiteral("Vezető 0 levágása az állomás azonosító kódjainál"), page);
+    cb_veznulvag_sitekod->setStatusTip(QStringLiteral("Levágja a vezető nullákat a partner, a hálózat és az állomás kódoknál"));
     cb_veznulvag_ellensitekod =
         new QCheckBox(QStringLiteral("Vezető 0 levágása az állomás idegen hálózat kapcsolatának kódjainál"), page);
+    cb_veznulvag_ellensitekod->setStatusTip(
+        QStringLiteral("Levágja a vezető nullákat a hálózaton kívüli kapcsolatok partner, a hálózat és az állomás kódjainál"));
     cb_fileper_halo = new QCheckBox(QStringLiteral("File név létrehozása hálózatonként"), page);
     cb_fileper_size = new QCheckBox(QStringLiteral("Mérethatár túllépés esetén új hálózat, új file"), page);
     sp_size = new QSpinBox(page);
@@ -294,6 +305,7 @@ QWidget* qev_xmladatcsere2::export_page()
     sp_size->setValue(5);
     sp_size->setEnabled(false);
     sp_size->setToolTip(QStringLiteral("Min. file méret [MB]"));
+    sp_size->setStatusTip(QStringLiteral("Az a file méret [MB], amely átlépése után új file-t kell létrehozni az újabb hálózat részére."));
     top->addWidget(new QLabel(QStringLiteral("XML-formátum:"), page), 0, 0);
     top->addWidget(cl_xmlverzio, 0, 1);
     top->addWidget(lb_xmlactiontype, 0, 2);
@@ -319,15 +331,22 @@ QWidget* qev_xmladatcsere2::export_page()
     auto* lb_dolgozo = new clickable_label(QStringLiteral("Ügyintéző: "), cont_bekuldo);
     lb_ceg->setObjectName(QStringLiteral("lb_bekuldo_ceg"));
     lb_dolgozo->setObjectName(QStringLiteral("lb_bekuldo_dolgozo"));
-    for (QLabel* l : {static_cast<QLabel*>(lb_ceg), static_cast<QLabel*>(lb_dolgozo)})
+    for (QLabel* l : {static_cast<QLabel*>(lb_ceg), static_cast<QLabel*>(lb_dolgozo)}) {
         l->setToolTip(QStringLiteral("Bal- választás  , Jobb- kapcsolat törlése"));
+        l->setStatusTip(QStringLiteral("Bal- választás  , Jobb- kapcsolat törlése"));
+    }
     bekuldo_cegnev = new QLineEdit(cont_bekuldo);
     bekuldo_cegnev->setReadOnly(true);
+    bekuldo_cegnev->setStatusTip(QStringLiteral("Kérelemet benyújtó cég megnevezése."));
+    bekuldo_cegnev->setToolTip(QStringLiteral("Kérelemet benyújtó cég megnevezése."));
     bekuldo_dolgozo = new QLineEdit(cont_bekuldo);
     bekuldo_dolgozo->setReadOnly(true);
+    bekuldo_dolgozo->setStatusTip(QStringLiteral("Kérelemet benyújtó cég ügyintézőjének neve."));
+    bekuldo_dolgozo->setToolTip(QStringLiteral("Kérelemet benyújtó cég ügyintézőjének neve."));
     levelszam = new QLineEdit(cont_bekuldo);
     levelszam->setMaxLength(30);
     levelszam->setToolTip(QStringLiteral("Beküldő levél/kérelem száma"));
+    levelszam->setStatusTip(QStringLiteral("Beküldő levél/kérelem száma, amelyre a Hatóság hivatkozhat."));
     sender->addWidget(lb_ceg, 0, 0);
     sender->addWidget(bekuldo_cegnev, 0, 1);
     sender->addWidget(lb_dolgozo, 1, 0);
@@ -682,8 +701,6 @@ export_run qev_xmladatcsere2::export_xml()
     if (!session.open(env)) {
         run = registry_not_opened(r);
     } else {
-        r.pairing = [](qint64 id) { return qev_mikrohalobonto(QStringLiteral("xe"), id); };
-        ui::status(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ..."), 0);
         run = ctrl_export_xmlfile(session.db(), r);
         session.close();
     }

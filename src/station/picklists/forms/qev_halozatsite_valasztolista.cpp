@@ -110,6 +110,16 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
                                        QStringLiteral("Állomás név"), QStringLiteral("Eov X"), QStringLiteral("Eov Y"),
                                        QStringLiteral("Oszt."), QStringLiteral("Város"), QStringLiteral("Utca"),
                                        QStringLiteral("Okiratszám"), QStringLiteral("Hálózat tulajdonos neve")});
+    // The status texts and tool tips of the code columns (shown while the grid's current
+    // column is one of them).
+    const std::pair<const char*, const char*> column_texts[] = {
+        {"Kapcsolódó állomás tulajdonosának partnerkódja", "Partnerkód"},
+        {"Kapcsolódó állomás hálózatkódja", "Kapcsolódó áll. hálózatkódja"},
+        {"Kapcsolódó állomás állomáskódja", "Kapcsolódó állomáskód"}};
+    for (int c = 0; c < 3; ++c) {
+        model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(column_texts[c].first), Qt::StatusTipRole);
+        model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(column_texts[c].second), Qt::ToolTipRole);
+    }
     gvl_ = make_row_grid(this, model_, 17);
     layout->addWidget(gvl_, 1);
 

@@ -725,7 +725,9 @@ void qev_adatkarbantarto::network_menu()
     menu.addSeparator();
     QAction* xls = menu.addAction(QStringLiteral("Hálózat adatok exportálása XLS táblába"));
     QAction* merge = menu.addAction(QStringLiteral("Hálózatok egybefűzése"));
+    QAction* fee = menu.addAction(QStringLiteral("Frek.díj számítás"));
     dup_all->setEnabled(saved);
+    fee->setEnabled(saved);
     // The windows of the batch tools open by name; one not built yet stays greyed.
     table->setEnabled(saved);
     batch->setEnabled(saved && forms.has(QStringLiteral("qev_calc_kot_hefferp")));
@@ -749,6 +751,8 @@ void qev_adatkarbantarto::network_menu()
                    {QStringLiteral("halozat"), pkod, QString(hkod + u'*'), QString(okirat + u'*')});
     else if (chosen == merge)
         forms.call(QStringLiteral("halozat_osszefuzes"), this, {});
+    else if (chosen == fee)  // the estimate computes nothing and answers true
+        rules::qev_frekdij_2012becsles(QStringLiteral("HalId"), sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong());
 }
 
 tariff_container& qev_adatkarbantarto::tariff()
