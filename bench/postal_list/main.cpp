@@ -100,7 +100,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     shell::app_context ctx;
     ctx.radioenv.start_dir = dir.path();
-    ctx.radioenv.inic_save();
+    if (const outcome saved = ctx.radioenv.inic_save(); !saved) {
+        std::fprintf(stderr, "the setup could not be stored: %s\n", qPrintable(saved.error()));
+        return 1;
+    }
     ctx.cur_user.jog = 63;
     if (postal::dbc_qav_open(&ctx.radioenv) < 0)
         return 1;

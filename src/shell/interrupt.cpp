@@ -10,10 +10,13 @@ interrupt_watch* g_innermost = nullptr;
 
 }  // namespace
 
-interrupt_watch::interrupt_watch() : outer_(g_innermost)
+interrupt_watch::interrupt_watch(asking when) : outer_(g_innermost)
 {
     g_innermost = this;
-    keys_ = ui::current_interaction().watch_keys(&esc_repvez);
+    if (when == asking::at_once)
+        keys_ = ui::current_interaction().watch_keys(&esc_repvez);
+    else
+        keys_ = ui::current_interaction().watch_keys([this] { pressed_ = true; });
     if (app_context* ctx = app_context::current())
         ctx->megszakitas = 0;
 }
@@ -27,6 +30,19 @@ interrupt_watch::~interrupt_watch()
 bool interrupt_watch::interrupted()
 {
     ui::current_interaction().poll();
+    return flag_ != 0;
+}
+
+bool interrupt_watch::key_pressed()
+{
+    ui::current_interaction().poll();
+    return pressed_;
+}
+
+bool interrupt_watch::ask()
+{
+    pressed_ = false;
+    esc_repvez();
     return flag_ != 0;
 }
 

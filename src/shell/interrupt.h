@@ -13,9 +13,13 @@ namespace qaltin::shell {
 
 class interrupt_watch {
 public:
+    // When a key press asks its question: at once, or when the job calls ask() — for a job
+    // that holds a database transaction between its steps and may not keep other programs
+    // waiting while the user reads the question.
+    enum class asking { at_once, when_job_asks };
     // Sets the job's flag and `megszakitas` to 0 and routes every key press to the handler;
     // the handler of an enclosing job is put back when this one ends.
-    interrupt_watch();
+    explicit interrupt_watch(asking when = asking::at_once);
     ~interrupt_watch();
     interrupt_watch(const interrupt_watch&) = delete;
     interrupt_watch& operator=(const interrupt_watch&) = delete;
@@ -23,12 +27,18 @@ public:
     // Handles the pending events (a key press asks its question), then answers whether
     // the user chose to stop.
     bool interrupted();
+    // With asking::when_job_asks: handles the pending events and answers whether a key was
+    // pressed whose question has not been asked yet.
+    bool key_pressed();
+    // Asks the question of a pressed key now; answers whether the user chose to stop.
+    bool ask();
     // The job's own flag (`int_repvez` of the print loop): 1 once the user chose to stop.
     int flag() const { return flag_; }
 
 private:
     friend void esc_repvez();
     int flag_ = 0;
+    bool pressed_ = false;
     interrupt_watch* outer_ = nullptr;
     std::unique_ptr<ui::interaction::key_watch> keys_;
 };

@@ -9,6 +9,7 @@
 #include "station/exchange/xml_crossref.h"
 
 #include "event_log_support.h"
+#include "other_program.h"
 #include "registry_sheet_env.h"
 
 #include <QDir>
@@ -533,4 +534,46 @@ TEST_F(ExportControl, the_interrupt_key_stops_the_run_between_networks)
     EXPECT_FALSE(QFile::exists(root + "out.xml"));
     EXPECT_FALSE(QFile::exists(root + "out.xml.part"));
     EXPECT_FALSE(QFile::exists(root + "out_000222N2.xml"));
+}
+
+// The interrupt question waits on a person: it is asked with the registry free, so another
+// program may write meanwhile. A No goes on with the run when nothing changed; a change stored
+// meanwhile would not match the cross-reference read before, and stops the run.
+TEST_F(ExportControl, the_interrupt_question_leaves_the_registry_free)
+{
+    station(network(pa, "N1"), "0001", {{450.1, 460.1}});
+    station(network(pb, "N2"), "0001", {{450.2, 460.2}});
+    const QString registry_file = db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev"));
+    struct entry {
+        const char* meanwhile;
+        bool change;
+    };
+    for (const entry e : {entry{"nothing stored", false}, entry{"a change stored", true}}) {
+        SCOPED_TRACE(e.meanwhile);
+        QFile::remove(root + "out.xml");
+        key_at_poll keys;
+        keys.ready = [&] { return rec.statuses().contains(status_networks_written + QStringLiteral("\r\nKiírt hálózatok: 0 / 2")); };
+        QList<int> others;
+        rec.clear();
+        rec.while_shown([&](const ui::message_request& m) {
+            if (m.code != ui::msg_question)
+                return;
+            others.append(qaltin::testing::another_program_writes(registry_file));
+            if (e.change)
+                others.append(qaltin::testing::another_program_stores(
+                    registry_file, "UPDATE halozat SET projektnev = 'más' WHERE halozatkod = 'N2'"));
+        });
+        ui::set_interaction(&keys);
+        rec.answer_next(ui::id_no);
+        const export_run run = ctrl_export_xmlfile(session.db(), request());
+        ui::set_interaction(nullptr);
+        rec.while_shown(nullptr);
+        ASSERT_TRUE(keys.pressed);
+        EXPECT_EQ(others, (e.change ? QList<int>{SQLITE_OK, SQLITE_OK} : QList<int>{SQLITE_OK}));
+        EXPECT_EQ(run.ok, !e.change) << log_text().toStdString();
+        EXPECT_EQ(QFile::exists(root + "out.xml"), !e.change);
+        EXPECT_FALSE(QFile::exists(root + "out.xml.part"));
+        if (e.change)
+            EXPECT_TRUE(log_text().contains(msg_registry_changed_meanwhile)) << log_text().toStdString();
+    }
 }

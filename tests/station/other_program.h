@@ -25,4 +25,18 @@ inline int another_program_writes(const QString& file)
     return rc;
 }
 
+// Another program stores a change: one statement in its own transaction, without waiting
+// for a lock that is held.
+inline int another_program_stores(const QString& file, const char* statement)
+{
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 0);
+        rc = sqlite3_exec(h, statement, nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(h);
+    return rc;
+}
+
 }  // namespace qaltin::testing

@@ -556,6 +556,18 @@ outcome fill_xmlcrossfr(const db::database& registry, const db::database& work, 
 
 namespace {
 
+// The registry's version as its connection sees it: it changes whenever another program has
+// stored something in the file since the last look.
+result<qint64> registry_version(const db::database& registry)
+{
+    auto q = registry.exec(QStringLiteral("PRAGMA data_version"));
+    if (!q)
+        return result<qint64>::failure(q.error());
+    if (!q->next())
+        return result<qint64>::failure(QStringLiteral("A nyilvántartás változásszámlálója nem olvasható."));
+    return q->value(0).toLongLong();
+}
+
 // The end of a run that failed after its log was started: the file it was writing removed,
 // the closing lines, the message naming the log and why the run stopped, the status text and
 // the bell.
@@ -662,7 +674,7 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     ui::held_messages until_the_registry_is_free;
     // The run only reads the registry: inside one transaction its reads take no lock each
     // and see one state of it from the check to the last network.
-    const db::transaction reading_registry(registry);
+    std::optional<db::transaction> reading_registry(std::in_place, registry);
     if (request.wi_szurojelleg == 1) {
         const patterns p = run_patterns(request);
         const outcome checked = qev_adatellenorzes(registry, log, p.partnerkod, p.halozatkod, p.okiratszam, request.today);
@@ -701,11 +713,24 @@ export_run ctrl_export_xmlfile(const db::database& registry, const export_reques
     int n = 0;
     // The interrupt key is honoured between networks; the count of networks done so far
     // shows under the status text.
-    shell::interrupt_watch keys;
+    shell::interrupt_watch keys(shell::interrupt_watch::asking::when_job_asks);
     int done = 0;
     for (const qint64 halozatid : *networks) {
-        if (keys.interrupted())
-            return stopped(run, msg_export_interrupted);
+        if (keys.key_pressed()) {
+            // The question waits on a person: it is asked with the registry's transaction
+            // ended, so other programs may work meanwhile. What they store would not match the
+            // cross-reference read before, so a registry changed meanwhile stops the run.
+            const auto before = registry_version(registry);
+            reading_registry.reset();
+            if (keys.ask())
+                return stopped(run, msg_export_interrupted);
+            reading_registry.emplace(registry);
+            const auto after = registry_version(registry);
+            if (!before || !after)
+                return stopped(run, !before ? before.error() : after.error());
+            if (*before != *after)
+                return stopped(run, msg_registry_changed_meanwhile);
+        }
         ui::status(status_networks_written + QStringLiteral("\r\n") + status_networks_count.arg(done++).arg(networks->size()), 0);
         const auto read_net = network_row(registry, halozatid);
         if (!read_net)

@@ -84,6 +84,8 @@ inline const QString status_networks_written = QStringLiteral("Szűrőfeltételn
 inline const QString status_networks_count = QStringLiteral("Kiírt hálózatok: %1 / %2");
 inline const QString status_closing = QStringLiteral("Adatbázisok lezárása ...");
 inline const QString msg_export_interrupted = QStringLiteral("Az XML kiírást a felhasználó megszakította.");
+inline const QString msg_registry_changed_meanwhile =
+    QStringLiteral("A nyilvántartás a megszakítási kérdés ideje alatt megváltozott, ezért az XML kiírás leállt.");
 inline const QString msg_crossref_not_filled = QStringLiteral("Sikertelen a kereszthivatkozási tábla feltöltése: ");
 
 // A code as a part of a file name: separators, "..", wildcards and control characters
