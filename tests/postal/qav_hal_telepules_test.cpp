@@ -478,7 +478,7 @@ TEST(qav_hal_telepules_edit, picker_answers_and_the_mode_switch)
     auto e = t.editor("1", "NewRec", t.net);
     EXPECT_EQ(e->irszam_ids(), QList<int>{0});
     // Postcodes: N replaces in the array's order, dropping ids that went; 0 and -1 keep.
-    e->take_irszam(3, {3, 999, 1});
+    e->take_irszam(3, {3, 99999, 1});
     ASSERT_EQ(e->irszamok.size(), 2);
     EXPECT_EQ(e->irszamok[0].irszam, QStringLiteral("6720"));
     EXPECT_EQ(e->irszam_ids(), (QList<int>{3, 1}));
