@@ -111,7 +111,7 @@ void q_qav_hal_ceg_ellatott_telepules_list_def(qav_list_def& def, const QString&
   telcsopnev C 50 null
   jaratszam C 30 null
   orszagos L null
-  cegnev C 100 null
+  cegnev C 250 null
   id_szolgal I null
   id_megye I null
   id_irszam I null

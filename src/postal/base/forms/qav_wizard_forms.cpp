@@ -5,6 +5,7 @@
 #include "shell/form_registry.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -147,10 +148,20 @@ bool qav_wizard_window::event(QEvent* e)
     return QDialog::event(e);
 }
 
+// The wizard's own close (its button, Esc) switches it off for the next starts too.
 void qav_wizard_window::reject()
 {
     logic_->switch_off();
     QDialog::reject();
+}
+
+// Any other close (the program's exit, the main window closing with it) leaves the switch as
+// the clerk set it: the wizard opens again at the next start.
+void qav_wizard_window::closeEvent(QCloseEvent* e)
+{
+    if (isVisible())
+        QDialog::done(QDialog::Rejected);
+    e->accept();
 }
 
 namespace {
