@@ -598,4 +598,21 @@ TEST(qav_hal_telepules_list, missing_header_question)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatid = ? AND kod_heltip = 'B'"), {made->halozatid}), 1);
 }
 
+// A missing table of the served areas, or one they lean on, is told in the list's own words.
+TEST(qav_hal_telepules_list, a_missing_table_is_told_in_its_words)
+{
+    for (const char* table : {"hal_telepules", "megye"}) {
+        SCOPED_TRACE(table);
+        areas t;
+        ui::message_recorder rec(ui::id_no);
+        ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table)));
+        const auto words = qav_hal_telepules_words(QStringLiteral("3"));
+        EXPECT_FALSE(qav_element_header_open(t.ctx.radioenv, t.ctx.cur_user, words, qav_mode_normal, int(t.ceg), QStringLiteral("3")));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages().first().text,
+                  QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a\nhálózat település és ahhoz szorosan "
+                                 "csatlakozó tábla/táblák.\nEzért most nem folytatom."));
+    }
+}
+
 }  // namespace

@@ -307,6 +307,13 @@ TEST(qav_irszam_list, a_postcode_without_county_is_listed_and_refreshed)
     EXPECT_TRUE(rec.messages().isEmpty());
     EXPECT_EQ(t.current("varosresz"), QStringLiteral("Külső"));
     EXPECT_EQ(t.current("orszagnev"), QString());
+    // Without one of the tables it reads the refresh names them all.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE regio")));
+    EXPECT_EQ(t.list->refresh_by_id(int(id)), -13);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().text,
+              QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az \nirszam.dbf vagy a megye.dbf vagy a "
+                             "regio.dbf vagy az orszag.dbf tábla\nEzért most nem folytatom."));
 }
 
 TEST(qav_irszam_edit2, deletes_only_an_unused_postcode_and_saves_through_the_checks)

@@ -78,6 +78,8 @@ qav_element_words qav_hal_telepules_words(const QString& category)
                      : QStringLiteral("Szolgáltatástípusok és ellátott területeik megtekintése, karbantartása");
     w.new_caption = QStringLiteral("Új terület");
     w.edit_form = QStringLiteral("qav_hal_telepules_edit");
+    w.missing_tables = QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a\n"
+                                      "hálózat település és ahhoz szorosan csatlakozó tábla/táblák.");
     w.normal_question = [cat3](const QString& cegnev, const QString& tipus) -> QString {
         return cegnev + QStringLiteral(" nevű szolgáltató") + str_crlf + QStringLiteral(" még nem rendelkezik hálózati bejegyzéssel ")
                + tipus.toLower() + QStringLiteral(" szolgáltatás területén ")
