@@ -178,6 +178,46 @@ TEST(qav_hal_csomagautomata_edit, a_vanished_locker_opens_read_only)
     EXPECT_TRUE(child<QPushButton>(&w, "pb_esc")->isEnabled());
 }
 
+// The postcode and settlement boxes take no typing and look it; a click or Enter in them opens
+// the same picker as their labels, by postcode or by settlement.
+TEST(qav_hal_csomagautomata_edit, the_postcode_boxes_open_the_picker)
+{
+    locker_windows t;
+    ui::message_recorder rec;
+    qav_element_edit_window w(qav_hal_csomagautomata_edit_def(), {qav_mode_newrec, int(t.h)});
+    ASSERT_FALSE(w.kileptetes());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* code = child<QLineEdit>(&w, "tb_irszam");
+    auto* town = child<QLineEdit>(&w, "tb_varos");
+    const QColor editable = child<QLineEdit>(&w, "tb_uhsz")->palette().color(QPalette::Base);
+    for (QLineEdit* b : {code, town, child<QLineEdit>(&w, "tb_megyenev")}) {
+        EXPECT_TRUE(b->isReadOnly());
+        EXPECT_NE(b->palette().color(QPalette::Base), editable) << b->objectName().toStdString();
+        EXPECT_EQ(b->palette().color(QPalette::Base), b->palette().color(QPalette::Window));
+    }
+    QString order;
+    const auto picker = [&](qint64 id) {
+        when_modal_named(QStringLiteral("qav_irszam_list"), [&order, id](QWidget* m) {
+            auto* list = static_cast<qav_list_window*>(m);
+            order = child<QLabel>(m, "lb_tabla_sorrend")->text();
+            list->list().set_current(list->list().first_in_order(QStringLiteral("irszamid"), id));
+            child<QPushButton>(m, "pb_select_recordid")->click();
+        });
+    };
+    picker(t.pc);
+    QTest::mouseClick(code, Qt::LeftButton);
+    EXPECT_EQ(order, QStringLiteral("Ir.szám"));
+    EXPECT_EQ(code->text(), QStringLiteral("6720"));
+    picker(1);
+    town->setFocus();
+    QTest::keyClick(town, Qt::Key_Return);
+    EXPECT_EQ(order, QStringLiteral("Település"));
+    EXPECT_EQ(town->text(), QStringLiteral("Budapest"));
+    EXPECT_TRUE(w.isVisible()) << "Enter in the box saves nothing";
+    EXPECT_EQ(t.rows("hal_csomagautomata"), 0);
+}
+
 // Without a call the window opens in "Teszt"; a window that cannot open is never shown.
 TEST(qav_hal_csomagautomata_edit, teszt_and_a_window_that_cannot_open)
 {

@@ -212,3 +212,36 @@ TEST(qav_wizard_window, the_programs_exit_leaves_the_switch_on)
     QApplication::processEvents();
     EXPECT_EQ(t.stored().qav_wizard_onoff, -1);
 }
+
+// A wizard button whose list is open brings that list forward: no second list, no question
+// and no new network header.
+TEST(qav_wizard_window, a_list_already_open_comes_forward)
+{
+    forms t;
+    qaltin::testing::shown_main_window mw(1280, 720);
+    t.ctx.radioenv.qav_wizard_onoff = 1;
+    ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
+    auto* w = qav_wizard_show(mw.window());
+    ASSERT_NE(w, nullptr);
+    t.put("halozat", {{"id_ceg", t.ceg}, {"kod_hsztip", "2"}, {"kod_heltip", "5"}});
+    auto* button = child<QPushButton>(w->group("cont_hal_epszh"), "pb_levelgyujto");
+    button->click();
+    QApplication::processEvents();
+    QMdiSubWindow* list_sub = mw.area()->activeSubWindow();
+    ASSERT_NE(list_sub, nullptr);
+    const qsizetype windows = mw.area()->subWindowList().size();
+    const qint64 headers = t.count(QStringLiteral("SELECT count(*) FROM halozat"));
+    for (QMdiSubWindow* sub : mw.area()->subWindowList())
+        if (sub != list_sub)
+            mw.area()->setActiveSubWindow(sub);
+    ASSERT_NE(mw.area()->activeSubWindow(), list_sub);
+    ui::message_recorder rec(ui::id_yes);
+    button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(mw.area()->activeSubWindow(), list_sub);
+    EXPECT_EQ(mw.area()->subWindowList().size(), windows);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), headers);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    mw.area()->closeAllSubWindows();
+    QApplication::processEvents();
+}

@@ -23,6 +23,29 @@ namespace qaltin::postal {
 namespace {
 
 constexpr int group_left = 5;
+
+// The main window's form that holds a window shown inside it (nullptr for a window of its own).
+QMdiSubWindow* sub_window_of(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub;
+    return nullptr;
+}
+
+// The open, visible window of that name brought to the front; false when there is none.
+bool bring_forward(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible()) {
+            if (QMdiSubWindow* sub = sub_window_of(w); sub && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            w->raise();
+            w->activateWindow();
+            return true;
+        }
+    return false;
+}
 constexpr int group_width = 720;
 
 }  // namespace
@@ -58,6 +81,10 @@ qav_wizard_window::qav_wizard_window(QWidget* parent) : QDialog(parent)
             pb->setEnabled(registry.has(k.form));
             grid->addWidget(pb, row, 0);
             connect(pb, &QPushButton::clicked, this, [this, &g, form = k.form] {
+                // A list already open (of this category or another) is brought forward, as the
+                // menu keeps one: a second one would be refused after its header was written.
+                if (bring_forward(form))
+                    return;
                 shell::form_registry::instance().open(form, this, qav_wizard_arguments(g, logic_->env()));
             });
             if (!k.label.isEmpty()) {
