@@ -18,12 +18,15 @@ struct selection {
     const char* condition;
     const char* telcsopnev;
     const char* jaratszam;
+    const char* varosresz = "i.varosresz";
 };
 
 // Postcode rows, settlement-group rows (one line per member), support-point rows (the
 // postcode of the support point's address) and nationwide rows.
 constexpr selection selections[] = {
-    {" LEFT JOIN qav.irszam i ON i.irszamid = e.id_irszam", "e.id_irszam > 0", "''", "''"},
+    // A postcode row shows its own settlement part where one is stored, else the postcode's.
+    {" LEFT JOIN qav.irszam i ON i.irszamid = e.id_irszam", "e.id_irszam > 0", "''", "''",
+     "coalesce(nullif(rtrim(e.varosresz), ''), i.varosresz)"},
     {" LEFT JOIN qav.telcsop t ON t.telcsopid = e.id_telcsop"
      " LEFT JOIN qav.telcsop_irszam ti ON ti.id_telcsop = e.id_telcsop"
      " LEFT JOIN qav.irszam i ON i.irszamid = ti.id_irszam",
@@ -44,7 +47,7 @@ QString selection_sql(const selection& s)
                                  "e.id_telcsop AS id_telcsop, e.id_tampont AS id_tampont, e.id_halozat AS id_halozat, "
                                  "e.csopazon AS csopazon, e.id AS recordid")
                       .arg(places ? QStringLiteral("i.varos") : QStringLiteral("''"),
-                           places ? QStringLiteral("i.varosresz") : QStringLiteral("''"),
+                           places ? QString::fromLatin1(s.varosresz) : QStringLiteral("''"),
                            places ? QStringLiteral("i.irszam") : QStringLiteral("''"),
                            places ? QStringLiteral("m.megyenev") : QStringLiteral("''"),
                            QString::fromLatin1(s.telcsopnev), QString::fromLatin1(s.jaratszam),

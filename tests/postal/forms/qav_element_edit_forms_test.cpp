@@ -119,6 +119,13 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
     EXPECT_EQ(w.list().current_id().toLongLong(), id);
     EXPECT_EQ(w.list().value_at(0, QStringLiteral("uhsz")).toString(), QStringLiteral("Fő utca 1."));
     EXPECT_FALSE(qav_dbc_is_open(t.env)) << "the edit window closed what it opened";
+    // The columns of the list that was empty are sized again for its first row.
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        if (w.grid()->isColumnHidden(c))
+            continue;
+        const QString cell = w.model()->index(0, c).data().toString();
+        EXPECT_GE(w.grid()->columnWidth(c), w.grid()->fontMetrics().horizontalAdvance(cell)) << cell.toStdString();
+    }
 
     // A double click opens it with the same values; leaving without a save asks first.
     seen = false;

@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPainter>
@@ -138,18 +137,6 @@ qav_hal_telepules_list_window::qav_hal_telepules_list_window(const qav_element_h
     connect(pb_del_, &QPushButton::clicked, this, [this] { delete_group(); });
     const qav_list_def& d = list_->def();
     grid_->setItemDelegate(new area_cells(column_of(d, "orszagos"), {column_of(d, "jaratszam"), column_of(d, "csopazon")}, grid_));
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = grid_->indexAt(at);
-        if (!index.isValid())
-            return;
-        list_->go_to_position(index.row());
-        show_current();
-        QMenu menu(this);
-        QAction* part = menu.addAction(QStringLiteral("Településrész szerkesztése..."));
-        if (menu.exec(grid_->viewport()->mapToGlobal(at)) == part)
-            edit_varosresz();
-    });
 }
 
 void qav_hal_telepules_list_window::after_save(int id)
@@ -192,15 +179,6 @@ bool qav_hal_telepules_list_window::delete_group()
         show_current();
     }
     return gone;
-}
-
-int qav_hal_telepules_list_window::edit_varosresz()
-{
-    if (list_->current() <= 0)
-        return 0;
-    const auto answer = shell::form_registry::instance().call(QStringLiteral("qav_hal_telepules_varosresz_edit"), this,
-                                                              {QStringLiteral("ModRec"), list_->current_id().toInt()});
-    return answer ? answer->toInt() : 0;
 }
 
 void qav_hal_telepules_list_open(QWidget*, const QVariantList& args)
