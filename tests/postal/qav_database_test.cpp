@@ -453,6 +453,24 @@ TEST(qav_database, upgrade_from_the_previous_version_widens_the_fields)
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = 17")).toString(), long_name);
 }
 
+// The service catalogue of the template offers a category-'3' provider every service the
+// category's windows name: courier post, express, international EMS and the other services.
+TEST(qav_database, the_catalogue_offers_the_category_three_services)
+{
+    qav_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(dbc_qav_open(&s.env), 10505);
+    qav_start_dir::reset_workspace();
+    const QStringList names = column(s.qav_file(), QStringLiteral("SELECT szolgnev FROM szolgaltatas WHERE kod_hsztip = '3' AND "
+                                                                 "kod_sztip = 'B' AND statusz = 'A' ORDER BY id"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Futárposta"), QStringLiteral("Expressz küldemény kézbesítése"),
+                                  QStringLiteral("Nemzetközi EMS-szolgáltatás"),
+                                  QStringLiteral("Egyéb egyetemes postai szolgáltatást nem helyettesítő postai szolgáltatás")}));
+    EXPECT_EQ(qav_value(s.qav_file(), QStringLiteral("SELECT count(DISTINCT szolgnev_xml) FROM szolgaltatas WHERE kod_hsztip = '3'"))
+                  .toInt(),
+              4);
+}
+
 TEST(qav_database, declined_or_unanswered_upgrade_leaves_the_file_byte_identical)
 {
     for (const int answer : {ui::id_no, ui::id_timeout}) {
