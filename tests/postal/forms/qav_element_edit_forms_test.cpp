@@ -74,7 +74,7 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
         EXPECT_EQ(child<QLineEdit>(m, "tb_irszam")->text(), QStringLiteral("6720"));
         EXPECT_EQ(child<QLineEdit>(m, "tb_varos")->text(), QStringLiteral("Szeged"));
         EXPECT_EQ(child<QLineEdit>(m, "tb_varosresz")->text(), QStringLiteral("Belváros"));
-        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Fő utca 1."));
+        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Szentendrei út 123/B. II. emelet 4."));
         child<QCheckBox>(m, "chk_akadmentes")->click();
         // The coordinate pairs show by their kind.
         auto* x = child<QLineEdit>(m, "tb_eov_x");
@@ -117,7 +117,7 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
     // The list rebuilt, standing on the new locker.
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(w.list().current_id().toLongLong(), id);
-    EXPECT_EQ(w.list().value_at(0, QStringLiteral("uhsz")).toString(), QStringLiteral("Fő utca 1."));
+    EXPECT_EQ(w.list().value_at(0, QStringLiteral("uhsz")).toString(), QStringLiteral("Szentendrei út 123/B. II. emelet 4."));
     EXPECT_FALSE(qav_dbc_is_open(t.env)) << "the edit window closed what it opened";
     // The columns of the list that was empty are sized again for its first row.
     for (int c = 0; c < w.model()->columnCount(); ++c) {
@@ -131,7 +131,7 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
     seen = false;
     when_modal_named(edit_name, [&](QWidget* m) {
         seen = true;
-        EXPECT_EQ(child<QLineEdit>(m, "tb_uhsz")->text(), QStringLiteral("Fő utca 1."));
+        EXPECT_EQ(child<QLineEdit>(m, "tb_uhsz")->text(), QStringLiteral("Szentendrei út 123/B. II. emelet 4."));
         EXPECT_EQ(child<QLineEdit>(m, "tb_eov_x")->text(), QStringLiteral("240000.0000"));
         EXPECT_EQ(child<QLineEdit>(m, "tb_eov_y")->text(), QStringLiteral("650000.0000"));
         EXPECT_TRUE(child<QLineEdit>(m, "tb_wgs_lati")->text().isEmpty());
