@@ -327,6 +327,15 @@ TEST(qav_element_lists, a_held_work_table_is_refused_before_anything_is_written)
               QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.\nEzért most nem folytatom.")
                   .arg(m->work_table));
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), headers);
+
+    // The served areas alike.
+    rec.clear();
+    db::alias_guard areas(QStringLiteral("ew_hteleplist"));
+    ASSERT_TRUE(shell::form_registry::instance().call(QStringLiteral("qav_hal_telepules_list"), nullptr,
+                                                      {qav_mode_normal, int(t.ceg), QStringLiteral("3")}));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages().first().text.startsWith(QStringLiteral("Valami használja az 'ew_hteleplist' munkaterületet")));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), headers);
 }
 
 }  // namespace

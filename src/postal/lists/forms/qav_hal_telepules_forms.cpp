@@ -7,6 +7,7 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
+#include "platform/db/alias_registry.h"
 #include "platform/message.h"
 #include "platform/ui/check_cell.h"
 
@@ -188,6 +189,14 @@ void qav_hal_telepules_list_open(QWidget*, const QVariantList& args)
     shell::load_form_environment(env, worker);
     // The list has no picking: every call is "Normal".
     const qav_element_call c = qav_element_call_of(env, args);
+    // Held by another window: refused before the header question can write a header.
+    if (db::alias_registry::instance().is_open(qav_hal_telepules_work_table)) {
+        ui::message(QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.")
+                            .arg(qav_hal_telepules_work_table)
+                        + u'\n' + QStringLiteral("Ezért most nem folytatom."),
+                    ui::msg_warning, QStringLiteral("Probléma"));
+        return;
+    }
     const auto header = qav_element_header_open(env, worker, qav_hal_telepules_words(c.category), qav_mode_normal, c.cegid,
                                                 c.category);
     if (!header)
