@@ -31,27 +31,45 @@ def mend_counties(rows):
     """The county of a settlement that its postcode area plainly contradicts, mended.
 
     The list names a wrong county for some settlements (always the same one for every postcode
-    of that settlement). Postcodes that share their first three digits lie in one district, so
-    a settlement is given the county of the others of its area when at least three other
-    settlements share the area, at least 70 % of them lie in one county and none in the
-    settlement's own. Budapest is a county of its own and keeps it."""
-    towns_of_area = collections.defaultdict(set)
-    for code, town, _part, county in rows:
-        if town != "Budapest":
-            towns_of_area[code[:3]].add((town, county))
-    mended = {}
-    for code, town, _part, county in rows:
-        if town == "Budapest" or town in COUNTY_FIXES:
-            continue
-        others = collections.Counter(c for t, c in towns_of_area[code[:3]] if t != town)
-        total = sum(others.values())
-        if total < 3 or others[county] > 0:
-            continue
-        top, n = others.most_common(1)[0]
-        if n >= 0.7 * total:
-            mended[town] = top
-    print(f"{len(mended)} settlements given the county of their postcode area", file=sys.stderr)
-    return [(c, t, p, mended.get(t, k)) for c, t, p, k in rows]
+    of that settlement). Two votes of the neighbours, Budapest left out (a county of its own):
+    1. Postcodes that share their first three digits lie in one district: a settlement is
+       given the county of the others of its area when at least three other settlements share
+       the area, at least 70 % of them lie in one county and none in the settlement's own.
+    2. A county foreign to the postcode's region (under 5 % of the settlements whose postcodes
+       share its first digit) is replaced by the county of at least 70 % of the settlements
+       sharing the first two digits, when at most 10 % of them lie in the foreign one. Regions
+       cross county lines, so a county at home in the region is never changed here."""
+    county = {town: COUNTY_FIXES.get(town, k) for _c, town, _p, k in rows}
+
+    def vote(digits, share, own_share, foreign=None):
+        towns_of_area = collections.defaultdict(set)
+        region = collections.defaultdict(collections.Counter)
+        for code, town, _part, _county in rows:
+            if town != "Budapest":
+                towns_of_area[code[:digits]].add(town)
+        for code, town, _part, _county in rows:
+            if town != "Budapest":
+                region[code[0]][county[town]] += 1
+        mended = {}
+        for code, town, _part, _county in rows:
+            if town == "Budapest" or town in COUNTY_FIXES:
+                continue
+            if foreign is not None and region[code[0]][county[town]] >= foreign * sum(region[code[0]].values()):
+                continue
+            others = collections.Counter(county[t] for t in towns_of_area[code[:digits]] if t != town)
+            total = sum(others.values())
+            if total < 3:
+                continue
+            top, n = others.most_common(1)[0]
+            if top != county[town] and n >= share * total and others[county[town]] <= own_share * total:
+                mended[town] = top
+        county.update(mended)
+        return len(mended)
+
+    first = vote(3, 0.7, 0.0)
+    second = vote(2, 0.7, 0.1, foreign=0.05)
+    print(f"{first} + {second} settlements given the county of their postcode area", file=sys.stderr)
+    return [(c, t, p, county[t]) for c, t, p, _k in rows]
 
 
 def main():

@@ -129,11 +129,11 @@ TEST(qav_irszam_template, holds_the_countrys_postcodes_and_settlements)
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam WHERE id_orszag <> 2000")), 0);
     qaltin::testing::expect_no_orphans(t.db);
     const QPair<const char*, int> per_county[] = {
-        {"Budapest", 162},        {"Pest", 193},        {"Fejér", 126},        {"Komárom-Esztergom", 85},
-        {"Veszprém", 246},        {"Győr-Moson-Sopron", 209}, {"Vas", 232},  {"Zala", 281},
-        {"Baranya", 336},         {"Somogy", 261},      {"Tolna", 122},        {"Borsod-Abaúj-Zemplén", 399},
-        {"Heves", 125},           {"Nógrád", 144},      {"Hajdú-Bihar", 106},  {"Jász-Nagykun-Szolnok", 87},
-        {"Szabolcs-Szatmár-Bereg", 251}, {"Bács-Kiskun", 131}, {"Békés", 74}, {"Csongrád-Csanád", 76},
+        {"Budapest", 162},        {"Pest", 203},         {"Fejér", 129},        {"Komárom-Esztergom", 86},
+        {"Veszprém", 242},        {"Győr-Moson-Sopron", 207}, {"Vas", 228},   {"Zala", 284},
+        {"Baranya", 329},         {"Somogy", 252},       {"Tolna", 118},        {"Borsod-Abaúj-Zemplén", 400},
+        {"Heves", 126},           {"Nógrád", 143},       {"Hajdú-Bihar", 107},  {"Jász-Nagykun-Szolnok", 93},
+        {"Szabolcs-Szatmár-Bereg", 245}, {"Bács-Kiskun", 128}, {"Békés", 84}, {"Csongrád-Csanád", 80},
     };
     for (const auto& [county, n] : per_county)
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam i JOIN megye m ON m.megyeid = i.id_megye "
@@ -152,7 +152,12 @@ TEST(qav_irszam_template, holds_the_countrys_postcodes_and_settlements)
                           {"1239", "Budapest", "XXIII. kerület", "Budapest"},
                           {"6720", "Szeged", "", "Csongrád-Csanád"},
                           {"9021", "Győr", "", "Győr-Moson-Sopron"},
-                          {"5000", "Szolnok", "", "Jász-Nagykun-Szolnok"}};
+                          {"5000", "Szolnok", "", "Jász-Nagykun-Szolnok"},
+                          // counties the list names wrongly, mended from the postcode area
+                          {"2045", "Törökbálint", "", "Pest"},
+                          {"2151", "Fót", "", "Pest"},
+                          {"9730", "Kőszeg", "", "Vas"},
+                          {"2364", "Ócsa", "", "Pest"}};
     for (const pair& k : known)
         EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam i JOIN megye m ON m.megyeid = i.id_megye WHERE "
                                          "i.irszam = ? AND i.varos = ? AND coalesce(i.varosresz, '') = ? AND m.megyenev = ?"),
