@@ -153,6 +153,38 @@ stored_version read_version(const dbc_family& family, const db::database& db)
     return v;
 }
 
+// The version the shipped template rows stamp: the version field of the first row of the
+// version table's rows; empty when the rows name none.
+QString shipped_version(const dbc_family& family)
+{
+    QFile f(family.rows + u'/' + family.version_table + QStringLiteral(".csv"));
+    if (family.rows.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    if (lines.size() < 2)
+        return QString();
+    const qsizetype at = lines.first().trimmed().split(u';').indexOf(family.version_field);
+    const QStringList cells = lines.at(1).trimmed().split(u';');
+    return at >= 0 && at < cells.size() ? cells.at(at).trimmed() : QString();
+}
+
+// A template laid down by an earlier program carries an older structure and older reference
+// rows: a template whose version is not the one the program ships is built again, so that a
+// new database and an upgrade start from today's.
+bool template_outdated(const dbc_family& family, const QString& path)
+{
+    const QString shipped = shipped_version(family);
+    if (shipped.isEmpty())
+        return false;
+    auto db = db::database::open(path, db::database::mode::existing);
+    if (!db)
+        return false;  // a template that cannot be read is answered where it is used
+    // A template without its version table is not told apart from a damaged one here: the
+    // open answers it at its version stage.
+    const stored_version v = read_version(family, *db);
+    return v.table && v.value != shipped;
+}
+
 QString needed_version(const dbc_family& family, const radiokornyezet& env)
 {
     return (env.*family.version).trimmed();
@@ -454,7 +486,7 @@ QString dbc_template(const dbc_family& family, const radiokornyezet& env)
 {
     const QString dir = env.dir_path(env.*family.refdir);
     const QString path = db::container_path(dir, family.name);
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) && !template_outdated(family, path))
         return path;
     auto cat = dbc_catalogue(family);
     if (!cat || dir.isEmpty() || !QDir().mkpath(dir) || !build_template(family, *cat, path))

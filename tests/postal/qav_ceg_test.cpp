@@ -99,6 +99,21 @@ TEST(qav_ceg_edit, checks_of_a_new_company)
     }
 }
 
+TEST(qav_ceg_edit, a_name_of_250_characters_is_kept_whole)
+{
+    editor t;
+    ui::message_recorder rec;
+    auto e = t.edit(0);
+    const QString name = QStringLiteral("Árvíztűrő ") + QString(239, u'ű') + u'Z';
+    ASSERT_EQ(name.size(), 250);
+    e->oceg.cegnev = name;
+    e->oceg.quva_cegid = 77;
+    e->oceg.jel[2] = 1;
+    EXPECT_TRUE(e->adatmentes(false).saved) << (rec.messages().isEmpty() ? "" : rec.messages().first().text.toStdString());
+    EXPECT_EQ(qaltin::testing::qav_value(t.qav_file(), QStringLiteral("SELECT cegnev FROM ceg WHERE quva_cegid = 77")).toString(),
+              name);
+}
+
 TEST(qav_ceg_edit, an_existing_company_may_not_take_anothers_name_or_id)
 {
     editor t;

@@ -74,7 +74,7 @@ TEST(qav_database, empty_directory_gets_every_table_field_tag_and_the_reference_
     // Codes and names the postal windows rely on.
     const auto v = [&f](const char* sql) { return qav_value(f, QString::fromUtf8(sql)); };
     const auto list = [&f](const char* sql) { return column(f, QString::fromUtf8(sql)).join(u'|'); };
-    EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.1"));
+    EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.2"));
     EXPECT_EQ(list("SELECT hsztipkod FROM halszolgtip ORDER BY 1"), QStringLiteral("1|2|3"));
     EXPECT_EQ(list("SELECT heltipkod || '=' || halelem_table FROM halelemtip ORDER BY 1"),
               QStringLiteral("1=hal_telepules|2=hal_allandohely|3=hal_tampont|4=hal_mobilposta|5=hal_levelgyujto|"
@@ -198,11 +198,12 @@ TEST(qav_database, unreadable_database_or_version_table_fails_with_its_code_and_
         ASSERT_EQ(rec.messages().size(), 1);
         EXPECT_EQ(rec.messages()[0].text,
                   QStringLiteral("Nem lehet megnyitni az adatbázis verzió ellenőrzéshez a lastkeydbf.dbf táblát!"));
+        // The open answers the missing version table without a word and leaves the database open.
         EXPECT_EQ(dbc_qav_open(&s.env, QStringLiteral("chk_")), -10504);
-        ASSERT_EQ(rec.messages().size(), 2);
-        EXPECT_EQ(rec.messages()[1].code, ui::msg_warning);
-        EXPECT_FALSE(qav_dbc_is_open(s.env));
-        EXPECT_FALSE(is_open(QStringLiteral("chk_ceg")));
+        EXPECT_EQ(rec.messages().size(), 1);
+        EXPECT_TRUE(qav_dbc_is_open(s.env));
+        EXPECT_TRUE(is_open(QStringLiteral("chk_ceg")));
+        qav_dbc_close(s.env);
     }
 }
 
@@ -319,7 +320,7 @@ TEST(qav_database, upgrade_after_yes_keeps_every_key_takes_the_reference_tables_
 
         const QString f = s.qav_file();
         const auto v = [&f](const char* sql) { return qav_value(f, QString::fromUtf8(sql)); };
-        EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.1"));
+        EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.2"));
         EXPECT_FALSE(v("SELECT progadminreftable FROM lastkeydbf").toString().isEmpty());
         // Keys and the references between them as they were.
         EXPECT_EQ(column(f, QStringLiteral("SELECT cegid || ':' || cegnev FROM ceg ORDER BY cegid")).join(u'|'),
@@ -364,6 +365,112 @@ TEST(qav_database, upgrade_after_yes_keeps_every_key_takes_the_reference_tables_
     }
 }
 
+// What the windows store, field by field: the widths their boxes, masks and stored texts
+// take. A narrower field would make the database refuse what a clerk typed.
+TEST(qav_database, catalogue_holds_the_widths_the_windows_store)
+{
+    struct width {
+        const char *table, *field;
+        char type;
+        int width;  // the least width; 0 for a memo
+    };
+    const width widths[] = {
+        {"ceg", "cegnev", 'C', 250},                      // company name, at most 250 typed
+        {"ceg", "adoszam", 'C', 13},                      // tax number mask 99999999-9-99
+        {"cim", "varosresz", 'C', 30},                    // settlement part of an element's address
+        {"cim", "uhsz", 'C', 100},                        // street and house number
+        {"cim", "hrsz", 'C', 100},                        // land-registry number
+        {"irszam", "irszam", 'C', 4},                     // four digits
+        {"irszam", "varos", 'C', 50},                     // settlement name
+        {"irszam", "varosresz", 'C', 30},                 // the postcode's settlement part
+        {"telcsop", "telcsopnev", 'C', 50},               // settlement group name
+        {"hal_allandohely", "hely_neve", 'C', 50},        // post office name
+        {"hal_tampont", "jaratszam", 'C', 30},            // support point's route number
+        {"hal_mobilposta", "jaratszam", 'C', 30},         // mobile post route number
+        {"hal_kozremukodo", "kmadoszam", 'C', 13},        // contributor's tax number mask
+        {"hal_tajekoztatas", "ido_tol", 'C', 8},          // hh:mm:ss
+        {"hal_tajekoztatas", "ido_ig", 'C', 8},           // hh:mm:ss
+        {"hal_tajekoztatas_helyettes", "tipus", 'C', 50}, // an element's table name or "cim"
+        {"zonadef", "zonadefnev", 'C', 50},               // price zone name
+        {"ar_termek", "termeknev", 'C', 128},             // product name
+        {"ar_tobbletszolg", "leiras", 'M', 0},            // extra service description, 512 typed
+    };
+    for (const width& w : widths) {
+        SCOPED_TRACE(std::string(w.table) + '.' + w.field);
+        const db::table_def* t = qav_table_def(QString::fromLatin1(w.table));
+        ASSERT_NE(t, nullptr);
+        const db::field_def* f = t->field(QString::fromLatin1(w.field));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(char(f->type), w.type);
+        if (w.type == 'C')
+            EXPECT_GE(f->width, w.width);
+    }
+}
+
+// A database of the previous version gets the wider fields by the upgrade, keeps its rows,
+// and then takes the longer texts; a template laid down by the previous program is built
+// again first, with today's reference rows.
+TEST(qav_database, upgrade_from_the_previous_version_widens_the_fields)
+{
+    qav_start_dir s;
+    const db::catalogue narrow = qaltin::testing::edited_catalogue(QStringLiteral(":/refdata/schema/quva_qav.schema"),
+                                                                   [](QString& text) {
+                                                                       text.replace(QStringLiteral("cegnev C 250"), QStringLiteral("cegnev C 100"));
+                                                                       text.replace(QStringLiteral("ido_tol C 8"), QStringLiteral("ido_tol C 5"));
+                                                                   });
+    {
+        const db::database db = qaltin::testing::create_tables(s.qav_file(), narrow);
+        ASSERT_TRUE(db.is_open());
+        qav_put(db, narrow, QStringLiteral("lastkeydbf"), {{"dbc_verzioszam_qav", "6.2.1"}});
+        qav_put(db, narrow, QStringLiteral("ceg"), {{"cegid", 17}, {"cegnev", "Régi Posta Kft."}, {"quva_cegid", 123}});
+        // The template of the previous program: its version and its ten postcodes.
+        const db::database old_template = qaltin::testing::create_tables(s.template_file(), narrow);
+        qav_put(old_template, narrow, QStringLiteral("lastkeydbf"), {{"dbc_verzioszam_qav", "6.2.1"}});
+        qav_put(old_template, narrow, QStringLiteral("irszam"), {{"irszamid", 1}, {"irszam", "1011"}, {"varos", "Budapest"}});
+    }
+    qav_start_dir::reset_workspace();
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
+    qav_start_dir::reset_workspace();
+    const QString f = s.qav_file();
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT dbc_verzioszam_qav FROM lastkeydbf")).toString(), QStringLiteral("6.2.2"));
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = 17")).toString(), QStringLiteral("Régi Posta Kft."));
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT count(*) FROM telepuleshu_nev")).toInt(), 3164);
+    EXPECT_EQ(qav_value(s.template_file(), QStringLiteral("SELECT count(*) FROM irszam")).toInt(), 3646);
+    auto db = db::database::open(f);
+    ASSERT_TRUE(db.ok());
+    for (const auto& c : db->columns(QStringLiteral("ceg")))
+        if (c.name == u"cegnev")
+            EXPECT_EQ(c.width, 250);
+    for (const auto& c : db->columns(QStringLiteral("hal_tajekoztatas")))
+        if (c.name == u"ido_tol")
+            EXPECT_EQ(c.width, 8);
+    const QString long_name = QString(249, u'ő') + u'Z';
+    const auto written = db->update(*qav_table_def(QStringLiteral("ceg")), {{QStringLiteral("cegnev"), long_name}},
+                                    QStringLiteral("cegid = ?"), {17});
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = 17")).toString(), long_name);
+}
+
+// The service catalogue of the template offers a category-'3' provider every service the
+// category's windows name: courier post, express, international EMS and the other services.
+TEST(qav_database, the_catalogue_offers_the_category_three_services)
+{
+    qav_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(dbc_qav_open(&s.env), 10505);
+    qav_start_dir::reset_workspace();
+    const QStringList names = column(s.qav_file(), QStringLiteral("SELECT szolgnev FROM szolgaltatas WHERE kod_hsztip = '3' AND "
+                                                                 "kod_sztip = 'B' AND statusz = 'A' ORDER BY id"));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Futárposta"), QStringLiteral("Expressz küldemény kézbesítése"),
+                                  QStringLiteral("Nemzetközi EMS-szolgáltatás"),
+                                  QStringLiteral("Egyéb egyetemes postai szolgáltatást nem helyettesítő postai szolgáltatás")}));
+    EXPECT_EQ(qav_value(s.qav_file(), QStringLiteral("SELECT count(DISTINCT szolgnev_xml) FROM szolgaltatas WHERE kod_hsztip = '3'"))
+                  .toInt(),
+              4);
+}
+
 TEST(qav_database, declined_or_unanswered_upgrade_leaves_the_file_byte_identical)
 {
     for (const int answer : {ui::id_no, ui::id_timeout}) {
@@ -400,7 +507,7 @@ TEST(qav_database, failed_copy_reports_and_leaves_the_old_database)
     make_old_database(s, QStringLiteral("5.2.0"));
     // A company name longer than its field: the copy refuses it rather than cut it.
     ASSERT_TRUE(db::database::open(s.qav_file())
-                    ->exec(QStringLiteral("UPDATE ceg SET cegnev = ? WHERE cegid = 20"), {QString(120, u'x')})
+                    ->exec(QStringLiteral("UPDATE ceg SET cegnev = ? WHERE cegid = 20"), {QString(260, u'x')})
                     .ok());
     qav_start_dir::reset_workspace();
     const QByteArray before = qaltin::testing::read_file(s.qav_file());

@@ -236,7 +236,11 @@ TEST(qav_kozremukodo_edit, checks_refuse_in_their_order)
         {"name of two", set("kmcegnev", " Bt "), "A cég nevét kötelező megadni és legalább 3 karakter hosszúnak kell lennie!", "tb_kmcegnev"},
         {"no tax number", set("kmadoszam", ""), tax, "tb_kmadoszam"},
         {"eight digits and a hyphen", set("kmadoszam", "12345678-"), tax, "tb_kmadoszam"},
-        {"eight digits and the mask's hyphens", set("kmadoszam", "12345678--"), tax, "tb_kmadoszam"},
+        {"eight digits and the mask's hyphens", set("kmadoszam", "12345678--"), nullptr, ""},
+        {"eight digits, the rest of the mask blank", set("kmadoszam", "12345678- -  "), nullptr, ""},
+        {"a digit more than eight", set("kmadoszam", "12345678-1-"), tax, "tb_kmadoszam"},
+        {"two short of the whole", set("kmadoszam", "12345678-1-4"), tax, "tb_kmadoszam"},
+        {"seven digits and the hyphens", set("kmadoszam", "1234567--"), tax, "tb_kmadoszam"},
         {"registry number of 5", set("kmcgjszam", "01-06"), registry, "tb_kmcgjszam"},
         {"registry number of 6", set("kmcgjszam", "010612"), nullptr, ""},
         {"registry number of 7", set("kmcgjszam", " 0106123 "), nullptr, ""},
@@ -734,6 +738,9 @@ TEST(qav_tampont_edit, a_failing_outer_area_leaves_nothing_and_the_next_starts_e
     const auto answer = e->adatmentes();
     EXPECT_TRUE(answer.continued);
     EXPECT_TRUE(rec.saw(QStringLiteral("Az 'Igen' gomb hatására törlődik az 'utca, házszám', a helyrajzi szám és a koordináta mező")));
+    // A support point has stay periods, not opening hours: the question says what it keeps.
+    EXPECT_TRUE(rec.saw(QStringLiteral("A tartózkodási időszakokat meghagyja a rendszer")));
+    EXPECT_FALSE(rec.saw(QStringLiteral("nyitvatartási")));
     EXPECT_EQ(t.rows("hal_tampont"), 1);
     EXPECT_EQ(t.rows("hal_tampont_kulter"), 1);
     EXPECT_TRUE(e->kulter.isEmpty());

@@ -478,7 +478,7 @@ TEST(qav_hal_telepules_edit, picker_answers_and_the_mode_switch)
     auto e = t.editor("1", "NewRec", t.net);
     EXPECT_EQ(e->irszam_ids(), QList<int>{0});
     // Postcodes: N replaces in the array's order, dropping ids that went; 0 and -1 keep.
-    e->take_irszam(3, {3, 999, 1});
+    e->take_irszam(3, {3, 99999, 1});
     ASSERT_EQ(e->irszamok.size(), 2);
     EXPECT_EQ(e->irszamok[0].irszam, QStringLiteral("6720"));
     EXPECT_EQ(e->irszam_ids(), (QList<int>{3, 1}));
@@ -596,6 +596,23 @@ TEST(qav_hal_telepules_list, missing_header_question)
     const auto made = qav_element_header_open(t.ctx.radioenv, t.ctx.cur_user, words, qav_mode_normal, int(t.ceg), QStringLiteral("3"));
     ASSERT_TRUE(made);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatid = ? AND kod_heltip = 'B'"), {made->halozatid}), 1);
+}
+
+// A missing table of the served areas, or one they lean on, is told in the list's own words.
+TEST(qav_hal_telepules_list, a_missing_table_is_told_in_its_words)
+{
+    for (const char* table : {"hal_telepules", "megye"}) {
+        SCOPED_TRACE(table);
+        areas t;
+        ui::message_recorder rec(ui::id_no);
+        ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table)));
+        const auto words = qav_hal_telepules_words(QStringLiteral("3"));
+        EXPECT_FALSE(qav_element_header_open(t.ctx.radioenv, t.ctx.cur_user, words, qav_mode_normal, int(t.ceg), QStringLiteral("3")));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages().first().text,
+                  QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a\nhálózat település és ahhoz szorosan "
+                                 "csatlakozó tábla/táblák.\nEzért most nem folytatom."));
+    }
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 
 #include "postal/base/qav_irszam.h"
 
+#include "common/orphans.h"
+
 #include "platform/db/alias_registry.h"
 
 #include <QFile>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -110,12 +114,95 @@ TEST(qav_irszam_edit, duplicates_compare_each_text_and_an_unchanged_row_passes)
     }
 }
 
+// The template knows the country: every postcode with its settlement, settlement part and
+// county, and every settlement name the postcode save accepts.
+TEST(qav_irszam_template, holds_the_countrys_postcodes_and_settlements)
+{
+    postcodes t;
+    EXPECT_EQ(t.rows(), 3646);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(DISTINCT irszam) FROM irszam")), 3074);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(DISTINCT varos) FROM irszam")), 3164);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM telepuleshu_nev WHERE statusz = 'A'")), 3164);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam i WHERE NOT EXISTS (SELECT 1 FROM telepuleshu_nev "
+                                     "WHERE telephunev = i.varos)")),
+              0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam WHERE id_orszag <> 2000")), 0);
+    qaltin::testing::expect_no_orphans(t.db);
+    const QPair<const char*, int> per_county[] = {
+        {"Budapest", 162},        {"Pest", 203},         {"Fejér", 129},        {"Komárom-Esztergom", 86},
+        {"Veszprém", 242},        {"Győr-Moson-Sopron", 207}, {"Vas", 228},   {"Zala", 284},
+        {"Baranya", 329},         {"Somogy", 252},       {"Tolna", 118},        {"Borsod-Abaúj-Zemplén", 400},
+        {"Heves", 126},           {"Nógrád", 143},       {"Hajdú-Bihar", 107},  {"Jász-Nagykun-Szolnok", 93},
+        {"Szabolcs-Szatmár-Bereg", 245}, {"Bács-Kiskun", 128}, {"Békés", 84}, {"Csongrád-Csanád", 80},
+    };
+    for (const auto& [county, n] : per_county)
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam i JOIN megye m ON m.megyeid = i.id_megye "
+                                         "WHERE m.megyenev = ?"),
+                          {QString::fromUtf8(county)}),
+                  n)
+            << county;
+    // The keys of the postcodes earlier templates shipped stay theirs.
+    EXPECT_EQ(t.count(QStringLiteral("SELECT irszamid FROM irszam WHERE irszam = '1011' AND varos = 'Budapest'")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT irszamid FROM irszam WHERE irszam = '9400' AND varos = 'Sopron'")), 10);
+    struct pair {
+        const char *irszam, *varos, *varosresz, *megye;
+    };
+    const pair known[] = {{"4400", "Nyíregyháza", "", "Szabolcs-Szatmár-Bereg"},
+                          {"2021", "Tahitótfalu", "Tótfalu", "Pest"},
+                          {"1239", "Budapest", "XXIII. kerület", "Budapest"},
+                          {"6720", "Szeged", "", "Csongrád-Csanád"},
+                          {"9021", "Győr", "", "Győr-Moson-Sopron"},
+                          {"5000", "Szolnok", "", "Jász-Nagykun-Szolnok"},
+                          // counties the list names wrongly, mended from the postcode area
+                          {"2045", "Törökbálint", "", "Pest"},
+                          {"2151", "Fót", "", "Pest"},
+                          {"9730", "Kőszeg", "", "Vas"},
+                          {"2364", "Ócsa", "", "Pest"}};
+    for (const pair& k : known)
+        EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam i JOIN megye m ON m.megyeid = i.id_megye WHERE "
+                                         "i.irszam = ? AND i.varos = ? AND coalesce(i.varosresz, '') = ? AND m.megyenev = ?"),
+                          {QString::fromUtf8(k.irszam), QString::fromUtf8(k.varos), QString::fromUtf8(k.varosresz),
+                           QString::fromUtf8(k.megye)}),
+                  1)
+            << k.irszam << ' ' << k.varos;
+}
+
+// A clerk anywhere in the country records a postcode: a settlement of each county passes the
+// reference list.
+TEST(qav_irszam_template, a_postcode_of_each_county_saves)
+{
+    postcodes t;
+    struct place {
+        const char *irszam, *varos;
+    };
+    const place places[] = {{"1239", "Budapest"},    {"2021", "Tahitótfalu"},  {"8000", "Székesfehérvár"},
+                            {"2800", "Tatabánya"},   {"8200", "Veszprém"},     {"9021", "Győr"},
+                            {"9700", "Szombathely"}, {"8900", "Zalaegerszeg"}, {"7621", "Pécs"},
+                            {"7400", "Kaposvár"},    {"7100", "Szekszárd"},    {"3525", "Miskolc"},
+                            {"3300", "Eger"},        {"3100", "Salgótarján"},  {"4024", "Debrecen"},
+                            {"5000", "Szolnok"},     {"4400", "Nyíregyháza"},  {"6000", "Kecskemét"},
+                            {"5600", "Békéscsaba"},  {"6720", "Szeged"}};
+    std::set<int> counties;
+    for (const place& p : places) {
+        SCOPED_TRACE(p.varos);
+        const int megye = int(t.count(QStringLiteral("SELECT id_megye FROM irszam WHERE irszam = ? AND varos = ?"),
+                                      {QString::fromUtf8(p.irszam), QString::fromUtf8(p.varos)}));
+        counties.insert(megye);
+        ui::message_recorder rec;
+        auto e = t.edit(0);
+        e->oirszam = {0, QString::fromUtf8(p.irszam), QString::fromUtf8(p.varos), QStringLiteral("Újtelep"), megye, 0};
+        EXPECT_TRUE(e->adatmentes().saved) << (rec.messages().isEmpty() ? "" : rec.messages().first().text.toStdString());
+        EXPECT_GT(e->win_return(), 3646);
+    }
+    EXPECT_EQ(counties.size(), 20u) << "a settlement of every county";
+}
+
 TEST(qav_irszam_edit, a_vanished_postcode_is_shown_read_only_and_a_vanished_one_at_save_is_refused)
 {
     postcodes t;
     {
         ui::message_recorder rec;
-        auto e = t.edit(999);
+        auto e = t.edit(99999);
         EXPECT_TRUE(rec.saw(QStringLiteral("Nem találom az irányítószámok között a módosítandó rekordot!")));
         EXPECT_TRUE(e->read_only());
         EXPECT_EQ(e->oirszam.irszamid, 1) << "the first row is shown";
@@ -143,14 +230,14 @@ TEST(qav_irszam_edit, failing_writes_store_nothing_and_say_so)
     for (int which : {0, int(id)}) {
         ui::message_recorder rec;
         auto e = t.edit(which);
-        e->oirszam = {which, QStringLiteral("6725"), QStringLiteral("Szeged"), QString(), 20, 0};
+        e->oirszam = {which, QStringLiteral("6730"), QStringLiteral("Szeged"), QString(), 20, 0};
         EXPECT_FALSE(e->adatmentes().saved);
         EXPECT_TRUE(rec.saw(QStringLiteral("Nem sikerült elmenteni az irányítószám adatait!")));
         EXPECT_EQ(e->win_return(), 0);
         EXPECT_EQ(e->oirszam.irszamid, which);
     }
     EXPECT_EQ(t.rows(), before);
-    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam WHERE irszam = '6725'")), 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM irszam WHERE irszam = '6730'")), 0);
 }
 
 TEST(qav_irszam_edit, rights_and_a_missing_database)
@@ -160,7 +247,7 @@ TEST(qav_irszam_edit, rights_and_a_missing_database)
     {
         ui::message_recorder rec;
         auto e = t.edit(0);
-        e->oirszam = {0, QStringLiteral("6725"), QStringLiteral("Szeged"), QString(), 20, 0};
+        e->oirszam = {0, QStringLiteral("6730"), QStringLiteral("Szeged"), QString(), 20, 0};
         EXPECT_FALSE(e->adatmentes().saved);
         EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező")));
     }
@@ -225,6 +312,13 @@ TEST(qav_irszam_list, a_postcode_without_county_is_listed_and_refreshed)
     EXPECT_TRUE(rec.messages().isEmpty());
     EXPECT_EQ(t.current("varosresz"), QStringLiteral("Külső"));
     EXPECT_EQ(t.current("orszagnev"), QString());
+    // Without one of the tables it reads the refresh names them all.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE regio")));
+    EXPECT_EQ(t.list->refresh_by_id(int(id)), -13);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().text,
+              QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az \nirszam.dbf vagy a megye.dbf vagy a "
+                             "regio.dbf vagy az orszag.dbf tábla\nEzért most nem folytatom."));
 }
 
 TEST(qav_irszam_edit2, deletes_only_an_unused_postcode_and_saves_through_the_checks)

@@ -1,6 +1,6 @@
 // On a 1366×768 screen every form the main menu opens lies inside the main window: modeless
 // forms as windows of its client area, below the menu bar, which stays usable; modal windows
-// centred on the main window and within it.
+// centred on the main window and within it. The exit leaves the postal wizard switched on.
 
 #include "geodesy/forms/geodesy_forms.h"
 #include "shell/form_registry.h"
@@ -231,4 +231,27 @@ TEST_F(WindowPlacement, KilepesClosesTheFormWithItsWindowAndLetsGoOfItsTables)
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_EQ(area->findChild<QWidget*>(QStringLiteral("qev_partner")), nullptr);
     EXPECT_FALSE(db::alias_registry::instance().any_open({QStringLiteral("pk_partner")}));
+}
+
+// The program's exit closes the wizard with the other forms and leaves the clerk's switch on:
+// the next start opens the wizard again. Only its own close button switches it off.
+TEST_F(WindowPlacement, ExitWithTheWizardOpenKeepsItForTheNextStart)
+{
+    ctx.radioenv.qav_wizard_onoff = 1;
+    ASSERT_TRUE(ctx.radioenv.inic_save().ok());
+    {
+        const auto main_win = show_main_window();
+        shell::main_window& win = *main_win;
+        auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+        ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qav_wizard"), &win));
+        QApplication::processEvents();
+        ASSERT_NE(area->findChild<QWidget*>(QStringLiteral("f_qav_wizard")), nullptr) << "the wizard is open";
+        win.exit_sequence();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    shell::radiokornyezet next;
+    next.start_dir = ctx.radioenv.start_dir;
+    next.inic_load();
+    EXPECT_EQ(next.qav_wizard_onoff, 1) << "the next start opens the wizard";
 }

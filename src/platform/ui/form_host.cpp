@@ -156,8 +156,9 @@ void show_form(QWidget* form, const form_place& place)
         return;
     }
     // The form sits in a scroll area, so that a form taller or wider than the client area
-    // scrolls instead of reaching past it.
-    if (!place.at)
+    // scrolls instead of reaching past it. A window's size hint is cut to two thirds of the
+    // screen; a form that sized itself to the main window keeps its size.
+    if (!place.at && !place.own_size)
         form->adjustSize();
     const QSize wanted = form->size();
     QWidget* held = place.scrolls ? scrolling(form, nullptr) : form;

@@ -28,6 +28,7 @@ struct form_place {
     const QWidget* beside = nullptr;
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
+    bool own_size = false;  // true: the form opens at the size it has set (within the area), not at its size hint
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level

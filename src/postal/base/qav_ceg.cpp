@@ -26,7 +26,7 @@ const QString megerosites = QStringLiteral("Megerősítés");
 const QString not_saved = QStringLiteral("Nem történt mentés és törlés, az adatok szerkesztése folytatódhat...");
 
 const char* ceg_list_structure = R"(table ew_ceglist
-  cegnev C 100
+  cegnev C 250
   adoszam C 13
   cgjszam C 20
   quva_cegid N 10

@@ -78,8 +78,8 @@ shell::dbc_family make_family()
                             + QStringLiteral("Nem lehet a munkát folytatni!");
     f.texts.tables_failed = QStringLiteral("Nem tudtam megnyitni a táblákat!") + lf_cr
                             + QStringLiteral("Valószínűleg valamely alkalmazás használja ezeket!");
-    f.texts.version_table_missing = QStringLiteral("Az adatbázisban nincs meg a verziószámot tartalmazó lastkeydbf tábla!")
-                                    + str_crlf + QStringLiteral("Nem lehet a munkát folytatni!");
+    // A database whose version table cannot be opened answers -10504 without a message and
+    // stays open: the caller decides.
     f.finish = qav_finish;
     return f;
 }

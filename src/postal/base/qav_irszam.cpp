@@ -97,6 +97,7 @@ qav_list_def qav_irszam_list_def()
     d.edit_form = QStringLiteral("qav_irszam_edit");
     d.refresh = qav_refresh::row;
     d.needed_tables = {QStringLiteral("irszam"), QStringLiteral("megye"), QStringLiteral("regio"), QStringLiteral("orszag")};
+    d.missing_tables = QStringLiteral("irszam.dbf vagy a megye.dbf vagy a regio.dbf vagy az orszag.dbf tábla");
     d.open_way = qav_open_way::reuse_when_open;
     d.raises_wizard_flag = false;
     d.new_caption = QStringLiteral("Új irányítószám...");

@@ -495,8 +495,9 @@ int qav_list::refresh_by_id(const QVariant& id)
         auto db = db::database::open(file, db::database::mode::existing);
         for (const QString& t : def_.needed_tables)
             if (!db || !db->table_exists(t)) {
-                ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az ") + u'\n' + t
-                                + QStringLiteral(".dbf tábla") + u'\n' + not_going_on,
+                ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az ") + u'\n'
+                                + (def_.missing_tables.isEmpty() ? t + QStringLiteral(".dbf tábla") : def_.missing_tables)
+                                + u'\n' + not_going_on,
                             ui::msg_warning, problem);
                 return -13;
             }

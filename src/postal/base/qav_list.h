@@ -80,6 +80,7 @@ struct qav_list_def {
     bool check_boxes_open = false;
     qav_refresh refresh = qav_refresh::row;
     QStringList needed_tables;  // the table files a row refresh needs
+    QString missing_tables;     // the message's middle line when one of them is missing (empty: the table's name)
     qav_open_way open_way = qav_open_way::check_and_release;
     bool raises_wizard_flag = false;
     // With no database current at the opening, a postal database open then is made current

@@ -113,7 +113,7 @@ qav_pick_def qav_hal_tampont_list_select_def()
     d.structure = QStringLiteral(R"(table tmp_selectirszam
   aktiv N 10
   hely_neve C 50
-  jaratszam C 20
+  jaratszam C 30
   irszam C 4
   varos C 50
   varosresz C 50

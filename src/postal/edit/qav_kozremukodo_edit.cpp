@@ -98,6 +98,15 @@ bool qav_adoszam_valid(const QString& adoszam)
     return form.match(adoszam.trimmed()).hasMatch();
 }
 
+bool qav_adoszam_savable(const QString& adoszam)
+{
+    // The first eight digits alone identify the taxpayer: the mask's empty rest is saved as
+    // it shows it; anything typed beyond them must make the whole number.
+    static const QRegularExpression eight(QStringLiteral("^[0-9]{8}- ?-$"));
+    const QString t = adoszam.trimmed();
+    return qav_adoszam_valid(t) || eight.match(t).hasMatch();
+}
+
 qav_kozremukodo_edit::qav_kozremukodo_edit(const shell::radiokornyezet& env, const shell::dolgozo& worker)
     : qav_element_edit(qav_hal_kozremukodo_edit_def(), env, worker)
 {
@@ -190,7 +199,7 @@ std::optional<qav_element_edit::save_answer> qav_kozremukodo_edit::check_first()
     if (element.value(kmcegnev).toString().trimmed().size() < 3)
         return refuse(QStringLiteral("A cég nevét kötelező megadni és legalább 3 karakter hosszúnak kell lennie!"), "tb_kmcegnev");
     // A half-typed number keeps the mask's hyphens: only the whole form passes.
-    if (const QString adoszam = element.value(kmadoszam).toString().trimmed(); adoszam.size() < 8 || !qav_adoszam_valid(adoszam))
+    if (const QString adoszam = element.value(kmadoszam).toString().trimmed(); adoszam.size() < 8 || !qav_adoszam_savable(adoszam))
         return refuse(QStringLiteral("Az adószámot kötelező megadni és legalább 8 karakter hosszúnak kell lennie!"), "tb_kmadoszam");
     if (element.value(kmcgjszam).toString().trimmed().size() < 6)
         return refuse(QStringLiteral("A cégjegyzékszámot, vagy nyilvántartási számot kötelező megadni és legalább 6 karakter hosszúnak "

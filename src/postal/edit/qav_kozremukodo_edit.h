@@ -28,6 +28,9 @@ struct qav_kmtipus {
 
 // The whole form "99999999-9-99" of a tax number.
 bool qav_adoszam_valid(const QString& adoszam);
+// What the save takes: the whole form, or the first eight digits with the mask's empty rest
+// ("12345678--").
+bool qav_adoszam_savable(const QString& adoszam);
 
 class qav_kozremukodo_edit : public qav_element_edit {
 public:

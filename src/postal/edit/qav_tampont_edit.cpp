@@ -53,7 +53,7 @@ const qav_element_edit_def& qav_hal_tampont_edit_def()
                                   "lesz új információk rögzítésére."),
                    QStringLiteral("Az 'Igen' gomb hatására törlődik az 'utca, házszám', a helyrajzi szám és a koordináta mező tartalma, "
                                   "mert nagy valószínűséggel más értékkel lesz feltöltve."),
-                   QStringLiteral("A nyitvatartási időt meghagyja a rendszer, azt tovább lehet szerkeszteni.")}),
+                   QStringLiteral("A tartózkodási időszakokat meghagyja a rendszer, azokat tovább lehet szerkeszteni.")}),
             {},
             &tampont_texts(),
         };

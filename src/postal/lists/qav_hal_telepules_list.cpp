@@ -18,12 +18,15 @@ struct selection {
     const char* condition;
     const char* telcsopnev;
     const char* jaratszam;
+    const char* varosresz = "i.varosresz";
 };
 
 // Postcode rows, settlement-group rows (one line per member), support-point rows (the
 // postcode of the support point's address) and nationwide rows.
 constexpr selection selections[] = {
-    {" LEFT JOIN qav.irszam i ON i.irszamid = e.id_irszam", "e.id_irszam > 0", "''", "''"},
+    // A postcode row shows its own settlement part where one is stored, else the postcode's.
+    {" LEFT JOIN qav.irszam i ON i.irszamid = e.id_irszam", "e.id_irszam > 0", "''", "''",
+     "coalesce(nullif(rtrim(e.varosresz), ''), i.varosresz)"},
     {" LEFT JOIN qav.telcsop t ON t.telcsopid = e.id_telcsop"
      " LEFT JOIN qav.telcsop_irszam ti ON ti.id_telcsop = e.id_telcsop"
      " LEFT JOIN qav.irszam i ON i.irszamid = ti.id_irszam",
@@ -44,7 +47,7 @@ QString selection_sql(const selection& s)
                                  "e.id_telcsop AS id_telcsop, e.id_tampont AS id_tampont, e.id_halozat AS id_halozat, "
                                  "e.csopazon AS csopazon, e.id AS recordid")
                       .arg(places ? QStringLiteral("i.varos") : QStringLiteral("''"),
-                           places ? QStringLiteral("i.varosresz") : QStringLiteral("''"),
+                           places ? QString::fromLatin1(s.varosresz) : QStringLiteral("''"),
                            places ? QStringLiteral("i.irszam") : QStringLiteral("''"),
                            places ? QStringLiteral("m.megyenev") : QStringLiteral("''"),
                            QString::fromLatin1(s.telcsopnev), QString::fromLatin1(s.jaratszam),
@@ -78,6 +81,8 @@ qav_element_words qav_hal_telepules_words(const QString& category)
                      : QStringLiteral("Szolgáltatástípusok és ellátott területeik megtekintése, karbantartása");
     w.new_caption = QStringLiteral("Új terület");
     w.edit_form = QStringLiteral("qav_hal_telepules_edit");
+    w.missing_tables = QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a\n"
+                                      "hálózat település és ahhoz szorosan csatlakozó tábla/táblák.");
     w.normal_question = [cat3](const QString& cegnev, const QString& tipus) -> QString {
         return cegnev + QStringLiteral(" nevű szolgáltató") + str_crlf + QStringLiteral(" még nem rendelkezik hálózati bejegyzéssel ")
                + tipus.toLower() + QStringLiteral(" szolgáltatás területén ")
@@ -111,7 +116,7 @@ void q_qav_hal_ceg_ellatott_telepules_list_def(qav_list_def& def, const QString&
   telcsopnev C 50 null
   jaratszam C 30 null
   orszagos L null
-  cegnev C 100 null
+  cegnev C 250 null
   id_szolgal I null
   id_megye I null
   id_irszam I null

@@ -74,7 +74,7 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
         EXPECT_EQ(child<QLineEdit>(m, "tb_irszam")->text(), QStringLiteral("6720"));
         EXPECT_EQ(child<QLineEdit>(m, "tb_varos")->text(), QStringLiteral("Szeged"));
         EXPECT_EQ(child<QLineEdit>(m, "tb_varosresz")->text(), QStringLiteral("Belváros"));
-        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Fő utca 1."));
+        type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Szentendrei út 123/B. II. emelet 4."));
         child<QCheckBox>(m, "chk_akadmentes")->click();
         // The coordinate pairs show by their kind.
         auto* x = child<QLineEdit>(m, "tb_eov_x");
@@ -117,14 +117,21 @@ TEST(qav_hal_csomagautomata_edit, a_new_locker_from_the_list_then_edited_and_del
     // The list rebuilt, standing on the new locker.
     ASSERT_EQ(w.model()->rowCount(), 1);
     EXPECT_EQ(w.list().current_id().toLongLong(), id);
-    EXPECT_EQ(w.list().value_at(0, QStringLiteral("uhsz")).toString(), QStringLiteral("Fő utca 1."));
+    EXPECT_EQ(w.list().value_at(0, QStringLiteral("uhsz")).toString(), QStringLiteral("Szentendrei út 123/B. II. emelet 4."));
     EXPECT_FALSE(qav_dbc_is_open(t.env)) << "the edit window closed what it opened";
+    // The columns of the list that was empty are sized again for its first row.
+    for (int c = 0; c < w.model()->columnCount(); ++c) {
+        if (w.grid()->isColumnHidden(c))
+            continue;
+        const QString cell = w.model()->index(0, c).data().toString();
+        EXPECT_GE(w.grid()->columnWidth(c), w.grid()->fontMetrics().horizontalAdvance(cell)) << cell.toStdString();
+    }
 
     // A double click opens it with the same values; leaving without a save asks first.
     seen = false;
     when_modal_named(edit_name, [&](QWidget* m) {
         seen = true;
-        EXPECT_EQ(child<QLineEdit>(m, "tb_uhsz")->text(), QStringLiteral("Fő utca 1."));
+        EXPECT_EQ(child<QLineEdit>(m, "tb_uhsz")->text(), QStringLiteral("Szentendrei út 123/B. II. emelet 4."));
         EXPECT_EQ(child<QLineEdit>(m, "tb_eov_x")->text(), QStringLiteral("240000.0000"));
         EXPECT_EQ(child<QLineEdit>(m, "tb_eov_y")->text(), QStringLiteral("650000.0000"));
         EXPECT_TRUE(child<QLineEdit>(m, "tb_wgs_lati")->text().isEmpty());
@@ -176,6 +183,46 @@ TEST(qav_hal_csomagautomata_edit, a_vanished_locker_opens_read_only)
     for (const char* name : {"pb_ment", "pb_ujidoszak", "pb_delidoszak", "tb_uhsz", "chk_akadmentes", "rb_eov"})
         EXPECT_FALSE(w.findChild<QWidget*>(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(child<QPushButton>(&w, "pb_esc")->isEnabled());
+}
+
+// The postcode and settlement boxes take no typing and look it; a click or Enter in them opens
+// the same picker as their labels, by postcode or by settlement.
+TEST(qav_hal_csomagautomata_edit, the_postcode_boxes_open_the_picker)
+{
+    locker_windows t;
+    ui::message_recorder rec;
+    qav_element_edit_window w(qav_hal_csomagautomata_edit_def(), {qav_mode_newrec, int(t.h)});
+    ASSERT_FALSE(w.kileptetes());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto* code = child<QLineEdit>(&w, "tb_irszam");
+    auto* town = child<QLineEdit>(&w, "tb_varos");
+    const QColor editable = child<QLineEdit>(&w, "tb_uhsz")->palette().color(QPalette::Base);
+    for (QLineEdit* b : {code, town, child<QLineEdit>(&w, "tb_megyenev")}) {
+        EXPECT_TRUE(b->isReadOnly());
+        EXPECT_NE(b->palette().color(QPalette::Base), editable) << b->objectName().toStdString();
+        EXPECT_EQ(b->palette().color(QPalette::Base), b->palette().color(QPalette::Window));
+    }
+    QString order;
+    const auto picker = [&](qint64 id) {
+        when_modal_named(QStringLiteral("qav_irszam_list"), [&order, id](QWidget* m) {
+            auto* list = static_cast<qav_list_window*>(m);
+            order = child<QLabel>(m, "lb_tabla_sorrend")->text();
+            list->list().set_current(list->list().first_in_order(QStringLiteral("irszamid"), id));
+            child<QPushButton>(m, "pb_select_recordid")->click();
+        });
+    };
+    picker(t.pc);
+    QTest::mouseClick(code, Qt::LeftButton);
+    EXPECT_EQ(order, QStringLiteral("Ir.szám"));
+    EXPECT_EQ(code->text(), QStringLiteral("6720"));
+    picker(1);
+    town->setFocus();
+    QTest::keyClick(town, Qt::Key_Return);
+    EXPECT_EQ(order, QStringLiteral("Település"));
+    EXPECT_EQ(town->text(), QStringLiteral("Budapest"));
+    EXPECT_TRUE(w.isVisible()) << "Enter in the box saves nothing";
+    EXPECT_EQ(t.rows("hal_csomagautomata"), 0);
 }
 
 // Without a call the window opens in "Teszt"; a window that cannot open is never shown.

@@ -269,7 +269,9 @@ TEST(qav_element_lists, lists_without_a_picker_and_the_default_category)
                 EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("pb_new"))->text(), QStringLiteral("Új Központi ügyfélszolgálat"));
                 auto tipus = t.db.exec(QStringLiteral("SELECT tipus FROM halszolgtip WHERE hsztipkod = '3'"));
                 ASSERT_TRUE(tipus && tipus->next());
-                EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("tb_ohalszolgtip_tipus"))->text(), tipus->value(0).toString().trimmed());
+                auto* box = w->findChild<QLineEdit*>(QStringLiteral("tb_ohalszolgtip_tipus"));
+                EXPECT_EQ(box->text(), tipus->value(0).toString().trimmed());
+                EXPECT_EQ(box->cursorPosition(), 0) << "the box shows the start of its text";
             }
             delete w;
         }
@@ -294,6 +296,9 @@ TEST(qav_element_lists, every_list_opens_inside_the_main_window_with_its_columns
         ASSERT_EQ(area->subWindowList().size(), 1);
         QMdiSubWindow* sub = area->subWindowList().front();
         EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
+        // As tall as 94 % of the main window, as far as the forms' area lets it.
+        EXPECT_GE(sub->height(), std::min(int(main.height() * 0.94), area->viewport()->height()))
+            << sub->height() << " of " << area->viewport()->height();
         auto* grid = sub->findChild<QTableView*>(QStringLiteral("grd_list"));
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "columns out of view";
@@ -302,6 +307,35 @@ TEST(qav_element_lists, every_list_opens_inside_the_main_window_with_its_columns
         QApplication::processEvents();
     }
     EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// A list whose work table another window holds is refused before its header question: no
+// network header is written for a list that does not open.
+TEST(qav_element_lists, a_held_work_table_is_refused_before_anything_is_written)
+{
+    element_forms t;
+    ui::message_recorder rec(ui::id_yes);
+    const qav_element_member* m = qav_element_member_of(QStringLiteral("A"));
+    ASSERT_NE(m, nullptr);
+    db::alias_guard held(m->work_table);
+    const qint64 headers = t.count(QStringLiteral("SELECT count(*) FROM halozat"));
+    const auto answer = shell::form_registry::instance().call(m->list_window, nullptr, {qav_mode_normal, int(t.ceg), QStringLiteral("3")});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->toInt(), 0);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().text,
+              QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.\nEzért most nem folytatom.")
+                  .arg(m->work_table));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), headers);
+
+    // The served areas alike.
+    rec.clear();
+    db::alias_guard areas(QStringLiteral("ew_hteleplist"));
+    ASSERT_TRUE(shell::form_registry::instance().call(QStringLiteral("qav_hal_telepules_list"), nullptr,
+                                                      {qav_mode_normal, int(t.ceg), QStringLiteral("3")}));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages().first().text.startsWith(QStringLiteral("Valami használja az 'ew_hteleplist' munkaterületet")));
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), headers);
 }
 
 }  // namespace

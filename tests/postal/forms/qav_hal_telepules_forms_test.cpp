@@ -138,14 +138,20 @@ TEST(qav_hal_telepules_list, edit_a_group_then_delete_it)
     EXPECT_EQ(w.list().current_id().toLongLong(), regrouped);
     EXPECT_EQ(w.grid()->currentIndex().row(), w.list().current_position());
 
-    // The settlement-part editor of the current line's row.
-    when_modal([](QWidget* m) {
-        EXPECT_EQ(m->objectName(), QStringLiteral("qav_hal_telepules_varosresz_edit"));
-        m->findChild<QLineEdit*>(QStringLiteral("tb_varosresz"))->setText(QStringLiteral("Vár"));
-        m->findChild<QPushButton*>(QStringLiteral("pb_ok"))->click();
-    });
-    EXPECT_EQ(w.edit_varosresz(), regrouped);
-    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM hal_telepules WHERE varosresz = 'Vár' AND id = ?"), {regrouped}), 1);
+    // No window opens the settlement-part editor: the grid has no menu for it. A part stored
+    // with a postcode row shows in the list in place of the postcode's own.
+    EXPECT_NE(w.grid()->contextMenuPolicy(), Qt::CustomContextMenu);
+    {
+        const auto stored = t.db.exec(QStringLiteral("UPDATE hal_telepules SET varosresz = 'Vár' WHERE id = ? AND id_irszam > 0"),
+                                      {regrouped});
+        ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
+        w.list().requery();
+        w.model()->reload();
+        QStringList parts;
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            parts << w.list().value_at(r, QStringLiteral("varosresz")).toString().trimmed();
+        EXPECT_TRUE(parts.contains(QStringLiteral("Vár"))) << parts.join(u'|').toStdString();
+    }
 
     // "Új terület": a new group of the network; Yes to further data, then closed after the question.
     when_modal([](QWidget* m) {

@@ -71,7 +71,7 @@ TEST(qav_irszam_picker, picks_over_the_callers_open_database)
     when_modal([](QWidget* m) {
         EXPECT_EQ(child<QLabel>(m, "lb_tabla_sorrend")->text(), QStringLiteral("Település"));
         auto* grid = child<QTableView>(m, "grd_list");
-        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("Budapest"));
+        EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("Aba"));
         EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), 1).data().toString(), QStringLiteral("Szeged"));
         press(m, "pb_select_recordid");
     });
@@ -79,7 +79,7 @@ TEST(qav_irszam_picker, picks_over_the_callers_open_database)
     still_held();
 
     when_modal([](QWidget* m) { press(m, "pb_select_recordid"); });
-    EXPECT_EQ(qav_irszam_pick(4711, false, nullptr), 0) << "an unknown id: no row current";
+    EXPECT_EQ(qav_irszam_pick(99999, false, nullptr), 0) << "an unknown id: no row current";
     when_modal([](QWidget* m) { QTest::keyClick(m, Qt::Key_Escape); });
     EXPECT_EQ(qav_irszam_pick(2, false, nullptr), 0);
     still_held();
@@ -102,8 +102,8 @@ TEST(qav_irszam_list_window, a_new_postcode_from_the_list)
     when_modal([](QWidget* m) {
         EXPECT_TRUE(m->windowTitle().startsWith(QStringLiteral("Irányítószám adatok szerkesztése   /Dbc: ")));
         auto* code = child<QLineEdit>(m, "tb_irszam");
-        QTest::keyClicks(code, QStringLiteral("67x29"));
-        EXPECT_EQ(code->text(), QStringLiteral("6729"));
+        QTest::keyClicks(code, QStringLiteral("67x31"));
+        EXPECT_EQ(code->text(), QStringLiteral("6731"));
         child<QLineEdit>(m, "tb_varos")->setText(QStringLiteral("Szeged"));
         child<QLineEdit>(m, "tb_varosresz")->setText(QStringLiteral("Újszeged"));
         auto* county = child<QComboBox>(m, "co_megye");
@@ -112,11 +112,11 @@ TEST(qav_irszam_list_window, a_new_postcode_from_the_list)
     });
     w.new_record();
     const QVariantMap row = w.list().current_values();
-    EXPECT_EQ(row.value(QStringLiteral("irszam")).toString(), QStringLiteral("6729"));
+    EXPECT_EQ(row.value(QStringLiteral("irszam")).toString(), QStringLiteral("6731"));
     EXPECT_EQ(row.value(QStringLiteral("varosresz")).toString(), QStringLiteral("Újszeged"));
     EXPECT_FALSE(row.value(QStringLiteral("regionev")).toString().isEmpty());
     EXPECT_EQ(row.value(QStringLiteral("orszagnev")).toString(), QStringLiteral("Magyarország"));
-    EXPECT_EQ(w.model()->rowCount(), 11);
+    EXPECT_EQ(w.model()->rowCount(), 3647);
 
     // A double-click corrects it; a refused save keeps the window open until Esc.
     when_modal([&rec](QWidget* m) {
@@ -132,7 +132,7 @@ TEST(qav_irszam_list_window, a_new_postcode_from_the_list)
     });
     EXPECT_TRUE(w.edit_grd_currec());
     EXPECT_EQ(w.list().current_values().value(QStringLiteral("varosresz")).toString(), QString());
-    EXPECT_EQ(w.model()->rowCount(), 11);
+    EXPECT_EQ(w.model()->rowCount(), 3647);
 }
 
 TEST(qav_picklist_window, clicks_menu_and_ok_in_aktiv_mode)

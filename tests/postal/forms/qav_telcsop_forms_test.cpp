@@ -179,3 +179,69 @@ TEST(qav_wizard_window, lists_opened_from_it_come_up_above_it)
     EXPECT_EQ(qav_wizard_show(mw.window()), w) << "at most one wizard";
     w->close();
 }
+
+// The program's exit closes the wizard as it closes every form (the main window's forms
+// first, then the windows of their own): the clerk's switch stays on, so the next start
+// opens the wizard again. Only the wizard's own close button switches it off.
+TEST(qav_wizard_window, the_programs_exit_leaves_the_switch_on)
+{
+    forms t;
+    t.ctx.radioenv.qav_wizard_onoff = 1;
+    ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
+    {
+        qaltin::testing::shown_main_window mw(1280, 720);
+        auto* w = qav_wizard_show(mw.window());
+        ASSERT_NE(w, nullptr);
+        mw.area()->closeAllSubWindows();
+        QApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_EQ(t.ctx.radioenv.qav_wizard_onoff, 1);
+    EXPECT_EQ(t.stored().qav_wizard_onoff, 1);
+    // A wizard of its own, closed with the program's other windows.
+    auto* own = qav_wizard_show(nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isVisible()) << "the next start opens the wizard";
+    own->close();
+    QApplication::processEvents();
+    EXPECT_EQ(t.stored().qav_wizard_onoff, 1);
+    // Its own button switches it off.
+    own = qav_wizard_show(nullptr);
+    ASSERT_NE(own, nullptr);
+    own->close_button()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(t.stored().qav_wizard_onoff, -1);
+}
+
+// A wizard button whose list is open brings that list forward: no second list, no question
+// and no new network header.
+TEST(qav_wizard_window, a_list_already_open_comes_forward)
+{
+    forms t;
+    qaltin::testing::shown_main_window mw(1280, 720);
+    t.ctx.radioenv.qav_wizard_onoff = 1;
+    ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
+    auto* w = qav_wizard_show(mw.window());
+    ASSERT_NE(w, nullptr);
+    t.put("halozat", {{"id_ceg", t.ceg}, {"kod_hsztip", "2"}, {"kod_heltip", "5"}});
+    auto* button = child<QPushButton>(w->group("cont_hal_epszh"), "pb_levelgyujto");
+    button->click();
+    QApplication::processEvents();
+    QMdiSubWindow* list_sub = mw.area()->activeSubWindow();
+    ASSERT_NE(list_sub, nullptr);
+    const qsizetype windows = mw.area()->subWindowList().size();
+    const qint64 headers = t.count(QStringLiteral("SELECT count(*) FROM halozat"));
+    for (QMdiSubWindow* sub : mw.area()->subWindowList())
+        if (sub != list_sub)
+            mw.area()->setActiveSubWindow(sub);
+    ASSERT_NE(mw.area()->activeSubWindow(), list_sub);
+    ui::message_recorder rec(ui::id_yes);
+    button->click();
+    QApplication::processEvents();
+    EXPECT_EQ(mw.area()->activeSubWindow(), list_sub);
+    EXPECT_EQ(mw.area()->subWindowList().size(), windows);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM halozat")), headers);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    mw.area()->closeAllSubWindows();
+    QApplication::processEvents();
+}

@@ -30,7 +30,7 @@ namespace qaltin::postal {
 namespace {
 
 // The name's width in the company table.
-constexpr int cegnev_width = 100;
+constexpr int cegnev_width = 250;
 
 void select_on_entry(QLineEdit* box)
 {

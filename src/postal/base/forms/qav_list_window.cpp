@@ -377,10 +377,15 @@ void qav_list_window::after_edit(const QVariant& answer)
 {
     if (answer.toInt() < 1)
         return;
+    // A list without a record (none, or a header's empty row) sized its columns to nothing:
+    // its first record sizes them again.
+    const bool had_none = list_->row_count() == 0 || (list_->row_count() == 1 && list_->current_id().toInt() < 1);
     list_->refresh_by_id(answer);
     if (list_->def().refresh == qav_refresh::rebuild)
         paint_headers();
     model_->reload();
+    if (had_none)
+        grid_->resizeColumnsToContents();
     show_current();
 }
 
@@ -457,6 +462,7 @@ void qav_list_show(qav_list_window* w)
     // The list has no minimise or maximise button inside the main window either.
     ui::form_place place;
     place.min_max = false;
+    place.own_size = true;  // as tall as the main window lets it
     ui::show_form(w, place);
 }
 

@@ -5,6 +5,7 @@
 #include "shell/form_registry.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,6 +23,29 @@ namespace qaltin::postal {
 namespace {
 
 constexpr int group_left = 5;
+
+// The main window's form that holds a window shown inside it (nullptr for a window of its own).
+QMdiSubWindow* sub_window_of(QWidget* w)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub;
+    return nullptr;
+}
+
+// The open, visible window of that name brought to the front; false when there is none.
+bool bring_forward(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible()) {
+            if (QMdiSubWindow* sub = sub_window_of(w); sub && sub->mdiArea())
+                sub->mdiArea()->setActiveSubWindow(sub);
+            w->raise();
+            w->activateWindow();
+            return true;
+        }
+    return false;
+}
 constexpr int group_width = 720;
 
 }  // namespace
@@ -57,6 +81,10 @@ qav_wizard_window::qav_wizard_window(QWidget* parent) : QDialog(parent)
             pb->setEnabled(registry.has(k.form));
             grid->addWidget(pb, row, 0);
             connect(pb, &QPushButton::clicked, this, [this, &g, form = k.form] {
+                // A list already open (of this category or another) is brought forward, as the
+                // menu keeps one: a second one would be refused after its header was written.
+                if (bring_forward(form))
+                    return;
                 shell::form_registry::instance().open(form, this, qav_wizard_arguments(g, logic_->env()));
             });
             if (!k.label.isEmpty()) {
@@ -147,10 +175,20 @@ bool qav_wizard_window::event(QEvent* e)
     return QDialog::event(e);
 }
 
+// The wizard's own close (its button, Esc) switches it off for the next starts too.
 void qav_wizard_window::reject()
 {
     logic_->switch_off();
     QDialog::reject();
+}
+
+// Any other close (the program's exit, the main window closing with it) leaves the switch as
+// the clerk set it: the wizard opens again at the next start.
+void qav_wizard_window::closeEvent(QCloseEvent* e)
+{
+    if (isVisible())
+        QDialog::done(QDialog::Rejected);
+    e->accept();
 }
 
 namespace {

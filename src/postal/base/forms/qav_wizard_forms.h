@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+class QCloseEvent;
+
 namespace qaltin::postal {
 
 class qav_wizard_window : public QDialog {
@@ -36,6 +38,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void reject() override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     std::unique_ptr<qav_wizard_logic> logic_;

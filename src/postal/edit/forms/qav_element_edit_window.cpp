@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +199,18 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     tb_regionev_ = box(this, "tb_regionev", 50);
     for (QLineEdit* b : {tb_irszam_, tb_varos_, tb_hrsz_, tb_megyenev_, tb_regionev_})
         b->setReadOnly(true);
+    // The boxes filled from a picked postcode look as read-only as they are; a click or Enter
+    // in the postcode or settlement box opens the picker as its label does.
+    for (QLineEdit* b : {tb_irszam_, tb_varos_, tb_megyenev_, tb_regionev_}) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        b->setPalette(p);
+    }
+    for (QLineEdit* b : {tb_irszam_, tb_varos_}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(QStringLiteral("Kattintással választható ki az irányítószám"));
+        b->installEventFilter(this);
+    }
     tb_irszam_->setFixedWidth(tb_irszam_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     tb_varos_->setMinimumWidth(260);
     address->addWidget(lb_irszam_, 0, 0);
@@ -480,9 +493,19 @@ bool qav_element_edit_window::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusOut)
         if (auto* b = qobject_cast<QLineEdit*>(watched))
             leave_koord(b);
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-        && (watched == lb_irszam_ || watched == lb_varos_) && !logic_->read_only())
-        pick_irszam(watched == lb_varos_);
+    const bool picks = watched == lb_irszam_ || watched == lb_varos_ || watched == tb_irszam_ || watched == tb_varos_;
+    const bool by_settlement = watched == lb_varos_ || watched == tb_varos_;
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && picks
+        && !logic_->read_only())
+        pick_irszam(by_settlement);
+    if (event->type() == QEvent::KeyPress && (watched == tb_irszam_ || watched == tb_varos_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!logic_->read_only())
+                pick_irszam(by_settlement);
+            return true;  // Enter here picks; it does not press the window's default button
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

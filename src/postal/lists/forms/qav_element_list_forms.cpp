@@ -5,6 +5,9 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
+#include "platform/db/alias_registry.h"
+#include "platform/message.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@ void qav_element_header_boxes(qav_list_window& w, const qav_element_header& head
         b->setObjectName(QLatin1String(name));
         b->setReadOnly(true);
         b->setEnabled(false);
+        b->setCursorPosition(0);  // a text longer than the box shows its start
         row->addWidget(new QLabel(label, &w));
         row->addWidget(b, 1);
     };
@@ -64,6 +68,15 @@ int qav_element_list_open(const qav_element_words& words, QWidget* parent, const
     // A list that no window picks from does not consult the mode.
     if (words.select_caption.isEmpty())
         c.mode = qav_mode_normal;
+    // A list whose work table another window holds is refused before anything is written: the
+    // header question would otherwise create a network header for a list that never opens.
+    if (const qav_element_member* m = qav_element_member_of(words.code);
+        m && db::alias_registry::instance().is_open(m->work_table)) {
+        ui::message(QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.").arg(m->work_table)
+                        + u'\n' + QStringLiteral("Ezért most nem folytatom."),
+                    ui::msg_warning, QStringLiteral("Probléma"));
+        return 0;
+    }
     const auto header = qav_element_header_open(env, worker, words, c.mode, c.cegid, c.category);
     if (!header)
         return 0;

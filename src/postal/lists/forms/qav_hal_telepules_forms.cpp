@@ -7,6 +7,7 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
+#include "platform/db/alias_registry.h"
 #include "platform/message.h"
 #include "platform/ui/check_cell.h"
 
@@ -20,7 +21,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPainter>
@@ -138,18 +138,6 @@ qav_hal_telepules_list_window::qav_hal_telepules_list_window(const qav_element_h
     connect(pb_del_, &QPushButton::clicked, this, [this] { delete_group(); });
     const qav_list_def& d = list_->def();
     grid_->setItemDelegate(new area_cells(column_of(d, "orszagos"), {column_of(d, "jaratszam"), column_of(d, "csopazon")}, grid_));
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
-        const QModelIndex index = grid_->indexAt(at);
-        if (!index.isValid())
-            return;
-        list_->go_to_position(index.row());
-        show_current();
-        QMenu menu(this);
-        QAction* part = menu.addAction(QStringLiteral("Településrész szerkesztése..."));
-        if (menu.exec(grid_->viewport()->mapToGlobal(at)) == part)
-            edit_varosresz();
-    });
 }
 
 void qav_hal_telepules_list_window::after_save(int id)
@@ -194,15 +182,6 @@ bool qav_hal_telepules_list_window::delete_group()
     return gone;
 }
 
-int qav_hal_telepules_list_window::edit_varosresz()
-{
-    if (list_->current() <= 0)
-        return 0;
-    const auto answer = shell::form_registry::instance().call(QStringLiteral("qav_hal_telepules_varosresz_edit"), this,
-                                                              {QStringLiteral("ModRec"), list_->current_id().toInt()});
-    return answer ? answer->toInt() : 0;
-}
-
 void qav_hal_telepules_list_open(QWidget*, const QVariantList& args)
 {
     shell::radiokornyezet env;
@@ -210,6 +189,14 @@ void qav_hal_telepules_list_open(QWidget*, const QVariantList& args)
     shell::load_form_environment(env, worker);
     // The list has no picking: every call is "Normal".
     const qav_element_call c = qav_element_call_of(env, args);
+    // Held by another window: refused before the header question can write a header.
+    if (db::alias_registry::instance().is_open(qav_hal_telepules_work_table)) {
+        ui::message(QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.")
+                            .arg(qav_hal_telepules_work_table)
+                        + u'\n' + QStringLiteral("Ezért most nem folytatom."),
+                    ui::msg_warning, QStringLiteral("Probléma"));
+        return;
+    }
     const auto header = qav_element_header_open(env, worker, qav_hal_telepules_words(c.category), qav_mode_normal, c.cegid,
                                                 c.category);
     if (!header)

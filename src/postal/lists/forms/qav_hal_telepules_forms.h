@@ -35,8 +35,6 @@ public:
     bool edit_group(int row, int column);
     // "Töröl": the group of the current line.
     bool delete_group();
-    // The settlement-part editor of the current line's row (the grid's menu). Its answer.
-    int edit_varosresz();
 
 private:
     // The list rebuilt on the saved group's id.
