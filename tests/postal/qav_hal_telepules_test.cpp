@@ -488,8 +488,8 @@ TEST(qav_hal_telepules_edit, picker_answers_and_the_mode_switch)
     // Settlement groups and support points: -1 keeps, 0 empties.
     e->take_telcsop(2, {int(g2), int(g1)});
     EXPECT_EQ(e->telcsop_ids(), (QList<int>{int(g2), int(g1)}));
-    EXPECT_EQ(e->members_of(QStringLiteral("Második")).size(), 2);
-    EXPECT_EQ(e->members_of(QStringLiteral("Második")).first().irszam, QStringLiteral("1011"));
+    EXPECT_EQ(e->members_of(QStringLiteral("Második"))->size(), 2);
+    EXPECT_EQ(e->members_of(QStringLiteral("Második"))->first().irszam, QStringLiteral("1011"));
     e->take_telcsop(-1, {});
     EXPECT_EQ(e->telcsop_ids().size(), 2);
     e->take_tampont(1, {int(tp)});

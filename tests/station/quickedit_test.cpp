@@ -127,9 +127,9 @@ TEST_F(quickedit_env, writes_need_the_right_a_free_column_and_an_existing_refere
         const QString key = table == u"partner" ? QStringLiteral("partnerid") : table == u"cella" ? QStringLiteral("cellaid")
                             : table == u"site"  ? QStringLiteral("siteid") : table == u"halozat" ? QStringLiteral("halozatid")
                                                                                                   : QStringLiteral("frid");
-        const QVariant before = session.read_row(table, key, e.key)->value(field);
+        const QVariant before = (*session.read_row(table, key, e.key))->value(field);
         EXPECT_EQ(q.write(table, e.key, field, e.value), e.written);
-        const QVariant after = session.read_row(table, key, e.key)->value(field);
+        const QVariant after = (*session.read_row(table, key, e.key))->value(field);
         if (e.written)
             EXPECT_EQ(after.toString(), e.value.toString());
         else

@@ -24,7 +24,8 @@ using pairs = QList<std::pair<int, double>>;
 pairs shown(const qev_siteheff& e)
 {
     pairs out;
-    for (const qev_siteheff::row& r : e.rows())
+    const auto rows = e.rows();
+    for (const qev_siteheff::row& r : *rows)
         out.append({r.irany, r.heff});
     return out;
 }
@@ -88,24 +89,24 @@ TEST_F(SiteHeff, FixedDirectionsAddOnlyWhatIsMissing)
     qaltin::ui::message_recorder messages;
     auto e = open();
     ASSERT_TRUE(e->fill_nirany(30));
-    ASSERT_EQ(e->rows().size(), 12);
-    EXPECT_EQ(e->rows().first().irany, 0);
-    EXPECT_EQ(e->rows().last().irany, 330);
+    ASSERT_EQ(e->rows()->size(), 12);
+    EXPECT_EQ(e->rows()->first().irany, 0);
+    EXPECT_EQ(e->rows()->last().irany, 330);
     EXPECT_EQ(e->heffatlag(), 0);
     ASSERT_TRUE(e->fill_nirany(30));
-    EXPECT_EQ(e->rows().size(), 12);
+    EXPECT_EQ(e->rows()->size(), 12);
 
     ASSERT_TRUE(e->add(30, 45));
     ASSERT_TRUE(e->add(7, 5));  // a direction neither fill reaches
     ASSERT_TRUE(e->fill_nirany(10));
-    EXPECT_EQ(e->rows().size(), 37);
+    EXPECT_EQ(e->rows()->size(), 37);
     EXPECT_TRUE(shown(*e).contains(std::pair{30, 45.0}));
     EXPECT_TRUE(shown(*e).contains(std::pair{7, 5.0}));
     EXPECT_EQ(e->heffatlag(), 1.35);  // 50 / 37
 
     EXPECT_FALSE(e->fill_nirany(0));
     EXPECT_TRUE(messages.saw(QStringLiteral("Az irányköz nem lehet kisebb, mint 1")));
-    EXPECT_EQ(e->rows().size(), 37);
+    EXPECT_EQ(e->rows()->size(), 37);
 }
 
 TEST_F(SiteHeff, ShiftCountsTheValuesAndAValueAtMinus999NoLongerCounts)
@@ -127,7 +128,7 @@ TEST_F(SiteHeff, ShiftCountsTheValuesAndAValueAtMinus999NoLongerCounts)
 TEST_F(SiteHeff, AHeightTypedIntoTheGridCountsOrDropsOut)
 {
     auto e = open({{0, 10}, {180, 30}});
-    ASSERT_TRUE(e->set_heff(e->rows().at(1).rid, -999));
+    ASSERT_TRUE(e->set_heff(e->rows()->at(1).rid, -999));
     EXPECT_EQ(e->heffatlag(), 10);
     const qev_siteheff::ok_answer a = e->ok();
     EXPECT_EQ(a.win_return, 10);
@@ -250,9 +251,9 @@ TEST_F(SiteHeff, TerrainArgumentsFailuresAndInterruptions)
     };
     e->dtm_options.interrupted = [&] { return stop; };
     ASSERT_EQ(e->dtmszamit(in), qev_siteheff::calculation::merged);
-    ASSERT_EQ(e->rows().size(), 52);  // 0, 7 … 350 and the typed 3
-    EXPECT_EQ(e->rows().at(1).irany, 3);
-    EXPECT_EQ(e->rows().last().irany, 350);
+    ASSERT_EQ(e->rows()->size(), 52);  // 0, 7 … 350 and the typed 3
+    EXPECT_EQ(e->rows()->at(1).irany, 3);
+    EXPECT_EQ(e->rows()->last().irany, 350);
 
     auto f = open({{3, 33}});
     f->terrain = e->terrain;
