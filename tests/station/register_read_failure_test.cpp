@@ -76,22 +76,22 @@ TEST_F(RegisterReadFailure, ATableThatCannotBeReadIsToldAndNothingChanges)
 {
     const struct {
         const char* step;
-        std::function<void(register_rules&, const kind&, RegisterReadFailure&)> run;
+        std::function<void(register_rules&, const kind&)> run;
     } steps[] = {
         // The neighbour cannot be looked up: the record stays, no blank one takes its place.
-        {"step", [](register_rules& r, const kind&, RegisterReadFailure&) { r.step(1); }},
-        {"last", [](register_rules& r, const kind&, RegisterReadFailure&) { EXPECT_FALSE(r.read_last()); }},
+        {"step", [](register_rules& r, const kind&) { r.step(1); }},
+        {"last", [](register_rules& r, const kind&) { EXPECT_FALSE(r.read_last()); }},
         // The row cannot be looked up: no "not found", nothing deleted.
         {"delete",
-         [](register_rules& r, const kind&, RegisterReadFailure& t) {
-             t.rec.answer_next(ui::id_yes);
-             EXPECT_FALSE(r.remove(t.worker));
+         [this](register_rules& r, const kind&) {
+             rec.answer_next(ui::id_yes);
+             EXPECT_FALSE(r.remove(worker));
          }},
         // The row cannot be looked up: no question whether to store it under a new key.
         {"save",
-         [](register_rules& r, const kind& k, RegisterReadFailure& t) {
-             t.rec.answer_next(ui::id_yes);
-             EXPECT_FALSE(k.save(r, t.worker));
+         [this](register_rules& r, const kind& k) {
+             rec.answer_next(ui::id_yes);
+             EXPECT_FALSE(k.save(r, worker));
          }},
     };
     int n = 0;
@@ -109,7 +109,7 @@ TEST_F(RegisterReadFailure, ATableThatCannotBeReadIsToldAndNothingChanges)
 
             rename(table, table + QStringLiteral("_el"));
             rec.clear();
-            s.run(*reg, k, *this);
+            s.run(*reg, k);
             EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 tábla nem olvasható").arg(table))) << "no message names the table";
             EXPECT_FALSE(rec.saw(QStringLiteral("Nem található"))) << "a failed read was taken for a missing row";
             EXPECT_FALSE(rec.saw(QStringLiteral("Nem találom"))) << "a failed read was taken for a missing row";

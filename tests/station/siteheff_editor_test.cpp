@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace qaltin;
@@ -288,6 +290,38 @@ TEST_F(SiteHeff, AFailingWriteLeavesTheListAsItWasAndSaysSo)
     EXPECT_TRUE(messages.saw(QStringLiteral("Nem sikerült a heff értékek módosítása, a lista változatlan maradt.")));
     EXPECT_FALSE(messages.saw(QStringLiteral("darab heff érték módosítva.")));
     EXPECT_EQ(returned(e->ok().a_siteheff), (pairs{{0, 100.0}, {60, 50.0}, {120, 20.0}}));
+}
+
+// The work table renamed by another program: the list cannot be read, which is no empty
+// list. A shift shifts nothing and says so; OK hands back nothing and the editor stays, so
+// the station keeps its heights.
+TEST_F(SiteHeff, AListThatCannotBeReadIsNeverHandedBackOrShiftedAsEmpty)
+{
+    const struct {
+        const char* step;
+        std::function<void(qev_siteheff&)> run;
+    } cases[] = {
+        {"shift", [](qev_siteheff& e) { EXPECT_EQ(e.shift(10), std::nullopt); }},
+        {"ok",
+         [](qev_siteheff& e) {
+             const qev_siteheff::ok_answer a = e.ok();
+             EXPECT_TRUE(a.failed);
+             EXPECT_TRUE(a.a_siteheff.isEmpty());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        qaltin::ui::message_recorder messages;
+        auto e = open({{0, 100}, {60, 50}});
+        const pairs before = shown(*e);
+        ASSERT_TRUE(e->work().exec(QStringLiteral("ALTER TABLE tmpscxsiteheff RENAME TO tmpscxsiteheff_el")));
+        c.run(*e);
+        EXPECT_TRUE(messages.saw(QStringLiteral("A(z) tmpscxsiteheff tábla nem olvasható"))) << "no message names the table";
+        EXPECT_FALSE(messages.saw(QStringLiteral("darab heff érték módosítva.")));
+        ASSERT_TRUE(e->work().exec(QStringLiteral("ALTER TABLE tmpscxsiteheff_el RENAME TO tmpscxsiteheff")));
+        EXPECT_EQ(shown(*e), before);
+        EXPECT_EQ(returned(e->ok().a_siteheff), before);
+    }
 }
 
 TEST_F(SiteHeff, AFailedLoadClosesTheEditorRatherThanHandBackAPart)
