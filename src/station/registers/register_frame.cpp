@@ -298,16 +298,17 @@ result<QList<pick_list_row>> read_pick_rows(const pick_request& request)
     QStringList cols{quoted(request.key_field)};
     for (const QString& f : request.shown)
         cols << quoted(f);
-    auto q = request.db->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
-                                  .arg(cols.join(QStringLiteral(", ")), quoted(request.table),
-                                       quoted(request.order_field), quoted(request.key_field)));
-    if (!q)
-        return result<QList<pick_list_row>>::failure(q.error());
+    // A list cut short by a failed read would offer fewer rows than the table holds.
+    const auto read = db::read_all(*request.db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                                                    .arg(cols.join(QStringLiteral(", ")), quoted(request.table),
+                                                         quoted(request.order_field), quoted(request.key_field)));
+    if (!read)
+        return result<QList<pick_list_row>>::failure(read.error());
     QList<pick_list_row> rows;
-    while (q->next()) {
-        pick_list_row row{q->value(0).toLongLong(), {}};
+    for (const QVariantList& values : *read) {
+        pick_list_row row{values.value(0).toLongLong(), {}};
         for (int c = 1; c < cols.size(); ++c)
-            row.shown << q->value(c).toString();
+            row.shown << values.value(c).toString();
         rows.append(row);
     }
     return rows;

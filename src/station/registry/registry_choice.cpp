@@ -74,6 +74,9 @@ bool fill(choice_table& c, const db::database& registry, const QString& select, 
         if (!c.db.exec(insert, values))
             return false;
     }
+    // A read that stopped early would offer a choice of fewer rows than there are.
+    if (q->lastError().isValid())
+        return false;
     return tx.commit();
 }
 

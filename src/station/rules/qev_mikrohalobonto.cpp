@@ -7,6 +7,7 @@
 #include "platform/message.h"
 
 #include <QHash>
+#include <QSqlError>
 
 namespace qaltin::station {
 
@@ -70,6 +71,11 @@ link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid)
     }
     while (q->next())
         stations.append({q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString()});
+    // A read that stopped early is no shorter network: the pairing would miss stations.
+    if (q->lastError().isValid()) {
+        out.result = -1;
+        return out;
+    }
     if (stations.isEmpty()) {
         out.result = -5;
         return out;
@@ -85,6 +91,10 @@ link_pairing qev_mikrohalobonto(const QString& prefix, qint64 halozatid)
     while (l->next())
         if (!first_link.contains(l->value(0).toLongLong()))
             first_link.insert(l->value(0).toLongLong(), l->value(1).toLongLong());
+    if (l->lastError().isValid()) {
+        out.result = -1;
+        return out;
+    }
 
     QList<link_pair>& pairs = out.alinkpair;
     for (const station_row& s : stations) {
