@@ -8,6 +8,7 @@
 #include "platform/message.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace qaltin::station {
 
@@ -104,9 +105,13 @@ result<std::optional<QVariantMap>> registry_session::read_row(const QString& tab
         return answer::failure(stored.error());
     if (!*stored)
         return std::nullopt;
+    // Field names as the engine names them, whatever their case in the file.
+    QHash<QString, QVariant> by_name;
+    for (auto it = (*stored)->cbegin(); it != (*stored)->cend(); ++it)
+        by_name.insert(it.key().toLower(), it.value());
     QVariantMap row = blank(table);
     for (const db::field_def& f : d.fields)
-        row.insert(f.name, db::from_stored(f, (*stored)->value(f.name)));
+        row.insert(f.name, db::from_stored(f, by_name.value(f.name.toLower())));
     return row;
 }
 
@@ -231,6 +236,12 @@ result<qint64> last_stored_key(const db::database& db, const QString& table, con
     if (!key)
         return result<qint64>::failure(key.error());
     return key->toLongLong();
+}
+
+void tell_read_failure_after_write(const QString& error)
+{
+    ui::message(error + QStringLiteral("\r\n") + QStringLiteral("A változások az adatbázisba kerültek, csak a képernyő nem mutatja mindet."),
+                ui::msg_warning, QStringLiteral("Olvasási hiba"));
 }
 
 bool tell_read_failure(const QString& error)

@@ -113,6 +113,9 @@ result<qint64> last_stored_key(const db::database& db, const QString& table, con
 // adding that the step was not done and nothing was written. Answers false, for the caller
 // that stops there.
 bool tell_read_failure(const QString& error);
+// The same after a write that landed: tells the error, and that the write is in the
+// registry, only the window cannot show all of it.
+void tell_read_failure_after_write(const QString& error);
 
 // ---- the rules of a register
 

@@ -280,7 +280,7 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
     const auto first = db::read_value(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"),
                                       {*new_net}, 0);
     if (!first)
-        tell_read_failure(first.error());
+        tell_read_failure_after_write(first.error());
     sheet.database_read(*new_net, first ? first->toLongLong() : 0);
     out.copied = true;
     out.summary = QStringLiteral("Hálózat másolását befejeztem.  Az átmásolt rekordok száma:") + crlf

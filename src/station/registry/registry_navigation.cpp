@@ -430,7 +430,7 @@ std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, boo
     // Deleted: where the sheet goes is only a position; one that cannot be read is the blank sheet.
     const auto first = first_station(db, next);
     if (!first) {
-        tell_read_failure(first.error());
+        tell_read_failure_after_write(first.error());
         return sheet_target{};
     }
     return sheet_target{next, *first};

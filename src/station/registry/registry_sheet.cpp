@@ -1446,7 +1446,8 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             if (cells.at(i).id(QStringLiteral("cellaid")) == cell_ids.value(current_id, current_id))
                 again = i;
         // The save is in; a read of what the page shows that fails is told, and it shows blank.
-        move_current_cell(again);
+        if (const outcome shown = set_current_cell(again); !shown)
+            tell_read_failure_after_write(shown.error());
         otmpfr = blank_of(tmpfrekvencia_def());
         const QList<int> own = frequencies_of(id_of(ocella, "cellaid"));
         for (const sheet_row& f : frequencies)
@@ -1456,7 +1457,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             otmpfr = frequencies.at(own.first()).values;
         const auto provider = session_->row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(otmpfr, "pid_prg"));
         if (!provider)
-            tell_read_failure(provider.error());
+            tell_read_failure_after_write(provider.error());
         otmpfr_szolgaltato = provider ? *provider : session_->blank(QStringLiteral("partner"));
     }
     mark_unmodified();
