@@ -3,10 +3,13 @@
 
 #include "platform/db/statement_error.h"
 
+#include "common/damaged_table.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace qaltin;
 
@@ -50,6 +53,52 @@ TEST(statement_error, names_the_table_that_cannot_be_read_or_written)
     EXPECT_EQ(db::statement_error(*db, QStringLiteral("INSERT INTO site SELECT * FROM partner"), QStringLiteral("hiba")),
               QStringLiteral("A(z) site táblába nem írható: hiba"));
     EXPECT_EQ(db::statement_error(*db, QStringLiteral("PRAGMA nincs"), QStringLiteral("hiba")), QStringLiteral("hiba"));
+}
+
+// The reads that tell a failure from an empty answer: a table whose rows cannot be read
+// fails each of them naming the table, where an empty table answers no row.
+TEST(statement_error, checked_reads_tell_a_table_that_cannot_be_read_from_an_empty_one)
+{
+    qaltin::testing::temp_dir dir;
+    const QString file = dir.file(QStringLiteral("t.db"));
+    {
+        auto db = db::database::open(file);
+        ASSERT_TRUE(db.ok());
+        for (const char* sql : {"CREATE TABLE ures (id INTEGER, nev TEXT)", "CREATE TABLE serult (id INTEGER, nev TEXT)",
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                "INSERT INTO serult SELECT i, printf('%0100d', i) FROM n"})
+            ASSERT_TRUE(db->exec(QString::fromLatin1(sql)).ok()) << sql;
+    }
+    qaltin::testing::damaged_table damaged;
+    damaged.damage(file, QStringLiteral("serult"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    auto db = db::database::open(file, db::database::mode::existing);
+    ASSERT_TRUE(db.ok());
+    // Each read over every row of the table; what it answers for the empty table.
+    const struct {
+        const char* name;
+        std::function<std::pair<bool, QString>(const QString& sql)> read;  // (empty answer, failure)
+    } reads[] = {
+        {"all", [&](const QString& sql) { auto r = db::read_all(*db, sql); return std::pair{r && r->isEmpty(), r ? QString() : r.error()}; }},
+        {"all maps", [&](const QString& sql) { auto r = db::read_all_maps(*db, sql); return std::pair{r && r->isEmpty(), r ? QString() : r.error()}; }},
+        {"first", [&](const QString& sql) { auto r = db::read_first(*db, sql); return std::pair{r && !*r, r ? QString() : r.error()}; }},
+        {"first map", [&](const QString& sql) { auto r = db::read_first_map(*db, sql); return std::pair{r && !*r, r ? QString() : r.error()}; }},
+        {"value", [&](const QString& sql) {
+             auto r = db::read_value(*db, sql, {}, -7);
+             return std::pair{r && r->toInt() == -7, r ? QString() : r.error()};
+         }},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        const auto [empty, none] = r.read(QStringLiteral("SELECT id, nev FROM ures WHERE nev <> 'x' LIMIT 1"));
+        EXPECT_TRUE(empty);
+        EXPECT_TRUE(none.isEmpty()) << none.toStdString();
+        const auto [answered, failure] = r.read(QStringLiteral("SELECT id, nev FROM serult WHERE nev = 'x' LIMIT 1"));
+        EXPECT_FALSE(answered);
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("A(z) serult tábla nem olvasható: "))) << failure.toStdString();
+    }
+    db = result<db::database>::failure(QString());
+    damaged.repair();
 }
 
 }  // namespace

@@ -488,8 +488,8 @@ TEST(qav_hal_telepules_edit, picker_answers_and_the_mode_switch)
     // Settlement groups and support points: -1 keeps, 0 empties.
     e->take_telcsop(2, {int(g2), int(g1)});
     EXPECT_EQ(e->telcsop_ids(), (QList<int>{int(g2), int(g1)}));
-    EXPECT_EQ(e->members_of(QStringLiteral("Második")).size(), 2);
-    EXPECT_EQ(e->members_of(QStringLiteral("Második")).first().irszam, QStringLiteral("1011"));
+    EXPECT_EQ(e->members_of(QStringLiteral("Második"))->size(), 2);
+    EXPECT_EQ(e->members_of(QStringLiteral("Második"))->first().irszam, QStringLiteral("1011"));
     e->take_telcsop(-1, {});
     EXPECT_EQ(e->telcsop_ids().size(), 2);
     e->take_tampont(1, {int(tp)});
@@ -616,3 +616,53 @@ TEST(qav_hal_telepules_list, a_missing_table_is_told_in_its_words)
 }
 
 }  // namespace
+
+// A table that cannot be read (renamed by another program while the window is open) is no
+// empty one: a check that cannot look for a conflict refuses the save, and a picked group
+// that cannot be read leaves the list as it was; each says which table, nothing is written.
+TEST(qav_hal_telepules_edit, a_check_or_a_pick_that_cannot_read_its_table_refuses_and_writes_nothing)
+{
+    const struct {
+        const char* name;
+        const char* table;
+        std::function<void(qav_hal_telepules_edit_logic&, qint64 shared)> run;
+    } cases[] = {
+        // The members of the groups cannot be read: a shared member would go unseen.
+        {"conflict check", "telcsop_irszam",
+         [](qav_hal_telepules_edit_logic& e, qint64 shared) {
+             ASSERT_TRUE(e.take_telcsop(1, {int(shared)}));
+             EXPECT_FALSE(e.adatmentes().saved);
+         }},
+        {"picked group", "telcsop",
+         [](qav_hal_telepules_edit_logic& e, qint64 shared) {
+             const QList<int> before = e.telcsop_ids();
+             EXPECT_FALSE(e.take_telcsop(1, {int(shared)}));
+             EXPECT_EQ(e.telcsop_ids(), before);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        areas t;
+        ui::message_recorder rec(ui::id_no);
+        const qint64 stored = t.settlement_group(QStringLiteral("Első"), {1});
+        const qint64 shared = t.settlement_group(QStringLiteral("Második"), {2, 1});
+        t.group(t.net, letters, {areas::telcsop(stored)});
+        const qint64 before = t.rows();
+        auto e = t.editor("1", "NewRec", t.net);
+        e->service = service_entry(*e, letters);
+        e->set_list_mode(qav_area_mode::telcsop);
+        // The conflict the check exists for, while the table can be read.
+        e->take_telcsop(1, {int(shared)});
+        EXPECT_FALSE(e->checks());
+        EXPECT_TRUE(rec.saw(QStringLiteral("Erre a szolgáltatásra már be van jegyezve azonos településcsoport/irányítószám")));
+        e->take_telcsop(0, {0});
+
+        const QString table = QString::fromLatin1(c.table);
+        ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(table)));
+        rec.clear();
+        c.run(*e, shared);
+        EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 tábla nem olvasható").arg(table))) << "no message names the table";
+        ASSERT_TRUE(t.db.exec(QStringLiteral("ALTER TABLE %1_el RENAME TO %1").arg(table)));
+        EXPECT_EQ(t.rows(), before);
+    }
+}

@@ -111,3 +111,44 @@ TEST(qav_pick_failure, a_failed_tick_hands_nothing_back_and_the_group_keeps_its_
         EXPECT_EQ(t.links(), before);
     }
 }
+
+// The work table renamed by another program while the list is open: a move in the list that
+// cannot read it (the search box, the row to stand on, the search text of the current row,
+// its position) is no "not found". The list says which table, stays on its row, counts as
+// incomplete, and the pick list hands nothing back.
+TEST(qav_pick_failure, a_move_that_cannot_read_the_work_table_is_told_and_hands_nothing_back)
+{
+    const struct {
+        const char* name;
+        std::function<void(group_pick&, qav_list&)> move;
+    } cases[] = {
+        {"search", [](group_pick&, qav_list& list) { list.search(QStringLiteral("6722"), false); }},
+        {"row of an id", [](group_pick& t, qav_list& list) { EXPECT_EQ(list.first_in_order(QStringLiteral("recordid"), t.pc3), 0); }},
+        {"search text", [](group_pick&, qav_list& list) { EXPECT_EQ(list.key_text(list.current()), QString()); }},
+        {"position", [](group_pick&, qav_list& list) { EXPECT_EQ(list.current_position(), -1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        group_pick t;
+        ui::message_recorder rec;
+        qav_list list(qav_irszam_list2_def().list, t.ctx.radioenv, t.ctx.cur_user);
+        list.set_mode(qav_mode_aktiv);
+        ASSERT_EQ(list.database_open(), 1);
+        qav_pick pick(list);
+        list.set_current(list.first_in_order(QStringLiteral("recordid"), t.pc1));
+        const qint64 shown = list.current();
+        ASSERT_GT(shown, 0);
+        pick.toggle_tick(shown);
+        ASSERT_TRUE(list.work_complete());
+        const auto moved = list.work().exec(QStringLiteral("ALTER TABLE tmp_selectirszam RENAME TO tmp_selectirszam_el"));
+        ASSERT_TRUE(moved.ok()) << moved.error().toStdString();
+        rec.clear();
+        c.move(t, list);
+        EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 munkatábla nem olvasható").arg(t.table))) << "no message names the work table";
+        EXPECT_FALSE(rec.saw(QStringLiteral("Nem található")));
+        EXPECT_EQ(list.current(), shown);
+        EXPECT_FALSE(list.work_complete());
+        QList<int> ids;
+        EXPECT_LT(pick.ok(&ids), 1) << "the pick list handed back ticks from a work table it could not read";
+    }
+}

@@ -37,8 +37,8 @@ TEST_F(AntennaRegister, MsiFileMakesANewAntennaWithBothPlanes)
     EXPECT_FALSE(a.value(QStringLiteral("rel_dbd")).toBool());
     EXPECT_DOUBLE_EQ(a.value(QStringLiteral("frek_min")).toDouble(), 900);
     EXPECT_EQ(a.value(QStringLiteral("megjegyzes")).toString(), QStringLiteral("first\r\nMAKE Maker"));
-    const QList<antenna_point> hor = reg().points(-3);
-    const QList<antenna_point> ver = reg().points(-4);
+    const QList<antenna_point> hor = *reg().points(-3);
+    const QList<antenna_point> ver = *reg().points(-4);
     ASSERT_EQ(hor.size(), 361);
     ASSERT_EQ(ver.size(), 361);
     EXPECT_EQ(hor.last().irany, 360);
@@ -87,12 +87,12 @@ TEST_F(AntennaRegister, TextFileBlocks)
         reg().new_record();
         rec.clear();
         EXPECT_EQ(import_txt_kar(reg(), write(QStringLiteral("p.txt"), c.body)), c.result);
-        EXPECT_EQ(reg().points(-3).size(), c.hor_rows);
-        EXPECT_EQ(reg().points(-4).size(), c.ver_rows);
+        EXPECT_EQ(reg().points(-3)->size(), c.hor_rows);
+        EXPECT_EQ(reg().points(-4)->size(), c.ver_rows);
         EXPECT_EQ(rec.saw(QStringLiteral("A folytassam a felolvasást?")), c.asks);
     }
-    EXPECT_EQ(reg().points(-5).size(), 3);
-    const QList<antenna_point> cross = reg().points(-5);
+    EXPECT_EQ(reg().points(-5)->size(), 3);
+    const QList<antenna_point> cross = *reg().points(-5);
     EXPECT_EQ(cross.last().irany, 360);
     EXPECT_EQ(cross.last().csill, 20);
 }
@@ -106,8 +106,8 @@ TEST_F(AntennaRegister, TextFileIntoSharedSlotsKeepsTheVerticalPattern)
     EXPECT_EQ(import_txt_kar(reg(), write(QStringLiteral("h.txt"), "HORIZONTAL 2\n0 1\n90 2\n")), 1);
     EXPECT_EQ(reg().slot_id(slot_hor), -3);
     EXPECT_EQ(reg().slot_id(slot_ver), key);
-    EXPECT_EQ(reg().points(key).size(), 2);
-    EXPECT_EQ(reg().points(-3).size(), 3);
+    EXPECT_EQ(reg().points(key)->size(), 2);
+    EXPECT_EQ(reg().points(-3)->size(), 3);
 }
 
 TEST_F(AntennaRegister, MalformedOrMissingFilesChangeNothing)
@@ -135,11 +135,11 @@ TEST_F(AntennaRegister, MalformedOrMissingFilesChangeNothing)
         EXPECT_EQ(c.msi ? import_msi(reg(), path) : import_txt_kar(reg(), path), pattern_file_malformed);
         EXPECT_TRUE(rec.saw(QString::fromUtf8(c.line)));
         EXPECT_EQ(reg().oantenna.value(QStringLiteral("nev")).toString(), QStringLiteral("KEEP"));
-        EXPECT_EQ(reg().points(-3).size(), 2);
-        EXPECT_TRUE(reg().points(-4).isEmpty());
+        EXPECT_EQ(reg().points(-3)->size(), 2);
+        EXPECT_TRUE(reg().points(-4)->isEmpty());
     }
     rec.clear();
     EXPECT_EQ(import_msi(reg(), root + QStringLiteral("none.msi")), pattern_file_unopened);
     EXPECT_TRUE(rec.saw(QStringLiteral("nevű file-t! Kilépek a beolvasásból.")));
-    EXPECT_EQ(reg().points(-3).size(), 2);
+    EXPECT_EQ(reg().points(-3)->size(), 2);
 }

@@ -71,7 +71,7 @@ class AntennaTable : public AntennaRegister {
 protected:
     QVariant stored(qint64 antid, const QString& field)
     {
-        return reg().session().read_row(QStringLiteral("antenna"), QStringLiteral("antid"), antid)->value(field);
+        return (*reg().session().read_row(QStringLiteral("antenna"), QStringLiteral("antid"), antid))->value(field);
     }
 };
 

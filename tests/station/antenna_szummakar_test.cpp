@@ -39,12 +39,13 @@ protected:
             qaltin::testing::put_row(*session_, "antennairkar", {{"irkarid", irkarid}, {"irany", p.irany}, {"csill", p.csill}});
         return id;
     }
-    QVariantMap record(qint64 id) { return *session_->read_row(QStringLiteral("antenna"), QStringLiteral("antid"), id); }
+    QVariantMap record(qint64 id) { return **session_->read_row(QStringLiteral("antenna"), QStringLiteral("antid"), id); }
     // The built pattern as the register's work table holds it.
     QList<std::pair<double, double>> built()
     {
         QList<std::pair<double, double>> out;
-        for (const antenna_point& p : logic_->points(-3))
+        const auto points = logic_->points(-3);
+        for (const antenna_point& p : *points)
             out.append({p.irany, p.csill});
         return out;
     }
@@ -232,8 +233,8 @@ TEST_F(Szummakar, InstallReplacesTheHorizontalSlotAndSparesAPatternTheVerticalSh
     ASSERT_EQ(s.szerkesztes(), 1);
     EXPECT_EQ(logic_->slot_id(slot_hor), -3);
     EXPECT_EQ(logic_->slot_id(slot_ver), 51);
-    EXPECT_EQ(logic_->points(51).size(), 2);
-    const QList<antenna_point> rows = logic_->points(-3);
+    EXPECT_EQ(logic_->points(51)->size(), 2);
+    const QList<antenna_point> rows = *logic_->points(-3);
     ASSERT_EQ(rows.size(), 13);
     for (const antenna_point& p : rows)
         EXPECT_EQ(p.rgbhatter, antenna_slots()[slot_hor].rgb);
@@ -241,7 +242,7 @@ TEST_F(Szummakar, InstallReplacesTheHorizontalSlotAndSparesAPatternTheVerticalSh
     s.rb_iranykoz = 2;
     s.get_irkoz = 60;
     ASSERT_EQ(s.szerkesztes(), 1);
-    EXPECT_EQ(logic_->points(-3).size(), 7);
+    EXPECT_EQ(logic_->points(-3)->size(), 7);
 }
 
 TEST_F(Szummakar, AWorkTableThatRefusesTheRowsLeavesTheSlotAlone)
@@ -260,8 +261,8 @@ TEST_F(Szummakar, AWorkTableThatRefusesTheRowsLeavesTheSlotAlone)
     EXPECT_EQ(s.szerkesztes(), szummakar::install_failed);
     EXPECT_TRUE(messages.saw(QStringLiteral("Nem sikerült az összetett karakterisztika átvétele!")));
     EXPECT_EQ(logic_->slot_id(slot_hor), 61);
-    EXPECT_EQ(logic_->points(61).size(), 2);
-    EXPECT_TRUE(logic_->points(-3).isEmpty());
+    EXPECT_EQ(logic_->points(61)->size(), 2);
+    EXPECT_TRUE(logic_->points(-3)->isEmpty());
 }
 
 }  // namespace

@@ -167,9 +167,9 @@ TEST_F(FrequencyGrid, KeysAreWholeMicroMegahertzAndHertz)
     // 150, 150.0 and 150.000000 are one key; a pair typed in the binary's nearest value too.
     for (double typed_mhz : {150.0, 150.000000, 150.0000004, 149.9999996})
         EXPECT_EQ(micro_mhz(typed_mhz), 150000000) << typed_mhz;
-    ASSERT_TRUE(find_channel(session.db(), {micro_mhz(150.0000004), micro_mhz(154.6), 12500}));
-    EXPECT_EQ(find_channel(session.db(), {micro_mhz(150.0000004), micro_mhz(154.6), 12500})->csatnev, QStringLiteral("K1"));
-    EXPECT_FALSE(find_channel(session.db(), {micro_mhz(150.000001), micro_mhz(154.6), 12500}));
+    ASSERT_TRUE(*find_channel(session.db(), {micro_mhz(150.0000004), micro_mhz(154.6), 12500}));
+    EXPECT_EQ((*find_channel(session.db(), {micro_mhz(150.0000004), micro_mhz(154.6), 12500}))->csatnev, QStringLiteral("K1"));
+    EXPECT_FALSE(*find_channel(session.db(), {micro_mhz(150.000001), micro_mhz(154.6), 12500}));
 }
 
 TEST_F(FrequencyGrid, TheReceiveFrequencySimplexSwapAndBandwidths)
@@ -216,7 +216,7 @@ TEST_F(FrequencyGrid, TheReceiveFrequencySimplexSwapAndBandwidths)
     channel_chosen(*s, i, QStringLiteral("Saját csatorna"));
     EXPECT_EQ(v(*s, i, "csatnev").toString(), QStringLiteral("Saját csatorna"));
     EXPECT_DOUBLE_EQ(v(*s, i, "afr").toDouble(), 160.0);
-    EXPECT_EQ(channel_names(session.db()), (QStringList{QStringLiteral("K1"), QStringLiteral("K1b"), QStringLiteral("K2")}));
+    EXPECT_EQ(*channel_names(session.db()), (QStringList{QStringLiteral("K1"), QStringLiteral("K1b"), QStringLiteral("K2")}));
 }
 
 TEST_F(FrequencyGrid, TheUsageCodeHint)

@@ -9,6 +9,7 @@
 #include "geodesy/terrain/dtmkezelo.h"
 
 #include "../geodesy/terrain_test_support.h"
+#include "common/damaged_table.h"
 #include "registry_test_env.h"
 
 #include <QSqlQuery>
@@ -296,6 +297,30 @@ TEST_F(HeffErp, AFailedWriteUndoesTheWholePressAndSaysSo)
     EXPECT_TRUE(rec.messages()[0].text.startsWith(
         QStringLiteral("Sikertelen írás a nyilvántartásba, a számítások eredménye nem került mentésre!")));
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("a lemez megtelt"))) << str(rec.messages()[0].text);
+}
+
+// The patterns' table damaged on the disk: its rows cannot be read, though the registry
+// opens. No pattern is taken for none: the run stops, names the table, and keeps nothing it
+// computed.
+TEST_F(HeffErp, ATableThatCannotBeReadStopsTheRunAndKeepsNothing)
+{
+    session.reset();
+    shell::dbc_workspace::instance().close_all();
+    qaltin::testing::damaged_table damaged;
+    damaged.damage(db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev")), QStringLiteral("antennairkar"));
+    ASSERT_FALSE(HasFatalFailure());
+    auto b = batch();
+    b->szamitasok();
+    b.reset();
+    shell::dbc_workspace::instance().close_all();
+    EXPECT_EQ(erpatlag(c_3db), 0) << "an average was kept from a run that could not read its table";
+    EXPECT_EQ(value(QStringLiteral("SELECT tfmag FROM site WHERE siteid = ?"), {s1}).toInt(), 0);
+    EXPECT_TRUE(heff_rows(s1).isEmpty());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(
+        QStringLiteral("Sikertelen olvasás a nyilvántartásból, a számítások eredménye nem került mentésre!")))
+        << str(rec.messages()[0].text);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("A(z) antennairkar tábla nem olvasható"))) << str(rec.messages()[0].text);
 }
 
 TEST_F(HeffErp, WithoutTheSaveRightNothingIsWritten)

@@ -6,6 +6,8 @@
 
 #include "station/picklists/quickedit.h"
 
+#include <functional>
+
 namespace qaltin::station::picklists {
 namespace {
 
@@ -35,6 +37,7 @@ protected:
         registry_env::TearDown();
     }
     registry_session session{QStringLiteral("qe_")};
+    shell::dolgozo q_worker;
     qint64 owner = 0, other = 0, ant = 0, ber = 0, net1 = 0, net2 = 0, site_a = 0, site_b = 0, cell = 0, freq = 0;
 };
 
@@ -127,9 +130,9 @@ TEST_F(quickedit_env, writes_need_the_right_a_free_column_and_an_existing_refere
         const QString key = table == u"partner" ? QStringLiteral("partnerid") : table == u"cella" ? QStringLiteral("cellaid")
                             : table == u"site"  ? QStringLiteral("siteid") : table == u"halozat" ? QStringLiteral("halozatid")
                                                                                                   : QStringLiteral("frid");
-        const QVariant before = session.read_row(table, key, e.key)->value(field);
+        const QVariant before = (*session.read_row(table, key, e.key))->value(field);
         EXPECT_EQ(q.write(table, e.key, field, e.value), e.written);
-        const QVariant after = session.read_row(table, key, e.key)->value(field);
+        const QVariant after = (*session.read_row(table, key, e.key))->value(field);
         if (e.written)
             EXPECT_EQ(after.toString(), e.value.toString());
         else
@@ -154,6 +157,41 @@ TEST_F(quickedit_env, a_grid_s_rows_are_stored_rows_by_key_and_an_unreadable_tab
     ASSERT_FALSE(rows.ok());
     EXPECT_TRUE(rows.error().startsWith(QStringLiteral("A(z) antenna tábla nem olvasható: "))) << rows.error().toStdString();
     EXPECT_TRUE(q.stored_rows(QStringLiteral("site")).ok());
+}
+
+// A table that cannot be read in the middle of a move (renamed by another program) is no
+// empty table: every current row stays as it was, and the message names the table; a
+// reference that cannot be checked is not written.
+TEST_F(quickedit_env, a_move_or_a_check_that_cannot_read_its_table_changes_nothing)
+{
+    q_worker.jog = 63;
+    const struct {
+        const char* table;
+        const char* step;
+        std::function<bool(quickedit&)> run;
+    } cases[] = {
+        {"cella", "station", [&](quickedit& q) { return q.move_station(site_b); }},
+        {"frekvencia", "cell", [&](quickedit& q) { return q.move_cell(cell); }},
+        {"halozat", "partner", [&](quickedit& q) { return q.move_partner(other); }},
+        {"partner", "reference", [&](quickedit& q) { return q.write(QStringLiteral("halozat"), net1, QStringLiteral("pid_tulaj"), other); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ", " + c.step);
+        const QString table = QString::fromLatin1(c.table);
+        quickedit q(session, site_a);
+        q.set_worker(q_worker);
+        const quickedit_keys before = q.keys();
+        ASSERT_EQ(before, (quickedit_keys{net1, owner, site_a, ber, cell, ant, freq}));
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(table)));
+        rec.clear();
+        EXPECT_FALSE(c.run(q));
+        EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 tábla nem olvasható").arg(table))) << "no message names the table";
+        EXPECT_EQ(q.keys(), before);
+        EXPECT_FALSE(q.changed());
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1_el RENAME TO %1").arg(table)));
+        EXPECT_EQ((*session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), net1))->value(QStringLiteral("pid_tulaj")).toLongLong(),
+                  owner);
+    }
 }
 
 }  // namespace

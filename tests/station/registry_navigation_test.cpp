@@ -1,10 +1,15 @@
 #include "station/registry/registry_navigation.h"
+#include "station/registry/field_values.h"
 #include "station/registry/registry_choice.h"
 #include "station/registry/registry_map.h"
+#include "station/registry/registry_roles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <functional>
 
 #include "registry_sheet_env.h"
 
@@ -359,4 +364,67 @@ TEST_F(RegistryNavigation, TheDeletePreselectionListsNetworksOrStations)
     rows = del_fill_preselect(s, root + QStringLiteral("tmp"), false);
     ASSERT_TRUE(rows.ok());
     EXPECT_EQ(*rows, 0);
+}
+
+// A registry table that cannot be read (renamed by another program while the window is open)
+// is no empty table: a read of the sheet, a step, a search, a role taken and a delete each
+// say which table, the sheet on screen stays, and every stored row stays as it was.
+TEST_F(RegistryNavigation, ATableThatCannotBeReadStopsTheStepAndWritesNothing)
+{
+    insert(QStringLiteral("cella"), {{"siteid", b1}, {"cellanev", "Cella"}});
+    const QStringList tables{QStringLiteral("partner"), QStringLiteral("halozat"), QStringLiteral("site"), QStringLiteral("cella"),
+                             QStringLiteral("jarmu")};
+    const auto dump = [&] {
+        QStringList out;
+        for (const QString& t : tables) {
+            auto q = session.db().exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t));
+            EXPECT_TRUE(q.ok()) << q.error().toStdString();
+            while (q && q->next()) {
+                QStringList cells;
+                for (int i = 0; i < q->record().count(); ++i)
+                    cells << q->value(i).toString();
+                out << t + u':' + cells.join(u'|');
+            }
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        const char* table;
+        std::function<void(registry_sheet&)> run;
+    } cases[] = {
+        // The station read without its cells would be shown as one that has none.
+        {"read", "cella", [&](registry_sheet& s) { EXPECT_FALSE(s.database_read(net_c, c1)); }},
+        {"step", "site", [&](registry_sheet& s) { EXPECT_TRUE(leptetes(s, false, 1).failed); }},
+        {"search", "site",
+         [&](registry_sheet& s) {
+             EXPECT_FALSE(info_akod(s, QStringLiteral("000001"), QStringLiteral("000020"), QStringLiteral("B"), QStringLiteral("2")).read);
+         }},
+        // The owner that cannot be read is not unlinked.
+        {"role", "partner", [&](registry_sheet& s) { EXPECT_FALSE(set_role(s, partner_role::owner, p3)); }},
+        // The stations that cannot be listed are not left behind without their network.
+        {"delete", "site",
+         [&](registry_sheet& s) {
+             rec.answer_next(ui::id_yes);
+             EXPECT_FALSE(delete_network(s, worker));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString table = QString::fromLatin1(c.table);
+        registry_sheet s(session);
+        ASSERT_TRUE(s.database_read(net_b, b1));
+        ASSERT_EQ(s.cells.size(), 1);
+        const QStringList before = dump();
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_el").arg(table)).ok());
+        rec.clear();
+        c.run(s);
+        EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 tábla nem olvasható").arg(table))) << "no message names the table";
+        EXPECT_EQ(id_of(s.ohalozat, "halozatid"), net_b);
+        EXPECT_EQ(id_of(s.ohalozat, "pid_tulaj"), p1);
+        EXPECT_EQ(id_of(s.osite, "siteid"), b1);
+        EXPECT_EQ(s.cells.size(), 1);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("ALTER TABLE %1_el RENAME TO %1").arg(table)).ok());
+        EXPECT_EQ(dump(), before);
+    }
 }

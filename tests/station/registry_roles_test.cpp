@@ -68,9 +68,9 @@ TEST_F(RegistryRoles, APartnerEditedThroughOneRoleIsReadAgainInEvery)
 TEST_F(RegistryRoles, TheClerkComesFromTheSendersEmployees)
 {
     registry_sheet s(session);
-    EXPECT_TRUE(sender_employees(s).isEmpty());
+    EXPECT_TRUE(sender_employees(s)->isEmpty());
     set_role(s, partner_role::sender, p12);
-    const QList<employee_row> rows = sender_employees(s);
+    const QList<employee_row> rows = *sender_employees(s);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].nev, QStringLiteral("Kiss Anna"));
     EXPECT_EQ(rows[0].phones, QStringLiteral("1-234; 30-1"));
@@ -94,16 +94,16 @@ TEST_F(RegistryRoles, TheClerkComesFromTheSendersEmployees)
 TEST_F(RegistryRoles, TheQuickTableEditWritesThroughTheFieldRules)
 {
     const qint64 net = put(QStringLiteral("halozat"), {{QStringLiteral("halozatkod"), QStringLiteral("000001")}, {QStringLiteral("pid_tulaj"), p12}});
-    EXPECT_EQ(network_table_ids(session), QList<qint64>{net});
+    EXPECT_EQ(*network_table_ids(session), QList<qint64>{net});
     EXPECT_TRUE(network_table_change(session, net, QStringLiteral("okiratszam"), QStringLiteral("ÚJ-1")));
     auto row = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), net);
-    EXPECT_EQ(row->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
+    EXPECT_EQ((*row)->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
     rec.clear();
     EXPECT_FALSE(network_table_change(session, net, QStringLiteral("okiratszam"), QString(21, u'x')));  // wider than the field
     EXPECT_FALSE(rec.messages().isEmpty());
     EXPECT_FALSE(network_table_change(session, net, QStringLiteral("halozatid"), 99));
     row = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), net);
-    EXPECT_EQ(row->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
+    EXPECT_EQ((*row)->value(QStringLiteral("okiratszam")).toString(), QStringLiteral("ÚJ-1"));
 }
 
 TEST_F(RegistryRoles, TheVehicleOwnerFollowsTheSameCodeRule)

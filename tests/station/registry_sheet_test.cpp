@@ -429,14 +429,14 @@ TEST_F(RegistrySheet, EquipmentAndAntennaDefaultsFillTheStationAndCell)
     s.cells[0].values.insert(QStringLiteral("erp"), 30);
     s.cells[0].values.insert(QStringLiteral("txcsill"), -10);
     s.cells[0].values.insert(QStringLiteral("rxcsill"), -10);
-    s.oantenna = *session.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), ant15);
+    s.oantenna = **session.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), ant15);
     ASSERT_TRUE(s.fill_cellaant_from_antenna(10));
     EXPECT_DOUBLE_EQ(s.ocella.value(QStringLiteral("erp")).toDouble(), 35);
     EXPECT_DOUBLE_EQ(s.ocella.value(QStringLiteral("txcsill")).toDouble(), -15);
     EXPECT_DOUBLE_EQ(s.ocella.value(QStringLiteral("rxcsill")).toDouble(), -15);
     // Without an ERP the losses still follow the gain.
     s.cells[0].values.insert(QStringLiteral("erp"), -999.99);
-    s.oantenna = *session.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), ant10);
+    s.oantenna = **session.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), ant10);
     ASSERT_TRUE(s.fill_cellaant_from_antenna(15));
     EXPECT_DOUBLE_EQ(s.ocella.value(QStringLiteral("erp")).toDouble(), -999.99);
     EXPECT_DOUBLE_EQ(s.ocella.value(QStringLiteral("txcsill")).toDouble(), -10);
@@ -498,9 +498,9 @@ TEST_F(RegistrySheet, CodeListsAndTheSteppingChain)
             out.append({x.partnerid, x.halozatid, x.siteid});
         return out;
     };
-    EXPECT_EQ(flat(setrelation_phs(session.db(), QStringLiteral("SkipAll"))),
+    EXPECT_EQ(flat(*setrelation_phs(session.db(), QStringLiteral("SkipAll"))),
               (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, s1), pos(owner, n1, s2),
                                                          pos(owner, n2, 0), pos(lonely, 0, 0)}));
-    EXPECT_EQ(flat(setrelation_phs(session.db(), QStringLiteral("SkipHal"))),
+    EXPECT_EQ(flat(*setrelation_phs(session.db(), QStringLiteral("SkipHal"))),
               (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, 0), pos(owner, n2, 0), pos(lonely, 0, 0)}));
 }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace qaltin;
@@ -24,7 +26,8 @@ using pairs = QList<std::pair<int, double>>;
 pairs shown(const qev_siteheff& e)
 {
     pairs out;
-    for (const qev_siteheff::row& r : e.rows())
+    const auto rows = e.rows();
+    for (const qev_siteheff::row& r : *rows)
         out.append({r.irany, r.heff});
     return out;
 }
@@ -88,24 +91,24 @@ TEST_F(SiteHeff, FixedDirectionsAddOnlyWhatIsMissing)
     qaltin::ui::message_recorder messages;
     auto e = open();
     ASSERT_TRUE(e->fill_nirany(30));
-    ASSERT_EQ(e->rows().size(), 12);
-    EXPECT_EQ(e->rows().first().irany, 0);
-    EXPECT_EQ(e->rows().last().irany, 330);
+    ASSERT_EQ(e->rows()->size(), 12);
+    EXPECT_EQ(e->rows()->first().irany, 0);
+    EXPECT_EQ(e->rows()->last().irany, 330);
     EXPECT_EQ(e->heffatlag(), 0);
     ASSERT_TRUE(e->fill_nirany(30));
-    EXPECT_EQ(e->rows().size(), 12);
+    EXPECT_EQ(e->rows()->size(), 12);
 
     ASSERT_TRUE(e->add(30, 45));
     ASSERT_TRUE(e->add(7, 5));  // a direction neither fill reaches
     ASSERT_TRUE(e->fill_nirany(10));
-    EXPECT_EQ(e->rows().size(), 37);
+    EXPECT_EQ(e->rows()->size(), 37);
     EXPECT_TRUE(shown(*e).contains(std::pair{30, 45.0}));
     EXPECT_TRUE(shown(*e).contains(std::pair{7, 5.0}));
     EXPECT_EQ(e->heffatlag(), 1.35);  // 50 / 37
 
     EXPECT_FALSE(e->fill_nirany(0));
     EXPECT_TRUE(messages.saw(QStringLiteral("Az irányköz nem lehet kisebb, mint 1")));
-    EXPECT_EQ(e->rows().size(), 37);
+    EXPECT_EQ(e->rows()->size(), 37);
 }
 
 TEST_F(SiteHeff, ShiftCountsTheValuesAndAValueAtMinus999NoLongerCounts)
@@ -127,7 +130,7 @@ TEST_F(SiteHeff, ShiftCountsTheValuesAndAValueAtMinus999NoLongerCounts)
 TEST_F(SiteHeff, AHeightTypedIntoTheGridCountsOrDropsOut)
 {
     auto e = open({{0, 10}, {180, 30}});
-    ASSERT_TRUE(e->set_heff(e->rows().at(1).rid, -999));
+    ASSERT_TRUE(e->set_heff(e->rows()->at(1).rid, -999));
     EXPECT_EQ(e->heffatlag(), 10);
     const qev_siteheff::ok_answer a = e->ok();
     EXPECT_EQ(a.win_return, 10);
@@ -250,9 +253,9 @@ TEST_F(SiteHeff, TerrainArgumentsFailuresAndInterruptions)
     };
     e->dtm_options.interrupted = [&] { return stop; };
     ASSERT_EQ(e->dtmszamit(in), qev_siteheff::calculation::merged);
-    ASSERT_EQ(e->rows().size(), 52);  // 0, 7 … 350 and the typed 3
-    EXPECT_EQ(e->rows().at(1).irany, 3);
-    EXPECT_EQ(e->rows().last().irany, 350);
+    ASSERT_EQ(e->rows()->size(), 52);  // 0, 7 … 350 and the typed 3
+    EXPECT_EQ(e->rows()->at(1).irany, 3);
+    EXPECT_EQ(e->rows()->last().irany, 350);
 
     auto f = open({{3, 33}});
     f->terrain = e->terrain;
@@ -287,6 +290,38 @@ TEST_F(SiteHeff, AFailingWriteLeavesTheListAsItWasAndSaysSo)
     EXPECT_TRUE(messages.saw(QStringLiteral("Nem sikerült a heff értékek módosítása, a lista változatlan maradt.")));
     EXPECT_FALSE(messages.saw(QStringLiteral("darab heff érték módosítva.")));
     EXPECT_EQ(returned(e->ok().a_siteheff), (pairs{{0, 100.0}, {60, 50.0}, {120, 20.0}}));
+}
+
+// The work table renamed by another program: the list cannot be read, which is no empty
+// list. A shift shifts nothing and says so; OK hands back nothing and the editor stays, so
+// the station keeps its heights.
+TEST_F(SiteHeff, AListThatCannotBeReadIsNeverHandedBackOrShiftedAsEmpty)
+{
+    const struct {
+        const char* step;
+        std::function<void(qev_siteheff&)> run;
+    } cases[] = {
+        {"shift", [](qev_siteheff& e) { EXPECT_EQ(e.shift(10), std::nullopt); }},
+        {"ok",
+         [](qev_siteheff& e) {
+             const qev_siteheff::ok_answer a = e.ok();
+             EXPECT_TRUE(a.failed);
+             EXPECT_TRUE(a.a_siteheff.isEmpty());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        qaltin::ui::message_recorder messages;
+        auto e = open({{0, 100}, {60, 50}});
+        const pairs before = shown(*e);
+        ASSERT_TRUE(e->work().exec(QStringLiteral("ALTER TABLE tmpscxsiteheff RENAME TO tmpscxsiteheff_el")));
+        c.run(*e);
+        EXPECT_TRUE(messages.saw(QStringLiteral("A(z) tmpscxsiteheff tábla nem olvasható"))) << "no message names the table";
+        EXPECT_FALSE(messages.saw(QStringLiteral("darab heff érték módosítva.")));
+        ASSERT_TRUE(e->work().exec(QStringLiteral("ALTER TABLE tmpscxsiteheff_el RENAME TO tmpscxsiteheff")));
+        EXPECT_EQ(shown(*e), before);
+        EXPECT_EQ(returned(e->ok().a_siteheff), before);
+    }
 }
 
 TEST_F(SiteHeff, AFailedLoadClosesTheEditorRatherThanHandBackAPart)

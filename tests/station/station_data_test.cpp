@@ -378,7 +378,7 @@ TEST_F(StationSheet, AMoveTheSaveChainStopsOrCannotWriteLeavesTheStationInPlace)
 TEST_F(StationSheet, TheSiteTableEditWritesThroughTheFieldRules)
 {
     const quick_table& t = site_quick_table();
-    EXPECT_EQ(quick_table_ids(session, t), (QList<qint64>{site, other}));  // network, then station code
+    EXPECT_EQ(*quick_table_ids(session, t), (QList<qint64>{site, other}));  // network, then station code
     EXPECT_TRUE(quick_table_change(session, t, other, QStringLiteral("allomasnev"), QStringLiteral("Hetedik")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE siteid = ? AND allomasnev = 'Hetedik'"), {other}), 1);
     rec.clear();

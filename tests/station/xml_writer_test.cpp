@@ -241,7 +241,7 @@ TEST_F(XmlWriter, RequestsAreWrittenAsTheGoldenFilesAndPassTheSchema)
         s.wi_fellebbjog = true;
         s.levelszam = QStringLiteral(" L-2026/12 ");
         s.obekuldo_ceg = {{QStringLiteral("partnerid"), p1}, {QStringLiteral("partnerkod"), QStringLiteral("000123")}};
-        s.obekuldo_dolgozo = *session.read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), d1);
+        s.obekuldo_dolgozo = **session.read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), d1);
         xml_writer w = make_writer(s);
         memory_sink out;
         w.start_file(out);

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSqlError>
 
+#include <functional>
+
 namespace qaltin::db {
 
 namespace {
@@ -65,6 +67,89 @@ QString statement_error(const database& db, const QString& statement, const QStr
     if (tables.size() == 1)
         return QStringLiteral("A(z) %1 tábla nem olvasható: %2").arg(tables.first(), error);
     return QStringLiteral("A(z) %1 táblák nem olvashatók: %2").arg(tables.join(QStringLiteral(", ")), error);
+}
+
+namespace {
+
+// Runs the read, handing each row on; a failure names the table.
+outcome read_rows_of(const database& db, const QString& statement, const QVariantList& binds,
+                     const std::function<void(const row_view&)>& on_row)
+{
+    const outcome read = db.read(statement, binds, on_row);
+    if (!read)
+        return outcome::failure(statement_error(db, statement, read.error()));
+    return read;
+}
+
+QVariantList values_of(const row_view& row)
+{
+    QVariantList values;
+    values.reserve(row.count());
+    for (int i = 0; i < row.count(); ++i)
+        values << row.value(i);
+    return values;
+}
+
+QVariantMap map_of(const row_view& row)
+{
+    QVariantMap values;
+    for (int i = 0; i < row.count(); ++i)
+        values.insert(row.name(i), row.value(i));
+    return values;
+}
+
+}  // namespace
+
+result<QList<QVariantList>> read_all(const database& db, const QString& statement, const QVariantList& binds)
+{
+    QList<QVariantList> rows;
+    if (const outcome read = read_rows_of(db, statement, binds, [&rows](const row_view& row) { rows.append(values_of(row)); });
+        !read)
+        return result<QList<QVariantList>>::failure(read.error());
+    return rows;
+}
+
+result<QList<QVariantMap>> read_all_maps(const database& db, const QString& statement, const QVariantList& binds)
+{
+    QList<QVariantMap> rows;
+    if (const outcome read = read_rows_of(db, statement, binds, [&rows](const row_view& row) { rows.append(map_of(row)); });
+        !read)
+        return result<QList<QVariantMap>>::failure(read.error());
+    return rows;
+}
+
+result<std::optional<QVariantList>> read_first(const database& db, const QString& statement, const QVariantList& binds)
+{
+    std::optional<QVariantList> first;
+    if (const outcome read = read_rows_of(db, statement, binds,
+                                          [&first](const row_view& row) {
+                                              if (!first)
+                                                  first = values_of(row);
+                                          });
+        !read)
+        return result<std::optional<QVariantList>>::failure(read.error());
+    return first;
+}
+
+result<std::optional<QVariantMap>> read_first_map(const database& db, const QString& statement, const QVariantList& binds)
+{
+    std::optional<QVariantMap> first;
+    if (const outcome read = read_rows_of(db, statement, binds,
+                                          [&first](const row_view& row) {
+                                              if (!first)
+                                                  first = map_of(row);
+                                          });
+        !read)
+        return result<std::optional<QVariantMap>>::failure(read.error());
+    return first;
+}
+
+result<QVariant> read_value(const database& db, const QString& statement, const QVariantList& binds, const QVariant& none)
+{
+    const auto first = read_first(db, statement, binds);
+    if (!first)
+        return result<QVariant>::failure(first.error());
+    return *first && !(*first)->isEmpty() ? (*first)->first() : none;
 }
 
 }  // namespace qaltin::db

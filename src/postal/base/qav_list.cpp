@@ -8,11 +8,13 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace qaltin::postal {
@@ -164,6 +166,18 @@ bool qav_list::work_failed(const QString& error, bool tell)
     return false;
 }
 
+bool qav_list::work_unreadable(const QString& error) const
+{
+    const bool first = work_complete_;
+    work_complete_ = false;
+    work_failure_ = error;
+    if (first)
+        ui::message(QStringLiteral("A(z) %1 munkatábla nem olvasható, ezért a lista nem azt mutatja, amit kellene:").arg(def_.work_table)
+                        + u'\n' + error,
+                    ui::msg_warning, problem);
+    return false;
+}
+
 int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_where)
 {
     const auto failed = [&](const QString& detail) {
@@ -251,10 +265,14 @@ qint64 qav_list::first_in_order(const QString& field, const QVariant& value)
 {
     if (field_index(field) < 0)
         return 0;
-    auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(quoted(def_.work_table), quoted(field))
-                            + order_sql() + QStringLiteral(" LIMIT 1"),
-                        {value});
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    const auto row = db::read_value(work_, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ?").arg(quoted(def_.work_table), quoted(field))
+                                               + order_sql() + QStringLiteral(" LIMIT 1"),
+                                    {value}, 0);
+    if (!row) {
+        work_unreadable(row.error());
+        return 0;
+    }
+    return row->toLongLong();
 }
 
 result<QVariantList> qav_list::values_in_order(const QString& field, const QString& condition) const
@@ -311,6 +329,11 @@ QVariantList qav_list::row_at(int pos)
             rows.append({q->value(0).toLongLong(), row});
             ++rows_read_;
         }
+        // A page cut short is not kept as the page.
+        if (q->lastError().isValid()) {
+            work_failed(work_error(q->lastError().text()), false);
+            return {};
+        }
         it = pages_.insert(page, rows);
     }
     const int at = pos % page_size;
@@ -336,26 +359,39 @@ qint64 qav_list::rowid_at(int pos)
 
 QString qav_list::key_text(qint64 rowid) const
 {
-    auto q = work_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)), {rowid});
-    return q && q->next() ? q->value(0).toString() : QString();
+    const auto key = db::read_value(work_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)),
+                                    {rowid}, QString());
+    if (!key) {
+        work_unreadable(key.error());
+        return QString();
+    }
+    return key->toString();
 }
 
 int qav_list::position_of(qint64 rowid) const
 {
     if (rowid <= 0)
         return -1;
-    auto k = work_.exec(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)), {rowid});
-    if (!k || !k->next())
+    const auto k = db::read_first(work_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)), {rowid});
+    if (!k) {
+        work_unreadable(k.error());
         return -1;
-    const QVariant key = k->value(0);
+    }
+    if (!*k)
+        return -1;
+    const QVariant key = (*k)->value(0);
     // The rows before it: those of a smaller key text, then those of the same key text stored
     // before it (each count a range of the order's index).
     const QString before = descending_ ? QStringLiteral(">") : QStringLiteral("<");
-    auto q = work_.exec(QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE %2 %3 ?) + "
-                                       "(SELECT count(*) FROM %1 WHERE %2 = ? AND rowid %3 ?)")
-                            .arg(quoted(def_.work_table), key_sql_, before),
-                        {key, key, rowid});
-    return q && q->next() ? q->value(0).toInt() : -1;
+    const auto n = db::read_value(work_, QStringLiteral("SELECT (SELECT count(*) FROM %1 WHERE %2 %3 ?) + "
+                                                        "(SELECT count(*) FROM %1 WHERE %2 = ? AND rowid %3 ?)")
+                                             .arg(quoted(def_.work_table), key_sql_, before),
+                                  {key, key, rowid}, -1);
+    if (!n) {
+        work_unreadable(n.error());
+        return -1;
+    }
+    return n->toInt();
 }
 
 void qav_list::go_to_position(int pos)
@@ -442,12 +478,22 @@ void qav_list::search(const QString& typed, bool case_sensitive)
         return;
     }
     const db::key_pattern pattern(text + u'*', case_sensitive);
-    auto q = work_.exec(QStringLiteral("SELECT rowid, %1 FROM %2").arg(key_sql_, quoted(def_.work_table)) + order_sql());
-    while (q && q->next())
-        if (pattern.matches(q->value(1).toString())) {
-            current_ = q->value(0).toLongLong();
-            return;
-        }
+    // The first match in the order; a read that fails is no "not found": the row stays.
+    std::optional<qint64> found;
+    const outcome read = work_.read(QStringLiteral("SELECT rowid, %1 FROM %2").arg(key_sql_, quoted(def_.work_table)) + order_sql(), {},
+                                    [&](const db::row_view& row) {
+                                        if (!found && pattern.matches(row.value(1).toString()))
+                                            found = row.value(0).toLongLong();
+                                    });
+    if (!read) {
+        work_unreadable(read.error());
+        current_ = remembered;
+        return;
+    }
+    if (found) {
+        current_ = *found;
+        return;
+    }
     if (remembered > 0) {
         ui::status(QStringLiteral("Nem található ilyen kezdetű kifejezés!"), 2000, true);
         current_ = remembered;
@@ -471,10 +517,12 @@ int qav_list::requery_on(const QVariant& id)
     // The order goes back to the initial key.
     if (!build_order(initial_key()))
         return -21;
-    auto q = work_.exec(QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                            .arg(quoted(def_.work_table), quoted(def_.id_field)),
-                        {id});
-    current_ = q && q->next() ? q->value(0).toLongLong() : 0;
+    const auto row = db::read_value(work_, QStringLiteral("SELECT rowid FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                               .arg(quoted(def_.work_table), quoted(def_.id_field)),
+                                    {id}, 0);
+    if (!row)
+        work_unreadable(row.error());
+    current_ = row ? row->toLongLong() : 0;
     return 1;
 }
 

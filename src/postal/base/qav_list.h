@@ -175,7 +175,8 @@ public:
 
     // The order on these fields (widths 0: the field's own), ascending; the current row stays.
     bool set_order(const QList<QPair<QString, int>>& fields);
-    // The first row in the current order whose `field` holds `value`; 0 when none.
+    // The first row in the current order whose `field` holds `value`; 0 when none (and when
+    // the work table cannot be read: work_unreadable).
     qint64 first_in_order(const QString& field, const QVariant& value);
     // The work table's rows were changed in place (ticks, marks): rows are read again.
     void rows_changed() { changed(); }
@@ -204,6 +205,10 @@ public:
     const QString& work_failure() const { return work_failure_; }
     // Records such a failure and, when `tell`, says it naming the work table; answers false.
     bool work_failed(const QString& error, bool tell = true);
+    // A read of the work table that failed while moving in the list (a search, a position,
+    // the current row): recorded as work_failed records it, and said once, naming the table.
+    // The move then finds nothing; the pick lists hand nothing back.
+    bool work_unreadable(const QString& error) const;
     // An error of the work table, naming it.
     QString work_error(const QString& error) const;
     // The values of one field of the rows that meet `condition` (the program's own SQL text,
@@ -242,8 +247,8 @@ private:
     // Pages of rows already read, by page number.
     QHash<int, QList<QPair<qint64, QVariantList>>> pages_;
     qint64 rows_read_ = 0;
-    bool work_complete_ = true;
-    QString work_failure_;
+    mutable bool work_complete_ = true;
+    mutable QString work_failure_;
 };
 
 // Raises the wizard's refresh flag of the running environment.

@@ -8,6 +8,7 @@
 #include "shell/app_context.h"
 #include "shell/qev_lifecycle.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QFileInfo>
@@ -293,29 +294,43 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
             return std::nullopt;
         }
     qav_element_header h;
-    auto ceg = db.exec(QStringLiteral("SELECT cegid, cegnev FROM ceg WHERE cegid = ?"), {cegid});
-    if (cegid < 1 || !ceg || !ceg->next()) {
+    // A table that cannot be read is said as such: never taken for a missing row, least of
+    // all for a missing network that would be made anew.
+    const auto unreadable = [&](const QString& error) -> std::optional<qav_element_header> {
+        ui::message(error + QStringLiteral("\nEzért most nem folytatom."), ui::msg_warning, problem);
+        return std::nullopt;
+    };
+    const auto ceg = cegid < 1 ? result<std::optional<QVariantList>>(std::nullopt)
+                               : db::read_first(db, QStringLiteral("SELECT cegid, cegnev FROM ceg WHERE cegid = ? LIMIT 1"), {cegid});
+    if (!ceg)
+        return unreadable(ceg.error());
+    if (!*ceg) {
         ui::message(QStringLiteral("Nem találom a szolgáltatók között a(z) %1 azonosítójú céget!").arg(cegid) + str_crlf
                         + QStringLiteral("A 'Szolgáltató kijelölése' menüpontban válasszon ki egy létező céget."),
                     ui::msg_warning, QStringLiteral("Probléma"));
         return std::nullopt;
     }
-    h.cegid = ceg->value(0).toInt();
-    h.cegnev = text::rtrim_space(ceg->value(1).toString());
+    h.cegid = (*ceg)->value(0).toInt();
+    h.cegnev = text::rtrim_space((*ceg)->value(1).toString());
     const QString code = category.isEmpty() ? words.default_category : category;
     // An unknown category: the table's first row.
-    auto tip = db.exec(QStringLiteral("SELECT hsztipkod, tipus FROM halszolgtip ORDER BY hsztipkod <> ?, rowid LIMIT 1"), {code});
-    if (!tip || !tip->next()) {
+    const auto tip = db::read_first(db, QStringLiteral("SELECT hsztipkod, tipus FROM halszolgtip ORDER BY hsztipkod <> ?, rowid LIMIT 1"), {code});
+    if (!tip)
+        return unreadable(tip.error());
+    if (!*tip) {
         ui::message(QStringLiteral("Nem találom a(z) '%1' szolgáltatástípust!").arg(code), ui::msg_warning, QStringLiteral("Probléma"));
         return std::nullopt;
     }
-    h.hsztipkod = tip->value(0).toString();
-    h.tipus = text::rtrim_space(tip->value(1).toString());
+    h.hsztipkod = (*tip)->value(0).toString();
+    h.tipus = text::rtrim_space((*tip)->value(1).toString());
 
     const QString find = QStringLiteral("SELECT halozatid FROM halozat WHERE id_ceg = ? AND kod_hsztip = ? AND kod_heltip = ? ORDER BY halozatid LIMIT 1");
     const QVariantList key{h.cegid, h.hsztipkod, words.code};
-    if (auto q = db.exec(find, key); q && q->next()) {
-        h.halozatid = q->value(0).toInt();
+    const auto network = db::read_first(db, find, key);
+    if (!network)
+        return unreadable(network.error());
+    if (*network) {
+        h.halozatid = (*network)->value(0).toInt();
         return h;
     }
     if (mode == qav_mode_select) {
@@ -428,8 +443,14 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
                 sql += QStringLiteral(" AND trim(tipus) = ?");
                 binds << r.tipus;
             }
-            if (auto q = db.exec(sql, binds); q && q->next())
-                n = q->value(0).toInt();
+            const auto count = db::read_value(db, sql, binds, 0);
+            if (!count) {
+                ui::message(QStringLiteral("Nem tudom ellenőrizni, hogy a törlendő rekord kapcsolatban áll-e más táblával, ezért nem töröltem:")
+                                + str_crlf + count.error(),
+                            ui::msg_warning, problem);
+                return -3;
+            }
+            n = count->toInt();
         }
         if (!n) {
             ui::status(QStringLiteral("Sikertelen tábla nyitás miatt nem tudom ellenőrizni, hogy a törlendő rekord kapcsolatban áll-e más táblával!"),

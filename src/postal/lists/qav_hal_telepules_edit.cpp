@@ -6,6 +6,7 @@
 #include "shell/qev_lifecycle.h"
 
 #include "platform/db/alias_registry.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -105,11 +106,13 @@ int qav_hal_telepules_edit_logic::open(const QString& category, const QString& m
     halozatid_ = mode_ == u"NewRec" ? id : 0;
 
     services.clear();
-    auto s = db_->exec(QStringLiteral("SELECT szolgnev, id FROM szolgaltatas WHERE kod_hsztip = ? AND kod_sztip = 'B' "
-                                      "AND statusz = 'A' ORDER BY szolgnev, id"),
-                       {category_});
-    while (s && s->next())
-        services << qav_area_service{trimmed_text(s->value(0)), s->value(1).toInt()};
+    const auto listed = db::read_all(*db_, QStringLiteral("SELECT szolgnev, id FROM szolgaltatas WHERE kod_hsztip = ? AND kod_sztip = 'B' "
+                                                          "AND statusz = 'A' ORDER BY szolgnev, id"),
+                                     {category_});
+    if (!listed)
+        unreadable(listed.error());
+    for (const QVariantList& row : listed ? *listed : QList<QVariantList>())
+        services << qav_area_service{trimmed_text(row.value(0)), row.value(1).toInt()};
     service = mode_ == u"NewRec" && !services.isEmpty() ? 1 : 0;
     if (mode_ == u"ModRec")
         load_group(id);
@@ -122,22 +125,40 @@ QString qav_hal_telepules_edit_logic::caption() const
            + qav_dbc_file(env_).toLower() + u'/';
 }
 
-std::optional<qav_area_irszam> qav_hal_telepules_edit_logic::irszam_entry(int id) const
+void qav_hal_telepules_edit_logic::unreadable(const QString& error)
 {
-    auto q = db_->exec(QStringLiteral("SELECT i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev FROM irszam i "
-                                      "LEFT JOIN megye m ON m.megyeid = i.id_megye LEFT JOIN regio r ON r.regioid = m.id_regio "
-                                      "WHERE i.irszamid = ?"),
-                       {id});
-    if (!q || !q->next())
-        return std::nullopt;
-    return qav_area_irszam{trimmed_text(q->value(0)), trimmed_text(q->value(1)), trimmed_text(q->value(2)),
-                           trimmed_text(q->value(3)), trimmed_text(q->value(4)), id};
+    // The lists would lack what could not be read, and a save would drop it from the group.
+    read_only_ = true;
+    ui::message(error + u'\n' + QStringLiteral("Az ablakban most nem lehet menteni, lépjen ki az Esc gombbal."), ui::msg_warning,
+                QStringLiteral("Gond"));
+}
+
+result<std::optional<qav_area_irszam>> qav_hal_telepules_edit_logic::irszam_entry(int id) const
+{
+    using answer = result<std::optional<qav_area_irszam>>;
+    const auto row = db::read_first(*db_, QStringLiteral("SELECT i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev FROM irszam i "
+                                                         "LEFT JOIN megye m ON m.megyeid = i.id_megye LEFT JOIN regio r ON r.regioid = m.id_regio "
+                                                         "WHERE i.irszamid = ? LIMIT 1"),
+                                    {id});
+    if (!row)
+        return answer::failure(row.error());
+    if (!*row)
+        return std::optional<qav_area_irszam>();
+    const QVariantList& v = **row;
+    return std::optional<qav_area_irszam>(qav_area_irszam{trimmed_text(v.value(0)), trimmed_text(v.value(1)), trimmed_text(v.value(2)),
+                                                          trimmed_text(v.value(3)), trimmed_text(v.value(4)), id});
 }
 
 void qav_hal_telepules_edit_logic::load_group(int id)
 {
-    auto row = db_->exec(QStringLiteral("SELECT id_halozat, id_szolgal, csopazon, orszagos FROM hal_telepules WHERE id = ?"), {id});
-    if (!row || !row->next()) {
+    const auto found = db::read_first(*db_, QStringLiteral("SELECT id_halozat, id_szolgal, csopazon, orszagos FROM hal_telepules WHERE id = ? LIMIT 1"),
+                                      {id});
+    if (!found) {
+        unreadable(found.error());
+        return;
+    }
+    const std::optional<QVariantList>& row = *found;
+    if (!row) {
         // Nothing of the group is shown, and nothing may be saved over it.
         read_only_ = true;
         ui::message(QStringLiteral("Nem találom az hálózat települések között a módosítandó rekordot!") + u'\n'
@@ -150,6 +171,29 @@ void qav_hal_telepules_edit_logic::load_group(int id)
     const int szolgal = row->value(1).toInt();
     csopazon_ = row->value(2).toInt();
     orszagos = row->value(3).toInt() != 0;
+    // The group's rows are read whole before the lists take any.
+    const auto rows = db::read_all(*db_, QStringLiteral(
+                                             "SELECT e.id_irszam, e.id_telcsop, e.id_tampont, t.telcsopnev, a.hely_neve, tp.jaratszam, i.varos "
+                                             "FROM hal_telepules e LEFT JOIN telcsop t ON t.telcsopid = e.id_telcsop "
+                                             "LEFT JOIN hal_tampont tp ON tp.id = e.id_tampont "
+                                             "LEFT JOIN hal_allandohely a ON a.id = tp.id_allandohely "
+                                             "LEFT JOIN cim c ON c.cimid = tp.id_cim LEFT JOIN irszam i ON i.irszamid = c.id_irszam "
+                                             "WHERE e.csopazon = ? AND e.id_halozat = ? ORDER BY e.id"),
+                                   {csopazon_, halozatid_});
+    if (!rows) {
+        unreadable(rows.error());
+        return;
+    }
+    QList<qav_area_irszam> postcodes;
+    for (const QVariantList& r : *rows)
+        if (const int irszamid = r.value(0).toInt(); irszamid > 0) {
+            const auto entry = irszam_entry(irszamid);
+            if (!entry) {
+                unreadable(entry.error());
+                return;
+            }
+            postcodes << entry->value_or(qav_area_irszam{{}, {}, {}, {}, {}, irszamid});
+        }
     service = 0;
     for (int i = 0; i < services.size(); ++i)
         if (services[i].id == szolgal)
@@ -157,24 +201,16 @@ void qav_hal_telepules_edit_logic::load_group(int id)
     irszamok.clear();
     telcsoportok.clear();
     tampontok.clear();
-    auto rows = db_->exec(QStringLiteral(
-                              "SELECT e.id_irszam, e.id_telcsop, e.id_tampont, t.telcsopnev, a.hely_neve, tp.jaratszam, i.varos "
-                              "FROM hal_telepules e LEFT JOIN telcsop t ON t.telcsopid = e.id_telcsop "
-                              "LEFT JOIN hal_tampont tp ON tp.id = e.id_tampont "
-                              "LEFT JOIN hal_allandohely a ON a.id = tp.id_allandohely "
-                              "LEFT JOIN cim c ON c.cimid = tp.id_cim LEFT JOIN irszam i ON i.irszamid = c.id_irszam "
-                              "WHERE e.csopazon = ? AND e.id_halozat = ? ORDER BY e.id"),
-                          {csopazon_, halozatid_});
-    while (rows && rows->next()) {
-        if (const int irszamid = rows->value(0).toInt(); irszamid > 0) {
-            irszamok << irszam_entry(irszamid).value_or(qav_area_irszam{{}, {}, {}, {}, {}, irszamid});
+    qsizetype next_postcode = 0;
+    for (const QVariantList& r : *rows) {
+        if (const int irszamid = r.value(0).toInt(); irszamid > 0) {
+            irszamok << postcodes.at(next_postcode++);
             list_mode_ = qav_area_mode::irszam;
-        } else if (const int telcsopid = rows->value(1).toInt(); telcsopid > 0) {
-            telcsoportok << qav_area_telcsop{trimmed_text(rows->value(3)), telcsopid};
+        } else if (const int telcsopid = r.value(1).toInt(); telcsopid > 0) {
+            telcsoportok << qav_area_telcsop{trimmed_text(r.value(3)), telcsopid};
             list_mode_ = qav_area_mode::telcsop;
-        } else if (const int tampontid = rows->value(2).toInt(); tampontid > 0) {
-            tampontok << qav_area_tampont{trimmed_text(rows->value(4)), trimmed_text(rows->value(5)),
-                                          trimmed_text(rows->value(6)), tampontid};
+        } else if (const int tampontid = r.value(2).toInt(); tampontid > 0) {
+            tampontok << qav_area_tampont{trimmed_text(r.value(4)), trimmed_text(r.value(5)), trimmed_text(r.value(6)), tampontid};
         }
     }
     // A nationwide group opens on an empty postcode list.
@@ -199,7 +235,7 @@ void qav_hal_telepules_edit_logic::set_list_mode(qav_area_mode mode)
     list_mode_ = mode;
 }
 
-QList<qav_area_irszam> qav_hal_telepules_edit_logic::members_of(const QString& telcsopnev) const
+result<QList<qav_area_irszam>> qav_hal_telepules_edit_logic::members_of(const QString& telcsopnev) const
 {
     QList<qav_area_irszam> out;
     int id = 0;
@@ -210,14 +246,16 @@ QList<qav_area_irszam> qav_hal_telepules_edit_logic::members_of(const QString& t
         }
     if (!db_ || id == 0)
         return out;
-    auto q = db_->exec(QStringLiteral("SELECT i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev, ti.id FROM telcsop_irszam ti "
-                                      "JOIN irszam i ON i.irszamid = ti.id_irszam LEFT JOIN megye m ON m.megyeid = i.id_megye "
-                                      "LEFT JOIN regio r ON r.regioid = m.id_regio WHERE ti.id_telcsop = ? "
-                                      "ORDER BY i.irszam, i.varos, ti.id"),
-                       {id});
-    while (q && q->next())
-        out << qav_area_irszam{trimmed_text(q->value(0)), trimmed_text(q->value(1)), trimmed_text(q->value(2)),
-                               trimmed_text(q->value(3)), trimmed_text(q->value(4)), q->value(5).toInt()};
+    const auto rows = db::read_all(*db_, QStringLiteral("SELECT i.irszam, i.varos, i.varosresz, m.megyenev, r.regionev, ti.id FROM telcsop_irszam ti "
+                                                        "JOIN irszam i ON i.irszamid = ti.id_irszam LEFT JOIN megye m ON m.megyeid = i.id_megye "
+                                                        "LEFT JOIN regio r ON r.regioid = m.id_regio WHERE ti.id_telcsop = ? "
+                                                        "ORDER BY i.irszam, i.varos, ti.id"),
+                                   {id});
+    if (!rows)
+        return result<QList<qav_area_irszam>>::failure(rows.error());
+    for (const QVariantList& r : *rows)
+        out << qav_area_irszam{trimmed_text(r.value(0)), trimmed_text(r.value(1)), trimmed_text(r.value(2)),
+                               trimmed_text(r.value(3)), trimmed_text(r.value(4)), r.value(5).toInt()};
     return out;
 }
 
@@ -225,46 +263,71 @@ QList<int> qav_hal_telepules_edit_logic::irszam_ids() const { return ids_of(irsz
 QList<int> qav_hal_telepules_edit_logic::telcsop_ids() const { return ids_of(telcsoportok); }
 QList<int> qav_hal_telepules_edit_logic::tampont_ids() const { return ids_of(tampontok); }
 
-void qav_hal_telepules_edit_logic::take_irszam(int result, const QList<int>& ids)
+// The pickers' answers are read whole before a list changes: an entry that cannot be read
+// is no entry that went away, and the list stays as it was (told).
+bool qav_hal_telepules_edit_logic::take_irszam(int result, const QList<int>& ids)
 {
     // Confirming with nothing ticked keeps the postcodes too.
     if (result < 1 || !db_)
-        return;
-    irszamok.clear();
+        return true;
+    QList<qav_area_irszam> taken;
     for (int id : ids)
-        if (id > 0)
-            if (auto e = irszam_entry(id))
-                irszamok << *e;
+        if (id > 0) {
+            const auto e = irszam_entry(id);
+            if (!e)
+                return not_taken(e.error());
+            if (*e)
+                taken << **e;
+        }
+    irszamok = taken;
     keep_one(irszamok);
+    return true;
 }
 
-void qav_hal_telepules_edit_logic::take_telcsop(int result, const QList<int>& ids)
+bool qav_hal_telepules_edit_logic::take_telcsop(int result, const QList<int>& ids)
 {
     if (result < 0 || !db_)
-        return;
-    telcsoportok.clear();
+        return true;
+    QList<qav_area_telcsop> taken;
     for (int id : ids.mid(0, result))
-        if (id > 0)
-            if (auto q = db_->exec(QStringLiteral("SELECT telcsopnev FROM telcsop WHERE telcsopid = ?"), {id}); q && q->next())
-                telcsoportok << qav_area_telcsop{trimmed_text(q->value(0)), id};
+        if (id > 0) {
+            const auto name = db::read_first(*db_, QStringLiteral("SELECT telcsopnev FROM telcsop WHERE telcsopid = ? LIMIT 1"), {id});
+            if (!name)
+                return not_taken(name.error());
+            if (*name)
+                taken << qav_area_telcsop{trimmed_text((*name)->value(0)), id};
+        }
+    telcsoportok = taken;
     keep_one(telcsoportok);
+    return true;
 }
 
-void qav_hal_telepules_edit_logic::take_tampont(int result, const QList<int>& ids)
+bool qav_hal_telepules_edit_logic::take_tampont(int result, const QList<int>& ids)
 {
     if (result < 0 || !db_)
-        return;
-    tampontok.clear();
+        return true;
+    QList<qav_area_tampont> taken;
     for (int id : ids.mid(0, result))
-        if (id > 0)
-            if (auto q = db_->exec(QStringLiteral("SELECT a.hely_neve, tp.jaratszam, i.varos FROM hal_tampont tp "
-                                                  "LEFT JOIN hal_allandohely a ON a.id = tp.id_allandohely "
-                                                  "LEFT JOIN cim c ON c.cimid = tp.id_cim "
-                                                  "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE tp.id = ?"),
-                                   {id});
-                q && q->next())
-                tampontok << qav_area_tampont{trimmed_text(q->value(0)), trimmed_text(q->value(1)), trimmed_text(q->value(2)), id};
+        if (id > 0) {
+            const auto row = db::read_first(*db_, QStringLiteral("SELECT a.hely_neve, tp.jaratszam, i.varos FROM hal_tampont tp "
+                                                                 "LEFT JOIN hal_allandohely a ON a.id = tp.id_allandohely "
+                                                                 "LEFT JOIN cim c ON c.cimid = tp.id_cim "
+                                                                 "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE tp.id = ? LIMIT 1"),
+                                            {id});
+            if (!row)
+                return not_taken(row.error());
+            if (*row)
+                taken << qav_area_tampont{trimmed_text((*row)->value(0)), trimmed_text((*row)->value(1)), trimmed_text((*row)->value(2)), id};
+        }
+    tampontok = taken;
     keep_one(tampontok);
+    return true;
+}
+
+bool qav_hal_telepules_edit_logic::not_taken(const QString& error) const
+{
+    ui::message(error + u'\n' + QStringLiteral("A lista maradt, ahogy volt."), ui::msg_warning, QStringLiteral("Gond"));
+    return false;
 }
 
 int qav_hal_telepules_edit_logic::service_id() const
@@ -313,19 +376,23 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
     const db::database& db = *db_;
     const QString other = QStringLiteral(" FROM hal_telepules o WHERE") + others();
     const QVariantList binds = others_binds();
-    const auto first = [&](const QString& columns, const QString& condition, const QVariantList& more) -> std::optional<QSqlQuery> {
-        auto q = db.exec(QStringLiteral("SELECT ") + columns + other + condition + QStringLiteral(" ORDER BY o.id LIMIT 1"),
-                         QVariantList(binds) << more);
-        if (q && q->next())
-            return std::move(*q);
-        return std::nullopt;
+    // A check that cannot read its table is no check passed: the save is refused, and says why.
+    const auto unread = [&](const QString& error) {
+        return refuse(error + str_crlf + QStringLiteral("Az ellenőrzés nem végezhető el, ezért nem mentettem."), ui::msg_warning,
+                      QStringLiteral("Gond"));
+    };
+    const auto first = [&](const QString& columns, const QString& condition, const QVariantList& more) {
+        return db::read_first(db, QStringLiteral("SELECT ") + columns + other + condition + QStringLiteral(" ORDER BY o.id LIMIT 1"),
+                              QVariantList(binds) << more);
     };
     if (!orszagos) {
         // The two ways of giving places are never mixed within a service.
-        auto n = db.exec(QStringLiteral("SELECT count(*)") + other
-                             + (by_irszam ? QStringLiteral(" AND o.id_telcsop > 0") : QStringLiteral(" AND o.id_irszam > 0")),
-                         binds);
-        const int mixed = n && n->next() ? n->value(0).toInt() : 0;
+        const auto n = db::read_value(db, QStringLiteral("SELECT count(*)") + other
+                                              + (by_irszam ? QStringLiteral(" AND o.id_telcsop > 0") : QStringLiteral(" AND o.id_irszam > 0")),
+                                      binds, 0);
+        if (!n)
+            return unread(n.error());
+        const int mixed = n->toInt();
         if (mixed > 0)
             return refuse(QStringLiteral("A beállított szolgáltatás típushoz korábban már mentésre került olyan terület definíció, "
                                          "amelyet %1 db %2 határoz meg.")
@@ -339,9 +406,15 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
     const auto conflict = [&](const QString& text) { return refuse(text, ui::msg_info, figyelem); };
     const QString orszagos_text = QStringLiteral("Erre a szolgáltatásra már országos bejegyzés történt, ");
     if (orszagos) {
-        if (first(QStringLiteral("o.id"), QStringLiteral(" AND o.orszagos <> 0"), {}))
+        const auto nationwide = first(QStringLiteral("o.id"), QStringLiteral(" AND o.orszagos <> 0"), {});
+        if (!nationwide)
+            return unread(nationwide.error());
+        if (*nationwide)
             return conflict(orszagos_text + QStringLiteral("nem lehet ismét elmenteni!"));
-        if (first(QStringLiteral("o.id"), QString(), {}))
+        const auto any = first(QStringLiteral("o.id"), QString(), {});
+        if (!any)
+            return unread(any.error());
+        if (*any)
             return conflict(QStringLiteral("Erre a szolgáltatásra már bejegyzés történt település vagy településcsoport szerint, "
                                            "ezért most nem lehet elmenteni országos szolgáltatásként!"));
         return true;
@@ -350,7 +423,10 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
         for (const qav_area_irszam& e : irszamok) {
             if (e.id <= 0)
                 continue;
-            auto hit = first(QStringLiteral("o.orszagos"), QStringLiteral(" AND (o.orszagos <> 0 OR o.id_irszam = ?)"), {e.id});
+            const auto found = first(QStringLiteral("o.orszagos"), QStringLiteral(" AND (o.orszagos <> 0 OR o.id_irszam = ?)"), {e.id});
+            if (!found)
+                return unread(found.error());
+            const std::optional<QVariantList>& hit = *found;
             if (hit && hit->value(0).toInt() != 0)
                 return conflict(orszagos_text + QStringLiteral("nem lehet külön irányítószámot megadni!"));
             if (hit)
@@ -368,14 +444,16 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
         for (const qav_area_telcsop& t : telcsoportok) {
             if (t.id <= 0)
                 continue;
-            auto q = db.exec(QStringLiteral("SELECT ti.id_irszam, i.irszam, i.varos FROM telcsop_irszam ti "
-                                            "LEFT JOIN irszam i ON i.irszamid = ti.id_irszam WHERE ti.id_telcsop = ? "
-                                            "ORDER BY ti.id_telcsop, ti.rowid"),
-                             {t.id});
+            const auto rows = db::read_all(db, QStringLiteral("SELECT ti.id_irszam, i.irszam, i.varos FROM telcsop_irszam ti "
+                                                              "LEFT JOIN irszam i ON i.irszamid = ti.id_irszam WHERE ti.id_telcsop = ? "
+                                                              "ORDER BY ti.id_telcsop, ti.rowid"),
+                                           {t.id});
+            if (!rows)
+                return unread(rows.error());
             // Shared members are looked for from the second settlement group on.
             const bool later = seen++ > 0;
-            while (q && q->next()) {
-                const member m{q->value(0).toInt(), trimmed_text(q->value(1)), trimmed_text(q->value(2)), t.telcsopnev};
+            for (const QVariantList& r : *rows) {
+                const member m{r.value(0).toInt(), trimmed_text(r.value(1)), trimmed_text(r.value(2)), t.telcsopnev};
                 if (later)
                     for (const member& before : members)
                         if (before.irszamid == m.irszamid)
@@ -387,15 +465,23 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
                 members << m;
             }
         }
-        if (!members.isEmpty() && first(QStringLiteral("o.id"), QStringLiteral(" AND o.orszagos <> 0"), {}))
-            return conflict(orszagos_text + QStringLiteral("nem lehet külön település csoportot megadni!"));
+        if (!members.isEmpty()) {
+            const auto nationwide = first(QStringLiteral("o.id"), QStringLiteral(" AND o.orszagos <> 0"), {});
+            if (!nationwide)
+                return unread(nationwide.error());
+            if (*nationwide)
+                return conflict(orszagos_text + QStringLiteral("nem lehet külön település csoportot megadni!"));
+        }
         for (const member& m : members) {
-            auto hit = db.exec(QStringLiteral("SELECT t.telcsopnev FROM hal_telepules o "
-                                              "JOIN telcsop_irszam ti ON ti.id_telcsop = o.id_telcsop "
-                                              "LEFT JOIN telcsop t ON t.telcsopid = o.id_telcsop WHERE")
-                                   + others() + QStringLiteral(" AND o.id_telcsop > 0 AND ti.id_irszam = ? ORDER BY o.id LIMIT 1"),
-                               QVariantList(binds) << m.irszamid);
-            if (hit && hit->next())
+            const auto found = db::read_first(db, QStringLiteral("SELECT t.telcsopnev FROM hal_telepules o "
+                                                                 "JOIN telcsop_irszam ti ON ti.id_telcsop = o.id_telcsop "
+                                                                 "LEFT JOIN telcsop t ON t.telcsopid = o.id_telcsop WHERE")
+                                                      + others() + QStringLiteral(" AND o.id_telcsop > 0 AND ti.id_irszam = ? ORDER BY o.id LIMIT 1"),
+                                              QVariantList(binds) << m.irszamid);
+            if (!found)
+                return unread(found.error());
+            const std::optional<QVariantList>& hit = *found;
+            if (hit)
                 return conflict(QStringLiteral("Erre a szolgáltatásra már be van jegyezve azonos településcsoport/irányítószám, "
                                                "nem lehet ismét elmenteni!")
                                 + str_crlf + QStringLiteral("Problémás irányítószám, település: ") + m.irszam
@@ -404,11 +490,17 @@ bool qav_hal_telepules_edit_logic::checks(focus* to)
         }
     }
     if (category_ == u"1")
-        for (const qav_area_tampont& t : tampontok)
-            if (t.id > 0 && first(QStringLiteral("o.id"), QStringLiteral(" AND o.id_tampont = ?"), {t.id}))
+        for (const qav_area_tampont& t : tampontok) {
+            if (t.id <= 0)
+                continue;
+            const auto same = first(QStringLiteral("o.id"), QStringLiteral(" AND o.id_tampont = ?"), {t.id});
+            if (!same)
+                return unread(same.error());
+            if (*same)
                 return conflict(QStringLiteral("Erre a szolgáltatásra már be van jegyezve azonos támpont, nem lehet ismét elmenteni!")
                                 + str_crlf + QStringLiteral("Problémás Posta, járatszám: ") + t.hely_neve + QStringLiteral(", ")
                                 + QString(t.jaratszam).remove(QRegularExpression(QStringLiteral("^ +"))));
+        }
     return true;
 }
 

@@ -71,8 +71,9 @@ public:
     // The option group: a switch away from a filled list warns (information) and keeps both.
     void set_list_mode(qav_area_mode mode);
 
-    // The members of the first settlement group of the name.
-    QList<qav_area_irszam> members_of(const QString& telcsopnev) const;
+    // The members of the first settlement group of the name; a failure naming the table when
+    // it cannot be read.
+    result<QList<qav_area_irszam>> members_of(const QString& telcsopnev) const;
 
     // The ids handed to the pickers (one element at least).
     QList<int> irszam_ids() const;
@@ -80,9 +81,10 @@ public:
     QList<int> tampont_ids() const;
     // The pickers' answers: postcodes below 1 change nothing; settlement groups and support
     // points -1 change nothing, 0 empties; N replaces by the ids that still exist, in order.
-    void take_irszam(int result, const QList<int>& ids);
-    void take_telcsop(int result, const QList<int>& ids);
-    void take_tampont(int result, const QList<int>& ids);
+    // A table that cannot be read is told and changes nothing (false).
+    bool take_irszam(int result, const QList<int>& ids);
+    bool take_telcsop(int result, const QList<int>& ids);
+    bool take_tampont(int result, const QList<int>& ids);
 
     enum class focus { none, service, mode, irszam, telcsop };
     struct save_answer {
@@ -96,7 +98,10 @@ public:
     bool checks(focus* to = nullptr);
 
 private:
-    std::optional<qav_area_irszam> irszam_entry(int id) const;
+    result<std::optional<qav_area_irszam>> irszam_entry(int id) const;
+    // A read of the opening that failed: told, and the window cannot save.
+    void unreadable(const QString& error);
+    bool not_taken(const QString& error) const;
     void load_group(int id);
     // The condition on the rows of the network and service outside this group (alias o).
     QString others() const;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -150,9 +151,13 @@ old_tables_reading read_own_tables(const QString& refdir)
     auto p = ref->exec(QStringLiteral("SELECT aksp, irany, nyereseg FROM antenna_irkar ORDER BY aksp, irany, rowid"));
     while (p && p->next())
         out.tables.points[p->value(0).toString()].append({ p->value(1).toDouble(), p->value(2).toDouble() });
-    if (!rows || !p)
-        return unreadable(ref->path(),
-            QStringLiteral("A(z) „%1” régi antenna táblái nem olvashatók: %2").arg(ref->path(), ref->last_error()));
+    // A read that stopped early is a failure, not fewer rows.
+    if (!rows || rows->lastError().isValid() || !p || p->lastError().isValid()) {
+        const QString why = rows && rows->lastError().isValid() ? rows->lastError().text()
+                            : p && p->lastError().isValid()    ? p->lastError().text()
+                                                               : ref->last_error();
+        return unreadable(ref->path(), QStringLiteral("A(z) „%1” régi antenna táblái nem olvashatók: %2").arg(ref->path(), why));
+    }
     out.found = old_tables_reading::state::read;
     return out;
 }
@@ -177,9 +182,13 @@ registry_result read_own_registry(const QString& file, const db::table_def& def)
     auto p = db->exec(QStringLiteral("SELECT irkarid, irany, csill FROM antennairkar ORDER BY irkarid, irany, rowid"));
     while (p && p->next())
         src.patterns[p->value(0).toLongLong()].append({ p->value(1).toDouble(), p->value(2).toDouble() });
-    if (!q || !p)
-        return registry_result::failure(
-            QStringLiteral("A(z) „%1” adatbázis antenna táblái nem olvashatók: %2").arg(file, db->last_error()));
+    // A read that stopped early is a failure, not fewer rows.
+    if (!q || q->lastError().isValid() || !p || p->lastError().isValid()) {
+        const QString why = q && q->lastError().isValid() ? q->lastError().text()
+                            : p && p->lastError().isValid() ? p->lastError().text()
+                                                            : db->last_error();
+        return registry_result::failure(QStringLiteral("A(z) „%1” adatbázis antenna táblái nem olvashatók: %2").arg(file, why));
+    }
     return src;
 }
 

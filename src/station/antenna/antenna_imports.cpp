@@ -5,8 +5,10 @@
 
 #include "shell/lastkey.h"
 
-#include "platform/text/text.h"
+#include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/text/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,18 +31,24 @@ qint64 tenths(double v)
     return qRound64(v * 10.0);
 }
 
-qint64 scalar(const db::database& db, const QString& sql, const QVariantList& binds = {})
+// The reads below answer a failure naming the table: an import that took a table it could
+// not read for an empty one would store an antenna or a pattern a second time.
+result<qint64> scalar(const db::database& db, const QString& sql, const QVariantList& binds = {})
 {
-    auto q = db.exec(sql, binds);
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    const auto v = db::read_value(db, sql, binds, 0);
+    if (!v)
+        return result<qint64>::failure(v.error());
+    return v->toLongLong();
 }
 
-points_t stored_points(const db::database& db, qint64 irkarid)
+result<points_t> stored_points(const db::database& db, qint64 irkarid)
 {
+    const auto rows = db::read_all(db, QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
+    if (!rows)
+        return result<points_t>::failure(rows.error());
     points_t out;
-    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
-    while (q && q->next())
-        out.append({q->value(0).toDouble(), q->value(1).toDouble()});
+    for (const QVariantList& row : *rows)
+        out.append({row.value(0).toDouble(), row.value(1).toDouble()});
     return out;
 }
 
@@ -63,12 +71,15 @@ bool insert_points(registry_session& s, qint64 key, const points_t& points)
     return true;
 }
 
-std::optional<qint64> find_antenna(const db::database& db, const QString& nev, const QString& tipus)
+result<std::optional<qint64>> find_antenna(const db::database& db, const QString& nev, const QString& tipus)
 {
-    auto q = db.exec(QStringLiteral("SELECT antid FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {nev, tipus});
-    if (q && q->next())
-        return q->value(0).toLongLong();
-    return std::nullopt;
+    const auto row = db::read_first(db, QStringLiteral("SELECT antid FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"),
+                                    {nev, tipus});
+    if (!row)
+        return result<std::optional<qint64>>::failure(row.error());
+    if (!*row)
+        return std::optional<qint64>();
+    return std::optional<qint64>((*row)->value(0).toLongLong());
 }
 
 qint64 draw_key(registry_session& s)
@@ -94,12 +105,14 @@ bool add_to_list(const db::database& list, const QVariantMap& antenna, bool tick
     return bool(list.insert(antenna_list_def(), row));
 }
 
-QList<qint64> ticked_ids(const db::database& list)
+result<QList<qint64>> ticked_ids(const db::database& list)
 {
+    const auto rows = db::read_all(list, QStringLiteral("SELECT antid FROM tmpantennalist WHERE masol ORDER BY rowid"));
+    if (!rows)
+        return result<QList<qint64>>::failure(rows.error());
     QList<qint64> out;
-    auto q = list.exec(QStringLiteral("SELECT antid FROM tmpantennalist WHERE masol ORDER BY rowid"));
-    while (q && q->next())
-        out.append(q->value(0).toLongLong());
+    for (const QVariantList& row : *rows)
+        out.append(row.value(0).toLongLong());
     return out;
 }
 
@@ -121,15 +134,15 @@ const db::table_def& antenna_list_def()
 
 result<QList<antenna_list_row>> read_antenna_list(const db::database& list)
 {
-    auto q = list.exec(QStringLiteral("SELECT rowid, masol, nev, tipus, varians, gyarto, iranyitott, polar, nyereseg, "
-                                      "frek_min, frek_max, antid FROM tmpantennalist ORDER BY rowid"));
-    if (!q)
-        return result<QList<antenna_list_row>>::failure(q.error());
+    const auto read = db::read_all(list, QStringLiteral("SELECT rowid, masol, nev, tipus, varians, gyarto, iranyitott, polar, nyereseg, "
+                                                        "frek_min, frek_max, antid FROM tmpantennalist ORDER BY rowid"));
+    if (!read)
+        return result<QList<antenna_list_row>>::failure(read.error());
     QList<antenna_list_row> rows;
-    while (q->next()) {
-        antenna_list_row row{q->value(0).toLongLong(), q->value(1).toBool(), {}};
+    for (const QVariantList& r : *read) {
+        antenna_list_row row{r.value(0).toLongLong(), r.value(1).toBool(), {}};
         for (int i = 0; i < 10; ++i)
-            row.shown << q->value(2 + i).toString();
+            row.shown << r.value(2 + i).toString();
         rows.append(row);
     }
     return rows;
@@ -178,6 +191,12 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
     const db::table_def& ant_def = session.def(QStringLiteral("antenna"));
     db::transaction tx(db);
     bool ok = tx.active();
+    // A registry table that cannot be read stops the import: nothing of it stays.
+    const auto unread = [&](const QString& error) {
+        ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + error, ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        ok = false;
+    };
     for (const QVariantMap& old_row : old.tables.headers) {
         if (!ok)
             break;
@@ -193,7 +212,12 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
         const QString tipus = akod + u'_' + letter;
         log.append(QStringLiteral("Antenna: ") + qaltin::text::pad(anttipus, old.tables.anttipus_width) + tipus);
 
-        std::optional<qint64> antid = find_antenna(db, nev, tipus);
+        const auto known = find_antenna(db, nev, tipus);
+        if (!known) {
+            unread(known.error());
+            break;
+        }
+        std::optional<qint64> antid = *known;
         if (!antid) {
             QString remark = field_of("megjegyzes").toString();
             const QString frsav = qaltin::text::rtrim(field_of("frsav").toString());
@@ -224,7 +248,12 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
         const QString field = pol == QStringLiteral("2")   ? QStringLiteral("irkarid_cross")
                               : sik == QStringLiteral("0") ? QStringLiteral("irkarid_hor")
                                                            : QStringLiteral("irkarid_ver");
-        const qint64 current = scalar(db, QStringLiteral("SELECT %1 FROM antenna WHERE antid = ?").arg(db::quote_identifier(field)), {*antid});
+        const auto slot = scalar(db, QStringLiteral("SELECT %1 FROM antenna WHERE antid = ?").arg(db::quote_identifier(field)), {*antid});
+        if (!slot) {
+            unread(slot.error());
+            break;
+        }
+        const qint64 current = *slot;
         if (pol == QStringLiteral("2") && current > 0) {
             log.append(QStringLiteral("      Nem tudtam beolvasni a ")
                        + (sik == QStringLiteral("0") ? QStringLiteral("vízszintes") : QStringLiteral("függőleges"))
@@ -243,7 +272,12 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
             continue;
         // A second run finds the same points under the slot's pattern and stores nothing again.
         qint64 key = current;
-        if (current <= 0 || !same_points(stored_points(db, current), points)) {
+        const auto have = current > 0 ? stored_points(db, current) : result<points_t>(points_t());
+        if (!have) {
+            unread(have.error());
+            break;
+        }
+        if (current <= 0 || !same_points(*have, points)) {
             key = draw_key(session);
             if (key < 1) {
                 const QString head = pol == QStringLiteral("2")
@@ -261,9 +295,14 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
         }
         if (ok && pol == QStringLiteral("2")) {
             const QString other = akod + u'_' + (letter == QStringLiteral("V") ? QStringLiteral("H") : QStringLiteral("V"));
-            if (auto o = find_antenna(db, nev, other))
+            const auto o = find_antenna(db, nev, other);
+            if (!o) {
+                unread(o.error());
+                break;
+            }
+            if (*o)
                 ok = bool(db.exec(QStringLiteral("UPDATE antenna SET irkarid_cross = ? WHERE antid = ? AND irkarid_cross < 1"),
-                                  {key, *o}));
+                                  {key, **o}));
         }
     }
     out.ok = ok && tx.commit();
@@ -305,18 +344,31 @@ int import_qelmo3_antennadbf(registry_session& session, const shell::radiokornye
     }
     auto list = make_list(env);
     bool listed = bool(list);
-    for (const QVariantMap& a : src->antennas)
-        if (listed)
-            listed = add_to_list(*list, a,
-                                 !find_antenna(db, a.value(QStringLiteral("nev")).toString().trimmed(),
-                                               a.value(QStringLiteral("tipus")).toString().trimmed()));
+    for (const QVariantMap& a : src->antennas) {
+        if (!listed)
+            break;
+        // The ticks offer what the registry lacks: one it cannot tell is no missing one.
+        const auto known = find_antenna(db, a.value(QStringLiteral("nev")).toString().trimmed(),
+                                        a.value(QStringLiteral("tipus")).toString().trimmed());
+        if (!known) {
+            ui::message(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a másoláshoz!") + crlf + known.error(),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return -1;
+        }
+        listed = add_to_list(*list, a, !*known);
+    }
     if (!listed) {
         ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a másoláshoz!"), 2000, true);
         return -1;
     }
     if (!tick || tick(*list, false) <= 0)
         return 0;
-    const QList<qint64> ticked = ticked_ids(*list);
+    const auto read = ticked_ids(*list);
+    if (!read) {
+        ui::message(QStringLiteral("Nem másoltam antennát:") + crlf + read.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return -1;
+    }
+    const QList<qint64>& ticked = *read;
     if (ticked.isEmpty())
         return 0;
 
@@ -384,42 +436,63 @@ int delete_notusedantenna(registry_session& session, const shell::radiokornyezet
 {
     const db::database& db = session.db();
     ui::status(QStringLiteral("Antenna adatoka leválogatása..."), 0);
+    const auto not_listed = [](const QString& error) {
+        ui::clear_status();
+        ui::message(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!") + crlf + error, ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return -1;
+    };
     auto list = make_list(env);
-    bool listed = bool(list);
-    auto q = db.exec(QStringLiteral("SELECT * FROM antenna ORDER BY nev, tipus, antid"));
-    while (listed && q && q->next())
-        listed = add_to_list(*list, typed_row(*q, session.def(QStringLiteral("antenna"))), false);
-    if (!listed) {
+    if (!list) {
         ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), 2000, true);
         return -1;
     }
-    ui::status(QStringLiteral("Nem törölhető antenna adatok leválogatása..."), 0);
-    // Every user counts: cells, coordination records and the equipment types' default antenna.
-    QList<qint64> used;
-    auto all = list->exec(QStringLiteral("SELECT antid FROM tmpantennalist"));
-    while (all && all->next()) {
-        const auto users = antenna_user_count(db, all->value(0).toLongLong());
-        if (!users) {
-            ui::clear_status();
-            ui::message(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!") + crlf + users.error(),
-                        ui::msg_warning, QStringLiteral("Figyelem"));
+    // The list is the registry's antennas whole, or none: a read that stopped early would
+    // leave out antennas and say nothing.
+    const auto stored = db::read_all_maps(db, QStringLiteral("SELECT * FROM antenna ORDER BY nev, tipus, antid"));
+    if (!stored)
+        return not_listed(stored.error());
+    const db::table_def& ant_def = session.def(QStringLiteral("antenna"));
+    for (const QVariantMap& a : *stored) {
+        QVariantMap typed;
+        for (auto it = a.cbegin(); it != a.cend(); ++it)
+            for (const db::field_def& f : ant_def.fields)
+                if (f.name.compare(it.key(), Qt::CaseInsensitive) == 0) {
+                    typed.insert(f.name, db::from_stored(f, it.value()));
+                    break;
+                }
+        if (!add_to_list(*list, typed, false)) {
+            ui::status(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!"), 2000, true);
             return -1;
         }
+    }
+    ui::status(QStringLiteral("Nem törölhető antenna adatok leválogatása..."), 0);
+    // Every user counts: cells, coordination records and the equipment types' default antenna.
+    // An antenna the scan did not reach would stay on the list unchecked.
+    const auto all = db::read_all(*list, QStringLiteral("SELECT antid FROM tmpantennalist"));
+    if (!all)
+        return not_listed(all.error());
+    QList<qint64> used;
+    for (const QVariantList& row : *all) {
+        const auto users = antenna_user_count(db, row.value(0).toLongLong());
+        if (!users)
+            return not_listed(users.error());
         if (*users > 0)
-            used.append(all->value(0).toLongLong());
+            used.append(row.value(0).toLongLong());
     }
     // An antenna in use must never reach the tick list, or it could be deleted.
     for (qint64 id : used)
-        if (auto del = list->exec(QStringLiteral("DELETE FROM tmpantennalist WHERE antid = ?"), {id}); !del) {
-            ui::clear_status();
-            ui::message(QStringLiteral("Sikertelen átmeneti antenna adatbázis képzés a törléshez!") + crlf + del.error(),
-                        ui::msg_warning, QStringLiteral("Figyelem"));
-            return -1;
-        }
+        if (auto del = list->exec(QStringLiteral("DELETE FROM tmpantennalist WHERE antid = ?"), {id}); !del)
+            return not_listed(del.error());
     ui::clear_status();
     if (!tick || tick(*list, true) <= 0)
         return 0;
-    const QList<qint64> ticked = ticked_ids(*list);
+    const auto read = ticked_ids(*list);
+    if (!read) {
+        ui::message(QStringLiteral("Nem töröltem antennát:") + crlf + read.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return -1;
+    }
+    const QList<qint64>& ticked = *read;
     if (ticked.isEmpty())
         return 0;
     db::transaction tx(db);

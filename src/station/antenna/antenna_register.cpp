@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 #include "shell/lastkey.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QMap>
@@ -119,10 +120,11 @@ result<QList<std::pair<QString, qint64>>> antenna_users(const db::database& db, 
             || !db.has_column(table, f_antid))
             continue;
         // A count that cannot be read is no zero: the antenna could be deleted under its users.
-        auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE antid = ?").arg(db::quote_identifier(table)), {antid});
-        if (!q)
-            return result<QList<std::pair<QString, qint64>>>::failure(q.error());
-        out.append({table, q->next() ? q->value(0).toLongLong() : 0});
+        const auto count =
+            db::read_value(db, QStringLiteral("SELECT count(*) FROM %1 WHERE antid = ?").arg(db::quote_identifier(table)), {antid}, 0);
+        if (!count)
+            return result<QList<std::pair<QString, qint64>>>::failure(count.error());
+        out.append({table, count->toLongLong()});
     }
     return out;
 }
@@ -209,11 +211,15 @@ bool antenna_register::load_stored(qint64 stored_id, qint64 as_id, int colour)
     return true;
 }
 
-void antenna_register::read(qint64 antid)
+bool antenna_register::read(qint64 antid)
 {
-    oantenna = session_.read_row(t_ant, f_antid, antid).value_or(session_.blank(t_ant));
+    const auto antenna = session_.row_or_blank(t_ant, f_antid, antid);
+    if (!antenna)
+        return tell_read_failure(antenna.error());
+    oantenna = *antenna;
+    // From here on a failure is the work table's: told by it, and it keeps the save back.
     if (!work_state_.check(work_.exec(QStringLiteral("DELETE FROM tmpscxantirkar"))))
-        return;
+        return true;
     QSet<qint64> loaded;
     for (int s = 0; s < antenna_slot_count; ++s) {
         const qint64 id = slot_id(s);
@@ -221,15 +227,19 @@ void antenna_register::read(qint64 antid)
             continue;
         loaded.insert(id);
         if (id > 0 && !load_stored(id, id, antenna_slots()[s].rgb))
-            return;
+            return true;
     }
     // The work table holds exactly the record's stored patterns again.
     work_state_.mark_complete();
+    return true;
 }
 
-void antenna_register::read_last()
+bool antenna_register::read_last()
 {
-    read(last_stored_key(session_.db(), t_ant, f_antid));
+    const auto last = last_stored_key(session_.db(), t_ant, f_antid);
+    if (!last)
+        return tell_read_failure(last.error());
+    return read(*last);
 }
 
 void antenna_register::new_record()
@@ -292,18 +302,21 @@ result<QList<antenna_point>> antenna_register::read_pattern(qint64 irkarid) cons
                        {irkarid});
 }
 
-QList<antenna_point> antenna_register::points(qint64 irkarid) const
+result<QList<antenna_point>> antenna_register::points(qint64 irkarid) const
 {
-    // What the grid and the diagrams show; a table that cannot be read shows no point.
     const auto read = read_pattern(irkarid);
-    return read ? *read : QList<antenna_point>();
+    if (!read)
+        return result<QList<antenna_point>>::failure(work_state_.read_error(read.error()));
+    return read;
 }
 
-QList<antenna_point> antenna_register::all_points() const
+result<QList<antenna_point>> antenna_register::all_points() const
 {
     const auto read = read_points(
         work_, QStringLiteral("SELECT rid, irany, csill, irkarid, rgbhatter FROM tmpscxantirkar ORDER BY irkarid, irany, rid"), {});
-    return read ? *read : QList<antenna_point>();
+    if (!read)
+        return result<QList<antenna_point>>::failure(work_state_.read_error(read.error()));
+    return read;
 }
 
 qint64 antenna_register::first_row_of_view(int view) const
@@ -313,8 +326,9 @@ qint64 antenna_register::first_row_of_view(int view) const
     const qint64 id = slot_id(view - 1);
     if (id == 0)
         return 0;
-    const QList<antenna_point> p = points(id);
-    return p.isEmpty() ? 0 : p.first().rid;
+    // Asked after the grid's own read, which tells a failure.
+    const auto p = points(id);
+    return !p || p->isEmpty() ? 0 : p->first().rid;
 }
 
 result<bool> antenna_register::has_rows(qint64 irkarid) const
@@ -428,10 +442,16 @@ qint64 antenna_register::pick_antenna(const QString& search) const
 std::optional<qint64> antenna_register::chosen_pattern(int slot) const
 {
     const qint64 chosen = pick_antenna(QString());
-    const auto row = chosen > 0 ? session_.read_row(t_ant, f_antid, chosen) : std::nullopt;
-    if (!row)
+    if (chosen <= 0)
         return std::nullopt;
-    return row->value(source_field(slot)).toLongLong();
+    const auto row = session_.read_row(t_ant, f_antid, chosen);
+    if (!row) {
+        tell_read_failure(row.error());
+        return std::nullopt;
+    }
+    if (!*row)
+        return std::nullopt;
+    return (*row)->value(source_field(slot)).toLongLong();
 }
 
 bool antenna_register::assign_pattern(int slot)
@@ -523,12 +543,13 @@ result<int> antenna_register::sharing_count(qint64 irkarid, qint64 antid) const
 {
     if (irkarid <= 0)
         return 0;
-    auto q = session_.db().exec(QStringLiteral("SELECT count(*) FROM antenna WHERE antid <> ? AND (irkarid_vahor = ? OR "
-                                               "irkarid_vaver = ? OR irkarid_hor = ? OR irkarid_ver = ? OR irkarid_cross = ?)"),
-                                {antid, irkarid, irkarid, irkarid, irkarid, irkarid});
-    if (!q)
-        return result<int>::failure(q.error());
-    return q->next() ? q->value(0).toInt() : 0;
+    const auto count = db::read_value(session_.db(),
+                                      QStringLiteral("SELECT count(*) FROM antenna WHERE antid <> ? AND (irkarid_vahor = ? OR "
+                                                     "irkarid_vaver = ? OR irkarid_hor = ? OR irkarid_ver = ? OR irkarid_cross = ?)"),
+                                      {antid, irkarid, irkarid, irkarid, irkarid, irkarid}, 0);
+    if (!count)
+        return result<int>::failure(count.error());
+    return count->toInt();
 }
 
 result<bool> antenna_register::differs_from_stored(qint64 irkarid) const
@@ -609,9 +630,18 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
     if (!work_state_.ready_for_save(QStringLiteral("az antenna adatait")))
         return false;
     const db::database& db = session_.db();
+    const auto not_saved = [](const QString& detail) {
+        ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + detail, ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        return false;
+    };
     const qint64 id = key();
     bool is_new = id <= 0;
-    if (!is_new && !session_.exists(t_ant, f_antid, id)) {
+    // An antenna that cannot be looked up is not taken for a deleted one.
+    const auto stored = is_new ? result<bool>(false) : session_.has_row(t_ant, f_antid, id);
+    if (!stored)
+        return not_saved(stored.error());
+    if (!is_new && !*stored) {
         const int answer = ui::message(QStringLiteral("Nem található ilyen azonosítóval rendelkező antenna bejegyzés!") + crlf
                                            + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."),
                                        ui::mb_icon_warning + ui::mb_yes_no, QStringLiteral("Megerősítés"), 25000);
@@ -619,11 +649,6 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
             return false;
         is_new = true;
     }
-    const auto not_saved = [](const QString& detail) {
-        ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + detail, ui::msg_warning,
-                    QStringLiteral("Mentési hiba"));
-        return false;
-    };
     // A stored pattern that other antennas name changes for them too: the user hears of it.
     QSet<qint64> asked;
     for (int s : {slot_hor, slot_ver, slot_cross}) {
@@ -750,7 +775,13 @@ bool antenna_register::remove(const shell::dolgozo& worker)
         != ui::id_yes)
         return false;
     const qint64 id = key();
-    if (id <= 0 || !session_.exists(t_ant, f_antid, id)) {
+    const auto stored = id > 0 ? session_.has_row(t_ant, f_antid, id) : result<bool>(false);
+    if (!stored) {
+        ui::message(QStringLiteral("Nem sikerült törölni az antennát!") + crlf + stored.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    if (!*stored) {
         ui::message(QStringLiteral("Nem találom a törölni kívánt antennát!"), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
@@ -776,7 +807,13 @@ bool antenna_register::remove(const shell::dolgozo& worker)
             return false;
         }
         // The antenna being deleted cannot stand in for itself: its users would point nowhere.
-        if (replacement == id || !session_.exists(t_ant, f_antid, replacement)) {
+        const auto other = session_.has_row(t_ant, f_antid, replacement);
+        if (!other) {
+            ui::message(QStringLiteral("Nem sikerült törölni az antennát!") + crlf + other.error(), ui::msg_warning,
+                        QStringLiteral("Figyelem"));
+            return false;
+        }
+        if (replacement == id || !*other) {
             ui::message(QStringLiteral("A törlendő antenna helyett egy másik, létező antennát kell kijelölni!") + crlf
                             + QStringLiteral("Nem történt törlés!"),
                         ui::msg_warning, QStringLiteral("Figyelem"));

@@ -72,8 +72,8 @@ public:
     registry_session& session() { return session_; }
     const db::database& work() const { return work_; }
 
-    void read(qint64 antid) override;
-    void read_last() override;
+    bool read(qint64 antid) override;
+    bool read_last() override;
     // A blank record with no patterns.
     void new_record() override;
     // The shown record as the model of a new one: no key, no type, and the patterns it
@@ -88,11 +88,13 @@ public:
     qint64 slot_id(int slot) const;
     void set_slot_id(int slot, qint64 id);
 
-    // Points of one pattern in increasing direction; every work row when all is true. The
-    // grids' view: a work table that cannot be read shows none.
-    QList<antenna_point> points(qint64 irkarid) const;
-    QList<antenna_point> all_points() const;
-    // The work row to show first for a view (1 to 5): the lowest direction of its pattern.
+    // Points of one pattern in increasing direction; every work row in all_points. A work
+    // table that cannot be read is a failure naming it (the grid then shows no point, and
+    // says why).
+    result<QList<antenna_point>> points(qint64 irkarid) const;
+    result<QList<antenna_point>> all_points() const;
+    // The work row to show first for a view (1 to 5): the lowest direction of its pattern;
+    // 0 for none, and for a pattern that cannot be read.
     qint64 first_row_of_view(int view) const;
 
     // The point editor, view 1 to 5: false (with its message) when refused.

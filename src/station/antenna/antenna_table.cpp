@@ -2,6 +2,7 @@
 
 #include "station/antenna/antenna_register.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 namespace qaltin::station {
@@ -19,22 +20,24 @@ bool is_slot_field(const QString& f)
 
 result<QList<qint64>> antenna_table_ids(const registry_session& session)
 {
-    auto q = session.db().exec(QStringLiteral("SELECT antid FROM antenna ORDER BY nev, tipus, antid"));
-    if (!q)
-        return result<QList<qint64>>::failure(q.error());
+    const auto rows = db::read_all(session.db(), QStringLiteral("SELECT antid FROM antenna ORDER BY nev, tipus, antid"));
+    if (!rows)
+        return result<QList<qint64>>::failure(rows.error());
     QList<qint64> ids;
-    while (q->next())
-        ids.append(q->value(0).toLongLong());
+    for (const QVariantList& row : *rows)
+        ids.append(row.value(0).toLongLong());
     return ids;
 }
 
 bool antenna_table_change(const registry_session& session, qint64 antid, const QString& field, const QVariant& entered)
 {
-    auto stored = session.read_row(t_ant, QStringLiteral("antid"), antid);
+    const auto stored = session.read_row(t_ant, QStringLiteral("antid"), antid);
     if (!stored)
+        return tell_read_failure(stored.error());
+    if (!*stored)
         return false;
     const db::field_def* f = session.def(t_ant).field(field);
-    QVariantMap values = *stored;
+    QVariantMap values = **stored;
     QString refusal;
     if (f && f->type == db::field_type::logical) {
         values.insert(field, entered.toBool());
@@ -44,8 +47,13 @@ bool antenna_table_change(const registry_session& session, qint64 antid, const Q
         if (!v) {
             refusal = QStringLiteral("Hibás szám: >") + text + QStringLiteral("<");
         } else if (is_slot_field(field) && *v != 0) {
-            auto q = session.db().exec(QStringLiteral("SELECT 1 FROM antennairkar WHERE irkarid = ? LIMIT 1"), {qint64(*v)});
-            if (*v < 0 || !q || !q->next())
+            if (*v < 0)
+                refusal = QStringLiteral("Nincs %1 azonosítójú iránykarakterisztika!").arg(text);
+            else if (const auto there = db::read_first(session.db(), QStringLiteral("SELECT 1 FROM antennairkar WHERE irkarid = ? LIMIT 1"),
+                                                       {qint64(*v)});
+                     !there)
+                return tell_read_failure(there.error());
+            else if (!*there)
                 refusal = QStringLiteral("Nincs %1 azonosítójú iránykarakterisztika!").arg(text);
         }
         if (v)

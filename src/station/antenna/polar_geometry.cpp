@@ -1,5 +1,7 @@
 #include "station/antenna/polar_geometry.h"
 
+#include "platform/db/statement_error.h"
+
 #include <QtMath>
 
 #include <algorithm>
@@ -67,13 +69,15 @@ QString polar_reading(const polar_geometry& g, double x, double y)
     return QStringLiteral("%1dB").arg((g.sugar - r) * g.db_per_pixel, 7, 'f', 1);
 }
 
-QList<std::pair<double, double>> polar_pairs(const db::database& work, qint64 irkarid)
+result<QList<std::pair<double, double>>> polar_pairs(const db::database& work, qint64 irkarid)
 {
+    const auto rows = db::read_all(work, QStringLiteral("SELECT irany, csill FROM tmpscxantirkar WHERE irkarid = ? ORDER BY irany, rid"),
+                                   {irkarid});
+    if (!rows)
+        return result<QList<std::pair<double, double>>>::failure(rows.error());
     QList<std::pair<double, double>> out;
-    auto q = work.exec(QStringLiteral("SELECT irany, csill FROM tmpscxantirkar WHERE irkarid = ? ORDER BY irany, rid"),
-                       {irkarid});
-    while (q && q->next())
-        out.append({q->value(0).toDouble(), q->value(1).toDouble()});
+    for (const QVariantList& row : *rows)
+        out.append({row.value(0).toDouble(), row.value(1).toDouble()});
     return out;
 }
 

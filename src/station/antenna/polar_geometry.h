@@ -4,6 +4,7 @@
 // degree by degree, as plain computation; and the pattern's points from the work table.
 
 #include "platform/db/database.h"
+#include "platform/result.h"
 
 #include <QList>
 #include <QPointF>
@@ -36,7 +37,7 @@ QString polar_reading(const polar_geometry& g, double x, double y);
 QPointF polar_point(const polar_geometry& g, double direction, double distance);
 
 // The (direction, attenuation) pairs of the pattern in the work table `tmpscxantirkar`, in
-// the table's order.
-QList<std::pair<double, double>> polar_pairs(const db::database& work, qint64 irkarid);
+// the table's order; a failure naming the table when it cannot be read.
+result<QList<std::pair<double, double>>> polar_pairs(const db::database& work, qint64 irkarid);
 
 }  // namespace qaltin::station

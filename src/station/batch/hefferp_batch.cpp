@@ -7,9 +7,11 @@
 #include "shell/app_context.h"
 
 #include "platform/db/database.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -143,19 +145,21 @@ QList<qev_calc_kot_hefferp::cell_row> qev_calc_kot_hefferp::cell_rows() const
 {
     QList<cell_row> rows;
     const auto& db = session_->db();
-    auto q = db.exec(QStringLiteral("SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), "
-                                    "COALESCE(h.okiratszam, ''), COALESCE(s.siteid, 0), COALESCE(s.allomaskod, ''), "
-                                    "COALESCE(s.rog_uid, 0), COALESCE(c.cellaid, 0), COALESCE(c.cellanev, ''), "
-                                    "COALESCE(c.antid, 0), COALESCE(c.erp, 0), COALESCE(c.pado, 0), a.antid, "
-                                    "COALESCE(a.nev, ''), COALESCE(a.tipus, ''), COALESCE(a.iranyitott, ''), "
-                                    "COALESCE(a.irkarid_hor, 0) ") +
-                         selection_from +
-                         QStringLiteral("LEFT JOIN cella c ON c.siteid = s.siteid "
-                                        "LEFT JOIN antenna a ON a.antid = c.antid ") +
-                         selection_where + selection_order + QStringLiteral(", c.cellaid"),
-                     {filter_glob(get_ekod), filter_glob(get_hkod), filter_glob(get_okiratszam)});
-    if (!q)
+    const QString sql = QStringLiteral("SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), "
+                                       "COALESCE(h.okiratszam, ''), COALESCE(s.siteid, 0), COALESCE(s.allomaskod, ''), "
+                                       "COALESCE(s.rog_uid, 0), COALESCE(c.cellaid, 0), COALESCE(c.cellanev, ''), "
+                                       "COALESCE(c.antid, 0), COALESCE(c.erp, 0), COALESCE(c.pado, 0), a.antid, "
+                                       "COALESCE(a.nev, ''), COALESCE(a.tipus, ''), COALESCE(a.iranyitott, ''), "
+                                       "COALESCE(a.irkarid_hor, 0) ") +
+                        selection_from +
+                        QStringLiteral("LEFT JOIN cella c ON c.siteid = s.siteid "
+                                       "LEFT JOIN antenna a ON a.antid = c.antid ") +
+                        selection_where + selection_order + QStringLiteral(", c.cellaid");
+    auto q = db.exec(sql, {filter_glob(get_ekod), filter_glob(get_hkod), filter_glob(get_okiratszam)});
+    if (!q) {
+        unread(db::statement_error(db, sql, q.error()));
         return rows;
+    }
     while (q->next()) {
         cell_row r;
         r.pkod = q->value(0).toString();
@@ -174,11 +178,20 @@ QList<qev_calc_kot_hefferp::cell_row> qev_calc_kot_hefferp::cell_rows() const
         r.tipus = q->value(13).toString();
         r.iranyitott = q->value(14).toString();
         if (const qint64 irkarid = q->value(15).toLongLong(); r.antenna_found && irkarid != 0) {
-            auto pts = db.exec(QStringLiteral("SELECT csill FROM antennairkar WHERE irkarid = ? ORDER BY irany"), {irkarid});
-            while (pts && pts->next())
-                r.csill.append(pts->value(0).toDouble());
+            // A pattern cut short would give a wrong mean.
+            const auto pts = db::read_all(db, QStringLiteral("SELECT csill FROM antennairkar WHERE irkarid = ? ORDER BY irany"), {irkarid});
+            if (!pts) {
+                unread(pts.error());
+                return {};
+            }
+            for (const QVariantList& p : *pts)
+                r.csill.append(p.value(0).toDouble());
         }
         rows.append(r);
+    }
+    if (q->lastError().isValid()) {
+        unread(db::statement_error(db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
+        return {};
     }
     return rows;
 }
@@ -186,12 +199,11 @@ QList<qev_calc_kot_hefferp::cell_row> qev_calc_kot_hefferp::cell_rows() const
 QList<qev_calc_kot_hefferp::station_row> qev_calc_kot_hefferp::station_rows() const
 {
     QList<station_row> rows;
-    auto q = session_->db().exec(
-        QStringLiteral("SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), COALESCE(h.okiratszam, ''), "
-                       "COALESCE(s.siteid, 0), COALESCE(s.allomaskod, ''), COALESCE(s.eovx, 0), COALESCE(s.eovy, 0), "
-                       "COALESCE(s.osztaly, ''), COALESCE(s.rog_uid, 0), COALESCE(h.halozatid, 0) ") +
-            selection_from + selection_where + selection_order,
-        {filter_glob(get_ekod), filter_glob(get_hkod), filter_glob(get_okiratszam)});
+    const QString sql = QStringLiteral("SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), COALESCE(h.okiratszam, ''), "
+                                       "COALESCE(s.siteid, 0), COALESCE(s.allomaskod, ''), COALESCE(s.eovx, 0), COALESCE(s.eovy, 0), "
+                                       "COALESCE(s.osztaly, ''), COALESCE(s.rog_uid, 0), COALESCE(h.halozatid, 0) ") +
+                        selection_from + selection_where + selection_order;
+    auto q = session_->db().exec(sql, {filter_glob(get_ekod), filter_glob(get_hkod), filter_glob(get_okiratszam)});
     while (q && q->next()) {
         station_row r;
         r.pkod = q->value(0).toString();
@@ -206,12 +218,27 @@ QList<qev_calc_kot_hefferp::station_row> qev_calc_kot_hefferp::station_rows() co
         r.halozatid = q->value(9).toLongLong();
         rows.append(r);
     }
-    return rows;
+    if (!q)
+        unread(db::statement_error(session_->db(), sql, q.error()));
+    else if (q->lastError().isValid())
+        unread(db::statement_error(session_->db(), sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
+    return failed() ? QList<station_row>() : rows;
+}
+
+void qev_calc_kot_hefferp::unread(const QString& error) const
+{
+    if (read_error_.isEmpty())
+        read_error_ = error;
+}
+
+bool qev_calc_kot_hefferp::failed() const
+{
+    return !write_error_.isEmpty() || !read_error_.isEmpty();
 }
 
 bool qev_calc_kot_hefferp::write(const QString& statement, const QVariantList& binds)
 {
-    if (!write_error_.isEmpty())
+    if (failed())
         return false;
     auto q = session_->db().exec(statement, binds);
     if (!q)
@@ -242,7 +269,10 @@ bool qev_calc_kot_hefferp::cell_walk(bool write_averages)
     const QString six(6, u' ');
     const QString four(4, u' ');
     int count = 0;
-    for (const cell_row& r : cell_rows()) {
+    const QList<cell_row> rows = cell_rows();
+    if (failed())
+        return false;
+    for (const cell_row& r : rows) {
         ++count;
         heading(r.pkod, r.hkod, r.okirat, write_averages);
         if (write_averages && cb_modrec && r.rog_uid == imported_row)
@@ -324,9 +354,14 @@ bool qev_calc_kot_hefferp::calc_heff()
                    0);
         const geodesy::eov_point at{s.eovx, s.eovy};
         QList<std::pair<qint64, double>> existing;  // rowid, direction
-        auto q = db.exec(QStringLiteral("SELECT rowid, irany FROM siteheff WHERE siteid = ? ORDER BY rowid"), {s.siteid});
-        while (q && q->next())
-            existing.append({q->value(0).toLongLong(), q->value(1).toDouble()});
+        // Heights the read missed would be added a second time.
+        const auto stored = db::read_all(db, QStringLiteral("SELECT rowid, irany FROM siteheff WHERE siteid = ? ORDER BY rowid"), {s.siteid});
+        if (!stored) {
+            unread(stored.error());
+            return false;
+        }
+        for (const QVariantList& h : *stored)
+            existing.append({h.value(0).toLongLong(), h.value(1).toDouble()});
         QHash<int, double> standard;  // direction → height of the twelve
         const auto ask = [&](double direction) -> std::optional<double> {
             const auto r = ask_heff(at, direction);
@@ -381,12 +416,16 @@ bool qev_calc_kot_hefferp::calc_antir()
         QString osztaly;
     };
     const auto site_of = [&](qint64 siteid) -> std::optional<site_pos> {
-        auto q = db.exec(QStringLiteral("SELECT COALESCE(eovx, 0), COALESCE(eovy, 0), COALESCE(osztaly, '') FROM site "
-                                        "WHERE siteid = ?"),
-                         {siteid});
-        if (!q || !q->next())
+        const auto row = db::read_first(db, QStringLiteral("SELECT COALESCE(eovx, 0), COALESCE(eovy, 0), COALESCE(osztaly, '') FROM site "
+                                                           "WHERE siteid = ? LIMIT 1"),
+                                        {siteid});
+        if (!row) {
+            unread(row.error());
             return std::nullopt;
-        return site_pos{q->value(0).toDouble(), q->value(1).toDouble(), q->value(2).toString()};
+        }
+        if (!*row)
+            return std::nullopt;
+        return site_pos{(*row)->value(0).toDouble(), (*row)->value(1).toDouble(), (*row)->value(2).toString()};
     };
     // Link length in km and the azimuth of the first cell, from one station towards another.
     const auto aim = [&](qint64 from_id, const site_pos& from, const site_pos& to) {
@@ -410,10 +449,16 @@ bool qev_calc_kot_hefferp::calc_antir()
             continue;
         const site_pos here{s.eovx, s.eovy, s.osztaly};
         std::optional<site_pos> last_counter;
-        auto links = db.exec(QStringLiteral("SELECT ellensiteid FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"), {s.siteid});
-        while (links && links->next()) {
-            const qint64 vid = links->value(0).toLongLong();
+        const auto links = db::read_all(db, QStringLiteral("SELECT ellensiteid FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"), {s.siteid});
+        if (!links) {
+            unread(links.error());
+            return false;
+        }
+        for (const QVariantList& link : *links) {
+            const qint64 vid = link.value(0).toLongLong();
             const auto v = vid > 0 ? site_of(vid) : std::nullopt;
+            if (failed())
+                return false;
             if (!v)
                 continue;
             last_counter = v;
@@ -434,6 +479,7 @@ void qev_calc_kot_hefferp::szamitasok()
     if (!database_open())
         return;
     write_error_.clear();
+    read_error_.clear();
     bool go_on = true;
     {
         db::transaction tx(session_->db());
@@ -442,20 +488,23 @@ void qev_calc_kot_hefferp::szamitasok()
             add_empty();
             go_on = cell_walk(true);
         }
-        if (go_on && write_error_.isEmpty() && cb_calc_tfmag)
+        if (go_on && !failed() && cb_calc_tfmag)
             calc_tfmag();
-        if (go_on && write_error_.isEmpty() && cb_calc_heff)
+        if (go_on && !failed() && cb_calc_heff)
             calc_heff();
-        if (go_on && write_error_.isEmpty() && cb_calc_antir)
+        if (go_on && !failed() && cb_calc_antir)
             calc_antir();
-        if (write_error_.isEmpty() && !tx.commit())
+        if (!failed() && !tx.commit())
             write_error_ = tx.error();
     }
     database_close();
-    if (!write_error_.isEmpty()) {
-        const QString text = QStringLiteral("Sikertelen írás a nyilvántartásba, a számítások eredménye nem került mentésre!");
+    // A table that could not be read stops the run as a failed write does: nothing is kept.
+    if (failed()) {
+        const QString text = read_error_.isEmpty()
+                                 ? QStringLiteral("Sikertelen írás a nyilvántartásba, a számítások eredménye nem került mentésre!")
+                                 : QStringLiteral("Sikertelen olvasás a nyilvántartásból, a számítások eredménye nem került mentésre!");
         szoveg += crlf + text + crlf;
-        ui::message(text + crlf + write_error_, ui::msg_stop, QStringLiteral("Hiba"));
+        ui::message(text + crlf + (read_error_.isEmpty() ? write_error_ : read_error_), ui::msg_stop, QStringLiteral("Hiba"));
         return;
     }
     if (go_on) {
@@ -470,8 +519,15 @@ void qev_calc_kot_hefferp::check_antenna()
         return;
     szoveg = QStringLiteral("--- Cellák és antennák kitöltöttségének ellenőrzése ------------------------------") + crlf;
     add_empty();
+    read_error_.clear();
     cell_walk(false);
     database_close();
+    // A check over part of the cells would report fewer problems than there are.
+    if (!read_error_.isEmpty()) {
+        const QString text = QStringLiteral("Sikertelen olvasás a nyilvántartásból, az ellenőrzés nem teljes!");
+        szoveg += crlf + text + crlf;
+        ui::message(text + crlf + read_error_, ui::msg_stop, QStringLiteral("Hiba"));
+    }
 }
 
 }  // namespace qaltin::station

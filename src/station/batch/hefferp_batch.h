@@ -91,6 +91,11 @@ private:
     QString last_heading_;
     bool heading_seen_ = false;
     QString write_error_;
+    // The first read that failed: it stops the run as a failed write does (the read answers
+    // no row from then on).
+    mutable QString read_error_;
+    void unread(const QString& error) const;
+    bool failed() const;
 };
 
 }  // namespace qaltin::station

@@ -3,6 +3,8 @@
 #include "platform/message.h"
 #include "platform/text/text.h"
 
+#include <QSqlError>
+
 namespace qaltin::station {
 
 namespace {
@@ -178,6 +180,9 @@ result<int> halo_osszefuzo_kozos::renumber()
     QList<qint64> ids;
     while (q->next())
         ids << q->value(0).toLongLong();
+    // Stations the read did not reach would keep codes the others take.
+    if (q->lastError().isValid())
+        return result<int>::failure(QStringLiteral("A(z) site tábla nem olvasható: Adatbázis-hiba: %1").arg(q->lastError().text()));
     if (ids.isEmpty()) {
         ui::message(QStringLiteral("A megadott hálózathoz nem tartozik állomás! Így aztán nem is tudom újrasorszámozni."), ui::msg_info,
                     QStringLiteral("Gond???"));

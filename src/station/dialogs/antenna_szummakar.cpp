@@ -1,5 +1,6 @@
 #include "station/dialogs/antenna_szummakar.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QSet>
@@ -160,12 +161,14 @@ bool qev_antenna_szummakar::choose(int which)
     req.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
     const qint64 chosen = pick ? pick(req) : -1;
     const auto record = chosen >= 1 ? caller_.session().read_row(QStringLiteral("antenna"), QStringLiteral("antid"), chosen)
-                                    : std::nullopt;
-    if (!record) {
+                                    : result<std::optional<QVariantMap>>(std::nullopt);
+    if (!record)
+        return tell_read_failure(record.error());
+    if (!*record) {
         ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
         return false;
     }
-    take(which, *record);
+    take(which, **record);
     return true;
 }
 
@@ -193,19 +196,28 @@ bool qev_antenna_szummakar::set_irkoz(int spacing)
 int qev_antenna_szummakar::load(qint64 id, int missing_code, int no_pattern_code, QList<pattern_point>& out) const
 {
     const auto record = caller_.session().read_row(QStringLiteral("antenna"), QStringLiteral("antid"), id);
-    if (!record)
+    if (!record) {
+        tell_read_failure(record.error());
+        return szummakar::read_failed;
+    }
+    if (!*record)
         return fail(missing_code, missing_antenna(id));
     const QString no_pattern = no_pattern_code == szummakar::pattern1_missing
                                    ? QStringLiteral("Nincs az I. antennának vízszintes karakterisztikája!")
                                    : QStringLiteral("Nincs az II. antennának vízszintes karakterisztikája!");
-    const qint64 irkarid = record->value(QStringLiteral("irkarid_hor")).toLongLong();
+    const qint64 irkarid = (*record)->value(QStringLiteral("irkarid_hor")).toLongLong();
     if (irkarid < 1)
         return fail(no_pattern_code, no_pattern);
+    const auto rows = db::read_all(caller_.session().db(),
+                                   QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
+    // A pattern cut short by a failed read would give a wrong composite.
+    if (!rows) {
+        tell_read_failure(rows.error());
+        return szummakar::read_failed;
+    }
     QList<pattern_point> points;
-    auto q = caller_.session().db().exec(
-        QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
-    while (q && q->next())
-        points.append({q->value(0).toDouble(), q->value(1).toDouble()});
+    for (const QVariantList& row : *rows)
+        points.append({row.value(0).toDouble(), row.value(1).toDouble()});
     if (points.isEmpty())
         return fail(no_pattern_code, no_pattern);
     out = closed_pattern(points);
@@ -242,10 +254,12 @@ int qev_antenna_szummakar::szerkesztes()
     db::transaction tx(caller_.work());
     caller_.replace_with_rows(slot_hor, rows);
     const qint64 temp = antenna_slots()[slot_hor].temp_id;
-    if (caller_.points(temp).size() != rows.size() || !tx.commit()) {
+    const auto installed = caller_.points(temp);
+    if (!installed || installed->size() != rows.size() || !tx.commit()) {
         tx.rollback();
         caller_.set_slot_id(slot_hor, previous);
-        return fail(szummakar::install_failed, QStringLiteral("Nem sikerült az összetett karakterisztika átvétele!"));
+        return fail(szummakar::install_failed, QStringLiteral("Nem sikerült az összetett karakterisztika átvétele!")
+                                                   + (installed ? QString() : QStringLiteral("\r\n") + installed.error()));
     }
     return szummakar::ok;
 }

@@ -35,6 +35,8 @@ inline constexpr int outside_pattern1 = -10;
 inline constexpr int outside_pattern2 = -11;
 // The antenna register's work table refused the rows (nothing changed there).
 inline constexpr int install_failed = -20;
+// A registry table or the work table could not be read (nothing changed).
+inline constexpr int read_failed = -21;
 }  // namespace szummakar
 
 // A stored pattern as the composite uses it: the points by increasing direction, a direction

@@ -3,6 +3,7 @@
 #include "station/registers/register_frame.h"
 
 #include "geodesy/terrain/work_tables.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/interrupt.h"
@@ -124,21 +125,28 @@ void qev_siteheff::start(const QVariant& call_kind, const QList<registry::heff_r
     heffatlag_calcul();
 }
 
-QList<qev_siteheff::row> qev_siteheff::rows() const
+result<QList<qev_siteheff::row>> qev_siteheff::rows() const
 {
     QList<row> out;
     if (!work_.is_open())
         return out;
-    auto q = work_.exec(QStringLiteral("SELECT rowid, irany, heff FROM tmpscxsiteheff ORDER BY irany, rowid"));
-    while (q && q->next())
-        out.append({q->value(0).toLongLong(), q->value(1).toInt(), q->value(2).toDouble()});
+    const auto read = db::read_all(work_, QStringLiteral("SELECT rowid, irany, heff FROM tmpscxsiteheff ORDER BY irany, rowid"));
+    if (!read)
+        return result<QList<row>>::failure(read.error());
+    for (const QVariantList& r : *read)
+        out.append({r.value(0).toLongLong(), r.value(1).toInt(), r.value(2).toDouble()});
     return out;
 }
 
 double qev_siteheff::heffatlag_calcul()
 {
+    const auto all = rows();
+    if (!all) {
+        ui::message(all.error(), ui::msg_warning, title_figyelem);
+        return heffatlag_;
+    }
     QList<registry::heff_row> values;
-    for (const row& r : rows())
+    for (const row& r : *all)
         values.append({r.irany, r.heff});
     heffatlag_ = heff_mean(values);
     return heffatlag_;
@@ -160,12 +168,14 @@ bool qev_siteheff::change(const std::function<bool()>& writes)
     return false;
 }
 
-std::optional<qint64> qev_siteheff::rid_of(int irany) const
+result<std::optional<qint64>> qev_siteheff::rid_of(int irany)
 {
-    auto q = work_.exec(QStringLiteral("SELECT rowid FROM tmpscxsiteheff WHERE irany = ? ORDER BY rowid LIMIT 1"), {irany});
-    if (q && q->next())
-        return q->value(0).toLongLong();
-    return std::nullopt;
+    const auto rid = db::read_first(work_, QStringLiteral("SELECT rowid FROM tmpscxsiteheff WHERE irany = ? ORDER BY rowid LIMIT 1"), {irany});
+    if (!noted(rid))
+        return result<std::optional<qint64>>::failure(rid.error());
+    if (!*rid)
+        return std::optional<qint64>();
+    return std::optional<qint64>((*rid)->value(0).toLongLong());
 }
 
 template <class R>
@@ -188,12 +198,21 @@ bool qev_siteheff::update(qint64 rid, const QVariantMap& values)
 
 bool qev_siteheff::put(int irany, double heff, bool replace_same_direction)
 {
-    if (replace_same_direction)
-        if (const auto existing = rid_of(irany))
-            return update(*existing, {{QStringLiteral("heff"), heff}});
-    auto q = work_.exec(QStringLiteral("SELECT rowid FROM tmpscxsiteheff WHERE irany = -1 AND heff = -1 ORDER BY rowid LIMIT 1"));
-    if (q && q->next())
-        return update(q->value(0).toLongLong(), {{QStringLiteral("irany"), irany}, {QStringLiteral("heff"), heff}});
+    // Without the answers a direction already there, or the empty-list row, would be added
+    // a second time.
+    if (replace_same_direction) {
+        const auto existing = rid_of(irany);
+        if (!existing)
+            return false;
+        if (*existing)
+            return update(**existing, {{QStringLiteral("heff"), heff}});
+    }
+    const auto empty_row =
+        db::read_first(work_, QStringLiteral("SELECT rowid FROM tmpscxsiteheff WHERE irany = -1 AND heff = -1 ORDER BY rowid LIMIT 1"));
+    if (!noted(empty_row))
+        return false;
+    if (*empty_row)
+        return update((*empty_row)->value(0).toLongLong(), {{QStringLiteral("irany"), irany}, {QStringLiteral("heff"), heff}});
     return insert(irany, heff);
 }
 
@@ -211,9 +230,11 @@ bool qev_siteheff::fill_nirany(int step)
         return false;
     }
     const bool done = change([&] {
-        for (int d : fixed_directions(step))
-            if (!rid_of(d) && !put(d, 0, false))
+        for (int d : fixed_directions(step)) {
+            const auto there = rid_of(d);
+            if (!there || (!*there && !put(d, 0, false)))
                 return false;
+        }
         return true;
     });
     heffatlag_calcul();
@@ -224,7 +245,10 @@ std::optional<int> qev_siteheff::shift(int amount)
 {
     int count = 0;
     const bool done = change([&] {
-        for (const row& r : rows()) {
+        const auto all = rows();
+        if (!noted(all))
+            return false;
+        for (const row& r : *all) {
             if (!heff_holds_value({r.irany, r.heff}))
                 continue;
             if (!update(r.rid, {{QStringLiteral("heff"), r.heff - amount}}))
@@ -293,12 +317,13 @@ bool qev_siteheff::merge_tmpheff()
     auto tables = geodesy::terrain::open_directory_tables(dtm_options.workdir.isEmpty() ? work_dir_ : dtm_options.workdir);
     if (!noted(tables))
         return false;
-    auto q = tables->exec(QStringLiteral("SELECT mhirany, heffektiv FROM tmpheff ORDER BY rowid"));
-    if (!noted(q))
+    // Read whole before any is merged: a computation cut short is no computation.
+    const auto read = db::read_all(*tables, QStringLiteral("SELECT mhirany, heffektiv FROM tmpheff ORDER BY rowid"));
+    if (!noted(read))
         return false;
     QList<std::pair<int, double>> computed;
-    while (q->next())
-        computed.append({int(std::lround(q->value(0).toDouble())), q->value(1).toDouble()});
+    for (const QVariantList& r : *read)
+        computed.append({int(std::lround(r.value(0).toDouble())), r.value(1).toDouble()});
     for (const auto& [irany, heff] : computed)
         if (!put(irany, heff, true))
             return false;
@@ -314,8 +339,16 @@ qev_siteheff::ok_answer qev_siteheff::ok()
         work_ = db::database();
         return answer;
     }
+    // Heights cut short by a failed read must not reach the caller's station.
+    const auto all = rows();
+    if (!all) {
+        ui::message(all.error() + QStringLiteral("\r\n") + QStringLiteral("A heff értékeket nem adtam vissza."), ui::msg_warning,
+                    title_figyelem);
+        answer.failed = true;
+        return answer;
+    }
     QList<registry::heff_row> values;
-    for (const row& r : rows())
+    for (const row& r : *all)
         if (heff_holds_value({r.irany, r.heff}))
             values.append({r.irany, round2(r.heff)});
     std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.irany < b.irany; });

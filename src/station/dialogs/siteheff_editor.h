@@ -14,6 +14,7 @@
 #include "geodesy/geo_types.h"
 #include "geodesy/terrain/dtm_vez.h"
 #include "platform/db/database.h"
+#include "platform/result.h"
 #include "shell/environment.h"
 
 #include <QList>
@@ -80,11 +81,13 @@ public:
     // A load that fails leaves the editor unusable (kileptetes()).
     void start(const QVariant& call_kind, const QList<registry::heff_row>& a_siteheff, geodesy::eov_point caller);
 
-    // The rows in the table's order (direction, then as added).
-    QList<row> rows() const;
+    // The rows in the table's order (direction, then as added); a failure naming the work
+    // table when it cannot be read.
+    result<QList<row>> rows() const;
     // The mean shown in `heffatlag`, as last computed.
     double heffatlag() const { return heffatlag_; }
-    // `heffatlag_calcul`: recomputes and answers the mean.
+    // `heffatlag_calcul`: recomputes and answers the mean; a table that cannot be read is
+    // told, and the mean stays as it was.
     double heffatlag_calcul();
 
     // "Hozzáad": the typed direction's row takes the height, else a row is added.
@@ -105,6 +108,8 @@ public:
     struct ok_answer {
         double win_return = heff_none;
         QList<registry::heff_row> a_siteheff;
+        // The table could not be read (told): nothing is handed back, and the editor stays.
+        bool failed = false;
     };
     ok_answer ok();
     // Cancel: -2002.
@@ -133,7 +138,9 @@ private:
     // Keeps the reason of a failed write for the message.
     template <class R>
     bool noted(const R& r);
-    std::optional<qint64> rid_of(int irany) const;
+    // The row of the direction, nullopt for none; a read that failed is noted as a write's
+    // failure is, and answers a failure.
+    result<std::optional<qint64>> rid_of(int irany);
     bool merge_tmpheff();
 
     db::database work_;

@@ -2,7 +2,10 @@
 
 #include "station/registry/registry_sheet.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
+
+#include <QSqlError>
 
 #include <algorithm>
 #include <functional>
@@ -189,13 +192,14 @@ result<QList<halozatsite_row>> read_halozatsite_rows(const db::database& db, con
                                      ? QStringLiteral("LEFT JOIN site s ON s.siteid = (SELECT s2.siteid FROM site s2 WHERE s2.halozatid = h.halozatid "
                                                       "ORDER BY s2.allomaskod, s2.rowid LIMIT 1)")
                                      : QStringLiteral("JOIN site s ON s.halozatid = h.halozatid");
-    auto q = db.exec(QStringLiteral("SELECT p.partnerid, p.partnerkod, p.nev, h.halozatid, h.halozatkod, h.okiratszam, "
-                                    "s.siteid, s.allomaskod, s.allomasnev, s.eovx, s.eovy, s.osztaly, s.varos, s.utca "
-                                    "FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid %1 "
-                                    "ORDER BY p.partnerkod, p.partnerid, h.halozatkod, h.okiratszam, h.halozatid, s.allomaskod, s.siteid")
-                         .arg(station_join));
+    const QString sql = QStringLiteral("SELECT p.partnerid, p.partnerkod, p.nev, h.halozatid, h.halozatkod, h.okiratszam, "
+                                       "s.siteid, s.allomaskod, s.allomasnev, s.eovx, s.eovy, s.osztaly, s.varos, s.utca "
+                                       "FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid %1 "
+                                       "ORDER BY p.partnerkod, p.partnerid, h.halozatkod, h.okiratszam, h.halozatid, s.allomaskod, s.siteid")
+                            .arg(station_join);
+    auto q = db.exec(sql);
     if (!q)
-        return result<QList<halozatsite_row>>::failure(q.error());
+        return result<QList<halozatsite_row>>::failure(db::statement_error(db, sql, q.error()));
     QList<halozatsite_row> rows;
     while (q->next()) {
         halozatsite_row r;
@@ -215,6 +219,10 @@ result<QList<halozatsite_row>> read_halozatsite_rows(const db::database& db, con
         r.utca = q->value(13).toString();
         rows.append(r);
     }
+    // A read that stopped early is a failure, not a shorter list.
+    if (q->lastError().isValid())
+        return result<QList<halozatsite_row>>::failure(
+            db::statement_error(db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
     return rows;
 }
 
@@ -237,17 +245,17 @@ result<sitekapcsolat_list> load_sitekapcsolat_list(const halozatsite_call& call)
 result<sitekapcsolat_list> read_sitekapcsolat_list(const db::database& db, qint64 halozatid, qint64 pid_tulaj)
 {
     const bool whole_owner = halozatid <= 0;
-    auto q = db.exec(
+    const QString sql =
         QStringLiteral(
             "SELECT COALESCE(p.partnerkod, ''), COALESCE(h.halozatkod, ''), COALESCE(s.allomaskod, ''), "
             "COALESCE(s.allomasnev, ''), COALESCE(s.eovx, 0), COALESCE(s.eovy, 0), COALESCE(s.varos, ''), "
             "COALESCE(s.utca, ''), COALESCE(s.hazszam, ''), COALESCE(p.nev, ''), s.siteid "
             "FROM site s JOIN halozat h ON h.halozatid = s.halozatid LEFT JOIN partner p ON p.partnerid = h.pid_tulaj "
             "WHERE %1 = ?")
-            .arg(whole_owner ? QStringLiteral("h.pid_tulaj") : QStringLiteral("h.halozatid")),
-        {whole_owner ? pid_tulaj : halozatid});
+            .arg(whole_owner ? QStringLiteral("h.pid_tulaj") : QStringLiteral("h.halozatid"));
+    auto q = db.exec(sql, {whole_owner ? pid_tulaj : halozatid});
     if (!q)
-        return result<sitekapcsolat_list>::failure(q.error());
+        return result<sitekapcsolat_list>::failure(db::statement_error(db, sql, q.error()));
     ui::status(QStringLiteral("Átmeneti adatbázis feltöltése..."), 2000);
     const auto bare = [](QString t) {
         while (t.endsWith(QLatin1Char(' ')))
@@ -269,6 +277,10 @@ result<sitekapcsolat_list> read_sitekapcsolat_list(const db::database& db, qint6
         e.order_value = QString(values.at(0).toString() + values.at(1).toString() + values.at(2).toString());
         rows.append(e);
     }
+    // A read that stopped early is a failure, not a shorter list.
+    if (q->lastError().isValid())
+        return result<sitekapcsolat_list>::failure(
+            db::statement_error(db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
     // The work table's last row in storage order is its last filled row.
     if (!rows.isEmpty())
         rows.last().last_stored = true;

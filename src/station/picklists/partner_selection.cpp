@@ -1,5 +1,7 @@
 #include "station/picklists/partner_selection.h"
 
+#include "platform/db/statement_error.h"
+
 #include "platform/message.h"
 
 #include <algorithm>
@@ -56,15 +58,17 @@ bool partner_selection::seek(const QString& text)
 
 result<QList<QStringList>> read_partner_selection(const db::database& registry)
 {
-    auto q = registry.exec(QStringLiteral("SELECT nev, partnerkod, adoszam, sz_tel_varos, sz_tel_utca, partnerid FROM partner ORDER BY nev, partnerid"));
-    if (!q)
-        return result<QList<QStringList>>::failure(q.error());
+    // A list cut short by a failed read would offer fewer partners than there are.
+    const auto read = db::read_all(registry, QStringLiteral("SELECT nev, partnerkod, adoszam, sz_tel_varos, sz_tel_utca, partnerid FROM partner "
+                                                            "ORDER BY nev, partnerid"));
+    if (!read)
+        return result<QList<QStringList>>::failure(read.error());
     QList<QStringList> rows;
-    while (q->next()) {
+    for (const QVariantList& values : *read) {
         QStringList r;
         for (int c = 0; c < 5; ++c)
-            r << q->value(c).toString();
-        r << QString::number(q->value(5).toLongLong()).rightJustified(10, u' ');
+            r << values.value(c).toString();
+        r << QString::number(values.value(5).toLongLong()).rightJustified(10, u' ');
         rows.append(r);
     }
     return rows;

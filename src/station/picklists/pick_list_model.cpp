@@ -1,9 +1,11 @@
 #include "station/picklists/pick_list_model.h"
 
 #include "platform/db/database.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -143,12 +145,15 @@ result<pick_list_model> read_pick_model(const pick_request& request)
     if (!request.db || request.table.isEmpty())
         return r::failure(QStringLiteral("Nincs megadva a választás táblája."));
     const auto quoted = &db::quote_identifier;
-    auto q = request.db->exec(QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM %1 ORDER BY %2, %3")
-                                  .arg(quoted(request.table), quoted(request.order_field), quoted(request.key_field)));
+    const QString sql = QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM %1 ORDER BY %2, %3")
+                            .arg(quoted(request.table), quoted(request.order_field), quoted(request.key_field));
+    auto q = request.db->exec(sql);
     if (!q)
-        return r::failure(q.error());
-    auto last = request.db->exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(request.table)));
-    const qint64 last_rowid = last && last->next() ? last->value(0).toLongLong() : -1;
+        return r::failure(db::statement_error(*request.db, sql, q.error()));
+    const auto last = db::read_value(*request.db, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(request.table)), {}, -1);
+    if (!last)
+        return r::failure(last.error());
+    const qint64 last_rowid = last->isNull() ? -1 : last->toLongLong();
     QStringList columns;
     const QSqlRecord rec = q->record();
     for (int c = 1; c < rec.count(); ++c)
@@ -163,11 +168,16 @@ result<pick_list_model> read_pick_model(const pick_request& request)
         e.last_stored = q->value(0).toLongLong() == last_rowid;
         rows.append(e);
     }
+    // A list cut short by a failed read would offer fewer rows than the table holds.
+    if (q->lastError().isValid())
+        return r::failure(db::statement_error(*request.db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
     // The key kind follows the order field's declared type.
     key_kind kind = key_kind::text;
-    auto info = request.db->exec(QStringLiteral("SELECT upper(type) FROM pragma_table_info(?) WHERE name = ?"),
-                                 {request.table, request.order_field});
-    const QString type = info && info->next() ? info->value(0).toString() : QString();
+    const auto info = db::read_value(*request.db, QStringLiteral("SELECT upper(type) FROM pragma_table_info(?) WHERE name = ?"),
+                                     {request.table, request.order_field}, QString());
+    if (!info)
+        return r::failure(info.error());
+    const QString type = info->toString();
     if (type.startsWith(QLatin1String("DATE")))
         kind = key_kind::date;
     else if (!type.isEmpty() && !type.startsWith(QLatin1String("CHAR")) && !type.startsWith(QLatin1String("MEMO")) && type != QLatin1String("TEXT"))

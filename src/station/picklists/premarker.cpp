@@ -1,5 +1,6 @@
 #include "station/picklists/premarker.h"
 
+#include "platform/db/statement_error.h"
 
 namespace qaltin::station::picklists {
 
@@ -57,13 +58,8 @@ QList<qint64> premarker::ticked_ids(const QString& id_field) const
 
 result<QList<QVariantMap>> read_premarker_rows(const db::database& db)
 {
-    auto q = db.exec(QStringLiteral("SELECT * FROM delpreselect ORDER BY rowid"));
-    if (!q)
-        return result<QList<QVariantMap>>::failure(q.error());
-    QList<QVariantMap> rows;
-    while (q->next())
-        rows.append(db::row_map(*q));
-    return rows;
+    // A tick list cut short by a failed read would offer fewer rows than were chosen from.
+    return db::read_all_maps(db, QStringLiteral("SELECT * FROM delpreselect ORDER BY rowid"));
 }
 
 result<QList<QVariantMap>> load_premarker_rows(const QString& tmpdir)

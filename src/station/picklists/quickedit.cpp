@@ -1,5 +1,6 @@
 #include "station/picklists/quickedit.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 namespace qaltin::station::picklists {
@@ -40,22 +41,45 @@ const QList<reference>& references()
 
 quickedit::quickedit(const registry_session& session, qint64 start_siteid) : session_(session)
 {
-    keys_.siteid = start_siteid > 0 && session_.exists(QStringLiteral("site"), QStringLiteral("siteid"), start_siteid)
-                       ? start_siteid
-                       : last_stored_key(session_.db(), QStringLiteral("site"), QStringLiteral("siteid"));
-    // The station grid's steps from the start station, then the restriction.
-    stations_network();
-    owner();
-    stations_first_cell();
-    cell_and_equipment();
-    id_halozat_ = keys_.halozatid;
+    run_move([&] {
+        const qint64 start = start_siteid > 0 ? value(QStringLiteral("SELECT siteid FROM site WHERE siteid = ?"), {start_siteid}) : 0;
+        keys_.siteid = start > 0 ? start : value(QStringLiteral("SELECT siteid FROM site ORDER BY rowid DESC LIMIT 1"), {});
+        // The station grid's steps from the start station, then the restriction.
+        stations_network();
+        owner();
+        stations_first_cell();
+        cell_and_equipment();
+        id_halozat_ = keys_.halozatid;
+    });
     restricted_ = true;
 }
 
 qint64 quickedit::value(const QString& sql, const QVariantList& binds) const
 {
-    auto q = session_.db().exec(sql, binds);
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    if (!failure_.isEmpty())
+        return 0;
+    const auto v = db::read_value(session_.db(), sql, binds, 0);
+    if (!v) {
+        failure_ = v.error();
+        return 0;
+    }
+    return v->toLongLong();
+}
+
+template <class Steps>
+bool quickedit::run_move(Steps steps)
+{
+    const quickedit_keys keys = keys_;
+    const qint64 network = id_halozat_;
+    failure_.clear();
+    steps();
+    if (failure_.isEmpty())
+        return true;
+    keys_ = keys;
+    id_halozat_ = network;
+    tell_read_failure(failure_);
+    failure_.clear();
+    return false;
 }
 
 qint64 quickedit::station_or_none(qint64 siteid) const
@@ -137,48 +161,56 @@ void quickedit::cell_and_equipment()
     stations_equipment();
 }
 
-void quickedit::move_network(qint64 halozatid)
+bool quickedit::move_network(qint64 halozatid)
 {
     if (halozatid == id_halozat_) {
         ui::status(msg_no_network_change);
-        return;
+        return true;
     }
-    keys_.halozatid = halozatid;
-    id_halozat_ = halozatid;
-    first_station_of_network();
-    owner();
-    stations_first_cell();
-    cell_and_equipment();
-    id_halozat_ = keys_.halozatid;
+    return run_move([&] {
+        keys_.halozatid = halozatid;
+        id_halozat_ = halozatid;
+        first_station_of_network();
+        owner();
+        stations_first_cell();
+        cell_and_equipment();
+        id_halozat_ = keys_.halozatid;
+    });
 }
 
-void quickedit::move_partner(qint64 partnerid)
+bool quickedit::move_partner(qint64 partnerid)
 {
-    keys_.partnerid = partnerid;
-    partners_first_network();
-    first_station_of_network();
-    stations_first_cell();
-    cell_and_equipment();
+    return run_move([&] {
+        keys_.partnerid = partnerid;
+        partners_first_network();
+        first_station_of_network();
+        stations_first_cell();
+        cell_and_equipment();
+    });
 }
 
-void quickedit::move_station(qint64 siteid)
+bool quickedit::move_station(qint64 siteid)
 {
-    id_halozat_ = keys_.halozatid;
-    keys_.siteid = siteid;
-    stations_network();
-    owner();
-    stations_first_cell();
-    cell_and_equipment();
-    id_halozat_ = keys_.halozatid;
+    return run_move([&] {
+        id_halozat_ = keys_.halozatid;
+        keys_.siteid = siteid;
+        stations_network();
+        owner();
+        stations_first_cell();
+        cell_and_equipment();
+        id_halozat_ = keys_.halozatid;
+    });
 }
 
-void quickedit::move_cell(qint64 cellaid)
+bool quickedit::move_cell(qint64 cellaid)
 {
-    keys_.cellaid = cellaid;
-    cells_station();
-    stations_network();
-    owner();
-    cell_and_equipment();
+    return run_move([&] {
+        keys_.cellaid = cellaid;
+        cells_station();
+        stations_network();
+        owner();
+        cell_and_equipment();
+    });
 }
 
 namespace {
@@ -189,11 +221,6 @@ const quickedit_table* editor_table(const QString& table)
         if (t.table == table)
             return &t;
     return nullptr;
-}
-
-QString unreadable(const QString& table, const QString& error)
-{
-    return QStringLiteral("A(z) %1 tábla nem olvasható: %2").arg(table, error);
 }
 
 }  // namespace
@@ -213,11 +240,11 @@ result<QList<qint64>> quickedit::rows(const QString& table) const
     QList<qint64> keys;
     if (sql.isEmpty())
         return keys;
-    auto q = session_.db().exec(sql, binds);
-    if (!q)
-        return result<QList<qint64>>::failure(unreadable(table, q.error()));
-    while (q->next())
-        keys << q->value(0).toLongLong();
+    const auto read = db::read_all(session_.db(), sql, binds);
+    if (!read)
+        return result<QList<qint64>>::failure(read.error());
+    for (const QVariantList& row : *read)
+        keys << row.value(0).toLongLong();
     return keys;
 }
 
@@ -227,13 +254,11 @@ result<QHash<qint64, QVariantMap>> quickedit::stored_rows(const QString& table) 
     const quickedit_table* t = editor_table(table);
     if (!t)
         return rows;
-    auto q = session_.db().exec(QStringLiteral("SELECT * FROM %1").arg(db::quote_identifier(t->table)));
-    if (!q)
-        return result<QHash<qint64, QVariantMap>>::failure(unreadable(table, q.error()));
-    while (q->next()) {
-        const QVariantMap row = db::row_map(*q);
+    const auto read = db::read_all_maps(session_.db(), QStringLiteral("SELECT * FROM %1").arg(db::quote_identifier(t->table)));
+    if (!read)
+        return result<QHash<qint64, QVariantMap>>::failure(read.error());
+    for (const QVariantMap& row : *read)
         rows.insert(row.value(t->key).toLongLong(), row);
-    }
     return rows;
 }
 
@@ -255,7 +280,16 @@ bool quickedit::write(const QString& table, qint64 key, const QString& field, co
         const QString target = names_partner ? QStringLiteral("partner") : r.target;
         const QString target_key = names_partner ? QStringLiteral("partnerid") : r.target_key;
         const bool may_be_empty = !(table == QStringLiteral("cella") && field == QStringLiteral("siteid"));
-        if ((id == 0 && may_be_empty) || session_.exists(target, target_key, id))
+        if (id == 0 && may_be_empty)
+            break;
+        // A reference that cannot be checked is not written.
+        const auto there = session_.has_row(target, target_key, id);
+        if (!there) {
+            ui::message(QStringLiteral("A módosítás nem történt meg:") + QStringLiteral("\r\n") + there.error(), ui::msg_warning,
+                        QStringLiteral("Figyelem"));
+            return false;
+        }
+        if (*there)
             break;
         ui::message(QStringLiteral("A(z) %1 mezőbe írt %2 azonosítójú rekord nem létezik a(z) %3 táblában, a módosítás nem történt meg!")
                         .arg(field, value.toString(), target),

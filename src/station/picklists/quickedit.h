@@ -36,7 +36,8 @@ const QList<quickedit_table>& quickedit_tables();
 
 class quickedit {
 public:
-    // Starts at the station of the id, or the last stored station when no station has it.
+    // Starts at the station of the id, or the last stored station when no station has it; a
+    // table that cannot be read is told, and no row is current.
     quickedit(const registry_session& session, qint64 start_siteid);
 
     const quickedit_keys& keys() const { return keys_; }
@@ -45,11 +46,13 @@ public:
     // `cb_noleave_halozat`.
     void set_restricted(bool on) { restricted_ = on; }
 
-    // A move to another row (or column) of a grid, by the row's key.
-    void move_network(qint64 halozatid);
-    void move_partner(qint64 partnerid);
-    void move_station(qint64 siteid);
-    void move_cell(qint64 cellaid);
+    // A move to another row (or column) of a grid, by the row's key. A move that cannot read
+    // one of its tables says so, naming the table, and leaves every current row as it was:
+    // false then.
+    bool move_network(qint64 halozatid);
+    bool move_partner(qint64 partnerid);
+    bool move_station(qint64 siteid);
+    bool move_cell(qint64 cellaid);
 
     // The keys of a table's rows in the grid's order (the station grid under the restriction).
     result<QList<qint64>> rows(const QString& table) const;
@@ -65,7 +68,13 @@ public:
     bool may_write() const { return worker_.may_modify(); }
 
 private:
+    // The first value a statement answers, 0 for none. The first read that fails is kept in
+    // failure_, and every value after it is 0: the move it belongs to is undone (run_move).
     qint64 value(const QString& sql, const QVariantList& binds) const;
+    // Runs the steps of a move; when a read failed, the keys go back to what they were and
+    // the failure is told.
+    template <class Steps>
+    bool run_move(Steps steps);
     qint64 station_or_none(qint64 siteid) const;
     void first_station_of_network();
     void partners_first_network();
@@ -85,6 +94,7 @@ private:
     qint64 id_halozat_ = 0;
     bool restricted_ = false;
     bool changed_ = false;
+    mutable QString failure_;
 };
 
 }  // namespace qaltin::station::picklists

@@ -2,6 +2,7 @@
 
 #include "shell/app_context.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QtMath>
@@ -38,18 +39,29 @@ bool berendezes_register::create_work_table(const shell::radiokornyezet& env)
     return false;
 }
 
-void berendezes_register::read(qint64 berid)
+bool berendezes_register::read(qint64 berid)
 {
-    oberendezes = session_.read_row(t_ber, f_berid, berid).value_or(session_.blank(t_ber));
-    oberantenna = session_.read_row(QStringLiteral("antenna"), QStringLiteral("antid"),
-                                    oberendezes.value(QStringLiteral("antid")).toLongLong())
-                      .value_or(session_.blank(QStringLiteral("antenna")));
+    // Both rows are read before either is shown: a type without its antenna is none.
+    const auto type = session_.row_or_blank(t_ber, f_berid, berid);
+    if (!type)
+        return tell_read_failure(type.error());
+    const auto antenna =
+        session_.row_or_blank(QStringLiteral("antenna"), QStringLiteral("antid"), type->value(QStringLiteral("antid")).toLongLong());
+    if (!antenna)
+        return tell_read_failure(antenna.error());
+    oberendezes = *type;
+    oberantenna = *antenna;
+    // A curve that could not be loaded is told by the work table and keeps the save back.
     curves_.load(session_.db(), ids());
+    return true;
 }
 
-void berendezes_register::read_last()
+bool berendezes_register::read_last()
 {
-    read(last_stored_key(session_.db(), t_ber, f_berid));
+    const auto last = last_stored_key(session_.db(), t_ber, f_berid);
+    if (!last)
+        return tell_read_failure(last.error());
+    return read(*last);
 }
 
 void berendezes_register::new_record()
@@ -67,11 +79,14 @@ void berendezes_register::copy_record()
     ui::status(QStringLiteral("Új berendezés felvitel az előző adatai alapján."), 2000, true);
 }
 
-void berendezes_register::set_antenna(qint64 antid)
+bool berendezes_register::set_antenna(qint64 antid)
 {
-    oberantenna = session_.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), antid)
-                      .value_or(session_.blank(QStringLiteral("antenna")));
+    const auto antenna = session_.row_or_blank(QStringLiteral("antenna"), QStringLiteral("antid"), antid);
+    if (!antenna)
+        return tell_read_failure(antenna.error());
+    oberantenna = *antenna;
     oberendezes.insert(QStringLiteral("antid"), oberantenna.value(QStringLiteral("antid")).toLongLong());
+    return true;
 }
 
 curve_ids berendezes_register::ids() const
@@ -103,9 +118,11 @@ bool berendezes_register::take_over(curve_dir d, bool share)
         return false;
     const auto row = session_.read_row(t_ber, f_berid, chosen);
     if (!row)
+        return tell_read_failure(row.error());
+    if (!*row)
         return false;
     const qint64 curve =
-        row->value(d == curve_dir::tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx")).toLongLong();
+        (*row)->value(d == curve_dir::tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx")).toLongLong();
     curve_ids i = ids();
     const bool done = curves_.take_over(session_.db(), d, curve, share, i);
     set_ids(i);
@@ -157,10 +174,19 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
     // incomplete.
     if (!curves_.ready_for_save(QStringLiteral("a berendezés adatait")))
         return false;
+    const auto not_saved = [](const QString& detail) {
+        ui::message(QStringLiteral("Sikertelen volt a mentés!") + shell::str_crlf + detail, ui::msg_warning,
+                    QStringLiteral("Mentési hiba"));
+        return false;
+    };
     const db::database& db = session_.db();
     const qint64 id = key();
     bool is_new = id <= 0;
-    if (!is_new && !session_.exists(t_ber, f_berid, id)) {
+    // A type that cannot be looked up is not taken for a deleted one.
+    const auto on_file = is_new ? result<bool>(false) : session_.has_row(t_ber, f_berid, id);
+    if (!on_file)
+        return not_saved(on_file.error());
+    if (!is_new && !*on_file) {
         const int answer = ui::message(QStringLiteral("Nem található ilyen azonosítóval rendelkező berendezés bejegyzés!") + shell::str_crlf
                                            + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."),
                                        ui::mb_icon_warning + ui::mb_yes_no, QStringLiteral("Megerősítés"), 25000);
@@ -170,11 +196,6 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
     }
     // A curve that other types name changes for them too: the user hears of it first.
     const curve_ids before = ids();
-    const auto not_saved = [](const QString& detail) {
-        ui::message(QStringLiteral("Sikertelen volt a mentés!") + shell::str_crlf + detail, ui::msg_warning,
-                    QStringLiteral("Mentési hiba"));
-        return false;
-    };
     for (qint64 curve : {before.tx, before.rx == before.tx ? 0 : before.rx}) {
         const auto others = filter_curves::sharing_count(db, curve, is_new ? 0 : id);
         if (!others)
@@ -243,10 +264,11 @@ result<QList<std::pair<QString, qint64>>> berendezes_register::users(qint64 beri
         if (table.compare(t_ber, Qt::CaseInsensitive) == 0 || !db.has_column(table, f_berid))
             continue;
         // A count that cannot be read is no zero: the type could go from under its stations.
-        auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE berid = ?").arg(db::quote_identifier(table)), {berid});
-        if (!q)
-            return result<QList<std::pair<QString, qint64>>>::failure(q.error());
-        out.append({table, q->next() ? q->value(0).toLongLong() : 0});
+        const auto count =
+            db::read_value(db, QStringLiteral("SELECT count(*) FROM %1 WHERE berid = ?").arg(db::quote_identifier(table)), {berid}, 0);
+        if (!count)
+            return result<QList<std::pair<QString, qint64>>>::failure(count.error());
+        out.append({table, count->toLongLong()});
     }
     return out;
 }
@@ -254,7 +276,13 @@ result<QList<std::pair<QString, qint64>>> berendezes_register::users(qint64 beri
 bool berendezes_register::delete_row(qint64 berid, qint64 replacement)
 {
     const db::database& db = session_.db();
+    // Without the row its curves would stay behind, named by nothing.
     const auto row = session_.read_row(t_ber, f_berid, berid);
+    if (!row) {
+        ui::message(QStringLiteral("Nem sikerült törölni a berendezést!") + shell::str_crlf + row.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
     db::transaction tx(db);
     const auto named_by = users(berid);
     bool ok = tx.active() && named_by;
@@ -264,7 +292,7 @@ bool berendezes_register::delete_row(qint64 berid, qint64 replacement)
     ok = ok && db.exec(QStringLiteral("DELETE FROM berendezes WHERE berid = ?"), {berid});
     // Curves that no equipment type names any more go with the row.
     for (const QString& field : QStringList{QStringLiteral("szuroid_tx"), QStringLiteral("szuroid_rx")}) {
-        const qint64 curve = row ? row->value(field).toLongLong() : 0;
+        const qint64 curve = *row ? (*row)->value(field).toLongLong() : 0;
         if (!ok || curve <= 0)
             continue;
         const auto others = filter_curves::sharing_count(db, curve, berid);
@@ -290,7 +318,13 @@ bool berendezes_register::remove(const shell::dolgozo& worker)
         != ui::id_yes)
         return false;
     const qint64 id = key();
-    if (id <= 0 || !session_.exists(t_ber, f_berid, id)) {
+    const auto stored = id > 0 ? session_.has_row(t_ber, f_berid, id) : result<bool>(false);
+    if (!stored) {
+        ui::message(QStringLiteral("Nem sikerült törölni a berendezést!") + shell::str_crlf + stored.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    if (!*stored) {
         ui::message(QStringLiteral("Nem találom a törölni kívánt berendezést!"), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
@@ -318,7 +352,13 @@ bool berendezes_register::remove(const shell::dolgozo& worker)
     if (chosen <= 0)
         return false;
     // The row being deleted cannot stand in for itself: its stations would point nowhere.
-    if (chosen == id || !session_.exists(t_ber, f_berid, chosen)) {
+    const auto replacement = session_.has_row(t_ber, f_berid, chosen);
+    if (!replacement) {
+        ui::message(QStringLiteral("Nem sikerült törölni a berendezést!") + shell::str_crlf + replacement.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    if (chosen == id || !*replacement) {
         ui::message(QStringLiteral("A törlendő berendezés helyett egy másik, létező berendezést kell kijelölni!")
                         + shell::str_crlf + QStringLiteral("Nem történt törlés!"),
                     ui::msg_warning, QStringLiteral("Figyelem"));

@@ -31,12 +31,14 @@ public:
     filter_curves& curves() { return curves_; }
     void set_pick_list(pick_list list) { pick_ = std::move(list); }
 
-    void read(qint64 berid) override;
-    void read_last() override;
+    bool read(qint64 berid) override;
+    bool read_last() override;
     void new_record() override;
     // The shown record as the model of a new one: no key, no type or name, the rest kept.
     void copy_record();
-    void set_antenna(qint64 antid);
+    // The antenna of the key as the type's; false (told) when it could not be read, and the
+    // type keeps its antenna.
+    bool set_antenna(qint64 antid);
 
     curve_ids ids() const;
     void set_ids(curve_ids ids);

@@ -212,11 +212,9 @@ result<QList<curve_point>> filter_curves::read_curve(qint64 szuroid) const
     return out;
 }
 
-QList<curve_point> filter_curves::points(qint64 szuroid) const
+result<QList<curve_point>> filter_curves::points(qint64 szuroid) const
 {
-    // What the grid shows; a work table that cannot be read shows no point.
-    const auto read = read_curve(szuroid);
-    return read ? *read : QList<curve_point>();
+    return read_curve(szuroid);
 }
 
 outcome filter_curves::edit_point(qint64 rid, qint64 deltahz, double csill)

@@ -62,9 +62,9 @@ public:
     // The direction has no curve any more; its stored points stay.
     bool detach(curve_dir d, curve_ids& ids);
 
-    // Live points of a curve in increasing offset, as the grid shows them (none when the
-    // work table cannot be read).
-    QList<curve_point> points(qint64 szuroid) const;
+    // Live points of a curve in increasing offset, as the grid shows them; a work table
+    // that cannot be read is a failure naming it (the grid then shows none, and says why).
+    result<QList<curve_point>> points(qint64 szuroid) const;
     // A grid edit of one work row, the offset and the attenuation; a refusal (the reason
     // answered) leaves the row as it was.
     outcome edit_point(qint64 rid, qint64 deltahz, double csill);

@@ -3,6 +3,7 @@
 #include "shell/app_context.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QDateTime>
@@ -73,14 +74,18 @@ bool partner_register::empty_work_table()
     return true;
 }
 
-void partner_register::read(qint64 partnerid)
+bool partner_register::read(qint64 partnerid)
 {
-    opartner = session_.read_row(t_partner, QStringLiteral("partnerid"), partnerid).value_or(session_.blank(t_partner));
+    const auto partner = session_.row_or_blank(t_partner, QStringLiteral("partnerid"), partnerid);
+    if (!partner)
+        return tell_read_failure(partner.error());
+    opartner = *partner;
+    // From here on a failure is the work table's: told by it, and it keeps the save back.
     if (!empty_work_table())
-        return;
+        return true;
     const qint64 id = key();
     if (id <= 0 || !work_.is_open())
-        return;
+        return true;
     // Read whole before the work table takes any of it: an employee left out would leave the
     // partner at the next save.
     const db::table_def& stored = session_.def(t_dolgozo);
@@ -97,20 +102,24 @@ void partner_register::read(qint64 partnerid)
                                 {id});
     if (!rows) {
         work_state_.failed(rows.error());
-        return;
+        return true;
     }
     for (const QVariantList& values : *rows) {
         QVariantMap row;
         for (int i = 0; i < names.size(); ++i)
             row.insert(names[i], values.value(i));
         if (!work_state_.check(work_.insert(work_def(), row)))
-            return;
+            return true;
     }
+    return true;
 }
 
-void partner_register::read_last()
+bool partner_register::read_last()
 {
-    read(last_stored_key(session_.db(), t_partner, QStringLiteral("partnerid")));
+    const auto last = last_stored_key(session_.db(), t_partner, QStringLiteral("partnerid"));
+    if (!last)
+        return tell_read_failure(last.error());
+    return read(*last);
 }
 
 void partner_register::new_record()
@@ -143,27 +152,30 @@ bool partner_register::mark_employee(qint64 dolgozoid)
         work_.exec(QStringLiteral("UPDATE tmpdolgozo SET torolt = NOT coalesce(torolt, 0) WHERE dolgozoid = ?"), {dolgozoid}));
 }
 
-bool partner_register::employee_marked(qint64 dolgozoid) const
+result<bool> partner_register::employee_marked(qint64 dolgozoid) const
 {
-    auto q = work_.exec(QStringLiteral("SELECT coalesce(torolt, 0) FROM tmpdolgozo WHERE dolgozoid = ?"), {dolgozoid});
-    return q && q->next() && q->value(0).toBool();
+    const auto marked =
+        db::read_value(work_, QStringLiteral("SELECT coalesce(torolt, 0) FROM tmpdolgozo WHERE dolgozoid = ? LIMIT 1"), {dolgozoid}, false);
+    if (!marked)
+        return result<bool>::failure(work_state_.read_error(marked.error()));
+    return marked->toBool();
 }
 
-int partner_register::employee_count() const
+result<int> partner_register::employee_count() const
 {
-    auto q = work_.exec(QStringLiteral("SELECT count(*) FROM tmpdolgozo WHERE NOT coalesce(torolt, 0)"));
-    return q && q->next() ? q->value(0).toInt() : 0;
+    const auto count = db::read_value(work_, QStringLiteral("SELECT count(*) FROM tmpdolgozo WHERE NOT coalesce(torolt, 0)"), {}, 0);
+    if (!count)
+        return result<int>::failure(work_state_.read_error(count.error()));
+    return count->toInt();
 }
 
 result<QList<QVariantMap>> partner_register::employees() const
 {
-    auto q = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev, rid"));
-    if (!q)
-        return result<QList<QVariantMap>>::failure(q.error());
-    QList<QVariantMap> rows;
-    while (q->next())
-        rows.append(db::row_map(*q));
-    return rows;
+    // A grid that shows fewer employees than the table holds would hide who is saved.
+    const auto rows = db::read_all_maps(work_, QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev, rid"));
+    if (!rows)
+        return result<QList<QVariantMap>>::failure(work_state_.read_error(rows.error()));
+    return *rows;
 }
 
 outcome partner_register::set_employee_field(qint64 rid, const QString& field, const QVariant& value)
@@ -250,7 +262,13 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     const db::database& db = session_.db();
     const qint64 id = key();
     bool is_new = id <= 0;
-    if (!is_new && !session_.exists(t_partner, QStringLiteral("partnerid"), id)) {
+    // A partner that cannot be looked up is not taken for a deleted one.
+    const auto stored_partner = is_new ? result<bool>(false) : session_.has_row(t_partner, QStringLiteral("partnerid"), id);
+    if (!stored_partner) {
+        save_error(QStringLiteral("Nem sikerült elmenteni a partner adatait"), stored_partner.error());
+        return {};
+    }
+    if (!is_new && !*stored_partner) {
         const int answer = ui::message(QStringLiteral("Nem található ilyen azonosítóval rendelkező partner bejegyzés!") + shell::str_crlf
                                            + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."),
                                        ui::mb_icon_warning + ui::mb_yes_no, QStringLiteral("Megerősítés"), 25000);
@@ -296,20 +314,26 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     QList<key_fix> fixes;
     QSet<qint64> saved_keys;
     const db::table_def& emp_def = session_.def(t_dolgozo);
-    auto rows = work_.exec(QStringLiteral("SELECT * FROM tmpdolgozo WHERE NOT coalesce(torolt, 0) ORDER BY nev, rid"));
+    // Read whole before any is written: an employee the read did not reach would be deleted.
+    const auto rows = db::read_all_maps(work_, QStringLiteral("SELECT * FROM tmpdolgozo WHERE NOT coalesce(torolt, 0) ORDER BY nev, rid"));
     if (!rows) {
         save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), work_state_.read_error(rows.error()));
         return {};
     }
-    while (rows->next()) {
+    for (const QVariantMap& row : *rows) {
         QVariantMap emp;
         for (const db::field_def& f : work_def().fields)
             if (emp_def.has_field(f.name) && f.name != QStringLiteral("dolgozoid"))
-                emp.insert(f.name, db::from_stored(f, rows->value(f.name)));
+                emp.insert(f.name, db::from_stored(f, row.value(f.name)));
         emp.insert(QStringLiteral("partnerid"), saved_id);
-        qint64 emp_key = rows->value(QStringLiteral("dolgozoid")).toLongLong();
+        qint64 emp_key = row.value(QStringLiteral("dolgozoid")).toLongLong();
         if (emp_key > 0) {
-            if (!session_.exists(t_dolgozo, QStringLiteral("dolgozoid"), emp_key)) {
+            const auto still_there = session_.has_row(t_dolgozo, QStringLiteral("dolgozoid"), emp_key);
+            if (!still_there) {
+                save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), still_there.error());
+                return {};
+            }
+            if (!*still_there) {
                 save_error(QStringLiteral("Valaki veled párhuzamosan ugyanezt a partner dolgozóit szerkeszti és törölte!")
                            + shell::str_crlf
                            + QStringLiteral("Tisztázzátok a dolgokat és utána próbáld meg menteni a partnert!"));
@@ -330,31 +354,31 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
             emp_key = *r;
         }
         saved_keys.insert(emp_key);
-        fixes.append({rows->value(QStringLiteral("rid")).toLongLong(), emp_key});
+        fixes.append({row.value(QStringLiteral("rid")).toLongLong(), emp_key});
     }
 
     // Employees the partner no longer has; one that a network still names as its case
     // officer stays, and so does the whole save.
     QStringList removed;
-    auto stored = db.exec(QStringLiteral("SELECT dolgozoid, nev FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"),
-                          {saved_id});
+    const auto stored = db::read_all(db, QStringLiteral("SELECT dolgozoid, nev FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid"),
+                                     {saved_id});
     if (!stored) {
         save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), stored.error());
         return {};
     }
     QList<std::pair<qint64, QString>> to_delete;
-    while (stored->next())
-        if (!saved_keys.contains(stored->value(0).toLongLong()))
-            to_delete.append({stored->value(0).toLongLong(), stored->value(1).toString().trimmed()});
+    for (const QVariantList& row : *stored)
+        if (!saved_keys.contains(row.value(0).toLongLong()))
+            to_delete.append({row.value(0).toLongLong(), row.value(1).toString().trimmed()});
     for (const auto& [emp_key, name] : to_delete) {
         if (db.has_column(QStringLiteral("halozat"), QStringLiteral("pid_ugyintezo"))) {
             // A count that cannot be read is no zero: the case officer of a network would go.
-            auto n = db.exec(QStringLiteral("SELECT count(*) FROM halozat WHERE pid_ugyintezo = ?"), {emp_key});
+            const auto n = db::read_value(db, QStringLiteral("SELECT count(*) FROM halozat WHERE pid_ugyintezo = ?"), {emp_key}, 0);
             if (!n) {
                 save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), n.error());
                 return {};
             }
-            const qint64 count = n->next() ? n->value(0).toLongLong() : 0;
+            const qint64 count = n->toLongLong();
             if (count > 0) {
                 save_error(QStringLiteral("A(z) \"%1\" dolgozó nem törölhető, mert %2 darab hálózat ügyintézőként hivatkozik rá!")
                                .arg(name)
@@ -411,15 +435,16 @@ result<QStringList> partner_register::references(qint64 partnerid) const
         }
         if (conds.isEmpty() || !failure.isEmpty())
             return;
-        auto q = db.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(db::quote_identifier(table), conds.join(QStringLiteral(" OR "))),
-                         binds);
+        const auto n = db::read_value(
+            db, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(db::quote_identifier(table), conds.join(QStringLiteral(" OR "))),
+            binds, 0);
         // A count that cannot be read is no zero: the partner could go from under its users.
-        if (!q) {
-            failure = q.error();
+        if (!n) {
+            failure = n.error();
             return;
         }
-        if (q->next() && q->value(0).toLongLong() > 0)
-            lines << QStringLiteral("%1: %2").arg(label).arg(q->value(0).toLongLong());
+        if (n->toLongLong() > 0)
+            lines << QStringLiteral("%1: %2").arg(label).arg(n->toLongLong());
     };
     count(QStringLiteral("halozat"),
           {QStringLiteral("pid_tulaj"), QStringLiteral("pid_uzemelteto"), QStringLiteral("pid_fizeto"),
@@ -444,7 +469,13 @@ bool partner_register::remove(const shell::dolgozo& worker)
         return false;
     }
     const qint64 id = key();
-    if (id <= 0 || !session_.exists(t_partner, QStringLiteral("partnerid"), id)) {
+    const auto stored = id > 0 ? session_.has_row(t_partner, QStringLiteral("partnerid"), id) : result<bool>(false);
+    if (!stored) {
+        ui::message(QStringLiteral("Nem sikerült törölni a partnert!") + shell::str_crlf + stored.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+    if (!*stored) {
         ui::message(QStringLiteral("Nem találom az adatbázisban a törölni kívánt rekordot!!!"), ui::msg_warning,
                     QStringLiteral("Figyelem"));
         return false;

@@ -37,9 +37,9 @@ public:
 
     // database_read: the partner of the key with its employees; an empty partner when the
     // key is not stored.
-    void read(qint64 partnerid) override;
+    bool read(qint64 partnerid) override;
     // The partner stored last.
-    void read_last() override;
+    bool read_last() override;
     // An empty partner with "HNG" as seat country and no employees.
     void new_record() override;
 
@@ -53,9 +53,10 @@ public:
     // False after a write of the work table failed, until the partner is read again whole:
     // a save then refuses.
     bool work_complete() const { return work_state_.complete(); }
-    bool employee_marked(qint64 dolgozoid) const;
+    // Reads of the work table; one that failed names the table.
+    result<bool> employee_marked(qint64 dolgozoid) const;
     // The employees without the mark.
-    int employee_count() const;
+    result<int> employee_count() const;
     // The employees as the grid shows them, by name, each row as field → value.
     result<QList<QVariantMap>> employees() const;
     // An edit in the employees grid: one field of the employee in work-table row rid,

@@ -4,9 +4,11 @@
 #include "shell/qumrutin.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace qaltin::station {
 
@@ -89,25 +91,48 @@ QVariantMap registry_session::blank(const QString& table) const
     return row;
 }
 
-std::optional<QVariantMap> registry_session::read_row(const QString& table, const QString& key_field, qint64 key) const
+result<std::optional<QVariantMap>> registry_session::read_row(const QString& table, const QString& key_field, qint64 key) const
 {
+    using answer = result<std::optional<QVariantMap>>;
     const db::table_def& d = def(table);
     if (!d.has_field(key_field))
+        return answer::failure(QStringLiteral("A(z) %1 tábla nem olvasható: nincs %2 mezője.").arg(table, key_field));
+    const auto stored = db::read_first_map(db_,
+                                           QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1")
+                                               .arg(db::quote_identifier(table), db::quote_identifier(key_field)),
+                                           {key});
+    if (!stored)
+        return answer::failure(stored.error());
+    if (!*stored)
         return std::nullopt;
-    auto q = db_.exec(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY rowid LIMIT 1").arg(db::quote_identifier(table), db::quote_identifier(key_field)),
-                      {key});
-    if (!q || !q->next())
-        return std::nullopt;
+    // Field names as the engine names them, whatever their case in the file.
+    QHash<QString, QVariant> by_name;
+    for (auto it = (*stored)->cbegin(); it != (*stored)->cend(); ++it)
+        by_name.insert(it.key().toLower(), it.value());
     QVariantMap row = blank(table);
     for (const db::field_def& f : d.fields)
-        row.insert(f.name, db::from_stored(f, q->value(f.name)));
+        row.insert(f.name, db::from_stored(f, by_name.value(f.name.toLower())));
     return row;
 }
 
-bool registry_session::exists(const QString& table, const QString& key_field, qint64 key) const
+result<QVariantMap> registry_session::row_or_blank(const QString& table, const QString& key_field, qint64 key) const
 {
-    auto q = db_.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(db::quote_identifier(table), db::quote_identifier(key_field)), {key});
-    return q && q->next();
+    if (key <= 0)
+        return blank(table);
+    const auto row = read_row(table, key_field, key);
+    if (!row)
+        return result<QVariantMap>::failure(row.error());
+    return row->value_or(blank(table));
+}
+
+result<bool> registry_session::has_row(const QString& table, const QString& key_field, qint64 key) const
+{
+    const auto found = db::read_first(db_, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                               .arg(db::quote_identifier(table), db::quote_identifier(key_field)),
+                                      {key});
+    if (!found)
+        return result<bool>::failure(found.error());
+    return found->has_value();
 }
 
 pick_request registry_session::pick_in(const QString& table, const QString& key_field, const QString& order_field) const
@@ -139,65 +164,106 @@ QString order_key(const step_order& o, const QString& t, const QString& dir = QS
     return parts.join(QStringLiteral(", "));
 }
 
-std::optional<qint64> first_key(const db::database& db, const step_order& o, bool last)
+result<qint64> first_key(const db::database& db, const step_order& o, bool last)
 {
     const QString dir = last ? QStringLiteral("DESC") : QStringLiteral("ASC");
-    auto q = db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY %3 LIMIT 1")
-                         .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field), order_key(o, QString(), dir)));
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0).toLongLong();
+    const auto key = db::read_value(db, QStringLiteral("SELECT %2 FROM %1 ORDER BY %3 LIMIT 1")
+                                            .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field),
+                                                 order_key(o, QString(), dir)),
+                                    {}, 0);
+    if (!key)
+        return result<qint64>::failure(key.error());
+    return key->toLongLong();
 }
 
-std::optional<qint64> neighbour(const db::database& db, const step_order& o, qint64 key, bool forward)
+result<std::optional<qint64>> neighbour(const db::database& db, const step_order& o, qint64 key, bool forward)
 {
     const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = forward ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    auto q = db.exec(QStringLiteral("SELECT t.%2 FROM %1 t WHERE (%3) %4 (SELECT %5 FROM %1 WHERE %2 = ?) ORDER BY %6 LIMIT 1")
-                         .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field),
-                              order_key(o, QStringLiteral("t")), cmp, order_key(o, QString()),
-                              order_key(o, QStringLiteral("t"), dir)),
-                     {key});
-    if (!q || !q->next())
-        return std::nullopt;
-    return q->value(0).toLongLong();
+    const auto next = db::read_first(db, QStringLiteral("SELECT t.%2 FROM %1 t WHERE (%3) %4 (SELECT %5 FROM %1 WHERE %2 = ?) ORDER BY %6 LIMIT 1")
+                                             .arg(db::quote_identifier(o.table), db::quote_identifier(o.key_field),
+                                                  order_key(o, QStringLiteral("t")), cmp, order_key(o, QString()),
+                                                  order_key(o, QStringLiteral("t"), dir)),
+                                     {key});
+    if (!next)
+        return result<std::optional<qint64>>::failure(next.error());
+    if (!*next)
+        return std::optional<qint64>();
+    return std::optional<qint64>((*next)->value(0).toLongLong());
 }
 
 }  // namespace
 
-step_outcome step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step)
+result<step_outcome> step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step)
 {
+    using answer = result<step_outcome>;
     if (step == 0)
-        return {};
-    auto q = db.exec(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(db::quote_identifier(order.table), db::quote_identifier(order.key_field)),
-                     {current_key});
-    const bool found = current_key > 0 && q && q->next();
+        return step_outcome{};
+    const auto jump = [&](bool last, const QString& status) -> answer {
+        const auto key = first_key(db, order, last);
+        if (!key)
+            return answer::failure(key.error());
+        return step_outcome{*key, status};
+    };
+    bool found = false;
+    if (current_key > 0) {
+        const auto there = db::read_first(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                                  .arg(db::quote_identifier(order.table), db::quote_identifier(order.key_field)),
+                                          {current_key});
+        if (!there)
+            return answer::failure(there.error());
+        found = there->has_value();
+    }
     if (!found)
-        return {first_key(db, order, true).value_or(0), msg_unknown_id};
+        return jump(true, msg_unknown_id);
     if (step <= -10)
-        return {first_key(db, order, false).value_or(0), msg_first_reached};
+        return jump(false, msg_first_reached);
     if (step >= 10)
-        return {first_key(db, order, true).value_or(0), msg_last_reached};
-    if (auto next = neighbour(db, order, current_key, step > 0))
-        return {*next, QString()};
-    return {std::nullopt, step > 0 ? msg_at_last : msg_at_first};
+        return jump(true, msg_last_reached);
+    const auto next = neighbour(db, order, current_key, step > 0);
+    if (!next)
+        return answer::failure(next.error());
+    if (*next)
+        return step_outcome{**next, QString()};
+    return step_outcome{std::nullopt, step > 0 ? msg_at_last : msg_at_first};
 }
 
-qint64 last_stored_key(const db::database& db, const QString& table, const QString& key_field)
+result<qint64> last_stored_key(const db::database& db, const QString& table, const QString& key_field)
 {
-    auto q = db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid DESC LIMIT 1").arg(db::quote_identifier(table), db::quote_identifier(key_field)));
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    const auto key = db::read_value(db, QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid DESC LIMIT 1")
+                                            .arg(db::quote_identifier(table), db::quote_identifier(key_field)),
+                                    {}, 0);
+    if (!key)
+        return result<qint64>::failure(key.error());
+    return key->toLongLong();
+}
+
+void tell_read_failure_after_write(const QString& error)
+{
+    ui::message(error + QStringLiteral("\r\n") + QStringLiteral("A változások az adatbázisba kerültek, csak a képernyő nem mutatja mindet."),
+                ui::msg_warning, QStringLiteral("Olvasási hiba"));
+}
+
+bool tell_read_failure(const QString& error)
+{
+    ui::message(error + QStringLiteral("\r\n") + QStringLiteral("A műveletet nem végeztem el, semmit nem írtam."), ui::msg_warning,
+                QStringLiteral("Olvasási hiba"));
+    return false;
 }
 
 // ---- the rules of a register
 
 void register_rules::step_in(const db::database& db, const step_order& order, int step)
 {
-    const step_outcome out = step_in_order(db, order, key(), step);
-    if (out.read_key)
-        read(*out.read_key);
-    if (!out.status.isEmpty())
-        ui::status(out.status);
+    const auto out = step_in_order(db, order, key(), step);
+    if (!out) {
+        tell_read_failure(out.error());
+        return;
+    }
+    if (out->read_key && !read(*out->read_key))
+        return;
+    if (!out->status.isEmpty())
+        ui::status(out->status);
 }
 
 // ---- pick lists
@@ -243,16 +309,17 @@ result<QList<pick_list_row>> read_pick_rows(const pick_request& request)
     QStringList cols{quoted(request.key_field)};
     for (const QString& f : request.shown)
         cols << quoted(f);
-    auto q = request.db->exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
-                                  .arg(cols.join(QStringLiteral(", ")), quoted(request.table),
-                                       quoted(request.order_field), quoted(request.key_field)));
-    if (!q)
-        return result<QList<pick_list_row>>::failure(q.error());
+    // A list cut short by a failed read would offer fewer rows than the table holds.
+    const auto read = db::read_all(*request.db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
+                                                    .arg(cols.join(QStringLiteral(", ")), quoted(request.table),
+                                                         quoted(request.order_field), quoted(request.key_field)));
+    if (!read)
+        return result<QList<pick_list_row>>::failure(read.error());
     QList<pick_list_row> rows;
-    while (q->next()) {
-        pick_list_row row{q->value(0).toLongLong(), {}};
+    for (const QVariantList& values : *read) {
+        pick_list_row row{values.value(0).toLongLong(), {}};
         for (int c = 1; c < cols.size(); ++c)
-            row.shown << q->value(c).toString();
+            row.shown << values.value(c).toString();
         rows.append(row);
     }
     return rows;

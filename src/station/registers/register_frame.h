@@ -57,9 +57,14 @@ public:
     const db::table_def& def(const QString& table) const;
     // A blank row of the table: every field with its blank value.
     QVariantMap blank(const QString& table) const;
-    // The row whose key field holds key, as field → value; nullopt when there is none.
-    std::optional<QVariantMap> read_row(const QString& table, const QString& key_field, qint64 key) const;
-    bool exists(const QString& table, const QString& key_field, qint64 key) const;
+    // The row whose key field holds key, as field → value; nullopt when there is none. A
+    // table that cannot be read is a failure naming it, never a missing row.
+    result<std::optional<QVariantMap>> read_row(const QString& table, const QString& key_field, qint64 key) const;
+    // The row of the key, a blank row for a key below 1 or one no row holds; a failure as
+    // read_row's.
+    result<QVariantMap> row_or_blank(const QString& table, const QString& key_field, qint64 key) const;
+    // Whether a row holds the key; a failure as read_row's.
+    result<bool> has_row(const QString& table, const QString& key_field, qint64 key) const;
     // A pick list over a registry table (held under the prefix): answers its key field, in
     // the index order of order_field.
     pick_request pick_in(const QString& table, const QString& key_field, const QString& order_field) const;
@@ -96,11 +101,21 @@ struct step_outcome {
 };
 
 // Steps -10 and 10 jump to the first and the last row, -1 and 1 move one row and stop at
-// the ends; a key no longer in the table leads to the last row. 0 does nothing.
-step_outcome step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step);
+// the ends; a key no longer in the table leads to the last row. 0 does nothing. A table
+// that cannot be read is a failure naming it (no step is made).
+result<step_outcome> step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step);
 
-// The key of the last row in stored order, 0 for an empty table.
-qint64 last_stored_key(const db::database& db, const QString& table, const QString& key_field);
+// The key of the last row in stored order, 0 for an empty table; a failure naming the table
+// when it cannot be read.
+result<qint64> last_stored_key(const db::database& db, const QString& table, const QString& key_field);
+
+// A read of the registry that failed, with its error (which names the table): tells the user,
+// adding that the step was not done and nothing was written. Answers false, for the caller
+// that stops there.
+bool tell_read_failure(const QString& error);
+// The same after a write that landed: tells the error, and that the write is in the
+// registry, only the window cannot show all of it.
+void tell_read_failure_after_write(const QString& error);
 
 // ---- the rules of a register
 
@@ -111,9 +126,10 @@ public:
     // Creates the register's work table; false with the message shown.
     virtual bool create_work_table(const shell::radiokornyezet& env) = 0;
     // The record of the key (an empty one when the key is not stored), the last stored
-    // record, an empty record.
-    virtual void read(qint64 key) = 0;
-    virtual void read_last() = 0;
+    // record, an empty record. A read that failed is told naming the table and answers
+    // false; the record on screen then stays as it was.
+    virtual bool read(qint64 key) = 0;
+    virtual bool read_last() = 0;
     virtual void new_record() = 0;
     // True when the record was deleted (the window then shows the record stepped on to).
     virtual bool remove(const shell::dolgozo& worker) = 0;
@@ -124,7 +140,7 @@ public:
 
 protected:
     // A step in the order from the record on screen: reads the row reached and shows the
-    // step's status text.
+    // step's status text; a failed read is told, and the record stays.
     void step_in(const db::database& db, const step_order& order, int step);
 };
 

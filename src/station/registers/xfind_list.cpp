@@ -2,12 +2,14 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/db/sort_key.h"
-#include "platform/text/text.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/text/text.h"
 #include "platform/xls/workbook.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlError>
 
 #include <algorithm>
 #include <numeric>
@@ -69,12 +71,16 @@ const char* export_schema = R"(table tmp_exportdbf
   berid I
 )";
 
-QString lookup(const std::optional<db::database>& registry, const QString& sql, const QVariant& key)
+// A value of the registry for the export; empty when no row has the key, a failure naming
+// the table when it cannot be read (the export then writes no file).
+result<QString> lookup(const std::optional<db::database>& registry, const QString& sql, const QVariant& key)
 {
     if (!registry || key.isNull())
         return QString();
-    auto q = registry->exec(sql, {key});
-    return q && q->next() ? q->value(0).toString() : QString();
+    const auto v = db::read_value(*registry, sql, {key}, QString());
+    if (!v)
+        return result<QString>::failure(v.error());
+    return v->toString();
 }
 
 }  // namespace
@@ -128,6 +134,9 @@ result<xfind_list> xfind_list::load(const db::database& db, const QString& table
             row << (l.fields_[i].def ? db::from_stored(*l.fields_[i].def, q->value(i + 1)) : q->value(i + 1));
         l.rows_.append(row);
     }
+    // A read that stopped early would offer a search over part of the table.
+    if (q->lastError().isValid())
+        return result<xfind_list>::failure(QStringLiteral("A(z) %1 tábla nem olvasható: Adatbázis-hiba: %2").arg(table, q->lastError().text()));
     // The first tag is the initial order, each of its fields one term.
     const QStringList tags = db.tags(table);
     if (!tags.isEmpty()) {
@@ -363,15 +372,21 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
         for (const db::field_def& f : def.fields) {
             QVariant v;
             if (f.name == u"bertipus") {
-                v = lookup(para.forras, QStringLiteral("SELECT tipus FROM berendezes WHERE berid = ?"),
-                           list.value(stored, list.field_index(QStringLiteral("berid"))));
+                const auto tipus = lookup(para.forras, QStringLiteral("SELECT tipus FROM berendezes WHERE berid = ? LIMIT 1"),
+                                          list.value(stored, list.field_index(QStringLiteral("berid"))));
+                if (!tipus)
+                    return result<QString>::failure(tipus.error());
+                v = *tipus;
             } else if (f.name == u"antnevtip") {
                 const int a = list.field_index(QStringLiteral("antid"));
                 if (a >= 0 && para.forras) {
-                    auto q = para.forras->exec(QStringLiteral("SELECT nev, tipus FROM antenna WHERE antid = ?"),
-                                               {list.value(stored, a)});
-                    if (q && q->next())
-                        v = QString(text::rtrim(q->value(0).toString()) + QStringLiteral(", ") + text::rtrim(q->value(1).toString()));
+                    const auto antenna = db::read_first(*para.forras, QStringLiteral("SELECT nev, tipus FROM antenna WHERE antid = ? LIMIT 1"),
+                                                        {list.value(stored, a)});
+                    if (!antenna)
+                        return result<QString>::failure(antenna.error());
+                    if (*antenna)
+                        v = QString(text::rtrim((*antenna)->value(0).toString()) + QStringLiteral(", ")
+                                    + text::rtrim((*antenna)->value(1).toString()));
                 }
             } else if (const int i = list.field_index(f.name); i >= 0) {
                 v = list.value(stored, i);

@@ -46,12 +46,16 @@ QVariantMap broadcast_values(const registry_sheet& sheet)
     return i >= 0 ? sheet.frequencies.at(i).values : sheet.otmpfr;
 }
 
-void set_provider(registry_sheet& sheet, qint64 partnerid)
+bool set_provider(registry_sheet& sheet, qint64 partnerid)
 {
     const auto row = partnerid > 0 ? sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid)
-                                   : std::nullopt;
-    sheet.otmpfr_szolgaltato = row.value_or(sheet.session().blank(QStringLiteral("partner")));
-    set_broadcast_value(sheet, f_pid_prg, row ? partnerid : 0);
+                                   : result<std::optional<QVariantMap>>(std::nullopt);
+    // A provider that cannot be read is no missing one: the frequency keeps its provider.
+    if (!row)
+        return tell_read_failure(row.error());
+    sheet.otmpfr_szolgaltato = row->value_or(sheet.session().blank(QStringLiteral("partner")));
+    set_broadcast_value(sheet, f_pid_prg, *row ? partnerid : 0);
+    return true;
 }
 
 void provider_by_code(registry_sheet& sheet, const QString& typed)

@@ -27,8 +27,9 @@ QVariantMap broadcast_values(const registry_sheet& sheet);
 // The provider code box left: empty keeps the provider; a code ("42" → "000042") of a
 // partner sets it; another clears it (`pid_prg` 0) with "Ilyen partnerkód még nem létezik!".
 void provider_by_code(registry_sheet& sheet, const QString& typed);
-// A chosen or new partner becomes the provider (0: none).
-void set_provider(registry_sheet& sheet, qint64 partnerid);
+// A chosen or new partner becomes the provider (0: none); false (told) when the partner
+// cannot be read, and the provider stays.
+bool set_provider(registry_sheet& sheet, qint64 partnerid);
 // The pick list starts with the licence holders.
 QVariantMap provider_preset(const registry_sheet& sheet);
 

@@ -7,6 +7,7 @@
 #include "shell/user.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -21,14 +22,16 @@ const QString crlf = QStringLiteral("\r\n");
 const QString f_cellaid = QStringLiteral("cellaid");
 const QString f_antid = QStringLiteral("antid");
 
-QList<pattern_point> read_pattern(const db::database& db, qint64 irkarid)
+result<QList<pattern_point>> read_pattern(const db::database& db, qint64 irkarid)
 {
     QList<pattern_point> points;
     if (irkarid < 1)
         return points;
-    auto q = db.exec(QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
-    while (q && q->next())
-        points.append({q->value(0).toDouble(), q->value(1).toDouble()});
+    const auto rows = db::read_all(db, QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"), {irkarid});
+    if (!rows)
+        return result<QList<pattern_point>>::failure(rows.error());
+    for (const QVariantList& row : *rows)
+        points.append({row.value(0).toDouble(), row.value(1).toDouble()});
     return points;
 }
 
@@ -44,21 +47,28 @@ void missing_antenna_notice(qint64 antid)
 
 // ---- the antenna
 
-std::optional<cell_antenna> cell_operations::read_antenna(qint64 antid) const
+result<std::optional<cell_antenna>> cell_operations::read_antenna(qint64 antid) const
 {
+    using answer = result<std::optional<cell_antenna>>;
     if (antid < 1)
-        return std::nullopt;
+        return std::optional<cell_antenna>();
     const auto row = sheet_.session().read_row(QStringLiteral("antenna"), f_antid, antid);
     if (!row)
-        return std::nullopt;
+        return answer::failure(row.error());
+    if (!*row)
+        return std::optional<cell_antenna>();
+    const QVariantMap& stored = **row;
     const db::database& db = sheet_.session().db();
     cell_antenna a;
-    a.nyereseg_db = num(*row, "nyereseg");
-    a.rel_dbd = row->value(QStringLiteral("rel_dbd")).toBool();
-    a.horizontal = read_pattern(db, id_of(*row, "irkarid_hor"));
-    a.cross = read_pattern(db, id_of(*row, "irkarid_cross"));
-    a.other = read_pattern(db, id_of(*row, "irkarid_vahor"));
-    return a;
+    a.nyereseg_db = num(stored, "nyereseg");
+    a.rel_dbd = stored.value(QStringLiteral("rel_dbd")).toBool();
+    for (auto [pattern, field] : {std::pair{&a.horizontal, "irkarid_hor"}, {&a.cross, "irkarid_cross"}, {&a.other, "irkarid_vahor"}}) {
+        const auto points = read_pattern(db, id_of(stored, field));
+        if (!points)
+            return answer::failure(points.error());
+        *pattern = *points;
+    }
+    return std::optional<cell_antenna>(a);
 }
 
 double cell_operations::get_gant_egyirany(qint64 antid, const QString& pattern_kind, double main_deg, double asked_deg,
@@ -66,10 +76,14 @@ double cell_operations::get_gant_egyirany(qint64 antid, const QString& pattern_k
 {
     const auto antenna = read_antenna(antid);
     if (!antenna) {
+        tell_read_failure(antenna.error());
+        return 0;
+    }
+    if (!*antenna) {
         missing_antenna_notice(antid);
         return 0;
     }
-    return gant_egyirany_db(*antenna, pattern_kind, main_deg, asked_deg, result_kind, reference);
+    return gant_egyirany_db(**antenna, pattern_kind, main_deg, asked_deg, result_kind, reference);
 }
 
 // ---- direction table and average ERP
@@ -86,7 +100,14 @@ void cell_operations::szamit_tmptorony()
     const double erp = num(c, "erp");
     std::optional<cell_antenna> antenna;
     if (erp > -99) {
-        antenna = read_antenna(id_of(c, "antid"));
+        const auto read = read_antenna(id_of(c, "antid"));
+        // A table worked out without the antenna's pattern would be wrong: it stays empty.
+        if (!read) {
+            tmptorony_.clear();
+            tell_read_failure(read.error());
+            return;
+        }
+        antenna = *read;
         // One notice for the table, not one per direction.
         if (!antenna)
             missing_antenna_notice(id_of(c, "antid"));
@@ -106,7 +127,12 @@ void cell_operations::szamit_erpatlag()
     double p = 0;
     if (row && id_of(*row, "antid") >= 1 && erp >= -990) {
         const auto antenna = read_antenna(id_of(sheet_.ocella, "antid"));
-        p = average_erp_w(erp, true, antenna ? antenna->horizontal : QList<pattern_point>{});
+        // The average the cell holds stays: one without the pattern would be stored wrong.
+        if (!antenna) {
+            tell_read_failure(antenna.error());
+            return;
+        }
+        p = average_erp_w(erp, true, *antenna ? (*antenna)->horizontal : QList<pattern_point>{});
     }
     sheet_.ocella.insert(QStringLiteral("erpatlag"), p);
     if (row)
@@ -133,10 +159,11 @@ void cell_operations::take_first_frequency()
     } else {
         sheet_.otmpfr = sheet_.frequencies.at(own.first()).values;
     }
-    // The programme provider goes with the frequency.
-    sheet_.otmpfr_szolgaltato = sheet_.session()
-                                    .read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(sheet_.otmpfr, "pid_prg"))
-                                    .value_or(sheet_.session().blank(QStringLiteral("partner")));
+    // The programme provider goes with the frequency; one that cannot be read shows blank.
+    const auto provider = sheet_.session().row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(sheet_.otmpfr, "pid_prg"));
+    if (!provider)
+        tell_read_failure(provider.error());
+    sheet_.otmpfr_szolgaltato = provider ? *provider : sheet_.session().blank(QStringLiteral("partner"));
 }
 
 cell_change cell_operations::cell_chosen(int index)
@@ -151,11 +178,17 @@ cell_change cell_operations::cell_chosen(int index)
         szamit_tmptorony();
         return cell_change::table;
     }
+    if (id_of(sheet_.oantenna, "antid") != id_of(row, "antid")) {
+        // The cell whose antenna cannot be read does not become current.
+        const auto antenna = sheet_.session().row_or_blank(QStringLiteral("antenna"), f_antid, id_of(row, "antid"));
+        if (!antenna) {
+            tell_read_failure(antenna.error());
+            return cell_change::none;
+        }
+        sheet_.oantenna = *antenna;
+    }
     sheet_.current_cell = index;
     sheet_.ocella = row;
-    if (id_of(sheet_.oantenna, "antid") != id_of(row, "antid"))
-        sheet_.oantenna = sheet_.session().read_row(QStringLiteral("antenna"), f_antid, id_of(row, "antid"))
-                              .value_or(sheet_.session().blank(QStringLiteral("antenna")));
     // The distances follow the frequency of the cell shown.
     take_first_frequency();
     szamit_tmptorony();
@@ -268,14 +301,33 @@ void cell_operations::box_right_click(level_box box)
 
 // ---- the antenna
 
+result<double> cell_operations::current_gain() const
+{
+    // The memory record is the cell's antenna unless its read failed when the cell became
+    // current; then the gain is read again, and a failure stops the change.
+    const qint64 named = id_of(sheet_.ocella, "antid");
+    if (id_of(sheet_.oantenna, "antid") == named || named < 1)
+        return num(sheet_.oantenna, "nyereseg");
+    const auto antenna = sheet_.session().row_or_blank(QStringLiteral("antenna"), f_antid, named);
+    if (!antenna)
+        return result<double>::failure(antenna.error());
+    return num(*antenna, "nyereseg");
+}
+
 bool cell_operations::take_antenna(qint64 antid)
 {
-    const auto row = sheet_.session().read_row(QStringLiteral("antenna"), f_antid, antid);
-    if (antid < 1 || !row)
+    if (antid < 1)
         return false;
-    const double old_gain = num(sheet_.oantenna, "nyereseg");
-    sheet_.oantenna = *row;
-    if (!sheet_.fill_cellaant_from_antenna(old_gain))
+    const auto row = sheet_.session().read_row(QStringLiteral("antenna"), f_antid, antid);
+    if (!row)
+        return tell_read_failure(row.error());
+    if (!*row)
+        return false;
+    const auto old_gain = current_gain();
+    if (!old_gain)
+        return tell_read_failure(old_gain.error());
+    sheet_.oantenna = **row;
+    if (!sheet_.fill_cellaant_from_antenna(*old_gain))
         return false;
     recompute({true, true});
     return true;
@@ -283,9 +335,13 @@ bool cell_operations::take_antenna(qint64 antid)
 
 void cell_operations::unlink_antenna()
 {
-    const double old_gain = num(sheet_.oantenna, "nyereseg");
+    const auto old_gain = current_gain();
+    if (!old_gain) {
+        tell_read_failure(old_gain.error());
+        return;
+    }
     sheet_.oantenna = sheet_.session().blank(QStringLiteral("antenna"));
-    if (sheet_.fill_cellaant_from_antenna(old_gain))
+    if (sheet_.fill_cellaant_from_antenna(*old_gain))
         recompute({true, true});
 }
 
@@ -297,14 +353,22 @@ std::optional<sheet_target> cell_operations::copy_to_station(qint64 target_sitei
     const db::database& db = session.db();
     const auto target = session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), target_siteid);
     if (!target) {
+        tell_read_failure(target.error());
+        return std::nullopt;
+    }
+    if (!*target) {
         ui::message(QStringLiteral("Gond! Nem találom a kért állomást a site táblában!") + crlf + QStringLiteral("Szólj a fejlesztőnek!"),
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return std::nullopt;
     }
     const QVariantMap* row = current_row();
     const qint64 cellaid = row ? id_of(*row, "cellaid") : 0;
-    const auto stored = session.read_row(QStringLiteral("cella"), f_cellaid, cellaid);
-    if (cellaid < 1 || !stored) {
+    const auto stored = cellaid < 1 ? result<std::optional<QVariantMap>>(std::nullopt) : session.read_row(QStringLiteral("cella"), f_cellaid, cellaid);
+    if (!stored) {
+        tell_read_failure(stored.error());
+        return std::nullopt;
+    }
+    if (!*stored) {
         ui::message(QStringLiteral("Nem találom a képernyőn lévő cellát a mentett adatok között!"), ui::msg_warning,
                     QStringLiteral("Figyelem"));
         return std::nullopt;
@@ -315,7 +379,7 @@ std::optional<sheet_target> cell_operations::copy_to_station(qint64 target_sitei
         ok = bool(db.exec(QStringLiteral("UPDATE cella SET siteid = ? WHERE cellaid = ?"), {target_siteid, cellaid}));
     } else if (ok) {
         cell_copy_counts counts;
-        ok = bool(copy_stored_cell(session, *stored, target_siteid, true, counts));
+        ok = bool(copy_stored_cell(session, **stored, target_siteid, true, counts));
     }
     if (!ok || !tx.commit()) {
         const QString reason = db.last_error();
@@ -326,7 +390,7 @@ std::optional<sheet_target> cell_operations::copy_to_station(qint64 target_sitei
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return std::nullopt;
     }
-    return sheet_target{id_of(*target, "halozatid"), target_siteid};
+    return sheet_target{id_of(**target, "halozatid"), target_siteid};
 }
 
 // ---- effective heights

@@ -22,15 +22,18 @@ public:
     explicit cell_operations(registry_sheet& sheet) : sheet_(sheet) {}
     registry_sheet& sheet() { return sheet_; }
 
-    // ---- the antenna and its patterns as the registry holds them
-    std::optional<cell_antenna> read_antenna(qint64 antid) const;
-    // `get_gant_egyirany`: 0 with the missing antenna's notice when it is not found.
+    // ---- the antenna and its patterns as the registry holds them; nullopt for none, a
+    // failure naming the table when it cannot be read
+    result<std::optional<cell_antenna>> read_antenna(qint64 antid) const;
+    // `get_gant_egyirany`: 0 with the missing antenna's notice when it is not found (and with
+    // the failure told when it cannot be read).
     double get_gant_egyirany(qint64 antid, const QString& pattern_kind, double main_deg, double asked_deg,
                              const QString& result_kind, const QString& reference) const;
 
     // ---- direction table and average ERP of the current cell
     // `szamit_tmptorony`: the directions with height, EIRP and health-limit distance, the
-    // frequency taken from the current frequency `otmpfr`.
+    // frequency taken from the current frequency `otmpfr`; empty (told) when the antenna
+    // cannot be read. szamit_erpatlag then keeps the average the cell holds.
     void szamit_tmptorony();
     const QList<direction_row>& tmptorony() const { return tmptorony_; }
     // `szamit_erpatlag`: into `ocella` and the current row; not for services "2" and "9".
@@ -71,6 +74,8 @@ private:
     template <typename Edit>
     void on_levels(Edit edit);
     void take_first_frequency();
+    // The gain of the antenna the current cell names, as its levels hold it.
+    result<double> current_gain() const;
 
     registry_sheet& sheet_;
     QList<direction_row> tmptorony_;

@@ -3,6 +3,7 @@
 #include "station/rules/registry_rules.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -48,49 +49,61 @@ void take_channel(QVariantMap& row, const channel_row& c)
     row.insert(f_csatnev, c.csatnev);
 }
 
-std::optional<channel_row> first_channel(const db::database& db, const QString& where, const QVariantList& binds)
+result<std::optional<channel_row>> first_channel(const db::database& db, const QString& where, const QVariantList& binds)
 {
-    auto q = db.exec(QStringLiteral("SELECT csatnev, afr, vfr, frhj, txsavsz, rxsavsz FROM csatornanev WHERE ") + where
-                         + QStringLiteral(" ORDER BY afr, vfr, txsavsz, rowid LIMIT 1"),
-                     binds);
-    if (!q || !q->next())
-        return std::nullopt;
+    using answer = result<std::optional<channel_row>>;
+    const auto row = db::read_first(db, QStringLiteral("SELECT csatnev, afr, vfr, frhj, txsavsz, rxsavsz FROM csatornanev WHERE ") + where
+                                            + QStringLiteral(" ORDER BY afr, vfr, txsavsz, rowid LIMIT 1"),
+                                    binds);
+    if (!row)
+        return answer::failure(row.error());
+    if (!*row)
+        return std::optional<channel_row>();
+    const QVariantList& v = **row;
     channel_row c;
-    c.csatnev = q->value(0).toString();
-    c.afr = q->value(1).toDouble();
-    c.vfr = q->value(2).toDouble();
-    c.frhj = q->value(3).toInt();
-    c.txsavszkhz = q->value(4).toDouble() / 1000;
-    c.rxsavszkhz = q->value(5).toDouble() / 1000;
-    return c;
+    c.csatnev = v.value(0).toString();
+    c.afr = v.value(1).toDouble();
+    c.vfr = v.value(2).toDouble();
+    c.frhj = v.value(3).toInt();
+    c.txsavszkhz = v.value(4).toDouble() / 1000;
+    c.rxsavszkhz = v.value(5).toDouble() / 1000;
+    return std::optional<channel_row>(c);
 }
 
-// The pair looked up as the receive frequency's leaving and the swap look it up.
-void look_up_pair(registry_sheet& sheet, QVariantMap& row)
+// The lookups as a frequency is typed: a channel table that cannot be read is told, and the
+// row stays as it was (false).
+bool look_up_pair(registry_sheet& sheet, QVariantMap& row)
 {
-    if (const auto c = find_channel(sheet.session().db(), pair_key(row, sheet.osite)))
-        take_channel(row, *c);
+    const auto c = find_channel(sheet.session().db(), pair_key(row, sheet.osite));
+    if (!c)
+        return tell_read_failure(c.error());
+    if (*c)
+        take_channel(row, **c);
     else
         row.insert(f_csatnev, QString());
+    return true;
 }
 
-void transmit_lookup(registry_sheet& sheet, QVariantMap& row)
+bool transmit_lookup(registry_sheet& sheet, QVariantMap& row)
 {
     const double afr = num(row, f_afr);
     if (afr <= 0)
-        return;
+        return true;
     if (micro_mhz(num(row, f_vfr)) == 0) {
         channel_key key;
         key.afr = micro_mhz(afr);
-        if (const auto c = find_channel(sheet.session().db(), key)) {
-            take_channel(row, *c);
+        const auto c = find_channel(sheet.session().db(), key);
+        if (!c)
+            return tell_read_failure(c.error());
+        if (*c) {
+            take_channel(row, **c);
         } else {
             row.insert(f_vfr, rules::get_tip_freqpair(afr));
             row.insert(f_csatnev, QString());
         }
-        return;
+        return true;
     }
-    look_up_pair(sheet, row);
+    return look_up_pair(sheet, row);
 }
 
 QString date_text(const QVariant& v)
@@ -137,7 +150,7 @@ channel_key pair_key(const QVariantMap& row, const QVariantMap& site)
     return key;
 }
 
-std::optional<channel_row> find_channel(const db::database& db, const channel_key& key)
+result<std::optional<channel_row>> find_channel(const db::database& db, const channel_key& key)
 {
     QString where = QStringLiteral("CAST(round(afr * 1000000) AS INTEGER) = ?");
     QVariantList binds{key.afr};
@@ -152,17 +165,19 @@ std::optional<channel_row> find_channel(const db::database& db, const channel_ke
     return first_channel(db, where, binds);
 }
 
-std::optional<channel_row> find_channel_named(const db::database& db, const QString& name)
+result<std::optional<channel_row>> find_channel_named(const db::database& db, const QString& name)
 {
     return first_channel(db, QStringLiteral("csatnev = ?"), {text::rtrim(name)});
 }
 
-QStringList channel_names(const db::database& db)
+result<QStringList> channel_names(const db::database& db)
 {
+    const auto rows = db::read_all(db, QStringLiteral("SELECT DISTINCT csatnev FROM csatornanev WHERE csatnev <> '' ORDER BY csatnev"));
+    if (!rows)
+        return result<QStringList>::failure(rows.error());
     QStringList names;
-    auto q = db.exec(QStringLiteral("SELECT DISTINCT csatnev FROM csatornanev WHERE csatnev <> '' ORDER BY csatnev"));
-    while (q && q->next())
-        names << q->value(0).toString();
+    for (const QVariantList& row : *rows)
+        names << row.value(0).toString();
     return names;
 }
 
@@ -276,11 +291,14 @@ void swap_pair(registry_sheet& sheet, int i)
 {
     if (!valid_row(sheet, i))
         return;
-    QVariantMap& row = sheet.frequencies[i].values;
+    // Swapped with its channel or not at all.
+    QVariantMap row = sheet.frequencies[i].values;
     const QVariant afr = row.value(f_afr);
     row.insert(f_afr, row.value(f_vfr));
     row.insert(f_vfr, afr);
-    transmit_lookup(sheet, row);
+    if (!transmit_lookup(sheet, row))
+        return;
+    sheet.frequencies[i].values = row;
     follow(sheet, i);
 }
 
@@ -311,9 +329,14 @@ void channel_chosen(registry_sheet& sheet, int i, const QString& name)
     if (!valid_row(sheet, i) || name.trimmed().isEmpty())
         return;
     QVariantMap& row = sheet.frequencies[i].values;
-    if (const auto c = find_channel_named(sheet.session().db(), name)) {
-        row.insert(f_afr, c->afr);
-        take_channel(row, *c);
+    const auto c = find_channel_named(sheet.session().db(), name);
+    if (!c) {
+        tell_read_failure(c.error());
+        return;
+    }
+    if (*c) {
+        row.insert(f_afr, (*c)->afr);
+        take_channel(row, **c);
     } else {
         row.insert(f_csatnev, name.left(30));
     }
@@ -340,20 +363,22 @@ void toggle_delete_mark(registry_sheet& sheet, int i)
     sheet.frequencies[i].removed = !sheet.frequencies.at(i).removed;
 }
 
-QString coordination_text(const db::database& db, qint64 koordallid)
+result<QString> coordination_text(const db::database& db, qint64 koordallid)
 {
+    const auto rows = db::read_all(db, QStringLiteral("SELECT frektipus, rel_orszag, koordstart, ubedate, koordend, eredmeny, megjegyzes FROM frekkoord "
+                                                      "WHERE koordallid = ? ORDER BY koordallid, frektipus, rel_orszag, rowid"),
+                                   {koordallid});
+    if (!rows)
+        return result<QString>::failure(rows.error());
     QString out;
-    auto q = db.exec(QStringLiteral("SELECT frektipus, rel_orszag, koordstart, ubedate, koordend, eredmeny, megjegyzes FROM frekkoord "
-                                    "WHERE koordallid = ? ORDER BY koordallid, frektipus, rel_orszag, rowid"),
-                     {koordallid});
-    while (q && q->next()) {
-        out += (q->value(0).toString().trimmed() == u"T" ? QStringLiteral("Tx") : QStringLiteral("Rx"));
-        out += QStringLiteral(" - Ország:") + q->value(1).toString();
-        out += QStringLiteral(" - Kezdés:") + date_text(q->value(2));
-        out += QStringLiteral(" - Kiosztás:") + date_text(q->value(3));
-        out += QStringLiteral(" - Befejezés:") + date_text(q->value(4));
-        out += QStringLiteral(" - Eredmény:") + q->value(5).toString();
-        if (const QString remark = q->value(6).toString(); !remark.trimmed().isEmpty())
+    for (const QVariantList& r : *rows) {
+        out += (r.value(0).toString().trimmed() == u"T" ? QStringLiteral("Tx") : QStringLiteral("Rx"));
+        out += QStringLiteral(" - Ország:") + r.value(1).toString();
+        out += QStringLiteral(" - Kezdés:") + date_text(r.value(2));
+        out += QStringLiteral(" - Kiosztás:") + date_text(r.value(3));
+        out += QStringLiteral(" - Befejezés:") + date_text(r.value(4));
+        out += QStringLiteral(" - Eredmény:") + r.value(5).toString();
+        if (const QString remark = r.value(6).toString(); !remark.trimmed().isEmpty())
             out += crlf + QStringLiteral("Megjegyzés: ") + remark;
         out += crlf + QString(50, u'_') + crlf;
     }
@@ -366,9 +391,13 @@ void show_coordination(const registry_sheet& sheet, qint64 koordallid)
         ui::status(QStringLiteral("Csak már létező, korábban rögzített koordinációs bejegyzést tudok megmutatni!"), 2000, true);
         return;
     }
-    const QString text = coordination_text(sheet.session().db(), koordallid);
-    if (!text.isEmpty())
-        ui::message(text, 0, QStringLiteral("Koordinációs bejegyzések"));
+    const auto text = coordination_text(sheet.session().db(), koordallid);
+    if (!text) {
+        ui::message(text.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return;
+    }
+    if (!text->isEmpty())
+        ui::message(*text, 0, QStringLiteral("Koordinációs bejegyzések"));
 }
 
 }  // namespace qaltin::station::registry

@@ -38,12 +38,14 @@ struct channel_row {
     int frhj = 0;
     double txsavszkhz = 0, rxsavszkhz = 0;
 };
-// The first channel of the key in the table's order; nullopt when none.
-std::optional<channel_row> find_channel(const db::database& db, const channel_key& key);
+// The first channel of the key in the table's order; nullopt when none. A channel table
+// that cannot be read is a failure naming it (the lookups of typed frequencies then tell it,
+// and leave the row as it was).
+result<std::optional<channel_row>> find_channel(const db::database& db, const channel_key& key);
 // The first channel of this name; nullopt when none.
-std::optional<channel_row> find_channel_named(const db::database& db, const QString& name);
+result<std::optional<channel_row>> find_channel_named(const db::database& db, const QString& name);
 // Every channel name in name order, for the grid's drop-down.
-QStringList channel_names(const db::database& db);
+result<QStringList> channel_names(const db::database& db);
 
 // The first frequency of a station has the id -2, the next -3, ...
 qint64 next_frequency_id(const registry_sheet& sheet);
@@ -88,8 +90,8 @@ bool delete_marked(const sheet_row& row);
 void toggle_delete_mark(registry_sheet& sheet, int i);
 
 // The coordination records of an id, one block each, as the box "Koordinációs bejegyzések"
-// shows them; empty when there are none.
-QString coordination_text(const db::database& db, qint64 koordallid);
+// shows them; empty when there are none, a failure naming the table when it cannot be read.
+result<QString> coordination_text(const db::database& db, qint64 koordallid);
 // The click on a coordination id: the status text for an id below 1, else the box.
 void show_coordination(const registry_sheet& sheet, qint64 koordallid);
 

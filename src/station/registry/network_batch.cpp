@@ -2,6 +2,7 @@
 
 #include "station/registry/frequency_grid.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QSqlError>
@@ -22,21 +23,19 @@ qint64 id_of(const QVariantMap& record, const char* field)
 
 result<QList<frekvaltas_row>> build_cu_frekvaltas(const db::database& db, qint64 halozatid, double tx_mhz, double rx_mhz)
 {
-    auto q = db.exec(QStringLiteral("SELECT s.allomaskod, s.allomasnev, c.cellanev, c.azimut, s.halozatid, s.siteid, c.cellaid, f.frid "
-                                    "FROM frekvencia f JOIN cella c ON c.cellaid = f.cellaid JOIN site s ON s.siteid = c.siteid "
-                                    "WHERE s.halozatid = ? AND CAST(round(f.afr * 1000000) AS INTEGER) = ? "
-                                    "AND CAST(round(f.vfr * 1000000) AS INTEGER) = ? "
-                                    "ORDER BY s.allomaskod, s.allomasnev, c.cellanev, f.rowid"),
-                     {halozatid, micro_mhz(tx_mhz), micro_mhz(rx_mhz)});
-    if (!q)
-        return result<QList<frekvaltas_row>>::failure(q.error());
-    QList<frekvaltas_row> rows;
-    while (q->next())
-        rows.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toDouble(),
-                     q->value(4).toLongLong(), q->value(5).toLongLong(), q->value(6).toLongLong(), q->value(7).toLongLong()});
     // A step that fails ends the rows as the last one does: a change over part of them is refused.
-    if (q->lastError().isValid())
-        return result<QList<frekvaltas_row>>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text()));
+    const auto read = db::read_all(db, QStringLiteral("SELECT s.allomaskod, s.allomasnev, c.cellanev, c.azimut, s.halozatid, s.siteid, c.cellaid, f.frid "
+                                                      "FROM frekvencia f JOIN cella c ON c.cellaid = f.cellaid JOIN site s ON s.siteid = c.siteid "
+                                                      "WHERE s.halozatid = ? AND CAST(round(f.afr * 1000000) AS INTEGER) = ? "
+                                                      "AND CAST(round(f.vfr * 1000000) AS INTEGER) = ? "
+                                                      "ORDER BY s.allomaskod, s.allomasnev, c.cellanev, f.rowid"),
+                                   {halozatid, micro_mhz(tx_mhz), micro_mhz(rx_mhz)});
+    if (!read)
+        return result<QList<frekvaltas_row>>::failure(read.error());
+    QList<frekvaltas_row> rows;
+    for (const QVariantList& r : *read)
+        rows.append({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toDouble(),
+                     r.value(4).toLongLong(), r.value(5).toLongLong(), r.value(6).toLongLong(), r.value(7).toLongLong()});
     return rows;
 }
 
@@ -97,12 +96,26 @@ std::optional<sheet_target> frekvenciavaltas_main(registry_sheet& sheet, const s
         return std::nullopt;
     const registry_session& session = sheet.session();
     const auto cell = session.read_row(QStringLiteral("cella"), QStringLiteral("cellaid"), cellaid);
-    const auto site = cell ? session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), id_of(*cell, "siteid")) : std::nullopt;
-    const qint64 halozatid = site ? id_of(*site, "halozatid") : 0;
-    const qint64 siteid = site ? id_of(*site, "siteid") : 0;
-    auto list = site ? build_cu_frekvaltas(session.db(), halozatid, change.form_oldtx, change.form_oldrx)
-                     : result<QList<frekvaltas_row>>::failure(QString());
+    if (!cell) {
+        tell_read_failure(cell.error());
+        return std::nullopt;
+    }
+    const auto site = *cell ? session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), id_of(**cell, "siteid"))
+                            : result<std::optional<QVariantMap>>(std::nullopt);
+    if (!site) {
+        tell_read_failure(site.error());
+        return std::nullopt;
+    }
+    const qint64 halozatid = *site ? id_of(**site, "halozatid") : 0;
+    const qint64 siteid = *site ? id_of(**site, "siteid") : 0;
+    auto list = *site ? build_cu_frekvaltas(session.db(), halozatid, change.form_oldtx, change.form_oldrx)
+                      : result<QList<frekvaltas_row>>::failure(QString());
     if (!list) {
+        // A selection that could not be read says why, and is no missing channel.
+        if (!list.error().isEmpty()) {
+            tell_read_failure(QStringLiteral("Sikertlen leválogatás!") + crlf + list.error());
+            return std::nullopt;
+        }
         ui::message(QStringLiteral("Sikertlen leválogatás!") + crlf + QStringLiteral("Nem találtam a hálózatban ilyen cserélendő csatornát!"),
                     ui::msg_info, QStringLiteral("Nem tudok mást tenni..."));
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "station/registry/network_table.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 namespace qaltin::station::registry {
@@ -18,14 +19,32 @@ const quick_table& site_quick_table()
     return t;
 }
 
-QList<qint64> quick_table_ids(const registry_session& session, const quick_table& table)
+result<QList<qint64>> quick_table_ids(const registry_session& session, const quick_table& table)
 {
-    QList<qint64> ids;
     // Names of the program's own tables and fields, never of input.
-    auto q = session.db().exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(table.key, table.table, table.order));
-    while (q && q->next())
-        ids << q->value(0).toLongLong();
+    const auto rows = db::read_all(session.db(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(table.key, table.table, table.order));
+    if (!rows)
+        return result<QList<qint64>>::failure(rows.error());
+    QList<qint64> ids;
+    for (const QVariantList& row : *rows)
+        ids << row.value(0).toLongLong();
     return ids;
+}
+
+result<QList<std::pair<qint64, QVariantMap>>> quick_table_rows(const registry_session& session, const quick_table& table)
+{
+    using answer = result<QList<std::pair<qint64, QVariantMap>>>;
+    const auto ids = quick_table_ids(session, table);
+    if (!ids)
+        return answer::failure(ids.error());
+    QList<std::pair<qint64, QVariantMap>> rows;
+    for (qint64 id : *ids) {
+        const auto row = session.read_row(table.table, table.key, id);
+        if (!row)
+            return answer::failure(row.error());
+        rows.append({id, row->value_or(QVariantMap())});
+    }
+    return rows;
 }
 
 bool quick_table_change(const registry_session& session, const quick_table& table, qint64 id, const QString& field,

@@ -21,13 +21,16 @@ struct quick_table {
 const quick_table& network_quick_table();
 const quick_table& site_quick_table();
 
-// The keys of the rows, in the table's order.
-QList<qint64> quick_table_ids(const registry_session& session, const quick_table& table);
+// The keys of the rows, in the table's order; a failure naming the table when it cannot be
+// read (the grid then shows no row, and says why).
+result<QList<qint64>> quick_table_ids(const registry_session& session, const quick_table& table);
+// The rows themselves, field → value, in the same order.
+result<QList<std::pair<qint64, QVariantMap>>> quick_table_rows(const registry_session& session, const quick_table& table);
 // Writes one field of one row; false (with the message shown) when refused or not written.
 bool quick_table_change(const registry_session& session, const quick_table& table, qint64 id, const QString& field,
                         const QVariant& value);
 
-inline QList<qint64> network_table_ids(const registry_session& session)
+inline result<QList<qint64>> network_table_ids(const registry_session& session)
 {
     return quick_table_ids(session, network_quick_table());
 }

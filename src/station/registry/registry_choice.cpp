@@ -1,5 +1,6 @@
 #include "station/registry/registry_choice.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlRecord>
 
 namespace qaltin::station::registry {
@@ -72,6 +74,9 @@ bool fill(choice_table& c, const db::database& registry, const QString& select, 
         if (!c.db.exec(insert, values))
             return false;
     }
+    // A read that stopped early would offer a choice of fewer rows than there are.
+    if (q->lastError().isValid())
+        return false;
     return tx.commit();
 }
 
@@ -163,35 +168,57 @@ void xf_dbc_close(choice_table& choice)
 
 qint64 choice_value(const choice_table& choice, qint64 rowid, const QString& field)
 {
-    auto q = choice.db.exec(QStringLiteral("SELECT ") + db::quote_identifier(field) + QStringLiteral(" FROM ")
-                                + db::quote_identifier(choice.table) + QStringLiteral(" WHERE rowid = ?"),
-                            {rowid});
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    const auto v = db::read_value(choice.db, QStringLiteral("SELECT ") + db::quote_identifier(field) + QStringLiteral(" FROM ")
+                                                 + db::quote_identifier(choice.table) + QStringLiteral(" WHERE rowid = ?"),
+                                  {rowid}, 0);
+    if (!v) {
+        tell_read_failure(v.error());
+        return 0;
+    }
+    return v->toLongLong();
 }
 
 qint64 choice_row_of(const choice_table& choice, const QString& field, qint64 value)
 {
-    auto q = choice.db.exec(QStringLiteral("SELECT rowid FROM ") + db::quote_identifier(choice.table) + QStringLiteral(" WHERE ")
-                                + db::quote_identifier(field) + QStringLiteral(" = ? ORDER BY rowid LIMIT 1"),
-                            {value});
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    const auto v = db::read_value(choice.db, QStringLiteral("SELECT rowid FROM ") + db::quote_identifier(choice.table) + QStringLiteral(" WHERE ")
+                                                 + db::quote_identifier(field) + QStringLiteral(" = ? ORDER BY rowid LIMIT 1"),
+                                  {value}, 0);
+    if (!v) {
+        tell_read_failure(v.error());
+        return 0;
+    }
+    return v->toLongLong();
 }
 
-sheet_target chosen_network(const registry_sheet& sheet, qint64 halozatid)
+std::optional<sheet_target> chosen_network(const registry_sheet& sheet, qint64 halozatid)
 {
     const db::database& db = sheet.session().db();
-    if (!sheet.session().exists(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid))
-        return {};
-    auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {halozatid});
-    return {halozatid, q && q->next() ? q->value(0).toLongLong() : 0};
+    const auto stored = sheet.session().has_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    if (!stored) {
+        tell_read_failure(stored.error());
+        return std::nullopt;
+    }
+    if (!*stored)
+        return sheet_target{};
+    const auto site = db::read_value(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"),
+                                     {halozatid}, 0);
+    if (!site) {
+        tell_read_failure(site.error());
+        return std::nullopt;
+    }
+    return sheet_target{halozatid, site->toLongLong()};
 }
 
-sheet_target chosen_station(const registry_sheet& sheet, qint64 siteid)
+std::optional<sheet_target> chosen_station(const registry_sheet& sheet, qint64 siteid)
 {
     const auto site = sheet.session().read_row(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
-    if (!site)
-        return {};
-    return {site->value(QStringLiteral("halozatid")).toLongLong(), siteid};
+    if (!site) {
+        tell_read_failure(site.error());
+        return std::nullopt;
+    }
+    if (!*site)
+        return sheet_target{};
+    return sheet_target{(*site)->value(QStringLiteral("halozatid")).toLongLong(), siteid};
 }
 
 result<int> del_fill_preselect(const registry_sheet& sheet, const QString& tmpdir, bool network_page)
@@ -224,17 +251,23 @@ result<int> del_fill_preselect(const registry_sheet& sheet, const QString& tmpdi
     const QString joins = QStringLiteral(" LEFT JOIN cella c ON c.cellaid = ") + first_cell
                           + QStringLiteral(" LEFT JOIN frekvencia f ON f.frid = ") + first_freq;
     const db::database& reg = sheet.session().db();
-    auto q = network_page
-                 ? reg.exec(columns + QStringLiteral("FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid LEFT JOIN site s ON "
-                                                     "s.siteid = (SELECT s2.siteid FROM site s2 WHERE s2.halozatid = h.halozatid "
-                                                     "ORDER BY s2.allomaskod, s2.rowid LIMIT 1)")
-                                + joins + QStringLiteral(" ORDER BY p.partnerkod, p.rowid, h.halozatkod, h.okiratszam, h.rowid"))
-                 : reg.exec(columns + QStringLiteral("FROM site s JOIN halozat h ON h.halozatid = s.halozatid LEFT JOIN partner p ON "
-                                                     "p.partnerid = h.pid_tulaj")
-                                + joins + QStringLiteral(" WHERE s.halozatid = ? ORDER BY s.allomaskod, s.rowid"),
-                            {sheet.ohalozat.value(QStringLiteral("halozatid"))});
+    const QString sql = network_page
+                            ? columns + QStringLiteral("FROM partner p JOIN halozat h ON h.pid_tulaj = p.partnerid LEFT JOIN site s ON "
+                                                       "s.siteid = (SELECT s2.siteid FROM site s2 WHERE s2.halozatid = h.halozatid "
+                                                       "ORDER BY s2.allomaskod, s2.rowid LIMIT 1)")
+                                  + joins + QStringLiteral(" ORDER BY p.partnerkod, p.rowid, h.halozatkod, h.okiratszam, h.rowid")
+                            : columns + QStringLiteral("FROM site s JOIN halozat h ON h.halozatid = s.halozatid LEFT JOIN partner p ON "
+                                                       "p.partnerid = h.pid_tulaj")
+                                  + joins + QStringLiteral(" WHERE s.halozatid = ? ORDER BY s.allomaskod, s.rowid");
+    auto q = network_page ? reg.exec(sql) : reg.exec(sql, {sheet.ohalozat.value(QStringLiteral("halozatid"))});
+    const auto failed = [&](const QString& error) {
+        ui::message(QStringLiteral("Nem tudtam kitölteni az átmeneti előválasztó táblát!") + crlf + error + tail, ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return result<int>::failure(error);
+    };
     if (!q)
-        return result<int>::failure(q.error());
+        return failed(db::statement_error(reg, sql, q.error()));
+    // A list that lacks rows would offer fewer networks or stations than there are.
     int rows = 0;
     db::transaction tx(*opened);
     while (q->next()) {
@@ -257,12 +290,14 @@ result<int> del_fill_preselect(const registry_sheet& sheet, const QString& tmpdi
                               {QStringLiteral("partnernev"), cut(14, 100)},
                               {QStringLiteral("halozatid"), q->value(15)},
                               {QStringLiteral("siteid"), q->value(16)}};
-        if (!opened->insert(def, row))
-            break;  // the filling stops at the first row that cannot be written
+        if (const auto written = opened->insert(def, row); !written)
+            return failed(written.error());
         ++rows;
     }
+    if (q->lastError().isValid())
+        return failed(db::statement_error(reg, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
     if (!tx.commit())
-        return result<int>::failure(tx.error());
+        return failed(tx.error());
     return rows;
 }
 

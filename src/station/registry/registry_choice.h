@@ -29,15 +29,18 @@ result<choice_table> xf_select_halozat(const registry_sheet& sheet, const QStrin
 result<choice_table> xf_select_site(const registry_sheet& sheet, const QString& tmpdir);
 // `xf_dbc_close`: closes the temporary database and deletes its file.
 void xf_dbc_close(choice_table& choice);
-// The value of a field of the choice table's row (by rowid).
+// The value of a field of the choice table's row (by rowid); 0 also after a read that failed,
+// which is told naming the table.
 qint64 choice_value(const choice_table& choice, qint64 rowid, const QString& field);
-// The rowid of the row whose field holds the value, 0 when none.
+// The rowid of the row whose field holds the value, 0 when none (and, told, when the table
+// cannot be read).
 qint64 choice_row_of(const choice_table& choice, const QString& field, qint64 value);
 
 // The sheet a choice leads to: the network with its first station, the station with its
-// network; an empty sheet when the chosen row is no longer stored.
-sheet_target chosen_network(const registry_sheet& sheet, qint64 halozatid);
-sheet_target chosen_station(const registry_sheet& sheet, qint64 siteid);
+// network; an empty sheet when the chosen row is no longer stored; nullopt (told, naming
+// the table) when it cannot be read.
+std::optional<sheet_target> chosen_network(const registry_sheet& sheet, qint64 halozatid);
+std::optional<sheet_target> chosen_station(const registry_sheet& sheet, qint64 siteid);
 
 // `del_rightclick_main`'s table `delpreselect` in the temporary directory's tables, made
 // anew: one row per network of the register (network page) or per station of the network

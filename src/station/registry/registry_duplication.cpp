@@ -4,6 +4,7 @@
 
 #include "shell/user.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -23,13 +24,10 @@ const QString crlf = QStringLiteral("\r\n");
 const QString f_cellaid = QStringLiteral("cellaid");
 const QString f_frid = QStringLiteral("frid");
 
-QList<QVariantMap> rows_of(const db::database& db, const QString& sql, const QVariantList& binds)
+// Every row of the query; a copy made from rows a read missed would be a copy in part.
+result<QList<QVariantMap>> rows_of(const db::database& db, const QString& sql, const QVariantList& binds)
 {
-    QList<QVariantMap> out;
-    auto q = db.exec(sql, binds);
-    while (q && q->next())
-        out << db::row_map(*q);
-    return out;
+    return db::read_all_maps(db, sql, binds);
 }
 
 // Cells that are stored (or stored elsewhere) get temporary ids below the lowest one, and
@@ -78,17 +76,34 @@ void first_cell_current(registry_sheet& s)
     s.chk_empty_tmpcella();
 }
 
-QString channel_name(const db::database& db, double afr, double vfr, double txsavszkhz)
+result<QString> channel_name(const db::database& db, double afr, double vfr, double txsavszkhz)
 {
-    auto q = db.exec(QStringLiteral("SELECT csatnev FROM csatornanev WHERE round(afr, 6) = round(?, 6) AND round(vfr, 6) = "
-                                    "round(?, 6) AND txsavsz = ? ORDER BY rowid LIMIT 1"),
-                     {afr, vfr, std::llround(txsavszkhz * 1000)});
-    return q && q->next() ? q->value(0).toString() : QString();
+    const auto name = db::read_value(db, QStringLiteral("SELECT csatnev FROM csatornanev WHERE round(afr, 6) = round(?, 6) AND round(vfr, 6) = "
+                                                        "round(?, 6) AND txsavsz = ? ORDER BY rowid LIMIT 1"),
+                                     {afr, vfr, std::llround(txsavszkhz * 1000)}, QString());
+    if (!name)
+        return result<QString>::failure(name.error());
+    return name->toString();
 }
 
 qint64 micro(double mhz)
 {
     return std::llround(mhz * 1e6);
+}
+
+// The link row of a stored counter station, with its network and the network's owner.
+result<sheet_row> counter_link(const registry_session& session, qint64 siteid, qint64 here)
+{
+    const auto site = session.row_or_blank(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
+    if (!site)
+        return result<sheet_row>::failure(site.error());
+    const auto net = session.row_or_blank(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(*site, "halozatid"));
+    if (!net)
+        return result<sheet_row>::failure(net.error());
+    const auto owner = session.row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(*net, "pid_tulaj"));
+    if (!owner)
+        return result<sheet_row>::failure(owner.error());
+    return store_memvar_of_tmpsitekapcsolat(*owner, *net, *site, here);
 }
 
 QString count_text(qint64 n)
@@ -133,7 +148,10 @@ result<qint64> copy_stored_cell(const registry_session& session, QVariantMap cel
     if (!new_cell)
         return new_cell;
     ++counts.cells;
-    for (QVariantMap f : rows_of(db, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {old_cell})) {
+    const auto frequencies = rows_of(db, QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {old_cell});
+    if (!frequencies)
+        return result<qint64>::failure(frequencies.error());
+    for (QVariantMap f : *frequencies) {
         const qint64 old_frid = id_of(f, "frid");
         f.remove(f_frid);
         f.insert(f_cellaid, *new_cell);
@@ -141,20 +159,27 @@ result<qint64> copy_stored_cell(const registry_session& session, QVariantMap cel
         if (!new_frid)
             return new_frid;
         ++counts.frequencies;
-        for (QVariantMap b : rows_of(db, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"), {old_frid})) {
+        const auto broadcast = rows_of(db, QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"), {old_frid});
+        if (!broadcast)
+            return result<qint64>::failure(broadcast.error());
+        for (QVariantMap b : *broadcast) {
             b.insert(f_frid, *new_frid);
             if (auto done = db.insert(session.def(QStringLiteral("frekvencia_bc")), b); !done)
                 return done;
             ++counts.broadcast;
         }
     }
-    if (with_radiation)
-        for (QVariantMap r : rows_of(db, QStringLiteral("SELECT * FROM cellasugarzas WHERE cellaid = ? ORDER BY rowid"), {old_cell})) {
+    if (with_radiation) {
+        const auto radiation = rows_of(db, QStringLiteral("SELECT * FROM cellasugarzas WHERE cellaid = ? ORDER BY rowid"), {old_cell});
+        if (!radiation)
+            return result<qint64>::failure(radiation.error());
+        for (QVariantMap r : *radiation) {
             r.insert(f_cellaid, *new_cell);
             if (auto done = db.insert(session.def(QStringLiteral("cellasugarzas")), r); !done)
                 return done;
             ++counts.radiation;
         }
+    }
     return new_cell;
 }
 
@@ -169,8 +194,8 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
     const qint64 old_net = id_of(sheet.ohalozat, "halozatid");
     const QDateTime now = QDateTime::currentDateTime();
     db::transaction tx(db);
-    const auto failed = [&](const QString& message) {
-        const QString reason = db.last_error();
+    const auto failed = [&](const QString& message, const QString& why = QString()) {
+        const QString reason = why.isEmpty() ? db.last_error() : why;
         tx.rollback();
         ui::message(message + (reason.isEmpty() ? QString() : crlf + reason), ui::msg_warning, QStringLiteral("Figyelem"));
         return out;
@@ -197,7 +222,11 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
             row.remove(QString::fromLatin1(key));
         return db.insert(session.def(table), row);
     };
-    for (QVariantMap site : rows_of(db, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {old_net})) {
+    const QString not_copied = QStringLiteral("Nem tudtam elmenteni a duplikált hálózat adatait!");
+    const auto sites = rows_of(db, QStringLiteral("SELECT * FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {old_net});
+    if (!sites)
+        return failed(not_copied, sites.error());
+    for (QVariantMap site : *sites) {
         if (interrupted && interrupted())
             return failed(QStringLiteral("A hálózat másolását megszakítottad, semmit sem másoltam."));
         const qint64 old_site = id_of(site, "siteid");
@@ -209,22 +238,31 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
             return failed(QStringLiteral("Nem tudtam elmenteni a duplikált site adatait!"));
         ++n_site;
         pairs.append({old_site, *new_site});
-        for (QVariantMap h : rows_of(db, QStringLiteral("SELECT * FROM siteheff WHERE siteid = ? ORDER BY rowid"), {old_site})) {
+        const auto heights = rows_of(db, QStringLiteral("SELECT * FROM siteheff WHERE siteid = ? ORDER BY rowid"), {old_site});
+        if (!heights)
+            return failed(not_copied, heights.error());
+        for (QVariantMap h : *heights) {
             h.insert(QStringLiteral("siteid"), *new_site);
             if (!insert_copy(QStringLiteral("siteheff"), h, nullptr))
                 return failed(QStringLiteral("Nem tudtam elmenteni a duplikált site adatait!"));
             ++n_heff;
         }
-        for (const QVariantMap& c : rows_of(db, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {old_site}))
-            if (!copy_stored_cell(session, c, *new_site, false, counts))
-                return failed(QStringLiteral("Nem tudtam elmenteni a duplikált cella adatait!"));
+        const auto cells = rows_of(db, QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {old_site});
+        if (!cells)
+            return failed(not_copied, cells.error());
+        for (const QVariantMap& c : *cells)
+            if (const auto copied = copy_stored_cell(session, c, *new_site, false, counts); !copied)
+                return failed(QStringLiteral("Nem tudtam elmenteni a duplikált cella adatait!"), copied.error());
     }
     // Links between the network's own stations join their copies.
     QHash<qint64, qint64> copy_of;
     for (const auto& [from, to] : pairs)
         copy_of.insert(from, to);
     for (const auto& [from, to] : pairs) {
-        for (QVariantMap l : rows_of(db, QStringLiteral("SELECT * FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"), {from})) {
+        const auto links = rows_of(db, QStringLiteral("SELECT * FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"), {from});
+        if (!links)
+            return failed(not_copied, links.error());
+        for (QVariantMap l : *links) {
             l.insert(QStringLiteral("siteid"), to);
             const qint64 other = id_of(l, "ellensiteid");
             if (other > 0 && copy_of.contains(other))
@@ -237,10 +275,13 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
     if (!tx.commit())
         return failed(QStringLiteral("Nem tudtam elmenteni a duplikált hálózat adatait!"));
 
-    auto first = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {*new_net});
-    const qint64 first_site = first && first->next() ? first->value(0).toLongLong() : 0;
-    first = result<QSqlQuery>::failure(QString());
-    sheet.database_read(*new_net, first_site);
+    // The copy is in; a station that cannot be looked up is told, and the new network shown
+    // without one.
+    const auto first = db::read_value(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"),
+                                      {*new_net}, 0);
+    if (!first)
+        tell_read_failure_after_write(first.error());
+    sheet.database_read(*new_net, first ? first->toLongLong() : 0);
     out.copied = true;
     out.summary = QStringLiteral("Hálózat másolását befejeztem.  Az átmásolt rekordok száma:") + crlf
                   + QStringLiteral("  1 db hálózat ;") + crlf + count_text(n_site) + QStringLiteral(" db site ;") + crlf
@@ -267,8 +308,23 @@ void dup_site_in_memory(registry_sheet& sheet)
     first_cell_current(sheet);
 }
 
-void dup_site_ellenall_in_memory(registry_sheet& sheet)
+bool dup_site_ellenall_in_memory(registry_sheet& sheet)
 {
+    // The swapped pairs' channel names are read before the sheet changes: a name that cannot
+    // be read stops the copy with the sheet as it was.
+    QHash<int, QString> names;
+    const db::database& db = sheet.session().db();
+    for (int i = 0; i < sheet.frequencies.size(); ++i) {
+        const QVariantMap& f = sheet.frequencies.at(i).values;
+        const double afr = f.value(QStringLiteral("afr")).toDouble();
+        const double vfr = f.value(QStringLiteral("vfr")).toDouble();
+        if (!(afr > 0 || vfr > 0) || micro(afr) == micro(vfr))
+            continue;
+        const auto name = channel_name(db, afr, vfr, f.value(QStringLiteral("txsavszkhz")).toDouble());
+        if (!name)
+            return tell_read_failure(name.error());
+        names.insert(i, *name);
+    }
     const qint64 source_id = id_of(sheet.osite, "siteid");
     const QString source_code = text_of(sheet.osite, "allomaskod");
     new_station_record(sheet);
@@ -284,20 +340,20 @@ void dup_site_ellenall_in_memory(registry_sheet& sheet)
     }
     renumber_cells(sheet);
     qint64 next = lowest_frid(sheet);
-    const db::database& db = sheet.session().db();
-    for (sheet_row& f : sheet.frequencies) {
+    for (int i = 0; i < sheet.frequencies.size(); ++i) {
+        if (!names.contains(i))
+            continue;
+        sheet_row& f = sheet.frequencies[i];
         const double afr = f.values.value(QStringLiteral("afr")).toDouble();
         const double vfr = f.values.value(QStringLiteral("vfr")).toDouble();
-        if (!(afr > 0 || vfr > 0) || micro(afr) == micro(vfr))
-            continue;
         f.values.insert(QStringLiteral("afr"), vfr);
         f.values.insert(QStringLiteral("vfr"), afr);
-        f.values.insert(QStringLiteral("csatnev"),
-                        channel_name(db, afr, vfr, f.values.value(QStringLiteral("txsavszkhz")).toDouble()));
+        f.values.insert(QStringLiteral("csatnev"), names.value(i));
         if (f.id(f_frid) > 0)
             f.values.insert(f_frid, --next);
     }
     first_cell_current(sheet);
+    return true;
 }
 
 sheet_row store_memvar_of_tmpsitekapcsolat(const QVariantMap& partner, const QVariantMap& network, const QVariantMap& site,
@@ -346,22 +402,30 @@ void tsk_seek_ellensitedata(registry_sheet& sheet, int link_index)
     }
     const registry_session& session = sheet.session();
     const db::database& db = session.db();
-    // The codes go to the query as values only.
-    auto q = db.exec(QStringLiteral(
-                         "SELECT s.siteid, s.allomaskod, h.halozatkod, h.okiratszam, p.partnerkod FROM site s "
-                         "JOIN halozat h ON h.halozatid = s.halozatid JOIN partner p ON p.partnerid = h.pid_tulaj "
-                         "WHERE p.partnerkod = ? AND h.halozatkod = ? AND substr(h.okiratszam, 1, length(?)) = ? AND s.allomaskod = ? "
-                         "ORDER BY p.rowid, h.halozatkod, h.okiratszam, h.rowid, s.allomaskod, s.rowid LIMIT 1"),
-                     {codes[0], codes[1], codes[2], codes[2], codes[3]});
-    qint64 found = q && q->next() ? q->value(0).toLongLong() : 0;
-    q = result<QSqlQuery>::failure(QString());
+    // The codes go to the query as values only. A station that cannot be looked up is no
+    // missing one: the row stays as it is.
+    const auto hit = db::read_value(db, QStringLiteral(
+                                            "SELECT s.siteid, s.allomaskod, h.halozatkod, h.okiratszam, p.partnerkod FROM site s "
+                                            "JOIN halozat h ON h.halozatid = s.halozatid JOIN partner p ON p.partnerid = h.pid_tulaj "
+                                            "WHERE p.partnerkod = ? AND h.halozatkod = ? AND substr(h.okiratszam, 1, length(?)) = ? AND s.allomaskod = ? "
+                                            "ORDER BY p.rowid, h.halozatkod, h.okiratszam, h.rowid, s.allomaskod, s.rowid LIMIT 1"),
+                                    {codes[0], codes[1], codes[2], codes[2], codes[3]}, 0);
+    if (!hit) {
+        tell_read_failure(hit.error());
+        return;
+    }
+    const qint64 found = hit->toLongLong();
     // A resolved link that still names its station exactly stays as it is.
     if (const qint64 current = id_of(v, "ellen_sid"); current > 0) {
-        auto same = db.exec(QStringLiteral("SELECT 1 FROM site s JOIN halozat h ON h.halozatid = s.halozatid JOIN partner p "
-                                           "ON p.partnerid = h.pid_tulaj WHERE s.siteid = ? AND p.partnerkod = ? AND "
-                                           "h.halozatkod = ? AND h.okiratszam = ? AND s.allomaskod = ?"),
-                            {current, codes[0], codes[1], codes[2], codes[3]});
-        if (same && same->next())
+        const auto same = db::read_first(db, QStringLiteral("SELECT 1 FROM site s JOIN halozat h ON h.halozatid = s.halozatid JOIN partner p "
+                                                            "ON p.partnerid = h.pid_tulaj WHERE s.siteid = ? AND p.partnerkod = ? AND "
+                                                            "h.halozatkod = ? AND h.okiratszam = ? AND s.allomaskod = ? LIMIT 1"),
+                                         {current, codes[0], codes[1], codes[2], codes[3]});
+        if (!same) {
+            tell_read_failure(same.error());
+            return;
+        }
+        if (*same)
             return;
     }
     const qint64 here = id_of(sheet.osite, "siteid");
@@ -372,11 +436,12 @@ void tsk_seek_ellensitedata(registry_sheet& sheet, int link_index)
         return;
     }
     if (found > 0) {
-        const QVariantMap site = *session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), found);
-        const QVariantMap net = *session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(site, "halozatid"));
-        const QVariantMap owner = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(net, "pid_tulaj"))
-                                      .value_or(session.blank(QStringLiteral("partner")));
-        v = store_memvar_of_tmpsitekapcsolat(owner, net, site, here).values;
+        const auto link = counter_link(session, found, here);
+        if (!link) {
+            tell_read_failure(link.error());
+            return;
+        }
+        v = link->values;
         return;
     }
     clear_shown();
@@ -389,18 +454,18 @@ int fill_haloellenall(registry_sheet& sheet)
 {
     const registry_session& session = sheet.session();
     const db::database& db = session.db();
-    auto q = db.exec(QStringLiteral("SELECT s.siteid, f.afr, f.vfr FROM site s JOIN cella c ON c.siteid = s.siteid "
-                                    "JOIN frekvencia f ON f.cellaid = c.cellaid WHERE s.halozatid = ? AND s.siteid <> ? "
-                                    "ORDER BY s.allomaskod, s.rowid, c.rowid, f.rowid"),
-                     {id_of(sheet.ohalozat, "halozatid"), id_of(sheet.osite, "siteid")});
-    if (!q) {
-        ui::message(QStringLiteral("Sikertelen lekérdezés, nem tudok csatolni!"), ui::msg_stop, QStringLiteral("Figyelem"));
+    const auto read = db::read_all(db, QStringLiteral("SELECT s.siteid, f.afr, f.vfr FROM site s JOIN cella c ON c.siteid = s.siteid "
+                                                      "JOIN frekvencia f ON f.cellaid = c.cellaid WHERE s.halozatid = ? AND s.siteid <> ? "
+                                                      "ORDER BY s.allomaskod, s.rowid, c.rowid, f.rowid"),
+                                   {id_of(sheet.ohalozat, "halozatid"), id_of(sheet.osite, "siteid")});
+    if (!read) {
+        ui::message(QStringLiteral("Sikertelen lekérdezés, nem tudok csatolni!") + crlf + read.error(), ui::msg_stop,
+                    QStringLiteral("Figyelem"));
         return -1;
     }
     QList<std::tuple<qint64, qint64, qint64>> rows;
-    while (q->next())
-        rows.append({q->value(0).toLongLong(), micro(q->value(1).toDouble()), micro(q->value(2).toDouble())});
-    q = result<QSqlQuery>::failure(QString());
+    for (const QVariantList& r : *read)
+        rows.append({r.value(0).toLongLong(), micro(r.value(1).toDouble()), micro(r.value(2).toDouble())});
     if (rows.isEmpty()) {
         ui::message(QStringLiteral("Nincs csatolható állomás a rögzített rekordok között!"), ui::msg_stop, QStringLiteral("Figyelem"));
         return 0;
@@ -414,20 +479,23 @@ int fill_haloellenall(registry_sheet& sheet)
     for (const sheet_row& l : sheet.links)
         if (!l.removed && l.id(QStringLiteral("ellen_sid")) > 0)
             listed.insert(l.id(QStringLiteral("ellen_sid")));
-    int added = 0;
+    // Every link is read before the sheet takes any: the attachment is whole or none.
+    QList<sheet_row> found;
     const qint64 here = id_of(sheet.osite, "siteid");
     for (const auto& [other, afr, vfr] : rows) {
         if (listed.contains(other) || !shown.contains(QStringLiteral("%1/%2").arg(vfr).arg(afr)))
             continue;
-        const QVariantMap site = *session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), other);
-        const QVariantMap net = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(site, "halozatid"))
-                                    .value_or(session.blank(QStringLiteral("halozat")));
-        const QVariantMap owner = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(net, "pid_tulaj"))
-                                      .value_or(session.blank(QStringLiteral("partner")));
-        sheet.links.append(store_memvar_of_tmpsitekapcsolat(owner, net, site, here));
+        const auto link = counter_link(session, other, here);
+        if (!link) {
+            ui::message(QStringLiteral("Sikertelen lekérdezés, nem tudok csatolni!") + crlf + link.error(), ui::msg_stop,
+                        QStringLiteral("Figyelem"));
+            return -1;
+        }
+        found.append(*link);
         listed.insert(other);
-        ++added;
     }
+    sheet.links.append(found);
+    const int added = int(found.size());
     if (added > 0)
         ui::message(QStringLiteral("Csatolt állomások száma: ") + QString::number(added) + crlf
                         + QStringLiteral("Csak a memóriában vannak a csatolások! Ha Rendben van minden, akkor mentsd el!"),

@@ -42,10 +42,12 @@ result<qint64> copy_stored_cell(const registry_session& session, QVariantMap cel
 // cells and frequencies under new temporary ids.
 void dup_site_in_memory(registry_sheet& sheet);
 // `dup_site_ellenall_in_memory`: a new station linked to the current one, its directions
-// reversed and its frequency pairs swapped.
-void dup_site_ellenall_in_memory(registry_sheet& sheet);
+// reversed and its frequency pairs swapped; false (told) when a channel name cannot be read,
+// and the sheet stays as it was.
+bool dup_site_ellenall_in_memory(registry_sheet& sheet);
 
-// `tsk_seek_ellensitedata`: resolves the link row from its four codes.
+// `tsk_seek_ellensitedata`: resolves the link row from its four codes; a lookup that cannot
+// be read is told, and the row stays as it was.
 void tsk_seek_ellensitedata(registry_sheet& sheet, int link_index);
 // `store_memvar_of_tmpsitekapcsolat`: a link row filled from a station, its network and the
 // network's owner.

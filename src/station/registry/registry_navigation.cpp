@@ -4,6 +4,7 @@
 
 #include "shell/user.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -30,50 +31,72 @@ void bad_condition(const QString& text, const QString& title = QStringLiteral("R
     ui::message(text, ui::msg_warning, title);
 }
 
-std::optional<qint64> partner_by_code(const db::database& db, const QString& code)
+// A key looked up: nullopt when no row answers it; a failure naming the table.
+using lookup = result<std::optional<qint64>>;
+
+lookup first_key(const db::database& db, const QString& sql, const QVariantList& binds)
 {
-    auto q = db.exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
-    if (q && q->next())
-        return q->value(0).toLongLong();
-    return std::nullopt;
+    const auto row = db::read_first(db, sql, binds);
+    if (!row)
+        return lookup::failure(row.error());
+    if (!*row)
+        return std::optional<qint64>();
+    return std::optional<qint64>((*row)->value(0).toLongLong());
 }
 
-qint64 first_station(const db::database& db, qint64 halozatid)
+lookup partner_by_code(const db::database& db, const QString& code)
 {
-    auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {halozatid});
-    return q && q->next() ? q->value(0).toLongLong() : 0;
+    return first_key(db, QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
+}
+
+result<qint64> first_station(const db::database& db, qint64 halozatid)
+{
+    const auto site = first_key(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {halozatid});
+    if (!site)
+        return result<qint64>::failure(site.error());
+    return site->value_or(0);
 }
 
 // The first network of the partner, in code and document order, whose code begins with
 // hkod and whose document number begins with okirat (empty: any).
-std::optional<qint64> network_of(const db::database& db, qint64 partnerid, const QString& hkod_text, const QString& okirat_text)
+lookup network_of(const db::database& db, qint64 partnerid, const QString& hkod_text, const QString& okirat_text)
 {
     // Empty, never null: a null prefix would match nothing.
     const QString hkod = hkod_text.isNull() ? QStringLiteral("") : hkod_text;
     const QString okirat = okirat_text.isNull() ? QStringLiteral("") : okirat_text;
-    auto q = db.exec(QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? AND substr(halozatkod, 1, length(?)) = ? "
-                                    "AND substr(okiratszam, 1, length(?)) = ? ORDER BY halozatkod, okiratszam, rowid LIMIT 1"),
+    return first_key(db, QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? AND substr(halozatkod, 1, length(?)) = ? "
+                                        "AND substr(okiratszam, 1, length(?)) = ? ORDER BY halozatkod, okiratszam, rowid LIMIT 1"),
                      {partnerid, hkod, hkod, okirat, okirat});
-    if (q && q->next())
-        return q->value(0).toLongLong();
-    return std::nullopt;
 }
 
 // The partner named in the partner-code box, or the message and nullopt.
-std::optional<qint64> box_partner(const registry_sheet& sheet, const QString& pkod)
+lookup box_partner(const registry_sheet& sheet, const QString& pkod)
 {
     const auto p = partner_by_code(sheet.session().db(), padded_code(pkod, 6));
-    if (!p)
+    if (p && !*p)
         bad_condition(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!"));
     return p;
 }
 
-QList<std::pair<qint64, qint64>> ordered_keys(const db::database& db, const QString& sql, const QVariantList& binds = {})
+// The network found and its first station, as the sheet to read.
+search_result read_network(const db::database& db, qint64 halozatid, const std::optional<QString>& box)
 {
+    const auto site = first_station(db, halozatid);
+    if (!site) {
+        tell_read_failure(site.error());
+        return {};
+    }
+    return {sheet_target{halozatid, *site}, box};
+}
+
+result<QList<std::pair<qint64, qint64>>> ordered_keys(const db::database& db, const QString& sql, const QVariantList& binds = {})
+{
+    const auto rows = db::read_all(db, sql, binds);
+    if (!rows)
+        return result<QList<std::pair<qint64, qint64>>>::failure(rows.error());
     QList<std::pair<qint64, qint64>> out;
-    auto q = db.exec(sql, binds);
-    while (q && q->next())
-        out.append({q->value(0).toLongLong(), q->value(1).toLongLong()});
+    for (const QVariantList& row : *rows)
+        out.append({row.value(0).toLongLong(), row.value(1).toLongLong()});
     return out;
 }
 
@@ -88,10 +111,15 @@ bool refuse_without_right(const shell::dolgozo& worker)
 
 step_result leptetes(const registry_sheet& sheet, bool network_page, int n)
 {
-    step_result out;
     const QVariantMap& net = sheet.ohalozat;
-    const QList<chain_position> chain =
-        setrelation_phs(sheet.session().db(), network_page ? QStringLiteral("SkipHal") : QStringLiteral("SkipAll"));
+    const auto read = setrelation_phs(sheet.session().db(), network_page ? QStringLiteral("SkipHal") : QStringLiteral("SkipAll"));
+    if (!read) {
+        tell_read_failure(read.error());
+        step_result failed;
+        failed.failed = true;
+        return failed;
+    }
+    const QList<chain_position>& chain = *read;
     int first = -1, last = -1;
     for (int i = 0; i < chain.size(); ++i)
         if (chain[i].halozatid > 0) {
@@ -139,13 +167,21 @@ search_result info_pkod(const registry_sheet& sheet, const QString& typed)
         return {std::nullopt, code};
     const auto p = partner_by_code(sheet.session().db(), code);
     if (!p) {
+        tell_read_failure(p.error());
+        return {};
+    }
+    if (!*p) {
         bad_condition(QStringLiteral("Ilyen partnerkód még nincs az adatbázisban rögzítve!"));
         return {std::nullopt, sheet.ohaltulaj.value(QStringLiteral("partnerkod")).toString()};
     }
-    const auto net = network_of(sheet.session().db(), *p, QString(), QString());
-    if (!net)
+    const auto net = network_of(sheet.session().db(), **p, QString(), QString());
+    if (!net) {
+        tell_read_failure(net.error());
+        return {};
+    }
+    if (!*net)
         return {sheet_target{}, code};
-    return {sheet_target{*net, first_station(sheet.session().db(), *net)}, code};
+    return read_network(sheet.session().db(), **net, code);
 }
 
 search_result info_hkod(const registry_sheet& sheet, const QString& pkod, const QString& typed)
@@ -153,14 +189,22 @@ search_result info_hkod(const registry_sheet& sheet, const QString& pkod, const 
     if (typed.isEmpty() || typed == sheet.ohalozat.value(QStringLiteral("halozatkod")).toString())
         return {};
     const auto p = box_partner(sheet, pkod);
-    if (!p)
+    if (!p) {
+        tell_read_failure(p.error());
+        return {};
+    }
+    if (!*p)
         return {std::nullopt, sheet.ohalozat.value(QStringLiteral("halozatkod")).toString()};
-    const auto net = network_of(sheet.session().db(), *p, typed, QString());
+    const auto net = network_of(sheet.session().db(), **p, typed, QString());
     if (!net) {
+        tell_read_failure(net.error());
+        return {};
+    }
+    if (!*net) {
         bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal!"));
         return {sheet_target{}, std::nullopt};
     }
-    return {sheet_target{*net, first_station(sheet.session().db(), *net)}, std::nullopt};
+    return read_network(sheet.session().db(), **net, std::nullopt);
 }
 
 search_result info_okiratszam(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& typed)
@@ -169,14 +213,22 @@ search_result info_okiratszam(const registry_sheet& sheet, const QString& pkod, 
     if (upper.isEmpty() || upper == sheet.ohalozat.value(QStringLiteral("okiratszam")).toString())
         return {};
     const auto p = box_partner(sheet, pkod);
-    if (!p)
+    if (!p) {
+        tell_read_failure(p.error());
+        return {};
+    }
+    if (!*p)
         return {std::nullopt, sheet.ohalozat.value(QStringLiteral("okiratszam")).toString()};
-    const auto net = network_of(sheet.session().db(), *p, hkod, text::rtrim(upper));
+    const auto net = network_of(sheet.session().db(), **p, hkod, text::rtrim(upper));
     if (!net) {
+        tell_read_failure(net.error());
+        return {};
+    }
+    if (!*net) {
         bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"));
         return {sheet_target{}, upper};
     }
-    return {sheet_target{*net, first_station(sheet.session().db(), *net)}, upper};
+    return read_network(sheet.session().db(), **net, upper);
 }
 
 search_result info_akod(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& okirat,
@@ -188,21 +240,33 @@ search_result info_akod(const registry_sheet& sheet, const QString& pkod, const 
     if (code == sheet.osite.value(QStringLiteral("allomaskod")).toString())
         return {std::nullopt, code};
     const auto p = box_partner(sheet, pkod);
-    if (!p)
+    if (!p) {
+        tell_read_failure(p.error());
+        return {};
+    }
+    if (!*p)
         return {std::nullopt, sheet.osite.value(QStringLiteral("allomaskod")).toString()};
     const db::database& db = sheet.session().db();
-    const auto net = network_of(db, *p, hkod, text::rtrim(okirat));
+    const auto net = network_of(db, **p, hkod, text::rtrim(okirat));
     if (!net) {
+        tell_read_failure(net.error());
+        return {};
+    }
+    if (!*net) {
         bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"));
         return {sheet_target{}, code};
     }
-    auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? ORDER BY rowid LIMIT 1"),
-                     {*net, code});
-    if (!q || !q->next()) {
-        bad_condition(QStringLiteral("Ilyen állomáskód ebben a hálózatban nem található!"));
-        return {sheet_target{*net, 0}, code};
+    const auto site = first_key(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? ORDER BY rowid LIMIT 1"),
+                                {**net, code});
+    if (!site) {
+        tell_read_failure(site.error());
+        return {};
     }
-    return {sheet_target{*net, q->value(0).toLongLong()}, code};
+    if (!*site) {
+        bad_condition(QStringLiteral("Ilyen állomáskód ebben a hálózatban nem található!"));
+        return {sheet_target{**net, 0}, code};
+    }
+    return {sheet_target{**net, **site}, code};
 }
 
 bool name_pattern_matches(const QString& pattern, const QString& name)
@@ -228,19 +292,22 @@ search_result info_allomasnev(const registry_sheet& sheet, const QString& patter
     if (text::rtrim(pattern).isEmpty() || text::rtrim(pattern) == text::rtrim(shown))
         return {};
     const db::database& db = sheet.session().db();
-    auto q = db.exec(QStringLiteral("SELECT p.partnerkod, h.halozatkod, h.okiratszam, s.allomaskod, s.allomasnev, s.varos, "
-                                    "s.siteid, s.halozatid FROM site s LEFT JOIN halozat h ON h.halozatid = s.halozatid "
-                                    "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY s.rowid"));
+    const auto rows = db::read_all(db, QStringLiteral("SELECT p.partnerkod, h.halozatkod, h.okiratszam, s.allomaskod, s.allomasnev, s.varos, "
+                                                      "s.siteid, s.halozatid FROM site s LEFT JOIN halozat h ON h.halozatid = s.halozatid "
+                                                      "LEFT JOIN partner p ON p.partnerid = h.pid_tulaj ORDER BY s.rowid"));
+    if (!rows) {
+        tell_read_failure(rows.error());
+        return {};
+    }
     QList<name_match> matches;
     QHash<qint64, qint64> network_of_site;
-    while (q && q->next()) {
-        if (!name_pattern_matches(pattern, q->value(4).toString()))
+    for (const QVariantList& row : *rows) {
+        if (!name_pattern_matches(pattern, row.value(4).toString()))
             continue;
-        matches.append({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), q->value(3).toString(),
-                        q->value(4).toString(), q->value(5).toString(), q->value(6).toLongLong()});
-        network_of_site.insert(q->value(6).toLongLong(), q->value(7).toLongLong());
+        matches.append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString(), row.value(3).toString(),
+                        row.value(4).toString(), row.value(5).toString(), row.value(6).toLongLong()});
+        network_of_site.insert(row.value(6).toLongLong(), row.value(7).toLongLong());
     }
-    q = result<QSqlQuery>::failure(QString());
     if (matches.isEmpty()) {
         bad_condition(QStringLiteral("Ilyen állomásnév még nincs rögzítve!"), QStringLiteral("Rossz szűrő"));
         return {std::nullopt, shown};
@@ -315,7 +382,15 @@ std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, boo
         return std::nullopt;
     }
     const db::database& db = sheet.session().db();
-    if (!sheet.session().exists(QStringLiteral("halozat"), QStringLiteral("halozatid"), id)) {
+    const auto not_deleted = [](const QString& why) {
+        ui::message(QStringLiteral("Nem sikerült törölni a hálózatot, az adatbázis változatlan maradt.") + crlf + why,
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return std::nullopt;
+    };
+    const auto stored = sheet.session().has_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id);
+    if (!stored)
+        return not_deleted(stored.error());
+    if (!*stored) {
         ui::status(QString::number(id) + QStringLiteral(" hálózat azonosító nem található, nem lehet törölni!"), 2000, true);
         return std::nullopt;
     }
@@ -329,29 +404,36 @@ std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, boo
     // Where the sheet goes afterwards: the next network in owner, code and document order,
     // or the one before it.
     const auto order = ordered_keys(db, QStringLiteral("SELECT halozatid, 0 FROM halozat ORDER BY pid_tulaj, halozatkod, okiratszam, rowid"));
+    if (!order)
+        return not_deleted(order.error());
     qsizetype at = -1;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        if (order[i].first == id)
+    for (qsizetype i = 0; i < order->size(); ++i)
+        if ((*order)[i].first == id)
             at = i;
-    const qint64 next = at + 1 < order.size() ? order[at + 1].first : at > 0 ? order[at - 1].first : 0;
+    const qint64 next = at + 1 < order->size() ? (*order)[at + 1].first : at > 0 ? (*order)[at - 1].first : 0;
 
+    // Every station of the network is known before anything goes: one the read missed would
+    // stay behind without its network.
+    const auto stations = ordered_keys(db, QStringLiteral("SELECT siteid, 0 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {id});
+    if (!stations)
+        return not_deleted(stations.error());
     db::transaction tx(db);
     bool ok = tx.active();
-    QList<qint64> stations;
-    for (const auto& key : ordered_keys(db, QStringLiteral("SELECT siteid, 0 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {id}))
-        stations << key.first;
-    for (qint64 site : stations)
+    for (const auto& [site, unused] : *stations)
         ok = ok && sheet.delete_site(site);
     ok = ok && bool(db.exec(QStringLiteral("DELETE FROM jarmu WHERE halozatid = ?"), {id}))
          && bool(db.exec(QStringLiteral("DELETE FROM halozat WHERE halozatid = ?"), {id}));
     if (!ok || !tx.commit()) {
         tx.rollback();
-        ui::message(QStringLiteral("Nem sikerült törölni a hálózatot, az adatbázis változatlan maradt.") + crlf + db.last_error(),
-                    ui::msg_warning, QStringLiteral("Figyelem"));
-        return std::nullopt;
+        return not_deleted(db.last_error());
     }
-    auto first = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {next});
-    return sheet_target{next, first && first->next() ? first->value(0).toLongLong() : 0};
+    // Deleted: where the sheet goes is only a position; one that cannot be read is the blank sheet.
+    const auto first = first_station(db, next);
+    if (!first) {
+        tell_read_failure_after_write(first.error());
+        return sheet_target{};
+    }
+    return sheet_target{next, *first};
 }
 
 std::optional<sheet_target> remove_station(registry_sheet& sheet, qint64 id, bool ask)
@@ -361,7 +443,15 @@ std::optional<sheet_target> remove_station(registry_sheet& sheet, qint64 id, boo
         return std::nullopt;
     }
     const db::database& db = sheet.session().db();
-    if (!sheet.session().exists(QStringLiteral("site"), QStringLiteral("siteid"), id)) {
+    const auto not_deleted = [](const QString& why) {
+        ui::message(QStringLiteral("Nem sikerült törölni az állomást, az adatbázis változatlan maradt.") + crlf + why,
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+        return std::nullopt;
+    };
+    const auto stored = sheet.session().has_row(QStringLiteral("site"), QStringLiteral("siteid"), id);
+    if (!stored)
+        return not_deleted(stored.error());
+    if (!*stored) {
         ui::status(QString::number(id) + QStringLiteral(" állomás azonosító nem található, nem lehet törölni!"), 2000, true);
         return std::nullopt;
     }
@@ -373,11 +463,14 @@ std::optional<sheet_target> remove_station(registry_sheet& sheet, qint64 id, boo
         return std::nullopt;
     }
     const auto order = ordered_keys(db, QStringLiteral("SELECT siteid, halozatid FROM site ORDER BY halozatid, allomaskod, rowid"));
+    if (!order)
+        return not_deleted(order.error());
     qsizetype at = -1;
-    for (qsizetype i = 0; i < order.size(); ++i)
-        if (order[i].first == id)
+    for (qsizetype i = 0; i < order->size(); ++i)
+        if ((*order)[i].first == id)
             at = i;
-    const std::pair<qint64, qint64> next = at + 1 < order.size() ? order[at + 1] : at > 0 ? order[at - 1] : std::pair<qint64, qint64>{0, 0};
+    const std::pair<qint64, qint64> next =
+        at + 1 < order->size() ? (*order)[at + 1] : at > 0 ? (*order)[at - 1] : std::pair<qint64, qint64>{0, 0};
     if (!sheet.delete_site(id))
         return std::nullopt;
     return sheet_target{next.second, next.first};

@@ -18,6 +18,8 @@ struct sheet_target {
 struct step_result {
     sheet_target target;
     QString status;  // transient text, empty when none
+    // The order could not be read (told, naming the table): there is nothing to read.
+    bool failed = false;
 };
 
 // `leptetes`: n positions (negative: back) from the sheet on screen, on the network page by
@@ -26,7 +28,8 @@ struct step_result {
 step_result leptetes(const registry_sheet& sheet, bool network_page, int n);
 
 // What a search of the info bar decided: the sheet to read (nullopt: nothing to read), the
-// text that goes back into the box (nullopt: the box keeps what was typed).
+// text that goes back into the box (nullopt: the box keeps what was typed). A search whose
+// tables cannot be read says so, naming the table, and reads nothing.
 struct search_result {
     std::optional<sheet_target> read;
     std::optional<QString> box;

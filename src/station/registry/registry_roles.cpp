@@ -1,5 +1,6 @@
 #include "station/registry/registry_roles.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <functional>
@@ -30,15 +31,19 @@ QVariantMap& record_of(registry_sheet& sheet, partner_role role)
     return sheet.ohaltulaj;
 }
 
-void set_role(registry_sheet& sheet, partner_role role, qint64 partnerid)
+bool set_role(registry_sheet& sheet, partner_role role, qint64 partnerid)
 {
     const auto row = sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid);
-    if (!row) {
+    // A partner that cannot be read is no missing one: the role stays as it is.
+    if (!row)
+        return tell_read_failure(row.error());
+    if (!*row) {
         unlink_role(sheet, role);
-        return;
+        return true;
     }
-    record_of(sheet, role) = *row;
+    record_of(sheet, role) = **row;
     sheet.ohalozat.insert(QString::fromLatin1(info_of(role).id_field), partnerid);
+    return true;
 }
 
 void unlink_role(registry_sheet& sheet, partner_role role)
@@ -47,23 +52,29 @@ void unlink_role(registry_sheet& sheet, partner_role role)
     sheet.ohalozat.insert(QString::fromLatin1(info_of(role).id_field), 0);
 }
 
-std::optional<qint64> partner_of_code(const registry_sheet& sheet, const QString& typed)
+result<std::optional<qint64>> partner_of_code(const registry_sheet& sheet, const QString& typed)
 {
     bool ok = false;
     const qint64 n = typed.trimmed().toLongLong(&ok);
     const QString code = QString::number(ok ? n : 0).rightJustified(6, u'0');
-    auto q = sheet.session().db().exec(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
-    if (q && q->next())
-        return q->value(0).toLongLong();
-    return std::nullopt;
+    const auto row = db::read_first(sheet.session().db(),
+                                    QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY rowid LIMIT 1"), {code});
+    if (!row)
+        return result<std::optional<qint64>>::failure(row.error());
+    if (!*row)
+        return std::optional<qint64>();
+    return std::optional<qint64>((*row)->value(0).toLongLong());
 }
 
 bool partner_by_code(registry_sheet& sheet, const QString& typed, const std::function<void(qint64)>& take)
 {
     if (typed.trimmed().isEmpty())
         return false;
-    if (const auto id = partner_of_code(sheet, typed)) {
-        take(*id);
+    const auto id = partner_of_code(sheet, typed);
+    if (!id)
+        return tell_read_failure(id.error());
+    if (*id) {
+        take(**id);
         return true;
     }
     take(0);
@@ -86,24 +97,34 @@ bool vehicle_owner_by_code(registry_sheet& sheet, const QString& typed)
     return partner_by_code(sheet, typed, [&](qint64 id) { set_vehicle_owner(sheet, id); });
 }
 
-void set_vehicle_owner(registry_sheet& sheet, qint64 partnerid)
+bool set_vehicle_owner(registry_sheet& sheet, qint64 partnerid)
 {
     const auto row = partnerid > 0 ? sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid)
-                                   : std::nullopt;
-    sheet.ojarmutulaj = row.value_or(sheet.session().blank(QStringLiteral("partner")));
-    sheet.ojarmu.insert(QStringLiteral("pid_tulaj"), row ? partnerid : 0);
+                                   : result<std::optional<QVariantMap>>(std::nullopt);
+    if (!row)
+        return tell_read_failure(row.error());
+    sheet.ojarmutulaj = row->value_or(sheet.session().blank(QStringLiteral("partner")));
+    sheet.ojarmu.insert(QStringLiteral("pid_tulaj"), *row ? partnerid : 0);
+    return true;
 }
 
-void refresh_partner(registry_sheet& sheet, qint64 partnerid)
+bool refresh_partner(registry_sheet& sheet, qint64 partnerid)
 {
     if (partnerid <= 0)
-        return;
+        return true;
+    const auto row = sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid);
+    if (!row)
+        return tell_read_failure(row.error());
     for (partner_role role : all_roles)
-        if (sheet.ohalozat.value(QString::fromLatin1(info_of(role).id_field)).toLongLong() == partnerid)
-            set_role(sheet, role, partnerid);
-    if (sheet.otmpfr.value(QStringLiteral("pid_prg")).toLongLong() == partnerid)
-        if (auto row = sheet.session().read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), partnerid))
-            sheet.otmpfr_szolgaltato = *row;
+        if (sheet.ohalozat.value(QString::fromLatin1(info_of(role).id_field)).toLongLong() == partnerid) {
+            if (*row)
+                record_of(sheet, role) = **row;
+            else
+                unlink_role(sheet, role);
+        }
+    if (sheet.otmpfr.value(QStringLiteral("pid_prg")).toLongLong() == partnerid && *row)
+        sheet.otmpfr_szolgaltato = **row;
+    return true;
 }
 
 QVariantMap role_preset(const registry_sheet& sheet, partner_role role)
@@ -113,24 +134,30 @@ QVariantMap role_preset(const registry_sheet& sheet, partner_role role)
     return preset;
 }
 
-QList<employee_row> sender_employees(const registry_sheet& sheet)
+result<QList<employee_row>> sender_employees(const registry_sheet& sheet)
 {
+    const auto rows = db::read_all(sheet.session().db(),
+                                   QStringLiteral("SELECT nev, telefon, mobil, dolgozoid FROM partnerdolgozo WHERE partnerid = ? "
+                                                  "ORDER BY partnerid, rowid"),
+                                   {sheet.ohalbekuldo.value(QStringLiteral("partnerid")).toLongLong()});
+    if (!rows)
+        return result<QList<employee_row>>::failure(rows.error());
     QList<employee_row> out;
-    auto q = sheet.session().db().exec(QStringLiteral("SELECT nev, telefon, mobil, dolgozoid FROM partnerdolgozo WHERE partnerid = ? "
-                                                      "ORDER BY partnerid, rowid"),
-                                       {sheet.ohalbekuldo.value(QStringLiteral("partnerid")).toLongLong()});
-    while (q && q->next()) {
-        const QString phones = q->value(1).toString().trimmed() + QStringLiteral("; ") + q->value(2).toString().trimmed();
-        out.append({q->value(0).toString(), phones, q->value(3).toLongLong()});
+    for (const QVariantList& row : *rows) {
+        const QString phones = row.value(1).toString().trimmed() + QStringLiteral("; ") + row.value(2).toString().trimmed();
+        out.append({row.value(0).toString(), phones, row.value(3).toLongLong()});
     }
     return out;
 }
 
-void set_clerk(registry_sheet& sheet, qint64 dolgozoid)
+bool set_clerk(registry_sheet& sheet, qint64 dolgozoid)
 {
     const auto row = sheet.session().read_row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), dolgozoid);
-    sheet.ohalugyintezo = row.value_or(sheet.session().blank(QStringLiteral("partnerdolgozo")));
-    sheet.ohalozat.insert(QStringLiteral("pid_ugyintezo"), row ? dolgozoid : 0);
+    if (!row)
+        return tell_read_failure(row.error());
+    sheet.ohalugyintezo = row->value_or(sheet.session().blank(QStringLiteral("partnerdolgozo")));
+    sheet.ohalozat.insert(QStringLiteral("pid_ugyintezo"), *row ? dolgozoid : 0);
+    return true;
 }
 
 bool unlink_clerk(registry_sheet& sheet)

@@ -11,6 +11,7 @@
 #include "geodesy/listitemcode.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/text/text.h"
 #include "platform/message.h"
 
@@ -215,23 +216,26 @@ code_list load_aanttelhely_from_listitemcode(const QString& start_dir)
     return load_code_list(QStringLiteral("CellaAntTelHely"), start_dir);
 }
 
-QList<chain_position> setrelation_phs(const db::database& db, const QString& lepestipus)
+result<QList<chain_position>> setrelation_phs(const db::database& db, const QString& lepestipus)
 {
+    using answer = result<QList<chain_position>>;
     QList<chain_position> out;
     const bool stations = lepestipus == u"SkipAll";
     const bool networks = stations || lepestipus == u"SkipHal";
-    auto partners = db.exec(QStringLiteral("SELECT partnerid FROM partner ORDER BY partnerkod, rowid"));
-    QList<qint64> partner_ids;
-    while (partners && partners->next())
-        partner_ids << partners->value(0).toLongLong();
-    partners = result<QSqlQuery>::failure(QString());
-    for (qint64 p : partner_ids) {
+    // A position the read missed would be stepped over, or taken for the last one.
+    const auto partners = db::read_all(db, QStringLiteral("SELECT partnerid FROM partner ORDER BY partnerkod, rowid"));
+    if (!partners)
+        return answer::failure(partners.error());
+    for (const QVariantList& partner : *partners) {
+        const qint64 p = partner.value(0).toLongLong();
         QList<qint64> nets;
         if (networks) {
-            auto q = db.exec(QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? ORDER BY halozatkod, okiratszam, rowid"),
-                             {p});
-            while (q && q->next())
-                nets << q->value(0).toLongLong();
+            const auto rows = db::read_all(db, QStringLiteral("SELECT halozatid FROM halozat WHERE pid_tulaj = ? ORDER BY halozatkod, okiratszam, rowid"),
+                                           {p});
+            if (!rows)
+                return answer::failure(rows.error());
+            for (const QVariantList& row : *rows)
+                nets << row.value(0).toLongLong();
         }
         if (nets.isEmpty()) {
             out.append({p, 0, 0});
@@ -240,9 +244,11 @@ QList<chain_position> setrelation_phs(const db::database& db, const QString& lep
         for (qint64 n : nets) {
             QList<qint64> sites;
             if (stations) {
-                auto q = db.exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {n});
-                while (q && q->next())
-                    sites << q->value(0).toLongLong();
+                const auto rows = db::read_all(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {n});
+                if (!rows)
+                    return answer::failure(rows.error());
+                for (const QVariantList& row : *rows)
+                    sites << row.value(0).toLongLong();
             }
             if (sites.isEmpty())
                 out.append({p, n, 0});
@@ -255,45 +261,64 @@ QList<chain_position> setrelation_phs(const db::database& db, const QString& lep
 
 // ---- loading
 
-registry_sheet::registry_sheet(const registry_session& session) : session_(session)
+registry_sheet::registry_sheet(const registry_session& session) : session_(&session)
 {
     get_newemptyobject(QStringLiteral("ALL"));
     mark_unmodified();
 }
 
-QVariantMap registry_sheet::row_or_blank(const QString& table, const QString& key_field, qint64 key) const
+bool registry_sheet::init()
 {
-    if (key > 0)
-        if (auto row = session_.read_row(table, key_field, key))
-            return *row;
-    return session_.blank(table);
-}
-
-void registry_sheet::init()
-{
-    auto net = db().exec(QStringLiteral("SELECT halozatid FROM halozat ORDER BY rowid DESC LIMIT 1"));
-    const qint64 halozatid = net && net->next() ? net->value(0).toLongLong() : 0;
+    const auto net = db::read_value(db(), QStringLiteral("SELECT halozatid FROM halozat ORDER BY rowid DESC LIMIT 1"), {}, 0);
+    if (!net)
+        return tell_read_failure(net.error());
+    const qint64 halozatid = net->toLongLong();
     qint64 siteid = 0;
     if (halozatid > 0) {
-        auto site = db().exec(QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"),
-                              {halozatid});
-        siteid = site && site->next() ? site->value(0).toLongLong() : 0;
+        const auto site =
+            db::read_value(db(), QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid LIMIT 1"), {halozatid}, 0);
+        if (!site)
+            return tell_read_failure(site.error());
+        siteid = site->toLongLong();
     }
-    database_read(halozatid, siteid);
+    return database_read(halozatid, siteid);
 }
 
-void registry_sheet::database_read(qint64 halozatid, qint64 siteid)
+bool registry_sheet::database_read(qint64 halozatid, qint64 siteid)
 {
-    ohalozat = row_or_blank(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
-    osite = row_or_blank(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
-    ojarmu = session_.blank(QStringLiteral("jarmu"));
-    if (const qint64 net = id_of(ohalozat, "halozatid"); net > 0) {
-        auto q = db().exec(QStringLiteral("SELECT jarmuid FROM jarmu WHERE halozatid = ? ORDER BY rowid LIMIT 1"), {net});
-        if (q && q->next())
-            ojarmu = row_or_blank(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), q->value(0).toLongLong());
+    // Read into a sheet of its own: one that could not be read whole is not shown in part.
+    registry_sheet loaded(*session_);
+    if (const outcome read = loaded.load(halozatid, siteid); !read)
+        return tell_read_failure(read.error());
+    *this = std::move(loaded);
+    return true;
+}
+
+outcome registry_sheet::load(qint64 halozatid, qint64 siteid)
+{
+    QString failure;
+    // The row of the key, a blank one for none; the first failure is kept and stops the load.
+    const auto row = [&](const QString& table, const QString& key_field, qint64 key) {
+        if (!failure.isEmpty())
+            return session_->blank(table);
+        auto r = session_->row_or_blank(table, key_field, key);
+        if (!r) {
+            failure = r.error();
+            return session_->blank(table);
+        }
+        return *r;
+    };
+    ohalozat = row(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    osite = row(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
+    ojarmu = session_->blank(QStringLiteral("jarmu"));
+    if (const qint64 net = id_of(ohalozat, "halozatid"); net > 0 && failure.isEmpty()) {
+        const auto vehicle = db::read_value(db(), QStringLiteral("SELECT jarmuid FROM jarmu WHERE halozatid = ? ORDER BY rowid LIMIT 1"), {net}, 0);
+        if (!vehicle)
+            return outcome::failure(vehicle.error());
+        ojarmu = row(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), vehicle->toLongLong());
     }
     const auto partner = [&](const QVariantMap& m, const char* field) {
-        return row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(m, field));
+        return row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(m, field));
     };
     ohaltulaj = partner(ohalozat, "pid_tulaj");
     ohaluzemelteto = partner(ohalozat, "pid_uzemelteto");
@@ -302,64 +327,89 @@ void registry_sheet::database_read(qint64 halozatid, qint64 siteid)
     ohaltervezo = partner(ohalozat, "pid_tervezo");
     ositethtulaj = partner(osite, "pid_telephely");
     ojarmutulaj = partner(ojarmu, "pid_tulaj");
-    ohalugyintezo = row_or_blank(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), id_of(ohalozat, "pid_ugyintezo"));
-    oberendezes = row_or_blank(QStringLiteral("berendezes"), QStringLiteral("berid"), id_of(osite, "berid"));
+    ohalugyintezo = row(QStringLiteral("partnerdolgozo"), QStringLiteral("dolgozoid"), id_of(ohalozat, "pid_ugyintezo"));
+    oberendezes = row(QStringLiteral("berendezes"), QStringLiteral("berid"), id_of(osite, "berid"));
+    oberantenna = row(QStringLiteral("antenna"), QStringLiteral("antid"), id_of(oberendezes, "antid"));
+    if (!failure.isEmpty())
+        return outcome::failure(failure);
 
     a_siteheff.clear();
     if (const qint64 site = id_of(osite, "siteid"); site > 0) {
-        auto q = db().exec(QStringLiteral("SELECT irany, heff FROM siteheff WHERE siteid = ? ORDER BY irany, rowid"), {site});
-        while (q && q->next())
-            a_siteheff.append({q->value(0).toInt(), q->value(1).toDouble()});
+        const auto heights = db::read_all(db(), QStringLiteral("SELECT irany, heff FROM siteheff WHERE siteid = ? ORDER BY irany, rowid"), {site});
+        if (!heights)
+            return outcome::failure(heights.error());
+        for (const QVariantList& h : *heights)
+            a_siteheff.append({h.value(0).toInt(), h.value(1).toDouble()});
     }
-    read_cells();
-    oberantenna = row_or_blank(QStringLiteral("antenna"), QStringLiteral("antid"), id_of(oberendezes, "antid"));
-    read_frequencies();
-    read_links();
+    if (const outcome read = read_cells(); !read)
+        return read;
+    if (const outcome read = read_frequencies(); !read)
+        return read;
+    if (const outcome read = read_links(); !read)
+        return read;
     mark_unmodified();
+    return {};
 }
 
-void registry_sheet::read_cells()
+outcome registry_sheet::read_cells()
 {
     cells.clear();
     if (const qint64 site = id_of(osite, "siteid"); site > 0) {
-        auto q = db().exec(QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {site});
+        const auto stored = db::read_all_maps(db(), QStringLiteral("SELECT * FROM cella WHERE siteid = ? ORDER BY rowid"), {site});
+        if (!stored)
+            return outcome::failure(stored.error());
         int k = 0;
-        while (q && q->next()) {
+        for (const QVariantMap& cell : *stored) {
             sheet_row row{blank_of(tmpcella_def())};
-            const QVariantMap stored = db::row_map(*q);
-            copy_common(row.values, stored);
+            copy_common(row.values, cell);
             row.values.insert(QStringLiteral("rgbhatter"), loaded_cell_colour(k++));
             cells.append(row);
         }
         std::stable_sort(cells.begin(), cells.end(),
                          [](const sheet_row& a, const sheet_row& b) { return a.id(QStringLiteral("cellaid")) < b.id(QStringLiteral("cellaid")); });
     }
-    set_current_cell(cells.isEmpty() ? -1 : 0);
+    return set_current_cell(cells.isEmpty() ? -1 : 0);
 }
 
-void registry_sheet::set_current_cell(int index)
+outcome registry_sheet::set_current_cell(int index)
 {
     current_cell = index;
     ocella = index >= 0 ? cells.at(index).values : blank_of(tmpcella_def());
-    oantenna = row_or_blank(QStringLiteral("antenna"), QStringLiteral("antid"), id_of(ocella, "antid"));
+    const auto antenna = session_->row_or_blank(QStringLiteral("antenna"), QStringLiteral("antid"), id_of(ocella, "antid"));
+    // The antenna the cell names is then not known: it shows blank, and a change of the
+    // antenna reads the gain it takes over again (cell_operations).
+    oantenna = antenna ? *antenna : session_->blank(QStringLiteral("antenna"));
+    if (!antenna)
+        return outcome::failure(antenna.error());
+    return {};
 }
 
-void registry_sheet::read_frequencies()
+bool registry_sheet::move_current_cell(int index)
+{
+    if (const outcome moved = set_current_cell(index); !moved)
+        return tell_read_failure(moved.error());
+    return true;
+}
+
+outcome registry_sheet::read_frequencies()
 {
     frequencies.clear();
-    const db::table_def& bc = session_.def(QStringLiteral("frekvencia_bc"));
+    const db::table_def& bc = session_->def(QStringLiteral("frekvencia_bc"));
     for (const sheet_row& cell : cells) {
         const qint64 cellaid = cell.id(QStringLiteral("cellaid"));
-        auto q = db().exec(QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {cellaid});
-        while (q && q->next()) {
-            const QVariantMap stored = db::row_map(*q);
+        const auto rows = db::read_all_maps(db(), QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY rowid"), {cellaid});
+        if (!rows)
+            return outcome::failure(rows.error());
+        for (const QVariantMap& stored : *rows) {
             sheet_row row{blank_of(tmpfrekvencia_def())};
             copy_common(row.values, stored);
             QVariantMap broadcast = blank_of(bc);
-            auto b = db().exec(QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"),
-                               {stored.value(QStringLiteral("frid"))});
-            if (b && b->next())
-                broadcast.insert(db::row_map(*b));
+            const auto b = db::read_first_map(db(), QStringLiteral("SELECT * FROM frekvencia_bc WHERE frid = ? ORDER BY rowid LIMIT 1"),
+                                              {stored.value(QStringLiteral("frid"))});
+            if (!b)
+                return outcome::failure(b.error());
+            if (*b)
+                broadcast.insert(**b);
             broadcast.remove(QStringLiteral("frid"));
             copy_common(row.values, broadcast);
             row.values.insert(QStringLiteral("txsavszkhz"), stored.value(QStringLiteral("txsavsz")).toDouble() / 1000);
@@ -368,7 +418,9 @@ void registry_sheet::read_frequencies()
             const channel_key key{micro_mhz(num(stored, "afr")), micro_mhz(num(stored, "vfr")),
                                   std::llround(num(stored, "txsavsz"))};
             const auto channel = find_channel(db(), key);
-            row.values.insert(QStringLiteral("csatnev"), channel ? channel->csatnev : QString());
+            if (!channel)
+                return outcome::failure(channel.error());
+            row.values.insert(QStringLiteral("csatnev"), *channel ? (*channel)->csatnev : QString());
             frequencies.append(row);
         }
     }
@@ -379,35 +431,47 @@ void registry_sheet::read_frequencies()
             otmpfr = f.values;
             break;
         }
-    otmpfr_szolgaltato = row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(otmpfr, "pid_prg"));
+    const auto provider = session_->row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(otmpfr, "pid_prg"));
+    if (!provider)
+        return outcome::failure(provider.error());
+    otmpfr_szolgaltato = *provider;
+    return {};
 }
 
-void registry_sheet::read_links()
+outcome registry_sheet::read_links()
 {
     links.clear();
     const qint64 site = id_of(osite, "siteid");
     if (site <= 0)
-        return;
-    auto q = db().exec(QStringLiteral("SELECT ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod FROM sitekapcsolat "
-                                      "WHERE siteid = ? ORDER BY ellensiteid, rowid"),
-                       {site});
-    while (q && q->next()) {
+        return {};
+    const auto stored = db::read_all(db(), QStringLiteral("SELECT ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod FROM sitekapcsolat "
+                                                          "WHERE siteid = ? ORDER BY ellensiteid, rowid"),
+                                     {site});
+    if (!stored)
+        return outcome::failure(stored.error());
+    for (const QVariantList& link : *stored) {
         sheet_row row{blank_of(tmpsitekapcsolat_def())};
         QVariantMap& v = row.values;
         v.insert(QStringLiteral("siteid"), site);
-        const qint64 other = q->value(0).toLongLong();
+        const qint64 other = link.value(0).toLongLong();
         if (other > 0) {
-            const auto counter = session_.read_row(QStringLiteral("site"), QStringLiteral("siteid"), other);
-            if (counter) {
-                const QVariantMap net = row_or_blank(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(*counter, "halozatid"));
-                const QVariantMap owner = row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(net, "pid_tulaj"));
-                v.insert(QStringLiteral("partnerkod"), owner.value(QStringLiteral("partnerkod")));
-                v.insert(QStringLiteral("pnev"), owner.value(QStringLiteral("nev")));
-                v.insert(QStringLiteral("halozatkod"), net.value(QStringLiteral("halozatkod")));
-                v.insert(QStringLiteral("okiratszam"), net.value(QStringLiteral("okiratszam")));
+            const auto counter = session_->read_row(QStringLiteral("site"), QStringLiteral("siteid"), other);
+            if (!counter)
+                return outcome::failure(counter.error());
+            if (*counter) {
+                const auto net = session_->row_or_blank(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(**counter, "halozatid"));
+                if (!net)
+                    return outcome::failure(net.error());
+                const auto owner = session_->row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(*net, "pid_tulaj"));
+                if (!owner)
+                    return outcome::failure(owner.error());
+                v.insert(QStringLiteral("partnerkod"), owner->value(QStringLiteral("partnerkod")));
+                v.insert(QStringLiteral("pnev"), owner->value(QStringLiteral("nev")));
+                v.insert(QStringLiteral("halozatkod"), net->value(QStringLiteral("halozatkod")));
+                v.insert(QStringLiteral("okiratszam"), net->value(QStringLiteral("okiratszam")));
                 for (const char* f : {"allomaskod", "allomasnev", "eovx", "eovy"})
-                    v.insert(QString::fromLatin1(f), counter->value(QString::fromLatin1(f)));
-                v.insert(QStringLiteral("cim"), address_text(*counter));
+                    v.insert(QString::fromLatin1(f), (*counter)->value(QString::fromLatin1(f)));
+                v.insert(QStringLiteral("cim"), address_text(**counter));
                 v.insert(QStringLiteral("ellen_sid"), other);
             } else {
                 v.insert(QStringLiteral("ellen_sid"), 0);
@@ -416,41 +480,42 @@ void registry_sheet::read_links()
             for (int i = 1; i <= 4; ++i)
                 v.insert(QStringList{QString(), QStringLiteral("partnerkod"), QStringLiteral("halozatkod"),
                                      QStringLiteral("okiratszam"), QStringLiteral("allomaskod")}[i],
-                         q->value(i));
+                         link.value(i));
             v.insert(QStringLiteral("ellen_sid"), other);
         }
         links.append(row);
     }
+    return {};
 }
 
 void registry_sheet::get_newemptyobject(const QString& muvelet)
 {
     const QDate today = QDate::currentDate();
     if (muvelet == u"ALL") {
-        ohalozat = session_.blank(QStringLiteral("halozat"));
+        ohalozat = session_->blank(QStringLiteral("halozat"));
         ohalozat.insert(QStringLiteral("dijszor_e"), 100);
         ohalozat.insert(QStringLiteral("dijszor_k"), 100);
         ohalozat.insert(QStringLiteral("kerelemdate"), today);
         for (QVariantMap* p : {&ohalbekuldo, &ohalfizeto, &ohaltervezo, &ohaltulaj, &ohaluzemelteto, &ojarmutulaj})
-            *p = session_.blank(QStringLiteral("partner"));
-        ohalugyintezo = session_.blank(QStringLiteral("partnerdolgozo"));
-        ojarmu = session_.blank(QStringLiteral("jarmu"));
+            *p = session_->blank(QStringLiteral("partner"));
+        ohalugyintezo = session_->blank(QStringLiteral("partnerdolgozo"));
+        ojarmu = session_->blank(QStringLiteral("jarmu"));
     }
-    ositethtulaj = session_.blank(QStringLiteral("partner"));
-    otmpfr_szolgaltato = session_.blank(QStringLiteral("partner"));
-    osite = session_.blank(QStringLiteral("site"));
+    ositethtulaj = session_->blank(QStringLiteral("partner"));
+    otmpfr_szolgaltato = session_->blank(QStringLiteral("partner"));
+    osite = session_->blank(QStringLiteral("site"));
     osite.insert(QStringLiteral("halozatid"), ohalozat.value(QStringLiteral("halozatid")));
     osite.insert(QStringLiteral("orszag"), QStringLiteral("HNG"));
     osite.insert(QStringLiteral("heffatlag"), -1000);
     osite.insert(QStringLiteral("ubedate"), today);
-    oantenna = session_.blank(QStringLiteral("antenna"));
+    oantenna = session_->blank(QStringLiteral("antenna"));
     oberantenna = oantenna;
-    oberendezes = session_.blank(QStringLiteral("berendezes"));
+    oberendezes = session_->blank(QStringLiteral("berendezes"));
     a_siteheff.clear();
     cells.clear();
     frequencies.clear();
     links.clear();
-    set_current_cell(-1);
+    move_current_cell(-1);
     otmpfr = blank_of(tmpfrekvencia_def());
 }
 
@@ -554,10 +619,10 @@ bool registry_sheet::chk_empty_tmpcella()
         return false;
     for (int i = 0; i < cells.size(); ++i)
         if (!cells.at(i).removed) {
-            set_current_cell(i);
+            move_current_cell(i);
             return false;
         }
-    set_current_cell(-1);
+    move_current_cell(-1);
     return true;
 }
 
@@ -585,7 +650,7 @@ bool registry_sheet::cr_site_newcella()
     while (at < cells.size() && cells.at(at).id(QStringLiteral("cellaid")) < id)
         ++at;
     cells.insert(at, row);
-    set_current_cell(int(at));
+    move_current_cell(int(at));
     return true;
 }
 
@@ -633,8 +698,12 @@ bool registry_sheet::fill_cellaant_from_berant()
         return false;
     QVariantMap& cell = cells[current_cell].values;
     if (id_of(cell, "antid") < 1) {
+        // The cell takes the antenna with its gain or not at all.
+        const auto read = session_->read_row(QStringLiteral("antenna"), QStringLiteral("antid"), id_of(oberendezes, "antid"));
+        if (!read)
+            return tell_read_failure(read.error());
         cell.insert(QStringLiteral("antid"), oberendezes.value(QStringLiteral("antid")));
-        if (auto antenna = session_.read_row(QStringLiteral("antenna"), QStringLiteral("antid"), id_of(oberendezes, "antid"))) {
+        if (const auto& antenna = *read) {
             oantenna = *antenna;
             if (trimmed(cell, "polar").isEmpty())
                 cell.insert(QStringLiteral("polar"), antenna->value(QStringLiteral("polar")));
@@ -781,8 +850,22 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             return stop_network();
         }
     }
+    // A row that cannot be looked up is not taken for a deleted one: the save stops there.
+    const auto still_stored = [&](const QString& table, const QString& key_field, qint64 key) -> std::optional<bool> {
+        const auto there = session_->has_row(table, key_field, key);
+        if (!there) {
+            ui::message(QStringLiteral("Nem sikerült elmenteni az adatokat") + crlf + there.error(), ui::msg_warning,
+                        QStringLiteral("Mentési hiba"));
+            return std::nullopt;
+        }
+        return *there;
+    };
     plan.network_new = id_of(net, "halozatid") == 0;
-    if (!plan.network_new && !session_.exists(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(net, "halozatid"))) {
+    const auto net_stored = plan.network_new ? std::optional<bool>(false)
+                                             : still_stored(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(net, "halozatid"));
+    if (!net_stored)
+        return stop_network();
+    if (!plan.network_new && !*net_stored) {
         if (!confirmed(QStringLiteral("Nem található ilyen azonosítóval rendelkező hálózat bejegyzés!") + crlf
                        + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből.")))
             return stop_network();
@@ -843,8 +926,12 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                 }
             }
             plan.vehicle = id_of(vehicle, "jarmuid") == 0 ? save_plan::vehicle_action::insert : save_plan::vehicle_action::update;
-            if (plan.vehicle == save_plan::vehicle_action::update
-                && !session_.exists(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), id_of(vehicle, "jarmuid"))) {
+            const auto vehicle_stored = plan.vehicle == save_plan::vehicle_action::update
+                                            ? still_stored(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), id_of(vehicle, "jarmuid"))
+                                            : std::optional<bool>(true);
+            if (!vehicle_stored)
+                return stop(line_vehicle_failed, ui::msg_warning, QStringLiteral("Figyelem"));
+            if (!*vehicle_stored) {
                 if (!confirmed(QStringLiteral("Nem található ilyen azonosítóval rendelkező jármű bejegyzés!") + crlf
                                + QStringLiteral("Igen- Új számon kerüljön rögzítésre,  Nem- A rögzítés megszakítása.")))
                     return stop(line_vehicle_failed, ui::msg_warning, QStringLiteral("Figyelem"));
@@ -885,7 +972,11 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
         if (copy_station)
             site.insert(QStringLiteral("siteid"), 0);
         plan.station_new = id_of(site, "siteid") == 0;
-        if (!plan.station_new && !session_.exists(QStringLiteral("site"), QStringLiteral("siteid"), id_of(site, "siteid"))) {
+        const auto site_stored = plan.station_new ? std::optional<bool>(false)
+                                                  : still_stored(QStringLiteral("site"), QStringLiteral("siteid"), id_of(site, "siteid"));
+        if (!site_stored)
+            return stop(line_station_failed, ui::msg_warning, QStringLiteral("Figyelem"));
+        if (!plan.station_new && !*site_stored) {
             if (!confirmed(QStringLiteral("Nem található ilyen azonosítóval rendelkező állomás bejegyzés!") + crlf
                            + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből.")))
                 return stop(line_station_failed, ui::msg_warning, QStringLiteral("Figyelem"));
@@ -948,12 +1039,19 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
         ui::message(message + (reason.isEmpty() ? QString() : crlf + reason), ui::msg_warning, QStringLiteral("Mentési hiba"));
         return stop(failed_line, ui::msg_warning, QStringLiteral("Figyelem"));
     };
+    // What the save brings in line with the sheet is read whole first: a row the read missed
+    // would be stored twice or never deleted.
+    const auto read_failed = [&](const char* failed_line, const QString& error) {
+        tx.rollback();
+        ui::message(QStringLiteral("Nem sikerült elmenteni az adatokat") + crlf + error, ui::msg_warning, QStringLiteral("Mentési hiba"));
+        return stop(failed_line, ui::msg_warning, QStringLiteral("Figyelem"));
+    };
     const auto without_key = [](QVariantMap m, const char* key) {
         m.remove(QString::fromLatin1(key));
         return m;
     };
     const auto registry_fields = [&](const QString& table, const QVariantMap& work) {
-        QVariantMap out_row = session_.blank(table);
+        QVariantMap out_row = session_->blank(table);
         for (auto it = out_row.begin(); it != out_row.end();)
             if (work.contains(it.key())) {
                 it.value() = work.value(it.key());
@@ -969,7 +1067,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
     // Network.
     net.insert(QStringLiteral("rog_uid"), worker.uid);
     net.insert(QStringLiteral("rog_date"), now);
-    const db::table_def& t_halozat = session_.def(QStringLiteral("halozat"));
+    const db::table_def& t_halozat = session_->def(QStringLiteral("halozat"));
     if (plan.network_new) {
         auto id = d.insert(t_halozat, without_key(net, "halozatid"));
         if (!id) {
@@ -995,12 +1093,12 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
     const qint64 halozatid = id_of(net, "halozatid");
 
     // Vehicle.
-    const db::table_def& t_jarmu = session_.def(QStringLiteral("jarmu"));
+    const db::table_def& t_jarmu = session_->def(QStringLiteral("jarmu"));
     switch (plan.vehicle) {
     case save_plan::vehicle_action::remove:
         if (!d.exec(QStringLiteral("DELETE FROM jarmu WHERE halozatid = ?"), {halozatid}))
             return write_failed(line_vehicle_failed, QStringLiteral("Nem sikerült elmenteni a jármű adatait!"));
-        vehicle = session_.blank(QStringLiteral("jarmu"));
+        vehicle = session_->blank(QStringLiteral("jarmu"));
         break;
     case save_plan::vehicle_action::insert: {
         vehicle.insert(QStringLiteral("halozatid"), halozatid);
@@ -1024,7 +1122,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
     if (!plan.station_empty) {
         summary.add(line_station_ok);
         // Station.
-        const db::table_def& t_site = session_.def(QStringLiteral("site"));
+        const db::table_def& t_site = session_->def(QStringLiteral("site"));
         site.insert(QStringLiteral("halozatid"), halozatid);
         site.insert(QStringLiteral("rog_uid"), worker.uid);
         site.insert(QStringLiteral("rog_date"), now);
@@ -1044,11 +1142,12 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
         {
             QList<heff_row> left = a_siteheff;
             QList<bool> used(left.size(), false);
-            auto stored = d.exec(QStringLiteral("SELECT rowid, irany, heff FROM siteheff WHERE siteid = ? ORDER BY rowid"), {siteid});
+            const auto stored = db::read_all(d, QStringLiteral("SELECT rowid, irany, heff FROM siteheff WHERE siteid = ? ORDER BY rowid"), {siteid});
+            if (!stored)
+                return read_failed(line_station_failed, stored.error());
             QList<std::tuple<qint64, int, double>> rows;
-            while (stored && stored->next())
-                rows.append({stored->value(0).toLongLong(), stored->value(1).toInt(), stored->value(2).toDouble()});
-            stored = result<QSqlQuery>::failure(QString());
+            for (const QVariantList& r : *stored)
+                rows.append({r.value(0).toLongLong(), r.value(1).toInt(), r.value(2).toDouble()});
             bool ok = true;
             for (const auto& [rowid, irany, heff] : rows) {
                 qsizetype match = -1;
@@ -1064,7 +1163,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                     ok = ok && bool(d.exec(QStringLiteral("UPDATE siteheff SET heff = ? WHERE rowid = ?"),
                                            {text::round_to(left[match].heff, 2), rowid}));
             }
-            const db::table_def& t_heff = session_.def(QStringLiteral("siteheff"));
+            const db::table_def& t_heff = session_->def(QStringLiteral("siteheff"));
             for (qsizetype i = 0; i < left.size(); ++i)
                 if (!used[i] && left[i].irany >= 0)
                     ok = ok && bool(d.insert(t_heff, {{QStringLiteral("siteid"), siteid},
@@ -1099,18 +1198,19 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                 if (!twice)
                     want.append(w);
             }
-            auto stored = d.exec(QStringLiteral("SELECT rowid, ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod "
-                                                "FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"),
-                                 {siteid});
+            const auto stored = db::read_all(d, QStringLiteral("SELECT rowid, ellensiteid, partnerkod, halozatkod, okiratszam, allomaskod "
+                                                               "FROM sitekapcsolat WHERE siteid = ? ORDER BY rowid"),
+                                             {siteid});
+            if (!stored)
+                return read_failed(line_station_failed, stored.error());
             QList<std::pair<qint64, wanted>> rows;
-            while (stored && stored->next()) {
+            for (const QVariantList& r : *stored) {
                 wanted s;
-                s.ellen = stored->value(1).toLongLong();
+                s.ellen = r.value(1).toLongLong();
                 for (int i = 0; i < 4; ++i)
-                    s.codes[i] = text::rtrim(stored->value(2 + i).toString());
-                rows.append({stored->value(0).toLongLong(), s});
+                    s.codes[i] = text::rtrim(r.value(2 + i).toString());
+                rows.append({r.value(0).toLongLong(), s});
             }
-            stored = result<QSqlQuery>::failure(QString());
             bool ok = true;
             for (const auto& [rowid, s] : rows) {
                 bool kept = false;
@@ -1126,7 +1226,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                 if (!kept)
                     ok = ok && bool(d.exec(QStringLiteral("DELETE FROM sitekapcsolat WHERE rowid = ?"), {rowid}));
             }
-            const db::table_def& t_link = session_.def(QStringLiteral("sitekapcsolat"));
+            const db::table_def& t_link = session_->def(QStringLiteral("sitekapcsolat"));
             for (const wanted& w : want) {
                 if (w.used)
                     continue;
@@ -1149,16 +1249,17 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
 
         // Cells.
         {
-            const db::table_def& t_cella = session_.def(QStringLiteral("cella"));
+            const db::table_def& t_cella = session_->def(QStringLiteral("cella"));
             QHash<qint64, int> by_id;
             for (int i = 0; i < new_cells.size(); ++i)
                 if (!new_cells.at(i).removed)
                     by_id.insert(new_cells.at(i).id(QStringLiteral("cellaid")), i);
-            auto stored = d.exec(QStringLiteral("SELECT cellaid FROM cella WHERE siteid = ? ORDER BY rowid"), {siteid});
+            const auto stored = db::read_all(d, QStringLiteral("SELECT cellaid FROM cella WHERE siteid = ? ORDER BY rowid"), {siteid});
+            if (!stored)
+                return read_failed(line_cells_failed, stored.error());
             QList<qint64> stored_ids;
-            while (stored && stored->next())
-                stored_ids << stored->value(0).toLongLong();
-            stored = result<QSqlQuery>::failure(QString());
+            for (const QVariantList& r : *stored)
+                stored_ids << r.value(0).toLongLong();
             bool ok = true;
             for (qint64 id : stored_ids) {
                 if (by_id.contains(id)) {
@@ -1198,8 +1299,8 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
         // Frequencies with their broadcast rows.
         {
             const bool broadcast = service == u"1";
-            const db::table_def& t_freq = session_.def(QStringLiteral("frekvencia"));
-            const db::table_def& t_bc = session_.def(QStringLiteral("frekvencia_bc"));
+            const db::table_def& t_freq = session_->def(QStringLiteral("frekvencia"));
+            const db::table_def& t_bc = session_->def(QStringLiteral("frekvencia_bc"));
             const auto stored_cell = [&](const sheet_row& f) {
                 const qint64 c = f.id(QStringLiteral("cellaid"));
                 return cell_ids.value(c, c);
@@ -1221,14 +1322,15 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
             for (int i = 0; i < new_frequencies.size(); ++i)
                 if (!new_frequencies.at(i).removed && new_frequencies.at(i).id(QStringLiteral("frid")) > 0)
                     by_frid.insert(new_frequencies.at(i).id(QStringLiteral("frid")), i);
-            auto stored = d.exec(QStringLiteral("SELECT f.frid, (SELECT count(*) FROM frekvencia_bc b WHERE b.frid = f.frid) "
-                                                "FROM frekvencia f JOIN cella c ON c.cellaid = f.cellaid WHERE c.siteid = ? "
-                                                "ORDER BY f.rowid"),
-                                 {siteid});
+            const auto stored = db::read_all(d, QStringLiteral("SELECT f.frid, (SELECT count(*) FROM frekvencia_bc b WHERE b.frid = f.frid) "
+                                                               "FROM frekvencia f JOIN cella c ON c.cellaid = f.cellaid WHERE c.siteid = ? "
+                                                               "ORDER BY f.rowid"),
+                                             {siteid});
+            if (!stored)
+                return read_failed(line_freq_failed, stored.error());
             QList<std::pair<qint64, bool>> stored_rows;
-            while (stored && stored->next())
-                stored_rows.append({stored->value(0).toLongLong(), stored->value(1).toInt() > 0});
-            stored = result<QSqlQuery>::failure(QString());
+            for (const QVariantList& r : *stored)
+                stored_rows.append({r.value(0).toLongLong(), r.value(1).toInt() > 0});
             bool ok = true;
             for (const auto& [frid, has_bc] : stored_rows) {
                 if (!by_frid.contains(frid)) {
@@ -1257,15 +1359,16 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                 if (f.removed || freq_ids.contains(i))
                     continue;
                 const QVariantMap values = frequency_values(f);
-                auto same = d.exec(QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ? "
-                                                  "AND CAST(round(afr * 1000000) AS INTEGER) = ? "
-                                                  "AND CAST(round(vfr * 1000000) AS INTEGER) = ? LIMIT 1"),
-                                   {values.value(QStringLiteral("cellaid")), micro(num(values, "afr")), micro(num(values, "vfr"))});
-                if (same && same->next()) {
-                    freq_ids.insert(i, same->value(0).toLongLong());
+                const auto same = db::read_first(d, QStringLiteral("SELECT frid FROM frekvencia WHERE cellaid = ? "
+                                                                   "AND CAST(round(afr * 1000000) AS INTEGER) = ? "
+                                                                   "AND CAST(round(vfr * 1000000) AS INTEGER) = ? LIMIT 1"),
+                                                 {values.value(QStringLiteral("cellaid")), micro(num(values, "afr")), micro(num(values, "vfr"))});
+                if (!same)
+                    return read_failed(line_freq_failed, same.error());
+                if (*same) {
+                    freq_ids.insert(i, (*same)->value(0).toLongLong());
                     continue;
                 }
-                same = result<QSqlQuery>::failure(QString());
                 auto id = d.insert(t_freq, values);
                 if (!id)
                     return write_failed(line_freq_failed, QStringLiteral("Sikertelen mentés a frekvencia táblában!"));
@@ -1292,7 +1395,7 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
     ohalozat = net;
     ojarmu = vehicle;
     if (plan.vehicle == save_plan::vehicle_action::remove)
-        ojarmutulaj = session_.blank(QStringLiteral("partner"));
+        ojarmutulaj = session_->blank(QStringLiteral("partner"));
     if (!plan.station_empty) {
         osite = site;
         const qint64 siteid = id_of(site, "siteid");
@@ -1342,7 +1445,9 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
         for (int i = 0; i < cells.size(); ++i)
             if (cells.at(i).id(QStringLiteral("cellaid")) == cell_ids.value(current_id, current_id))
                 again = i;
-        set_current_cell(again);
+        // The save is in; a read of what the page shows that fails is told, and it shows blank.
+        if (const outcome shown = set_current_cell(again); !shown)
+            tell_read_failure_after_write(shown.error());
         otmpfr = blank_of(tmpfrekvencia_def());
         const QList<int> own = frequencies_of(id_of(ocella, "cellaid"));
         for (const sheet_row& f : frequencies)
@@ -1350,7 +1455,10 @@ save_result registry_sheet::adatmentes(const shell::dolgozo& worker)
                 otmpfr = f.values;
         if (id_of(otmpfr, "frid") == 0 && !own.isEmpty())
             otmpfr = frequencies.at(own.first()).values;
-        otmpfr_szolgaltato = row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(otmpfr, "pid_prg"));
+        const auto provider = session_->row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(otmpfr, "pid_prg"));
+        if (!provider)
+            tell_read_failure_after_write(provider.error());
+        otmpfr_szolgaltato = provider ? *provider : session_->blank(QStringLiteral("partner"));
     }
     mark_unmodified();
     out.saved = true;

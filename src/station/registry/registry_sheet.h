@@ -63,7 +63,7 @@ public:
     // The registry opened under the window's prefix ("fu_"); the sheet holds no table open
     // of its own.
     explicit registry_sheet(const registry_session& session);
-    const registry_session& session() const { return session_; }
+    const registry_session& session() const { return *session_; }
 
     // ---- memory records
     QVariantMap ohalozat, ohaltulaj, ohaluzemelteto, ohalfizeto, ohalbekuldo, ohaltervezo, ohalugyintezo;
@@ -80,9 +80,11 @@ public:
 
     // ---- loading
     // `Init`: the most recently added network and its first station by station code.
-    void init();
+    bool init();
     // `database_read`: the network and station of these ids (0: blank) into the records.
-    void database_read(qint64 halozatid, qint64 siteid);
+    // A table that cannot be read is told, naming it, and answers false: the sheet then
+    // stays as it was, never shown in part.
+    bool database_read(qint64 halozatid, qint64 siteid);
     // `get_newemptyobject`: "ALL" clears the network and everything below it, any other
     // text ("NEWSITE") the station level only.
     void get_newemptyobject(const QString& muvelet);
@@ -119,13 +121,17 @@ public:
     QList<int> frequencies_of(qint64 cellaid) const;
 
 private:
-    const registry_session& session_;
-    const db::database& db() const { return session_.db(); }
-    QVariantMap row_or_blank(const QString& table, const QString& key_field, qint64 key) const;
-    void read_cells();
-    void read_frequencies();
-    void read_links();
-    void set_current_cell(int index);
+    const registry_session* session_;
+    const db::database& db() const { return session_->db(); }
+    // The reads of database_read, into this sheet; the first failure stops them.
+    outcome load(qint64 halozatid, qint64 siteid);
+    outcome read_cells();
+    outcome read_frequencies();
+    outcome read_links();
+    // The cell of the index (-1: none) becomes current with its antenna; a failed read of
+    // the antenna leaves it blank. move_current_cell tells that failure.
+    outcome set_current_cell(int index);
+    bool move_current_cell(int index);
     QString snapshot() const;
     QString saved_snapshot_;
 };
@@ -152,7 +158,8 @@ struct chain_position {
     qint64 siteid = 0;
 };
 // `setrelation_phs`: "SkipAll" steps through every station, "SkipHal" through networks only.
-QList<chain_position> setrelation_phs(const db::database& db, const QString& lepestipus);
+// A table that cannot be read is a failure naming it: an order with gaps is no order.
+result<QList<chain_position>> setrelation_phs(const db::database& db, const QString& lepestipus);
 
 // `basestation`: the trimmed station class is one of FB, FX, FL, FS, FH, FG, FP, FA, FR, BC, BT.
 bool is_basestation(const QString& osztaly);

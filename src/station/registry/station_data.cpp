@@ -7,6 +7,7 @@
 
 #include "geodesy/converter_logic.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -132,19 +133,29 @@ QVariantList distance_call(const QVariantMap& osite, const QList<sheet_row>& lin
 std::optional<sheet_row> picked_link(const registry_sheet& sheet, qint64 siteid)
 {
     const registry_session& session = sheet.session();
-    const std::optional<QVariantMap> site = session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
-    if (!site)
+    const auto site = session.read_row(QStringLiteral("site"), QStringLiteral("siteid"), siteid);
+    if (!site) {
+        tell_read_failure(site.error());
+        return std::nullopt;
+    }
+    if (!*site)
         return std::nullopt;
     const qint64 here = id_of(sheet.osite, "siteid");
     if (siteid == here) {
         ui::message(QStringLiteral("Az állomás önmagához nem kapcsolható!"), ui::msg_warning, QStringLiteral("Figyelem"));
         return std::nullopt;
     }
-    const QVariantMap network = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(*site, "halozatid"))
-                                    .value_or(session.blank(QStringLiteral("halozat")));
-    const QVariantMap owner = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(network, "pid_tulaj"))
-                                  .value_or(session.blank(QStringLiteral("partner")));
-    return store_memvar_of_tmpsitekapcsolat(owner, network, *site, here);
+    const auto network = session.row_or_blank(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(**site, "halozatid"));
+    if (!network) {
+        tell_read_failure(network.error());
+        return std::nullopt;
+    }
+    const auto owner = session.row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(*network, "pid_tulaj"));
+    if (!owner) {
+        tell_read_failure(owner.error());
+        return std::nullopt;
+    }
+    return store_memvar_of_tmpsitekapcsolat(*owner, *network, **site, here);
 }
 
 QString site_relation_info(const QVariantMap& s)
@@ -171,10 +182,12 @@ pick_request equipment_pick(const registry_sheet& sheet)
 
 bool take_equipment(registry_sheet& sheet, qint64 berid)
 {
-    const std::optional<QVariantMap> row = sheet.session().read_row(QStringLiteral("berendezes"), QStringLiteral("berid"), berid);
+    const auto row = sheet.session().read_row(QStringLiteral("berendezes"), QStringLiteral("berid"), berid);
     if (!row)
+        return tell_read_failure(row.error());
+    if (!*row)
         return false;
-    sheet.oberendezes = *row;
+    sheet.oberendezes = **row;
     sheet.osite.insert(QStringLiteral("berid"), berid);
     sheet.fill_site_from_ber();
     if (num(sheet.osite, "darabszam") <= 0)
@@ -203,21 +216,38 @@ network_move_result move_site_to_network(registry_sheet& sheet, const shell::dol
 {
     network_move_result out;
     const registry_session& session = sheet.session();
-    const std::optional<QVariantMap> network = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
+    const auto network = session.read_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), halozatid);
     if (!network) {
+        tell_read_failure(network.error());
+        return out;
+    }
+    if (!*network) {
         ui::status(QStringLiteral("Nincs meg a kiválasztott hálózat!?"), 3000, true);
         return out;
     }
-    const sheet_target was{id_of(sheet.osite, "halozatid"), id_of(sheet.osite, "siteid")};
-    sheet.ohalozat = *network;
     // The chosen network's vehicle comes with it; the former network's stays where it is.
-    QVariantMap vehicle = session.blank(QStringLiteral("jarmu"));
-    if (auto q = session.db().exec(QStringLiteral("SELECT jarmuid FROM jarmu WHERE halozatid = ? ORDER BY rowid LIMIT 1"), {halozatid});
-        q && q->next())
-        vehicle = session.read_row(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), q->value(0).toLongLong()).value_or(vehicle);
-    sheet.ojarmu = vehicle;
-    sheet.ojarmutulaj = session.read_row(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(vehicle, "pid_tulaj"))
-                            .value_or(session.blank(QStringLiteral("partner")));
+    // Everything is read before the sheet changes: the save must not lose a vehicle it could
+    // not read.
+    const auto vehicle_id = db::read_value(session.db(), QStringLiteral("SELECT jarmuid FROM jarmu WHERE halozatid = ? ORDER BY rowid LIMIT 1"),
+                                           {halozatid}, 0);
+    if (!vehicle_id) {
+        tell_read_failure(vehicle_id.error());
+        return out;
+    }
+    const auto vehicle = session.row_or_blank(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), vehicle_id->toLongLong());
+    if (!vehicle) {
+        tell_read_failure(vehicle.error());
+        return out;
+    }
+    const auto vehicle_owner = session.row_or_blank(QStringLiteral("partner"), QStringLiteral("partnerid"), id_of(*vehicle, "pid_tulaj"));
+    if (!vehicle_owner) {
+        tell_read_failure(vehicle_owner.error());
+        return out;
+    }
+    const sheet_target was{id_of(sheet.osite, "halozatid"), id_of(sheet.osite, "siteid")};
+    sheet.ohalozat = **network;
+    sheet.ojarmu = *vehicle;
+    sheet.ojarmutulaj = *vehicle_owner;
     sheet.osite.insert(QStringLiteral("halozatid"), halozatid);
     if (copy)
         dup_site_in_memory(sheet);

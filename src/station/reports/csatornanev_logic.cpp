@@ -1,6 +1,7 @@
 #include "station/reports/csatornanev_logic.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <cmath>
@@ -54,14 +55,17 @@ void csatornanev_table::reload()
     rows_.clear();
     const QString by = order_ == order::csatnev ? QStringLiteral("csatnev, rowid")
                                                 : QStringLiteral("afr, vfr, txsavsz, rowid");
-    auto q = db_.exec(QStringLiteral("SELECT rowid, * FROM csatornanev ORDER BY ") + by);
-    if (!q)
+    const auto read = db::read_all_maps(db_, QStringLiteral("SELECT rowid AS stored_rowid, * FROM csatornanev ORDER BY ") + by);
+    // The grid stays empty, and says why: a list cut short would look like the whole table.
+    if (!read) {
+        ui::message(read.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return;
-    while (q->next()) {
+    }
+    for (const QVariantMap& stored : *read) {
         QVariantMap row;
-        row.insert(QStringLiteral("rowid"), q->value(0));
+        row.insert(QStringLiteral("rowid"), stored.value(QStringLiteral("stored_rowid")));
         for (const db::field_def& f : def_.fields)
-            row.insert(f.name, db::from_stored(f, q->value(f.name)));
+            row.insert(f.name, db::from_stored(f, stored.value(f.name)));
         rows_.append(row);
     }
 }
@@ -85,11 +89,13 @@ bool csatornanev_table::set_value(int row, const QString& field, const QVariant&
                     ui::msg_warning, QStringLiteral("Adat probléma"));
         return false;
     }
-    auto q = db_.exec(QStringLiteral("SELECT %1 FROM csatornanev WHERE rowid = ?").arg(db::quote_identifier(field)),
-                      {rows_[row].value(QStringLiteral("rowid"))});
-    if (q && q->next())
-        if (const db::field_def* f = def_.field(field))
-            rows_[row].insert(field, db::from_stored(*f, q->value(0)));
+    // Written; the value as stored now, or, when it cannot be read back, the one written.
+    const auto stored = db::read_first(db_, QStringLiteral("SELECT %1 FROM csatornanev WHERE rowid = ?").arg(db::quote_identifier(field)),
+                                       {rows_[row].value(QStringLiteral("rowid"))});
+    if (!stored)
+        ui::message(stored.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    if (const db::field_def* f = def_.field(field))
+        rows_[row].insert(field, stored && *stored ? db::from_stored(*f, (*stored)->value(0)) : value);
     return true;
 }
 

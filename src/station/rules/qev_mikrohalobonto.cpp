@@ -7,6 +7,7 @@
 #include "platform/message.h"
 
 #include <QHash>
+#include <QSqlError>
 
 namespace qaltin::station {
 
@@ -61,6 +62,11 @@ link_pairing pairing_over(const db::database& db, const QString& halozat, const 
     }
     while (q->next())
         stations.append({q->value(0).toLongLong(), q->value(1).toString(), q->value(2).toString()});
+    // A read that stopped early is no shorter network: the pairing would miss stations.
+    if (q->lastError().isValid()) {
+        out.result = -1;
+        return out;
+    }
     if (stations.isEmpty()) {
         out.result = -5;
         return out;
@@ -76,6 +82,10 @@ link_pairing pairing_over(const db::database& db, const QString& halozat, const 
     while (l->next())
         if (!first_link.contains(l->value(0).toLongLong()))
             first_link.insert(l->value(0).toLongLong(), l->value(1).toLongLong());
+    if (l->lastError().isValid()) {
+        out.result = -1;
+        return out;
+    }
 
     QList<link_pair>& pairs = out.alinkpair;
     for (const station_row& s : stations) {

@@ -16,7 +16,7 @@ TEST_F(AntennaRegister, DiagramFollowsItsSlot)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Vízszintes sík"));
     EXPECT_EQ(d->irkarid(), -3);
-    EXPECT_EQ(d->pairs().size(), 4);
+    EXPECT_EQ(d->pairs()->size(), 4);
     reg().clear_slot(slot_hor);
     form->refresh();
     EXPECT_EQ(d->irkarid(), 0);

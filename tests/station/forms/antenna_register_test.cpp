@@ -26,8 +26,8 @@ TEST_F(AntennaRegister, NewAntennaDrawsOneKeyPerPatternAndStoresNoTemporaryId)
                                     "irkarid_cross < 0 OR irkarid_vahor < 0 OR irkarid_vaver < 0")),
               0);
     // The work rows now carry the key.
-    EXPECT_EQ(reg().points(key).size(), 37);
-    EXPECT_TRUE(reg().points(-3).isEmpty());
+    EXPECT_EQ(reg().points(key)->size(), 37);
+    EXPECT_TRUE(reg().points(-3)->isEmpty());
 }
 
 TEST_F(AntennaRegister, HorizontalAndVerticalSharingOnePatternAreStoredOnce)
@@ -42,14 +42,14 @@ TEST_F(AntennaRegister, HorizontalAndVerticalSharingOnePatternAreStoredOnce)
 
     // Read back: the shared rows appear once, in the horizontal colour.
     reg().read(id);
-    const QList<antenna_point> all = reg().all_points();
+    const QList<antenna_point> all = *reg().all_points();
     EXPECT_EQ(all.size(), 37);
     for (const antenna_point& p : all)
         EXPECT_EQ(p.rgbhatter, antenna_slots()[slot_hor].rgb);
 
     // Saving again writes no second copy; the vertical slot taken over by bar 6 keeps it.
     reg().clear_slot(slot_ver);
-    EXPECT_EQ(reg().all_points().size(), 37);  // the horizontal slot still holds them
+    EXPECT_EQ(reg().all_points()->size(), 37);  // the horizontal slot still holds them
     ASSERT_TRUE(reg().same_as_other_plane(slot_ver));
     EXPECT_TRUE(reg().save(form->worker()));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM antennairkar")), 37);
@@ -61,7 +61,7 @@ TEST_F(AntennaRegister, SavingAStoredPatternUpdatesChangedAndDeletesDroppedPoint
     reg().add_rows(slot_hor, {{0, 0}, {90, 10}, {180, 20}, {270, 10}});
     const qint64 id = save_new(QStringLiteral("ANT"), QStringLiteral("T1"));
     const qint64 key = reg().slot_id(slot_hor);
-    const QList<antenna_point> p = reg().points(key);
+    const QList<antenna_point> p = *reg().points(key);
     ASSERT_TRUE(reg().edit_attenuation(p[1].rid, QStringLiteral("12,5")));
     const auto deleted = reg().work().exec(QStringLiteral("DELETE FROM tmpscxantirkar WHERE rid = ?"), {p[3].rid});
     ASSERT_TRUE(deleted.ok()) << deleted.error().toStdString();
@@ -123,7 +123,7 @@ TEST_F(AntennaRegister, PointEditorMirrorsAndChecksItsInput)
         EXPECT_EQ(rec.messages().isEmpty(), e.accepted);
     }
     EXPECT_EQ(reg().slot_id(slot_hor), -3);
-    const QList<antenna_point> p = reg().points(-3);
+    const QList<antenna_point> p = *reg().points(-3);
     ASSERT_EQ(p.size(), 3);
     EXPECT_EQ(p[0].irany, 30);
     EXPECT_EQ(p[0].csill, 5);
@@ -131,7 +131,7 @@ TEST_F(AntennaRegister, PointEditorMirrorsAndChecksItsInput)
     EXPECT_EQ(p[2].irany, 330);
     EXPECT_EQ(p[2].csill, 5);
     EXPECT_EQ(p[0].rgbhatter, antenna_slots()[slot_hor].rgb);
-    EXPECT_TRUE(reg().points(-1).isEmpty());
+    EXPECT_TRUE(reg().points(-1)->isEmpty());
 }
 
 TEST_F(AntennaRegister, SaveRefusesMissingNameTypeAndBadPolarisation)
@@ -217,11 +217,11 @@ TEST_F(AntennaRegister, SlotMenuAssignsCopiesAndReleasesPatterns)
     EXPECT_EQ(reg().slot_id(slot_vahor), key);
     ASSERT_TRUE(reg().import_pattern(slot_hor));
     EXPECT_EQ(reg().slot_id(slot_hor), -3);
-    EXPECT_EQ(reg().points(-3).size(), 4);
+    EXPECT_EQ(reg().points(-3)->size(), 4);
     EXPECT_FALSE(reg().other_plane_available(slot_hor));  // the vertical slot is empty
     reg().clear_slot(slot_vahor);
-    EXPECT_TRUE(reg().points(key).isEmpty());
-    EXPECT_EQ(reg().points(-3).size(), 4);
+    EXPECT_TRUE(reg().points(key)->isEmpty());
+    EXPECT_EQ(reg().points(-3)->size(), 4);
 }
 
 TEST_F(AntennaRegister, ModalCallsAnswerTheSavedAntenna)
@@ -315,10 +315,10 @@ TEST_F(AntennaRegister, ToolMenuFileChoosersSayWhatTheyOpen)
         EXPECT_EQ(asked[i].button, QString::fromUtf8(expected[i].button));
         EXPECT_EQ(asked[i].title, QString::fromUtf8(expected[i].title));
     }
-    EXPECT_TRUE(reg().points(-3).isEmpty()) << "no file chosen, nothing read";
+    EXPECT_TRUE(reg().points(-3)->isEmpty()) << "no file chosen, nothing read";
 
     answer = write(QStringLiteral("c.msi"), "HORIZONTAL 2\r\n0 1.0\r\n1 2.0\r\n");
     form->tool_msi();
-    EXPECT_EQ(reg().points(-3).size(), 3);
+    EXPECT_EQ(reg().points(-3)->size(), 3);
     EXPECT_TRUE(rec.saw(QStringLiteral(" 1 darab karakterisztika beolvasása megtörtént.")));
 }

@@ -48,17 +48,17 @@ TEST_F(FilterCurves, MirroredPointsAndOnePointPerOffset)
     form->findChild<number_edit*>(QStringLiteral("tb_csill"))->setText(QStringLiteral("20"));
     form->beallitas();
     EXPECT_EQ(reg().ids().tx, -1);
-    ASSERT_EQ(reg().curves().points(-1).size(), 2);
-    EXPECT_EQ(reg().curves().points(-1)[0].deltahz, -1000);
+    ASSERT_EQ(reg().curves().points(-1)->size(), 2);
+    EXPECT_EQ((*reg().curves().points(-1))[0].deltahz, -1000);
     reg().set_point(curve_dir::tx, 0, 3, true);     // offset 0: no mirror
     reg().set_point(curve_dir::tx, 1000, 25, true);  // same offset: changed, not added
-    EXPECT_EQ(reg().curves().points(-1).size(), 3);
+    EXPECT_EQ(reg().curves().points(-1)->size(), 3);
     ASSERT_TRUE(save());
     const qint64 id = reg().ids().tx;
     EXPECT_GT(id, 0);
     EXPECT_EQ(stored(id), (QStringList{"-1000:25", "0:3", "1000:25"}));
     EXPECT_EQ(db().exec(QStringLiteral("SELECT szuroid_tx FROM berendezes"))->next(), true);
-    EXPECT_EQ(reg().curves().points(id).size(), 3);
+    EXPECT_EQ(reg().curves().points(id)->size(), 3);
 }
 
 TEST_F(FilterCurves, TwoNewDirectionsInOneSaveGetTwoIds)
@@ -127,10 +127,10 @@ TEST_F(FilterCurves, TakeOverOfTheOtherDirectionSharesAndDetachKeepsPoints)
     ASSERT_TRUE(shared.ok()) << shared.error().toStdString();
     ASSERT_TRUE(reg().take_over(curve_dir::tx, false));
     EXPECT_EQ(reg().ids().tx, rx);  // the curve already in the work table is shared
-    EXPECT_EQ(reg().curves().points(rx).size(), 1);
+    EXPECT_EQ(reg().curves().points(rx)->size(), 1);
     reg().detach(curve_dir::tx);
     EXPECT_EQ(reg().ids().tx, 0);
-    EXPECT_EQ(reg().curves().points(rx).size(), 1);  // still the receive curve
+    EXPECT_EQ(reg().curves().points(rx)->size(), 1);  // still the receive curve
     ASSERT_TRUE(save());
     EXPECT_EQ(stored(rx), QStringList{"200:7"});
 }

@@ -92,7 +92,7 @@ TEST_F(PartnerRegister, EmployeesGetStoredKeysAndAMarkedOneIsDeleted)
     auto m = open(QStringLiteral("MODCEG"), pid);
     EXPECT_TRUE(m->windowTitle().endsWith(QStringLiteral("   Megtekintés,módosítás!!!")));
     EXPECT_FALSE(m->findChild<QToolButton*>(QStringLiteral("pb_torol"))->isEnabled());
-    EXPECT_EQ(m->logic().employee_count(), 2);
+    EXPECT_EQ(*m->logic().employee_count(), 2);
     // Second save updates the stored employees instead of inserting them again.
     auto* grid = m->findChild<QTableView*>(QStringLiteral("grd_dolgozo"));
     ASSERT_EQ(grid->model()->rowCount(), 2);
@@ -105,7 +105,7 @@ TEST_F(PartnerRegister, EmployeesGetStoredKeysAndAMarkedOneIsDeleted)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo WHERE partnerid = ?"), {pid}), 1);
     qaltin::testing::expect_no_orphans(registry_db());
     auto again = open(QStringLiteral("MODCEG"), pid);
-    ASSERT_EQ(again->logic().employee_count(), 1);
+    ASSERT_EQ(*again->logic().employee_count(), 1);
     EXPECT_EQ(again->logic().opartner.value(QStringLiteral("nev")).toString(), QStringLiteral("Alfa Kft."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo WHERE nev = 'Nagy Béla' AND partnerid = ?"), {pid}), 1);
 }

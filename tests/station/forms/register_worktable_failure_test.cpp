@@ -139,6 +139,20 @@ TEST_F(AntennaWorkTable, AFailedWriteStopsTheSaveAndKeepsTheStoredAntenna)
     }
 }
 
+// The grid and the diagrams over the patterns when the work table cannot be read: they show
+// no point, and say which table rather than show an antenna without patterns.
+TEST_F(AntennaWorkTable, AGridOverAWorkTableThatCannotBeReadSaysWhichTable)
+{
+    reg().add_rows(slot_hor, {{0, 0}, {90, 10}, {180, 20}});
+    ASSERT_GT(save_new(QStringLiteral("ANT"), QStringLiteral("T1")), 0);
+    form->leptetes(10);
+    run_on_work_file(tmp(), renamed.make, table);
+    rec.clear();
+    form->refresh();
+    EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 munkatábla nem olvasható").arg(table))) << "no message names the work table";
+    run_on_work_file(tmp(), renamed.undo, table);
+}
+
 // ---- the filter curves of an equipment type
 
 namespace {
@@ -235,6 +249,17 @@ TEST_F(FilterWorkTable, CurvesTheWorkTableDidNotRenumberAreReadAgainSoTheNextSav
     form->adatmentes();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM berendezes WHERE berid = ? AND tipus = 'T2'"), {id}), 1);
     EXPECT_EQ(curve_points(id), 2);
+}
+
+TEST_F(FilterWorkTable, AGridOverAWorkTableThatCannotBeReadSaysWhichTable)
+{
+    ASSERT_GT(saved_type(QStringLiteral("T1")), 0);
+    form->leptetes(10);
+    run_on_work_file(tmp(), renamed.make, table);
+    rec.clear();
+    form->refresh();
+    EXPECT_TRUE(rec.saw(QStringLiteral("A(z) %1 munkatábla nem olvasható").arg(table))) << "no message names the work table";
+    run_on_work_file(tmp(), renamed.undo, table);
 }
 
 // ---- the partner's employees

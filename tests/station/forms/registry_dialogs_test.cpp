@@ -278,7 +278,7 @@ TEST_F(CompositeDialog, TheAntennaRegistersToolMenuBuildsThePatternIntoItsHorizo
     choose_in_next_menu(QStringLiteral("Antenna karakterisztika összegzés"));
     form->import_vezerlo();
     EXPECT_EQ(form->logic().slot_id(slot_hor), -3);
-    EXPECT_EQ(form->logic().points(-3).size(), 13);
+    EXPECT_EQ(form->logic().points(-3)->size(), 13);
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("irkarid_hor"))->text(), QStringLiteral("-3"));
 }
 

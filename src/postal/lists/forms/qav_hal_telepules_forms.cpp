@@ -371,7 +371,11 @@ void qav_hal_telepules_edit::read_controls()
 void qav_hal_telepules_edit::show_members(int row)
 {
     const QString name = row >= 0 && row < logic_->telcsoportok.size() ? logic_->telcsoportok[row].telcsopnev : QString();
-    fill_rows(lst_tagok_, irszam_rows(logic_->members_of(name)));
+    const auto members = logic_->members_of(name);
+    // The list stays empty, and says why.
+    if (!members)
+        ui::message(members.error(), ui::msg_warning, QStringLiteral("Gond"));
+    fill_rows(lst_tagok_, irszam_rows(members ? *members : QList<qav_area_irszam>()));
     lst_tagok_->resizeColumnsToContents();
     lst_tagok_->setColumnWidth(lst_tagok_->columnCount() - 1, 4);
     show_controls();

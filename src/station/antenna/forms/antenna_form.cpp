@@ -102,8 +102,8 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
         apply_modal_look(this, bars_, caption_ + QStringLiteral("   Új felvitel!!!"));
     } else if (mode_ == call_mode::modify) {
         apply_modal_look(this, bars_, caption_ + QStringLiteral("   Szerkesztés, megtekintés!!!"));
-        const qint64 key = call_key(id);
-        if (key > 0 && session_.exists(QStringLiteral("antenna"), QStringLiteral("antid"), key))
+        // A key no row holds leaves the new record; the read tells a table it cannot read.
+        if (const qint64 key = call_key(id); key > 0)
             logic_->read(key);
     } else {
         logic_->read_last();
@@ -277,7 +277,11 @@ void qev_antenna::refresh()
 void qev_antenna::fill_grid()
 {
     QList<curve_row> rows;
-    for (const antenna_point& p : logic_->all_points())
+    const auto points = logic_->all_points();
+    // The grid stays empty, and says why.
+    if (!points)
+        ui::message(points.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    for (const antenna_point& p : points ? *points : QList<antenna_point>())
         rows.append({p.rid, QString::number(p.irany, 'f', 1), QString::number(p.csill, 'f', 1), QString::number(p.irkarid),
                      platform_colour(p.rgbhatter)});
     curves_->show_rows(rows, logic_->first_row_of_view(view_));

@@ -39,9 +39,18 @@ antenna_table_editor::antenna_table_editor(QWidget* parent, registry_session& se
     if (!ids)
         ui::message(ids.error(), ui::msg_warning, QStringLiteral("Figyelem"));
     for (const qint64 antid : ids ? *ids : QList<qint64>()) {
+        const auto stored = session_.read_row(t_ant, QStringLiteral("antid"), antid);
+        // The rows read so far stay; the grid says it is not whole.
+        if (!stored) {
+            ui::message(stored.error() + QStringLiteral("\r\n") + QStringLiteral("A táblázat nem mutatja az összes antennát."),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            break;
+        }
+        if (!*stored)
+            continue;
         const int row = model_->rowCount();
         model_->insertRow(row);
-        load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), antid).value_or(QVariantMap{}));
+        load_row(row, **stored);
     }
     connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* it) {
         if (!filling_)
@@ -84,15 +93,21 @@ bool antenna_table_editor::cell_changed(QStandardItem* item)
     const int row = item->row();
     const int antid_col = int(fields_.indexOf(QStringLiteral("antid")));
     const qint64 antid = model_->item(row, antid_col)->data(Qt::UserRole).toLongLong();
-    auto stored = session_.read_row(t_ant, QStringLiteral("antid"), antid);
+    const auto stored = session_.read_row(t_ant, QStringLiteral("antid"), antid);
     if (!stored)
+        return tell_read_failure(stored.error());
+    if (!*stored)
         return false;
     const QString field = fields_[item->column()];
     const db::field_def* f = session_.def(t_ant).field(field);
     const QVariant entered = f && f->type == db::field_type::logical ? QVariant(item->checkState() == Qt::Checked)
                                                                       : QVariant(item->text());
     const bool ok = antenna_table_change(session_, antid, field, entered);
-    load_row(row, session_.read_row(t_ant, QStringLiteral("antid"), antid).value_or(*stored));
+    // The row as stored now; one that cannot be read again is shown as it was before.
+    const auto now = session_.read_row(t_ant, QStringLiteral("antid"), antid);
+    if (!now)
+        ui::message(now.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    load_row(row, now && *now ? **now : **stored);
     return ok;
 }
 

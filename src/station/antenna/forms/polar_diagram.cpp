@@ -31,7 +31,7 @@ qupla_grafview_antdiagram::qupla_grafview_antdiagram(const QString& source, qint
     refresh();
 }
 
-QList<std::pair<double, double>> qupla_grafview_antdiagram::pairs() const
+result<QList<std::pair<double, double>>> qupla_grafview_antdiagram::pairs() const
 {
     return polar_pairs(work_, irkarid_);
 }
@@ -43,7 +43,16 @@ void qupla_grafview_antdiagram::refresh()
         ui::message(QStringLiteral("Ismeretlen megjelenítendő típus!"), ui::msg_warning, QStringLiteral("Figyelem"));
         geometry_ = polar_geometry{};
     } else {
-        geometry_ = polar_layout(width(), height(), pairs());
+        // Redrawn on every resize: the failure shows in the reading line, not in a box each time.
+        const auto read = pairs();
+        geometry_ = polar_layout(width(), height(), read ? *read : QList<std::pair<double, double>>());
+        if (!read) {
+            lb_fok_db_->setText(read.error());
+            lb_fok_db_->setToolTip(read.error());
+        } else if (!lb_fok_db_->toolTip().isEmpty()) {
+            lb_fok_db_->setText(QStringLiteral("fok / dB"));
+            lb_fok_db_->setToolTip(QString());
+        }
     }
     update();
 }

@@ -23,7 +23,9 @@ public:
     void set_irkarid(qint64 id) { irkarid_ = id; }
     void refresh();
     const polar_geometry& geometry_now() const { return geometry_; }
-    QList<std::pair<double, double>> pairs() const;
+    // The pattern's pairs; a failure naming the work table when it cannot be read (the
+    // diagram then draws nothing and its reading line says why).
+    result<QList<std::pair<double, double>>> pairs() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

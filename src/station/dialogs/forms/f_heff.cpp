@@ -196,7 +196,11 @@ void f_heff::fill_grid()
 {
     filling_ = true;
     const int current = grid_->currentRow();
-    const auto rows = logic_.rows();
+    const auto read = logic_.rows();
+    // The grid stays empty, and says why.
+    if (!read)
+        ui::message(read.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    const QList<qev_siteheff::row> rows = read ? *read : QList<qev_siteheff::row>();
     grid_->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         auto* dir = new QTableWidgetItem(QString::number(rows.at(r).irany));
@@ -268,6 +272,9 @@ void f_heff::dtmszamit()
 void f_heff::accept()
 {
     const qev_siteheff::ok_answer answer = logic_.ok();
+    // Told by the editor: the heights stay where they are, and so does the window.
+    if (answer.failed)
+        return;
     win_return_ = answer.win_return;
     a_siteheff_ = answer.a_siteheff;
     QDialog::accept();

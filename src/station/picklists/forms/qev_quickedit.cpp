@@ -359,8 +359,12 @@ public:
     }
     void read_row(qint64 key)
     {
-        if (auto row = session_.read_row(table_, table_of(table_).key, key))
-            rows_.insert(key, *row);
+        const auto row = session_.read_row(table_, table_of(table_).key, key);
+        // The row then shows what it showed before, and the user hears why.
+        if (!row)
+            ui::message(row.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        else if (*row)
+            rows_.insert(key, **row);
     }
     int row_of(qint64 key) const { return int(keys_.indexOf(key)); }
     qint64 key_at(int row) const { return keys_.value(row); }
@@ -469,16 +473,22 @@ void qev_quickedit::moved(const QString& table, int row)
         return;
     const qint64 key = models_.value(table)->key_at(row);
     const quickedit_keys before = editor_->keys();
+    bool done = false;
     if (table == QStringLiteral("halozat"))
-        editor_->move_network(key);
+        done = editor_->move_network(key);
     else if (table == QStringLiteral("partner"))
-        editor_->move_partner(key);
+        done = editor_->move_partner(key);
     else if (table == QStringLiteral("site"))
-        editor_->move_station(key);
+        done = editor_->move_station(key);
     else if (table == QStringLiteral("cella"))
-        editor_->move_cell(key);
+        done = editor_->move_cell(key);
     else
         return;
+    // A move that could not be made (told): the grids go back to the rows that stay current.
+    if (!done) {
+        show_keys();
+        return;
+    }
     if (editor_->keys() == before && table != QStringLiteral("site"))
         return;
     models_.value(QStringLiteral("site"))->reload();
@@ -502,12 +512,18 @@ void qev_quickedit::show_keys()
         else
             view->selectionModel()->clear();
     }
+    QString failure;
     for (auto it = boxes_.begin(); it != boxes_.end(); ++it) {
         const QString table = it.key().section(u'.', 0, 0), field = it.key().section(u'.', 1);
         const auto row = session_.read_row(table, table_of(table).key, current.value(table));
-        it.value()->setText(row ? row->value(field).toString() : QString());
+        if (!row && failure.isEmpty())
+            failure = row.error();
+        it.value()->setText(row && *row ? (*row)->value(field).toString() : QString());
     }
     positioning_ = false;
+    // Boxes left empty by a table that cannot be read say so, once.
+    if (!failure.isEmpty())
+        ui::message(failure, ui::msg_warning, QStringLiteral("Figyelem"));
 }
 
 void qev_quickedit::keyPressEvent(QKeyEvent* event)

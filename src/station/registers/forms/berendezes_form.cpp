@@ -284,7 +284,11 @@ void qev_berendezes::show_direction(curve_dir d)
 void qev_berendezes::fill_grid()
 {
     QList<curve_row> rows;
-    for (const curve_point& p : logic_->curves().points(logic_->ids().of(shown_)))
+    const auto points = logic_->curves().points(logic_->ids().of(shown_));
+    // The grid stays empty, and says why.
+    if (!points)
+        ui::message(points.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    for (const curve_point& p : points ? *points : QList<curve_point>())
         rows.append({p.rid, QString::number(p.deltahz), QString::number(p.csill, 'f', 2), QString::number(p.szuroid),
                      QColor::fromRgb(QRgb(p.rgbhatter)), p.marked});
     curves_->show_rows(rows);

@@ -3,6 +3,8 @@
 #include "station/registry/forms/sheet_models.h"
 #include "station/registers/forms/register_frame_ui.h"
 
+#include "platform/message.h"
+
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QEvent>
@@ -241,7 +243,15 @@ public:
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->addItem(QString());
-            box->addItems(c.kind == cell_kind::channel ? channel_names(sheet_.session().db()) : gsm_);
+            if (c.kind == cell_kind::channel) {
+                // The drop-down stays empty, and says why; a typed name still goes in.
+                const auto names = channel_names(sheet_.session().db());
+                if (!names)
+                    ui::message(names.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+                box->addItems(names ? *names : QStringList());
+            } else {
+                box->addItems(gsm_);
+            }
             box->lineEdit()->setMaxLength(c.places);
             if (c.kind == cell_kind::gsm)
                 QTimer::singleShot(0, box->lineEdit(), &QLineEdit::selectAll);

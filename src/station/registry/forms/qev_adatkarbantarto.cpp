@@ -608,7 +608,12 @@ void qev_adatkarbantarto::role_menu(partner_role role)
 void qev_adatkarbantarto::pick_clerk()
 {
     store();
-    const QList<employee_row> rows = sender_employees(*sheet_);
+    const auto read = sender_employees(*sheet_);
+    if (!read) {
+        tell_read_failure(read.error());
+        return;
+    }
+    const QList<employee_row>& rows = *read;
     if (rows.isEmpty()) {
         ui::message(QStringLiteral("Nincs a beküldő céghez rögzítve dolgozó, nincs miből választani."), ui::msg_info);
         return;
@@ -682,10 +687,11 @@ void qev_adatkarbantarto::quick_table_edit(const quick_table& table, const QStri
         window.exec();
     // The window shows the row the grid was left on.
     const qint64 chosen = grid->currentIndex().isValid() ? model->id_at(grid->currentIndex().row()) : 0;
-    sheet_target t;
+    std::optional<sheet_target> t = sheet_target{};
     if (chosen > 0)
         t = table.table == u"site" ? chosen_station(*sheet_, chosen) : chosen_network(*sheet_, chosen);
-    read(t.halozatid, t.siteid);
+    if (t)
+        read(t->halozatid, t->siteid);
 }
 
 // A date shown only, which the right click on its label clears (the only way to change it).
@@ -1108,10 +1114,13 @@ bool qev_adatkarbantarto::may_discard()
     return false;
 }
 
-void qev_adatkarbantarto::read(qint64 halozatid, qint64 siteid)
+bool qev_adatkarbantarto::read(qint64 halozatid, qint64 siteid)
 {
-    sheet_->database_read(halozatid, siteid);
+    // A sheet that could not be read stays on screen as it was, edits and all (told).
+    if (!sheet_->database_read(halozatid, siteid))
+        return false;
     settle();
+    return true;
 }
 
 void qev_adatkarbantarto::leptetes(int n)
@@ -1119,7 +1128,8 @@ void qev_adatkarbantarto::leptetes(int n)
     if (n == 0 || !may_discard())
         return;
     const step_result r = registry::leptetes(*sheet_, network_page(), n);
-    read(r.target.halozatid, r.target.siteid);
+    if (r.failed || !read(r.target.halozatid, r.target.siteid))
+        return;
     if (!r.status.isEmpty())
         ui::status(r.status, 2000);
 }
@@ -1250,7 +1260,8 @@ void qev_adatkarbantarto::new_sheet_menu(const QString& choice)
         settle();
         show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
     } else if (chosen == u"Új állomás adatlap, mint az aktuális ellenállomása") {
-        dup_site_ellenall_in_memory(*sheet_);
+        if (!dup_site_ellenall_in_memory(*sheet_))
+            return;
         settle();
         show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
     }
@@ -1305,8 +1316,8 @@ void qev_adatkarbantarto::choose(bool network)
     if (!may_discard())
         return;
     if (const qint64 chosen = choose_id(network); chosen > 0) {
-        const sheet_target t = network ? chosen_network(*sheet_, chosen) : chosen_station(*sheet_, chosen);
-        read(t.halozatid, t.siteid);
+        if (const auto t = network ? chosen_network(*sheet_, chosen) : chosen_station(*sheet_, chosen))
+            read(t->halozatid, t->siteid);
     } else {
         ui::status(QStringLiteral("Nem történt választás!"), 2000, true);
     }

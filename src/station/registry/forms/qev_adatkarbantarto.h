@@ -121,7 +121,8 @@ private:
     void show_focus(const save_focus& focus);
     void settle();
     // Reads a network and station and shows them.
-    void read(qint64 halozatid, qint64 siteid);
+    // The sheet of these ids; false (told) when it could not be read, and the sheet stays.
+    bool read(qint64 halozatid, qint64 siteid);
     // False when the sheet holds changes the user does not want to let go.
     bool may_discard();
     QWidget* info_bar();

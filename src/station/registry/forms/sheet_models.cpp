@@ -1,5 +1,7 @@
 #include "station/registry/forms/sheet_models.h"
 
+#include "platform/message.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QHeaderView>
@@ -168,10 +170,18 @@ void setup_grid(QTableView* grid, const QString& name)
 }
 
 quick_table_model::quick_table_model(const registry_session& session, const quick_table& table, QObject* parent)
-    : QAbstractTableModel(parent), session_(session), table_(table), def_(session.def(table.table)), ids_(quick_table_ids(session, table))
+    : QAbstractTableModel(parent), session_(session), table_(table), def_(session.def(table.table))
 {
-    for (qint64 id : ids_)
-        rows_.append(session.read_row(table.table, table.key, id).value_or(QVariantMap()));
+    // A table that cannot be read shows no row, and says why.
+    const auto rows = quick_table_rows(session, table);
+    if (!rows) {
+        ui::message(rows.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return;
+    }
+    for (const auto& [id, row] : *rows) {
+        ids_.append(id);
+        rows_.append(row);
+    }
 }
 
 QVariant quick_table_model::data(const QModelIndex& i, int role) const
@@ -203,7 +213,14 @@ bool quick_table_model::setData(const QModelIndex& i, const QVariant& v, int rol
     const QString field = def_.fields.at(i.column()).name;
     if (!quick_table_change(session_, table_, ids_.at(i.row()), field, v))
         return false;
-    rows_[i.row()] = session_.read_row(table_.table, table_.key, ids_.at(i.row())).value_or(QVariantMap());
+    // Written: the row as stored now; one that cannot be read again is said, and shown as typed.
+    const auto row = session_.read_row(table_.table, table_.key, ids_.at(i.row()));
+    if (!row) {
+        ui::message(row.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        rows_[i.row()].insert(field, v);
+    } else {
+        rows_[i.row()] = row->value_or(QVariantMap());
+    }
     Q_EMIT dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));
     return true;
 }
