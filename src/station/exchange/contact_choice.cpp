@@ -2,6 +2,8 @@
 
 #include "platform/db/field_rules.h"
 
+#include <QSqlError>
+
 namespace qaltin::station::exchange {
 
 namespace {
@@ -31,6 +33,9 @@ result<contact_choice> read_contact_choice(const db::database& db, qint64 partne
         choice.apartdolgsel.append({q->value(0).toString(),
                                     q->value(1).toString().trimmed() + QStringLiteral("; ") + q->value(2).toString().trimmed(),
                                     q->value(3).toLongLong()});
+    // A read that fails partway ends the rows early: the list would miss contacts.
+    if (q->lastError().isValid())
+        return result<contact_choice>::failure(unreadable(table, q->lastError().text()));
     return choice;
 }
 
