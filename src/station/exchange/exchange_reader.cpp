@@ -3,6 +3,7 @@
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_format.h"
 
+#include "platform/db/engine_text.h"
 #include "platform/message.h"
 
 #include <QDir>
@@ -892,7 +893,7 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     // In a list of files the user must know which one was refused.
     const QString named = QStringLiteral("XML fájl: ") + QDir::toNativeSeparators(file_path);
     auto failed = [&](const QString& text) {
-        out.error = named + crlf + text + crlf + msg_read_failed;
+        out.error = named + crlf + db::with_engine_cause(text) + crlf + msg_read_failed;
         return out;
     };
     QFile file(file_path);
