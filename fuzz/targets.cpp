@@ -11,8 +11,12 @@
 #include "station/antenna/pattern_files.h"
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_reader.h"
+#include "station/exchange/import_mapping.h"
+#include "station/registers/register_frame.h"
+#include "shell/qev_database.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -318,6 +322,30 @@ verdict run_setup(QByteArrayView input)
     return finish(v);
 }
 
+// One exchange database for the whole run, emptied after each input: laying it down anew for
+// every input would leave the fuzzer little time for the reader. Its writes need not outlive
+// the process, so they skip the disk's flushes.
+db::database scratch_exchange_db(const char* name)
+{
+    auto made = station::exchange::qev_create_spexch_dbc(fresh_dir(name));
+    require(made.ok(), "the exchange database not made:", made.error());
+    for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
+        require(made->exec(QString::fromLatin1(pragma)).ok(), "the exchange database not set up:", QString::fromLatin1(pragma));
+    return *made;
+}
+
+// Every row goes, in one transaction; a refused file left none.
+void empty_exchange_db(const db::database& exchange, bool may_hold_rows)
+{
+    namespace x = station::exchange;
+    require(exchange.begin(), "the exchange database's transaction not begun");
+    for (const db::table_def& t : x::exchange_catalogue().tables()) {
+        require(may_hold_rows || exchange.row_count(t.name) == 0, "rows of a refused file in", t.name);
+        require(exchange.exec(QStringLiteral("DELETE FROM ") + db::quote_identifier(t.name)).ok(), "rows not deleted from", t.name);
+    }
+    require(exchange.commit(), "the exchange database not emptied");
+}
+
 // The exchange reader's log: every line it writes is a whole line.
 class exchange_lines final : public station::exchange::exchange_log_sink {
 public:
@@ -335,23 +363,67 @@ verdict run_exchange(QByteArrayView input)
 {
     namespace x = station::exchange;
     verdict v;
-    // One exchange database for the whole run, emptied after each input: laying it down
-    // anew for every input would leave the fuzzer little time for the reader.
-    static const db::database exchange = [] {
-        auto made = x::qev_create_spexch_dbc(fresh_dir("exchange_db"));
-        require(made.ok(), "the exchange database not made:", made.error());
-        return *made;
-    }();
-    const QString path = put(fresh_dir("exchange"), QStringLiteral("csere.xml"), input.toByteArray());
+    static const db::database exchange = scratch_exchange_db("exchange_db");
+    static const QString dir = fresh_dir("exchange");
+    const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
     exchange_lines log;
     const x::exchange_read r = x::read_exchange_file(exchange, path, log);
     require(!exchange.in_transaction(), "the exchange database left inside a transaction");
     if (!r.ok)
         refuse(v, r.error);
-    for (const db::table_def& t : x::exchange_catalogue().tables()) {
-        require(r.ok || exchange.row_count(t.name) == 0, "rows of a refused file in", t.name);
-        require(exchange.exec(QStringLiteral("DELETE FROM ") + db::quote_identifier(t.name)).ok(), "rows not deleted from", t.name);
+    empty_exchange_db(exchange, r.ok);
+    return finish(v);
+}
+
+// An exchange file through the whole import's mapping: read into the exchange database and
+// mapped into a registry inside a transaction that is rolled back, so the registry is the
+// same empty one for every input. A file the mapping refuses says why in a box.
+verdict run_exchange_mapping(QByteArrayView input)
+{
+    namespace x = station::exchange;
+    verdict v;
+    static const db::database exchange = scratch_exchange_db("mapping_exchange_db");
+    static const QString dir = fresh_dir("exchange_mapping");
+    static shell::radiokornyezet env = [] {
+        shell::radiokornyezet e;
+        e.set_default();
+        const QString root = fresh_dir("mapping_registry") + u'/';
+        e.qev_datadir = root + QStringLiteral("data/");
+        e.qev_refdir = root + QStringLiteral("ref/");
+        e.tmpdir = root + QStringLiteral("tmp/");
+        e.start_dir = root;
+        e.dbc_verzioszam_qev = shell::qev_program_version;
+        for (const QString& d : {e.qev_datadir, e.qev_refdir, e.tmpdir})
+            require(QDir().mkpath(d), "scratch directory not made");
+        return e;
+    }();
+    static station::registry_session registry(QStringLiteral("xi_"));
+    static const bool opened = registry.open(env);
+    require(opened, "the scratch registry not opened");
+    const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
+    exchange_lines log;
+    const x::exchange_read r = x::read_exchange_file(exchange, path, log);
+    if (!r.ok) {
+        refuse(v, r.error);
+    } else {
+        QStringList said;
+        ui::set_message_handler([&](const ui::message_request& m) {
+            said.append(m.text);
+            return ui::id_yes;
+        });
+        x::aimpant_table aimpant;
+        x::import_mapping mapping(registry, exchange, log, aimpant, u'.', QDate(2026, 1, 1));
+        require(registry.db().begin(), "the scratch registry's transaction not begun");
+        require(exchange.begin(), "the exchange database's transaction not begun");
+        const bool stored = mapping.xmldbc_to_mydbc();
+        require(exchange.rollback(), "the exchange database's transaction not rolled back");
+        require(registry.db().rollback(), "the scratch registry's transaction not rolled back");
+        ui::set_message_handler([](const ui::message_request&) { return ui::id_yes; });
+        if (!stored)
+            refuse(v, said.isEmpty() ? QString() : said.last());
     }
+    require(!exchange.in_transaction() && !registry.db().in_transaction(), "a transaction left open");
+    empty_exchange_db(exchange, true);
     return finish(v);
 }
 
@@ -365,6 +437,7 @@ constexpr target all_targets[] = {
     {"terrain_raw", run_terrain_raw},
     {"setup", run_setup},
     {"exchange", run_exchange},
+    {"exchange_mapping", run_exchange_mapping},
 };
 
 }  // namespace

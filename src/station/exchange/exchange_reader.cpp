@@ -118,6 +118,8 @@ constexpr std::array<bool, table_count> takes_attributes = {
 };
 
 constexpr qsizetype block_size = 256 * 1024;
+// Files above this size have their tags built after their rows.
+constexpr qint64 rebuild_tags_above = 1024 * 1024;
 
 struct table_info {
     const db::table_def* def = nullptr;
@@ -286,6 +288,7 @@ private:
         auto* r = static_cast<reader*>(self);
         r->fail(r->here() + QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be"));
     }
+    static void quiet(void*, const char*, ...) {}
     static void on_end(void* self, const xmlChar*, const xmlChar*, const xmlChar*) { static_cast<reader*>(self)->end(); }
     static void on_characters(void* self, const xmlChar* text, int len)
     {
@@ -905,11 +908,15 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     db::transaction tx(db_);
     if (!tx.active())
         return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(db_.last_error()));
-    // The tags are built once over the whole tables after the rows, which is quicker than
-    // keeping them up row by row; a failure rolls their removal back with the rows.
+    // For a large file the tags are built once over the whole tables after the rows, which is
+    // quicker than keeping them up row by row; a failure rolls their removal back with the
+    // rows. A small file keeps them: dropping and building them would cost it more.
+    const bool rebuild_tags = file.size() > rebuild_tags_above;
     for (const db::table_def& t : exchange_catalogue().tables())
         for (const db::index_def& i : t.indexes)
-            if (auto q = db_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quote_identifier(db::index_name(t.name, i.tag))); !q)
+            if (!rebuild_tags)
+                break;
+            else if (auto q = db_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quote_identifier(db::index_name(t.name, i.tag))); !q)
                 return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(q.error()));
     if (auto r = prepare(); !r)
         return failed(r.error());
@@ -927,6 +934,9 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return out;
     }
 
+    // The parser's generic words (an encoding's failure) go to no terminal: what it found is
+    // told by the reader.
+    xmlSetGenericErrorFunc(nullptr, &reader::quiet);
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &reader::on_start;
@@ -1001,7 +1011,7 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     if (!ctxt_->wellFormed)
         return failed(QStringLiteral("Az XML fájl hibás."));
     for (const db::table_def& t : exchange_catalogue().tables())
-        if (auto r = db_.create_missing_tags(t); !r)
+        if (auto r = rebuild_tags ? db_.create_missing_tags(t) : outcome{}; !r)
             return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(r.error()));
     if (!tx.commit())
         return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
