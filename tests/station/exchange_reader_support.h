@@ -190,6 +190,10 @@ inline const read_case read_cases[] = {
     // Key fields and the version are the reader's own: a leaf of their name is logged.
     {"keys_are_never_overwritten", "2.61.0", keys_body,
      "SELECT s.siteid, s.tcs_name, t.siteid, p.xml_version FROM station s, transmitter t, application p", "1|A|1|2.61.0"},
+    // Equal signs in comments, CDATA sections and instructions are no attributes.
+    {"equal_signs_outside_tags", "2.61.0",
+     "<APPLICATION><!--============================================================================================================================================================================================================================================================================================================--><STATION><TCS_NAME><![CDATA[x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=]]></TCS_NAME></STATION><?pi x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=?></APPLICATION>",
+     "SELECT count(*), length(tcs_name) > 0 FROM station", "1|1"},
     // Comments, processing instructions and grouping levels of any depth are passed through.
     {"comments_instructions_and_deep_grouping", "2.61.0",
      "<!-- eleje --><APPLICATION><?feldolgozo utasitas?><CS1><CS2><CS3><CS4><CS5><CS6><CS7><CS8><CS9><CS10><CS11>"
@@ -291,7 +295,7 @@ inline const bad_case bad_cases[] = {
     {"too_deep", exchange_file("2.61.0", nested("APPLICATION", 1) + nested("CS", 70) + "</APPLICATION>"),
      "Az XML fájl hibás a(z) 3. sor 265. oszlopában: az elemek 64 szintnél mélyebben ágyazódnak egymásba"},
     {"too_many_attributes", exchange_file("2.61.0", "<APPLICATION><STATION" + many_attributes(300) + "/></APPLICATION>"),
-     "Az XML fájl hibás a(z) 3. sor 2612. oszlopában: a(z) STATION elemnek 300 attribútuma van, legfeljebb 256 lehet"},
+     "Az XML fájl hibás a(z) 3. sor 2221. oszlopában: a(z) STATION elemnek több mint 256 attribútuma van"},
     {"wrong_namespace",
      encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE xmlns=\"urn:mas\" version=\"2.61.0\">" + good_start
                       + "</APPLICATION></SPECTRAEXCHANGE>"),

@@ -197,6 +197,118 @@ size_t utf8_prefix(std::string_view s, int chars)
     return std::string_view::npos;
 }
 
+// The attributes of each start tag, counted in the bytes before the parser sees them: the
+// parser takes a whole start tag at once and compares each attribute with all before it, so
+// a tag of a million attributes would cost it minutes before the reader could refuse it.
+// Comments, CDATA sections, instructions and end tags hold none.
+class attribute_guard {
+public:
+    explicit attribute_guard(int max) : max_(max) {}
+    // False at the first start tag with more attributes than the bound.
+    bool feed(const char* p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\n') {
+                ++line_;
+                column_ = 0;
+            } else {
+                ++column_;
+            }
+            switch (state_) {
+            case text:
+                if (c == '<')
+                    state_ = open;
+                break;
+            case open:
+                if (c == '/') {
+                    state_ = other;
+                } else if (c == '!') {
+                    state_ = bang;
+                    bang_.clear();
+                } else if (c == '?') {
+                    state_ = instruction;
+                    run_ = 0;
+                } else {
+                    state_ = c == '>' ? text : tag;
+                    count_ = 0;
+                    name_.clear();
+                    in_name_ = true;
+                    name_ += c;
+                }
+                break;
+            case tag:
+                if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
+                    in_name_ = false;
+                else if (in_name_ && name_.size() < 80)
+                    name_ += c;
+                if (c == '"' || c == '\'') {
+                    quote_ = c;
+                    state_ = quoted;
+                } else if (c == '=') {
+                    if (++count_ > max_)
+                        return false;
+                } else if (c == '>') {
+                    state_ = text;
+                }
+                break;
+            case quoted:
+                if (c == quote_)
+                    state_ = tag;
+                break;
+            case other:
+                if (c == '>')
+                    state_ = text;
+                break;
+            case bang: {
+                bang_ += c;
+                static const QByteArray comment_start("--"), cdata_start("[CDATA[");
+                run_ = 0;
+                if (bang_ == comment_start)
+                    state_ = comment;
+                else if (bang_ == cdata_start)
+                    state_ = cdata;
+                else if (!comment_start.startsWith(bang_) && !cdata_start.startsWith(bang_))
+                    state_ = c == '>' ? text : other;
+                break;
+            }
+            case comment:
+            case cdata:
+                if (c == (state_ == comment ? '-' : ']')) {
+                    ++run_;
+                } else {
+                    if (c == '>' && run_ >= 2)
+                        state_ = text;
+                    run_ = 0;
+                }
+                break;
+            case instruction:
+                if (c == '>' && run_ > 0)
+                    state_ = text;
+                run_ = c == '?' ? 1 : 0;
+                break;
+            }
+        }
+        return true;
+    }
+    int line() const { return line_; }
+    int column() const { return column_; }
+    QString name() const { return QString::fromUtf8(name_); }
+
+private:
+    enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
+    state_kind state_ = text;
+    int max_;
+    int count_ = 0;
+    int run_ = 0;
+    char quote_ = 0;
+    bool in_name_ = false;
+    QByteArray name_;
+    QByteArray bang_;
+    int line_ = 1;
+    int column_ = 0;
+};
+
 class reader {
 public:
     reader(const db::database& db, exchange_log_sink& log, const exchange_limits& limits)
@@ -604,10 +716,7 @@ void reader::start(const xmlChar* name, const xmlChar* uri, int nb_attributes, c
     if (!error_.isEmpty())
         return;
     if (nb_attributes > limits_.max_attributes) {
-        fail(here() + QStringLiteral("a(z) %1 elemnek %2 attribútuma van, legfeljebb %3 lehet")
-                          .arg(name_text(name).left(80))
-                          .arg(nb_attributes)
-                          .arg(limits_.max_attributes));
+        fail(here() + QStringLiteral("a(z) %1 elemnek több mint %2 attribútuma van").arg(name_text(name).left(80)).arg(limits_.max_attributes));
         return;
     }
     for (int i = 0; i < nb_attributes; ++i)
@@ -969,12 +1078,21 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     int shown_percent = -1;
     QByteArray block(block_size, Qt::Uninitialized);
     qint64 done = 0;
+    attribute_guard guard(limits_.max_attributes);
     for (;;) {
         const qint64 got = file.read(block.data(), block.size());
         if (got < 0)
             return failed(QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
                               .arg(QDir::toNativeSeparators(file_path), file.errorString()));
         done += got;
+        if (!guard.feed(block.constData(), got)) {
+            ui::clear_status();
+            return failed(QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) %3 elemnek több mint %4 attribútuma van")
+                              .arg(guard.line())
+                              .arg(guard.column())
+                              .arg(guard.name())
+                              .arg(limits_.max_attributes));
+        }
         const bool last = got == 0 || done >= size;
         xmlParseChunk(ctxt_, block.constData(), int(got), last ? 1 : 0);
         // Bytes the declared encoding does not define stop the conversion, and the parser
