@@ -397,7 +397,9 @@ verdict run_exchange_mapping(QByteArrayView input)
             require(QDir().mkpath(d), "scratch directory not made");
         return e;
     }();
-    static station::registry_session registry(QStringLiteral("xi_"));
+    // Held to the process's end, never destroyed: its connection would outlive the workspace
+    // of containers it belongs to.
+    static station::registry_session& registry = *new station::registry_session(QStringLiteral("xi_"));
     static const bool opened = registry.open(env);
     require(opened, "the scratch registry not opened");
     const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
