@@ -22,9 +22,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace qaltin::fuzz {
 
@@ -334,16 +337,34 @@ db::database scratch_exchange_db(const char* name)
     return *made;
 }
 
-// Every row goes, in one transaction; a refused file left none.
+// Every row goes, in one transaction; a refused file left none. Straight through the engine,
+// one text for the count and one for the deletes: a statement of its own for each table
+// would cost more than most inputs' reading.
 void empty_exchange_db(const db::database& exchange, bool may_hold_rows)
 {
     namespace x = station::exchange;
-    require(exchange.begin(), "the exchange database's transaction not begun");
-    for (const db::table_def& t : x::exchange_catalogue().tables()) {
-        require(may_hold_rows || exchange.row_count(t.name) == 0, "rows of a refused file in", t.name);
-        require(exchange.exec(QStringLiteral("DELETE FROM ") + db::quote_identifier(t.name)).ok(), "rows not deleted from", t.name);
-    }
-    require(exchange.commit(), "the exchange database not emptied");
+    static const auto texts = [] {
+        QStringList counts, deletes;
+        for (const db::table_def& t : x::exchange_catalogue().tables()) {
+            counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(db::quote_identifier(t.name));
+            deletes << QStringLiteral("DELETE FROM %1;").arg(db::quote_identifier(t.name));
+        }
+        return std::pair{(QStringLiteral("SELECT ") + counts.join(u'+')).toUtf8(),
+                         (QStringLiteral("BEGIN;") + deletes.join(QString()) + QStringLiteral("COMMIT;")).toUtf8()};
+    }();
+    sqlite3* h = exchange.handle();
+    qint64 rows = -1;
+    require(sqlite3_exec(
+                h, texts.first.constData(),
+                [](void* to, int, char** values, char**) {
+                    *static_cast<qint64*>(to) = values[0] ? QByteArray(values[0]).toLongLong() : -1;
+                    return 0;
+                },
+                &rows, nullptr) == SQLITE_OK,
+            "the exchange database's rows not counted");
+    require(may_hold_rows || rows == 0, "rows of a refused file in the exchange database");
+    if (rows != 0)
+        require(sqlite3_exec(h, texts.second.constData(), nullptr, nullptr, nullptr) == SQLITE_OK, "the exchange database not emptied");
 }
 
 // The exchange reader's log: every line it writes is a whole line.

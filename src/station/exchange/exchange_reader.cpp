@@ -21,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,7 @@ struct table_info {
     std::vector<int> widths;          // per field: C width, 0 for a memo, -1 for a key (I)
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;   // the same fields, by rowid
+    QByteArray insert_sql, update_sql;
     std::vector<char> insert_filled;  // per field: the statement holds a text that is not blank
     std::vector<char> update_filled;
     QHash<const xmlChar*, int> name_cache;  // leaf name (interned by the parser) → fillable field
@@ -362,6 +364,7 @@ private:
     int parse_error_code_ = 0;
 
     outcome prepare();
+    sqlite3_stmt* statement(table_info& info, bool update);
     int kind_of(const xmlChar* name);
     record* take(int table);
     void give_back(record* r);
@@ -425,49 +428,74 @@ private:
     }
 };
 
+// The tables as the catalogue gives them, worked out once: every run starts from a copy (the
+// hashes are shared, not copied) and prepares a statement only for a table it writes, so a
+// small file costs little beyond its own rows.
+const std::array<table_info, table_count>* table_shapes()
+{
+    static const auto shapes = []() -> std::optional<std::array<table_info, table_count>> {
+        const QList<db::table_def>& defs = exchange_catalogue().tables();
+        if (defs.size() != table_count)
+            return std::nullopt;
+        std::array<table_info, table_count> out;
+        for (int t = 0; t < table_count; ++t) {
+            table_info& info = out[t];
+            info.def = &defs[t];
+            info.element = info.def->name.toUpper();
+            QStringList names;
+            QStringList sets;
+            for (int i = 0; i < info.def->fields.size(); ++i) {
+                const db::field_def& f = info.def->fields[i];
+                info.fields.insert(f.name.toUtf8(), i);
+                info.widths.push_back(!f.is_text() ? -1 : f.type == db::field_type::memo ? 0 : f.width);
+                // The keys, the registry's ids and the version are the reader's own.
+                if (f.is_text() && f.name != u"xml_version")
+                    info.fillable.insert(f.name.toLower().toUtf8(), i);
+                names << db::quote_identifier(f.name);
+                sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
+            }
+            // Nothing is bound yet: the first row binds every field.
+            info.insert_filled.assign(info.widths.size(), 1);
+            info.update_filled.assign(info.widths.size(), 1);
+            const QString table = db::quote_identifier(info.def->name);
+            info.insert_sql = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
+                               + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',') + u')')
+                                  .toUtf8();
+            info.update_sql =
+                (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') + QStringLiteral(" WHERE rowid = ?"))
+                    .toUtf8();
+        }
+        return out;
+    }();
+    return shapes ? &*shapes : nullptr;
+}
+
 outcome reader::prepare()
 {
     handle_ = db_.handle();
-    sqlite3* h = handle_;
-    if (h == nullptr)
+    if (handle_ == nullptr)
         return outcome::failure(QStringLiteral("Az XML csere adatbázis nincs megnyitva."));
-    const QList<db::table_def>& defs = exchange_catalogue().tables();
-    if (defs.size() != table_count)
+    const auto* shapes = table_shapes();
+    if (shapes == nullptr)
         return outcome::failure(QStringLiteral("Az XML csere adatbázis leírása hiányos."));
-    for (int t = 0; t < table_count; ++t) {
-        table_info& info = tables_[t];
-        info.def = &defs[t];
-        info.element = info.def->name.toUpper();
-        QStringList names;
-        QStringList sets;
-        for (int i = 0; i < info.def->fields.size(); ++i) {
-            const db::field_def& f = info.def->fields[i];
-            info.fields.insert(f.name.toUtf8(), i);
-            // The keys, the registry's ids and the version are the reader's own.
-            info.widths.push_back(!f.is_text() ? -1 : f.type == db::field_type::memo ? 0 : f.width);
-            // The keys, the registry's ids and the version are the reader's own.
-            if (f.is_text() && f.name != u"xml_version")
-                info.fillable.insert(f.name.toLower().toUtf8(), i);
-            names << db::quote_identifier(f.name);
-            sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
-        }
-        // Nothing is bound yet: the first row binds every field.
-        info.insert_filled.assign(info.widths.size(), 1);
-        info.update_filled.assign(info.widths.size(), 1);
-        const QString table = db::quote_identifier(info.def->name);
-        const QByteArray insert = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
-                                   + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',')
-                                   + u')')
-                                      .toUtf8();
-        const QByteArray update =
-            (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') + QStringLiteral(" WHERE rowid = ?"))
-                .toUtf8();
-        if (sqlite3_prepare_v2(h, insert.constData(), int(insert.size()), &info.insert, nullptr) != SQLITE_OK
-            || sqlite3_prepare_v2(h, update.constData(), int(update.size()), &info.update, nullptr) != SQLITE_OK)
-            return outcome::failure(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2")
-                                        .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(h))));
-    }
+    tables_ = *shapes;
     return {};
+}
+
+// The table's statement, prepared when it is first needed; nullptr (the reason set) when it
+// cannot be.
+sqlite3_stmt* reader::statement(table_info& info, bool update)
+{
+    sqlite3_stmt*& s = update ? info.update : info.insert;
+    if (s != nullptr)
+        return s;
+    const QByteArray& sql = update ? info.update_sql : info.insert_sql;
+    if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        s = nullptr;
+        fail(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2").arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+    return s;
 }
 
 int reader::kind_of(const xmlChar* name)
@@ -627,7 +655,9 @@ bool reader::store(record* r)
 {
     table_info& info = tables_[r->table];
     const bool update = r->rowid > 0;
-    sqlite3_stmt* s = update ? info.update : info.insert;
+    sqlite3_stmt* s = statement(info, update);
+    if (s == nullptr)
+        return false;
     std::vector<char>& filled = update ? info.update_filled : info.insert_filled;
     // The statement keeps its own copy of a text; a blank stays bound from one row to the
     // next, so that a row binds the fields it fills and those the row before it filled.
