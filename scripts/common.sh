@@ -10,6 +10,7 @@ RUNTIME_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev
   libgl-dev libsqlite3-dev libxml2-dev
   fonts-dejavu-core qt6-translations-l10n
+  cups-client
 )
 TEST_PACKAGES=(
   libgtest-dev xvfb xauth xdotool libxml2-utils

@@ -3,6 +3,7 @@
 // that the program installs at start; then every GoogleTest test. A printed sheet with a cell
 // whose text does not fit fails the test that printed it.
 
+#include "common/sanitizer_options.h"
 #include "platform/report/forms/render.h"
 #include "platform/ui/widget_interaction.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    qaltin::testing::pass_sanitizer_options();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,12 +2,15 @@
 // and without the widget library; messages and questions go to the recorder each test
 // installs (without one, to the log).
 
+#include "common/sanitizer_options.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    qaltin::testing::pass_sanitizer_options();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

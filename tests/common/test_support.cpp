@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <grp.h>
 #include <pwd.h>
@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 
 namespace qaltin::testing {
@@ -76,31 +76,15 @@ void start_self(QProcess& child, const QString& filter, const QStringList& env_v
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
 }
 
-result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, unsigned delay_us)
+quint32 test_seed()
 {
-    using answer = result<QList<QByteArray>>;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    start_self(child, filter, env_vars);
-    if (!child.waitForStarted())
-        return answer::failure(QStringLiteral("the child did not start"));
-    const QByteArray ready("ready\n");
-    QByteArray out;
-    while (!out.contains(ready)) {
-        if (!child.waitForReadyRead(30000))
-            return answer::failure(QStringLiteral("the child never got ready: ") + QString::fromLocal8Bit(child.readAllStandardError()));
-        out += child.readAllStandardOutput();
-    }
-    QThread::usleep(delay_us);
-    if (::kill(pid_t(child.processId()), SIGKILL) != 0 || !child.waitForFinished(30000))
-        return answer::failure(QStringLiteral("the child could not be killed"));
-    if (child.exitStatus() != QProcess::CrashExit)
-        return answer::failure(QStringLiteral("the child ended before it was killed: ")
-                               + QString::fromLocal8Bit(child.readAllStandardError()));
-    out += child.readAllStandardOutput();
-    QList<QByteArray> lines = out.mid(out.indexOf(ready) + ready.size()).split('\n');
-    lines.removeAll(QByteArray());
-    return lines;
+    bool given = false;
+    const QByteArray text = qgetenv("QALTIN_TEST_SEED");
+    const quint32 seed = text.toUInt(&given);
+    const quint32 used = given ? seed : QRandomGenerator::global()->generate();
+    std::printf("random seed %u (QALTIN_TEST_SEED=%u replays it)\n", used, used);
+    std::fflush(stdout);
+    return used;
 }
 
 bool running_as_root()

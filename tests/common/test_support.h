@@ -37,11 +37,9 @@ bool have_program(const QString& program);
 // (NAME=value each).
 void start_self(QProcess& child, const QString& filter, const QStringList& env_vars);
 
-// Runs one test of this very test program as a child process with extra environment
-// (NAME=value each), waits for its line "ready", kills it with SIGKILL `delay_us`
-// microseconds later, the way a power cut stops a program, and answers the lines it wrote
-// after "ready". A child that never got ready or ended by itself fails with its reason.
-result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStringList& env_vars, unsigned delay_us);
+// The seed of a test's random choices: QALTIN_TEST_SEED when it is set, so that a failed run
+// can be replayed, else a new one. Printed either way, and the test names it in its failures.
+quint32 test_seed();
 
 bool running_as_root();
 // Gives up root for the user "nobody", with a home and a temporary directory of its own;

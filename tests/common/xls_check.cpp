@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 namespace qaltin::testing::xls_check {
@@ -182,6 +184,20 @@ conversion convert_once(const QStringList& args)
 
 int run_libreoffice(const QStringList& args, QByteArray* log)
 {
+    // ctest gives its LibreOffice lock by the test's name (tests/discovered_tests.cmake): a test
+    // named otherwise would run beside another conversion.
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        const QString name = QString::fromUtf8(test->test_suite_name()) + u'.' + QString::fromUtf8(test->name());
+        if (!name.contains(u"libreoffice", Qt::CaseInsensitive)) {
+            ADD_FAILURE() << "a test that runs LibreOffice has \"libreoffice\" in its name, so that ctest runs it "
+                             "under the LibreOffice lock: "
+                          << name.toStdString();
+            if (log)
+                *log = "LibreOffice not run: the test's name lacks \"libreoffice\"";
+            return -1;
+        }
+    }
+    // The file lock serializes the tests of executables run by hand as well.
     const QString base = libreoffice_base();
     QDir().mkpath(QDir(base).filePath(QStringLiteral("home")));
     QLockFile lock(QDir(base).filePath(QStringLiteral("lock")));

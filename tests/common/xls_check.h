@@ -25,6 +25,8 @@ struct sheet_view {
 // Runs LibreOffice headless with the arguments: one conversion at a time across every test
 // process, on one profile made once, with a home of its own; a run killed by a signal is
 // tried once more. Answers the exit code (-1 when it did not end normally) and its output.
+// Only a test with "libreoffice" in its name may call it (any case): ctest runs those one at
+// a time, and any other test fails here.
 int run_libreoffice(const QStringList& args, QByteArray* log = nullptr);
 
 // Converts each file (CSV, and with details the flat ODS as well) through run_libreoffice

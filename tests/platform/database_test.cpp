@@ -719,8 +719,9 @@ TEST(database, bound_values_reach_the_engine_as_the_file_keeps_them)
                                        const QString type = q.value(0).toString();
                                        const QString got = type == u"null" ? type : type + u':' + q.value(1).toString();
                                        EXPECT_EQ(got, cases[i].second) << i;
-                                       if (type == u"text")
+                                       if (type == u"text") {
                                            EXPECT_EQ(q.value(2).toInt(), cases[i].second.mid(5).toUtf8().size()) << i;
+                                       }
                                    });
         ASSERT_TRUE(read.ok()) << i;
         EXPECT_EQ(seen, 1) << i;

@@ -182,7 +182,7 @@ TEST_P(xls_format, table_export_matches_its_golden_file)
 // A full sheet: 65536 rows, distinct texts past the first 16384 rows (Excel 5's own limit)
 // and texts of the longest length, so that the string table runs through many CONTINUE
 // records with strings split across them, and the FAT needs DIFAT sectors.
-TEST_P(xls_format, full_sheet_reads_back_to_the_last_row)
+TEST_P(xls_format, full_sheet_reads_back_in_libreoffice_to_the_last_row)
 {
     const format kind = GetParam();
     const int long_text = kind == format::biff5 ? xls::max_text_biff5 : xls::max_text_biff8;
@@ -285,7 +285,7 @@ protected:
 
 // What a format cannot hold is refused with the cell named, and the file that was there
 // stays as it was.
-TEST_P(xls_refusal, refuses_what_the_format_cannot_hold)
+TEST_P(xls_refusal, refuses_what_the_format_cannot_hold_and_libreoffice_reads_the_rest)
 {
     const refusal& c = GetParam();
     const QString path = dir.file(QStringLiteral("regi.xls"));

@@ -1,19 +1,19 @@
 // A first start killed while it lays down its files: a child process lays down start
 // directories one after the other, as a first start does (the setup table, then the
-// directories and their tables), and is killed with SIGKILL at a random moment. Every file
-// found under its own name is whole, every directory the child had finished has all its
-// files, and the next start in any of them finishes the job and leaves no draft behind.
+// directories and their tables), and is killed with SIGKILL at a random one of its writes.
+// Every file found under its own name is whole, every directory the child had finished has
+// all its files, and the next start in any of them finishes the job and leaves no draft behind.
 
 #include "shell/app_context.h"
 #include "shell/startup_tables.h"
 
+#include "common/kill_point.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
 #include "platform/message.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -99,17 +99,15 @@ QStringList drafts_under(const QString& start_dir)
 }  // namespace
 
 // Runs in a child process only: lays down start directories 1, 2, … under the directory it
-// is given until it is killed (or a minute has passed), and says after each that it is done.
+// is given until it is killed (or its rounds are done), and says after each that it is done.
 TEST(killed_start_child, lays_down_start_directories)
 {
     const QString root = qEnvironmentVariable("QALTIN_KILLED_START_DIR");
     if (root.isEmpty())
         GTEST_SKIP() << "runs only as the child of a_killed_first_start_leaves_whole_files";
-    std::printf("ready\n");
-    std::fflush(stdout);
-    QElapsedTimer running;
-    running.start();
-    for (int round = 1; running.elapsed() < 60000; ++round) {
+    qaltin::testing::install_kill_point();
+    qaltin::testing::start_kill_count();
+    for (int round = 1, rounds = qaltin::testing::child_rounds(); round <= rounds; ++round) {
         const QString dir = QDir(root).filePath(QString::number(round));
         ASSERT_TRUE(QDir().mkpath(dir));
         const QString failed = lay_down(dir);
@@ -117,22 +115,36 @@ TEST(killed_start_child, lays_down_start_directories)
         std::printf("done %d\n", round);
         std::fflush(stdout);
     }
+    qaltin::testing::end_kill_count();
 }
 
 TEST(killed_start, a_killed_first_start_leaves_whole_files)
 {
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE("random seed " + std::to_string(seed));
+    const quint32 seed = qaltin::testing::test_seed();
+    SCOPED_TRACE("random seed " + std::to_string(seed) + " (QALTIN_TEST_SEED)");
     QRandomGenerator random(seed);
+    const QString child = QStringLiteral("killed_start_child.*");
+    const auto start_dir = [](const qaltin::testing::temp_dir& root) -> QString {
+        return QStringLiteral("QALTIN_KILLED_START_DIR=") + root.path();
+    };
+    // The kills fall anywhere within the first three start directories.
+    qint64 changes = 0;
+    {
+        qaltin::testing::temp_dir root;
+        const auto counted = qaltin::testing::changes_in_rounds(child, {start_dir(root)}, 3);
+        ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
+        changes = *counted;
+        for (const char* round : {"1", "2", "3"})
+            expect_whole_files(root.file(QString::fromLatin1(round)), true);
+    }
     int kills_amid_a_start = 0;
     int drafts_left = 0;
     for (int kill = 1; kill <= kills_wanted && !HasFailure(); ++kill) {
-        SCOPED_TRACE("kill " + std::to_string(kill));
+        const qint64 kill_at = 1 + qint64(random.bounded(quint32(changes)));
+        SCOPED_TRACE("kill " + std::to_string(kill) + " at change " + std::to_string(kill_at) + " of " +
+                     std::to_string(changes));
         qaltin::testing::temp_dir root;
-        // Anywhere within the first few start directories.
-        const auto lines = qaltin::testing::killed_child_lines(
-            QStringLiteral("killed_start_child.*"), {QStringLiteral("QALTIN_KILLED_START_DIR=") + root.path()},
-            random.bounded(60000));
+        const auto lines = qaltin::testing::killed_child_lines(child, {start_dir(root)}, kill_at);
         ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
         int finished = 0;
         for (const QByteArray& line : *lines)
@@ -155,9 +167,11 @@ TEST(killed_start, a_killed_first_start_leaves_whole_files)
             EXPECT_EQ(drafts_under(dir), QStringList());
         }
     }
-    std::printf("%d kills amid a start, %d drafts left behind\n", kills_amid_a_start, drafts_left);
-    // Most kills fall amid a start directory, not between two.
+    std::printf("%d kills amid a start among %lld changes, %d drafts left behind\n", kills_amid_a_start,
+                static_cast<long long>(changes), drafts_left);
+    // Every kill falls amid a start directory, and some of them leave a draft.
     if (!HasFailure()) {
-        EXPECT_GT(kills_amid_a_start, kills_wanted / 4);
+        EXPECT_EQ(kills_amid_a_start, kills_wanted);
+        EXPECT_GT(drafts_left, 0);
     }
 }

@@ -1,7 +1,7 @@
 // A program killed in the middle of its saves: a child process saves partners with their
 // employees, equipment types with their filter curves and antennas with their patterns in
-// a loop, through the registers' own save code, and is killed with SIGKILL at random
-// moments. After every kill the registry passes SQLite's integrity check, every record is
+// a loop, through the registers' own save code, and is killed with SIGKILL at a random one
+// of its writes. After every kill the registry passes SQLite's integrity check, every record is
 // either whole or absent, and every save the child had finished is still there.
 
 #include "registry_test_env.h"
@@ -10,10 +10,12 @@
 #include "station/registers/berendezes_logic.h"
 #include "station/registers/partner_logic.h"
 
+#include "common/kill_point.h"
+#include "common/test_support.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -140,13 +142,14 @@ protected:
 }  // namespace
 
 // Runs in a child process only: saves the three kinds of records in a loop until it is
-// killed (or a minute has passed), and says after each save that it landed.
+// killed (or its rounds are done), and says after each save that it landed.
 TEST(crash_save_child, saves_in_a_loop)
 {
     const QString root = qEnvironmentVariable("QALTIN_CRASH_SAVE_DIR");
     if (root.isEmpty())
         GTEST_SKIP() << "runs only as the child of killed_saves_leave_whole_records";
     const qint64 first = qEnvironmentVariableIntValue("QALTIN_CRASH_SAVE_FIRST");
+    qaltin::testing::install_kill_point();
     ui::message_recorder rec;
     shell::app_context ctx;
     point_the_registry(ctx, root);
@@ -163,21 +166,21 @@ TEST(crash_save_child, saves_in_a_loop)
         hor.append({double(d), d / 20.0});
         ver.append({double(d), d / 10.0});
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    QElapsedTimer running;
-    running.start();
-    for (qint64 round = first; running.elapsed() < 60000; ++round) {
+    qaltin::testing::start_kill_count();
+    const qint64 last = first + qaltin::testing::child_rounds() - 1;
+    for (qint64 round = first; round <= last; ++round) {
         const QString n = QString::number(round);
         partners.new_record();
         partners.opartner.insert(QStringLiteral("nev"), QString(QStringLiteral("P") + n));
         partners.opartner.insert(QStringLiteral("tel_varos"), QStringLiteral("Győr"));
         partners.opartner.insert(QStringLiteral("adoszam"), QStringLiteral("12345678-1-08"));
-        for (int e = 1; e <= employees_per_partner; ++e)
+        for (int e = 1; e <= employees_per_partner; ++e) {
+            const qint64 employee = partners.add_employee();
             ASSERT_TRUE(partners.work_db()
                             .exec(QStringLiteral("UPDATE tmpdolgozo SET nev = ? WHERE dolgozoid = ?"),
-                                  {QStringLiteral("P%1-%2").arg(n).arg(e), partners.add_employee()})
+                                  {QStringLiteral("P%1-%2").arg(n).arg(e), employee})
                             .ok());
+        }
         ASSERT_TRUE(partners.save(ctx.cur_user).saved);
         said("P", round);
 
@@ -197,6 +200,7 @@ TEST(crash_save_child, saves_in_a_loop)
         ASSERT_TRUE(antennas.save(ctx.cur_user));
         said("A", round);
     }
+    qaltin::testing::end_kill_count();
 }
 
 TEST_F(crash_save, killed_saves_leave_whole_records)
@@ -208,38 +212,40 @@ TEST_F(crash_save, killed_saves_leave_whole_records)
     }
     shell::dbc_workspace::instance().close_all();
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    SCOPED_TRACE("random seed " + std::to_string(seed));
+    const quint32 seed = qaltin::testing::test_seed();
+    SCOPED_TRACE("random seed " + std::to_string(seed) + " (QALTIN_TEST_SEED)");
     QRandomGenerator random(seed);
-    QElapsedTimer budget;
-    budget.start();
+    const QString child = QStringLiteral("crash_save_child.*");
+    const QString dir = QStringLiteral("QALTIN_CRASH_SAVE_DIR=") + root;
+    // Every child names its records from a number of its own.
+    const auto first = [](qint64 run) -> QString {
+        return QStringLiteral("QALTIN_CRASH_SAVE_FIRST=") + QString::number(run * 100000);
+    };
+    // The kills fall anywhere within the first three rounds of saves; the rounds counted
+    // land in the registry as the first records.
+    const auto counted = qaltin::testing::changes_in_rounds(child, {dir, first(0)}, 3);
+    ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
+    const qint64 changes = *counted;
+    check_registry({"P 0", "B 0", "A 0", "P 1", "B 1", "A 1", "P 2", "B 2", "A 2"});
     int kills = 0;
     int kills_after_a_save = 0;
     qint64 finished_saves = 0;
-    while (kills < kills_wanted && budget.elapsed() < 150000) {
-        // Anywhere within the first rounds of saves.
-        const auto lines = qaltin::testing::killed_child_lines(
-            QStringLiteral("crash_save_child.*"),
-            {QStringLiteral("QALTIN_CRASH_SAVE_DIR=") + root,
-             QStringLiteral("QALTIN_CRASH_SAVE_FIRST=") + QString::number(qint64(kills) * 100000)},
-            random.bounded(50000));
-        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+    while (kills < kills_wanted && !HasFailure()) {
         ++kills;
+        const qint64 kill_at = 1 + qint64(random.bounded(quint32(changes)));
+        SCOPED_TRACE("kill " + std::to_string(kills) + " at change " + std::to_string(kill_at) + " of " +
+                     std::to_string(changes));
+        const auto lines = qaltin::testing::killed_child_lines(child, {dir, first(kills)}, kill_at);
+        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
         // The child's own lines after "ready": one a finished save.
         const QList<QByteArray>& finished = *lines;
         finished_saves += finished.size();
         if (!finished.isEmpty())
             ++kills_after_a_save;
-        SCOPED_TRACE("kill " + std::to_string(kills));
         check_registry(finished);
-        if (::testing::Test::HasFailure())
-            break;
-    }
-    if (!HasFailure()) {
-        EXPECT_EQ(kills, kills_wanted) << "the kills took longer than their time budget";
     }
     // Most kills fall among the saves, not before the first one.
     EXPECT_GT(kills_after_a_save, kills / 4);
-    std::printf("%d kills in %lld ms, %lld saves finished, %d kills after a finished save\n", kills,
-                static_cast<long long>(budget.elapsed()), static_cast<long long>(finished_saves), kills_after_a_save);
+    std::printf("%d kills among %lld changes, %lld saves finished, %d kills after a finished save\n", kills,
+                static_cast<long long>(changes), static_cast<long long>(finished_saves), kills_after_a_save);
 }

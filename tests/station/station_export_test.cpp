@@ -437,7 +437,7 @@ TEST_F(StationExport, DataSourceListKeepsItsDirectoriesFromRunToRun)
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 
-TEST_F(StationExport, StationSheetInDbmWithTheStationPattern)
+TEST_F(StationExport, StationSheetInDbmWithTheStationPatternReadByLibreOffice)
 {
     const qint64 p = insert(*one, QStringLiteral("partner"), {{QStringLiteral("partnerkod"), QStringLiteral("444444")}});
     const qint64 n12 = network(*one, p, QStringLiteral("12A"));

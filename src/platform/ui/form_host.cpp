@@ -38,26 +38,32 @@ QSize bounded(QSize size, const QSize& room)
 // Keeps the sub-window and the form it holds together: the form's caption is the
 // sub-window's, a form that closes or goes takes its sub-window along, and closing the
 // sub-window asks the form first.
+// The sub-window is held as a plain widget: its children, the form among them, are deleted
+// by the widget's destructor after its own has run, and what the filter and the form's end
+// see then is no sub-window any more, to be neither read as one nor closed again.
 class sub_window_link : public QObject {
 public:
     sub_window_link(QMdiSubWindow* sub, QWidget* form) : QObject(sub), sub_(sub), form_(form)
     {
         form->installEventFilter(this);
         sub->installEventFilter(this);
-        QObject::connect(form, &QObject::destroyed, sub, [sub = QPointer<QMdiSubWindow>(sub)] {
-            if (sub)
+        QObject::connect(form, &QObject::destroyed, this, [this] {
+            if (QMdiSubWindow* sub = whole_sub())
                 sub->close();
         });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == form_ && event->type() == QEvent::WindowTitleChange && sub_) {
-            sub_->setWindowTitle(form_->windowTitle());
-        } else if (watched == form_ && event->type() == QEvent::Hide && form_->isHidden() && sub_ && !closing_) {
+        QMdiSubWindow* sub = whole_sub();
+        if (!sub)
+            return false;
+        if (watched == form_ && event->type() == QEvent::WindowTitleChange) {
+            sub->setWindowTitle(form_->windowTitle());
+        } else if (watched == form_ && event->type() == QEvent::Hide && form_->isHidden() && !closing_) {
             closing_ = true;
-            sub_->close();
-        } else if (watched == sub_ && event->type() == QEvent::Close && form_ && form_->isVisible() && !closing_) {
+            sub->close();
+        } else if (watched == sub && event->type() == QEvent::Close && form_ && form_->isVisible() && !closing_) {
             closing_ = true;
             if (!form_->close()) {
                 closing_ = false;
@@ -69,7 +75,11 @@ public:
     }
 
 private:
-    QPointer<QMdiSubWindow> sub_;
+    // The sub-window while it is whole; once its own destructor has run, its meta-object is
+    // the plain widget's, which tells so without a cast.
+    QMdiSubWindow* whole_sub() const { return qobject_cast<QMdiSubWindow*>(sub_.data()); }
+
+    QPointer<QWidget> sub_;
     QPointer<QWidget> form_;
     bool closing_ = false;
 };

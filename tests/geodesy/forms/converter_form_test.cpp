@@ -47,7 +47,7 @@ void press(QWidget& form, const char* name)
 foldrajzipont wgs_of(double x, double y)
 {
     foldrajzipont p;
-    p.koordinatakonverzio("EOV", y, x, 100);
+    EXPECT_TRUE(p.koordinatakonverzio("EOV", y, x, 100).ok());
     return p;
 }
 
@@ -119,7 +119,7 @@ TEST(GeneralConverterForm, TypedValuesConvertWhenTheBoxIsLeft)
     type_and_leave(f, "tb_wgs_lambda", "19,5");
     EXPECT_EQ(f.values().wgs.lon_deg, 19.5);
     foldrajzipont back;
-    back.koordinatakonverzio("WGS", 19.5, f.values().wgs.lat_deg, 100);
+    EXPECT_TRUE(back.koordinatakonverzio("WGS", 19.5, f.values().wgs.lat_deg, 100).ok());
     EXPECT_EQ(f.values().eov.y, back.eovy);
     EXPECT_TRUE(rec.messages().isEmpty());
 
@@ -204,7 +204,7 @@ TEST(PostalConverterForm, DegreesModeAndTexts)
     EXPECT_EQ(box(f, "tb_wgs_fi")->text(), "47.50");
     EXPECT_EQ(box(f, "tb_wgs_lambda")->text(), "19.00");
     foldrajzipont p;
-    p.koordinatakonverzio("WGS", 19.0, 47.5, 100);
+    EXPECT_TRUE(p.koordinatakonverzio("WGS", 19.0, 47.5, 100).ok());
     EXPECT_EQ(box(f, "tb_eovx")->text(), QString::number(p.eovx, 'f', 4));
 
     // A degree-minute text gives the degrees with nine decimals.

@@ -50,7 +50,7 @@ TEST(xfind_window, choice_and_leaving_without_one)
     EXPECT_EQ(empty.wreturn(), xfind_no_choice);
 }
 
-TEST(xfind_export, writes_the_listed_rows_with_their_equipment_and_antenna)
+TEST(xfind_export, libreoffice_reads_the_listed_rows_with_their_equipment_and_antenna)
 {
     listed_fixture f;
     qaltin::testing::temp_dir tmp, reg;
