@@ -301,10 +301,10 @@ inline const bad_case bad_cases[] = {
                       + "</APPLICATION></SPECTRAEXCHANGE>"),
      "Az XML fájl hibás a(z) 2. sor 50. oszlopában: a gyökérelem névtere „urn:mas”, nem a SPECTRAexchange névtere "
      "(http://www.lstelcom.com/Schema/SPECTRAexchange)"},
-    {"no_namespace",
-     encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE version=\"2.61.0\">" + good_start + "</APPLICATION></SPECTRAEXCHANGE>"),
-     "Az XML fájl hibás a(z) 2. sor 34. oszlopában: a gyökérelem névtere hiányzik, nem a SPECTRAexchange névtere "
-     "(http://www.lstelcom.com/Schema/SPECTRAexchange)"},
+    {"element_in_a_namespace_of_a_file_without_one",
+     encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE version=\"2.61.0\"><APPLICATION><x:STATION xmlns:x=\"urn:mas\"/>"
+                      + "</APPLICATION></SPECTRAEXCHANGE>"),
+     "Az XML fájl hibás a(z) 2. sor 76. oszlopában: a(z) STATION elem névtere („urn:mas”) nem a SPECTRAexchange névtere"},
     {"unknown_version", exchange_file("99999999999999999999.x.-1", good_start + "</APPLICATION>"),
      "Az XML fájl hibás a(z) 2. sor 108. oszlopában: a fájl verziója („99999999999999999999.x.-1”) ismeretlen; a program a(z) "
      "2.0.0, 2.4.11, 2.47.0, 2.61.0 verziót és a(z) 2.0.0 előttieket ismeri"},

@@ -162,6 +162,15 @@ TEST_P(ExchangeBadFiles, AreRefusedWithTheirMessageAndLeaveNoRow)
 INSTANTIATE_TEST_SUITE_P(files, ExchangeBadFiles, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Some writers leave the namespace out: the file's elements are the format's all the same.
+TEST_F(ExchangeReader, ARootWithoutTheNamespaceIsRead)
+{
+    ASSERT_TRUE(read(encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE version=\"2.61.0\">" + good_start
+                                      + "</APPLICATION></SPECTRAEXCHANGE>")));
+    EXPECT_EQ(rows("SELECT tcs_name FROM station"), "Győr");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
 // The peak memory of the process so far, in kilobytes.
 long peak_kb()
 {

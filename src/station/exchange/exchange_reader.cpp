@@ -703,18 +703,18 @@ QString reader::here() const
     return QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: ").arg(line).arg(column);
 }
 
-// The root names the format's namespace and one of the versions the program knows; a file
-// without a version reads as the oldest.
+// The root names the format's namespace (or none, as some writers leave it out) and one of the
+// versions the program knows; a file without a version reads as the oldest.
 bool reader::root_start(const xmlChar* uri, int nb_attributes, const xmlChar** attributes)
 {
     const QString ns = uri ? QString::fromUtf8(reinterpret_cast<const char*>(uri)) : QString();
     const QUrl url(ns, QUrl::StrictMode);
-    const bool vendor = url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty()
+    const bool vendor = ns.isEmpty() || (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty()
                         && url.userInfo().isEmpty() && url.port() == -1 && !url.hasQuery() && !url.hasFragment()
-                        && url.path() == namespace_path;
+                        && url.path() == namespace_path);
     if (!vendor) {
         fail(here() + QStringLiteral("a gyökérelem névtere %1, nem a SPECTRAexchange névtere (%2)")
-                          .arg(ns.isEmpty() ? QStringLiteral("hiányzik") : u'„' + ns.left(200) + u'”', vendor_namespace()));
+                          .arg(u'„' + ns.left(200) + u'”', vendor_namespace()));
         return false;
     }
     namespace_ = uri;
