@@ -337,6 +337,13 @@ db::database scratch_exchange_db(const char* name)
     return *made;
 }
 
+// The one exchange database of both exchange targets.
+const db::database& shared_exchange_db()
+{
+    static const db::database exchange = scratch_exchange_db("exchange_db");
+    return exchange;
+}
+
 // Every row goes, in one transaction; a refused file left none. Straight through the engine,
 // one text for the count and one for the deletes: a statement of its own for each table
 // would cost more than most inputs' reading.
@@ -384,7 +391,7 @@ verdict run_exchange(QByteArrayView input)
 {
     namespace x = station::exchange;
     verdict v;
-    static const db::database exchange = scratch_exchange_db("exchange_db");
+    const db::database& exchange = shared_exchange_db();
     static const QString dir = fresh_dir("exchange");
     const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
     exchange_lines log;
@@ -403,7 +410,7 @@ verdict run_exchange_mapping(QByteArrayView input)
 {
     namespace x = station::exchange;
     verdict v;
-    static const db::database exchange = scratch_exchange_db("mapping_exchange_db");
+    const db::database& exchange = shared_exchange_db();
     static const QString dir = fresh_dir("exchange_mapping");
     static shell::radiokornyezet env = [] {
         shell::radiokornyezet e;
@@ -418,9 +425,17 @@ verdict run_exchange_mapping(QByteArrayView input)
             require(QDir().mkpath(d), "scratch directory not made");
         return e;
     }();
-    // Held to the process's end, never destroyed: its connection would outlive the workspace
-    // of containers it belongs to.
-    static station::registry_session& registry = *new station::registry_session(QStringLiteral("xi_"));
+    // Closed while the application still stands: as a plain static its connection would
+    // outlive the Qt SQL it belongs to.
+    static station::registry_session* const session = [] {
+        auto* made = new station::registry_session(QStringLiteral("xi_"));
+        qAddPostRoutine([] {
+            delete session;
+            db::database::close_all();  // as the program's exit does
+        });
+        return made;
+    }();
+    station::registry_session& registry = *session;
     static const bool opened = registry.open(env);
     require(opened, "the scratch registry not opened");
     const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
