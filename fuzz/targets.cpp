@@ -11,16 +11,23 @@
 #include "station/antenna/pattern_files.h"
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_reader.h"
+#include "station/exchange/import_mapping.h"
+#include "station/registers/register_frame.h"
+#include "shell/qev_database.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace qaltin::fuzz {
 
@@ -318,6 +325,55 @@ verdict run_setup(QByteArrayView input)
     return finish(v);
 }
 
+// One exchange database for the whole run, emptied after each input: laying it down anew for
+// every input would leave the fuzzer little time for the reader. Its writes need not outlive
+// the process, so they skip the disk's flushes.
+db::database scratch_exchange_db(const char* name)
+{
+    auto made = station::exchange::qev_create_spexch_dbc(fresh_dir(name));
+    require(made.ok(), "the exchange database not made:", made.error());
+    for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
+        require(made->exec(QString::fromLatin1(pragma)).ok(), "the exchange database not set up:", QString::fromLatin1(pragma));
+    return *made;
+}
+
+// The one exchange database of both exchange targets.
+const db::database& shared_exchange_db()
+{
+    static const db::database exchange = scratch_exchange_db("exchange_db");
+    return exchange;
+}
+
+// Every row goes, in one transaction; a refused file left none. Straight through the engine,
+// one text for the count and one for the deletes: a statement of its own for each table
+// would cost more than most inputs' reading.
+void empty_exchange_db(const db::database& exchange, bool may_hold_rows)
+{
+    namespace x = station::exchange;
+    static const auto texts = [] {
+        QStringList counts, deletes;
+        for (const db::table_def& t : x::exchange_catalogue().tables()) {
+            counts << QStringLiteral("(SELECT count(*) FROM %1)").arg(db::quote_identifier(t.name));
+            deletes << QStringLiteral("DELETE FROM %1;").arg(db::quote_identifier(t.name));
+        }
+        return std::pair{(QStringLiteral("SELECT ") + counts.join(u'+')).toUtf8(),
+                         (QStringLiteral("BEGIN;") + deletes.join(QString()) + QStringLiteral("COMMIT;")).toUtf8()};
+    }();
+    sqlite3* h = exchange.handle();
+    qint64 rows = -1;
+    require(sqlite3_exec(
+                h, texts.first.constData(),
+                [](void* to, int, char** values, char**) {
+                    *static_cast<qint64*>(to) = values[0] ? QByteArray(values[0]).toLongLong() : -1;
+                    return 0;
+                },
+                &rows, nullptr) == SQLITE_OK,
+            "the exchange database's rows not counted");
+    require(may_hold_rows || rows == 0, "rows of a refused file in the exchange database");
+    if (rows != 0)
+        require(sqlite3_exec(h, texts.second.constData(), nullptr, nullptr, nullptr) == SQLITE_OK, "the exchange database not emptied");
+}
+
 // The exchange reader's log: every line it writes is a whole line.
 class exchange_lines final : public station::exchange::exchange_log_sink {
 public:
@@ -335,23 +391,77 @@ verdict run_exchange(QByteArrayView input)
 {
     namespace x = station::exchange;
     verdict v;
-    // One exchange database for the whole run, emptied after each input: laying it down
-    // anew for every input would leave the fuzzer little time for the reader.
-    static const db::database exchange = [] {
-        auto made = x::qev_create_spexch_dbc(fresh_dir("exchange_db"));
-        require(made.ok(), "the exchange database not made:", made.error());
-        return *made;
-    }();
-    const QString path = put(fresh_dir("exchange"), QStringLiteral("csere.xml"), input.toByteArray());
+    const db::database& exchange = shared_exchange_db();
+    static const QString dir = fresh_dir("exchange");
+    const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
     exchange_lines log;
     const x::exchange_read r = x::read_exchange_file(exchange, path, log);
     require(!exchange.in_transaction(), "the exchange database left inside a transaction");
     if (!r.ok)
         refuse(v, r.error);
-    for (const db::table_def& t : x::exchange_catalogue().tables()) {
-        require(r.ok || exchange.row_count(t.name) == 0, "rows of a refused file in", t.name);
-        require(exchange.exec(QStringLiteral("DELETE FROM ") + db::quote_identifier(t.name)).ok(), "rows not deleted from", t.name);
+    empty_exchange_db(exchange, r.ok);
+    return finish(v);
+}
+
+// An exchange file through the whole import's mapping: read into the exchange database and
+// mapped into a registry inside a transaction that is rolled back, so the registry is the
+// same empty one for every input. A file the mapping refuses says why in a box.
+verdict run_exchange_mapping(QByteArrayView input)
+{
+    namespace x = station::exchange;
+    verdict v;
+    const db::database& exchange = shared_exchange_db();
+    static const QString dir = fresh_dir("exchange_mapping");
+    static shell::radiokornyezet env = [] {
+        shell::radiokornyezet e;
+        e.set_default();
+        const QString root = fresh_dir("mapping_registry") + u'/';
+        e.qev_datadir = root + QStringLiteral("data/");
+        e.qev_refdir = root + QStringLiteral("ref/");
+        e.tmpdir = root + QStringLiteral("tmp/");
+        e.start_dir = root;
+        e.dbc_verzioszam_qev = shell::qev_program_version;
+        for (const QString& d : {e.qev_datadir, e.qev_refdir, e.tmpdir})
+            require(QDir().mkpath(d), "scratch directory not made");
+        return e;
+    }();
+    // Closed while the application still stands: as a plain static its connection would
+    // outlive the Qt SQL it belongs to.
+    static station::registry_session* const session = [] {
+        auto* made = new station::registry_session(QStringLiteral("xi_"));
+        qAddPostRoutine([] {
+            delete session;
+            db::database::close_all();  // as the program's exit does
+        });
+        return made;
+    }();
+    station::registry_session& registry = *session;
+    static const bool opened = registry.open(env);
+    require(opened, "the scratch registry not opened");
+    const QString path = put(dir, QStringLiteral("csere.xml"), input.toByteArray());
+    exchange_lines log;
+    const x::exchange_read r = x::read_exchange_file(exchange, path, log);
+    if (!r.ok) {
+        refuse(v, r.error);
+    } else {
+        QStringList said;
+        ui::set_message_handler([&](const ui::message_request& m) {
+            said.append(m.text);
+            return ui::id_yes;
+        });
+        x::aimpant_table aimpant;
+        x::import_mapping mapping(registry, exchange, log, aimpant, u'.', QDate(2026, 1, 1));
+        require(registry.db().begin(), "the scratch registry's transaction not begun");
+        require(exchange.begin(), "the exchange database's transaction not begun");
+        const bool stored = mapping.xmldbc_to_mydbc();
+        require(exchange.rollback(), "the exchange database's transaction not rolled back");
+        require(registry.db().rollback(), "the scratch registry's transaction not rolled back");
+        ui::set_message_handler([](const ui::message_request&) { return ui::id_yes; });
+        if (!stored)
+            refuse(v, said.isEmpty() ? QString() : said.last());
     }
+    require(!exchange.in_transaction() && !registry.db().in_transaction(), "a transaction left open");
+    empty_exchange_db(exchange, true);
     return finish(v);
 }
 
@@ -365,6 +475,7 @@ constexpr target all_targets[] = {
     {"terrain_raw", run_terrain_raw},
     {"setup", run_setup},
     {"exchange", run_exchange},
+    {"exchange_mapping", run_exchange_mapping},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 // failure stay, and the message names them.
 
 #include "station/exchange/export_control.h"
+#include "station/exchange/xml_output.h"
 
 #include "event_log_support.h"
 #include "other_program.h"
@@ -15,7 +16,11 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <tuple>
+
+#include <sys/mount.h>
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
@@ -223,3 +228,34 @@ TEST_F(ExchangeFailure, no_box_of_the_run_keeps_the_registry_locked)
 }
 
 }  // namespace
+
+// An export into a directory on a full disk: the run fails saying the disk is full, in its box
+// and its log, and leaves neither the target nor its part; its status says it failed. Needs a
+// small file system of its own (a tmpfs mount, as root).
+TEST_F(ExchangeFailure, a_full_disk_is_said_and_leaves_no_file)
+{
+    const QString small = root + QStringLiteral("kicsi");
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct unmount {
+        QByteArray at;
+        ~unmount() { ::umount(at.constData()); }
+    } mounted{QFile::encodeName(small)};
+    // The disk all but full before the run.
+    QFile filler(small + QStringLiteral("/toltelek"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(1024, 'x')) == 1024 && filler.flush()) {
+    }
+    filler.close();
+    export_request r = request(true);
+    r.xmlfile = small + QStringLiteral("/out.xml");
+    const export_run run = ctrl_export_xmlfile(session.db(), r);
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.status, status_failed);
+    ASSERT_FALSE(run.boxes.isEmpty());
+    EXPECT_TRUE(run.boxes.last().text.contains(msg_disk_full)) << run.boxes.last().text.toStdString();
+    EXPECT_TRUE(log_text().contains(msg_disk_full)) << log_text().toStdString();
+    EXPECT_FALSE(QFile::exists(r.xmlfile));
+    EXPECT_FALSE(QFile::exists(r.xmlfile + QStringLiteral(".part")));
+}

@@ -13,6 +13,7 @@
 #include "platform/message.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -146,10 +147,14 @@ inline const read_case read_cases[] = {
      "s.adrid_telephelycim, f.adrid_musorszolg, (SELECT group_concat(unipartnerid) FROM address) "
      "FROM application p, station s, frequency f",
      "1|2|3|4|0|6|7|1,2,3,4,5,6,7"},
-    // Versions compare by their numbers: "10.0.0" is above "2.2.1" and is kept whole.
-    {"version_compared_by_numbers", "10.0.0",
+    // Versions compare by their numbers: "2.10.0" is above "2.2.1" and is kept whole.
+    {"version_compared_by_numbers", "2.10.0",
      "<APPLICATION><ADDRESS AD_TYPE=\"L\"><AD_SPPLUS_TYPE>O</AD_SPPLUS_TYPE></ADDRESS></APPLICATION>",
-     "SELECT adrid_uzemelteto, adrid_tulajdonos, xml_version FROM application", "1|0|10.0.0"},
+     "SELECT adrid_uzemelteto, adrid_tulajdonos, xml_version FROM application", "1|0|2.10.0"},
+    // Files older than the oldest written version are read in their own form.
+    {"older_version_than_written", "1.9.0",
+     "<APPLICATION><ADDRESS AD_TYPE=\"P\"></ADDRESS></APPLICATION>",
+     "SELECT adrid_fizeto, xml_version FROM application", "1|1.9.0"},
     {"no_version_reads_as_the_oldest", nullptr,
      "<APPLICATION><ADDRESS AD_TYPE=\"P\"></ADDRESS></APPLICATION>",
      "SELECT adrid_fizeto, xml_version FROM application", "1|"},
@@ -185,6 +190,10 @@ inline const read_case read_cases[] = {
     // Key fields and the version are the reader's own: a leaf of their name is logged.
     {"keys_are_never_overwritten", "2.61.0", keys_body,
      "SELECT s.siteid, s.tcs_name, t.siteid, p.xml_version FROM station s, transmitter t, application p", "1|A|1|2.61.0"},
+    // Equal signs in comments, CDATA sections and instructions are no attributes.
+    {"equal_signs_outside_tags", "2.61.0",
+     "<APPLICATION><!--============================================================================================================================================================================================================================================================================================================--><STATION><TCS_NAME><![CDATA[x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=]]></TCS_NAME></STATION><?pi x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=x=?></APPLICATION>",
+     "SELECT count(*), length(tcs_name) > 0 FROM station", "1|1"},
     // Comments, processing instructions and grouping levels of any depth are passed through.
     {"comments_instructions_and_deep_grouping", "2.61.0",
      "<!-- eleje --><APPLICATION><?feldolgozo utasitas?><CS1><CS2><CS3><CS4><CS5><CS6><CS7><CS8><CS9><CS10><CS11>"
@@ -197,8 +206,55 @@ inline const read_case read_cases[] = {
 struct bad_case {
     const char* name;
     QByteArray bytes;
-    const char* message;  // the text before the closing line
+    QString message;  // the text after the file's line, before the closing line
 };
+
+inline const QString doctype_refused =
+    QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be");
+
+// A file with a prolog line after the declaration and a text in a network's name.
+inline QByteArray hostile_file(const QString& prolog, const QString& name)
+{
+    return encode_file_text(declaration_plain + crlf + (prolog.isEmpty() ? QString() : prolog + crlf)
+                            + QStringLiteral("<SPECTRAEXCHANGE xmlns=\"%1\" version=\"2.61.0\">").arg(vendor_namespace()) + crlf
+                            + QStringLiteral("<APPLICATION><AP_NAME>") + name + QStringLiteral("</AP_NAME></APPLICATION>") + crlf
+                            + closing_line);
+}
+
+// Ten levels of entities, each ten of the one below.
+inline QString billion_laughs_doctype()
+{
+    QString s = QStringLiteral("<!DOCTYPE SPECTRAEXCHANGE [<!ENTITY lol0 \"lol\">");
+    for (int i = 1; i <= 9; ++i)
+        s += QStringLiteral("<!ENTITY lol%1 \"%2\">").arg(i).arg(QStringLiteral("&lol%1;").arg(i - 1).repeated(10));
+    return s + QStringLiteral("]>");
+}
+
+inline QString nested(const QString& name, int levels)
+{
+    QString s;
+    for (int i = 0; i < levels; ++i)
+        s += u'<' + name + u'>';
+    return s;
+}
+
+inline QString many_attributes(int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QStringLiteral(" A%1=\"x\"").arg(i);
+    return s;
+}
+
+inline QByteArray utf16_file()
+{
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<SPECTRAEXCHANGE xmlns=\"%1\" "
+                                        "version=\"2.61.0\"><APPLICATION><AP_NAME>Győr</AP_NAME></APPLICATION></SPECTRAEXCHANGE>\r\n")
+                             .arg(vendor_namespace());
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    return bytes;
+}
 
 inline const QString good_start = QStringLiteral("<APPLICATION><STATION><TCS_NAME>Győr</TCS_NAME></STATION>");
 
@@ -212,13 +268,57 @@ inline const bad_case bad_cases[] = {
     {"wrong_root", encode_file_text("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n<NETWORKS>" + good_start
                                     + "</APPLICATION></NETWORKS>"),
      "A fájl nem SPECTRAexchange állomány: a gyökéreleme NETWORKS, nem SPECTRAEXCHANGE."},
-    {"latin2_declared_as_utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SPECTRAEXCHANGE><APPLICATION><AP_NAME>Gy\xf5r</AP_NAME></APPLICATION></SPECTRAEXCHANGE>",
-     "Az XML fájl hibás a(z) 1. sor 80. oszlopában: a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását (bájtok: 0xF5 0x72 0x3C 0x2F)"},
+    {"latin2_declared_as_utf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><SPECTRAEXCHANGE xmlns=\"http://www.lstelcom.com/Schema/SPECTRAexchange\"><APPLICATION><AP_NAME>Gy\xf5r</AP_NAME></APPLICATION></SPECTRAEXCHANGE>",
+     "Az XML fájl hibás a(z) 1. sor 135. oszlopában: a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását (bájtok: 0xF5 0x72 0x3C 0x2F)"},
     {"unknown_encoding", "<?xml version=\"1.0\" encoding=\"X-SEHOL\"?><SPECTRAEXCHANGE/>",
      "Az XML fájl hibás a(z) 1. sor 39. oszlopában: ismeretlen kódolás: X-SEHOL"},
     {"undeclared_entity", exchange_file("2.61.0", "<APPLICATION><AP_NAME>&sehol;</AP_NAME></APPLICATION>"),
      "Az XML fájl hibás a(z) 3. sor 30. oszlopában: nem definiált entitás: &sehol;"},
     {"text_only", "csak szöveg", "Az XML fájl hibás a(z) 1. sor 1. oszlopában: nincs benne XML elem, a nyitó '<' jel hiányzik"},
+    // Files made to harm: none of them reads a byte beyond itself or grows without bound.
+    {"external_dtd_with_entity", hostile_file("<!DOCTYPE SPECTRAEXCHANGE SYSTEM \"kulso.dtd\">", "&fromdtd;"),
+     "Az XML fájl hibás a(z) 2. sor 45. oszlopában: " + doctype_refused},
+    {"internal_entity", hostile_file("<!DOCTYPE SPECTRAEXCHANGE [<!ENTITY belso \"Rossz\">]>", "&belso;"),
+     "Az XML fájl hibás a(z) 2. sor 27. oszlopában: " + doctype_refused},
+    {"billion_laughs", hostile_file(billion_laughs_doctype(), "&lol9;"), "Az XML fájl hibás a(z) 2. sor 27. oszlopában: " + doctype_refused},
+    {"external_entity", hostile_file("<!DOCTYPE SPECTRAEXCHANGE [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>", "&xxe;"),
+     "Az XML fájl hibás a(z) 2. sor 27. oszlopában: " + doctype_refused},
+    {"parameter_entity",
+     hostile_file("<!DOCTYPE SPECTRAEXCHANGE [<!ENTITY % pe SYSTEM \"http://127.0.0.1:9/x.dtd\"> %pe;]>", "x"),
+     "Az XML fájl hibás a(z) 2. sor 27. oszlopában: " + doctype_refused},
+    {"entity_without_doctype", hostile_file("", "&lol;"), "Az XML fájl hibás a(z) 3. sor 28. oszlopában: nem definiált entitás: &lol;"},
+    {"xinclude",
+     exchange_file("2.61.0", "<APPLICATION><xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"/etc/passwd\" "
+                             "parse=\"text\"/></APPLICATION>"),
+     "Az XML fájl hibás a(z) 3. sor 100. oszlopában: a(z) include elem névtere („http://www.w3.org/2001/XInclude”) nem a "
+     "SPECTRAexchange névtere"},
+    {"too_deep", exchange_file("2.61.0", nested("APPLICATION", 1) + nested("CS", 70) + "</APPLICATION>"),
+     "Az XML fájl hibás a(z) 3. sor 265. oszlopában: az elemek 64 szintnél mélyebben ágyazódnak egymásba"},
+    {"too_many_attributes", exchange_file("2.61.0", "<APPLICATION><STATION" + many_attributes(300) + "/></APPLICATION>"),
+     "Az XML fájl hibás a(z) 3. sor 2221. oszlopában: a(z) STATION elemnek több mint 256 attribútuma van"},
+    {"wrong_namespace",
+     encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE xmlns=\"urn:mas\" version=\"2.61.0\">" + good_start
+                      + "</APPLICATION></SPECTRAEXCHANGE>"),
+     "Az XML fájl hibás a(z) 2. sor 50. oszlopában: a gyökérelem névtere „urn:mas”, nem a SPECTRAexchange névtere "
+     "(http://www.lstelcom.com/Schema/SPECTRAexchange)"},
+    {"element_in_a_namespace_of_a_file_without_one",
+     encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE version=\"2.61.0\"><APPLICATION><x:STATION xmlns:x=\"urn:mas\"/>"
+                      + "</APPLICATION></SPECTRAEXCHANGE>"),
+     "Az XML fájl hibás a(z) 2. sor 76. oszlopában: a(z) STATION elem névtere („urn:mas”) nem a SPECTRAexchange névtere"},
+    {"unknown_version", exchange_file("99999999999999999999.x.-1", good_start + "</APPLICATION>"),
+     "Az XML fájl hibás a(z) 2. sor 108. oszlopában: a fájl verziója („99999999999999999999.x.-1”) ismeretlen; a program a(z) "
+     "2.0.0, 2.4.11, 2.47.0, 2.61.0 verziót és a(z) 2.0.0 előttieket ismeri"},
+    {"newer_version", exchange_file("10.0.0", good_start + "</APPLICATION>"),
+     "Az XML fájl hibás a(z) 2. sor 89. oszlopában: a fájl verziója („10.0.0”) ismeretlen; a program a(z) "
+     "2.0.0, 2.4.11, 2.47.0, 2.61.0 verziót és a(z) 2.0.0 előttieket ismeri"},
+    {"utf16", utf16_file(), "Az XML fájl 16 vagy 32 bites (UTF-16, UCS-4) kódolású, a SPECTRAexchange fájl 8 bites kódolású (ISO-8859-2 vagy UTF-8)."},
+    {"undefined_windows_1250_byte",
+     QByteArray("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<SPECTRAEXCHANGE xmlns=\"")
+         + vendor_namespace().toLatin1() + "\"><APPLICATION><AP_NAME>a\x98" "b</AP_NAME></APPLICATION></SPECTRAEXCHANGE>\r\n",
+     "Az XML fájl hibás a(z) 2. sor 95. oszlopában: a fájl olyan bájtot tartalmaz, amely a megadott kódolásban (windows-1250) nem "
+     "jelent betűt"},
+    {"declaration_only", encode_file_text(declaration_plain + crlf), "Az XML fájlban nincs egyetlen elem sem, csak a fejléce."},
+    {"truncated_in_a_tag", exchange_file("2.61.0", good_start).left(150), "Az XML fájl hibás a(z) 3. sor 13. oszlopában: a(z) APPLICATION elem nyitó címkéje nincs befejezve"},
 };
 
 class ExchangeReader : public ::testing::Test {
@@ -266,6 +366,14 @@ protected:
         for (const db::table_def& t : exchange_catalogue().tables())
             n += d.row_count(t.name);
         return n;
+    }
+    // The first line of a refusal of the test's file.
+    QString named() const { return "XML fájl: " + QDir::toNativeSeparators(file()) + crlf; }
+    // The log's text so far.
+    QString log_text()
+    {
+        log->close();
+        return read_event_log(tmpdir()).value_or(QString());
     }
     // The log's lines so far.
     QStringList log_lines()

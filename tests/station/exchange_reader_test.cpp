@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
+
 using namespace qaltin;
 using namespace qaltin::station::exchange;
 
@@ -152,12 +154,63 @@ TEST_P(ExchangeBadFiles, AreRefusedWithTheirMessageAndLeaveNoRow)
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].title, msg_xml_problem_title);
     EXPECT_EQ(rec.messages()[0].code, ui::msg_info);
-    EXPECT_EQ(rec.messages()[0].text, QString::fromUtf8(c.message) + crlf + msg_read_failed);
+    EXPECT_EQ(rec.messages()[0].text, named() + c.message + crlf + msg_read_failed);
+    // The event log keeps the reason as the box gives it.
+    EXPECT_TRUE(log_text().contains(rec.messages()[0].text)) << log_text().toStdString();
     EXPECT_EQ(total_rows(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(files, ExchangeBadFiles, ::testing::ValuesIn(bad_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Some writers leave the namespace out: the file's elements are the format's all the same.
+TEST_F(ExchangeReader, ARootWithoutTheNamespaceIsRead)
+{
+    ASSERT_TRUE(read(encode_file_text(declaration_plain + crlf + "<SPECTRAEXCHANGE version=\"2.61.0\">" + good_start
+                                      + "</APPLICATION></SPECTRAEXCHANGE>")));
+    EXPECT_EQ(rows("SELECT tcs_name FROM station"), "Győr");
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// The peak memory of the process so far, in kilobytes.
+long peak_kb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A file far over a limit is refused at the limit: the memory it costs stays near the limit's,
+// whatever the file's size.
+TEST_F(ExchangeReader, TheLimitsBoundTheMemoryOfAHostileFile)
+{
+    QDir().mkpath(exchange_db_dir(tmpdir()));
+    auto db = qev_create_spexch_dbc(exchange_db_dir(tmpdir()));
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    exchange_limits limits;
+    limits.max_text = 1024 * 1024;
+    struct hostile {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const QByteArray memo = QByteArray(40 * 1024 * 1024, 'x');
+    const hostile files[] = {
+        {"memo", exchange_file("2.61.0", "<APPLICATION><AP_COMMENT>" + QString::fromLatin1(memo) + "</AP_COMMENT></APPLICATION>"),
+         "a(z) AP_COMMENT elem szövege hosszabb 1048576 bájtnál"},
+        {"depth", exchange_file("2.61.0", nested("STATION", 160000)), "az elemek 64 szintnél mélyebben ágyazódnak egymásba"},
+    };
+    for (const hostile& h : files) {
+        SCOPED_TRACE(h.name);
+        ASSERT_TRUE(qaltin::testing::write_file(file(), h.bytes));
+        const long before = peak_kb();
+        const exchange_read r = read_exchange_file(*db, file(), *log, QString(), limits);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(h.message)) << r.error.toStdString();
+        EXPECT_LT(peak_kb() - before, 32 * 1024) << "KB";
+        EXPECT_EQ(total_rows(), 0);
+    }
+}
 
 TEST_F(ExchangeReader, AFileThatCannotBeOpenedIsRefused)
 {
@@ -243,7 +296,7 @@ TEST_F(ExchangeWrites, AFailingInsertLeavesNoRow)
     ASSERT_TRUE(db.exec("CREATE TRIGGER rossz BEFORE INSERT ON application BEGIN SELECT RAISE(ABORT, 'nem írható'); END"));
     const exchange_read r = read_exchange_file(db, file(), *log);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "Az XML csere adatbázis application táblájába nem írható a sor: nem írható" + crlf + msg_read_failed);
+    EXPECT_EQ(r.error, named() + "Az XML csere adatbázis application táblájába nem írható a sor: nem írható" + crlf + msg_read_failed);
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(total_rows(), 0);
     expect_whole_tables();
@@ -257,7 +310,7 @@ TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
     ASSERT_TRUE(db.exec("CREATE TRIGGER arva AFTER INSERT ON station BEGIN INSERT INTO gyerek VALUES (99); END"));
     const exchange_read r = read_exchange_file(db, file(), *log);
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.startsWith("Az XML csere adatbázis nem menthető:")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.startsWith(named() + "Az XML csere adatbázis nem menthető:")) << r.error.toStdString();
     EXPECT_TRUE(r.error.contains("FOREIGN KEY")) << r.error.toStdString();
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(total_rows(), 0);

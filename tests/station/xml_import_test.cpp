@@ -1069,3 +1069,89 @@ TEST_F(XmlImport, TextsLongerThanTheirFieldAreStoredCutAndLoggedWhole)
     EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-W'")).toInt(), 0);
 }
+
+// ---- hostile and broken files: refused with their reason, the registry as it was
+
+namespace {
+
+// The registry's content: each table's rows and a hash of the file's bytes.
+QString registry_state(const db::database& db, const QString& file)
+{
+    QStringList counts;
+    for (const QString& t : db.tables())
+        counts << t + u'=' + QString::number(db.row_count(t));
+    return counts.join(u',') + u'|' + QString::number(qHash(qaltin::testing::read_file(file)));
+}
+
+}  // namespace
+
+TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWas)
+{
+    const QString registry_file = db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev"));
+    struct hostile {
+        const char* name;
+        QString text;
+        QString message;
+    };
+    const QString doctype = QStringLiteral("dokumentumtípus-deklarációt (DOCTYPE) tartalmaz");
+    const QString ok_app = application("3", "H-1", "NH", station("1", QString()));
+    const hostile files[] = {
+        {"external_dtd", QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE SPECTRAEXCHANGE SYSTEM \"kulso.dtd\">\n")
+                             + exchange_file(ok_app).section(u'\n', 1), doctype},
+        {"internal_entity", QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE SPECTRAEXCHANGE [<!ENTITY e \"x\">]>\n")
+                                + exchange_file(ok_app).section(u'\n', 1), doctype},
+        {"too_deep", exchange_file(QStringLiteral("<APPLICATION>") + QStringLiteral("<CS>").repeated(80)), "64 szintnél mélyebben"},
+        {"letters_in_a_frequency",
+         exchange_file(application("3", "H-2", "NH", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("abc"))))),
+         "A(z) EFL_FREQ elem értéke („abc”) nem szám"},
+        {"huge_frequency",
+         exchange_file(application("3", "H-3", "NH", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("1e300"))))),
+         "A(z) EFL_FREQ elem értéke („1e300”) nem fér el a nyilvántartás afr mezőjében"},
+        {"huge_network_code", exchange_file(application("3", "H-4", "NH", station("1", QString()), {{"AP_NAME", "1e300"}})),
+         "A(z) AP_NAME elem értéke („1e300”) nem fér el a nyilvántartás qorappid mezőjében"},
+        // Just beyond the largest integer (a code of 25 digits is cut to its field's width as read).
+        {"frequency_beyond_integers",
+         exchange_file(application("3", "H-5", "NH", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("9.3e18"))))),
+         "A(z) EFL_FREQ elem értéke („9.3e18”) nem fér el a nyilvántartás afr mezőjében"},
+        {"not_a_number_at_all",
+         exchange_file(application("3", "H-7", "NH", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("NaN"))))),
+         "A(z) EFL_FREQ elem értéke („NaN”) nem szám"},
+        {"huge_feeder",
+         exchange_file(application("3", "H-6", "NH", station("1", transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"EAC_FEEDER_LEN", "1e300"}})))),
+         "A(z) EAC_FEEDER_LEN elem értéke („1e300”) nem fér el a nyilvántartás kabelhossz mezőjében"},
+        {"wrong_namespace", QString(exchange_file(ok_app)).replace(QStringLiteral("/Schema/SPECTRAexchange"), QStringLiteral("/mas")),
+         "nem a SPECTRAexchange névtere"},
+        {"unknown_version", exchange_file(ok_app, QStringLiteral("99999999999999999999.x.-1")), "ismeretlen"},
+    };
+    for (const hostile& h : files) {
+        SCOPED_TRACE(h.name);
+        const QString before = registry_state(session.db(), registry_file);
+        rec.clear();
+        const QString path = file(QStringLiteral("%1.xml").arg(QLatin1String(h.name)), h.text);
+        const import_run run = import(path);
+        EXPECT_TRUE(run.imported.isEmpty());
+        EXPECT_TRUE(saw_message(h.message)) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+        EXPECT_TRUE(log_text().contains(h.message)) << log_text().toStdString();
+        EXPECT_EQ(registry_state(session.db(), registry_file), before);
+    }
+}
+
+// Another program's write lock on the registry: the file's transaction cannot begin, and the
+// file is not taken, said in Hungarian with the file's name, in the box and the log.
+TEST_F(XmlImport, AFileUnderAnotherProgramsWriteLockFailsWithItsMessage)
+{
+    const QString registry_file = db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(registry_file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const QString path = file(QStringLiteral("zarolt.xml"), exchange_file(application("3", "L-1", "NL", station("1", QString()))));
+    const import_run run = import(path);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(run.imported.isEmpty());
+    const QString said = QStringLiteral("A(z) %1 állomány adatai nem kerültek az adatbázisba:").arg(QDir::toNativeSeparators(path));
+    EXPECT_TRUE(saw_message(said));
+    EXPECT_TRUE(saw_message(QStringLiteral("Az adatbázist egy másik program használja (zárolja)")));
+    EXPECT_TRUE(log_text().contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja)"))) << log_text().toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'NL'")).toInt(), 0);
+}

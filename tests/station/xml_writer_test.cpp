@@ -14,6 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <tuple>
@@ -519,6 +526,78 @@ TEST_F(XmlWriter, ADiscardedFileLeavesNoPartAndTheOlderFileAsItWas)
         EXPECT_FALSE(f.discard());
     }
     EXPECT_EQ(qaltin::testing::read_file(dir.file(QStringLiteral("foglalt.part"))), QByteArray("más"));
+}
+
+// NAME.part is made new for the run alone: a stale one of a killed run is replaced, and a
+// link of that name someone put there is removed itself, the file it points to untouched.
+TEST_F(XmlWriter, ALeftoverPartOrALinkOfItsNameIsReplacedNotFollowed)
+{
+    const QString target = dir.file(QStringLiteral("out.xml"));
+    const QString part = target + QStringLiteral(".part");
+    const QString other = dir.file(QStringLiteral("masik.txt"));
+    ASSERT_TRUE(qaltin::testing::write_file(other, "másé"));
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(part).constData()), 0);
+    {
+        xml_file f;
+        ASSERT_TRUE(f.open(target).ok());
+        ASSERT_TRUE(f.write("<uj/>"));
+        ASSERT_TRUE(f.commit().ok());
+    }
+    EXPECT_EQ(qaltin::testing::read_file(other), QByteArray("másé"));
+    EXPECT_EQ(qaltin::testing::read_file(target), QByteArray("<uj/>"));
+    EXPECT_FALSE(QFileInfo(target).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(part));
+    // A link discarded after a failure is the run's own file, never the other one.
+    ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), QFile::encodeName(part).constData()), 0);
+    {
+        xml_file f;
+        ASSERT_TRUE(f.open(target).ok());
+        ASSERT_TRUE(f.write("<felig"));
+        EXPECT_TRUE(f.discard());
+    }
+    EXPECT_EQ(qaltin::testing::read_file(other), QByteArray("másé"));
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_FALSE(QFileInfo(part).isSymLink());
+    // A stale part of a killed run.
+    ASSERT_TRUE(qaltin::testing::write_file(part, "régi, félbemaradt"));
+    {
+        xml_file f;
+        ASSERT_TRUE(f.open(target).ok());
+        ASSERT_TRUE(f.write("<ujabb/>"));
+        ASSERT_TRUE(f.commit().ok());
+    }
+    EXPECT_EQ(qaltin::testing::read_file(target), QByteArray("<ujabb/>"));
+    EXPECT_FALSE(QFileInfo::exists(part));
+}
+
+// A disk that fills up: the write fails saying the disk is full, and the discarded part frees
+// its room. Needs a small file system of its own (a tmpfs mount, as root).
+TEST_F(XmlWriter, AFullDiskIsSaidAsSuchAndThePartGoes)
+{
+    const QString small = dir.file(QStringLiteral("kicsi"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct unmount {
+        QByteArray at;
+        ~unmount() { ::umount(at.constData()); }
+    } mounted{QFile::encodeName(small)};
+    const QString target = small + QStringLiteral("/out.xml");
+    {
+        xml_file f;
+        ASSERT_TRUE(f.open(target).ok());
+        bool written = true;
+        for (int i = 0; i < 64 && written; ++i)
+            written = f.write(QByteArray(16 * 1024, 'x'));
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(f.error().contains(msg_disk_full)) << f.error().toStdString();
+        const outcome o = f.commit();
+        EXPECT_FALSE(o.ok());
+        EXPECT_TRUE(o.error().contains(msg_disk_full)) << o.error().toStdString();
+        EXPECT_TRUE(f.discard());
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
 // A read that fails ends the network like a failed write: the section it belonged to and

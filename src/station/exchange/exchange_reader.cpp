@@ -3,12 +3,16 @@
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_format.h"
 
+#include "platform/db/engine_text.h"
 #include "platform/message.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QUrl>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -17,6 +21,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +29,17 @@
 namespace qaltin::station::exchange {
 
 namespace {
+
+// The faults that concern entities. The reader expands none but the five predefined ones and
+// the character references: a file that names another one, or declares one, is refused, even
+// where the parser itself would only warn (an entity a document type might have declared).
+bool entity_fault(int code)
+{
+    return (code >= XML_ERR_ENTITYREF_AT_EOF && code <= XML_ERR_ENTITY_IS_PARAMETER) || code == XML_ERR_ENTITY_NOT_STARTED
+           || code == XML_ERR_ENTITY_NOT_FINISHED || code == XML_ERR_EXT_ENTITY_STANDALONE || code == XML_ERR_ENTITY_CHAR_ERROR
+           || code == XML_ERR_ENTITY_PE_INTERNAL || code == XML_ERR_ENTITY_LOOP || code == XML_ERR_ENTITY_BOUNDARY
+           || code == XML_ERR_ENTITY_PROCESSING || code == XML_WAR_ENTITY_REDEFINED;
+}
 
 // What libxml2 found wrong, told in Hungarian; its own English text is never shown.
 QString parse_error_text(const xmlError& e)
@@ -39,7 +55,12 @@ QString parse_error_text(const xmlError& e)
     case XML_ERR_TAG_NOT_FINISHED:
         return QStringLiteral("a(z) %1 elem nincs lezárva").arg(str(e.str1));
     case XML_ERR_GT_REQUIRED:
+        if (str(e.str1).isEmpty())
+            return QStringLiteral("egy elem nyitó címkéje nincs befejezve");
         return QStringLiteral("a(z) %1 elem nyitó címkéje nincs befejezve").arg(str(e.str1));
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return QStringLiteral("egy elem nyitó címkéje hibás");
     case XML_ERR_INVALID_CHAR:
     case XML_ERR_INVALID_ENCODING:
         return QStringLiteral("a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását")
@@ -47,6 +68,7 @@ QString parse_error_text(const xmlError& e)
     case XML_ERR_UNSUPPORTED_ENCODING:
         return QStringLiteral("ismeretlen kódolás: %1").arg(str(e.str1));
     case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
         return QStringLiteral("nem definiált entitás: &%1;").arg(str(e.str1));
     case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
     case XML_ERR_ATTRIBUTE_NOT_STARTED:
@@ -54,6 +76,9 @@ QString parse_error_text(const xmlError& e)
     case XML_ERR_ATTRIBUTE_REDEFINED:
         return QStringLiteral("hibás attribútum");
     default:
+        if (entity_fault(e.code))
+            return QStringLiteral("entitásra hivatkozik vagy entitást deklarál, ezt a program nem olvassa be (a libxml2 %1. számú hibája)")
+                .arg(e.code);
         return QStringLiteral("nem szabályos XML (a libxml2 %1. számú hibája)").arg(e.code);
     }
 }
@@ -94,6 +119,8 @@ constexpr std::array<bool, table_count> takes_attributes = {
 };
 
 constexpr qsizetype block_size = 256 * 1024;
+// Files above this size have their tags built after their rows.
+constexpr qint64 rebuild_tags_above = 1024 * 1024;
 
 struct table_info {
     const db::table_def* def = nullptr;
@@ -103,6 +130,7 @@ struct table_info {
     std::vector<int> widths;          // per field: C width, 0 for a memo, -1 for a key (I)
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;   // the same fields, by rowid
+    QByteArray insert_sql, update_sql;
     std::vector<char> insert_filled;  // per field: the statement holds a text that is not blank
     std::vector<char> update_filled;
     QHash<const xmlChar*, int> name_cache;  // leaf name (interned by the parser) → fillable field
@@ -171,9 +199,124 @@ size_t utf8_prefix(std::string_view s, int chars)
     return std::string_view::npos;
 }
 
+// The attributes of each start tag, counted in the bytes before the parser sees them: the
+// parser takes a whole start tag at once and compares each attribute with all before it, so
+// a tag of a million attributes would cost it minutes before the reader could refuse it.
+// Comments, CDATA sections, instructions and end tags hold none.
+class attribute_guard {
+public:
+    explicit attribute_guard(int max) : max_(max) {}
+    // False at the first start tag with more attributes than the bound.
+    bool feed(const char* p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\n') {
+                ++line_;
+                column_ = 0;
+            } else {
+                ++column_;
+            }
+            switch (state_) {
+            case text:
+                if (c == '<')
+                    state_ = open;
+                break;
+            case open:
+                if (c == '/') {
+                    state_ = other;
+                } else if (c == '!') {
+                    state_ = bang;
+                    bang_.clear();
+                } else if (c == '?') {
+                    state_ = instruction;
+                    run_ = 0;
+                } else {
+                    state_ = c == '>' ? text : tag;
+                    count_ = 0;
+                    name_.clear();
+                    in_name_ = true;
+                    name_ += c;
+                }
+                break;
+            case tag:
+                if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
+                    in_name_ = false;
+                else if (in_name_ && name_.size() < 80)
+                    name_ += c;
+                if (c == '"' || c == '\'') {
+                    quote_ = c;
+                    state_ = quoted;
+                } else if (c == '=') {
+                    if (++count_ > max_)
+                        return false;
+                } else if (c == '>') {
+                    state_ = text;
+                }
+                break;
+            case quoted:
+                if (c == quote_)
+                    state_ = tag;
+                break;
+            case other:
+                if (c == '>')
+                    state_ = text;
+                break;
+            case bang: {
+                bang_ += c;
+                static const QByteArray comment_start("--"), cdata_start("[CDATA[");
+                run_ = 0;
+                if (bang_ == comment_start)
+                    state_ = comment;
+                else if (bang_ == cdata_start)
+                    state_ = cdata;
+                else if (!comment_start.startsWith(bang_) && !cdata_start.startsWith(bang_))
+                    state_ = c == '>' ? text : other;
+                break;
+            }
+            case comment:
+            case cdata:
+                if (c == (state_ == comment ? '-' : ']')) {
+                    ++run_;
+                } else {
+                    if (c == '>' && run_ >= 2)
+                        state_ = text;
+                    run_ = 0;
+                }
+                break;
+            case instruction:
+                if (c == '>' && run_ > 0)
+                    state_ = text;
+                run_ = c == '?' ? 1 : 0;
+                break;
+            }
+        }
+        return true;
+    }
+    int line() const { return line_; }
+    int column() const { return column_; }
+    QString name() const { return QString::fromUtf8(name_); }
+
+private:
+    enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
+    state_kind state_ = text;
+    int max_;
+    int count_ = 0;
+    int run_ = 0;
+    char quote_ = 0;
+    bool in_name_ = false;
+    QByteArray name_;
+    QByteArray bang_;
+    int line_ = 1;
+    int column_ = 0;
+};
+
 class reader {
 public:
-    reader(const db::database& db, exchange_log_sink& log) : db_(db), log_(log) {}
+    reader(const db::database& db, exchange_log_sink& log, const exchange_limits& limits)
+        : db_(db), log_(log), limits_(limits)
+    {
+    }
     ~reader()
     {
         for (table_info& t : tables_) {
@@ -190,6 +333,7 @@ private:
     const db::database& db_;
     sqlite3* handle_ = nullptr;
     exchange_log_sink& log_;
+    const exchange_limits limits_;
     std::array<table_info, table_count> tables_;
     QHash<const xmlChar*, int> kinds_;
     std::array<std::vector<std::unique_ptr<record>>, table_count> spare_;
@@ -210,13 +354,17 @@ private:
     std::string leaf_;
     size_t leaf_cap_ = 0;
     bool leaf_content_ = false;
+    qint64 leaf_bytes_ = 0;  // of the leaf's whole text, kept or not
     const open_element* leaf_owner_ = nullptr;
+    const xmlChar* namespace_ = nullptr;  // the root's, which every element shares
+    bool root_seen_ = false;
 
     QString error_;
     QString parse_error_;
     int parse_error_code_ = 0;
 
     outcome prepare();
+    sqlite3_stmt* statement(table_info& info, bool update);
     int kind_of(const xmlChar* name);
     record* take(int table);
     void give_back(record* r);
@@ -231,19 +379,31 @@ private:
     void apply_attributes(record* r, const xmlChar* element, int nb_attributes, const xmlChar** attributes);
     bool store(record* r);
     void fail(const QString& text);
+    // The parser's place as the start of a refusal.
+    QString here() const;
+    bool root_start(const xmlChar* uri, int nb_attributes, const xmlChar** attributes);
 
-    void start(const xmlChar* name, int nb_attributes, const xmlChar** attributes);
+    void start(const xmlChar* name, const xmlChar* uri, int nb_attributes, const xmlChar** attributes);
     void start_record(open_element& e, int nb_attributes, const xmlChar** attributes);
     void address_start(record* a);
     void mask_form(int nb_attributes, const xmlChar** attributes);
     void end();
     void characters(const xmlChar* text, int len);
 
-    static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+    static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
                          int nb_attributes, int, const xmlChar** attributes)
     {
-        static_cast<reader*>(self)->start(localname, nb_attributes, attributes);
+        static_cast<reader*>(self)->start(localname, uri, nb_attributes, attributes);
     }
+    // A document type could declare entities (billion laughs), name an outside file (XXE) or
+    // a parameter entity: the file is refused as soon as its DOCTYPE is seen, before any of
+    // its declarations is read.
+    static void on_doctype(void* self, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        auto* r = static_cast<reader*>(self);
+        r->fail(r->here() + QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be"));
+    }
+    static void quiet(void*, const char*, ...) {}
     static void on_end(void* self, const xmlChar*, const xmlChar*, const xmlChar*) { static_cast<reader*>(self)->end(); }
     static void on_characters(void* self, const xmlChar* text, int len)
     {
@@ -252,59 +412,90 @@ private:
     static void on_error(void* self, xmlErrorPtr e)
     {
         auto* r = static_cast<reader*>(self);
-        if (e == nullptr || e->level != XML_ERR_FATAL || !r->parse_error_.isEmpty())
+        if (e == nullptr || !r->parse_error_.isEmpty())
+            return;
+        const bool entity = entity_fault(e->code);
+        if (e->level != XML_ERR_FATAL && !entity)
             return;
         r->parse_error_code_ = e->code;
         r->parse_error_ = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3")
                               .arg(e->line)
                               .arg(e->int2)
                               .arg(parse_error_text(*e));
+        // A warning would let the parser go on and drop the reference from the text.
+        if (entity && r->ctxt_)
+            xmlStopParser(r->ctxt_);
     }
 };
+
+// The tables as the catalogue gives them, worked out once: every run starts from a copy (the
+// hashes are shared, not copied) and prepares a statement only for a table it writes, so a
+// small file costs little beyond its own rows.
+const std::array<table_info, table_count>* table_shapes()
+{
+    static const auto shapes = []() -> std::optional<std::array<table_info, table_count>> {
+        const QList<db::table_def>& defs = exchange_catalogue().tables();
+        if (defs.size() != table_count)
+            return std::nullopt;
+        std::array<table_info, table_count> out;
+        for (int t = 0; t < table_count; ++t) {
+            table_info& info = out[t];
+            info.def = &defs[t];
+            info.element = info.def->name.toUpper();
+            QStringList names;
+            QStringList sets;
+            for (int i = 0; i < info.def->fields.size(); ++i) {
+                const db::field_def& f = info.def->fields[i];
+                info.fields.insert(f.name.toUtf8(), i);
+                info.widths.push_back(!f.is_text() ? -1 : f.type == db::field_type::memo ? 0 : f.width);
+                // The keys, the registry's ids and the version are the reader's own.
+                if (f.is_text() && f.name != u"xml_version")
+                    info.fillable.insert(f.name.toLower().toUtf8(), i);
+                names << db::quote_identifier(f.name);
+                sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
+            }
+            // Nothing is bound yet: the first row binds every field.
+            info.insert_filled.assign(info.widths.size(), 1);
+            info.update_filled.assign(info.widths.size(), 1);
+            const QString table = db::quote_identifier(info.def->name);
+            info.insert_sql = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
+                               + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',') + u')')
+                                  .toUtf8();
+            info.update_sql =
+                (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') + QStringLiteral(" WHERE rowid = ?"))
+                    .toUtf8();
+        }
+        return out;
+    }();
+    return shapes ? &*shapes : nullptr;
+}
 
 outcome reader::prepare()
 {
     handle_ = db_.handle();
-    sqlite3* h = handle_;
-    if (h == nullptr)
+    if (handle_ == nullptr)
         return outcome::failure(QStringLiteral("Az XML csere adatbázis nincs megnyitva."));
-    const QList<db::table_def>& defs = exchange_catalogue().tables();
-    if (defs.size() != table_count)
+    const auto* shapes = table_shapes();
+    if (shapes == nullptr)
         return outcome::failure(QStringLiteral("Az XML csere adatbázis leírása hiányos."));
-    for (int t = 0; t < table_count; ++t) {
-        table_info& info = tables_[t];
-        info.def = &defs[t];
-        info.element = info.def->name.toUpper();
-        QStringList names;
-        QStringList sets;
-        for (int i = 0; i < info.def->fields.size(); ++i) {
-            const db::field_def& f = info.def->fields[i];
-            info.fields.insert(f.name.toUtf8(), i);
-            // The keys, the registry's ids and the version are the reader's own.
-            info.widths.push_back(!f.is_text() ? -1 : f.type == db::field_type::memo ? 0 : f.width);
-            // The keys, the registry's ids and the version are the reader's own.
-            if (f.is_text() && f.name != u"xml_version")
-                info.fillable.insert(f.name.toLower().toUtf8(), i);
-            names << db::quote_identifier(f.name);
-            sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
-        }
-        // Nothing is bound yet: the first row binds every field.
-        info.insert_filled.assign(info.widths.size(), 1);
-        info.update_filled.assign(info.widths.size(), 1);
-        const QString table = db::quote_identifier(info.def->name);
-        const QByteArray insert = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
-                                   + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',')
-                                   + u')')
-                                      .toUtf8();
-        const QByteArray update =
-            (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') + QStringLiteral(" WHERE rowid = ?"))
-                .toUtf8();
-        if (sqlite3_prepare_v2(h, insert.constData(), int(insert.size()), &info.insert, nullptr) != SQLITE_OK
-            || sqlite3_prepare_v2(h, update.constData(), int(update.size()), &info.update, nullptr) != SQLITE_OK)
-            return outcome::failure(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2")
-                                        .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(h))));
-    }
+    tables_ = *shapes;
     return {};
+}
+
+// The table's statement, prepared when it is first needed; nullptr (the reason set) when it
+// cannot be.
+sqlite3_stmt* reader::statement(table_info& info, bool update)
+{
+    sqlite3_stmt*& s = update ? info.update : info.insert;
+    if (s != nullptr)
+        return s;
+    const QByteArray& sql = update ? info.update_sql : info.insert_sql;
+    if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        s = nullptr;
+        fail(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2").arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+    }
+    return s;
 }
 
 int reader::kind_of(const xmlChar* name)
@@ -426,16 +617,37 @@ void reader::assign(record* r, int field, std::string_view value, const xmlChar*
     r->texts[field].assign(value);
 }
 
+// Without entity substitution the parser hands over an ampersand of an attribute value (from
+// "&amp;" or "&#38;") as "&#38;", and only so, since a bare "&" cannot stand in a value.
+std::string_view attribute_value(const xmlChar** a, std::string& scratch)
+{
+    const std::string_view raw = view(a[3], int(a[4] - a[3]));
+    constexpr std::string_view amp = "&#38;";
+    if (raw.find(amp) == std::string_view::npos)
+        return raw;
+    scratch.clear();
+    for (size_t i = 0; i < raw.size();) {
+        if (raw.compare(i, amp.size(), amp) == 0) {
+            scratch += '&';
+            i += amp.size();
+        } else {
+            scratch += raw[i++];
+        }
+    }
+    return scratch;
+}
+
 void reader::apply_attributes(record* r, const xmlChar* element, int nb_attributes, const xmlChar** attributes)
 {
     const table_info& info = tables_[r->table];
+    std::string scratch;
     for (int i = 0; i < nb_attributes; ++i) {
         const xmlChar** a = attributes + 5 * i;
         const QByteArray name = QByteArray(reinterpret_cast<const char*>(a[0])).toLower();
         const int field = info.fillable.value(name, -1);
         if (field < 0 || info.widths[field] == 0)
             continue;
-        assign(r, field, view(a[3], int(a[4] - a[3])), element, a[0]);
+        assign(r, field, attribute_value(a, scratch), element, a[0]);
     }
 }
 
@@ -443,7 +655,9 @@ bool reader::store(record* r)
 {
     table_info& info = tables_[r->table];
     const bool update = r->rowid > 0;
-    sqlite3_stmt* s = update ? info.update : info.insert;
+    sqlite3_stmt* s = statement(info, update);
+    if (s == nullptr)
+        return false;
     std::vector<char>& filled = update ? info.update_filled : info.insert_filled;
     // The statement keeps its own copy of a text; a blank stays bound from one row to the
     // next, so that a row binds the fields it fills and those the row before it filled.
@@ -482,10 +696,76 @@ void reader::fail(const QString& text)
     xmlStopParser(ctxt_);
 }
 
-void reader::start(const xmlChar* name, int nb_attributes, const xmlChar** attributes)
+QString reader::here() const
+{
+    const int line = ctxt_ && ctxt_->input ? ctxt_->input->line : 0;
+    const int column = ctxt_ && ctxt_->input ? ctxt_->input->col : 0;
+    return QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: ").arg(line).arg(column);
+}
+
+// The root names the format's namespace (or none, as some writers leave it out) and one of the
+// versions the program knows; a file without a version reads as the oldest.
+bool reader::root_start(const xmlChar* uri, int nb_attributes, const xmlChar** attributes)
+{
+    const QString ns = uri ? QString::fromUtf8(reinterpret_cast<const char*>(uri)) : QString();
+    const QUrl url(ns, QUrl::StrictMode);
+    const bool vendor = ns.isEmpty() || (url.isValid() && (url.scheme() == u"http" || url.scheme() == u"https") && !url.host().isEmpty()
+                        && url.userInfo().isEmpty() && url.port() == -1 && !url.hasQuery() && !url.hasFragment()
+                        && url.path() == namespace_path);
+    if (!vendor) {
+        fail(here() + QStringLiteral("a gyökérelem névtere %1, nem a SPECTRAexchange névtere (%2)")
+                          .arg(u'„' + ns.left(200) + u'”', vendor_namespace()));
+        return false;
+    }
+    namespace_ = uri;
+    bool has_version = false;
+    for (int i = 0; i < nb_attributes; ++i)
+        if (xmlStrEqual(attributes[5 * i], BAD_CAST "version") && attributes[5 * i + 2] == nullptr) {
+            has_version = true;
+            std::string scratch;
+            const std::string_view v = attribute_value(attributes + 5 * i, scratch);
+            version_ = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        }
+    // Files older than the oldest written version have a form of their own that the mapping
+    // reads; a version that is no such number, or newer than the newest, is unknown.
+    QStringList known;
+    for (int index = 1; known_index(index); ++index)
+        known << QString::fromLatin1(version_of(index).version);
+    static const QRegularExpression version_form(QStringLiteral("^\\d{1,4}\\.\\d{1,4}\\.\\d{1,4}$"));
+    if (has_version && (!version_form.match(version_).hasMatch() || compare_versions(version_, known.last()) > 0)) {
+        fail(here() + QStringLiteral("a fájl verziója („%1”) ismeretlen; a program a(z) %2 verziót és a(z) %3 előttieket ismeri")
+                          .arg(version_.left(40), known.join(QStringLiteral(", ")), known.first()));
+        return false;
+    }
+    role_in_type_ = version_below(version_, role_in_type_below);
+    return true;
+}
+
+void reader::start(const xmlChar* name, const xmlChar* uri, int nb_attributes, const xmlChar** attributes)
 {
     if (!error_.isEmpty())
         return;
+    if (nb_attributes > limits_.max_attributes) {
+        fail(here() + QStringLiteral("a(z) %1 elemnek több mint %2 attribútuma van").arg(name_text(name).left(80)).arg(limits_.max_attributes));
+        return;
+    }
+    for (int i = 0; i < nb_attributes; ++i)
+        if (attributes[5 * i + 4] - attributes[5 * i + 3] > limits_.max_text) {
+            fail(here() + QStringLiteral("a(z) %1 elem %2 attribútumának értéke hosszabb %3 bájtnál")
+                              .arg(name_text(name).left(80), name_text(attributes[5 * i]).left(80))
+                              .arg(limits_.max_text));
+            return;
+        }
+    if (int(path_.size()) >= limits_.max_depth) {
+        fail(here() + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(limits_.max_depth));
+        return;
+    }
+    // Every element is in the format's namespace: one of another (an XInclude) is refused.
+    if (root_seen_ && !xmlStrEqual(uri, namespace_)) {
+        fail(here() + QStringLiteral("a(z) %1 elem névtere („%2”) nem a SPECTRAexchange névtere")
+                          .arg(name_text(name).left(80), uri ? name_text(uri).left(200) : QString()));
+        return;
+    }
     open_element e;
     e.name = name;
     e.kind = kind_of(name);
@@ -497,11 +777,9 @@ void reader::start(const xmlChar* name, int nb_attributes, const xmlChar** attri
                      .arg(name_text(name), root_element));
             return;
         }
-        for (int i = 0; i < nb_attributes; ++i)
-            if (xmlStrEqual(attributes[5 * i], BAD_CAST "version"))
-                version_ = QString::fromUtf8(reinterpret_cast<const char*>(attributes[5 * i + 3]),
-                                             int(attributes[5 * i + 4] - attributes[5 * i + 3]));
-        role_in_type_ = version_below(version_, role_in_type_below);
+        if (!root_start(uri, nb_attributes, attributes))
+            return;
+        root_seen_ = true;
         path_.push_back(e);
         return;
     }
@@ -529,9 +807,10 @@ void reader::start(const xmlChar* name, int nb_attributes, const xmlChar** attri
     }
     leaf_.clear();
     leaf_content_ = false;
+    leaf_bytes_ = 0;
     const int width = top.leaf_field >= 0 ? tables_[parent.rec->table].widths[top.leaf_field] : -1;
     // Enough bytes for one character beyond the width in any UTF-8 text; whole for a memo.
-    leaf_cap_ = width == 0 ? std::string::npos : width > 0 ? size_t(width) * 4 + 4 : 0;
+    leaf_cap_ = width == 0 ? size_t(limits_.max_text) : width > 0 ? size_t(width) * 4 + 4 : 0;
     leaf_owner_ = &top;
 }
 
@@ -697,6 +976,11 @@ void reader::characters(const xmlChar* text, int len)
     if (leaf_owner_ == nullptr || !error_.isEmpty())
         return;
     const std::string_view s = view(text, len);
+    leaf_bytes_ += len;
+    if (leaf_bytes_ > limits_.max_text) {
+        fail(here() + QStringLiteral("a(z) %1 elem szövege hosszabb %2 bájtnál").arg(name_text(leaf_owner_->name).left(80)).arg(limits_.max_text));
+        return;
+    }
     if (!leaf_content_ && !blank(s))
         leaf_content_ = true;
     if (leaf_.size() < leaf_cap_)
@@ -748,26 +1032,40 @@ void reader::end()
 exchange_read reader::run(const QString& file_path, const QString& shown_name)
 {
     exchange_read out;
+    // In a list of files the user must know which one was refused.
+    const QString named = QStringLiteral("XML fájl: ") + QDir::toNativeSeparators(file_path);
     auto failed = [&](const QString& text) {
-        out.error = text + crlf + msg_read_failed;
+        out.error = named + crlf + db::with_engine_cause(text) + crlf + msg_read_failed;
         return out;
     };
     QFile file(file_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)")
-                          .arg(QDir::toNativeSeparators(file_path), file.errorString()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.error = QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)").arg(QDir::toNativeSeparators(file_path), file.errorString())
+                    + crlf + msg_read_failed;
+        return out;
+    }
     db::transaction tx(db_);
     if (!tx.active())
         return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(db_.last_error()));
-    // The tags are built once over the whole tables after the rows, which is quicker than
-    // keeping them up row by row; a failure rolls their removal back with the rows.
+    // For a large file the tags are built once over the whole tables after the rows, which is
+    // quicker than keeping them up row by row; a failure rolls their removal back with the
+    // rows. A small file keeps them: dropping and building them would cost it more.
+    const bool rebuild_tags = file.size() > rebuild_tags_above;
     for (const db::table_def& t : exchange_catalogue().tables())
         for (const db::index_def& i : t.indexes)
-            if (auto q = db_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quote_identifier(db::index_name(t.name, i.tag))); !q)
+            if (!rebuild_tags)
+                break;
+            else if (auto q = db_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quote_identifier(db::index_name(t.name, i.tag))); !q)
                 return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(q.error()));
     if (auto r = prepare(); !r)
         return failed(r.error());
     const qint64 size = file.size();
+    // The format's text is 8-bit (ISO-8859-2 or UTF-8 as declared): a file in 16 or 32 bits
+    // is some other file.
+    if (const QByteArray head = file.peek(4);
+        head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || (head.size() >= 2 && (head[0] == 0 || head[1] == 0)))
+        return failed(QStringLiteral("Az XML fájl 16 vagy 32 bites (UTF-16, UCS-4) kódolású, a SPECTRAexchange fájl 8 bites "
+                                     "kódolású (ISO-8859-2 vagy UTF-8)."));
     if (size == 0) {
         if (!tx.commit())
             return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
@@ -775,12 +1073,16 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return out;
     }
 
+    // The parser's generic words (an encoding's failure) go to no terminal: what it found is
+    // told by the reader.
+    xmlSetGenericErrorFunc(nullptr, &reader::quiet);
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &reader::on_start;
     sax.endElementNs = &reader::on_end;
     sax.characters = &reader::on_characters;
     sax.serror = &reader::on_error;
+    sax.internalSubset = &reader::on_doctype;
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
         xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
             if (c->myDoc)
@@ -791,22 +1093,46 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     if (!ctxt)
         return failed(QStringLiteral("Az XML fájl olvasója nem indítható."));
     ctxt_ = ctxt.get();
-    // Entities are never looked up (no document type is read), so NOENT only turns "&amp;"
-    // in attribute values into "&"; no file is fetched from the network.
-    xmlCtxtUseOptions(ctxt_, XML_PARSE_NOENT | XML_PARSE_NONET);
+    // What protects the reader from a hostile file: a DOCTYPE refuses the file before any of
+    // its declarations is read (on_doctype), so no entity can be declared, no outside file
+    // named and no parameter entity expanded; a reference to any entity but the predefined
+    // ones refuses it too (on_error, warnings included). Entities are not substituted (no
+    // NOENT; the predefined ones and character references are decoded all the same), no DTD
+    // is loaded, nothing is fetched from the network, XInclude is not processed (an element
+    // outside the format's namespace refuses the file), and the parser's own bounds on
+    // names, texts and look-ahead stay on (no HUGE) under the reader's limits of depth, text
+    // and attributes.
+    xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET);
 
     const QString name = shown_name.isEmpty() ? QFileInfo(file_path).fileName() : shown_name;
     int shown_percent = -1;
     QByteArray block(block_size, Qt::Uninitialized);
     qint64 done = 0;
+    attribute_guard guard(limits_.max_attributes);
     for (;;) {
         const qint64 got = file.read(block.data(), block.size());
         if (got < 0)
             return failed(QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
                               .arg(QDir::toNativeSeparators(file_path), file.errorString()));
         done += got;
+        if (!guard.feed(block.constData(), got)) {
+            ui::clear_status();
+            return failed(QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) %3 elemnek több mint %4 attribútuma van")
+                              .arg(guard.line())
+                              .arg(guard.column())
+                              .arg(guard.name())
+                              .arg(limits_.max_attributes));
+        }
         const bool last = got == 0 || done >= size;
         xmlParseChunk(ctxt_, block.constData(), int(got), last ? 1 : 0);
+        // Bytes the declared encoding does not define stop the conversion, and the parser
+        // would take the end of what it converted for a cut file.
+        if (ctxt_->input && ctxt_->input->buf && ctxt_->input->buf->error != 0 && error_.isEmpty()) {
+            parse_error_code_ = ctxt_->input->buf->error;
+            parse_error_ = here() + QStringLiteral("a fájl olyan bájtot tartalmaz, amely a megadott kódolásban (%1) nem jelent betűt")
+                                        .arg(ctxt_->encoding ? name_text(ctxt_->encoding) : QStringLiteral("UTF-8"));
+            break;
+        }
         const int percent = int(qMin<qint64>(100, done * 100 / size));
         if (percent != shown_percent) {
             shown_percent = percent;
@@ -823,6 +1149,8 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return failed(error_);
     if (parse_error_code_ == XML_ERR_COMMENT_NOT_FINISHED)
         return failed(msg_unterminated_comment);
+    if (parse_error_code_ == XML_ERR_DOCUMENT_END && !root_seen_)
+        return failed(QStringLiteral("Az XML fájlban nincs egyetlen elem sem, csak a fejléce."));
     // The parser takes the end of a cut file for content after the document.
     if (parse_error_code_ == XML_ERR_DOCUMENT_END && !path_.empty())
         return failed(QStringLiteral("Az XML fájl csonka: véget ér, mielőtt a(z) %1 elem lezárulna.").arg(name_text(path_.back().name)));
@@ -831,7 +1159,7 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     if (!ctxt_->wellFormed)
         return failed(QStringLiteral("Az XML fájl hibás."));
     for (const db::table_def& t : exchange_catalogue().tables())
-        if (auto r = db_.create_missing_tags(t); !r)
+        if (auto r = rebuild_tags ? db_.create_missing_tags(t) : outcome{}; !r)
             return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(r.error()));
     if (!tx.commit())
         return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
@@ -843,28 +1171,44 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
 }  // namespace
 
 exchange_read read_exchange_file(const db::database& db, const QString& file_path, exchange_log_sink& log,
-                                 const QString& shown_name)
+                                 const QString& shown_name, const exchange_limits& limits)
 {
-    reader r(db, log);
+    reader r(db, log, limits);
     return r.run(file_path, shown_name);
+}
+
+exchange_limits exchange_limits_setting()
+{
+    // The program's own settings, where the namespace's host is set too.
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Qaltin"), QStringLiteral("qaltin"));
+    exchange_limits limits;
+    bool ok = false;
+    const int mb = settings.value(QStringLiteral("spectraexchange/szoveg_korlat_mb")).toInt(&ok);
+    if (ok && mb >= 1 && mb <= 1024)
+        limits.max_text = qint64(mb) * 1024 * 1024;
+    return limits;
 }
 
 bool xml_to_xmldbc(const QString& file_path, const QString& tmpdir, exchange_log_sink& log, const QString& shown_name)
 {
     const QString dir = exchange_db_dir(tmpdir);
     if (!QDir().mkpath(dir)) {
-        ui::message(QStringLiteral("Az XML csere adatbázis könyvtára nem hozható létre: %1").arg(QDir::toNativeSeparators(dir)),
-                    ui::msg_stop);
+        const QString why = QStringLiteral("Az XML csere adatbázis könyvtára nem hozható létre: %1").arg(QDir::toNativeSeparators(dir));
+        log.timed(QStringLiteral("- ") + why);
+        ui::message(why, ui::msg_stop);
         return false;
     }
     auto db = qev_create_spexch_dbc(dir);
     if (!db) {
+        log.timed(QStringLiteral("- ") + db.error());
         ui::message(db.error(), ui::msg_stop);
         return false;
     }
-    const exchange_read r = read_exchange_file(*db, file_path, log, shown_name);
-    if (!r.ok)
+    const exchange_read r = read_exchange_file(*db, file_path, log, shown_name, exchange_limits_setting());
+    if (!r.ok) {
+        log.timed(QStringLiteral("- ") + r.error);
         ui::message(r.error, ui::msg_info, msg_xml_problem_title);
+    }
     return r.ok;
 }
 

@@ -594,7 +594,7 @@ export_run& end_failed(export_run& r, event_log& log, const QString& why = QStri
     if (!kept.isEmpty())
         text += QStringLiteral("\r\n") + msg_files_kept + kept.join(QStringLiteral(", "));
     r.boxes.append({QStringLiteral("Hiba"), text, true});
-    r.status = status_done;
+    r.status = status_failed;
     r.bell = true;
     return r;
 }

@@ -69,6 +69,7 @@ inline const QString msg_no_file_name = QStringLiteral("Nincs megadva az XML fil
 inline const QString msg_next_file_not_created = QStringLiteral("Sajnos az újabb nevű XML file nem hozható létre!\r\nFile név:");
 inline const QString msg_crossref_failed = QStringLiteral("Sikertelen átmeneti xml kereszthivatkozás frekvencia tábla létrehozás!");
 inline const QString status_done = QStringLiteral("Konvertálások vége!");
+inline const QString status_failed = QStringLiteral("A konvertálás nem sikerült!");
 inline const QString msg_registry_not_opened = QStringLiteral("Sikertelen QorQev adatbázis nyitás.");
 inline const QString msg_run_failed = QStringLiteral("Az XML kiírás nem fejeződött be hibátlanul, a részleteket az esemény napló tartalmazza:");
 inline const QString msg_file_dropped = QStringLiteral("A félbemaradt XML file nem készült el, törölve: ");

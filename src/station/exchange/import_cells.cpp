@@ -11,6 +11,7 @@
 #include "shell/lastkey.h"
 
 #include "platform/message.h"
+#include "platform/text/number_check.h"
 #include "platform/text/text.h"
 
 #include <cmath>
@@ -29,7 +30,8 @@ double round2(double v) { return text::round_to(v, 2); }
 bool same_at(double a, double b, int decimals)
 {
     const double f = std::pow(10.0, decimals);
-    return std::llround(a * f) == std::llround(b * f);
+    const auto x = text::rounded_integer(a * f), y = text::rounded_integer(b * f);
+    return x && y ? *x == *y : a == b;
 }
 
 }  // namespace
@@ -124,7 +126,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         cell("erp_hor", watts_to_dbw(n(tx, "etx_pow_h")));
         cell("erp_ver", watts_to_dbw(n(tx, "etx_pow_v")));
         cell("kabeltipus", txt(tx, "eac_feeder_line_type"));
-        cell("kabelhossz", static_cast<qint64>(n(tx, "eac_feeder_len")));
+        cell("kabelhossz", whole(tx, "eac_feeder_len", "kabelhossz", 1, false));
         copy_texts(ocella, tx, {{"txeq_com", "eq_comment"}, {"txeac_com", "eac_comment"},
                     {"txeac_comi", "eac_comment_intern"}});
         site("berdijkat", txt(tx, "eq_cseq_category"));
@@ -138,7 +140,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         if (antid < 0)
             return false;
         cell("antid", antid);
-        cell("qortxid", static_cast<qint64>(n(tx, "eq_internal_ident")));
+        cell("qortxid", whole(tx, "eq_internal_ident", "qortxid", 1, false));
 
         copy_texts(osite, tx, {{"modtipusa", "eq_modulation"}, {"tv_prec_offset", "eq_tv_prec_offset"},
                     {"tv_offset", "eq_tv_off"}});
@@ -249,7 +251,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
                 return false;
             cell("antid", antid);
         }
-        cell("qorrxid", static_cast<qint64>(n(rx, "eq_internal_ident")));
+        cell("qorrxid", whole(rx, "eq_internal_ident", "qorrxid", 1, false));
         if (key(ocella, "cellaid") <= 0) {
             const qint64 cellaid = insert(QStringLiteral("cella"), ocella, cell_what);
             if (cellaid <= 0)
@@ -351,7 +353,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
         if (stopped())
             return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("berszurokar")),
-                                        {{QStringLiteral("szuroid"), szuroid}, {QStringLiteral("deltahz"), static_cast<qint64>(std::llround(n(p, "fi_freq")))},
+                                        {{QStringLiteral("szuroid"), szuroid}, {QStringLiteral("deltahz"), whole(p, "fi_freq", "deltahz")},
                                          {QStringLiteral("csill"), n(p, "fi_attenuation")}});
         if (!id) {
             failed(what, id.error());

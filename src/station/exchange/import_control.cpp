@@ -10,6 +10,7 @@
 #include "shell/dbctable.h"
 
 #include "platform/db/alias_registry.h"
+#include "platform/db/engine_text.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -183,29 +184,34 @@ import_run ctrl_import_xmlfile(const import_request& request)
                 // Other programs wait on the registry while its write transaction is open: what
                 // the mapping has to say is shown once the transaction has ended.
                 ui::held_messages after_the_transaction;
+                // Another program's lock makes the begin wait its busy time and fail: the file is
+                // then not taken, said as any other failure of it.
                 if (!registry.db().begin()) {
-                    not_stored = registry.db().last_error();
+                    not_stored = db::engine_text(registry.db().last_error());
                 } else if (!exchange->begin()) {
-                    not_stored = exchange_db_path(tmpdir) + crlf + exchange->last_error();
+                    not_stored = exchange_db_path(tmpdir) + crlf + db::engine_text(exchange->last_error());
                 } else {
                     stored = mapping.xmldbc_to_mydbc();
                     // The exchange database holds only what the mapping noted for itself: the
                     // file's next run lays it down anew.
                     if (!exchange->commit() && stored) {
                         stored = false;
-                        not_stored = exchange_db_path(tmpdir) + crlf + exchange->last_error();
+                        not_stored = exchange_db_path(tmpdir) + crlf + db::engine_text(exchange->last_error());
                     }
                 }
                 if (stored && !registry.db().commit()) {
                     stored = false;
-                    not_stored = registry.db().last_error();  // the failed commit rolled everything back
+                    not_stored = db::engine_text(registry.db().last_error());  // the failed commit rolled everything back
                 } else if (!stored && registry.db().in_transaction() && !registry.db().rollback()) {
                     log.timed(QStringLiteral("- A félbemaradt beolvasás nem vonható vissza: ") + registry.db().last_error());
                 }
             }
-            if (!not_stored.isEmpty())
-                ui::message(QStringLiteral("Az állomány adatai nem kerültek az adatbázisba:") + crlf + not_stored, ui::msg_warning,
-                            QStringLiteral("Hiba"));
+            if (!not_stored.isEmpty()) {
+                log.timed(QStringLiteral("- ") + not_stored);
+                ui::message(QStringLiteral("A(z) %1 állomány adatai nem kerültek az adatbázisba:").arg(QDir::toNativeSeparators(path)) + crlf
+                                + not_stored,
+                            ui::msg_warning, QStringLiteral("Hiba"));
+            }
             if (stored) {
                 run.imported.append(path);
             } else {

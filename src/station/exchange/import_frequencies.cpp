@@ -7,9 +7,11 @@
 #include "station/exchange/xml_writer_rows.h"
 
 #include "platform/message.h"
+#include "platform/text/number_check.h"
 #include "platform/text/text.h"
 
 #include <cmath>
+#include <limits>
 
 namespace qaltin::station::exchange {
 
@@ -19,7 +21,8 @@ using writer_rows::txt;
 
 namespace {
 
-qint64 hertz_of_mhz(double mhz) { return std::llround(mhz * 1e6); }
+// A stored frequency beyond any integer of hertz matches no frequency of a file.
+qint64 hertz_of_mhz(double mhz) { return text::rounded_integer(mhz * 1e6).value_or(std::numeric_limits<qint64>::min()); }
 
 // The stations that hold a central role in a link.
 bool central(const QString& osztaly)
@@ -35,13 +38,15 @@ double hours_of(const QString& hhmm) { return text::numeric_value(hhmm) / 100; }
 
 int frhj_of_code(double code, int service)
 {
-    switch (static_cast<int>(code)) {
+    // A code no integer holds is an unknown code.
+    const qint64 whole_code = text::truncated_integer(code).value_or(0);
+    switch (whole_code) {
     case 1: return 2;
     case 2: return 3;
     case 3: return 1;
     case 4:
     case 5:
-    case 6: return static_cast<int>(code);
+    case 6: return static_cast<int>(whole_code);
     default: return service >= 1 && service <= 3 ? 1 : 0;
     }
 }
@@ -69,7 +74,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
     const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
         QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE transmitterid = ? ORDER BY rowid"), {tx.value("transmitterid")});
     for (const QVariantMap& f : freqs) {
-        const qint64 t = std::llround(n(f, "efl_freq"));
+        const qint64 t = whole(f, "efl_freq", "afr");
         qint64 r = 0;
         const QString related = txt(f, "related");
         if (!related.isEmpty()) {
@@ -84,7 +89,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
                     pos = i;
             const qsizetype partner = pos + 1 < group.size() ? pos + 1 : pos - 1;
             if (pos >= 0 && partner >= 0 && partner != pos) {
-                r = std::llround(n(group[partner], "efl_freq"));
+                r = whole(group[partner], "efl_freq", "vfr");
                 note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(group[partner], "_rowid"));
             }
         }
@@ -150,7 +155,7 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
     set("ref_freq", n(f, "efl_ref_freq") / 1e6);
     set("tv_hangv1", n(f, "efl_tv_sound_carrier") / 1e6);
     set("tv_hangv2", n(f, "efl_tv_sound_carrier2") / 1e6);
-    set("timedelay", static_cast<qint64>(std::llround(n(f, "efl_time_delay") * 1e6)));
+    set("timedelay", whole(f, "efl_time_delay", "timedelay", 1e6));
     copy_texts(bc, f, {{"channel", "efl_channel"}, {"tsid", "efl_stream_id"}, {"hang_mo_st", "efl_sound_mo_st"}});
     const QString hours = text::rtrim(txt(f, "efl_op_hour"));
     if (!hours.isEmpty()) {
@@ -194,7 +199,7 @@ bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
     for (const QVariantMap& f : freqs) {
         if (key(f, "crt_cellaid") > 0)
             continue;
-        const qint64 r = std::llround(n(f, "efl_freq"));
+        const qint64 r = whole(f, "efl_freq", "vfr");
         bool stored = false;
         for (const QVariantMap& s : reg_rows(QStringLiteral("frekvencia"),
                                              QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))

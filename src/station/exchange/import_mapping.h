@@ -122,7 +122,11 @@ private:
     // reading and writing: `table` is what a query reads (named when it fails). After the
     // first read or note that failed (reported at once by stop) reads answer nothing and
     // the writes below refuse.
+    // A leaf that holds letters where a number belongs stops the mapping, naming the element
+    // and its value; whole() is the integer of a number (times the scale, rounded or
+    // truncated) and stops it, naming the registry's field too, when no integer holds it.
     double n(const QVariantMap& r, const char* f) const;
+    qint64 whole(const QVariantMap& r, const char* f, const char* field, double scale = 1, bool round = true) const;
     QVariant date(const QVariantMap& r, const char* f) const;
     QList<QVariantMap> ex_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     QVariantMap ex_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;

@@ -6,13 +6,16 @@
 
 #include "geodesy/foldrajzipont.h"
 
+#include "platform/db/engine_text.h"
 #include "platform/message.h"
+#include "platform/text/number_check.h"
 #include "platform/text/text.h"
 
 #include <QSet>
 #include <QTime>
 
 #include <cmath>
+#include <limits>
 
 namespace qaltin::station::exchange {
 
@@ -54,7 +57,27 @@ import_mapping::import_mapping(const registry_session& registry, const db::datab
 {
 }
 
-double import_mapping::n(const QVariantMap& r, const char* f) const { return text::numeric_value(txt(r, f), mark_); }
+double import_mapping::n(const QVariantMap& r, const char* f) const
+{
+    const QString t = txt(r, f);
+    // Either mark passes here: which one the file meant is the option's and its question's.
+    if (!t.trimmed().isEmpty() && !text::is_number(t, u',')) {
+        stop(QStringLiteral("A(z) %1 elem értéke („%2”) nem szám, a nyilvántartásba nem írható.")
+                 .arg(QString::fromLatin1(f).toUpper(), t.trimmed().left(40)));
+        return 0;
+    }
+    return text::numeric_value(t, mark_);
+}
+
+qint64 import_mapping::whole(const QVariantMap& r, const char* f, const char* field, double scale, bool round) const
+{
+    const double v = n(r, f) * scale;
+    if (const auto w = round ? text::rounded_integer(v) : text::truncated_integer(v))
+        return *w;
+    stop(QStringLiteral("A(z) %1 elem értéke („%2”) nem fér el a nyilvántartás %3 mezőjében.")
+             .arg(QString::fromLatin1(f).toUpper(), txt(r, f).trimmed().left(40), QLatin1String(field)));
+    return 0;
+}
 
 QVariant import_mapping::date(const QVariantMap& r, const char* f) const
 {
@@ -71,9 +94,9 @@ void import_mapping::stop(const QString& why) const
 {
     if (stopped())
         return;
-    stopped_ = why;
-    log_.timed(QStringLiteral("- ") + why);
-    ui::message(why + crlf + msg_stop_import, ui::msg_warning, QStringLiteral("Hiba"));
+    stopped_ = db::with_engine_cause(why);
+    log_.timed(QStringLiteral("- ") + stopped_);
+    ui::message(stopped_ + crlf + msg_stop_import, ui::msg_warning, QStringLiteral("Hiba"));
 }
 
 template <class T>
@@ -135,8 +158,9 @@ const QVariantMap& import_mapping::blank(const QString& table)
 void import_mapping::failed(const QString& what, const QString& reason, const QString& second)
 {
     if (!reason.isEmpty())
-        log_.timed(QStringLiteral("- ") + what + QLatin1Char(' ') + reason);
-    ui::message(what + crlf + second, ui::msg_warning, QStringLiteral("Hiba"));
+        log_.timed(QStringLiteral("- ") + db::with_engine_cause(what + QLatin1Char(' ') + reason));
+    const QString cause = db::engine_cause(reason);
+    ui::message((cause.isEmpty() ? QString() : cause + crlf) + what + crlf + second, ui::msg_warning, QStringLiteral("Hiba"));
 }
 
 QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& values)
@@ -215,7 +239,12 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
 
 bool import_mapping::before_2_0_0() const { return xml_version < QLatin1String("2.0.0"); }
 bool import_mapping::before_2_2_1() const { return xml_version < QLatin1String("2.2.1"); }
-int import_mapping::service() const { return static_cast<int>(text::numeric_value(txt(ohalozat, "szolgalat"))); }
+int import_mapping::service() const
+{
+    // A service no int holds is no service.
+    const qint64 v = text::truncated_integer(text::numeric_value(txt(ohalozat, "szolgalat"))).value_or(0);
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : 0;
+}
 
 // ---- the driver
 
@@ -276,7 +305,7 @@ void import_mapping::application_to_ohalozat(const QVariantMap& app)
     set("szolgalat", txt(app, "sv_sv_id"));
     set("okirattipus", category);
     set("alszolgalat", category == QLatin1String("F") ? remapped_subservice(txt(app, "ss_ss_id")) : txt(app, "ss_ss_id"));
-    set("qorappid", static_cast<qint64>(n(app, "ap_name")));
+    set("qorappid", whole(app, "ap_name", "qorappid", 1, false));
     set("projektnev", txt(app, "ap_prj_ident"));
     set("koncszam", txt(app, "ap_concession_ident"));
     const QString number = QString::number(nhalszamlalo_);
@@ -417,7 +446,7 @@ void import_mapping::station_to_osite(const QVariantMap& st)
     set("tfmag", n(st, "sid_h_nn"));
     set("heffatlag", -999.0);
     set("kmegj", txt(st, "sid_comment"));
-    set("qorsiteid", static_cast<qint64>(n(st, "tcs_internal_ident")));
+    set("qorsiteid", whole(st, "tcs_internal_ident", "qorsiteid", 1, false));
     set("ubedate", date(st, "tcs_use_date"));
     set("rog_date", QDateTime(today_, QTime(0, 0)));
     set("rog_uid", 100);

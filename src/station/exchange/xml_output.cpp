@@ -5,14 +5,29 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qaltin::station::exchange {
 
 namespace {
 // Bytes held before they go to the disk.
 constexpr qsizetype file_block = 1 << 16;
+
+bool disk_full(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// The reason of a failed call: a full disk in Hungarian, the system's words after it.
+QString reason(int error)
+{
+    const QString words = QString::fromLocal8Bit(std::strerror(error));
+    return disk_full(error) ? msg_disk_full + QStringLiteral(" (") + words + u')' : words;
 }
+}  // namespace
 
 xml_file::~xml_file()
 {
@@ -31,13 +46,29 @@ outcome xml_file::open(const QString& path)
     error_.clear();
     pending_.clear();
     file_.close();
-    file_.setFileName(path_ + QStringLiteral(".part"));
+    part_ = path_ + QStringLiteral(".part");
+    const QString shown = QDir::toNativeSeparators(path_);
     if (QFileInfo(path_).isDir())
-        return outcome::failure(msg_xml_not_created + u' ' + QDir::toNativeSeparators(path_)
-                                + QStringLiteral("\r\nEz a név egy könyvtáré."));
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return outcome::failure(msg_xml_not_created + u' ' + QDir::toNativeSeparators(path_) + QStringLiteral("\r\n")
-                                + file_.errorString());
+        return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\nEz a név egy könyvtáré."));
+    const QByteArray native = QFile::encodeName(part_);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\nAz ideiglenes név egy könyvtáré: ")
+                                    + QDir::toNativeSeparators(part_));
+        // A leftover: a link goes itself, what it points to stays untouched.
+        if (::unlink(native.constData()) != 0)
+            return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\nA korábbi ideiglenes fájl nem törölhető: ")
+                                    + QDir::toNativeSeparators(part_) + QStringLiteral("\r\n") + reason(errno));
+    }
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\n") + reason(errno));
+    if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(native.constData());
+        return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\n") + file_.errorString());
+    }
     opened_ = true;
     return {};
 }
@@ -57,9 +88,14 @@ bool xml_file::write(const QByteArray& bytes)
 
 bool xml_file::spill()
 {
+    errno = 0;
     if (!failed_ && !pending_.isEmpty() && (file_.write(pending_) != pending_.size() || !file_.flush())) {
+        const int error = errno;
         failed_ = true;
-        error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(path_) + QStringLiteral("\r\n") + file_.errorString();
+        const QString words = file_.errorString();
+        error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(path_) + QStringLiteral("\r\n")
+                 + (disk_full(error) || words.contains(QLatin1String("No space left")) ? msg_disk_full + QStringLiteral(" (") + words + u')'
+                                                                                       : words);
     }
     pending_.resize(0);  // the buffer stays for the next block
     return !failed_;
@@ -69,7 +105,7 @@ outcome xml_file::commit()
 {
     const QString target = QDir::toNativeSeparators(path_);
     if (failed_ || !file_.isOpen() || !spill())
-        return outcome::failure(msg_xml_not_finished + u' ' + target);
+        return outcome::failure(msg_xml_not_finished + u' ' + target + (error_.isEmpty() ? QString() : QStringLiteral("\r\n") + error_));
     // The bytes are on the disk before the name stands for them.
     if (const outcome synced = platform::sync_file(file_); !synced) {
         failed_ = true;
@@ -79,8 +115,8 @@ outcome xml_file::commit()
     if (file_.error() != QFileDevice::NoError)
         return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + file_.errorString());
     // rename() replaces an older target in one step.
-    if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(path_).constData()) != 0)
-        return outcome::failure(msg_xml_not_finished + u' ' + target);
+    if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(path_).constData()) != 0)
+        return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + reason(errno));
     committed_ = true;
     // The new name on the disk too; the file itself stands complete under it already.
     if (const outcome synced = platform::sync_directory_of(path_); !synced)
@@ -96,7 +132,7 @@ bool xml_file::discard()
     pending_.resize(0);
     failed_ = true;
     file_.close();
-    QFile::remove(file_.fileName());
+    ::unlink(QFile::encodeName(part_).constData());
     return true;
 }
 

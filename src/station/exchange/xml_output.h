@@ -4,7 +4,10 @@
 // file flushed before the rename, its directory after), so a file cut short by a failed write
 // never stands under the name of a complete one. A run that fails discards its NAME.part; an
 // object merely let go keeps it with what was written. The bytes go to the disk in blocks: a
-// block that fails fails the write that sent it.
+// block that fails fails the write that sent it, a full disk said as such.
+// NAME.part is always made new and for this object alone: a leftover of a killed run, or a
+// link someone put there, is removed (the link itself, never what it points to) and the file
+// created exclusively without following a link, so nothing outside it is ever written.
 
 #include "platform/result.h"
 
@@ -18,6 +21,7 @@ inline const QString msg_xml_not_created = QStringLiteral("Az xml file nem hozha
 inline const QString msg_xml_not_finished = QStringLiteral("Az xml file nem zárható le:");
 inline const QString msg_xml_not_written = QStringLiteral("Az xml file nem írható tovább:");
 inline const QString msg_xml_not_synced = QStringLiteral("Az xml file elkészült, de a helye nem írható ki a lemezre:");
+inline const QString msg_disk_full = QStringLiteral("A lemez megtelt.");
 
 // The writer appends one section at a time; false when the bytes were not all taken.
 class xml_sink {
@@ -33,7 +37,8 @@ public:
     xml_file(const xml_file&) = delete;
     xml_file& operator=(const xml_file&) = delete;
 
-    // Starts NAME.part (an earlier one goes); the message names the file and the reason.
+    // Starts NAME.part anew (an earlier one, or a link of that name, goes); the message names
+    // the file and the reason.
     outcome open(const QString& path);
     // After a failed write every later write fails too.
     bool write(const QByteArray& bytes) override;
@@ -47,12 +52,13 @@ public:
     // True when there was such a NAME.part.
     bool discard();
     QString path() const { return path_; }
-    QString part_path() const { return file_.fileName(); }
+    QString part_path() const { return part_; }
     // Why a write failed (the file and the reason); empty while none did.
     const QString& error() const { return error_; }
 
 private:
     QString path_;
+    QString part_;
     QFile file_;
     QByteArray pending_;  // written, not yet on the disk
     QString error_;
