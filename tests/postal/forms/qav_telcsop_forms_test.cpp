@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -190,11 +191,12 @@ TEST(qav_wizard_window, the_programs_exit_leaves_the_switch_on)
     ASSERT_TRUE(t.ctx.radioenv.inic_save().ok());
     {
         qaltin::testing::shown_main_window mw(1280, 720);
-        auto* w = qav_wizard_show(mw.window());
+        // Closing may delete the wizard: it is watched, not read after it has gone.
+        const QPointer<QWidget> w = qav_wizard_show(mw.window());
         ASSERT_NE(w, nullptr);
         mw.area()->closeAllSubWindows();
         QApplication::processEvents();
-        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
     }
     EXPECT_EQ(t.ctx.radioenv.qav_wizard_onoff, 1);
     EXPECT_EQ(t.stored().qav_wizard_onoff, 1);
