@@ -198,7 +198,7 @@ void antenna_register::set_slot_id(int slot, qint64 id)
 bool antenna_register::load_stored(qint64 stored_id, qint64 as_id, int colour)
 {
     // Read whole before the work table takes any of it: a pattern is there entire or not at all.
-    const auto rows = read_rows(session_.db(), QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
+    const auto rows = db::read_all(session_.db(), QStringLiteral("SELECT irany, csill FROM antennairkar WHERE irkarid = ? ORDER BY irany, rowid"),
                                 {stored_id});
     if (!rows)
         return work_state_.failed(rows.error());

@@ -6,6 +6,7 @@
 
 #include "shell/lastkey.h"
 
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 
 #include <QMap>
@@ -101,7 +102,7 @@ bool filter_curves::clear()
 bool filter_curves::copy_stored(const db::database& store, qint64 from_id, qint64 to_id, int colour)
 {
     // Read whole before the work table takes any of it: a curve is there entire or not at all.
-    const auto rows = read_rows(store, QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz"), {from_id});
+    const auto rows = db::read_all(store, QStringLiteral("SELECT deltahz, csill FROM berszurokar WHERE szuroid = ? ORDER BY deltahz"), {from_id});
     if (!rows)
         return state_.failed(rows.error());
     for (const QVariantList& row : *rows)

@@ -96,7 +96,7 @@ bool partner_register::read(qint64 partnerid)
     QStringList columns;
     for (const QString& n : names)
         columns << db::quote_identifier(n);
-    const auto rows = read_rows(session_.db(),
+    const auto rows = db::read_all(session_.db(),
                                 QStringLiteral("SELECT %1 FROM partnerdolgozo WHERE partnerid = ? ORDER BY dolgozoid")
                                     .arg(columns.join(QStringLiteral(", "))),
                                 {id});

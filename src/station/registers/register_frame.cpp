@@ -371,21 +371,6 @@ bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def,
     return true;
 }
 
-result<QList<QVariantList>> read_rows(const db::database& db, const QString& statement, const QVariantList& binds)
-{
-    QList<QVariantList> rows;
-    const outcome read = db.read(statement, binds, [&rows](const db::row_view& row) {
-        QVariantList values;
-        values.reserve(row.count());
-        for (int i = 0; i < row.count(); ++i)
-            values << row.value(i);
-        rows.append(values);
-    });
-    if (!read)
-        return result<QList<QVariantList>>::failure(read.error());
-    return rows;
-}
-
 namespace {
 const QString crlf = QStringLiteral("\r\n");
 }  // namespace

@@ -195,9 +195,6 @@ bool open_work_table(const shell::radiokornyezet& env, const db::table_def& def,
 // A table definition from the catalogue's text form (one table).
 db::table_def parse_table_def(const QString& text);
 
-// Every row of a query as its values, read to the last: a read that stops early is a failure.
-result<QList<QVariantList>> read_rows(const db::database& db, const QString& statement, const QVariantList& binds = {});
-
 // What a register knows of the work table whose rows its next save writes into the registry.
 // A write to it that failed (or a filling whose source could not be read) leaves it
 // incomplete, and the message names the table; from then on a save refuses to build a record
