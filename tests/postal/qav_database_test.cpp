@@ -402,8 +402,9 @@ TEST(qav_database, catalogue_holds_the_widths_the_windows_store)
         const db::field_def* f = t->field(QString::fromLatin1(w.field));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(char(f->type), w.type);
-        if (w.type == 'C')
+        if (w.type == 'C') {
             EXPECT_GE(f->width, w.width);
+        }
     }
 }
 
@@ -441,11 +442,13 @@ TEST(qav_database, upgrade_from_the_previous_version_widens_the_fields)
     auto db = db::database::open(f);
     ASSERT_TRUE(db.ok());
     for (const auto& c : db->columns(QStringLiteral("ceg")))
-        if (c.name == u"cegnev")
+        if (c.name == u"cegnev") {
             EXPECT_EQ(c.width, 250);
+        }
     for (const auto& c : db->columns(QStringLiteral("hal_tajekoztatas")))
-        if (c.name == u"ido_tol")
+        if (c.name == u"ido_tol") {
             EXPECT_EQ(c.width, 8);
+        }
     const QString long_name = QString(249, u'ő') + u'Z';
     const auto written = db->update(*qav_table_def(QStringLiteral("ceg")), {{QStringLiteral("cegnev"), long_name}},
                                     QStringLiteral("cegid = ?"), {17});

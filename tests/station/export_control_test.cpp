@@ -356,8 +356,9 @@ TEST_F(ExportControl, every_version_writes_the_chosen_action_and_passes_over_net
             EXPECT_TRUE(xml.contains("VANID-OK"));
             EXPECT_FALSE(xml.contains("NOID"));
             EXPECT_EQ(xml.count("<AP_ACTION_TYPE>"), version == 1 ? 0 : 1);
-            if (version > 1)
+            if (version > 1) {
                 EXPECT_TRUE(xml.contains(QByteArray("<AP_ACTION_TYPE>").append(action).append("</AP_ACTION_TYPE>")));
+            }
             EXPECT_TRUE(log_text().contains("     - Szűrőfeltételnek megfelelő hálózat, de nincs hozzá QUVA ApId.000111 / NOID / NOID-OK"));
             expect_valid(root + name, version);
         }
@@ -573,7 +574,8 @@ TEST_F(ExportControl, the_interrupt_question_leaves_the_registry_free)
         EXPECT_EQ(run.ok, !e.change) << log_text().toStdString();
         EXPECT_EQ(QFile::exists(root + "out.xml"), !e.change);
         EXPECT_FALSE(QFile::exists(root + "out.xml.part"));
-        if (e.change)
+        if (e.change) {
             EXPECT_TRUE(log_text().contains(msg_registry_changed_meanwhile)) << log_text().toStdString();
+        }
     }
 }
