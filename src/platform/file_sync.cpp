@@ -14,6 +14,8 @@ namespace qaltin::platform {
 
 namespace {
 
+file_change_observer observer = nullptr;
+
 QString reason(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -68,6 +70,17 @@ outcome sync_directory(const QString& dir)
 outcome sync_directory_of(const QString& file_path)
 {
     return sync_directory(QFileInfo(file_path).absolutePath());
+}
+
+void set_file_change_observer(file_change_observer o)
+{
+    observer = o;
+}
+
+void file_change_point()
+{
+    if (observer)
+        observer();
 }
 
 }  // namespace qaltin::platform

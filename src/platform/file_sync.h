@@ -21,4 +21,12 @@ outcome sync_directory(const QString& dir);
 // The directory that holds the file.
 outcome sync_directory_of(const QString& file_path);
 
+// A point where a file the program writes by itself (not through the database engine) is
+// about to change on the disk: a block of its bytes written, its temporary name given up for
+// its own. The program does nothing there; a test that stops a run at an exact change, the
+// way a power cut would, installs its counter (nullptr removes it).
+using file_change_observer = void (*)();
+void set_file_change_observer(file_change_observer observer);
+void file_change_point();
+
 }  // namespace qaltin::platform

@@ -2,6 +2,8 @@
 
 #include "common/test_support.h"
 
+#include "platform/file_sync.h"
+
 #include <QProcess>
 
 #include <sqlite3.h>
@@ -36,6 +38,17 @@ void change()
         std::fflush(stdout);
         std::raise(SIGKILL);
     }
+}
+
+// A change to a file the program writes by itself: a run that only counts names each, a
+// killed one the change it dies at, before its "killed at".
+void file_change()
+{
+    if (counting && (kill_at == 0 || changes + 1 == kill_at)) {
+        std::printf("file change %lld\n", static_cast<long long>(changes + 1));
+        std::fflush(stdout);
+    }
+    change();
 }
 
 sqlite3_file* real_of(sqlite3_file* f)
@@ -213,6 +226,7 @@ void install_kill_point()
     counting_vfs.xGetLastError = c_last_error;
     counting_vfs.xCurrentTimeInt64 = c_current_time_int64;
     sqlite3_vfs_register(&counting_vfs, 1);
+    platform::set_file_change_observer(file_change);
 }
 
 void start_kill_count()
@@ -292,9 +306,9 @@ result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStrin
     return end.lines;
 }
 
-result<qint64> changes_in_rounds(const QString& filter, const QStringList& env_vars, int rounds)
+result<counted_changes> count_changes(const QString& filter, const QStringList& env_vars, int rounds)
 {
-    using answer = result<qint64>;
+    using answer = result<counted_changes>;
     child_end end = run_child(filter,
         env_vars
             + QStringList {
@@ -303,15 +317,26 @@ result<qint64> changes_in_rounds(const QString& filter, const QStringList& env_v
         return answer::failure(end.error);
     // Its test's closing lines follow.
     qint64 n = -1;
+    QList<qint64> of_files;
     for (const QByteArray& line : end.lines)
         if (line.startsWith("changes "))
             n = line.mid(8).toLongLong();
+        else if (line.startsWith("file change "))
+            of_files.append(line.mid(12).toLongLong());
     if (n < 0)
         return answer::failure(QStringLiteral("the child did not say how many changes it made: ")
             + QString::fromLatin1(end.lines.join('\n')));
     if (n == 0)
         return answer::failure(QStringLiteral("the child made no change"));
-    return n;
+    return counted_changes{n, of_files};
+}
+
+result<qint64> changes_in_rounds(const QString& filter, const QStringList& env_vars, int rounds)
+{
+    const result<counted_changes> counted = count_changes(filter, env_vars, rounds);
+    if (!counted)
+        return result<qint64>::failure(counted.error());
+    return counted->all;
 }
 
 }  // namespace qaltin::testing

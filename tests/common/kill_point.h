@@ -1,7 +1,8 @@
 #pragma once
 // Kills a child process at an exact point of its writes, the way a power cut stops a program.
 // Every change SQLite makes to a file (a file made or deleted, a write, a truncation, a flush)
-// is numbered from the child's "ready" on, and the change numbered QALTIN_KILL_AT_CHANGE is
+// and every change the program makes to a file it writes by itself (a block of its bytes, the
+// rename of its temporary name, see platform/file_sync.h) is numbered from the child's "ready" on, and the change numbered QALTIN_KILL_AT_CHANGE is
 // never made: the child says "killed at change N" and dies by SIGKILL. Between two changes
 // the files stay as they are, so these points reach every state a kill can leave, and the
 // same number (drawn from the same seed) finds the same point again.
@@ -36,5 +37,14 @@ result<QList<QByteArray>> killed_child_lines(const QString& filter, const QStrin
 // In the parent: runs the same child through `rounds` rounds without a kill and answers how
 // many changes they made, the range that the kill points are drawn from.
 result<qint64> changes_in_rounds(const QString& filter, const QStringList& env_vars, int rounds);
+
+// The same count, with the numbers of the changes the program made to its own files (not
+// through SQLite), so that a parent can kill at each of those few besides the random ones.
+// A child killed at such a change says "file change N" before its "killed at change N".
+struct counted_changes {
+    qint64 all = 0;
+    QList<qint64> of_files;
+};
+result<counted_changes> count_changes(const QString& filter, const QStringList& env_vars, int rounds);
 
 }  // namespace qaltin::testing

@@ -4,8 +4,10 @@
 // a file is there whole (its stations, cells and frequencies) or not at all, nothing is left
 // without its owner, and every round the child had finished is there.
 // An export killed over an older file: a child exports the registry over the same target a
-// round after another and is killed the same way; the target is always a whole file, the
-// older one or the new one, and the part a killed run left is replaced by the next export.
+// round after another and is killed at each write of the file's own bytes, before and after
+// its rename, and at random ones of its database writes; the target is always a whole file,
+// the older one or the new one, every database passes the integrity check, and the part a
+// killed run left is replaced by the next export, never taken for its output.
 
 #include "registry_test_env.h"
 
@@ -16,6 +18,7 @@
 #include "common/test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -33,6 +36,8 @@ namespace {
 constexpr int files_per_round = 2;
 constexpr int stations_per_file = 2;
 constexpr int kills_wanted = 30;
+// Networks in the registry an export is killed over: enough for a file of several blocks.
+constexpr int export_networks = 160;
 
 void point_the_registry(shell::app_context& ctx, const QString& root)
 {
@@ -120,6 +125,23 @@ protected:
                 EXPECT_EQ(scalar(db, QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = ?"), {document(w[1].toLongLong(), f)}), 1)
                     << line.toStdString();
         }
+    }
+
+    // Every database file of the run passes SQLite's integrity check.
+    void check_databases()
+    {
+        QDirIterator it(root, {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+        int checked = 0;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const auto db = db::database::open(file);
+            ASSERT_TRUE(db.ok()) << file.toStdString() << ": " << db.error().toStdString();
+            auto ic = db->exec(QStringLiteral("PRAGMA integrity_check"));
+            ASSERT_TRUE(ic && ic->next()) << file.toStdString();
+            EXPECT_EQ(ic->value(0).toString(), QStringLiteral("ok")) << file.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
     }
 
     QTemporaryDir dir_;
@@ -255,12 +277,12 @@ TEST(crash_export_child, exports_in_a_loop)
 
 TEST_F(crash_import, killed_exports_leave_a_whole_file)
 {
-    // A registry of a few networks, and an older file at the target.
+    // A registry whose file takes several blocks of writes, and an older file at the target.
     {
         shell::dolgozo worker;
         worker.jog = 63;
         QStringList files;
-        for (int f = 1; f <= 3; ++f) {
+        for (int f = 1; f <= export_networks; ++f) {
             files << root + QStringLiteral("in%1.xml").arg(f);
             ASSERT_TRUE(qaltin::testing::write_file(files.last(), network_file(document(0, f))));
         }
@@ -270,10 +292,11 @@ TEST_F(crash_import, killed_exports_leave_a_whole_file)
         r.qevurhdir = root + QStringLiteral("data");
         r.env = ctx.radioenv;
         r.worker = worker;
-        ASSERT_EQ(exchange::ctrl_import_xmlfile(r).imported.size(), 3);
+        ASSERT_EQ(exchange::ctrl_import_xmlfile(r).imported.size(), export_networks);
     }
     shell::dbc_workspace::instance().close_all();
     const QString target = root + QStringLiteral("out.xml");
+    const QString part = target + QStringLiteral(".part");
     ASSERT_TRUE(qaltin::testing::write_file(target, "régi"));
 
     const quint32 seed = qaltin::testing::test_seed();
@@ -284,30 +307,63 @@ TEST_F(crash_import, killed_exports_leave_a_whole_file)
     const auto first = [](qint64 run) -> QString {
         return QStringLiteral("QALTIN_CRASH_EXPORT_FIRST=") + QString::number(run * 100000);
     };
-    const auto counted = qaltin::testing::changes_in_rounds(child, {dir, first(0)}, 2);
+    // The first run lays down the work tables; the changes are counted on the second, as every
+    // later child finds the files.
+    ASSERT_TRUE(qaltin::testing::changes_in_rounds(child, {dir, first(0)}, 1).ok());
+    const auto counted = qaltin::testing::count_changes(child, {dir, first(0)}, 2);
     ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
-    const qint64 changes = *counted;
+    const qint64 changes = counted->all;
     const QByteArray whole = qaltin::testing::read_file(target);
     ASSERT_TRUE(whole.endsWith("</SPECTRAEXCHANGE>\r\n"));
-    ASSERT_EQ(whole.count("<APPLICATION"), 3);
+    ASSERT_EQ(whole.count("<APPLICATION"), export_networks);
+    EXPECT_FALSE(QFileInfo::exists(part));
+    // Each file: its blocks of bytes (several), the rename's eve and its morrow; two rounds.
+    ASSERT_GE(counted->of_files.size(), 2 * (2 + 2)) << whole.size() << " bytes";
+    // Every change of the file itself, then random ones among all.
+    QList<qint64> kill_points = counted->of_files;
+    while (kill_points.size() < counted->of_files.size() + kills_wanted)
+        kill_points << 1 + qint64(random.bounded(quint32(changes)));
     // The body of every export is the same registry's: files differ only in their time.
     const auto body = [](const QByteArray& file) { return file.mid(file.indexOf("<SPECTRAEXCHANGE")); };
+    const QByteArray stale = "félbemaradt";
     int kills = 0;
-    while (kills < kills_wanted && !HasFailure()) {
+    int half_files = 0;
+    for (const qint64 kill_at : kill_points) {
+        if (HasFailure())
+            break;
         ++kills;
-        const qint64 kill_at = 1 + qint64(random.bounded(quint32(changes)));
         SCOPED_TRACE("kill " + std::to_string(kills) + " at change " + std::to_string(kill_at) + " of " + std::to_string(changes));
+        // A part a killed run left is never the next run's output: marked, it would show.
+        if (QFileInfo::exists(part)) {
+            ++half_files;
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            ASSERT_EQ(f.write(stale), stale.size());
+        }
         const QByteArray before = qaltin::testing::read_file(target);
         const auto lines = qaltin::testing::killed_child_lines(child, {dir, first(kills)}, kill_at);
         ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+        QList<QByteArray> finished = *lines;
+        const bool at_file = finished.removeAll("file change " + QByteArray::number(kill_at)) > 0;
+        if (kills <= counted->of_files.size()) {
+            EXPECT_TRUE(at_file) << "the change counted as a write of the file was another";
+        }
         const QByteArray after = qaltin::testing::read_file(target);
-        if (lines->isEmpty()) {
+        EXPECT_FALSE(after.contains(stale));
+        if (finished.isEmpty()) {
             // Killed before its first file stood: the older file as it was, or the new one whole.
             EXPECT_TRUE(after == before || body(after) == body(whole)) << after.left(200).toStdString();
         } else {
             // It had finished a file: that one stands whole, or a newer one whole.
             EXPECT_EQ(body(after), body(whole)) << after.left(200).toStdString();
         }
+        check_databases();
     }
-    std::printf("%d kills among %lld changes\n", kills, static_cast<long long>(changes));
+    // The next export after the last kill leaves its file alone, whole, with no part beside it.
+    ASSERT_TRUE(qaltin::testing::changes_in_rounds(child, {dir, first(kills + 1)}, 1).ok());
+    EXPECT_EQ(body(qaltin::testing::read_file(target)), body(whole));
+    EXPECT_FALSE(QFileInfo::exists(part));
+    EXPECT_GT(half_files, 0) << "no kill left a part behind";
+    std::printf("%d kills among %lld changes, %d of them at the file's own, %d left a part\n", kills,
+                static_cast<long long>(changes), int(counted->of_files.size()), half_files);
 }

@@ -89,6 +89,8 @@ bool xml_file::write(const QByteArray& bytes)
 bool xml_file::spill()
 {
     errno = 0;
+    if (!failed_ && !pending_.isEmpty())
+        platform::file_change_point();
     if (!failed_ && !pending_.isEmpty() && (file_.write(pending_) != pending_.size() || !file_.flush())) {
         const int error = errno;
         failed_ = true;
@@ -115,9 +117,11 @@ outcome xml_file::commit()
     if (file_.error() != QFileDevice::NoError)
         return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + file_.errorString());
     // rename() replaces an older target in one step.
+    platform::file_change_point();
     if (std::rename(QFile::encodeName(part_).constData(), QFile::encodeName(path_).constData()) != 0)
         return outcome::failure(msg_xml_not_finished + u' ' + target + QStringLiteral("\r\n") + reason(errno));
     committed_ = true;
+    platform::file_change_point();
     // The new name on the disk too; the file itself stands complete under it already.
     if (const outcome synced = platform::sync_directory_of(path_); !synced)
         return outcome::failure(msg_xml_not_synced + u' ' + target + QStringLiteral("\r\n") + synced.error());
