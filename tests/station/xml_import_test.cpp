@@ -1136,6 +1136,63 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
     }
 }
 
+// Another program reading the registry while a file is imported: the import's writes wait for
+// the read to end, as long as the engine's retries run. A read that outlasts them leaves the
+// file not taken, said in Hungarian with the file's name and the cause, in the box and the
+// log, and nothing of it in the registry; a read that ends meanwhile lets the file in whole,
+// and the run says it was taken.
+TEST_F(XmlImport, AFileUnderAnotherProgramsReadWaitsForItAndFailsOnlyWhenItOutlastsTheRetries)
+{
+    const QString registry_file = db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev"));
+    struct reading {
+        const char* name;
+        bool ends_while_waited_for;
+    };
+    const reading cases[] = {{"held_throughout", false}, {"ended_while_waited_for", true}};
+    int n = 0;
+    for (const reading& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        const QString ref = QStringLiteral("R-%1").arg(++n);
+        const QString path = file(QStringLiteral("olvasott_%1.xml").arg(n),
+                                  exchange_file(application("3", ref, QStringLiteral("RL%1").arg(n), station("1", QString()))));
+        const QString before = registry_state(session.db(), registry_file);
+        import_run run;
+        {
+            qaltin::testing::another_program_reads reader(registry_file);
+            ASSERT_EQ(reader.state(), SQLITE_OK);
+            if (c.ends_while_waited_for)
+                reader.let_go_when_a_writer_waits();
+            run = import(path);
+            EXPECT_EQ(reader.saw_a_writer(), c.ends_while_waited_for);
+        }
+        const QString failed = QStringLiteral("A(z) %1 állomány adatai nem kerültek az adatbázisba:").arg(QDir::toNativeSeparators(path));
+        const QString cause = QStringLiteral("Az adatbázist egy másik program használja (zárolja)");
+        EXPECT_TRUE(run.ok);
+        if (c.ends_while_waited_for) {
+            EXPECT_EQ(run.imported, QStringList{path});
+            EXPECT_FALSE(saw_message(failed));
+            EXPECT_FALSE(log_text().contains(QStringLiteral("- Az állomány adatai nem kerültek az adatbázisba: ") + path));
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = ?"), {ref}).toInt(), 1);
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM site s JOIN halozat h ON h.halozatid = s.halozatid "
+                                           "WHERE h.okiratszam = ?"),
+                            {ref})
+                          .toInt(),
+                      1);
+        } else {
+            EXPECT_TRUE(run.imported.isEmpty());
+            EXPECT_TRUE(saw_message(failed));
+            EXPECT_TRUE(saw_message(cause));
+            EXPECT_TRUE(log_text().contains(cause)) << log_text().toStdString();
+            EXPECT_TRUE(log_text().contains(QStringLiteral("- Az állomány adatai nem kerültek az adatbázisba: ") + path));
+            EXPECT_EQ(registry_state(session.db(), registry_file), before);
+            // Nothing the run says claims the file was taken.
+            for (const auto& m : rec.messages())
+                EXPECT_FALSE(m.text.contains(QStringLiteral("sikeres"), Qt::CaseInsensitive)) << m.text.toStdString();
+        }
+    }
+}
+
 // Another program's write lock on the registry: the file's transaction cannot begin, and the
 // file is not taken, said in Hungarian with the file's name, in the box and the log.
 TEST_F(XmlImport, AFileUnderAnotherProgramsWriteLockFailsWithItsMessage)
