@@ -16,7 +16,7 @@
 //                                 Xvfb or QT_QPA_PLATFORM=offscreen)
 
 #include "../bench_support.h"
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_format.h"
 #include "station/exchange/exchange_reader.h"

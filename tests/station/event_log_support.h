@@ -1,7 +1,7 @@
 #pragma once
 // A temporary work directory for the tests of the exchange event log and of its window.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include "common/test_support.h"
 #include "platform/message.h"

@@ -3,7 +3,7 @@
 // code page 1250, and a log that cannot be made is reported once while the run goes on (its
 // window: forms/event_log_view_test.cpp).
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include "event_log_support.h"
 

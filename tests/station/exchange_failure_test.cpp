@@ -6,7 +6,7 @@
 // failure stay, and the message names them.
 
 #include "station/exchange/export_control.h"
-#include "station/exchange/xml_output.h"
+#include "station/exchange/exchange_files.h"
 
 #include "event_log_support.h"
 #include "other_program.h"

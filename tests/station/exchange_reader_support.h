@@ -3,7 +3,7 @@
 // of elements in a version, read into the work directory's exchange database through the
 // run's event log, and the rows read back as text.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/exchange_format.h"
 #include "station/exchange/exchange_reader.h"

@@ -209,7 +209,7 @@ TEST(small_rules, usage_texts_fee_estimate_and_partner_addresses)
     EXPECT_FALSE(qevrep_halozat_chk_uacim_szamla(p));
 }
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include <QTemporaryDir>
 

@@ -5,6 +5,8 @@
 // kinds and roles of addresses, the designation shift, the usage codes, the radiating
 // elements, the coordinate window and the spectrum-mask form of FILTERS.
 
+#include "platform/xml/xml_text.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QDate>
@@ -83,7 +85,7 @@ QString antenna_backref_comment(const QString& name, const QString& type);
 // ---- value encodings
 
 // "&" first, then "<", ">", the double quote and the apostrophe; attribute values too.
-QString escape(const QString& value);
+using platform::xml::escape;
 // The reverse, for leaf and attribute values: the five entities and numeric character
 // references (decimal and hexadecimal), in one pass, so "&amp;lt;" reads back as "&lt;".
 QString unescape(const QString& value);
@@ -92,7 +94,7 @@ QString unescape(const QString& value);
 QByteArray encode_file_text(const QString& text);
 // A text in ISO-8859-2 (28592) or code page 1250 byte by byte, as the code page's converter
 // writes it; nullopt when a character is not one of the code page's.
-std::optional<QByteArray> encode_by_table(const QString& text, int code_page);
+using platform::xml::encode_by_table;
 // The file's text from its bytes (the declared ISO-8859-2); references stay for unescape().
 QString decode_file_text(const QByteArray& bytes);
 

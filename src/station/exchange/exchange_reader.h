@@ -7,7 +7,7 @@
 // not well-formed, not an exchange file, or that cannot be stored leaves the tables as the
 // reader found them and says why in Hungarian.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include "platform/db/database.h"
 

@@ -2,7 +2,7 @@
 
 #include "station/exchange/qev_adatellenorzes.h"
 #include "station/exchange/xml_crossref.h"
-#include "station/exchange/xml_output.h"
+#include "station/exchange/exchange_files.h"
 #include "station/exchange/xml_writer_rows.h"
 
 #include "shell/interrupt.h"

@@ -13,7 +13,7 @@
 // at the interrupt key. Widget-free: the window shows the boxes and the status text the run
 // hands back.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 #include "station/exchange/export_selection.h"
 #include "station/exchange/xml_writer.h"
 #include "station/rules/qev_mikrohalobonto.h"

@@ -6,7 +6,7 @@
 // the platform's message interface, which tests answer; no question is asked while the
 // registry's transaction is open, and what the mapping has to say is shown after it ends.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include "shell/environment.h"
 #include "shell/user.h"

@@ -8,7 +8,7 @@
 // or the exchange database, the table named) stops the mapping as a failed write does:
 // nothing is written after it and the file is not taken.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 #include "station/registers/register_frame.h"
 
 #include "platform/db/database.h"

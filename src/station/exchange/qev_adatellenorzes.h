@@ -5,7 +5,7 @@
 // The report changes nothing, and a finding stops nothing; a read that fails stops the
 // report (and so the export) with the table named, before any finding it would bear on.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include "platform/db/database.h"
 

@@ -9,9 +9,8 @@
 // that fails ends the network the same way: the section it belonged to is never written,
 // and neither is anything after it (read_failure() names the table and where it stopped).
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 #include "station/exchange/exchange_format.h"
-#include "station/exchange/xml_output.h"
 #include "station/exchange/xml_writer_rows.h"
 
 #include "platform/db/database.h"

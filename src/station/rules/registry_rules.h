@@ -5,7 +5,7 @@
 // accent-free coordination name. Plain functions of their arguments: the registry window,
 // the antenna register and the exchange runs call them.
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "station/exchange/forms/event_log_view.h"
 
-#include "station/exchange/event_log.h"
+#include "station/exchange/exchange_files.h"
 
 #include "platform/message.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// The exchange event log `event_qelmo3_expimp.txt` in the temporary directory: one run of
-// the import, the export or the conversion opens it (the previous run's log goes), hands it
-// to everything it calls, and closes it on every way out (the object's end closes it too).
+// A run's event log, a text file of its own name in the temporary directory: one run (of an
+// import, an export, a conversion) opens it (the previous run's log goes), hands it to
+// everything it calls, and closes it on every way out (the object's end closes it too).
 // Lines are written in code page 1250 exactly as their writers built them; a timed line
 // begins with the time of day as hh:mm:ss. The lines go to the disk in blocks and with every
 // timed line, so a run that stops keeps its log up to its last step. The run's warning and error counters
@@ -13,12 +13,12 @@
 
 #include <optional>
 
-namespace qaltin::station::exchange {
+namespace qaltin::platform::xml {
 
-// What the exchange modes of the registry rules (and the reports a run calls) write to.
-class exchange_log_sink {
+// What a run (and the rules and reports it calls) writes its log lines to.
+class log_sink {
 public:
-    virtual ~exchange_log_sink() = default;
+    virtual ~log_sink() = default;
     // A whole line as its writer built it, with its own CR LF; nothing is added.
     virtual void write(const QString& line) = 0;
     // The run's counters.
@@ -34,19 +34,20 @@ public:
     void detail(int blanks, const QString& text);
 };
 
-inline const QString event_log_file_name = QStringLiteral("event_qelmo3_expimp.txt");
 inline const QString msg_log_not_created = QStringLiteral("Az esemény napló file nem hozható létre:");
 inline const QString msg_log_not_written = QStringLiteral("Az esemény napló file nem írható tovább:");
 inline const QString msg_no_event_log = QStringLiteral("Nincs a megadott tmp könyvtárban esemény napló file!");
 
-// The log's path in a temporary directory (with or without its closing separator).
-QString event_log_path(const QString& tmpdir);
+// The path of the log of that name in a temporary directory (with or without its closing
+// separator).
+QString event_log_path(const QString& tmpdir, const QString& file_name);
 
-class event_log final : public exchange_log_sink {
+class event_log : public log_sink {
 public:
-    // set_printer_to_txtfile: deletes the previous log of the directory and starts a new,
-    // empty one. A log that cannot be made is reported once; the run goes on without it.
-    explicit event_log(const QString& tmpdir);
+    // set_printer_to_txtfile: deletes the previous log of that name in the directory and
+    // starts a new, empty one. A log that cannot be made is reported once; the run goes on
+    // without it.
+    event_log(const QString& tmpdir, const QString& file_name);
     ~event_log() override;
     event_log(const event_log&) = delete;
     event_log& operator=(const event_log&) = delete;
@@ -71,7 +72,8 @@ private:
     void report_failure(const QString& what, const QString& reason);
 };
 
-// The text of the directory's log read in code page 1250; nullopt when there is none.
-std::optional<QString> read_event_log(const QString& tmpdir);
+// The text of the directory's log of that name read in code page 1250; nullopt when there is
+// none.
+std::optional<QString> read_event_log(const QString& tmpdir, const QString& file_name);
 
-}  // namespace qaltin::station::exchange
+}  // namespace qaltin::platform::xml

@@ -1,4 +1,4 @@
-#include "station/exchange/xml_output.h"
+#include "platform/xml/xml_output.h"
 
 #include "platform/file_sync.h"
 
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qaltin::station::exchange {
+namespace qaltin::platform::xml {
 
 namespace {
 // Bytes held before they go to the disk.
@@ -140,4 +140,4 @@ bool xml_file::discard()
     return true;
 }
 
-}  // namespace qaltin::station::exchange
+}  // namespace qaltin::platform::xml

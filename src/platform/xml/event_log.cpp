@@ -1,13 +1,13 @@
-#include "station/exchange/event_log.h"
+#include "platform/xml/event_log.h"
 
-#include "station/exchange/exchange_format.h"
+#include "platform/xml/xml_text.h"
 
 #include "platform/text/text.h"
 #include "platform/message.h"
 
 #include <QDir>
 
-namespace qaltin::station::exchange {
+namespace qaltin::platform::xml {
 
 namespace {
 constexpr int log_code_page = 1250;
@@ -15,28 +15,28 @@ constexpr int log_code_page = 1250;
 constexpr qsizetype log_block = 16384;
 }
 
-void exchange_log_sink::timed(const QString& text, const QTime& at)
+void log_sink::timed(const QString& text, const QTime& at)
 {
     write(at.toString(u"HH:mm:ss") + text + QStringLiteral("\r\n"));
     flush();
 }
 
-void exchange_log_sink::detail(int blanks, const QString& text)
+void log_sink::detail(int blanks, const QString& text)
 {
     write(QString(std::max(blanks, 0), u' ') + text + QStringLiteral("\r\n"));
 }
 
-QString event_log_path(const QString& tmpdir)
+QString event_log_path(const QString& tmpdir, const QString& file_name)
 {
     QString dir = QDir::fromNativeSeparators(tmpdir);
     if (!dir.isEmpty() && !dir.endsWith(u'/'))
         dir += u'/';
-    return dir + event_log_file_name;
+    return dir + file_name;
 }
 
-event_log::event_log(const QString& tmpdir)
+event_log::event_log(const QString& tmpdir, const QString& file_name)
 {
-    file_.setFileName(event_log_path(tmpdir));
+    file_.setFileName(event_log_path(tmpdir, file_name));
     if (QFile::exists(file_.fileName()) && !QFile::remove(file_.fileName())) {
         report_failure(msg_log_not_created, QStringLiteral("A korábbi napló nem törölhető."));
         return;
@@ -90,12 +90,12 @@ void event_log::flush()
     }
 }
 
-std::optional<QString> read_event_log(const QString& tmpdir)
+std::optional<QString> read_event_log(const QString& tmpdir, const QString& file_name)
 {
-    QFile f(event_log_path(tmpdir));
+    QFile f(event_log_path(tmpdir, file_name));
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return text::decode(f.readAll(), log_code_page);
 }
 
-}  // namespace qaltin::station::exchange
+}  // namespace qaltin::platform::xml

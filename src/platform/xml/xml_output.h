@@ -1,5 +1,5 @@
 #pragma once
-// Where an exchange file's bytes go. The file is written under a temporary name beside the
+// Where an XML file's bytes go. The file is written under a temporary name beside the
 // target (NAME.part) and takes its own name only when it is finished and on the disk (the
 // file flushed before the rename, its directory after), so a file cut short by a failed write
 // never stands under the name of a complete one. A run that fails discards its NAME.part; an
@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QString>
 
-namespace qaltin::station::exchange {
+namespace qaltin::platform::xml {
 
 inline const QString msg_xml_not_created = QStringLiteral("Az xml file nem hozható létre:");
 inline const QString msg_xml_not_finished = QStringLiteral("Az xml file nem zárható le:");
@@ -68,4 +68,4 @@ private:
     bool spill();
 };
 
-}  // namespace qaltin::station::exchange
+}  // namespace qaltin::platform::xml
