@@ -385,28 +385,36 @@ bool qav_xml_export::ctrl_export_xmlfile(const QString& para_xmltipus, const QSt
     return true;
 }
 
-bool qav_xml_export::network_document(qav_xml_run& run)
+int qav_xml_export::open_document(qav_xml_run& run, const QString& header)
 {
     ui::status(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ..."));
     run.log(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
-    run.append(xml_get_header(clock()));
+    run.append(header);
     if (!run.write_block())
-        return false;
-    const qint64 cegid = oceg_szolgaltato_.value(QStringLiteral("cegid")).toLongLong();
+        return -1;
     QString error;
-    const auto provider = oceg_szolgaltato_.value(QStringLiteral("cegid")).isNull() ? std::nullopt : company(cegid, error);
+    const QVariant cegid = oceg_szolgaltato_.value(QStringLiteral("cegid"));
+    const auto provider = cegid.isNull() ? std::nullopt : company(cegid.toLongLong(), error);
     if (!error.isEmpty()) {
         fail(run, QStringLiteral("A(z) ceg tábla nem olvasható: ") + error);
-        return false;
+        return -1;
     }
-    if (!provider) {
+    if (!provider)
+        return 0;
+    run.xmlstr_szolgaltato(provider->value(QStringLiteral("quva_cegid")).toDouble(), provider->value(QStringLiteral("cegnev")).toString());
+    return run.write_block() ? 1 : -1;
+}
+
+bool qav_xml_export::network_document(qav_xml_run& run)
+{
+    const int opened = open_document(run, xml_get_header(clock()));
+    if (opened == 0) {
         run.log(QStringLiteral("Nem található a szolgáltató cég adata a cég táblában, nem folytatható az xml létrehozása."));
         run.fail();
-        return false;
     }
-    run.xmlstr_szolgaltato(provider->value(QStringLiteral("quva_cegid")).toDouble(), provider->value(QStringLiteral("cegnev")).toString());
-    if (!run.write_block())
+    if (opened < 1)
         return false;
+    const qint64 cegid = oceg_szolgaltato_.value(QStringLiteral("cegid")).toLongLong();
     for (const char* code : {"1", "2", "3"})
         if (!run.hiba())
             category(run, QString::fromLatin1(code));
@@ -514,28 +522,16 @@ bool qav_xml_export::category(qav_xml_run& run, const QString& code)
 
 bool qav_xml_export::price_document(qav_xml_run& run)
 {
-    ui::status(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba ..."));
-    run.log(QStringLiteral("Szűrőfeltételnek megfelelő hálózatok átírása XML állományba."));
-    run.append(xml_get_header_arinfo(clock()));
-    if (!run.write_block())
-        return false;
-    const qint64 cegid = oceg_szolgaltato_.value(QStringLiteral("cegid")).toLongLong();
-    QString error;
-    const auto provider = oceg_szolgaltato_.value(QStringLiteral("cegid")).isNull() ? std::nullopt : company(cegid, error);
-    if (!error.isEmpty()) {
-        fail(run, QStringLiteral("A(z) ceg tábla nem olvasható: ") + error);
-        return false;
-    }
-    if (!provider) {
+    const int opened = open_document(run, xml_get_header_arinfo(clock()));
+    if (opened == 0) {
         run.log(QStringLiteral("A cég nincs az adatbázisban!"));
         run.log_blank_lines(2);
         ui::message(QStringLiteral("A cég nincs az adatbázisban !") + crlf + incomplete_line, ui::msg_info, incomplete_title);
         run.fail();
-        return false;
     }
-    run.xmlstr_szolgaltato(provider->value(QStringLiteral("quva_cegid")).toDouble(), provider->value(QStringLiteral("cegnev")).toString());
-    if (!run.write_block())
+    if (opened < 1)
         return false;
+    const qint64 cegid = oceg_szolgaltato_.value(QStringLiteral("cegid")).toLongLong();
     const auto products = count(run, QStringLiteral("ar_termek"), QStringLiteral("id_ceg = ?"), {cegid});
     if (!products)
         return false;

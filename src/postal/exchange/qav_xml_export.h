@@ -105,6 +105,9 @@ public:
     std::function<void(qav_xml_run& run, const db::database& postal, qint64 cegid)> price_writer;
 
 private:
+    // The document's header and the provider element, each as one block: 1 written, 0 the
+    // provider is not in the company table, -1 the run failed.
+    int open_document(qav_xml_run& run, const QString& header);
     bool network_document(qav_xml_run& run);
     bool price_document(qav_xml_run& run);
     bool category(qav_xml_run& run, const QString& code);

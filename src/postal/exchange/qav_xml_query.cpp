@@ -115,6 +115,23 @@ program element_driven(const char* name, const char* work, const char* type, con
     return p;
 }
 
+// A header-driven program: the category table with its headers, then `joins` (left ones)
+// down to the element rows and their look-ups.
+program header_driven(const char* name, const char* work, const char* type, const QString& joins, const char* order,
+                      const QString& spec, const QHash<QString, QString>& tables)
+{
+    program p;
+    p.name = QString::fromLatin1(name);
+    p.work_table = QString::fromLatin1(work);
+    p.category = QStringLiteral("1");
+    p.type = QString::fromLatin1(type);
+    p.from = QStringLiteral(" FROM qav.halszolgtip s LEFT JOIN qav.halozat h ON h.kod_hsztip = s.hsztipkod") + joins;
+    p.where = header_where;
+    p.order = QString::fromLatin1(order);
+    p.columns = columns_of(spec, tables);
+    return p;
+}
+
 const QString serving_join = QStringLiteral(" JOIN qav.hal_allandohely a ON a.id = e.id_allandohely");
 const partner serving{QStringLiteral("a.id"), QStringLiteral("a kiszolgáló állandó szolgáltatóhelye")};
 
@@ -125,33 +142,24 @@ const QList<program>& programs()
         list << element_driven("q_qav_xml_hal_ugyfelszolgalat", "xe_huszolglist", "A", "hal_ugyfelszolgalat",
                                "regionev=r.regionev megyenev=m.megyenev irszam=i.irszam varos=i.varos uhsz=c.uhsz COORD "
                                "telefon honlap email akadmentes futar expressz ems egyeb id_cim recordid=e.id");
-        {
-            program p;
-            p.name = QStringLiteral("q_qav_xml_hal_telepules");
-            p.work_table = QStringLiteral("xe_hteleplist");
-            p.category = QStringLiteral("1");
-            p.type = QStringLiteral("1");
-            p.from = QStringLiteral(" FROM qav.halszolgtip s LEFT JOIN qav.halozat h ON h.kod_hsztip = s.hsztipkod"
-                                    " LEFT JOIN qav.hal_telepules e ON e.id_halozat = h.halozatid"
-                                    " LEFT JOIN qav.szolgaltatas z ON z.id = e.id_szolgal"
-                                    " LEFT JOIN qav.irszam i ON i.irszamid = e.id_irszam"
-                                    " LEFT JOIN qav.megye m ON m.megyeid = i.id_megye"
-                                    " LEFT JOIN qav.telcsop t ON t.telcsopid = e.id_telcsop"
-                                    " LEFT JOIN qav.hal_tampont p ON p.id = e.id_tampont");
-            p.where = header_where;
-            p.order = QStringLiteral("z.szolgnev, z.szolgnev_xml DESC, e.id_irszam DESC, e.id_telcsop, e.id");
-            p.columns = columns_of(QStringLiteral("szolgnev=z.szolgnev szolgnev_x=z.szolgnev_xml id_irszam id_telcsop id_tampont "
-                                                  "varos=i.varos irszam=i.irszam megyenev=m.megyenev telcsopnev=t.telcsopnev "
-                                                  "orszagos jaratszam=p.jaratszam id_szolgal id_megye=i.id_megye id_halozat "
-                                                  "csopazon recordid=e.id"),
-                                   {{QStringLiteral("e"), QStringLiteral("hal_telepules")},
-                                    {QStringLiteral("z"), QStringLiteral("szolgaltatas")},
-                                    {QStringLiteral("i"), QStringLiteral("irszam")},
-                                    {QStringLiteral("m"), QStringLiteral("megye")},
-                                    {QStringLiteral("t"), QStringLiteral("telcsop")},
-                                    {QStringLiteral("p"), QStringLiteral("hal_tampont")}});
-            list << p;
-        }
+        list << header_driven("q_qav_xml_hal_telepules", "xe_hteleplist", "1",
+                              QStringLiteral(" LEFT JOIN qav.hal_telepules e ON e.id_halozat = h.halozatid"
+                                             " LEFT JOIN qav.szolgaltatas z ON z.id = e.id_szolgal"
+                                             " LEFT JOIN qav.irszam i ON i.irszamid = e.id_irszam"
+                                             " LEFT JOIN qav.megye m ON m.megyeid = i.id_megye"
+                                             " LEFT JOIN qav.telcsop t ON t.telcsopid = e.id_telcsop"
+                                             " LEFT JOIN qav.hal_tampont p ON p.id = e.id_tampont"),
+                              "z.szolgnev, z.szolgnev_xml DESC, e.id_irszam DESC, e.id_telcsop, e.id",
+                              QStringLiteral("szolgnev=z.szolgnev szolgnev_x=z.szolgnev_xml id_irszam id_telcsop id_tampont "
+                                             "varos=i.varos irszam=i.irszam megyenev=m.megyenev telcsopnev=t.telcsopnev "
+                                             "orszagos jaratszam=p.jaratszam id_szolgal id_megye=i.id_megye id_halozat "
+                                             "csopazon recordid=e.id"),
+                              {{QStringLiteral("e"), QStringLiteral("hal_telepules")},
+                               {QStringLiteral("z"), QStringLiteral("szolgaltatas")},
+                               {QStringLiteral("i"), QStringLiteral("irszam")},
+                               {QStringLiteral("m"), QStringLiteral("megye")},
+                               {QStringLiteral("t"), QStringLiteral("telcsop")},
+                               {QStringLiteral("p"), QStringLiteral("hal_tampont")}});
         list << element_driven("q_qav_xml_hal_allandohely", "xe_hallhelylist", "2", "hal_allandohely",
                                "regionev=r.regionev megyenev=m.megyenev hely_azon hely_neve irszam=i.irszam varos=i.varos "
                                "uhsz=c.uhsz COORD telefon honlap email akadmentes felvetel kezbesites postafiok id_cim "
@@ -161,37 +169,28 @@ const QList<program>& programs()
                                "uhsz=c.uhsz hrsz=c.hrsz COORD jaratszam kiszolgcim=e.kiszolgcimdb id_allando=e.id_allandohely "
                                "id_cim recordid=e.id",
                                serving_join, {serving});
-        {
-            program p;
-            p.name = QStringLiteral("q_qav_xml_hal_mobilposta");
-            p.work_table = QStringLiteral("xe_hmobposlist");
-            p.category = QStringLiteral("1");
-            p.type = QStringLiteral("4");
-            p.from = QStringLiteral(" FROM qav.halszolgtip s LEFT JOIN qav.halozat h ON h.kod_hsztip = s.hsztipkod"
-                                    " LEFT JOIN qav.hal_mobilposta e ON e.id_halozat = h.halozatid"
-                                    " LEFT JOIN qav.hal_allandohely a ON a.id = e.id_allandohely"
-                                    " LEFT JOIN qav.hal_mobilposta_tartozkodas y ON y.id_mobilposta = e.id"
-                                    " LEFT JOIN qav.cim c1 ON c1.cimid = y.id_cim_tel"
-                                    " LEFT JOIN qav.irszam i1 ON i1.irszamid = c1.id_irszam"
-                                    " LEFT JOIN qav.megye m1 ON m1.megyeid = i1.id_megye"
-                                    " LEFT JOIN qav.regio r1 ON r1.regioid = m1.id_regio"
-                                    " LEFT JOIN qav.cim c ON c.cimid = y.id_cim_tar");
-            p.where = header_where;
-            p.order = QStringLiteral("e.id, i1.irszam, y.id");
-            p.columns = columns_of(QStringLiteral("regionev=r1.regionev megyenev=m1.megyenev hely_azon=a.hely_azon "
-                                                  "hely_neve=a.hely_neve irszam=i1.irszam varos=i1.varos jaratszam uhsz=c.uhsz ")
-                                       + coordinates
-                                       + QStringLiteral(" felvetel=y.felvetel id_allando=e.id_allandohely id_cim_tel=y.id_cim_tel "
-                                                        "id_cim_tar=y.id_cim_tar recordid=e.id"),
-                                   {{QStringLiteral("e"), QStringLiteral("hal_mobilposta")},
-                                    {QStringLiteral("a"), QStringLiteral("hal_allandohely")},
-                                    {QStringLiteral("y"), QStringLiteral("hal_mobilposta_tartozkodas")},
-                                    {QStringLiteral("c"), QStringLiteral("cim")},
-                                    {QStringLiteral("i1"), QStringLiteral("irszam")},
-                                    {QStringLiteral("m1"), QStringLiteral("megye")},
-                                    {QStringLiteral("r1"), QStringLiteral("regio")}});
-            list << p;
-        }
+        list << header_driven("q_qav_xml_hal_mobilposta", "xe_hmobposlist", "4",
+                              QStringLiteral(" LEFT JOIN qav.hal_mobilposta e ON e.id_halozat = h.halozatid"
+                                             " LEFT JOIN qav.hal_allandohely a ON a.id = e.id_allandohely"
+                                             " LEFT JOIN qav.hal_mobilposta_tartozkodas y ON y.id_mobilposta = e.id"
+                                             " LEFT JOIN qav.cim c1 ON c1.cimid = y.id_cim_tel"
+                                             " LEFT JOIN qav.irszam i1 ON i1.irszamid = c1.id_irszam"
+                                             " LEFT JOIN qav.megye m1 ON m1.megyeid = i1.id_megye"
+                                             " LEFT JOIN qav.regio r1 ON r1.regioid = m1.id_regio"
+                                             " LEFT JOIN qav.cim c ON c.cimid = y.id_cim_tar"),
+                              "e.id, i1.irszam, y.id",
+                              QStringLiteral("regionev=r1.regionev megyenev=m1.megyenev hely_azon=a.hely_azon "
+                                             "hely_neve=a.hely_neve irszam=i1.irszam varos=i1.varos jaratszam uhsz=c.uhsz ")
+                                  + coordinates
+                                  + QStringLiteral(" felvetel=y.felvetel id_allando=e.id_allandohely id_cim_tel=y.id_cim_tel "
+                                                   "id_cim_tar=y.id_cim_tar recordid=e.id"),
+                              {{QStringLiteral("e"), QStringLiteral("hal_mobilposta")},
+                               {QStringLiteral("a"), QStringLiteral("hal_allandohely")},
+                               {QStringLiteral("y"), QStringLiteral("hal_mobilposta_tartozkodas")},
+                               {QStringLiteral("c"), QStringLiteral("cim")},
+                               {QStringLiteral("i1"), QStringLiteral("irszam")},
+                               {QStringLiteral("m1"), QStringLiteral("megye")},
+                               {QStringLiteral("r1"), QStringLiteral("regio")}});
         list << element_driven("q_qav_xml_hal_levelgyujto", "xe_hlevgyujtolist", "5", "hal_levelgyujto",
                                "regionev=r.regionev megyenev=m.megyenev hely_neve=a.hely_neve irszam=i.irszam varos=i.varos "
                                "varosresz=c.varosresz uhsz=c.uhsz COORD akadmentes id_allando=e.id_allandohely id_cim "
@@ -217,23 +216,14 @@ const QList<program>& programs()
         list << element_driven("q_qav_xml_hal_csomagautomata", "xe_hcsomautlist", "7", "hal_csomagautomata",
                                "regionev=r.regionev megyenev=m.megyenev irszam=i.irszam varos=i.varos varosresz=c.varosresz "
                                "uhsz=c.uhsz COORD akadmentes id_cim recordid=e.id");
-        {
-            program p;
-            p.name = QStringLiteral("q_qav_xml_hal_tajekoztatas");
-            p.work_table = QStringLiteral("xe_htajeklist");
-            p.category = QStringLiteral("1");
-            p.type = QStringLiteral("8");
-            p.from = QStringLiteral(" FROM qav.halszolgtip s LEFT JOIN qav.halozat h ON h.kod_hsztip = s.hsztipkod"
-                                    " LEFT JOIN qav.halelemtip l ON l.heltipkod = h.kod_heltip"
-                                    " LEFT JOIN qav.ceg g ON g.cegid = h.id_ceg"
-                                    " LEFT JOIN qav.hal_tajekoztatas e ON e.id_halozat = h.halozatid");
-            p.where = header_where;
-            p.order = QStringLiteral("e.datum_tol, e.ido_tol, e.id");
-            p.columns = columns_of(QStringLiteral("datum_tol ido_tol datum_ig ido_ig akadalytip akadalyoka kiterjedes tajmod "
-                                                  "recordid=e.id id_halozat"),
-                                   {{QStringLiteral("e"), QStringLiteral("hal_tajekoztatas")}});
-            list << p;
-        }
+        list << header_driven("q_qav_xml_hal_tajekoztatas", "xe_htajeklist", "8",
+                              QStringLiteral(" LEFT JOIN qav.halelemtip l ON l.heltipkod = h.kod_heltip"
+                                             " LEFT JOIN qav.ceg g ON g.cegid = h.id_ceg"
+                                             " LEFT JOIN qav.hal_tajekoztatas e ON e.id_halozat = h.halozatid"),
+                              "e.datum_tol, e.ido_tol, e.id",
+                              QStringLiteral("datum_tol ido_tol datum_ig ido_ig akadalytip akadalyoka kiterjedes tajmod "
+                                             "recordid=e.id id_halozat"),
+                              {{QStringLiteral("e"), QStringLiteral("hal_tajekoztatas")}});
         list << element_driven("q_qav_xml_hal_feldolgozopont", "xe_hfdolgplist", "9", "hal_feldolgozopont",
                                "regionev=r.regionev megyenev=m.megyenev irszam=i.irszam varos=i.varos uhsz=c.uhsz recordid=e.id");
         {

@@ -68,6 +68,23 @@ TEST(qav_xml_export_window, opens_on_the_default_provider_and_switches_kinds)
     EXPECT_TRUE(child<QPushButton>(w, "pb_arexport")->isVisibleTo(w));
     child<QRadioButton>(w, "opt_halozati")->click();
     EXPECT_TRUE(child<QPushButton>(w, "pb_riport")->isVisibleTo(w));
+
+    // The label opens the file dialog, red while it is open; cancelled, the box keeps its name.
+    auto* label = child<QLabel>(w, "lbl_halfile");
+    const QString before = child<QLineEdit>(w, "tb_halfile")->text();
+    const QColor colour = label->palette().color(QPalette::Window);
+    QString title;
+    QColor meanwhile;
+    qaltin::testing::when_modal([&](QWidget* m) {
+        title = m->windowTitle();
+        meanwhile = label->palette().color(QPalette::Window);
+        m->close();
+    });
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("XML fájl megadása"));
+    EXPECT_EQ(meanwhile, QColor(Qt::red));
+    EXPECT_EQ(label->palette().color(QPalette::Window), colour);
+    EXPECT_EQ(child<QLineEdit>(w, "tb_halfile")->text(), before);
     picture(w, QStringLiteral("qav_xml_export"));
     w->close();
     EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("xe_ceg")));
