@@ -283,6 +283,8 @@ TEST(qav_xml_export, incomplete_data_refused_with_an_earlier_file_intact)
           QStringLiteral("Az egyetemes szolgáltatónak legalább 1 darab szolgáltatási területtel kell rendelkeznie!") + common, failed}},
         {"no header", [](network&) {}, qav_xml_kind_network,
          {QStringLiteral("Nincs a hálózathoz semmilyen információ rögzítve, hiányos az adatok köre!"), failed}},
+        {"no company for the network run", [](network& t) { ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM ceg"))); },
+         qav_xml_kind_network, {failed}},
         {"no company for the price run", [](network& t) { ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM ceg"))); }, qav_xml_kind_price,
          {QStringLiteral("A cég nincs az adatbázisban !") + common, failed}},
         {"no product", [](network&) {}, qav_xml_kind_price,
@@ -304,6 +306,10 @@ TEST(qav_xml_export, incomplete_data_refused_with_an_earlier_file_intact)
         EXPECT_EQ(qaltin::testing::read_file(t.target()), earlier.toUtf8());
         EXPECT_FALSE(QFile::exists(t.target() + QStringLiteral(".part")));
         EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("xe_ceg")));
+        if (QByteArray(c.what) == "no company for the network run") {
+            EXPECT_TRUE(t.log_text().contains(
+                QStringLiteral("- Nem található a szolgáltató cég adata a cég táblában, nem folytatható az xml létrehozása.")));
+        }
     }
 }
 
