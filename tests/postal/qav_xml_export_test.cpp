@@ -429,3 +429,25 @@ TEST(qav_xml_export, export_queries_fill_their_work_tables)
     // No directories, no defaults of another machine.
     EXPECT_EQ(qav_xml_query(QStringLiteral("q_qav_xml_hal_tampont"), {QString(), t.tmp(), QString(), t.ceg, QString(), QString()}), -1);
 }
+
+TEST(qav_xml_export, a_later_run_whose_database_cannot_be_opened_leaves_no_file)
+{
+    network t;
+    t.complete_category("2");
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x));
+    EXPECT_FALSE(x.tables_open());
+    // The postal directory is gone and a file stands in its place: nothing can be made there.
+    const QString data = QDir::cleanPath(t.env.dir_path(t.env.qav_dir_data));
+    ASSERT_TRUE(QDir().rename(data, data + QStringLiteral("_el")));
+    ASSERT_TRUE(qaltin::testing::write_file(data, "nem könyvtár"));
+    rec.clear();
+    const QString second = QDir(t.tmp()).filePath(QStringLiteral("masodik_halozati.xml"));
+    EXPECT_FALSE(x.ctrl_export_xmlfile(qav_xml_kind_network, second));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages().last().text, QStringLiteral("Nem tudtam megnyitni az adatbázis érintett tábláit, ezért kilépek!"));
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_FALSE(QFile::exists(second + QStringLiteral(".part")));
+    EXPECT_TRUE(t.log_text().contains(QStringLiteral("- Sikertelen quva_qav adatbázis megnyitás.")));
+}
