@@ -6,6 +6,7 @@
 #include "postal/base/forms/qav_wizard_forms.h"
 #include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/edit/forms/qav_hal_allandohely_edit_window.h"
+#include "postal/exchange/forms/qav_xml_export_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
 
@@ -21,6 +22,7 @@ void register_forms()
     register_hal_telepules_forms();
     register_element_edit_forms();
     register_hal_allandohely_edit_form();
+    register_xml_export_forms();
 }
 
 }  // namespace qaltin::postal

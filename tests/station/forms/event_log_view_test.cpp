@@ -4,6 +4,9 @@
 #include "event_log_support.h"
 
 #include "station/exchange/forms/event_log_view.h"
+#include "station/exchange/forms/qev_xmladatcsere2.h"
+
+#include "shell/form_registry.h"
 
 #include <QPlainTextEdit>
 
@@ -35,4 +38,29 @@ TEST_F(EventLog, WithoutALogTheViewSaysSo)
     EXPECT_EQ(rec.messages().first().text, QStringLiteral("Nincs a megadott tmp könyvtárban esemény napló file!"));
     EXPECT_EQ(rec.messages().first().code, ui::msg_info);
     EXPECT_EQ(rec.messages().first().title, QStringLiteral("Figyelem"));
+}
+
+TEST_F(EventLog, OtherRunsOpenTheViewByNameOnTheirOwnLog)
+{
+    register_exchange_forms();
+    QWidget parent;
+    const QString missing = QStringLiteral("Nincs a megadott tmp könyvtárban esemény napló fájl!");
+    const QVariantList args{tmpdir(), QStringLiteral("event_qav_xmlexp.txt"), missing};
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("event_log_view"), &parent, args));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().text, missing);
+    {
+        platform::xml::event_log log(tmpdir(), QStringLiteral("event_qav_xmlexp.txt"));
+        log.timed(QStringLiteral("- Adatbázisok lezárása."), QTime(9, 7, 3));
+    }
+    // The exchange's own log is not the one shown.
+    {
+        event_log other(tmpdir());
+        other.timed(QStringLiteral("- Csere"), QTime(8, 0, 0));
+    }
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("event_log_view"), &parent, args));
+    auto* view = parent.findChild<event_log_view*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text_box()->toPlainText(), QStringLiteral("09:07:03- Adatbázisok lezárása.\n"));
+    EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("event_qav_xmlexp.txt")));
 }

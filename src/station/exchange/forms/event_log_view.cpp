@@ -36,12 +36,17 @@ event_log_view::event_log_view(const QString& text, const QString& path, QWidget
 
 event_log_view* show_event_log(const QString& tmpdir, QWidget* parent)
 {
-    const std::optional<QString> text = read_event_log(tmpdir);
+    return show_event_log(tmpdir, event_log_file_name, msg_no_event_log, parent);
+}
+
+event_log_view* show_event_log(const QString& tmpdir, const QString& file_name, const QString& missing, QWidget* parent)
+{
+    const std::optional<QString> text = platform::xml::read_event_log(tmpdir, file_name);
     if (!text) {
-        ui::message(msg_no_event_log, ui::msg_info, QStringLiteral("Figyelem"));
+        ui::message(missing, ui::msg_info, QStringLiteral("Figyelem"));
         return nullptr;
     }
-    auto* view = new event_log_view(*text, event_log_path(tmpdir), parent);
+    auto* view = new event_log_view(*text, platform::xml::event_log_path(tmpdir, file_name), parent);
     view->setAttribute(Qt::WA_DeleteOnClose, parent != nullptr);
     view->show();
     return view;

@@ -21,5 +21,7 @@ private:
 // parent owns it); without a log the message "Nincs a megadott tmp könyvtárban esemény
 // napló file!" and nullptr.
 event_log_view* show_event_log(const QString& tmpdir, QWidget* parent = nullptr);
+// The same for the log of that name of another run, with its own message when it is missing.
+event_log_view* show_event_log(const QString& tmpdir, const QString& file_name, const QString& missing, QWidget* parent);
 
 }  // namespace qaltin::station::exchange

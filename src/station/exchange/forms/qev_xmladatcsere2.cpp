@@ -787,6 +787,11 @@ void register_exchange_forms()
         }
         ui::show_form(w);
     });
+    // The read-only view of a run's log: (temporary directory, the log's file name, the
+    // message when there is none).
+    shell::form_registry::instance().add(QStringLiteral("event_log_view"), [](QWidget* parent, const QVariantList& args) {
+        show_event_log(args.value(0).toString(), args.value(1).toString(), args.value(2).toString(), parent);
+    });
 }
 
 }  // namespace qaltin::station::exchange

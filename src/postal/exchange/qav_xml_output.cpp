@@ -1,0 +1,175 @@
+#include "postal/exchange/qav_xml_output.h"
+
+#include "platform/xml/xml_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qaltin::postal {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString declaration = QStringLiteral("<?xml version= \"1.0\" encoding= \"UTF-8\"?>");
+const QString generator = QStringLiteral("Qax-Qav xml_gen_verzio=\"6.2.0\"    DateTime:");
+
+QString stamp(const QDateTime& at)
+{
+    return at.date().toString(u"yyyy-MM-dd") + QStringLiteral("  ") + at.time().toString(u"HH:mm:ss");
+}
+
+bool blank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// A character no XML 1.0 document may hold.
+bool forbidden(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
+}
+
+}  // namespace
+
+QString xml_get_header(const QDateTime& at)
+{
+    return declaration + crlf + QStringLiteral("<!-- ") + generator + stamp(at) + QStringLiteral(" -->") + crlf
+           + QStringLiteral("<halozati>") + crlf;
+}
+
+QString xml_get_header_arinfo(const QDateTime& at)
+{
+    return declaration + crlf + QStringLiteral("<?") + generator + stamp(at) + QStringLiteral(" ?>") + crlf
+           + QStringLiteral("<arinformacio>") + crlf;
+}
+
+QString xml_integer(double value)
+{
+    return QString::number(qint64(std::llround(value)));
+}
+
+QString xml_fixed(double value, int decimals)
+{
+    QString s = QString::number(value, 'f', std::max(decimals, 0));
+    // A value that rounds to zero is written without a sign.
+    if (s.startsWith(u'-') && s.mid(1).remove(u'0').remove(u'.').isEmpty())
+        s.remove(0, 1);
+    return s;
+}
+
+QString xml_bool(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString xml_date(const QDate& date)
+{
+    return date.isValid() ? date.toString(u"yyyy-MM-dd") : QString();
+}
+
+qav_xml_run::qav_xml_run(platform::xml::xml_sink& out, platform::xml::log_sink* log) : out_(out), log_(log) {}
+
+void qav_xml_run::str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace)
+{
+    if (std::all_of(tartalom.begin(), tartalom.end(), blank))
+        return;
+    QString value = tartalom;
+    if (std::any_of(value.begin(), value.end(), forbidden)) {
+        const qsizetype before = value.size();
+        value.removeIf(forbidden);
+        log(QStringLiteral("A(z) '%1' elem értékéből %2 vezérlőkarakter kimaradt.").arg(mezonev).arg(before - value.size()));
+        if (std::all_of(value.begin(), value.end(), blank))
+            return;
+    }
+    qsizetype from = 0;
+    qsizetype to = value.size();
+    while (from < to && value.at(from) == u' ')
+        ++from;
+    while (to > from && value.at(to - 1) == u' ')
+        --to;
+    xmlstr_ += QString(std::max(nspace, 0), u' ') + u'<' + mezonev + u'>';
+    platform::xml::append_escaped(xmlstr_, QStringView(value).mid(from, to - from));
+    xmlstr_ += QStringLiteral("</") + mezonev + u'>' + crlf;
+}
+
+void qav_xml_run::tag_line(const QString& name, bool closing)
+{
+    xmlstr_ += QString(noffsetspace(), u' ') + (closing ? QStringLiteral("</") : QStringLiteral("<")) + name + u'>' + crlf;
+}
+
+void qav_xml_run::group_open(const QString& name)
+{
+    ntaglevel_inc();
+    tag_line(name);
+    ntaglevel_inc();
+}
+
+void qav_xml_run::group_close(const QString& name)
+{
+    ntaglevel_dec();
+    tag_line(name, true);
+    ntaglevel_dec();
+}
+
+void qav_xml_run::item_open(const QString& name)
+{
+    tag_line(name);
+    ntaglevel_inc();
+}
+
+void qav_xml_run::item_close(const QString& name)
+{
+    ntaglevel_dec();
+    tag_line(name, true);
+}
+
+void qav_xml_run::xmlstr_szolgaltato(double quva_cegid, const QString& cegnev)
+{
+    group_open(QStringLiteral("szolgaltato"));
+    leaf(QStringLiteral("id"), xml_integer(quva_cegid));
+    leaf(QStringLiteral("nev"), cegnev.trimmed());
+    group_close(QStringLiteral("szolgaltato"));
+}
+
+void qav_xml_run::xml_get_koordinata(const qav_coordinates& row)
+{
+    const auto pair = [this](const char* kind, const char* first, double a, const char* second, double b, int decimals) {
+        item_open(QStringLiteral("koordinata"));
+        item_open(QString::fromLatin1(kind));
+        leaf(QString::fromLatin1(first), xml_fixed(a, decimals));
+        leaf(QString::fromLatin1(second), xml_fixed(b, decimals));
+        item_close(QString::fromLatin1(kind));
+        item_close(QStringLiteral("koordinata"));
+    };
+    if (row.koordtip == 1 && row.eov_x > 0 && row.eov_y > 0)
+        pair("EOV", "x", row.eov_x, "y", row.eov_y, 4);
+    else if (row.koordtip == 2 && row.wgs_lati > 0 && row.wgs_longi > 0)
+        pair("WGS84", "N", row.wgs_lati, "E", row.wgs_longi, 8);
+}
+
+bool qav_xml_run::write_block()
+{
+    const QByteArray bytes = xmlstr_.toUtf8();
+    xmlstr_.clear();
+    if (hiba_)
+        return false;
+    if (!bytes.isEmpty() && !out_.write(bytes))
+        hiba_ = true;
+    return !hiba_;
+}
+
+void qav_xml_run::log(const QString& text)
+{
+    if (log_)
+        log_->timed(QStringLiteral("- ") + text);
+}
+
+void qav_xml_run::log_blank_lines(int count)
+{
+    if (log_)
+        for (int i = 0; i < count; ++i)
+            log_->write(crlf);
+}
+
+}  // namespace qaltin::postal

@@ -1,0 +1,106 @@
+#pragma once
+// The text of the two postal XML documents (network data, root "halozati"; price
+// information, root "arinformacio"): their opening lines, the leaf writer with its escaping,
+// the tag levels of four blanks with the group and item patterns, the number, boolean and
+// date forms, the provider and coordinate elements. One export run is one qav_xml_run: its
+// buffer goes to the file in tested blocks, and once a block failed the run stays failed.
+// The file is UTF-8 without a byte-order mark; every line ends with CR LF.
+
+#include "platform/xml/event_log.h"
+#include "platform/xml/xml_output.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace qaltin::postal {
+
+// The run's event log in the temporary directory.
+inline const QString qav_xml_log_file_name = QStringLiteral("event_qav_xmlexp.txt");
+
+// The three opening lines of each document, each ending with CR LF; `at` is the moment of
+// the header.
+QString xml_get_header(const QDateTime& at);
+QString xml_get_header_arinfo(const QDateTime& at);
+
+// Whole numbers rounded, "-" only when negative; fixed-point with "." and the decimals
+// given; booleans "true" / "false"; dates yyyy-mm-dd (empty for an invalid or null date).
+QString xml_integer(double value);
+QString xml_fixed(double value, int decimals);
+QString xml_bool(bool value);
+QString xml_date(const QDate& date);
+
+// An address row's coordinates (0 none, 1 EOV, 2 WGS84).
+struct qav_coordinates {
+    int koordtip = 0;
+    double eov_x = 0;
+    double eov_y = 0;
+    double wgs_lati = 0;
+    double wgs_longi = 0;
+};
+
+class qav_xml_run {
+public:
+    // The run writes into `out`; `log` (may be null) gets the run's log lines.
+    qav_xml_run(platform::xml::xml_sink& out, platform::xml::log_sink* log);
+
+    // --- the run's state
+    int ntaglevel() const { return ntaglevel_; }
+    // Blanks of the current indentation: the level times four.
+    int noffsetspace() const { return ntaglevel_ * noffsetspacesize; }
+    void ntaglevel_inc() { ++ntaglevel_; }
+    void ntaglevel_dec() { --ntaglevel_; }
+    // Set once a block failed (or the run was made to fail); it stays set.
+    bool hiba() const { return hiba_; }
+    void fail() { hiba_ = true; }
+    // Where the run's log lines go (may be null).
+    platform::xml::log_sink* log_sink() const { return log_; }
+    // The text gathered and not yet written.
+    const QString& xmlstr() const { return xmlstr_; }
+
+    // --- what is appended to the buffer
+    // One leaf line at `nspace` blanks, or nothing for a null, empty or blank value (blanks,
+    // tabs, CR, LF). The markup's five characters become entities ("&" first), leading and
+    // trailing blanks go. Control characters other than TAB, CR and LF, which no XML file may
+    // hold, are left out, and the log says so.
+    void str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace);
+    // The same at the current indentation.
+    void leaf(const QString& mezonev, const QString& tartalom) { str_to_xmlstr(mezonev, tartalom, noffsetspace()); }
+    // "<name>" or "</name>" alone at the current indentation.
+    void tag_line(const QString& name, bool closing = false);
+    // Group pattern: the tags one level below the current, the contents two; the level comes
+    // back where it was.
+    void group_open(const QString& name);
+    void group_close(const QString& name);
+    // Item pattern: the tags at the current level, the contents one below.
+    void item_open(const QString& name);
+    void item_close(const QString& name);
+    // The provider element: "szolgaltato" with "id" (the authority's company id) and "nev".
+    void xmlstr_szolgaltato(double quva_cegid, const QString& cegnev);
+    // "koordinata" with "EOV" (x, y at 4 decimals) or "WGS84" (N, E at 8 decimals) when the
+    // kind's two values are above 0; nothing otherwise.
+    void xml_get_koordinata(const qav_coordinates& row);
+    // Appends a text as it stands (already markup).
+    void append(const QString& text) { xmlstr_ += text; }
+
+    // --- writes
+    // Writes the whole buffer as one block and empties it; false (and the run failed) when the
+    // file did not take all of it. Nothing is written once the run has failed.
+    bool write_block();
+    // A log line: the time, then "- " and the text.
+    void log(const QString& text);
+    // The same with blank lines after it.
+    void log_blank_lines(int count);
+
+    static constexpr int noffsetspacesize = 4;
+
+private:
+    platform::xml::xml_sink& out_;
+    platform::xml::log_sink* log_;
+    QString xmlstr_;
+    int ntaglevel_ = 0;
+    bool hiba_ = false;
+};
+
+}  // namespace qaltin::postal
