@@ -187,4 +187,9 @@ int qav_hal_tampont_list_select_run(QList<int>& aparaaktiv, QWidget* parent)
     return qav_pick_run(qav_hal_tampont_list_select_def(), qav_mode_aktiv, &aparaaktiv, parent);
 }
 
+int qav_ar_zonaorszag_list_run(QList<int>& aparaaktiv, QWidget* parent)
+{
+    return qav_pick_run(qav_ar_zonaorszag_list_def(), qav_mode_aktiv, &aparaaktiv, parent);
+}
+
 }  // namespace qaltin::postal

@@ -1,0 +1,220 @@
+#include "postal/prices/forms/qav_ar_zonadef_forms.h"
+
+#include "postal/base/forms/qav_form_buttons.h"
+#include "postal/base/forms/qav_picklist_window.h"
+
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+
+#include "platform/message.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qaltin::postal {
+
+namespace {
+
+// The list opens the edit window for a new zone of its own provider.
+qav_list_def zonadef_def(int cegid)
+{
+    qav_list_def d = qav_ar_zonadef_list_def();
+    d.edit_call = [cegid](bool new_record, const QVariant& id) {
+        return new_record ? QVariantList{QStringLiteral("NewRec"), cegid} : QVariantList{QStringLiteral("ModRec"), id};
+    };
+    return d;
+}
+
+// The running program's default provider.
+int default_provider()
+{
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    return env.qav_defszolgaltatocegid;
+}
+
+}  // namespace
+
+// --- list
+
+qav_ar_zonadef_list_window::qav_ar_zonadef_list_window(int cegid, const QString& cegnev, QWidget* parent)
+    : qav_list_window(zonadef_def(cegid), {qav_mode_normal, cegid}, parent)
+{
+    auto* row = new QHBoxLayout();
+    auto* box = new QLineEdit(cegnev, this);
+    box->setObjectName(QStringLiteral("tb_cegnev"));
+    box->setReadOnly(true);
+    row->addWidget(new QLabel(QStringLiteral("Szolgáltató cégnév:"), this));
+    row->addWidget(box, 1);
+    static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
+    lb_tabla_sorrend_->hide();
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
+}
+
+void qav_ar_zonadef_list_run(int cegid, QWidget* parent)
+{
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    const auto cegnev = qav_ar_zonadef_list_prepare(env, cegid);
+    if (!cegnev)
+        return;
+    qav_ar_zonadef_list_window w(cegid, *cegnev, parent);
+    if (!w.kileptetes())
+        w.exec();
+}
+
+// --- edit window
+
+qav_ar_zonadef_edit::qav_ar_zonadef_edit(const QString& mode, int id, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("qav_ar_zonadef_edit"));
+    setModal(true);
+    // No close box: the window is left by its own button or Esc, both with the question.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Árzóna adatainak szerkesztése"));
+    setMinimumSize(455, 440);
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    logic_ = std::make_unique<qav_ar_zonadef_edit_logic>(env, worker);
+    kileptetes_ = !logic_->open(mode, id);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    tb_nev_ = new QLineEdit(logic_->zonadefnev, this);
+    tb_nev_->setObjectName(QStringLiteral("tb_zonadefnev"));
+    tb_nev_->setMaxLength(qav_ar_zonadef_edit_logic::name_width);
+    tb_nev_->installEventFilter(this);
+    form->addRow(new QLabel(QStringLiteral("Árzóna neve:"), this), tb_nev_);
+    layout->addLayout(form);
+    lst_ = new QTableWidget(0, 2, this);
+    lst_->setObjectName(QStringLiteral("lst_orszag"));
+    lst_->setHorizontalHeaderLabels({QStringLiteral("Ország"), QString()});
+    lst_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lst_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lst_->verticalHeader()->hide();
+    lst_->verticalHeader()->setDefaultSectionSize(lst_->fontMetrics().height() + 6);
+    lst_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    layout->addWidget(lst_, 1);
+
+    auto* buttons = new QHBoxLayout();
+    pb_lista_ = new QPushButton(QStringLiteral("Lista módosítása"), this);
+    pb_lista_->setObjectName(QStringLiteral("pb_lista"));
+    auto* pb_ok = new QPushButton(QStringLiteral("Mentés"), this);
+    pb_ok->setObjectName(QStringLiteral("pb_ok"));
+    pb_ok->setToolTip(QStringLiteral("Mentés"));
+    auto* pb_esc = qav_close_button(this, QStringLiteral("Kilépés"));
+    for (QPushButton* b : {pb_lista_, pb_ok})
+        b->setAutoDefault(false);
+    buttons->addWidget(pb_lista_);
+    buttons->addStretch(1);
+    buttons->addWidget(pb_ok);
+    buttons->addWidget(pb_esc);
+    layout->addLayout(buttons);
+    connect(pb_lista_, &QPushButton::clicked, this, [this] { lista_modositasa(); });
+    connect(pb_ok, &QPushButton::clicked, this, [this] { save(); });
+    connect(pb_esc, &QPushButton::clicked, this, &qav_ar_zonadef_edit::reject);
+    if (logic_->read_only())
+        for (QWidget* w : std::initializer_list<QWidget*>{tb_nev_, pb_lista_, pb_ok})
+            w->setEnabled(false);
+    pick = [this](QList<int>& ids) { return qav_ar_zonaorszag_list_run(ids, this); };
+    fill();
+    resize(480, 460);
+}
+
+void qav_ar_zonadef_edit::fill()
+{
+    const auto& rows = logic_->alist;
+    lst_->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const qav_ar_zonadef_member& m = rows[i];
+        lst_->setItem(i, 0, new QTableWidgetItem(m.orszagnev));
+        lst_->setItem(i, 1, new QTableWidgetItem(m.orszagid > 0 ? QString::number(m.orszagid) : QString()));
+    }
+    lst_->setColumnWidth(1, 60);
+}
+
+void qav_ar_zonadef_edit::lista_modositasa()
+{
+    QList<int> ids = logic_->aparaaktiv();
+    const int r = pick(ids);
+    logic_->take_members(r, ids);
+    fill();
+}
+
+bool qav_ar_zonadef_edit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tb_nev_ && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, tb_nev_, [b = tb_nev_] { b->selectAll(); });
+    else if (watched == tb_nev_ && event->type() == QEvent::FocusOut)
+        if (const QString why = qav_ar_zonadef_edit_logic::name_left(tb_nev_->text()); !why.isEmpty())
+            ui::status(why, 2000, true);
+    return QDialog::eventFilter(watched, event);
+}
+
+bool qav_ar_zonadef_edit::save()
+{
+    logic_->zonadefnev = tb_nev_->text();
+    const auto answer = logic_->adatmentes();
+    if (answer.close) {
+        QDialog::accept();
+        return answer.saved;
+    }
+    if (answer.to == qav_ar_zonadef_edit_logic::focus::name)
+        tb_nev_->setFocus();
+    else if (answer.to == qav_ar_zonadef_edit_logic::focus::members)
+        pb_lista_->setFocus();
+    return false;
+}
+
+void qav_ar_zonadef_edit::reject()
+{
+    if (!kileptetes_) {
+        ui::clear_status();
+        if (ui::message(QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?") + u'\n', ui::msg_question,
+                        QStringLiteral("Megerősítés"))
+            != ui::id_yes)
+            return;
+    }
+    QDialog::reject();
+}
+
+int qav_ar_zonadef_edit_run(const QString& mode, int id, QWidget* parent)
+{
+    qav_ar_zonadef_edit w(mode, id, parent);
+    if (w.kileptetes())
+        return 0;
+    w.exec();
+    return w.win_return();
+}
+
+// --- registry
+
+void register_price_forms()
+{
+    auto& registry = shell::form_registry::instance();
+    // The menu and the wizard give ("Normal", provider); without a provider number the
+    // default provider's zones are listed.
+    registry.add(QStringLiteral("qav_ar_zonadef_list"), [](QWidget* parent, const QVariantList& args) {
+        const QVariant given = args.value(1);
+        bool number = false;
+        const int cegid = given.isValid() && given.typeId() != QMetaType::QString ? given.toInt(&number) : 0;
+        qav_ar_zonadef_list_run(number ? cegid : default_provider(), parent);
+    });
+    // ("NewRec", provider) or ("ModRec", zone).
+    registry.add_call(QStringLiteral("qav_ar_zonadef_edit"), [](QWidget* parent, const QVariantList& args) {
+        return QVariant(qav_ar_zonadef_edit_run(args.value(0).toString(), args.value(1).toInt(), parent));
+    });
+}
+
+}  // namespace qaltin::postal
