@@ -79,6 +79,8 @@ qav_picklist_window::qav_picklist_window(qav_pick_def def, const QString& mode, 
         lb_tabla_sorrend_->hide();
         if (auto* l = findChild<QLabel*>(QStringLiteral("lb_searchstring")))
             l->hide();
+        // Without the search box the buttons keep their size at the right.
+        buttons_->insertStretch(0, 1);
     }
     grid_->viewport()->installEventFilter(this);
     grid_->setColumnWidth(0, 50);

@@ -57,6 +57,8 @@ qav_ar_zonadef_list_window::qav_ar_zonadef_list_window(int cegid, const QString&
     row->addWidget(box, 1);
     static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
     lb_tabla_sorrend_->hide();
+    // The list has no search box: the buttons keep their size at the right.
+    buttons_->insertStretch(0, 1);
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
 }
 
