@@ -8,7 +8,7 @@
 #include "postal/edit/forms/qav_hal_allandohely_edit_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
-#include "postal/prices/forms/qav_ar_zonadef_forms.h"
+#include "postal/prices/forms/qav_price_forms.h"
 
 namespace qaltin::postal {
 

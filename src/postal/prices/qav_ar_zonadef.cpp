@@ -4,6 +4,7 @@
 #include "postal/base/qav_database.h"
 #include "postal/base/qav_members.h"
 #include "postal/base/qav_telcsop.h"
+#include "postal/prices/qav_price_db.h"
 
 #include "shell/app_context.h"
 
@@ -32,28 +33,6 @@ const QString fixed_not_editable =
     QStringLiteral("A kijelölt árzóna az QUVA által előre definiált, fix szerepű, amely nem módosítható.");
 const QString fixed_not_deletable =
     QStringLiteral("A törölni kívánt árzóna az QUVA által előre definiált, fix szerepű, amely nem törölhető.");
-
-// The postal database of the environment on a connection of the caller's own, when its file
-// and the named tables are there.
-std::optional<db::database> open_with(const shell::radiokornyezet& env, const QStringList& tables)
-{
-    const QString file = qav_dbc_file(env);
-    if (!QFileInfo::exists(file))
-        return std::nullopt;
-    auto db = db::database::open(file, db::database::mode::existing);
-    if (!db || !std::all_of(tables.begin(), tables.end(), [&](const QString& t) { return db->table_exists(t); }))
-        return std::nullopt;
-    return *db;
-}
-
-// A row through the catalogue's field rules; its key.
-result<qint64> insert_row(const db::database& db, const QString& table, const QVariantMap& values)
-{
-    const db::table_def* def = qav_table_def(table);
-    if (!def)
-        return result<qint64>::failure(QStringLiteral("Ismeretlen tábla: ") + table);
-    return db.insert(*def, values);
-}
 
 bool is_fixed(const QVariantMap& row)
 {
@@ -139,10 +118,10 @@ result<bool> qav_ar_zonadef_make_fixed(const db::database& db, int cegid, int hu
     db::transaction tx(db);
     if (!tx.active())
         return result<bool>::failure(db.last_error());
-    const auto id = insert_row(db, QStringLiteral("zonadef"), zone);
+    const auto id = qav_price_insert(db, QStringLiteral("zonadef"), zone);
     if (!id)
         return result<bool>::failure(id.error());
-    const auto country = insert_row(db, QStringLiteral("zonadef_orszag"),
+    const auto country = qav_price_insert(db, QStringLiteral("zonadef_orszag"),
                                     {{QStringLiteral("id_zonadef"), *id}, {QStringLiteral("id_orszag"), hungary}});
     if (!country)
         return result<bool>::failure(country.error());
@@ -153,7 +132,7 @@ result<bool> qav_ar_zonadef_make_fixed(const db::database& db, int cegid, int hu
 
 std::optional<QString> qav_ar_zonadef_list_prepare(const shell::radiokornyezet& env, int cegid)
 {
-    const auto db = open_with(env, {QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"), QStringLiteral("ceg"),
+    const auto db = qav_price_db_open(env, {QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"), QStringLiteral("ceg"),
                                     QStringLiteral("orszag")});
     if (!db) {
         ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem léteznek az ") + u'\n'
@@ -275,7 +254,7 @@ bool qav_ar_zonadef_edit_logic::open(const QString& mode, int id)
                     ui::msg_warning, problema);
         return false;
     }
-    db_ = open_with(env_, {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")});
+    db_ = qav_price_db_open(env_, {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")});
     if (!db_) {
         ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
                         + QStringLiteral("zónadefiníciós, és/vagy ahhoz szorosan csatlakozó tábla/táblák.") + u'\n' + folytatas,
@@ -420,7 +399,7 @@ qav_ar_zonadef_edit_logic::save_answer qav_ar_zonadef_edit_logic::adatmentes()
             return {};
         }
     } else {
-        auto ins = insert_row(db, zonadef,
+        auto ins = qav_price_insert(db, zonadef,
                               {{QStringLiteral("id_ceg"), cegid_}, {QStringLiteral("zonadefnev"), name}, {QStringLiteral("fixonlyhun"), false}});
         if (!ins)
             return failed(zonadef, ins.error());

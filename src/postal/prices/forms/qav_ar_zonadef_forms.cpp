@@ -2,9 +2,9 @@
 
 #include "postal/base/forms/qav_form_buttons.h"
 #include "postal/base/forms/qav_picklist_window.h"
+#include "postal/prices/forms/qav_price_forms.h"
 
 #include "shell/app_context.h"
-#include "shell/form_registry.h"
 
 #include "platform/message.h"
 
@@ -33,15 +33,6 @@ qav_list_def zonadef_def(int cegid)
     return d;
 }
 
-// The running program's default provider.
-int default_provider()
-{
-    shell::radiokornyezet env;
-    shell::dolgozo worker;
-    shell::load_form_environment(env, worker);
-    return env.qav_defszolgaltatocegid;
-}
-
 }  // namespace
 
 // --- list
@@ -49,13 +40,7 @@ int default_provider()
 qav_ar_zonadef_list_window::qav_ar_zonadef_list_window(int cegid, const QString& cegnev, QWidget* parent)
     : qav_list_window(zonadef_def(cegid), {qav_mode_normal, cegid}, parent)
 {
-    auto* row = new QHBoxLayout();
-    auto* box = new QLineEdit(cegnev, this);
-    box->setObjectName(QStringLiteral("tb_cegnev"));
-    box->setReadOnly(true);
-    row->addWidget(new QLabel(QStringLiteral("Szolgáltató cégnév:"), this));
-    row->addWidget(box, 1);
-    static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
+    qav_provider_row(this, cegnev);
     lb_tabla_sorrend_->hide();
     // The list has no search box: the buttons keep their size at the right.
     buttons_->insertStretch(0, 1);
@@ -198,25 +183,6 @@ int qav_ar_zonadef_edit_run(const QString& mode, int id, QWidget* parent)
         return 0;
     w.exec();
     return w.win_return();
-}
-
-// --- registry
-
-void register_price_forms()
-{
-    auto& registry = shell::form_registry::instance();
-    // The menu and the wizard give ("Normal", provider); without a provider number the
-    // default provider's zones are listed.
-    registry.add(QStringLiteral("qav_ar_zonadef_list"), [](QWidget* parent, const QVariantList& args) {
-        const QVariant given = args.value(1);
-        bool number = false;
-        const int cegid = given.isValid() && given.typeId() != QMetaType::QString ? given.toInt(&number) : 0;
-        qav_ar_zonadef_list_run(number ? cegid : default_provider(), parent);
-    });
-    // ("NewRec", provider) or ("ModRec", zone).
-    registry.add_call(QStringLiteral("qav_ar_zonadef_edit"), [](QWidget* parent, const QVariantList& args) {
-        return QVariant(qav_ar_zonadef_edit_run(args.value(0).toString(), args.value(1).toInt(), parent));
-    });
 }
 
 }  // namespace qaltin::postal

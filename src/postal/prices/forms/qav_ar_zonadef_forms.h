@@ -57,6 +57,4 @@ private:
 // Runs the edit window modal; the saved zone's id, or 0.
 int qav_ar_zonadef_edit_run(const QString& mode, int id, QWidget* parent);
 
-void register_price_forms();
-
 }  // namespace qaltin::postal
