@@ -6,13 +6,11 @@
 
 #include "shell/app_context.h"
 
-#include "platform/db/alias_registry.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QCollator>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -26,7 +24,6 @@ namespace {
 const QString problema = QStringLiteral("Probléma");
 const QString tajekoztatas = QStringLiteral("Tájékoztatás");
 const QString input_hiba = QStringLiteral("Input hiba");
-const QString folytatas = QStringLiteral("Ezért most nem folytatom.");
 const QString confirm_last = QStringLiteral("Valóban töröljem az utolsó tartományt a kapcsolódó adatokkal együtt?");
 
 void sort_by_text(QList<qav_termek_choice>& list)
@@ -50,27 +47,13 @@ qav_ar_termek_edit_logic::qav_ar_termek_edit_logic(const shell::radiokornyezet& 
 
 bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid)
 {
-    if (db::alias_registry::instance().is_open(QStringLiteral("et_orszag"))) {
-        ui::message(QStringLiteral("Valami használja az 'et_orszag' munkaterületet, ezért újból nem tudom megnyitni.") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
+    db_ = qav_price_db_open_checked(
+        env_, QStringLiteral("et_orszag"),
+        {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"), QStringLiteral("ar_termek"),
+         QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_km"), QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_tobbletszolg"),
+         QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"), QStringLiteral("szolgaltatas")});
+    if (!db_)
         return false;
-    }
-    if (!QFileInfo::exists(qav_dbc_file(env_))) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
-    db_ = qav_price_db_open(env_, {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"),
-                                   QStringLiteral("ar_termek"), QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_km"),
-                                   QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_tobbletszolg"),
-                                   QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"),
-                                   QStringLiteral("szolgaltatas")});
-    if (!db_) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
-                        + QStringLiteral("zónadefiníciós, és/vagy ahhoz szorosan csatlakozó tábla/táblák.") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
     mode_ = mode == u"ModRec" ? mode : QStringLiteral("NewRec");
     cegid_ = cegid;
     const db::database& db = *db_;

@@ -8,13 +8,11 @@
 
 #include "shell/app_context.h"
 
-#include "platform/db/alias_registry.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 
 #include <QCollator>
-#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -243,24 +241,10 @@ qav_ar_zonadef_edit_logic::qav_ar_zonadef_edit_logic(const shell::radiokornyezet
 
 bool qav_ar_zonadef_edit_logic::open(const QString& mode, int id)
 {
-    if (db::alias_registry::instance().is_open(QStringLiteral("ew_orszag"))) {
-        ui::message(QStringLiteral("Valami használja az 'ew_orszag' munkaterületet, ezért újból nem tudom megnyitni.") + u'\n'
-                        + folytatas,
-                    ui::msg_warning, problema);
+    db_ = qav_price_db_open_checked(env_, QStringLiteral("ew_orszag"),
+                                    {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")});
+    if (!db_)
         return false;
-    }
-    if (!QFileInfo::exists(qav_dbc_file(env_))) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
-    db_ = qav_price_db_open(env_, {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")});
-    if (!db_) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
-                        + QStringLiteral("zónadefiníciós, és/vagy ahhoz szorosan csatlakozó tábla/táblák.") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
     mode_ = mode == u"NewRec" || mode == u"ModRec" ? mode : QStringLiteral("Teszt");
     whivas_id_ = mode_ == u"Teszt" ? 0 : id;
     cegid_ = mode_ == u"NewRec" ? id : 0;

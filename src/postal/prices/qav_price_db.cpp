@@ -2,6 +2,9 @@
 
 #include "postal/base/qav_database.h"
 
+#include "platform/db/alias_registry.h"
+#include "platform/message.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,6 +20,30 @@ std::optional<db::database> qav_price_db_open(const shell::radiokornyezet& env, 
     if (!db || !std::all_of(tables.begin(), tables.end(), [&](const QString& t) { return db->table_exists(t); }))
         return std::nullopt;
     return *db;
+}
+
+std::optional<db::database> qav_price_db_open_checked(const shell::radiokornyezet& env, const QString& alias,
+                                                      const QStringList& tables)
+{
+    const QString problema = QStringLiteral("Probléma");
+    const QString folytatas = QStringLiteral("Ezért most nem folytatom.");
+    if (db::alias_registry::instance().is_open(alias)) {
+        ui::message(QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.").arg(alias) + u'\n'
+                        + folytatas,
+                    ui::msg_warning, problema);
+        return std::nullopt;
+    }
+    if (!QFileInfo::exists(qav_dbc_file(env))) {
+        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n' + folytatas,
+                    ui::msg_warning, problema);
+        return std::nullopt;
+    }
+    auto db = qav_price_db_open(env, tables);
+    if (!db)
+        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
+                        + QStringLiteral("zónadefiníciós, és/vagy ahhoz szorosan csatlakozó tábla/táblák.") + u'\n' + folytatas,
+                    ui::msg_warning, problema);
+    return db;
 }
 
 result<qint64> qav_price_insert(const db::database& db, const QString& table, const QVariantMap& values)

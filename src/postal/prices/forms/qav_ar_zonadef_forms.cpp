@@ -49,15 +49,7 @@ qav_ar_zonadef_list_window::qav_ar_zonadef_list_window(int cegid, const QString&
 
 void qav_ar_zonadef_list_run(int cegid, QWidget* parent)
 {
-    shell::radiokornyezet env;
-    shell::dolgozo worker;
-    shell::load_form_environment(env, worker);
-    const auto cegnev = qav_ar_zonadef_list_prepare(env, cegid);
-    if (!cegnev)
-        return;
-    qav_ar_zonadef_list_window w(cegid, *cegnev, parent);
-    if (!w.kileptetes())
-        w.exec();
+    qav_price_list_run<qav_ar_zonadef_list_window>(cegid, parent, &qav_ar_zonadef_list_prepare);
 }
 
 // --- edit window

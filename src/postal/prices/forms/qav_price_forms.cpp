@@ -1,5 +1,6 @@
 #include "postal/prices/forms/qav_price_forms.h"
 
+#include "postal/prices/forms/qav_ar_termek_edit_window.h"
 #include "postal/prices/forms/qav_ar_termek_list_forms.h"
 #include "postal/prices/forms/qav_ar_zonadef_forms.h"
 
@@ -55,6 +56,10 @@ void register_price_forms()
     });
     registry.add(QStringLiteral("qav_ar_termek_list"),
                  [](QWidget* parent, const QVariantList& args) { qav_ar_termek_list_run(provider_of(args), parent); });
+    // ("NewRec", provider, 0) or ("ModRec", provider, product).
+    registry.add_call(QStringLiteral("qav_ar_termek_edit"), [](QWidget* parent, const QVariantList& args) {
+        return QVariant(qav_ar_termek_edit_run(args.value(0).toString(), args.value(1).toInt(), args.value(2).toInt(), parent));
+    });
 }
 
 }  // namespace qaltin::postal
