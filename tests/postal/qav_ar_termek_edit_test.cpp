@@ -370,3 +370,16 @@ TEST(qav_ar_termek_edit, a_changed_product_is_written_anew_or_not_at_all)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(qav_ar_termek_edit, the_stand_alone_start_edits_product_20001_only_when_it_is_stored)
+{
+    product_window t;
+    t.ctx.radioenv.qav_defszolgaltatocegid = int(t.ceg1);
+    EXPECT_EQ(qav_ar_termek_edit_stand_alone(t.ctx.radioenv), (QVariantList{QStringLiteral("NewRec"), int(t.ceg1), 0}));
+    ASSERT_TRUE(t.db.exec(QStringLiteral("INSERT INTO ar_termek (termekid, id_ceg, termeknev) VALUES (20001, 100, 'Próba termék')")));
+    EXPECT_EQ(qav_ar_termek_edit_stand_alone(t.ctx.radioenv), (QVariantList{QStringLiteral("ModRec"), 100, 20001}));
+}
+
+}  // namespace

@@ -40,6 +40,17 @@ bool yes(const QString& question)
 
 }  // namespace
 
+QVariantList qav_ar_termek_edit_stand_alone(const shell::radiokornyezet& env)
+{
+    if (const auto db = qav_price_db_open(env, {QStringLiteral("ar_termek")})) {
+        const auto there =
+            db::read_value(*db, QStringLiteral("SELECT count(*) FROM ar_termek WHERE termekid = 20001 AND id_ceg = 100"), {}, 0);
+        if (there && there->toInt() > 0)
+            return {QStringLiteral("ModRec"), 100, 20001};
+    }
+    return {QStringLiteral("NewRec"), env.qav_defszolgaltatocegid, 0};
+}
+
 qav_ar_termek_edit_logic::qav_ar_termek_edit_logic(const shell::radiokornyezet& env, const shell::dolgozo& worker)
     : env_(env), worker_(worker)
 {

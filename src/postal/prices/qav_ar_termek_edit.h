@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -58,6 +59,10 @@ struct qav_termek_choice {
     int id = 0;
     QString kod_hsztip;
 };
+
+// The call of a product window started without arguments: ("ModRec", 100, 20001) when that
+// product is stored, otherwise ("NewRec", the default provider, 0).
+QVariantList qav_ar_termek_edit_stand_alone(const shell::radiokornyezet& env);
 
 class qav_ar_termek_edit_logic {
 public:

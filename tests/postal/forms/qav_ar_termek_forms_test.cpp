@@ -99,6 +99,16 @@ TEST(qav_ar_termek_list_window, a_new_product_saved_and_reopened)
             QTest::keyClick(e, Qt::Key_Escape);
         });
         EXPECT_FALSE(list->edit_grd_currec());
+        // Saved again, it comes back under a new id, on which the list stands.
+        const int before = list->list().current_id().toInt();
+        when_modal_named(QStringLiteral("qav_ar_termek_edit"), [](QWidget* e) {
+            type_into(child<QLineEdit>(e, "tb_atfutido"), QStringLiteral("4"));
+            child<QPushButton>(e, "pb_ment")->click();
+        });
+        EXPECT_TRUE(list->edit_grd_currec());
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_NE(list->list().current_id().toInt(), before);
+        EXPECT_EQ(list->list().current_values().value(QStringLiteral("atfutido")).toInt(), 4);
         list->reject();
     });
     shell::form_registry::instance().call(QStringLiteral("qav_ar_termek_list"), nullptr, {QStringLiteral("Normal"), int(t.ceg)});

@@ -57,7 +57,14 @@ void register_price_forms()
     registry.add(QStringLiteral("qav_ar_termek_list"),
                  [](QWidget* parent, const QVariantList& args) { qav_ar_termek_list_run(provider_of(args), parent); });
     // ("NewRec", provider, 0) or ("ModRec", provider, product).
-    registry.add_call(QStringLiteral("qav_ar_termek_edit"), [](QWidget* parent, const QVariantList& args) {
+    registry.add_call(QStringLiteral("qav_ar_termek_edit"), [](QWidget* parent, const QVariantList& given) {
+        QVariantList args = given;
+        if (args.isEmpty()) {
+            shell::radiokornyezet env;
+            shell::dolgozo worker;
+            shell::load_form_environment(env, worker);
+            args = qav_ar_termek_edit_stand_alone(env);
+        }
         return QVariant(qav_ar_termek_edit_run(args.value(0).toString(), args.value(1).toInt(), args.value(2).toInt(), parent));
     });
 }
