@@ -73,6 +73,9 @@ struct qav_list_def {
     // The edit window's call for a new record or the current row's id; empty: the id alone (0
     // for a new record). An empty call opens nothing (the row cannot be edited, told).
     std::function<QVariantList(bool new_record, const QVariant& id)> edit_call;
+    // Whether the current row (its work table values by field name) may be opened for editing;
+    // a refusal is told by the function. Empty: every row may.
+    std::function<bool(const QVariantMap& row)> may_edit;
     // A double click on a row without a record: this information (empty: nothing is said).
     QString empty_row_title;
     QString empty_row_text;

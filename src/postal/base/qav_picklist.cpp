@@ -149,6 +149,31 @@ qav_pick_def qav_hal_tampont_list_select_def()
     return p;
 }
 
+qav_pick_def qav_ar_zonaorszag_list_def()
+{
+    qav_pick_def p;
+    qav_list_def& d = p.list = pick_base("qav_ar_zonaorszag_list", "tmp_selectorszag");
+    d.caption = QStringLiteral("Országok listázása és kiválasztása");
+    d.select_caption = QStringLiteral("Ország kiválasztása");
+    p.aktiv_caption = QStringLiteral("Országok kijelölése");
+    p.search_shown = false;
+    d.min_width = 520;
+    d.structure = QStringLiteral(R"(table tmp_selectorszag
+  aktiv N 10
+  orszagnev C 60
+  recordid I
+  selrecord N 1
+)");
+    d.select = QStringLiteral("SELECT 0, o.orszagnev, o.orszagid, 0 FROM qav.orszag o");
+    d.order_by = QStringLiteral("o.orszagnev, o.rowid");
+    d.initial_key = {{QStringLiteral("aktiv"), 0}, {QStringLiteral("orszagnev"), 0}};
+    d.columns = {{QStringLiteral("aktiv"), QStringLiteral("Aktív"), true},
+                 {QStringLiteral("orszagnev"), QStringLiteral("Ország neve"), true},
+                 hidden("recordid", "Ország ID"),
+                 hidden("selrecord", "")};
+    return p;
+}
+
 // --- ticking and marking
 
 int qav_pick::count_positive() const

@@ -1,6 +1,6 @@
 #pragma once
-// The multi-select pick lists: postcodes, the default provider's settlement groups and its
-// support points, each a postal list whose rows carry a tick and a mark. Marking follows the
+// The multi-select pick lists: postcodes, the default provider's settlement groups, its
+// support points and the countries, each a postal list whose rows carry a tick and a mark. Marking follows the
 // mouse (click, Shift range in the order shown, Ctrl toggle) from an anchor row; the
 // right-click menu ticks the marked rows. The caller's ids go in and the ticked ids come back
 // in an explicit list (`aparaaktiv`), in the order shown at "OK".
@@ -28,6 +28,8 @@ struct qav_pick_def {
 qav_pick_def qav_irszam_list2_def();
 qav_pick_def qav_telcsop_list_select_def();
 qav_pick_def qav_hal_tampont_list_select_def();
+// The countries of `orszag`, for the member countries of a price zone.
+qav_pick_def qav_ar_zonaorszag_list_def();
 
 inline const QString qav_no_data_text = QStringLiteral("Még nincs rögzítve olyan adat, amely a listában szerepelne.");
 

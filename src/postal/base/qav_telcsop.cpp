@@ -4,6 +4,7 @@
 
 #include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
+#include "postal/base/qav_members.h"
 
 #include "shell/app_context.h"
 
@@ -333,21 +334,10 @@ qav_telcsopdef_edit_logic::save_answer qav_telcsopdef_edit_logic::adatmentes()
         group = int(*ins);
     }
     // The link rows that stay are kept; the others and the duplicates go; the new ones follow.
-    QList<int> left = wanted;
-    QList<qint64> gone;
-    auto links = db.exec(QStringLiteral("SELECT rowid, id_irszam FROM telcsop_irszam WHERE id_telcsop = ? ORDER BY rowid"), {group});
-    if (!links)
+    if (const outcome links = qav_write_members(db, QStringLiteral("telcsop_irszam"), QStringLiteral("id_telcsop"), group,
+                                                QStringLiteral("id_irszam"), wanted);
+        !links)
         return failed(links.error());
-    while (links->next())
-        if (!left.removeOne(links->value(1).toInt()))
-            gone << links->value(0).toLongLong();
-    for (qint64 rowid : gone)
-        if (auto del = db.exec(QStringLiteral("DELETE FROM telcsop_irszam WHERE rowid = ?"), {rowid}); !del)
-            return failed(del.error());
-    for (int id : left)
-        if (auto ins = put(db, "telcsop_irszam", {{QStringLiteral("id_telcsop"), group}, {QStringLiteral("id_irszam"), id}});
-            !ins)
-            return failed(ins.error());
     if (!tx.commit())
         return failed(db.last_error());
     telcsopnev = name;

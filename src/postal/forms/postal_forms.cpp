@@ -9,6 +9,7 @@
 #include "postal/exchange/forms/qav_xml_export_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
+#include "postal/prices/forms/qav_price_forms.h"
 
 namespace qaltin::postal {
 
@@ -23,6 +24,7 @@ void register_forms()
     register_element_edit_forms();
     register_hal_allandohely_edit_form();
     register_xml_export_forms();
+    register_price_forms();
 }
 
 }  // namespace qaltin::postal

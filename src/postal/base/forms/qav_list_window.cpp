@@ -414,6 +414,8 @@ bool qav_list_window::edit_grd_currec()
         return false;
     if (!shell::form_registry::instance().has(d.edit_form))
         return false;
+    if (d.may_edit && !d.may_edit(list_->current_values()))
+        return false;
     const int saved = open_edit(false, list_->current_id());
     after_edit(saved);
     return saved >= 1;

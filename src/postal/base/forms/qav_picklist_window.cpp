@@ -79,6 +79,8 @@ qav_picklist_window::qav_picklist_window(qav_pick_def def, const QString& mode, 
         lb_tabla_sorrend_->hide();
         if (auto* l = findChild<QLabel*>(QStringLiteral("lb_searchstring")))
             l->hide();
+        // Without the search box the buttons keep their size at the right.
+        buttons_->insertStretch(0, 1);
     }
     grid_->viewport()->installEventFilter(this);
     grid_->setColumnWidth(0, 50);
@@ -185,6 +187,11 @@ int qav_telcsop_list_select_run(QList<int>& aparaaktiv, QWidget* parent)
 int qav_hal_tampont_list_select_run(QList<int>& aparaaktiv, QWidget* parent)
 {
     return qav_pick_run(qav_hal_tampont_list_select_def(), qav_mode_aktiv, &aparaaktiv, parent);
+}
+
+int qav_ar_zonaorszag_list_run(QList<int>& aparaaktiv, QWidget* parent)
+{
+    return qav_pick_run(qav_ar_zonaorszag_list_def(), qav_mode_aktiv, &aparaaktiv, parent);
 }
 
 }  // namespace qaltin::postal

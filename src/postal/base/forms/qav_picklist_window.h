@@ -2,7 +2,7 @@
 // The multi-select pick list window: the postal list window with a tick box column "Aktív",
 // rows marked by the mouse and painted, a right-click menu that ticks the marked rows and an
 // "OK" button that hands the ticked ids back. Entry points for the editing windows that
-// replace a whole list of ids: qav_irszam_list2_run and its two siblings.
+// replace a whole list of ids: qav_irszam_list2_run and its siblings.
 
 #include "postal/base/forms/qav_list_window.h"
 #include "postal/base/qav_picklist.h"
@@ -48,5 +48,6 @@ int qav_pick_run(qav_pick_def def, const QString& mode, QList<int>* aparaaktiv, 
 int qav_irszam_list2_run(QList<int>& aparaaktiv, QWidget* parent);
 int qav_telcsop_list_select_run(QList<int>& aparaaktiv, QWidget* parent);
 int qav_hal_tampont_list_select_run(QList<int>& aparaaktiv, QWidget* parent);
+int qav_ar_zonaorszag_list_run(QList<int>& aparaaktiv, QWidget* parent);
 
 }  // namespace qaltin::postal

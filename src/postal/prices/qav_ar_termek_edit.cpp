@@ -1,0 +1,492 @@
+#include "postal/prices/qav_ar_termek_edit.h"
+
+#include "postal/base/qav_database.h"
+#include "postal/prices/qav_ar_termek_list.h"
+#include "postal/prices/qav_price_db.h"
+
+#include "shell/app_context.h"
+
+#include "platform/db/statement_error.h"
+#include "platform/message.h"
+#include "platform/text/text.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace qaltin::postal {
+
+using shell::str_crlf;
+
+namespace {
+
+const QString problema = QStringLiteral("Probléma");
+const QString tajekoztatas = QStringLiteral("Tájékoztatás");
+const QString input_hiba = QStringLiteral("Input hiba");
+const QString confirm_last = QStringLiteral("Valóban töröljem az utolsó tartományt a kapcsolódó adatokkal együtt?");
+
+void sort_by_text(QList<qav_termek_choice>& list)
+{
+    QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const qav_termek_choice& a, const qav_termek_choice& b) { return hungarian.compare(a.text, b.text) < 0; });
+}
+
+bool yes(const QString& question)
+{
+    return ui::message(question, ui::msg_question, QStringLiteral("Megerősítés kérés")) == ui::id_yes;
+}
+
+}  // namespace
+
+QVariantList qav_ar_termek_edit_stand_alone(const shell::radiokornyezet& env)
+{
+    if (const auto db = qav_price_db_open(env, {QStringLiteral("ar_termek")})) {
+        const auto there =
+            db::read_value(*db, QStringLiteral("SELECT count(*) FROM ar_termek WHERE termekid = 20001 AND id_ceg = 100"), {}, 0);
+        if (there && there->toInt() > 0)
+            return {QStringLiteral("ModRec"), 100, 20001};
+    }
+    return {QStringLiteral("NewRec"), env.qav_defszolgaltatocegid, 0};
+}
+
+qav_ar_termek_edit_logic::qav_ar_termek_edit_logic(const shell::radiokornyezet& env, const shell::dolgozo& worker)
+    : env_(env), worker_(worker)
+{
+}
+
+bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid)
+{
+    db_ = qav_price_db_open_checked(
+        env_, QStringLiteral("et_orszag"),
+        {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"), QStringLiteral("ar_termek"),
+         QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_km"), QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_tobbletszolg"),
+         QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"), QStringLiteral("szolgaltatas")});
+    if (!db_)
+        return false;
+    mode_ = mode == u"ModRec" ? mode : QStringLiteral("NewRec");
+    cegid_ = cegid;
+    const db::database& db = *db_;
+    QString failure;
+    const auto rows = [&](const QString& sql, const QVariantList& binds) {
+        auto r = failure.isEmpty() ? db::read_all(db, sql, binds) : result<QList<QVariantList>>::failure(failure);
+        if (!r) {
+            failure = r.error();
+            return QList<QVariantList>();
+        }
+        return *r;
+    };
+    for (const QVariantList& g : rows(QStringLiteral("SELECT tercsopnev, tercsopid FROM ardef_termekcsoport"), {}))
+        groups_ << qav_termek_choice{text::rtrim_space(g[0].toString()).trimmed(), g[1].toInt(), {}};
+    sort_by_text(groups_);
+    for (const QVariantList& s : rows(QStringLiteral("SELECT h.tipus, s.szolgnev, s.kod_hsztip, s.id FROM szolgaltatas s "
+                                                     "JOIN halszolgtip h ON h.hsztipkod = s.kod_hsztip "
+                                                     "WHERE s.kod_sztip = 'B' AND s.statusz = 'A'"),
+                                      {}))
+        services_ << qav_termek_choice{text::rtrim_space(s[0].toString()) + QStringLiteral(", ") + text::rtrim_space(s[1].toString()),
+                                       s[3].toInt(), s[2].toString()};
+    sort_by_text(services_);
+    for (const QVariantList& z : rows(QStringLiteral("SELECT zonadefnev, zonadefid FROM zonadef WHERE id_ceg = ?"), {cegid}))
+        zones_ << qav_termek_choice{z[0].toString().trimmed(), z[1].toInt(), {}};
+    sort_by_text(zones_);
+    group = groups_.isEmpty() ? -1 : 0;
+    if (mode_ == u"ModRec") {
+        const QList<QVariantList> product =
+            rows(QStringLiteral("SELECT termekid, termeknev, id_tercsop, id_szolgal, atfutido, merkor_sz, merkor_h, merkor_m "
+                                "FROM ar_termek WHERE termekid = ? LIMIT 1"),
+                 {termekid});
+        if (!product.isEmpty()) {
+            const QVariantList& p = product.first();
+            termekid_ = p[0].toInt();
+            termeknev = text::rtrim_space(p[1].toString());
+            for (int i = 0; i < groups_.size(); ++i)
+                if (p[2].toInt() > 0 && groups_[i].id == p[2].toInt())
+                    group = i;
+            for (int i = 0; i < services_.size(); ++i)
+                if (p[3].toInt() > 0 && services_[i].id == p[3].toInt())
+                    service = i;
+            atfutido = p[4].toInt();
+            merkor_sz = p[5].toInt();
+            merkor_h = p[6].toInt();
+            merkor_m = p[7].toInt();
+        }
+        for (const QVariantList& b : rows(QStringLiteral("SELECT szolgarid, suly_tol, suly_ig FROM ar_szolgar WHERE id_termek = ? "
+                                                         "ORDER BY rowid"),
+                                          {termekid_}))
+            bands << qav_termek_band{b[1].toInt(), b[2].toInt(), b[0].toInt()};
+        for (const qav_termek_band& b : std::as_const(bands)) {
+            for (const QVariantList& k : rows(QStringLiteral("SELECT id, km_tol, km_ig, ar, afakulcs, kmartipus FROM ar_szolgar_km "
+                                                             "WHERE id_szolgar = ? ORDER BY rowid"),
+                                              {b.key}))
+                km_all << qav_termek_km{k[1].toInt(), k[2].toInt(), k[3].toDouble(), k[4].toDouble(), k[5].toInt() == 2 ? 2 : 1,
+                                        b.key, k[0].toInt()};
+            for (const QVariantList& z : rows(QStringLiteral("SELECT id, id_zonadef, ar, afakulcs FROM ar_szolgar_zona "
+                                                             "WHERE id_szolgar = ? ORDER BY rowid"),
+                                              {b.key})) {
+                // A price of a zone the provider does not have (written from outside) is kept
+                // and shown by its id.
+                QString name = QStringLiteral("Ismeretlen zóna (%1)").arg(z[1].toInt());
+                for (const qav_termek_choice& c : std::as_const(zones_))
+                    if (c.id == z[1].toInt())
+                        name = c.text;
+                zone_all << qav_termek_zone{name, z[2].toDouble(), z[3].toDouble(), z[1].toInt(), b.key, z[0].toInt()};
+            }
+        }
+        if (failure.isEmpty()) {
+            auto stored = db::read_all_maps(db, QStringLiteral("SELECT * FROM ar_tobbletszolg WHERE id_termek = ? ORDER BY rowid"),
+                                            {termekid_});
+            if (stored)
+                extras = *stored;
+            else
+                failure = stored.error();
+        }
+    }
+    if (!failure.isEmpty()) {
+        // A product that is not read whole is not shown: a save would lose what was not read.
+        ui::message(QStringLiteral("Nem tudtam beolvasni a termék adatait, ezért az ablakot nem nyitom meg.") + str_crlf + failure,
+                    ui::msg_warning, problema);
+        return false;
+    }
+    select_band(bands.isEmpty() ? -1 : 0);
+    return true;
+}
+
+QString qav_ar_termek_edit_logic::name_left(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("A mezőt kötelező kitölteni!  Az adatok mentéséig meg kell adni a helyes értéket.");
+    if (t.size() < 5)
+        return QStringLiteral("Túl rövid a elnevezés!  Az adatok mentéséig meg kell adni a helyes értéket.");
+    return {};
+}
+
+QString qav_ar_termek_edit_logic::range_left(int value, int maximum)
+{
+    if (value >= 0 && value <= maximum)
+        return {};
+    return QStringLiteral("A mező értékének [0....%1] tartományba kell esnie!").arg(maximum) + str_crlf
+           + QStringLiteral("Folytathatja a rögzítést, de mentésig ki kell javítani az értéket!");
+}
+
+// --- weight page
+
+void qav_ar_termek_edit_logic::select_band(int pos)
+{
+    selected_ = pos >= 0 && pos < bands.size() ? pos : -1;
+}
+
+QList<qav_termek_km> qav_ar_termek_edit_logic::km_shown() const
+{
+    QList<qav_termek_km> out;
+    if (selected_ < 0)
+        return out;
+    for (const qav_termek_km& k : km_all)
+        if (k.key >= 1 && k.band == bands[selected_].key)
+            out << k;
+    std::stable_sort(out.begin(), out.end(), [](const qav_termek_km& a, const qav_termek_km& b) { return a.km_tol < b.km_tol; });
+    return out;
+}
+
+QList<qav_termek_zone> qav_ar_termek_edit_logic::zone_shown() const
+{
+    QList<qav_termek_zone> out;
+    if (selected_ < 0)
+        return out;
+    for (const qav_termek_zone& z : zone_all)
+        if (z.key >= 1 && z.band == bands[selected_].key)
+            out << z;
+    QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const qav_termek_zone& a, const qav_termek_zone& b) { return hungarian.compare(a.zonadefnev, b.zonadefnev) < 0; });
+    return out;
+}
+
+int qav_ar_termek_edit_logic::next_key(const QList<int>& keys) const
+{
+    int top = 0;
+    for (int k : keys)
+        top = std::max(top, k);
+    return top + 1;
+}
+
+std::optional<int> qav_ar_termek_edit_logic::band_new_lower() const
+{
+    if (bands.isEmpty())
+        return 0;
+    if (bands.last().suly_ig >= band_maximum - 2) {
+        ui::message(QStringLiteral("Nincs lehetőség már új tartomány létrehozására!"), ui::msg_info, tajekoztatas);
+        return std::nullopt;
+    }
+    return bands.last().suly_ig + 1;
+}
+
+void qav_ar_termek_edit_logic::band_append(int lower, int upper)
+{
+    QList<int> keys;
+    for (const qav_termek_band& b : std::as_const(bands))
+        keys << b.key;
+    bands << qav_termek_band{lower, upper, next_key(keys)};
+    select_band(int(bands.size()) - 1);
+}
+
+bool qav_ar_termek_edit_logic::band_delete_last()
+{
+    if (bands.isEmpty()) {
+        ui::status(QStringLiteral("Nincs mit törölni, a termékhez még nem rendelt súlytartományt!"), 2000, true);
+        return false;
+    }
+    if (!yes(confirm_last))
+        return false;
+    const int key = bands.takeLast().key;
+    // Its prices go with it: a band added later under the same key starts empty.
+    km_all.removeIf([key](const qav_termek_km& k) { return k.band == key; });
+    zone_all.removeIf([key](const qav_termek_zone& z) { return z.band == key; });
+    select_band(bands.isEmpty() ? -1 : std::min(selected_, int(bands.size()) - 1));
+    return true;
+}
+
+std::optional<qav_ar_termek_edit_logic::km_offer> qav_ar_termek_edit_logic::km_new() const
+{
+    if (selected_ < 0) {
+        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik súlytartományhoz szeretne km tartomáyt megadni!") + str_crlf
+                       + QStringLiteral("Ki kell jelölni a megfelelő sort a listában."),
+                   2000, true);
+        return std::nullopt;
+    }
+    const QList<qav_termek_km> shown = km_shown();
+    km_offer offer;
+    if (!shown.isEmpty()) {
+        if (shown.last().km_ig >= km_maximum - 2) {
+            ui::message(QStringLiteral("Az utolsó km/ár sor felső km értéke miatt nem alakítható ki új sáv a táblázatban."), ui::msg_info,
+                        tajekoztatas);
+            return std::nullopt;
+        }
+        offer.limit_min = shown.last().km_ig + 1;
+    }
+    offer.values = qav_sav_values{offer.limit_min, km_maximum, 0, 1, 27};
+    return offer;
+}
+
+void qav_ar_termek_edit_logic::km_append(const qav_sav_values& v)
+{
+    if (selected_ < 0)
+        return;
+    QList<int> keys;
+    for (const qav_termek_km& k : std::as_const(km_all))
+        keys << k.key;
+    km_all << qav_termek_km{v.also, v.felso, v.ar, v.afakulcs, v.fixar == 2 ? 2 : 1, bands[selected_].key, next_key(keys)};
+}
+
+bool qav_ar_termek_edit_logic::km_delete_last()
+{
+    const QList<qav_termek_km> shown = km_shown();
+    if (shown.isEmpty()) {
+        ui::status(QStringLiteral("Üres listából nem lehet törölni."), 2000, true);
+        return false;
+    }
+    if (!yes(confirm_last))
+        return false;
+    const int key = shown.last().key;
+    km_all.removeIf([key](const qav_termek_km& k) { return k.key == key; });
+    return true;
+}
+
+std::optional<qav_ar_termek_edit_logic::km_offer> qav_ar_termek_edit_logic::km_change(int shown_pos) const
+{
+    const QList<qav_termek_km> shown = km_shown();
+    if (shown.isEmpty()) {
+        ui::status(QStringLiteral("Üres listát nem lehet módosítani."), 2000, true);
+        return std::nullopt;
+    }
+    if (shown_pos < 0 || shown_pos >= shown.size()) {
+        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik sávot szeretné módosítani.") + str_crlf
+                       + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"),
+                   2000, true);
+        return std::nullopt;
+    }
+    const qav_termek_km& k = shown[shown_pos];
+    return km_offer{k.km_tol, k.km_ig, qav_sav_values{k.km_tol, k.km_ig, k.ar, k.kmartipus, k.afakulcs}};
+}
+
+void qav_ar_termek_edit_logic::km_changed(int shown_pos, const qav_sav_values& v)
+{
+    const QList<qav_termek_km> shown = km_shown();
+    if (shown_pos < 0 || shown_pos >= shown.size())
+        return;
+    for (qav_termek_km& k : km_all)
+        if (k.key == shown[shown_pos].key) {
+            // The limits stay: only the price, its kind and the VAT rate change.
+            k.ar = v.ar;
+            k.kmartipus = v.fixar == 2 ? 2 : 1;
+            k.afakulcs = v.afakulcs;
+            return;
+        }
+    ui::message(QStringLiteral("Nincs meg a tömb sora!!!!"), ui::msg_info, QStringLiteral("Oooooh"));
+}
+
+// --- validation and save
+
+qav_ar_termek_edit_logic::check qav_ar_termek_edit_logic::adatellenorzes()
+{
+    const auto refuse = [](int code, const QString& text, const QString& title, focus to) {
+        ui::message(text, ui::msg_warning, title);
+        return check{code, to};
+    };
+    if (!worker_.may_modify())
+        return refuse(-1, QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"),
+                      QStringLiteral("Bocsi"), focus::none);
+    const QString name = termeknev.trimmed();
+    if (name.isEmpty())
+        return refuse(-2, QStringLiteral("A termék nevét kötelező kitölteni!"), tajekoztatas, focus::name);
+    if (name.size() < 5)
+        return refuse(-3, QStringLiteral("Túl rövid a termék elnevezése!  Legalább 5 karakter hosszú legyen."), tajekoztatas, focus::name);
+    const auto same = db::read_all(*db_, QStringLiteral("SELECT termekid, termeknev FROM ar_termek WHERE id_ceg = ?"), {cegid_});
+    if (!same)
+        return refuse(-4, QStringLiteral("Nem tudtam ellenőrizni a termék nevét.") + str_crlf + same.error(), input_hiba, focus::name);
+    for (const QVariantList& p : *same)
+        if (p[1].toString().trimmed() == name && (mode_ != u"ModRec" || p[0].toInt() != termekid_))
+            return refuse(-4,
+                          QStringLiteral("A termék nevének egyedinek kell lennie a cégen belül és már korábban rögzítésre került egy ilyen "
+                                         "név!"),
+                          input_hiba, focus::name);
+    termeknev = name;
+    if (group < 0 || group >= groups_.size())
+        return refuse(-5, QStringLiteral("Nincs kijelölve a termékcsoport!"), input_hiba, focus::group);
+    if (service < 0 || service >= services_.size())
+        return refuse(-6, QStringLiteral("Nincs kiválasztva a szolgáltatás típusa!"), input_hiba, focus::service);
+    if (atfutido < 0 || atfutido > 60)
+        return refuse(-21, QStringLiteral("Az átfutási idő értékének [0....60] nap tartományba kell esnie!"), tajekoztatas, focus::atfutido);
+    if (merkor_sz < 0 || merkor_sz > 500)
+        return refuse(-22, QStringLiteral("A szélességnek [0....500] cm tartományba kell esnie!"), tajekoztatas, focus::width);
+    if (merkor_h < 0 || merkor_h > 500)
+        return refuse(-23, QStringLiteral("A hosszúságnak [0....500] cm tartományba kell esnie!"), tajekoztatas, focus::length);
+    if (merkor_m < 0 || merkor_m > 500)
+        return refuse(-24, QStringLiteral("A magasságnak [0....500] cm tartományba kell esnie!"), tajekoztatas, focus::height);
+    const bool none = merkor_sz == 0 && merkor_h == 0 && merkor_m == 0;
+    const bool all = merkor_sz > 0 && merkor_h > 0 && merkor_m > 0;
+    if (!none && !all)
+        return refuse(-7, QStringLiteral("Ha méretkorlátozott a termék, akkor az összes dimenzió méretét meg kell adni!"), tajekoztatas,
+                      focus::width);
+    if (bands.isEmpty())
+        return refuse(-11, QStringLiteral("Legalább egy súly tartománynak tartoznia kell termékhez."), tajekoztatas, focus::band_add);
+    for (int i = 0; i < bands.size(); ++i) {
+        const int key = bands[i].key;
+        const bool priced = std::any_of(km_all.begin(), km_all.end(), [&](const qav_termek_km& k) { return k.key >= 1 && k.band == key; })
+                            || std::any_of(zone_all.begin(), zone_all.end(),
+                                           [&](const qav_termek_zone& z) { return z.key >= 1 && z.band == key; });
+        if (!priced) {
+            select_band(i);
+            return refuse(-21, QStringLiteral("Minden súly tartományhoz vagy km/ár vagy zóna/ár táblázatnak kell tartoznia!"),
+                          tajekoztatas, focus::km_add);
+        }
+    }
+    return {};
+}
+
+bool qav_ar_termek_edit_logic::adatmentes(focus* to)
+{
+    const check c = adatellenorzes();
+    if (to)
+        *to = c.to;
+    if (c.code < 0)
+        return false;
+    const db::database& db = *db_;
+    const QString gond = QStringLiteral("Gond");
+    if (mode_ == u"ModRec") {
+        if (termekid_ < 1) {
+            ui::message(QStringLiteral("Nincs megadva a módosítandó termekid!"), ui::msg_info, gond);
+            return false;
+        }
+    }
+    // One transaction: a changed product is deleted and written anew, all or nothing.
+    db::transaction tx(db);
+    QString table, why;
+    if (!tx.active()) {
+        table = QStringLiteral("ar_termek");
+        why = db.last_error();
+    }
+    if (why.isEmpty() && mode_ == u"ModRec") {
+        const auto there = db::read_value(db, QStringLiteral("SELECT count(*) FROM ar_termek WHERE termekid = ?"), {termekid_}, 0);
+        if (there && there->toInt() < 1) {
+            tx.rollback();
+            ui::message(QStringLiteral("Az adatok között nem található meg a módosítandó termék!"), ui::msg_info, gond);
+            return false;
+        }
+        const outcome gone = there ? qav_ar_termek_delete_rows(db, termekid_) : outcome::failure(there.error());
+        if (!gone) {
+            table = QStringLiteral("ar_termek");
+            why = gone.error();
+        }
+    }
+    int product = 0;
+    const auto insert = [&](const char* t, const QVariantMap& values) {
+        if (!why.isEmpty())
+            return 0;
+        const auto id = qav_price_insert(db, QString::fromLatin1(t), values);
+        if (!id) {
+            table = QString::fromLatin1(t);
+            why = id.error();
+            return 0;
+        }
+        return int(*id);
+    };
+    product = insert("ar_termek", {{QStringLiteral("id_ceg"), cegid_},
+                                   {QStringLiteral("termeknev"), termeknev},
+                                   {QStringLiteral("id_tercsop"), groups_[group].id},
+                                   {QStringLiteral("kod_hsztip"), services_[service].kod_hsztip},
+                                   {QStringLiteral("id_szolgal"), services_[service].id},
+                                   {QStringLiteral("atfutido"), atfutido},
+                                   {QStringLiteral("merkor_sz"), merkor_sz},
+                                   {QStringLiteral("merkor_h"), merkor_h},
+                                   {QStringLiteral("merkor_m"), merkor_m}});
+    for (const qav_termek_band& b : std::as_const(bands)) {
+        if (b.key < 1)
+            continue;
+        const int band = insert("ar_szolgar", {{QStringLiteral("id_termek"), product},
+                                               {QStringLiteral("suly_tol"), b.suly_tol},
+                                               {QStringLiteral("suly_ig"), b.suly_ig}});
+        QList<qav_termek_km> kms;
+        for (const qav_termek_km& k : std::as_const(km_all))
+            if (k.key >= 1 && k.band == b.key)
+                kms << k;
+        std::stable_sort(kms.begin(), kms.end(), [](const qav_termek_km& x, const qav_termek_km& y) { return x.km_tol < y.km_tol; });
+        for (const qav_termek_km& k : std::as_const(kms))
+            insert("ar_szolgar_km", {{QStringLiteral("id_szolgar"), band},
+                                     {QStringLiteral("km_tol"), k.km_tol},
+                                     {QStringLiteral("km_ig"), k.km_ig},
+                                     {QStringLiteral("ar"), k.ar},
+                                     {QStringLiteral("afakulcs"), k.afakulcs},
+                                     {QStringLiteral("kmartipus"), k.kmartipus}});
+        for (const qav_termek_zone& z : std::as_const(zone_all))
+            if (z.key >= 1 && z.band == b.key)
+                insert("ar_szolgar_zona", {{QStringLiteral("id_szolgar"), band},
+                                           {QStringLiteral("id_zonadef"), z.zonadefid},
+                                           {QStringLiteral("ar"), z.ar},
+                                           {QStringLiteral("afakulcs"), z.afakulcs}});
+    }
+    for (QVariantMap e : std::as_const(extras)) {
+        e.remove(QStringLiteral("tszolgid"));
+        e[QStringLiteral("id_termek")] = product;
+        insert("ar_tobbletszolg", e);
+    }
+    if (why.isEmpty() && !tx.commit()) {
+        table = QStringLiteral("ar_termek");
+        why = tx.error();
+    }
+    if (!why.isEmpty()) {
+        tx.rollback();
+        ui::message(QStringLiteral("Sikertelen mentési kísérlet az %1 táblába.").arg(table) + str_crlf
+                        + QStringLiteral("A további mentések leálltak.") + str_crlf
+                        + QStringLiteral("Az adatbázisban semmi sem változott.") + str_crlf + why,
+                    ui::msg_warning, QStringLiteral("Mentési probléma"));
+        return false;
+    }
+    termekid_ = product;
+    win_return_ = product;
+    ui::status(QStringLiteral("Rekord rögzítve"), 1000);
+    return true;
+}
+
+}  // namespace qaltin::postal

@@ -1,0 +1,187 @@
+// The product windows as a person uses them: the list opened as the menu opens it, a new
+// product typed in the product window with a band and a km row and saved, reopened from the
+// list by a double click, and the two range dialogs with their clean-up and refusals.
+
+#include "../qav_list_support.h"
+#include "qav_form_support.h"
+
+#include "postal/forms/postal_forms.h"
+#include "postal/prices/forms/qav_ar_termek_edit_window.h"
+#include "postal/prices/forms/qav_ar_termek_list_forms.h"
+#include "postal/prices/forms/qav_termek_sav_dialogs.h"
+
+#include "shell/form_registry.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+using qaltin::testing::child;
+using qaltin::testing::picture;
+using qaltin::testing::qav_program;
+using qaltin::testing::type_into;
+using qaltin::testing::when_modal_named;
+
+namespace {
+
+struct forms : qav_program {
+    qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
+    forms()
+    {
+        register_forms();
+        ctx.radioenv.qav_defszolgaltatocegid = int(ceg);
+    }
+};
+
+TEST(qav_ar_termek_list_window, a_new_product_saved_and_reopened)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    bool seen = false;
+    when_modal_named(QStringLiteral("qav_ar_termek_list"), [&](QWidget* m) {
+        auto* list = static_cast<qav_ar_termek_list_window*>(m);
+        EXPECT_EQ(list->windowTitle(), QStringLiteral("Termékek listája"));
+        EXPECT_EQ(child<QLineEdit>(list, "tb_cegnev")->text(), QStringLiteral("Posta Kft."));
+        auto* pb_new = child<QPushButton>(list, "pb_new");
+        EXPECT_EQ(pb_new->text(), QStringLiteral("Új  termék"));
+        ASSERT_TRUE(pb_new->isEnabled());
+        when_modal_named(QStringLiteral("qav_ar_termek_edit"), [&](QWidget* e) {
+            auto* w = static_cast<qav_ar_termek_edit_window*>(e);
+            EXPECT_EQ(w->logic().mode(), QStringLiteral("NewRec"));
+            EXPECT_EQ(child<QComboBox>(w, "cb_szolgaltatas")->currentIndex(), -1);
+            EXPECT_TRUE(w->bands()->isHidden());
+            type_into(child<QLineEdit>(w, "tb_termeknev"), QStringLiteral("Ajánlott levél"));
+            child<QComboBox>(w, "cb_szolgaltatas")->setCurrentIndex(0);
+            type_into(child<QLineEdit>(w, "tb_atfutido"), QStringLiteral("2"));
+            w->new_upper = [](int lower, int maximum) {
+                EXPECT_EQ(lower, 0);
+                EXPECT_EQ(maximum, 40000);
+                return 500;
+            };
+            w->edit_range = [](int mn, int mx, bool lf, bool uf, qav_sav_values& v) {
+                EXPECT_EQ(mn, 0);
+                EXPECT_EQ(mx, 30000);
+                EXPECT_TRUE(lf);
+                EXPECT_FALSE(uf);
+                v = {0, 100, 250, 2, 27};
+                return 100;
+            };
+            child<QPushButton>(w, "pb_ment")->click();
+            EXPECT_TRUE(rec.saw(QStringLiteral("Legalább egy súly tartománynak tartoznia kell termékhez.")));
+            child<QPushButton>(w, "pb_suly_add")->click();
+            child<QPushButton>(w, "pb_km_add")->click();
+            ASSERT_EQ(w->km_rows()->rowCount(), 1);
+            EXPECT_EQ(w->km_rows()->item(0, 3)->text(), QStringLiteral(" Ft/km"));
+            child<QPushButton>(w, "pb_ment")->click();
+        });
+        list->new_record();
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->list().current_values().value(QStringLiteral("termeknev")).toString(), QStringLiteral("Ajánlott levél"));
+        // A double click opens it again, as it was saved.
+        when_modal_named(QStringLiteral("qav_ar_termek_edit"), [&](QWidget* e) {
+            seen = true;
+            auto* w = static_cast<qav_ar_termek_edit_window*>(e);
+            EXPECT_EQ(w->logic().mode(), QStringLiteral("ModRec"));
+            EXPECT_EQ(child<QLineEdit>(w, "tb_termeknev")->text(), QStringLiteral("Ajánlott levél"));
+            EXPECT_EQ(child<QLineEdit>(w, "tb_atfutido")->text(), QStringLiteral("2"));
+            EXPECT_EQ(w->bands()->rowCount(), 1);
+            EXPECT_EQ(w->km_rows()->item(0, 1)->text(), QStringLiteral("100"));
+            rec.answer_next(ui::id_no);
+            QTest::keyClick(e, Qt::Key_Escape);
+            EXPECT_TRUE(e->isVisible()) << "answered no: the window stays";
+            QTest::keyClick(e, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(list->edit_grd_currec());
+        // Saved again, it comes back under a new id, on which the list stands.
+        const int before = list->list().current_id().toInt();
+        when_modal_named(QStringLiteral("qav_ar_termek_edit"), [](QWidget* e) {
+            type_into(child<QLineEdit>(e, "tb_atfutido"), QStringLiteral("4"));
+            child<QPushButton>(e, "pb_ment")->click();
+        });
+        EXPECT_TRUE(list->edit_grd_currec());
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_NE(list->list().current_id().toInt(), before);
+        EXPECT_EQ(list->list().current_values().value(QStringLiteral("atfutido")).toInt(), 4);
+        list->reject();
+    });
+    shell::form_registry::instance().call(QStringLiteral("qav_ar_termek_list"), nullptr, {QStringLiteral("Normal"), int(t.ceg)});
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_km WHERE kmartipus = 2")), 1);
+}
+
+TEST(qav_ar_termek_edit_window, three_bands_as_the_user_sees_them)
+{
+    forms t;
+    const qint64 zone = t.put("zonadef", {{"id_ceg", t.ceg}, {"zonadefnev", QStringLiteral("Magyarország")}, {"fixonlyhun", true}});
+    const qint64 p = t.put("ar_termek", {{"id_ceg", t.ceg}, {"termeknev", QStringLiteral("Belföldi csomag")}, {"id_tercsop", 2},
+                                         {"kod_hsztip", "1"}, {"id_szolgal", 6}, {"atfutido", 3}, {"merkor_sz", 60},
+                                         {"merkor_h", 80}, {"merkor_m", 40}});
+    for (int b = 0; b < 3; ++b) {
+        const qint64 band = t.put("ar_szolgar", {{"id_termek", p}, {"suly_tol", b * 2001}, {"suly_ig", b * 2001 + 2000}});
+        t.put("ar_szolgar_km", {{"id_szolgar", band}, {"km_tol", 0}, {"km_ig", 50}, {"ar", 990 + b * 100}, {"afakulcs", 27}, {"kmartipus", 1}});
+        t.put("ar_szolgar_km", {{"id_szolgar", band}, {"km_tol", 51}, {"km_ig", 30000}, {"ar", 12.5}, {"afakulcs", 27}, {"kmartipus", 2}});
+        t.put("ar_szolgar_zona", {{"id_szolgar", band}, {"id_zonadef", zone}, {"ar", 1500}, {"afakulcs", 27}});
+    }
+    ui::message_recorder rec;
+    qav_ar_termek_edit_window w(QStringLiteral("ModRec"), int(t.ceg), int(p));
+    ASSERT_FALSE(w.kileptetes());
+    EXPECT_EQ(w.bands()->rowCount(), 3);
+    EXPECT_EQ(w.km_rows()->rowCount(), 2);
+    EXPECT_EQ(child<QTableWidget>(&w, "lst_zonaar")->item(0, 0)->text(), QStringLiteral("Magyarország"));
+    w.bands()->setCurrentCell(2, 0);
+    EXPECT_EQ(w.logic().selected(), 2);
+    EXPECT_EQ(w.km_rows()->item(0, 2)->text(), QStringLiteral("1190.00"));
+    picture(&w, QStringLiteral("qav_ar_termek_edit"));
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST(termek_sav_dialogs, clean_up_refusals_and_limits_only)
+{
+    ui::message_recorder rec;
+    {
+        qav_sav_values v{0, 30000, 10, 2, 27};
+        termek_sav_ertekszerkeszto d(0, 30000, true, false, v);
+        EXPECT_EQ(child<QLabel>(&d, "lb_ar_mertekegyseg")->text(), QStringLiteral("Ft/km"));
+        EXPECT_FALSE(child<QLineEdit>(&d, "tb_also")->isEnabled());
+        type_into(child<QLineEdit>(&d, "tb_ar"), QStringLiteral("-12,5x"));
+        EXPECT_EQ(child<QLineEdit>(&d, "tb_ar")->text(), QStringLiteral("12.5"));
+        type_into(child<QLineEdit>(&d, "tb_felso"), QStringLiteral("0"));
+        d.ok();
+        EXPECT_TRUE(rec.saw(QStringLiteral("A két határérték nem egyezhet meg!")));
+        EXPECT_EQ(d.win_return(), -1);
+        EXPECT_EQ(v.felso, 30000) << "a refusal writes nothing back";
+        type_into(child<QLineEdit>(&d, "tb_felso"), QStringLiteral("30000"));
+        child<QRadioButton>(&d, "rb_kmartipus_1")->click();
+        EXPECT_EQ(child<QLabel>(&d, "lb_ar_mertekegyseg")->text(), QStringLiteral("Ft"));
+        d.ok();
+        EXPECT_EQ(d.win_return(), 30000);
+        EXPECT_EQ(v, (qav_sav_values{0, 30000, 12.5, 1, 27}));
+    }
+    {
+        qav_sav_values v{0, 500, -1, 1, -1};
+        termek_sav_ertekszerkeszto d(0, 40000, false, false, v);
+        EXPECT_TRUE(child<QLineEdit>(&d, "tb_ar")->isHidden());
+        type_into(child<QLineEdit>(&d, "tb_felso"), QStringLiteral("800"));
+        d.ok();
+        EXPECT_EQ(d.win_return(), 800);
+        EXPECT_EQ(v, (qav_sav_values{0, 800, -1, 1, -1})) << "the limits only, the rest handed back";
+    }
+    termek_sav_ujhatarertek d(0, 40000);
+    EXPECT_EQ(child<QLineEdit>(&d, "tb_new")->text(), QStringLiteral("20000"));
+    type_into(child<QLineEdit>(&d, "tb_new"), QStringLiteral("0"));
+    d.ok();
+    EXPECT_EQ(d.win_return(), -1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A megadott érték sávon kívüli !")));
+    type_into(child<QLineEdit>(&d, "tb_new"), QStringLiteral("40000"));
+    d.ok();
+    EXPECT_EQ(d.win_return(), 40000);
+}
+
+}  // namespace
