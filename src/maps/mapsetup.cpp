@@ -321,4 +321,16 @@ mapsetup_dialog::dirs terkep2_setup_dirs()
     return {env.dir_path(env.mapdir), env.dir_path(env.mappicdir), env.dir_path(env.tmpdir)};
 }
 
+mapsetup_dialog::dirs terkep_setup_dirs()
+{
+    const shell::app_context* ctx = shell::app_context::current();
+    if (ctx && ctx->paths) {
+        const shell::public_paths& p = *ctx->paths;
+        return {p.resolve(p.path_mapdir), p.resolve(p.path_mappicdir), p.resolve(p.path_workdir)};
+    }
+    const shell::radiokornyezet defaults;
+    return {defaults.dir_path(defaults.mapdir), defaults.dir_path(defaults.mappicdir),
+            defaults.dir_path(defaults.tmpdir)};
+}
+
 }  // namespace qaltin::maps

@@ -112,6 +112,9 @@ private:
 // The directories of the settings dialog: from the running program's environment, or from
 // the default setup when the dialog runs without it.
 mapsetup_dialog::dirs terkep2_setup_dirs();
+// The older window's: the public path variables once the program has declared them, else
+// the default directories.
+mapsetup_dialog::dirs terkep_setup_dirs();
 
 }  // namespace qaltin::maps
 

@@ -1,6 +1,7 @@
 #include "maps/terkep2_map.h"
 
 #include "platform/message.h"
+#include "shell/app_context.h"
 #include "shell/interrupt.h"
 
 #include <QMetaType>
@@ -45,6 +46,16 @@ terkep2_map::placement terkep2_map::start(map_caller* caller, const terkep_start
 {
     caller_ = caller;
     vaneventinterface_ = caller && caller->vaneventinterface();
+    shell::radiokornyezet own;
+    const shell::radiokornyezet* env = caller ? caller->oenv() : nullptr;
+    if (!env) {
+        shell::dolgozo worker;
+        shell::load_form_environment(own, worker);
+        env = &own;
+    }
+    mapdir = env->dir_path(env->mapdir);
+    mappicdir = env->dir_path(env->mappicdir);
+    workdir = env->dir_path(env->tmpdir);
     placement at;
     at.panel = QPoint(20, 5);
     const auto derive = [this] {

@@ -98,6 +98,9 @@ public:
     int citynamelimit = 5000;
     QString mappiclist;
     mapsetup mapset;
+    // The directories of the layers, the pictures and the temporary files (absolute): the
+    // caller's environment's, else the program's (or the default setup's).
+    QString mapdir, mappicdir, workdir;
     int naktivalas = 0;
     bool legend_shown = false;  // `co_aeclr` in mode "E"
     // The drawing tool whose button shows armed (its caption hidden): 31, 33, 35 or 0.

@@ -239,3 +239,27 @@ TEST(map_caller, markers_keep_their_eov_place_through_every_redraw)
     const QPointF ref = m.map.view.eov_to_pixel(m.map.refpont_eovx, m.map.refpont_eovy);
     EXPECT_EQ(m.map.refpont_icon()->left, qRound(ref.x()) - 16);
 }
+
+TEST(map_caller, the_callers_environment_names_the_map_directories)
+{
+    struct caller_with_env : fake_caller {
+        shell::radiokornyezet env;
+        const shell::radiokornyezet* oenv() const override { return &env; }
+    } caller;
+    caller.env.start_dir = QStringLiteral("/srv/radio");
+    caller.env.mapdir = QStringLiteral(".\\terkepek\\");
+    caller.env.mappicdir = QStringLiteral("kepek\\");
+    caller.env.tmpdir = QStringLiteral(".\\munka\\");
+    terkep2_map map;
+    map.start(&caller, nullptr, QSize(800, 600), [] { return mapsetup{}; });
+    EXPECT_EQ(map.mapdir, QStringLiteral("/srv/radio/terkepek"));
+    EXPECT_EQ(map.mappicdir, QStringLiteral("/srv/radio/kepek"));
+    EXPECT_EQ(map.workdir, QStringLiteral("/srv/radio/munka"));
+    // Without one, the running program's.
+    shell::app_context ctx;
+    ctx.radioenv.start_dir = QStringLiteral("/home/u");
+    ctx.radioenv.mapdir = QStringLiteral(".\\mapdbf\\");
+    terkep2_map own;
+    own.start(nullptr, nullptr, QSize(800, 600), [] { return mapsetup{}; });
+    EXPECT_EQ(own.mapdir, QStringLiteral("/home/u/mapdbf"));
+}

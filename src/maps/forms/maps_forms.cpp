@@ -17,15 +17,19 @@ void register_forms()
     });
     // "LOAD" or "SETUP" (with a settings object as the second argument): the settings, or
     // no value.
-    shell::form_registry::instance().add_call(
-        QStringLiteral("terkep2_setup"), [](QWidget* parent, const QVariantList& args) {
-            const QString muvelet = args.value(0).toString();
-            const QVariant given = args.value(1);
-            const mapsetup object = given.value<mapsetup>();
-            const std::optional<mapsetup> answer =
-                run_terkep2_setup(parent, muvelet, given.canConvert<mapsetup>() ? &object : nullptr);
-            return answer ? QVariant::fromValue(*answer) : QVariant();
-        });
+    using runner = std::optional<mapsetup> (*)(QWidget*, const QString&, const mapsetup*);
+    const std::pair<const char*, runner> dialogs[] = {{"terkep2_setup", &run_terkep2_setup},
+                                                      {"terkep_setup", &run_terkep_setup}};
+    for (const auto& [name, run] : dialogs)
+        shell::form_registry::instance().add_call(
+            QString::fromLatin1(name), [run](QWidget* parent, const QVariantList& args) {
+                const QString muvelet = args.value(0).toString();
+                const QVariant given = args.value(1);
+                const mapsetup object = given.value<mapsetup>();
+                const std::optional<mapsetup> answer =
+                    run(parent, muvelet, given.canConvert<mapsetup>() ? &object : nullptr);
+                return answer ? QVariant::fromValue(*answer) : QVariant();
+            });
 }
 
 }  // namespace qaltin::maps

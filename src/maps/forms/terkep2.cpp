@@ -421,7 +421,7 @@ void terkep2::show_markers()
             refpont_icon_->setObjectName(QStringLiteral("refpont_icon"));
             refpont_icon_->setToolTip(QStringLiteral("Távolság és iránymérő referencia pont"));
             refpont_icon_->setScaledContents(true);
-            const QString file = terkep2_setup_dirs().mappicdir + QStringLiteral("/refpont.ico");
+            const QString file = map_.mappicdir + QStringLiteral("/refpont.ico");
             refpont_icon_->setPixmap(QFileInfo::exists(file) ? QPixmap(file) : default_refpont_icon());
             refpont_icon_->installEventFilter(this);
         }
@@ -507,6 +507,13 @@ void terkep2::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool terkep2::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        map_.activate();
+    return QWidget::event(event);
+}
+
 bool terkep2::eventFilter(QObject* watched, QEvent* event)
 {
     auto* w = qobject_cast<QWidget*>(watched);
@@ -544,6 +551,18 @@ bool terkep2::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+terkep_image::terkep_image(const QString& cfilenev, terkep2* map) : QLabel(map)
+{
+    setObjectName(QStringLiteral("terkep_image"));
+    setToolTip(QStringLiteral("Térkép grafikus objektum"));
+    setScaledContents(true);
+    if (!cfilenev.isEmpty())
+        setPixmap(QPixmap(cfilenev));
+    hide();
+    // Its clicks, double clicks, right clicks and moves are the map's.
+    installEventFilter(map);
 }
 
 namespace {

@@ -7,11 +7,11 @@
 #include "maps/terkep2_map.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-class QLabel;
 class QMenu;
 class QToolButton;
 
@@ -42,6 +42,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -63,6 +64,13 @@ private:
     QTimer timer_pozicio_;
     bool shown_once_ = false;
     bool update_pending_ = false;
+};
+
+// A picture on the map (`terkep_image`): stretched over its box, hidden until it is placed,
+// and passing its mouse on to the map under it.
+class terkep_image : public QLabel {
+public:
+    terkep_image(const QString& cfilenev, terkep2* map);
 };
 
 // The handle a caller holds: the window through a guarded pointer.

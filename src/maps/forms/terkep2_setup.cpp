@@ -59,11 +59,13 @@ QTableWidget* make_list(const char* name, QWidget* parent)
 
 }  // namespace
 
-terkep2_setup::terkep2_setup(const mapsetup* given, mapsetup_dialog::dirs dirs, QWidget* parent)
+terkep2_setup::terkep2_setup(const mapsetup* given, mapsetup_dialog::dirs dirs, QWidget* parent, window which)
     : QDialog(parent), logic_(std::move(dirs))
 {
-    setObjectName(QStringLiteral("terkep2_setup"));
-    setWindowTitle(QStringLiteral("Térkép általános beállításai  /Ver:2/"));
+    const bool newer = which == window::terkep2;
+    setObjectName(newer ? QStringLiteral("terkep2_setup") : QStringLiteral("terkep_setup"));
+    setWindowTitle(newer ? QStringLiteral("Térkép általános beállításai  /Ver:2/")
+                         : QStringLiteral("Térkép általános beállításai"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
@@ -115,9 +117,11 @@ terkep2_setup::terkep2_setup(const mapsetup* given, mapsetup_dialog::dirs dirs, 
     auto* pb_save = new QPushButton(QStringLiteral("Ment"), this);
     pb_save->setObjectName(QStringLiteral("pb_save"));
     pb_save->setStatusTip(QStringLiteral("Beállítások jóváhagyása."));
-    auto* pb_kilep = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), this);
+    auto* pb_kilep = newer ? new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), this)
+                           : new QPushButton(QStringLiteral("Kilép"), this);
     pb_kilep->setObjectName(QStringLiteral("pb_kilep"));
-    pb_kilep->setToolTip(QStringLiteral("Kilépés"));
+    if (newer)
+        pb_kilep->setToolTip(QStringLiteral("Kilépés"));
     pb_kilep->setStatusTip(QStringLiteral("Kilépés az ablakból beállítások változtatása nélkül."));
     buttons->addWidget(pb_beallit);
     buttons->addWidget(pb_save);
@@ -211,16 +215,30 @@ mapsetup terkep2_setup::fmapsetvar_read() const
     return s;
 }
 
-std::optional<mapsetup> run_terkep2_setup(QWidget* parent, const QString& muvelet, const mapsetup* given)
+namespace {
+
+std::optional<mapsetup> run_setup(QWidget* parent, const QString& muvelet, const mapsetup* given,
+                                  const mapsetup_dialog::dirs& dirs, terkep2_setup::window which)
 {
-    const mapsetup_dialog::dirs dirs = terkep2_setup_dirs();
     if (muvelet.isEmpty() || muvelet == u"LOAD") {
         mapsetup_dialog load(dirs);
         return load.load();
     }
-    terkep2_setup dialog(given, dirs, parent);
+    terkep2_setup dialog(given, dirs, parent, which);
     dialog.exec();
     return dialog.ret_msupclass();
+}
+
+}  // namespace
+
+std::optional<mapsetup> run_terkep2_setup(QWidget* parent, const QString& muvelet, const mapsetup* given)
+{
+    return run_setup(parent, muvelet, given, terkep2_setup_dirs(), terkep2_setup::window::terkep2);
+}
+
+std::optional<mapsetup> run_terkep_setup(QWidget* parent, const QString& muvelet, const mapsetup* given)
+{
+    return run_setup(parent, muvelet, given, terkep_setup_dirs(), terkep2_setup::window::terkep);
 }
 
 }  // namespace qaltin::maps

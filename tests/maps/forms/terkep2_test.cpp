@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,12 @@ protected:
         ctx.radioenv.tmpdir = QStringLiteral(".\\tmp\\");
         ctx.radioenv.mapdir = QStringLiteral(".\\mapdbf\\");
         ctx.radioenv.mappicdir = QStringLiteral(".\\mappic\\");
+        shell::public_paths paths;
+        paths.start_dir = dir.path();
+        paths.path_workdir = ctx.radioenv.tmpdir;
+        paths.path_mapdir = ctx.radioenv.mapdir;
+        paths.path_mappicdir = ctx.radioenv.mappicdir;
+        ctx.paths = paths;
         db::database db = *db::database::open(db::directory_tables_path(dir.file(QStringLiteral("mapdbf"))));
         ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE ukonth (ukhtip INTEGER, ukhtipsz INTEGER, ukhnev TEXT)")));
         for (const auto& [tip, sz, nev] : {std::tuple{12, 1, "Gázvezeték"}, std::tuple{12, 2, "Olajvezeték"},
@@ -106,6 +113,21 @@ TEST_F(Terkep2Window, a_marker_with_an_icon_and_no_icon_file_shows_the_default_i
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->height(), 19);
     EXPECT_FALSE(plain->findChild<QLabel*>(QStringLiteral("ikon"))->isVisible());
+}
+
+TEST_F(Terkep2Window, a_picture_on_the_map_passes_its_clicks_on)
+{
+    const auto w = window();
+    auto* image = new terkep_image(QString(), w.get());
+    image->setGeometry(100, 120, 40, 30);
+    image->show();
+    w->map().pb_nagyit();
+    const geodesy::eov_point at = w->map().view.pixel_to_eov(QPointF(105, 127));
+    QTest::mouseMove(image, QPoint(5, 7));
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(5, 7));
+    EXPECT_EQ(w->map().lmb_act, 0);
+    EXPECT_DOUBLE_EQ(w->map().view.map_kpex, at.x);
+    EXPECT_DOUBLE_EQ(w->map().view.map_kpey, at.y);
 }
 
 TEST_F(Terkep2Window, the_shortcut_menu_offers_the_fixed_scales)
@@ -228,4 +250,49 @@ TEST_F(Terkep2Window, opened_by_name_it_needs_no_caller)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(Terkep2Window, the_dialogs_answer_by_name)
+{
+    register_forms();
+    const std::optional<QVariant> loaded =
+        shell::form_registry::instance().call(QStringLiteral("terkep2_setup"), nullptr, {QStringLiteral("LOAD")});
+    ASSERT_TRUE(loaded && loaded->canConvert<mapsetup>());
+    EXPECT_EQ(loaded->value<mapsetup>().cityminfo, 8000);
+
+    // "SETUP" with the window's object: the user ticks a contour and saves.
+    mapsetup object = loaded->value<mapsetup>();
+    object.mapviz = 1;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("list_ukhview"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 1)).center());
+        dialog->findChild<QPushButton*>(QStringLiteral("pb_save"))->click();
+    });
+    const std::optional<QVariant> saved = shell::form_registry::instance().call(
+        QStringLiteral("terkep2_setup"), nullptr, {QStringLiteral("SETUP"), QVariant::fromValue(object)});
+    ASSERT_TRUE(saved && saved->canConvert<mapsetup>());
+    EXPECT_EQ(saved->value<mapsetup>().mapviz, 1);
+    const mapsetup again = shell::form_registry::instance()
+                               .call(QStringLiteral("terkep2_setup"), nullptr, {QStringLiteral("LOAD")})
+                               ->value<mapsetup>();
+    EXPECT_EQ(again.mapviz, 1);
+    EXPECT_EQ(again.ukhview.value(1), (tick_row{QStringLiteral("*"), QStringLiteral("  12002")}));
+
+    // The older window's dialog: its own caption and a "Kilép" button; leaving it answers nothing.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Térkép általános beállításai"));
+        // The stored settings, from the directories the program declared.
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("get_mapviz"))->isChecked());
+        auto* kilep = dialog->findChild<QPushButton*>(QStringLiteral("pb_kilep"));
+        EXPECT_EQ(kilep->text(), QStringLiteral("Kilép"));
+        kilep->click();
+    });
+    const std::optional<QVariant> left =
+        shell::form_registry::instance().call(QStringLiteral("terkep_setup"), nullptr, {QStringLiteral("SETUP")});
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->isValid());
 }
