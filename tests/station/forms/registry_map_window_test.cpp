@@ -7,6 +7,7 @@
 
 #include "maps/forms/maps_forms.h"
 #include "maps/forms/terkep2.h"
+#include "maps/terkep2_map.h"
 
 #include "common/qstring_print.h"
 #include "common/test_support.h"
@@ -40,7 +41,13 @@ struct stand_in_selection : map_selection {
     }
     void dbc_close() override { log->calls << QStringLiteral("dbc_close"); }
     void ge_site_mapview_main() override {}
-    void draw_scr_dbc(map_window&) override { log->calls << QStringLiteral("draw"); }
+    void draw_scr_dbc(map_window& map) override
+    {
+        log->calls << QStringLiteral("draw");
+        // The selection draws on the map through the map's own drawing request.
+        if (auto* window = dynamic_cast<terkep2_map_window*>(&map); window && window->map())
+            window->map()->eventinterface(QStringLiteral("LINE_EOV_TO_EOV"), 200000, 680000, 210000, 690000);
+    }
     void find_dblclick_allomas(double, double, double) override {}
     void find_timerpoz_allomas(map_window&, double, double, double) override {}
     bool list_open() const override { return list; }

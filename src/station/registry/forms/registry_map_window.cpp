@@ -1,40 +1,26 @@
 #include "station/registry/forms/registry_map_window.h"
 
-#include "maps/map_opener.h"
 #include "maps/terkep2_map.h"
 
 namespace qaltin::station::registry {
 
-namespace {
+void terkep2_map_window::bring_to_front()
+{
+    if (handle_)
+        handle_->bring_to_front();
+}
 
-// The registry as the map's caller (it takes events) and the map as the registry holds it.
-class terkep2_map_window : public map_window, public maps::function_caller {
-public:
-    explicit terkep2_map_window(handler events) : function_caller(std::move(events)) {}
-    void open(const terkep_startparameter& start) { handle_ = maps::open_terkep2(this, &start); }
+void terkep2_map_window::clear_and_redraw()
+{
+    if (handle_)
+        handle_->clear_and_redraw();
+}
 
-    bool is_open() const override { return handle_ && handle_->is_open(); }
-    void bring_to_front() override
-    {
-        if (handle_)
-            handle_->bring_to_front();
-    }
-    void clear_and_redraw() override
-    {
-        if (handle_)
-            handle_->clear_and_redraw();
-    }
-    void close() override
-    {
-        if (handle_)
-            handle_->closewindow();  // a veto keeps the map open, and is_open() says so
-    }
-
-private:
-    std::unique_ptr<maps::map_handle> handle_;
-};
-
-}  // namespace
+void terkep2_map_window::close()
+{
+    if (handle_)
+        handle_->closewindow();  // a veto keeps the map open, and is_open() says so
+}
 
 std::unique_ptr<map_window> open_terkep2_map(
     const terkep_startparameter& start,
