@@ -1,5 +1,6 @@
 #include "maps/terkep2_map.h"
 
+#include "geodesy/terrain/run_context.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/interrupt.h"
@@ -14,21 +15,6 @@ namespace qaltin::maps {
 namespace {
 
 const QString not_there = QStringLiteral("A művelet még nincs kidolgozva!");
-
-bool is_number(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -484,7 +470,7 @@ void terkep2_map::settings_changed(const mapsetup& settings)
 
 void terkep2_map::map_zoom_x(const QVariant& nzoomx)
 {
-    if (!is_number(nzoomx))
+    if (!geodesy::terrain::is_number(nzoomx))
         return;
     lmb_act = tool::none;
     set_pointer(pointer_shape::arrow);
