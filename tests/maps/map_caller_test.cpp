@@ -263,3 +263,52 @@ TEST(map_caller, the_callers_environment_names_the_map_directories)
     own.start(nullptr, nullptr, QSize(800, 600), [] { return mapsetup{}; });
     EXPECT_EQ(own.mapdir, QStringLiteral("/home/u/mapdbf"));
 }
+
+TEST(map_caller, a_resize_redraws_once_the_map_has_been_activated)
+{
+    fake_caller caller;
+    recording_canvas canvas;
+    terkep2_map map;
+    map.set_canvas(&canvas);
+    map.resize(QSize(600, 400));  // before the start: nothing drawn
+    EXPECT_TRUE(caller.events.isEmpty());
+    EXPECT_EQ(canvas.clears, 0);
+    map.start(&caller, nullptr, QSize(800, 600), [] { return mapsetup{}; });
+    EXPECT_EQ(map.naktivalas, 1);
+    EXPECT_EQ(canvas.clears, 1);  // the first activation clears
+    const double dey = map.view.map_dey;
+    map.resize(QSize(1000, 500));
+    EXPECT_EQ(caller.events.count(QStringLiteral("F_MAP:REFRESH_AFTER")), 1);
+    // Centre and extent stay; the metres per pixel follow the width.
+    EXPECT_DOUBLE_EQ(map.view.map_dey, dey);
+    EXPECT_DOUBLE_EQ(map.view.m_pixel, dey / 980);
+    map.activate();
+    EXPECT_EQ(map.naktivalas, 2);
+    EXPECT_EQ(canvas.clears, 2);  // the resize's; a later activation does not clear
+}
+
+TEST(map_caller, the_info_button_by_the_windows_mode)
+{
+    struct row {
+        const char* mode;
+        bool legend;
+        int messages;
+    };
+    for (const row r : {row{"N", false, 0}, row{"G", false, 0}, row{"E", true, 0}, row{"U", false, 1}}) {
+        terkep_startparameter p;
+        p.screen_print_type = QString::fromLatin1(r.mode);
+        terkep2_map map;
+        map.start(nullptr, &p, QSize(800, 600), [] { return mapsetup{}; });
+        ui::message_recorder rec;
+        map.start_eclr_scx();
+        EXPECT_EQ(map.legend_shown, r.legend) << r.mode;
+        ASSERT_EQ(rec.messages().size(), r.messages) << r.mode;
+        if (r.messages) {
+            EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+            EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Figyelem"));
+            EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("Szóljon a fejlesztőnek!")));
+        }
+        map.start_eclr_scx();
+        EXPECT_FALSE(map.legend_shown) << r.mode;
+    }
+}

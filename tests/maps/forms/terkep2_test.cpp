@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -149,8 +150,22 @@ TEST_F(Terkep2Window, the_shortcut_menu_offers_the_fixed_scales)
     fixed->actions()[3]->trigger();
     EXPECT_EQ(w->map().lmb_act, 18);
     EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
-    // Dismissing the menu says the function is being developed.
-    w->map().menu_dismissed();
+    // A right click opens the menu at the mouse; closing it without a choice says the
+    // function is being developed.
+    w->map().click({400, 300});  // the fixed scale done: idle again
+    ASSERT_EQ(w->map().lmb_act, 0);
+    EXPECT_DOUBLE_EQ(w->map().view.map_dey, 75000);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(400, 300), w->mapToGlobal(QPointF(400, 300)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    bool popped = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popped = true;
+            popup->close();
+        }
+    });
+    QApplication::sendEvent(w.get(), &press);
+    EXPECT_TRUE(popped);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Fejlesztés alatt a kért funkció"));
     EXPECT_EQ(rec.messages()[0].code, ui::mb_ok);
