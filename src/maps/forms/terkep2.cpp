@@ -291,13 +291,17 @@ void terkep2::after_action()
     say_eger_eovxy_->setText(map_.say_eger_eovxy);
     say_tavirany_->setText(map_.say_tavirany);
     static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::CrossCursor, Qt::SizeAllCursor};
-    setCursor(shapes[int(map_.pointer)]);
+    if (cursor().shape() != shapes[int(map_.pointer)])
+        setCursor(shapes[int(map_.pointer)]);
     // An armed drawing tool's caption takes the panel's colour: the button shows it armed.
-    for (auto it = drawing_buttons_.begin(); it != drawing_buttons_.end(); ++it) {
-        QPalette pal = it.value()->palette();
-        pal.setColor(QPalette::ButtonText, it.key() == map_.armed_drawing_tool() ? pal.color(QPalette::Button)
-                                                                                 : QColor(Qt::black));
-        it.value()->setPalette(pal);
+    if (shown_tool_ != map_.armed_drawing_tool()) {
+        shown_tool_ = map_.armed_drawing_tool();
+        for (auto it = drawing_buttons_.begin(); it != drawing_buttons_.end(); ++it) {
+            QPalette pal = it.value()->palette();
+            pal.setColor(QPalette::ButtonText,
+                         it.key() == shown_tool_ ? pal.color(QPalette::Button) : QColor(Qt::black));
+            it.value()->setPalette(pal);
+        }
     }
     co_aeclr_->setVisible(map_.legend_shown);
 }

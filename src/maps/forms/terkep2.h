@@ -64,6 +64,7 @@ private:
     QTimer timer_pozicio_;
     bool shown_once_ = false;
     bool update_pending_ = false;
+    int shown_tool_ = -1;  // the drawing tool the buttons show armed
 };
 
 // A picture on the map (`terkep_image`): stretched over its box, hidden until it is placed,
