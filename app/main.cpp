@@ -2,6 +2,7 @@
 // installed, the areas register the forms the menu opens, then the main program runs.
 
 #include "geodesy/forms/geodesy_forms.h"
+#include "maps/forms/maps_forms.h"
 #include "platform/memory.h"
 #include "platform/ui/widget_interaction.h"
 #include "postal/forms/postal_forms.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Qaltin"));
     qaltin::ui::install_widget_interaction();
     qaltin::geodesy::register_forms();
+    qaltin::maps::register_forms();
     qaltin::station::register_forms();
     qaltin::postal::register_forms();
     return qaltin::shell::qelmo();

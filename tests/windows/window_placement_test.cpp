@@ -3,6 +3,9 @@
 // centred on the main window and within it. The exit leaves the postal wizard switched on.
 
 #include "geodesy/forms/geodesy_forms.h"
+#include "maps/forms/maps_forms.h"
+#include "maps/forms/terkep2.h"
+#include "maps/map_opener.h"
 #include "shell/form_registry.h"
 #include "shell/forms/main_menu.h"
 #include "shell/forms/main_window.h"
@@ -23,6 +26,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -254,4 +258,83 @@ TEST_F(WindowPlacement, ExitWithTheWizardOpenKeepsItForTheNextStart)
     next.start_dir = ctx.radioenv.start_dir;
     next.inic_load();
     EXPECT_EQ(next.qav_wizard_onoff, 1) << "the next start opens the wizard";
+}
+
+// The map window lies inside the client area, without a close box: a caller's map fills the
+// area from its place, the map opened by name keeps inside it too. With
+// QALTIN_SCREENSHOT_DIR set, the map is saved there as a picture as the user works with it.
+TEST_F(WindowPlacement, TheMapFillsTheClientAreaFromItsPlace)
+{
+    maps::register_forms();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("tmp")));
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_NE(area, nullptr);
+    const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    const auto picture = [&](const char* name) {
+        if (pictures.isEmpty())
+            return;
+        QApplication::processEvents();
+        win.grab().save(QDir(pictures).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+
+    maps::terkep_startparameter start;
+    start.f_terkep_left = 40;
+    start.f_terkep_top = 15;
+    const std::unique_ptr<maps::map_handle> handle = maps::open_terkep2(nullptr, &start);
+    ASSERT_TRUE(handle && handle->is_open());
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow* sub = area->subWindowList()[0];
+    const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+    EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
+    EXPECT_EQ(sub->pos(), QPoint(40, 15));
+    EXPECT_EQ(sub->size(), area->viewport()->size() - QSize(48, 45));
+    EXPECT_EQ(sub->windowTitle(), QStringLiteral("Térkép_2"));
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(cut_captions(sub).join(u'|'), QString()) << "captions cut short";
+
+    // What the user sees: the map, a sketch, a box being drawn, a marker.
+    maps::terkep2_map& map = *handle->map();
+    auto* surface = sub->findChild<maps::terkep2*>();
+    ASSERT_NE(surface, nullptr);
+    map.setpozicio_eov(map.add_terkep_objektum(QStringLiteral("jarmu"), QStringLiteral("QDR-001"), true, QString()),
+                       247000, 640000);
+    map.refpontobj_to_scr();
+    picture("terkep2_map");
+    map.pbg_rajzmuv(QStringLiteral("VONAL"));
+    for (const QPointF p : {QPointF(400, 300), QPointF(600, 420), QPointF(800, 250)}) {
+        map.mouse_move(p);
+        map.click(p);
+    }
+    map.mouse_move({850, 450});
+    map.pbg_rajzmuv(QStringLiteral("KOR"));
+    map.click({500, 500});
+    map.mouse_move({560, 540});
+    map.click({560, 540});
+    map.pbg_rajzmuv(QStringLiteral("KOR"));
+    map.mouse_move({700, 350});
+    picture("terkep2_sketch");
+    map.pb_winnagyit();
+    map.click({300, 200});
+    map.mouse_move({700, 450});
+    picture("terkep2_box");
+    map.click({700, 450});
+    picture("terkep2_zoomed");
+    EXPECT_TRUE(handle->closewindow());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+
+    // By name, without a caller: inside the area as well, and closed with the others.
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("terkep2"), &win));
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    const QRect named(area->subWindowList()[0]->mapToGlobal(QPoint(0, 0)), area->subWindowList()[0]->size());
+    EXPECT_TRUE(client.contains(named)) << text(named) << " in " << text(client);
+    area->closeAllSubWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(area->subWindowList().isEmpty());
 }

@@ -4,6 +4,8 @@
 // does. The selection object and the map window are the map subsystem's; it installs their
 // makers, and until it does the map button stays disabled.
 
+#include "maps/terkep_startparameter.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -12,21 +14,8 @@
 
 namespace qaltin::station::registry {
 
-// The map window's start parameters (`terkep_startparameter`), with their defaults.
-struct terkep_startparameter {
-    double centre_x = 200000, centre_y = 680000;
-    double scale = 2000000;
-    double ref_x = 200000, ref_y = 680000;
-    QString screen_print_type = QStringLiteral("N");
-    int panel_left = 20, panel_top = 5;
-    int f_terkep_left = 100, f_terkep_top = 10;
-    int width = 700, height = 500;
-    bool maximised = true;
-    bool eovskalaenable = true;
-    QString mappiclist;
-    bool citynameenable = true;
-    int citynamelimit = 5000;
-};
+// The map window's start parameters are the map's own.
+using maps::terkep_startparameter;
 // What the registry sets before it opens the map.
 terkep_startparameter registry_start_parameters();
 

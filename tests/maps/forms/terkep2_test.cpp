@@ -1,0 +1,313 @@
+// The map window on the screen: its markers as widgets at their EOV places, the shortcut
+// menu, the control panel's buttons and the settings dialog's buttons. With
+// QALTIN_SCREENSHOT_DIR set, the settings dialog is saved there as a picture.
+
+#include "maps/forms/maps_forms.h"
+#include "maps/forms/terkep2.h"
+#include "maps/forms/terkep2_setup.h"
+
+#include "common/qstring_print.h"
+#include "common/test_support.h"
+#include "platform/db/database.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::maps;
+
+namespace {
+
+class Terkep2Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* d : {"tmp", "mapdbf", "mappic"})
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(d)));
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        ctx.radioenv.tmpdir = QStringLiteral(".\\tmp\\");
+        ctx.radioenv.mapdir = QStringLiteral(".\\mapdbf\\");
+        ctx.radioenv.mappicdir = QStringLiteral(".\\mappic\\");
+        shell::public_paths paths;
+        paths.start_dir = dir.path();
+        paths.path_workdir = ctx.radioenv.tmpdir;
+        paths.path_mapdir = ctx.radioenv.mapdir;
+        paths.path_mappicdir = ctx.radioenv.mappicdir;
+        ctx.paths = paths;
+        db::database db = *db::database::open(db::directory_tables_path(dir.file(QStringLiteral("mapdbf"))));
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE ukonth (ukhtip INTEGER, ukhtipsz INTEGER, ukhnev TEXT)")));
+        for (const auto& [tip, sz, nev] : {std::tuple{12, 1, "Gázvezeték"}, std::tuple{12, 2, "Olajvezeték"},
+                                           std::tuple{30, 1, "Vasútvonal"}})
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO ukonth VALUES (?, ?, ?)"), {tip, sz, QString::fromUtf8(nev)}));
+        db::database pics = *db::database::open(db::directory_tables_path(dir.file(QStringLiteral("mappic"))));
+        ASSERT_TRUE(pics.exec(QStringLiteral("CREATE TABLE mappich (mph_kod INTEGER, mph_nev TEXT)")));
+        ASSERT_TRUE(pics.exec(QStringLiteral("INSERT INTO mappich VALUES (7, 'Győr és környéke')")));
+    }
+    std::unique_ptr<terkep2> window(const terkep_startparameter* start = nullptr)
+    {
+        auto w = std::make_unique<terkep2>(nullptr, start);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        return w;
+    }
+    QString work_dir() const { return dir.file(QStringLiteral("tmp")); }
+
+    qaltin::testing::temp_dir dir;
+    shell::app_context ctx;
+    ui::message_recorder rec;
+};
+
+}  // namespace
+
+TEST_F(Terkep2Window, a_marker_with_an_icon_and_no_icon_file_shows_the_default_icon_at_its_place)
+{
+    terkep_startparameter start;
+    start.maximised = false;
+    start.width = 720;
+    start.height = 520;
+    const auto w = window(&start);
+    terkep2_map& map = w->map();
+    terkep_objektum& m = map.add_terkep_objektum(QStringLiteral("jarmu"), QStringLiteral("QDR-001"), true,
+                                                 dir.file(QStringLiteral("nincs.ico")));
+    map.setpozicio_eov(m, 210000, 690000);
+    auto* shown = w->findChild<QWidget*>(QStringLiteral("jarmu"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->height(), 29);
+    auto* icon = shown->findChild<QLabel*>(QStringLiteral("ikon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_FALSE(icon->pixmap().isNull());
+    auto* label = shown->findChild<QLabel*>(QStringLiteral("felirat"));
+    EXPECT_EQ(label->text(), QStringLiteral(" QDR-001 "));
+    // The label is as wide as its caption needs.
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const auto placed_at = [&] {
+        const QPointF p = map.view.eov_to_pixel(210000, 690000);
+        return QPoint(qRound(p.x()) - 5, qRound(p.y()) - 5);
+    };
+    EXPECT_EQ(shown->pos(), placed_at());
+    // Every redraw places it anew.
+    map.mouse_move({200, 200});
+    map.key_press(key::pgup, 0);
+    EXPECT_EQ(shown->pos(), placed_at());
+    map.pan(6);
+    EXPECT_EQ(shown->pos(), placed_at());
+    // Without the icon flag it is one line high and shows no icon.
+    map.add_terkep_objektum(QStringLiteral("felirat2"), QStringLiteral("B"), false, QString());
+    auto* plain = w->findChild<QWidget*>(QStringLiteral("felirat2"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->height(), 19);
+    EXPECT_FALSE(plain->findChild<QLabel*>(QStringLiteral("ikon"))->isVisible());
+}
+
+TEST_F(Terkep2Window, a_picture_on_the_map_passes_its_clicks_on)
+{
+    const auto w = window();
+    auto* image = new terkep_image(QString(), w.get());
+    image->setGeometry(100, 120, 40, 30);
+    image->show();
+    w->map().pb_nagyit();
+    const geodesy::eov_point at = w->map().view.pixel_to_eov(QPointF(105, 127));
+    QTest::mouseMove(image, QPoint(5, 7));
+    QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(5, 7));
+    EXPECT_EQ(w->map().lmb_act, 0);
+    EXPECT_DOUBLE_EQ(w->map().view.map_kpex, at.x);
+    EXPECT_DOUBLE_EQ(w->map().view.map_kpey, at.y);
+}
+
+TEST_F(Terkep2Window, the_shortcut_menu_offers_the_fixed_scales)
+{
+    const auto w = window();
+    std::unique_ptr<QMenu> menu(w->build_menu());
+    QStringList entries;
+    for (QAction* a : menu->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("Ref.pont áthelyezés"), QStringLiteral("Zoom 2x"),
+                                    QStringLiteral("Zoom 0.5x"), QStringLiteral("Zoom Magyarország"),
+                                    QStringLiteral("Zoom Fix"), QStringLiteral("Kép frissítés"),
+                                    QStringLiteral("Információ"), QStringLiteral("Térkép beállítások ..."),
+                                    QStringLiteral("BMP beállítások ...")}));
+    QMenu* fixed = menu->actions()[4]->menu();
+    ASSERT_NE(fixed, nullptr);
+    ASSERT_EQ(fixed->actions().size(), 7);
+    EXPECT_EQ(fixed->actions()[3]->text(), QStringLiteral("Zoom 1:250000"));
+    fixed->actions()[3]->trigger();
+    EXPECT_EQ(w->map().lmb_act, 18);
+    EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+    // A right click opens the menu at the mouse; closing it without a choice says the
+    // function is being developed.
+    w->map().click({400, 300});  // the fixed scale done: idle again
+    ASSERT_EQ(w->map().lmb_act, 0);
+    EXPECT_DOUBLE_EQ(w->map().view.map_dey, 75000);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(400, 300), w->mapToGlobal(QPointF(400, 300)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    bool popped = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popped = true;
+            popup->close();
+        }
+    });
+    QApplication::sendEvent(w.get(), &press);
+    EXPECT_TRUE(popped);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Fejlesztés alatt a kért funkció"));
+    EXPECT_EQ(rec.messages()[0].code, ui::mb_ok);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Üzenet"));
+}
+
+TEST_F(Terkep2Window, the_panel_buttons_drive_the_map)
+{
+    const auto w = window();
+    terkep2_map& map = w->map();
+    const double dey = map.view.map_dey;
+    const double centre_y = map.view.map_kpey;
+    w->findChild<QToolButton*>(QStringLiteral("pb_mapmove6"))->click();
+    EXPECT_DOUBLE_EQ(map.view.map_kpey, centre_y + 0.6 * dey);
+    auto* vonal = w->findChild<QToolButton*>(QStringLiteral("pb_vonal"));
+    vonal->click();
+    EXPECT_EQ(map.lmb_act, tool::vonal);
+    // An armed tool's caption takes the button's colour.
+    EXPECT_EQ(vonal->palette().color(QPalette::ButtonText), vonal->palette().color(QPalette::Button));
+    QTest::mouseMove(w.get(), QPoint(300, 300));
+    QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(300, 300));
+    QTest::mouseClick(w.get(), Qt::LeftButton, {}, QPoint(400, 350));
+    vonal->click();
+    EXPECT_EQ(map.lmb_act, 0);
+    EXPECT_EQ(vonal->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    // The readout shows the mouse position.
+    QTest::mouseMove(w.get(), QPoint(350, 320));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("say_eger_eovxy"))->text(),
+              position_text(map.view.pixel_to_eov(QPointF(350, 320))));
+    // Keys reach the map even while a control has the focus.
+    w->findChild<QToolButton*>(QStringLiteral("pb_nagyit"))->setFocus();
+    QTest::keyClick(w.get(), Qt::Key_PageDown);
+    EXPECT_DOUBLE_EQ(map.view.map_dey, 2 * dey);
+}
+
+TEST_F(Terkep2Window, kilep_changes_nothing_and_beallit_gives_the_controls)
+{
+    mapsetup given;
+    given.mapscale = 1;
+    given.ukhview = {{QStringLiteral("*"), QStringLiteral("  30001")}};
+    {
+        terkep2_setup dialog(&given, terkep2_setup_dirs());
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Térkép általános beállításai  /Ver:2/"));
+        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("list_ukhview"));
+        ASSERT_EQ(list->rowCount(), 3);
+        EXPECT_EQ(list->item(2, 0)->text(), QStringLiteral("*"));
+        EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Gázvezeték"));
+        dialog.findChild<QCheckBox*>(QStringLiteral("get_mapscale"))->setChecked(false);
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>(QStringLiteral("get_mapkozigh"))->isEnabled());
+        dialog.findChild<QPushButton*>(QStringLiteral("pb_kilep"))->click();
+        EXPECT_FALSE(dialog.ret_msupclass());
+    }
+    // Nothing was stored: the table does not even exist.
+    {
+        db::database db = *db::database::open(db::directory_tables_path(work_dir()));
+        EXPECT_FALSE(db.table_exists(QStringLiteral("mapsetup")));
+    }
+    terkep2_setup dialog(&given, terkep2_setup_dirs());
+    dialog.findChild<QCheckBox*>(QStringLiteral("get_mapscale"))->setChecked(false);
+    auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("list_ukhview"));
+    const QPoint first = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("*"));
+    if (const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        dialog.show();
+        QApplication::processEvents();
+        dialog.grab().save(QDir(pictures).filePath(QStringLiteral("terkep2_setup.png")));
+    }
+    dialog.findChild<QPushButton*>(QStringLiteral("pb_beallit"))->click();
+    ASSERT_TRUE(dialog.ret_msupclass());
+    EXPECT_EQ(dialog.ret_msupclass()->mapscale, 0);
+    EXPECT_EQ(dialog.ret_msupclass()->ukhview,
+              (QList<tick_row>{{QStringLiteral("*"), QStringLiteral("  12001")},
+                               {QStringLiteral(" "), QStringLiteral("  12002")},
+                               {QStringLiteral("*"), QStringLiteral("  30001")}}));
+
+    // Through the window: the grid goes with the settings that came back.
+    const auto w = window();
+    EXPECT_TRUE(w->map().eovskalaenable);
+    w->map().settings_changed(*dialog.ret_msupclass());
+    EXPECT_FALSE(w->map().eovskalaenable);
+}
+
+TEST_F(Terkep2Window, opened_by_name_it_needs_no_caller)
+{
+    register_forms();
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("terkep2"), nullptr));
+    QApplication::processEvents();
+    terkep2* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* t = dynamic_cast<terkep2*>(top); t && t->isVisible())
+            shown = t;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Térkép_2"));
+    QPointer<terkep2> guard(shown);
+    shown->findChild<QToolButton*>(QStringLiteral("pb_kilep"))->click();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(Terkep2Window, the_dialogs_answer_by_name)
+{
+    register_forms();
+    const std::optional<QVariant> loaded =
+        shell::form_registry::instance().call(QStringLiteral("terkep2_setup"), nullptr, {QStringLiteral("LOAD")});
+    ASSERT_TRUE(loaded && loaded->canConvert<mapsetup>());
+    EXPECT_EQ(loaded->value<mapsetup>().cityminfo, 8000);
+
+    // "SETUP" with the window's object: the user ticks a contour and saves.
+    mapsetup object = loaded->value<mapsetup>();
+    object.mapviz = 1;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* list = dialog->findChild<QTableWidget*>(QStringLiteral("list_ukhview"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 1)).center());
+        dialog->findChild<QPushButton*>(QStringLiteral("pb_save"))->click();
+    });
+    const std::optional<QVariant> saved = shell::form_registry::instance().call(
+        QStringLiteral("terkep2_setup"), nullptr, {QStringLiteral("SETUP"), QVariant::fromValue(object)});
+    ASSERT_TRUE(saved && saved->canConvert<mapsetup>());
+    EXPECT_EQ(saved->value<mapsetup>().mapviz, 1);
+    const mapsetup again = shell::form_registry::instance()
+                               .call(QStringLiteral("terkep2_setup"), nullptr, {QStringLiteral("LOAD")})
+                               ->value<mapsetup>();
+    EXPECT_EQ(again.mapviz, 1);
+    EXPECT_EQ(again.ukhview.value(1), (tick_row{QStringLiteral("*"), QStringLiteral("  12002")}));
+
+    // The older window's dialog: its own caption and a "Kilép" button; leaving it answers nothing.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Térkép általános beállításai"));
+        // The stored settings, from the directories the program declared.
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>(QStringLiteral("get_mapviz"))->isChecked());
+        auto* kilep = dialog->findChild<QPushButton*>(QStringLiteral("pb_kilep"));
+        EXPECT_EQ(kilep->text(), QStringLiteral("Kilép"));
+        kilep->click();
+    });
+    const std::optional<QVariant> left =
+        shell::form_registry::instance().call(QStringLiteral("terkep_setup"), nullptr, {QStringLiteral("SETUP")});
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->isValid());
+}
