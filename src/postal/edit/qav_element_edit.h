@@ -233,6 +233,9 @@ protected:
     // A window's own work table, held under its alias while the window is open.
     void hold_alias(const QString& alias);
     const shell::radiokornyezet& env() const { return env_; }
+    const shell::dolgozo& worker() const { return worker_; }
+    // A window with a save of its own hands its saved element's id to the caller.
+    void set_win_return(int id) { win_return_ = id; }
 
 private:
     int database_open();

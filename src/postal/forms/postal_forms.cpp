@@ -8,6 +8,7 @@
 #include "postal/edit/forms/qav_hal_allandohely_edit_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
+#include "postal/mobile/forms/qav_mobilposta_edit_window.h"
 
 namespace qaltin::postal {
 
@@ -21,6 +22,7 @@ void register_forms()
     register_hal_telepules_forms();
     register_element_edit_forms();
     register_hal_allandohely_edit_form();
+    register_mobilposta_forms();
 }
 
 }  // namespace qaltin::postal

@@ -14,30 +14,25 @@
 
 namespace qaltin::postal {
 
-namespace {
+qav_two_digit_spin::qav_two_digit_spin(const char* name, int max, int value, QWidget* parent) : QSpinBox(parent)
+{
+    setObjectName(QLatin1String(name));
+    setRange(0, max);
+    setValue(value);
+    setKeyboardTracking(false);
+    setAlignment(Qt::AlignRight);
+}
 
-// Two digits with a leading zero, the whole content selected on entry.
-class two_digit_spin : public QSpinBox {
-public:
-    two_digit_spin(const char* name, int max, int value, QWidget* parent) : QSpinBox(parent)
-    {
-        setObjectName(QLatin1String(name));
-        setRange(0, max);
-        setValue(value);
-        setKeyboardTracking(false);
-        setAlignment(Qt::AlignRight);
-    }
+QString qav_two_digit_spin::textFromValue(int value) const
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
-protected:
-    QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QSpinBox::focusInEvent(e);
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-    }
-};
-
-}  // namespace
+void qav_two_digit_spin::focusInEvent(QFocusEvent* e)
+{
+    QSpinBox::focusInEvent(e);
+    QTimer::singleShot(0, this, [this] { selectAll(); });
+}
 
 qav_timedef::qav_timedef(QList<qav_idokoz_row>* rows, QWidget* parent) : QDialog(parent), rows_(rows)
 {
@@ -60,10 +55,10 @@ qav_timedef::qav_timedef(QList<qav_idokoz_row>* rows, QWidget* parent) : QDialog
     auto* right = new QVBoxLayout();
     auto* limits = new QGroupBox(QStringLiteral("  Időszak határértékei  "), this);
     auto* grid = new QGridLayout(limits);
-    tb_start_oo_ = new two_digit_spin("tb_start_oo", 23, 8, limits);
-    tb_start_pp_ = new two_digit_spin("tb_start_pp", 59, 0, limits);
-    tb_stop_oo_ = new two_digit_spin("tb_stop_oo", 24, 17, limits);
-    tb_stop_pp_ = new two_digit_spin("tb_stop_pp", 59, 0, limits);
+    tb_start_oo_ = new qav_two_digit_spin("tb_start_oo", 23, 8, limits);
+    tb_start_pp_ = new qav_two_digit_spin("tb_start_pp", 59, 0, limits);
+    tb_stop_oo_ = new qav_two_digit_spin("tb_stop_oo", 24, 17, limits);
+    tb_stop_pp_ = new qav_two_digit_spin("tb_stop_pp", 59, 0, limits);
     grid->addWidget(new QLabel(QStringLiteral("óra") + QString(10, u' ') + QStringLiteral("perc"), limits), 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral(" Kezdete "), limits), 1, 0);
     grid->addWidget(tb_start_oo_, 1, 1);

@@ -6,11 +6,22 @@
 #include "postal/base/qav_timedef.h"
 
 #include <QDialog>
+#include <QSpinBox>
 
 class QCheckBox;
-class QSpinBox;
 
 namespace qaltin::postal {
+
+// A time spinner: two digits with a leading zero, the whole content selected on entry, a
+// typed value taken when it is confirmed.
+class qav_two_digit_spin : public QSpinBox {
+public:
+    qav_two_digit_spin(const char* name, int max, int value, QWidget* parent);
+
+protected:
+    QString textFromValue(int value) const override;
+    void focusInEvent(QFocusEvent* e) override;
+};
 
 class qav_timedef : public QDialog {
 public:
