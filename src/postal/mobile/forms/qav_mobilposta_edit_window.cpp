@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -233,8 +234,16 @@ QGroupBox* qav_mobilposta_edit_window::make_panel(panel& p, bool stay, const QSt
     for (int c = qav_nyitvatartas_model::shown_columns; c < p.model->columnCount(); ++c)
         p.grid->setColumnHidden(c, true);
     p.grid->setColumnWidth(0, p.grid->fontMetrics().horizontalAdvance(QStringLiteral("Csütörtök")) + 24);
-    for (int c = 1; c < qav_nyitvatartas_model::shown_columns; ++c)
-        p.grid->setColumnWidth(c, p.grid->fontMetrics().horizontalAdvance(QStringLiteral("Kezdete")) + 28);
+    // Every shown column in sight, the hour and minute columns as wide as their captions.
+    QFont header_font = p.grid->horizontalHeader()->font();
+    header_font.setBold(true);
+    const int column = QFontMetrics(header_font).horizontalAdvance(QStringLiteral("Kezdete")) + 20;
+    int width = p.grid->columnWidth(0) + 2 * p.grid->frameWidth() + 4;
+    for (int c = 1; c < qav_nyitvatartas_model::shown_columns; ++c) {
+        p.grid->setColumnWidth(c, column);
+        width += column;
+    }
+    p.grid->setMinimumWidth(width);
     p.grid->setMinimumHeight(p.grid->verticalHeader()->defaultSectionSize() * 5 + 50);
     row->addWidget(p.grid, 1);
     auto* buttons = new QVBoxLayout();
