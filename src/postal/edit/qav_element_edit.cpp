@@ -342,6 +342,16 @@ std::optional<qav_element_edit::allandohely_names> qav_element_edit::allandohely
     return allandohely_names{text::rtrim_space(q->value(0).toString()), text::rtrim_space(q->value(1).toString())};
 }
 
+bool qav_element_edit::take_allandohely(int id, allandohely_names& names)
+{
+    const auto office = allandohely(id);
+    if (!office)
+        return false;
+    names = *office;
+    element.insert(QStringLiteral("id_allandohely"), id);
+    return true;
+}
+
 bool qav_element_edit::field_left(const QString&, const QString&)
 {
     return true;

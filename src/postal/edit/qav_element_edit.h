@@ -209,6 +209,10 @@ public:
         QString hely_azon, hely_neve;
     };
     std::optional<allandohely_names> allandohely(int id) const;
+    // The office list's answer: a stored permanent service point becomes the element's
+    // `id_allandohely` and its names are written into `names`. False (nothing changed) when it
+    // is not stored.
+    bool take_allandohely(int id, allandohely_names& names);
 
     // The database the window works on (empty before open() and after close()).
     const std::optional<db::database>& database() const { return db_; }

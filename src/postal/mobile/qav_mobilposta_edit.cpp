@@ -330,12 +330,11 @@ void qav_mobilposta_edit::read_own()
 
 bool qav_mobilposta_edit::take_office(int id)
 {
-    const auto office = allandohely(id);
-    if (!office)
+    allandohely_names office;
+    if (!take_allandohely(id, office))
         return false;
-    hely_azon = office->hely_azon;
-    hely_neve = office->hely_neve;
-    element.insert(QStringLiteral("id_allandohely"), id);
+    hely_azon = office.hely_azon;
+    hely_neve = office.hely_neve;
     return true;
 }
 
@@ -914,13 +913,16 @@ qav_teltarcimdef::ok_answer qav_teltarcimdef::ok()
     return {false, true, focus::irszam};
 }
 
-bool qav_teltarcimdef::may_close() const
+bool qav_mobilposta_leave_asked()
 {
-    if (rec.irszam.isEmpty() && rec.tar.uhsz.trimmed().isEmpty())
-        return true;
     return ui::message(QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?") + str_crlf, ui::msg_question,
                        QStringLiteral("Megerősítés"))
            == ui::id_yes;
+}
+
+bool qav_teltarcimdef::may_close() const
+{
+    return (rec.irszam.isEmpty() && rec.tar.uhsz.trimmed().isEmpty()) || qav_mobilposta_leave_asked();
 }
 
 // --- the weekly window dialog

@@ -67,6 +67,9 @@ void qav_release_stay_address(qav_teltar_row& stop, QList<qav_idokoz_row>& tarid
 int qav_next_temporary_id(bool stop, int counter, const QList<qav_teltar_row>& teltar, const QList<qav_idokoz_row>& telido,
                           const QList<qav_idokoz_row>& tarido);
 
+// The question before the editor or the stop dialog closes without saving: true on yes.
+bool qav_mobilposta_leave_asked();
+
 class qav_mobilposta_edit : public qav_element_edit {
 public:
     qav_mobilposta_edit(const shell::radiokornyezet& env, const shell::dolgozo& worker);

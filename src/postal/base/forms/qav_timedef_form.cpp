@@ -116,13 +116,18 @@ void qav_timedef::adjust(qav_time_field changed)
     adjusting_ = false;
 }
 
-bool qav_timedef::beallitas()
+QStringList qav_ticked_days(QCheckBox* const (&boxes)[7])
 {
     QStringList days;
     for (int i = 0; i < 7; ++i)
-        if (cb_nap_[i]->isChecked())
+        if (boxes[i]->isChecked())
             days << qav_weekdays()[i].code;
-    if (!qav_timedef_beallitas(rows_, times(), days, &current_))
+    return days;
+}
+
+bool qav_timedef::beallitas()
+{
+    if (!qav_timedef_beallitas(rows_, times(), qav_ticked_days(cb_nap_), &current_))
         return false;
     accept();
     return true;

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QSpinBox>
+#include <QStringList>
 
 class QCheckBox;
 
@@ -22,6 +23,9 @@ protected:
     QString textFromValue(int value) const override;
     void focusInEvent(QFocusEvent* e) override;
 };
+
+// The codes of the ticked weekday boxes, Monday first.
+QStringList qav_ticked_days(QCheckBox* const (&boxes)[7]);
 
 class qav_timedef : public QDialog {
 public:

@@ -383,11 +383,8 @@ bool qav_mobilposta_edit_window::save()
 void qav_mobilposta_edit_window::reject()
 {
     ui::clear_status();
-    if (ui::message(QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?") + shell::str_crlf, ui::msg_question,
-                    QStringLiteral("Megerősítés"))
-        != ui::id_yes)
-        return;
-    done(QDialog::Rejected);
+    if (qav_mobilposta_leave_asked())
+        done(QDialog::Rejected);
 }
 
 void qav_mobilposta_edit_window::done(int r)
@@ -677,11 +674,7 @@ void qav_timedef_mobilposta_dialog::adjust(qav_time_field changed)
 
 bool qav_timedef_mobilposta_dialog::beallitas()
 {
-    QStringList days;
-    for (int i = 0; i < 7; ++i)
-        if (cb_nap_[i]->isChecked())
-            days << qav_weekdays()[i].code;
-    if (!logic_.beallitas(days))
+    if (!logic_.beallitas(qav_ticked_days(cb_nap_)))
         return false;
     accept();
     return true;
