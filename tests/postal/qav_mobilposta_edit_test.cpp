@@ -616,3 +616,60 @@ TEST(qav_mobilposta_edit, stop_dialog_coordinates_and_checks)
     EXPECT_EQ(e->teltar[0].tar.koordtip, qav_koordtip_eov);
     EXPECT_EQ(e->teltar[0].tar.wgs_lati, 0) << "the other pair cleared";
 }
+
+TEST(qav_mobilposta_edit, test_mode_and_a_vanished_route_write_nothing)
+{
+    route_edit t;
+    const int id = t.saved_route();
+    const qint64 rows = t.total_rows();
+    auto& rec = t.rec;
+    rec.clear();
+    {
+        // "Teszt": the status text, the success message, and nothing written.
+        auto e = t.edit({});
+        EXPECT_EQ(e->category(), QStringLiteral("1"));
+        EXPECT_TRUE(e->save().close);
+        EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)")));
+        EXPECT_TRUE(rec.saw(QStringLiteral("Adatok mentése megtörtént.")));
+        EXPECT_EQ(e->win_return(), 0);
+    }
+    rec.clear();
+    // A route that went: told, the first route shown read-only, and its save refused silently.
+    auto m = t.edit({QStringLiteral("1"), qav_mode_modrec, id + 1000});
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nem találom a hálózat mobilpostái között a módosítandó rekordot!")));
+    EXPECT_TRUE(m->read_only());
+    EXPECT_EQ(m->teltar.size(), 2) << "the first route of the table";
+    EXPECT_FALSE(m->save().close);
+    EXPECT_EQ(t.total_rows(), rows);
+    EXPECT_EQ(m->win_return(), 0);
+}
+
+TEST(qav_mobilposta_edit, window_dialog_refusals)
+{
+    struct refusal_case {
+        const char* name;
+        QStringList days;
+        qav_timedef_times times;
+        QString message;
+    };
+    const QList<refusal_case> cases = {
+        {"no_day", {}, {8, 0, 9, 0}, QStringLiteral("Legalább egy napot ki kell jelölni, amelyhez a időszak tartozik")},
+        {"start_not_before_stop", {"1"}, {9, 0, 9, 0},
+         QStringLiteral("Nem megfelelő a megadott időszak!\r\nA kezdő időpontnak meg kell előznie a befejező pillanatot.")},
+    };
+    route_edit t;
+    auto e = t.new_route();
+    t.add_stop(*e, t.kecskemet);
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qav_timedef_mobilposta d(&e->teltar, &e->telido, &e->tarido);
+        ASSERT_TRUE(d.open({QStringLiteral("NewTel"), e->teltar[0].recordid, QStringLiteral("tmp_telido")}));
+        d.times = c.times;
+        t.rec.clear();
+        EXPECT_FALSE(d.beallitas(c.days)) << "the dialog stays open";
+        ASSERT_EQ(t.rec.messages().size(), 1);
+        EXPECT_EQ(t.rec.messages()[0].text, c.message);
+        EXPECT_TRUE(e->telido.isEmpty());
+    }
+}
