@@ -270,7 +270,7 @@ const qav_element_words& qav_hal_mobilposta_words()
         w.select_missing = QStringLiteral(" számára még nem került rögzítésre mobil posta járat ");
         w.normal_missing = QStringLiteral(" mobil posta kategóriában.");
         // The category's name as stored.
-        w.normal_question = [](const QString& cegnev, const QString& tipus) {
+        w.normal_question = [](const QString& cegnev, const QString& tipus) -> QString {
             return QStringLiteral("Úgy tűnik, hogy a(z) ") + cegnev + str_crlf + QStringLiteral(" még nem rendelkezik hálózati bejegyzéssel ")
                    + tipus + QStringLiteral(" szolgáltatás területén ") + QStringLiteral(" mobil posta kategóriában.") + str_crlf
                    + QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban? ") + str_crlf
