@@ -43,14 +43,7 @@ qav_timedef::qav_timedef(QList<qav_idokoz_row>* rows, QWidget* parent) : QDialog
     setWindowTitle(QStringLiteral("Időszak/Nyitvatartási idő megadása"));
     auto* layout = new QHBoxLayout(this);
 
-    auto* days = new QGroupBox(QStringLiteral("Nap(ok) kijelölése"), this);
-    auto* day_boxes = new QVBoxLayout(days);
-    for (int i = 0; i < 7; ++i) {
-        cb_nap_[i] = new QCheckBox(qav_weekdays()[i].nap, days);
-        cb_nap_[i]->setObjectName(QStringLiteral("cb_nap%1").arg(i + 1));
-        day_boxes->addWidget(cb_nap_[i]);
-    }
-    layout->addWidget(days);
+    layout->addWidget(qav_weekday_group(this, cb_nap_));
 
     auto* right = new QVBoxLayout();
     auto* limits = new QGroupBox(QStringLiteral("  Időszak határértékei  "), this);
@@ -114,6 +107,18 @@ void qav_timedef::adjust(qav_time_field changed)
     tb_stop_pp_->setValue(t.stop_pp);
     tb_stop_pp_->setEnabled(t.stop_pp_enabled);
     adjusting_ = false;
+}
+
+QGroupBox* qav_weekday_group(QWidget* parent, QCheckBox* (&boxes)[7])
+{
+    auto* days = new QGroupBox(QStringLiteral("Nap(ok) kijelölése"), parent);
+    auto* day_boxes = new QVBoxLayout(days);
+    for (int i = 0; i < 7; ++i) {
+        boxes[i] = new QCheckBox(qav_weekdays()[i].nap, days);
+        boxes[i]->setObjectName(QStringLiteral("cb_nap%1").arg(i + 1));
+        day_boxes->addWidget(boxes[i]);
+    }
+    return days;
 }
 
 QStringList qav_ticked_days(QCheckBox* const (&boxes)[7])

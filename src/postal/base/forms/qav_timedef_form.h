@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QGroupBox;
 
 namespace qaltin::postal {
 
@@ -24,6 +25,8 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 };
 
+// The group "Nap(ok) kijelölése" of the seven weekday boxes (`cb_nap1` … `cb_nap7`).
+QGroupBox* qav_weekday_group(QWidget* parent, QCheckBox* (&boxes)[7]);
 // The codes of the ticked weekday boxes, Monday first.
 QStringList qav_ticked_days(QCheckBox* const (&boxes)[7]);
 

@@ -441,36 +441,11 @@ qav_teltarcimdef_dialog::qav_teltarcimdef_dialog(qav_mobilposta_edit& editor, in
     connect(chk_felvetel_, &QCheckBox::toggled, this, [this](bool on) { logic_.rec.felvetel = on; });
     connect(tb_uhsz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_.rec.tar.uhsz = t; });
 
-    frm_koord_ = new QGroupBox(QStringLiteral(" Pozíció koordináták "), this);
-    frm_koord_->setObjectName(QStringLiteral("frm_koord"));
-    auto* koord_row = new QHBoxLayout(frm_koord_);
-    og_koordtip_ = new QButtonGroup(this);
-    auto* rb_eov = new QRadioButton(QStringLiteral("EOV"), frm_koord_);
-    rb_eov->setObjectName(QStringLiteral("rb_eov"));
-    auto* rb_wgs = new QRadioButton(QStringLiteral("WGS84"), frm_koord_);
-    rb_wgs->setObjectName(QStringLiteral("rb_wgs84"));
-    og_koordtip_->addButton(rb_eov, qav_koordtip_eov);
-    og_koordtip_->addButton(rb_wgs, qav_koordtip_wgs84);
-    koord_row->addWidget(rb_eov);
-    koord_row->addWidget(rb_wgs);
-    const char* names[4] = {"tb_eov_x", "tb_eov_y", "tb_wgs_lati", "tb_wgs_longi"};
-    const QString captions[4] = {QStringLiteral("X :"), QStringLiteral("Y :"), QStringLiteral("Szélesség:"), QStringLiteral("Hosszúság:")};
-    eov_pair_ = new QWidget(frm_koord_);
-    wgs_pair_ = new QWidget(frm_koord_);
-    for (QWidget* pair : {eov_pair_, wgs_pair_})
-        (new QHBoxLayout(pair))->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < 4; ++i) {
-        QWidget* pair = i < 2 ? eov_pair_ : wgs_pair_;
-        koord_[i] = line(pair, names[i], 12);
-        koord_[i]->setFixedWidth(koord_[i]->fontMetrics().horizontalAdvance(QStringLiteral("000000.00000000")) + 16);
-        koord_[i]->installEventFilter(this);
-        pair->layout()->addWidget(new QLabel(captions[i], pair));
-        pair->layout()->addWidget(koord_[i]);
-    }
-    koord_row->addSpacing(12);
-    koord_row->addWidget(eov_pair_);
-    koord_row->addWidget(wgs_pair_);
-    koord_row->addStretch(1);
+    koord_block_ = qav_make_koord_block(this, this, QStringLiteral("X :"), QStringLiteral("Y :"));
+    frm_koord_ = koord_block_.box;
+    og_koordtip_ = koord_block_.og;
+    for (int i = 0; i < 4; ++i)
+        koord_[i] = koord_block_.boxes[i];
     layout->addWidget(frm_koord_);
     connect(og_koordtip_, &QButtonGroup::idClicked, this, [this](int id) {
         logic_.rec.tar.koordtip = id;
@@ -513,16 +488,7 @@ void qav_teltarcimdef_dialog::show_record()
 
 void qav_teltarcimdef_dialog::show_koordtip()
 {
-    const int kind = logic_.rec.tar.koordtip;
-    if (QAbstractButton* b = og_koordtip_->button(kind)) {
-        b->setChecked(true);
-    } else if (QAbstractButton* on = og_koordtip_->checkedButton()) {
-        og_koordtip_->setExclusive(false);
-        on->setChecked(false);
-        og_koordtip_->setExclusive(true);
-    }
-    eov_pair_->setVisible(kind == qav_koordtip_eov);
-    wgs_pair_->setVisible(kind == qav_koordtip_wgs84);
+    qav_show_koordtip(koord_block_, logic_.rec.tar.koordtip);
 }
 
 void qav_teltarcimdef_dialog::pick_irszam(bool by_settlement)
@@ -610,14 +576,7 @@ qav_timedef_mobilposta_dialog::qav_timedef_mobilposta_dialog(qav_mobilposta_edit
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout();
-    auto* days = new QGroupBox(QStringLiteral("Nap(ok) kijelölése"), this);
-    auto* day_boxes = new QVBoxLayout(days);
-    for (int i = 0; i < 7; ++i) {
-        cb_nap_[i] = new QCheckBox(qav_weekdays()[i].nap, days);
-        cb_nap_[i]->setObjectName(QStringLiteral("cb_nap%1").arg(i + 1));
-        day_boxes->addWidget(cb_nap_[i]);
-    }
-    middle->addWidget(days);
+    middle->addWidget(qav_weekday_group(this, cb_nap_));
     auto* limits = new QGroupBox(QStringLiteral("  Időszak határértékei  "), this);
     auto* grid = new QGridLayout(limits);
     const qav_timedef_times& t = logic_.times;

@@ -5,6 +5,7 @@
 // dialog and the weekly window dialog. The windows only wire their controls to the logic of
 // postal/mobile.
 
+#include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/mobile/qav_mobilposta_edit.h"
 
 #include <QAbstractTableModel>
@@ -126,9 +127,8 @@ private:
     QLineEdit* tb_uhsz_ = nullptr;
     QCheckBox* chk_felvetel_ = nullptr;
     QGroupBox* frm_koord_ = nullptr;
+    qav_koord_block koord_block_;
     QButtonGroup* og_koordtip_ = nullptr;
-    QWidget* eov_pair_ = nullptr;
-    QWidget* wgs_pair_ = nullptr;
     QLineEdit* koord_[4] = {};
     bool leaving_ = false;
     bool kileptetes_ = false;
