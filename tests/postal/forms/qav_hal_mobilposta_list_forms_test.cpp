@@ -79,6 +79,10 @@ TEST(qav_hal_mobilposta_list, rows_new_route_through_the_editor_and_the_empty_ro
 {
     route_forms t;
     ui::message_recorder rec(ui::id_no);
+    // The wizard is open: a list closed in "Normal" asks it to refresh its counts.
+    QWidget wizard;
+    wizard.setObjectName(QStringLiteral("f_qav_wizard"));
+    t.ctx.radioenv.qav_wizard_needdatarefresh = false;
     qav_list_window w(qav_element_list_def(qav_hal_mobilposta_words(), t.header(t.h)),
                       {qav_mode_normal, int(t.ceg), QStringLiteral("1"), QStringLiteral("4")});
     ASSERT_FALSE(w.kileptetes());
@@ -124,6 +128,7 @@ TEST(qav_hal_mobilposta_list, rows_new_route_through_the_editor_and_the_empty_ro
     EXPECT_EQ(order, QStringList({"6000 A-1", "6000 B-2", "6720 A-1"}));
     EXPECT_EQ(w.list().current_position(), 1);
     w.close();
+    EXPECT_TRUE(t.ctx.radioenv.qav_wizard_needdatarefresh);
 
     // A network entry without routes: its one empty row cannot be opened.
     const qint64 empty = t.network("2", "4");
@@ -145,6 +150,9 @@ TEST(qav_hal_mobilposta_list, select_answers_the_route_with_the_callers_database
 {
     route_forms t;
     ui::message_recorder rec;
+    QWidget wizard;
+    wizard.setObjectName(QStringLiteral("f_qav_wizard"));
+    t.ctx.radioenv.qav_wizard_needdatarefresh = false;
     ASSERT_GT(dbc_qav_open(&t.ctx.radioenv), 0);
     const shell::dbc_container* before = shell::dbc_workspace::instance().current();
     ASSERT_NE(before, nullptr);
@@ -163,6 +171,7 @@ TEST(qav_hal_mobilposta_list, select_answers_the_route_with_the_callers_database
                                                               {qav_mode_select, int(t.ceg), QStringLiteral("1")});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->toLongLong(), t.route);
+    EXPECT_FALSE(t.ctx.radioenv.qav_wizard_needdatarefresh) << "a choice leaves the wizard as it was";
     const shell::dbc_container* after = shell::dbc_workspace::instance().current();
     ASSERT_NE(after, nullptr) << "the caller's database stays open";
     EXPECT_EQ(after->path, path);
