@@ -649,8 +649,11 @@ bool qav_list::delete_currentrecord()
         return false;
     }
     const int pos = current_position();
-    if (pos < 0) {
-        if (count_ == 0 && def_.delete_header) {
+    // The row of a header without records stands for no record.
+    const bool no_record = def_.whole_record_rows && (pos < 0 || current_id().toInt() < 1);
+    if (pos < 0 || no_record) {
+        const bool empty = count_ == 0 || (def_.whole_record_rows && count_ == 1 && value_at(0, def_.id_field).toInt() < 1);
+        if (empty && def_.delete_header) {
             header_gone_ = def_.delete_header(*this);
             return header_gone_;
         }
@@ -659,7 +662,11 @@ bool qav_list::delete_currentrecord()
     }
     if (!def_.delete_row || !def_.delete_row(*this, current_values()))
         return false;
-    if (auto gone = work_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(def_.work_table)), {current_}); !gone) {
+    auto gone = def_.whole_record_rows
+                    ? work_.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(def_.work_table), quoted(def_.id_field)),
+                                 {current_id()})
+                    : work_.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quoted(def_.work_table)), {current_});
+    if (!gone) {
         // The record went; the list is made again from the database rather than show it.
         ui::message(QStringLiteral("A rekordot töröltem, de a(z) %1 munkatáblából nem tudtam kivenni, ezért a listát újra leválogatom.")
                             .arg(def_.work_table)
@@ -669,7 +676,7 @@ bool qav_list::delete_currentrecord()
     }
     changed();
     // The next row takes the deleted one's place; after the last row the pointer is past the end.
-    current_ = rowid_at(pos);
+    current_ = rowid_at(def_.whole_record_rows ? 0 : pos);
     return true;
 }
 

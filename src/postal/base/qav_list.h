@@ -44,6 +44,8 @@ struct qav_list_column {
     QString caption;
     bool visible = true;
     bool check_box = false;  // a logical field shown ticked or not
+    // What an empty value of a record's row shows (empty: nothing).
+    QString empty_text = {};
 };
 
 // The pieces a list supplies.
@@ -98,6 +100,9 @@ struct qav_list_def {
     // The delete of an empty list's header (empty: none); true when it went and the window
     // is to close.
     std::function<bool(qav_list& list)> delete_header;
+    // A record fills several rows (all of its id): a delete takes them all and stands on the
+    // first row, and the one row of a header without records counts as no row.
+    bool whole_record_rows = false;
     // A maintenance window opened by name from a button of the list in "Normal" mode (empty:
     // none); the list is queried again after it closed.
     QString tool_caption;

@@ -314,12 +314,8 @@ bool qav_element_edit::take_irszam(int irszamid)
 
 QString qav_element_edit::koord_left(qav_koord_field f, const QString& typed)
 {
-    const qav_koord_entry e = qav_koord_clean(f, typed);
-    ocim.value(f) = e.value;
-    koord_box_[int(f)] = e.text;
-    if (!e.accepted)
-        ui::message(qav_koord_warning(f), ui::msg_info, QStringLiteral("Adatbeviteli hiba"));
-    return e.text;
+    koord_box_[int(f)] = qav_koord_take(ocim, f, typed);
+    return koord_box_[int(f)];
 }
 
 qav_torol qav_element_edit::period_torol(int at)
@@ -344,6 +340,16 @@ std::optional<qav_element_edit::allandohely_names> qav_element_edit::allandohely
     if (!q || !q->next())
         return std::nullopt;
     return allandohely_names{text::rtrim_space(q->value(0).toString()), text::rtrim_space(q->value(1).toString())};
+}
+
+bool qav_element_edit::take_allandohely(int id, allandohely_names& names)
+{
+    const auto office = allandohely(id);
+    if (!office)
+        return false;
+    names = *office;
+    element.insert(QStringLiteral("id_allandohely"), id);
+    return true;
 }
 
 bool qav_element_edit::field_left(const QString&, const QString&)

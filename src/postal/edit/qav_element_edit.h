@@ -209,6 +209,10 @@ public:
         QString hely_azon, hely_neve;
     };
     std::optional<allandohely_names> allandohely(int id) const;
+    // The office list's answer: a stored permanent service point becomes the element's
+    // `id_allandohely` and its names are written into `names`. False (nothing changed) when it
+    // is not stored.
+    bool take_allandohely(int id, allandohely_names& names);
 
     // The database the window works on (empty before open() and after close()).
     const std::optional<db::database>& database() const { return db_; }
@@ -233,6 +237,9 @@ protected:
     // A window's own work table, held under its alias while the window is open.
     void hold_alias(const QString& alias);
     const shell::radiokornyezet& env() const { return env_; }
+    const shell::dolgozo& worker() const { return worker_; }
+    // A window with a save of its own hands its saved element's id to the caller.
+    void set_win_return(int id) { win_return_ = id; }
 
 private:
     int database_open();

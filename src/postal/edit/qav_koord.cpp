@@ -72,6 +72,15 @@ qav_koord_entry qav_koord_clean(qav_koord_field f, const QString& typed)
     return e;
 }
 
+QString qav_koord_take(qav_cim_record& cim, qav_koord_field f, const QString& typed)
+{
+    const qav_koord_entry e = qav_koord_clean(f, typed);
+    cim.value(f) = e.value;
+    if (!e.accepted)
+        ui::message(qav_koord_warning(f), ui::msg_info, QStringLiteral("Adatbeviteli hiba"));
+    return e.text;
+}
+
 QString qav_koord_warning(qav_koord_field f)
 {
     const qav_koord_range& r = qav_koord_range_of(f);

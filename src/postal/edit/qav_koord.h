@@ -47,6 +47,9 @@ struct qav_koord_entry {
     bool accepted = true;
 };
 qav_koord_entry qav_koord_clean(qav_koord_field f, const QString& typed);
+// A box of the address left with `typed`: its cleaned value goes into the address, a value out
+// of range after its warning ("Adatbeviteli hiba"); answers what the box shows now.
+QString qav_koord_take(qav_cim_record& cim, qav_koord_field f, const QString& typed);
 
 // The information text ("Adatbeviteli hiba") of a box left outside its range.
 QString qav_koord_warning(qav_koord_field f);

@@ -120,12 +120,11 @@ void qav_tampont_edit::read_own()
 
 bool qav_tampont_edit::take_office(int id)
 {
-    const auto office = allandohely(id);
-    if (!office)
+    allandohely_names office;
+    if (!take_allandohely(id, office))
         return false;
-    hely_azon = office->hely_azon;
-    hely_neve = office->hely_neve;
-    element.insert(QStringLiteral("id_allandohely"), id);
+    hely_azon = office.hely_azon;
+    hely_neve = office.hely_neve;
     return true;
 }
 

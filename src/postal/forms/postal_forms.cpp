@@ -10,6 +10,7 @@
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
 #include "postal/prices/forms/qav_price_forms.h"
+#include "postal/mobile/forms/qav_mobilposta_edit_window.h"
 
 namespace qaltin::postal {
 
@@ -25,6 +26,7 @@ void register_forms()
     register_hal_allandohely_edit_form();
     register_xml_export_forms();
     register_price_forms();
+    register_mobilposta_forms();
 }
 
 }  // namespace qaltin::postal

@@ -4,6 +4,7 @@
 
 #include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
+#include "postal/lists/qav_hal_mobilposta_query.h"
 
 #include "shell/app_context.h"
 #include "shell/qev_lifecycle.h"
@@ -28,7 +29,7 @@ QString element_table(const qav_element_words& words)
     // The served areas have no element list query of their own kind.
     if (words.code == u"1" || words.code == u"B")
         return QStringLiteral("hal_telepules");
-    const qav_element_member* m = qav_element_member_of(words.code);
+    const qav_element_member* m = qav_element_list_member(words.code);
     return m ? m->table : QString();
 }
 
@@ -253,6 +254,48 @@ const QList<qav_element_words>& qav_element_lists()
     return lists;
 }
 
+const qav_element_words& qav_hal_mobilposta_words()
+{
+    static const qav_element_words words = [] {
+        qav_element_words w;
+        w.empty_row_title = empty_row;
+        w.empty_row_text = empty_row_text;
+        w.code = QStringLiteral("4");
+        w.caption = QStringLiteral("Mobil posták adatainak megtekintése, karbantartása");
+        w.select_caption = QStringLiteral("Mobil posta járat kiválasztása");
+        w.new_caption = QStringLiteral("Új járat...");
+        w.del_caption = QStringLiteral("Töröl...");
+        w.edit_form = QStringLiteral("qav_hal_mobilposta_edit");
+        w.missing_tables = no_tables + QStringLiteral("mobil posta hálózat és ahhoz szorosan csatlakozó tábla/táblák.");
+        w.select_missing = QStringLiteral(" számára még nem került rögzítésre mobil posta járat ");
+        w.normal_missing = QStringLiteral(" mobil posta kategóriában.");
+        // The category's name as stored.
+        w.normal_question = [](const QString& cegnev, const QString& tipus) -> QString {
+            return QStringLiteral("Úgy tűnik, hogy a(z) ") + cegnev + str_crlf + QStringLiteral(" még nem rendelkezik hálózati bejegyzéssel ")
+                   + tipus + QStringLiteral(" szolgáltatás területén ") + QStringLiteral(" mobil posta kategóriában.") + str_crlf
+                   + QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban? ") + str_crlf
+                   + QStringLiteral("  (Nem esetén kilépek az ablakból módosítás nélkül.)");
+        };
+        w.delete_question = QStringLiteral("Biztosan törölni szeretnéd ezt a mobil posta járatot a hálózatból?");
+        w.references = {notice("hal_mobilposta")};
+        w.delete_element = c_del_mobilposta;
+        w.several_rows = true;
+        w.restores_open_postal = true;
+        w.columns = {shown("irszam", QStringLiteral("Ir.szám")),
+                     shown("varos", QStringLiteral("Település")),
+                     hidden("hely_azon", QStringLiteral("Posta azonosító")),
+                     shown("hely_neve", QStringLiteral("Posta elnevezése")),
+                     shown("jaratszam", QStringLiteral("Járatszám")),
+                     {QStringLiteral("uhsz"), QStringLiteral("Tartózkodási cím"), true, false, QString(), QStringLiteral("Nincs megadva")},
+                     shown("megyenev", QStringLiteral("Megye neve")),
+                     shown("regionev", QStringLiteral("Régió neve")),
+                     tick("felvetel", QStringLiteral("Felvétel")),
+                     hidden("recordid", QStringLiteral("Record Id"))};
+        return w;
+    }();
+    return words;
+}
+
 const qav_element_words* qav_element_words_of(const QString& code)
 {
     for (const qav_element_words& w : qav_element_lists())
@@ -371,7 +414,7 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
 qav_list_def qav_element_list_def(const qav_element_words& words, const qav_element_header& header)
 {
     qav_list_def d;
-    const qav_element_member* m = qav_element_member_of(words.code);
+    const qav_element_member* m = qav_element_list_member(words.code);
     d.window_name = m ? m->list_window : QString();
     d.caption = words.caption;
     d.select_caption = words.select_caption;
@@ -382,7 +425,7 @@ qav_list_def qav_element_list_def(const qav_element_words& words, const qav_elem
     d.initial_key = {{QStringLiteral("irszam"), 0}};
     for (const qav_element_column& c : words.columns)
         d.columns << qav_list_column{c.field, c.caption, c.visible && (c.only_in.isEmpty() || c.only_in == header.hsztipkod),
-                                     c.check_box};
+                                     c.check_box, c.empty_text};
     d.edit_form = words.edit_form;
     d.edit_call = [header, first = words.edit_category_first](bool new_record, const QVariant& id) {
         QVariantList call;
@@ -406,8 +449,10 @@ qav_list_def qav_element_list_def(const qav_element_words& words, const qav_elem
     d.delete_row = [words](qav_list& list, const QVariantMap& row) {
         if (ui::message(words.delete_question, ui::msg_question, QStringLiteral("Figyelem")) != ui::id_yes)
             return false;
-        return c_del_element(list.env().dir_path(list.env().qav_dir_data), words, row.value(QStringLiteral("recordid")).toInt()) >= 1;
+        const auto del = words.delete_element ? words.delete_element : c_del_element;
+        return del(list.env().dir_path(list.env().qav_dir_data), words, row.value(QStringLiteral("recordid")).toInt()) >= 1;
     };
+    d.whole_record_rows = words.several_rows;
     d.delete_header = [words, header](qav_list& list) {
         if (ui::message(QStringLiteral("Megerősíti, hogy törölni szeretné a jelengi szolgáltatás típust a cég hálózati elemei közül?"),
                         ui::msg_question, QStringLiteral("Megerősítés"))
@@ -418,22 +463,12 @@ qav_list_def qav_element_list_def(const qav_element_words& words, const qav_elem
     return d;
 }
 
-int c_del_element(const QString& data_dir, const qav_element_words& words, int id)
+namespace {
+
+// The kinds of rows that name the element, in order; the first found refuses the delete
+// (told): -4, or -3 when they cannot be read; 0 when none names it.
+int references_refuse(const db::database& db, const qav_element_words& words, int id)
 {
-    const auto opened = qav_open_for_delete(data_dir);
-    if (!opened)
-        return -2;
-    const db::database& db = *opened;
-    const QString table = element_table(words);
-    bool tables = !table.isEmpty() && db.table_exists(table) && db.table_exists(QStringLiteral("cim"))
-                  && (!words.has_periods || db.table_exists(QStringLiteral("idokoz")));
-    for (const auto& [child, column] : words.children)
-        tables = tables && db.table_exists(child);
-    if (!tables) {
-        ui::status(open_failed, 2000, true);
-        return -3;
-    }
-    // The kinds of rows that name the element, in order; the first found refuses the delete.
     for (const qav_element_reference& r : words.references) {
         std::optional<int> n;
         if (db.table_exists(r.table)) {
@@ -462,6 +497,28 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
             return -4;
         }
     }
+    return 0;
+}
+
+}  // namespace
+
+int c_del_element(const QString& data_dir, const qav_element_words& words, int id)
+{
+    const auto opened = qav_open_for_delete(data_dir);
+    if (!opened)
+        return -2;
+    const db::database& db = *opened;
+    const QString table = element_table(words);
+    bool tables = !table.isEmpty() && db.table_exists(table) && db.table_exists(QStringLiteral("cim"))
+                  && (!words.has_periods || db.table_exists(QStringLiteral("idokoz")));
+    for (const auto& [child, column] : words.children)
+        tables = tables && db.table_exists(child);
+    if (!tables) {
+        ui::status(open_failed, 2000, true);
+        return -3;
+    }
+    if (const int named = references_refuse(db, words, id); named < 0)
+        return named;
     auto el = db.exec(QStringLiteral("SELECT id_cim FROM %1 WHERE id = ?").arg(db::quote_identifier(table)), {id});
     if (!el) {
         ui::status(open_failed, 2000, true);
@@ -489,6 +546,56 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
         tx.rollback();
         ui::message(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött.") + str_crlf
                         + (!step ? step.error() : db.last_error()),
+                    ui::msg_warning, QStringLiteral("Törlési hiba"));
+        return -5;
+    }
+    return 1;
+}
+
+int c_del_mobilposta(const QString& data_dir, const qav_element_words& words, int id)
+{
+    const auto opened = qav_open_for_delete(data_dir);
+    if (!opened)
+        return -2;
+    const db::database& db = *opened;
+    for (const char* t : {"hal_mobilposta", "hal_mobilposta_tartozkodas", "cim", "idokoz"})
+        if (!db.table_exists(QString::fromLatin1(t))) {
+            ui::status(open_failed, 2000, true);
+            return -3;
+        }
+    if (const int named = references_refuse(db, words, id); named < 0)
+        return named;
+    const QString stops_sql = QStringLiteral("SELECT id, id_cim_tel, id_cim_tar FROM hal_mobilposta_tartozkodas WHERE id_mobilposta = ? "
+                                             "ORDER BY id");
+    const auto stops = db::read_all(db, stops_sql, {id});
+    if (!stops) {
+        ui::message(QStringLiteral("A járat települései nem olvashatók, ezért nem töröltem semmit.") + str_crlf + stops.error(),
+                    ui::msg_warning, QStringLiteral("Törlési hiba"));
+        return -3;
+    }
+    // Every stop with its stay and settlement addresses and their windows, then the route:
+    // together or not at all.
+    db::transaction tx(db);
+    QString failed;
+    const auto run = [&](const QString& sql, const QVariant& v) {
+        if (!failed.isEmpty())
+            return;
+        if (auto r = db.exec(sql, {v}); !r)
+            failed = db::statement_error(db, sql, r.error());
+    };
+    for (const QVariantList& stop : *stops) {
+        for (const QVariant& cim : {stop.value(2), stop.value(1)})
+            if (cim.toInt() > 0) {
+                run(QStringLiteral("DELETE FROM idokoz WHERE id_cim = ?"), cim);
+                run(QStringLiteral("DELETE FROM cim WHERE cimid = ?"), cim);
+            }
+        run(QStringLiteral("DELETE FROM hal_mobilposta_tartozkodas WHERE id = ?"), stop.value(0));
+    }
+    run(QStringLiteral("DELETE FROM hal_mobilposta WHERE id = ?"), id);
+    if (!failed.isEmpty() || !tx.commit()) {
+        tx.rollback();
+        ui::message(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött.") + str_crlf
+                        + (failed.isEmpty() ? db.last_error() : failed),
                     ui::msg_warning, QStringLiteral("Törlési hiba"));
         return -5;
     }

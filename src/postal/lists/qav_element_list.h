@@ -26,6 +26,7 @@ struct qav_element_column {
     bool visible = true;
     bool check_box = false;
     QString only_in = {};  // shown only for this category (empty: every one)
+    QString empty_text = {};  // what an empty value shows
 };
 
 // A kind of row that names an element and so keeps it from being deleted: the rows of
@@ -73,12 +74,20 @@ struct qav_element_words {
     // The whole "Normal" question of a missing header, where a list words it otherwise
     // (empty: the shared question with `normal_missing`).
     std::function<QString(const QString& cegnev, const QString& tipus)> normal_question;
+    // A type whose element is more than its address and child rows deletes it with its own
+    // routine, under the same reference checks (empty: c_del_element); an element of several
+    // rows leaves the list with all of them.
+    std::function<int(const QString& data_dir, const qav_element_words& words, int id)> delete_element;
+    bool several_rows = false;
 };
 
 // Every element list, parcel lockers first.
 const QList<qav_element_words>& qav_element_lists();
 const qav_element_words* qav_element_words_of(const QString& code);
 const qav_element_words& qav_hal_csomagautomata_words();
+// The mobile-post route list: one row per stop, its route deleted with its own routine. It is
+// no member of qav_element_lists(), whose elements each have an address.
+const qav_element_words& qav_hal_mobilposta_words();
 
 // The provider, category and header a list works for.
 struct qav_element_header {
@@ -104,6 +113,10 @@ qav_list_def qav_element_list_def(const qav_element_words& words, const qav_elem
 // 1 (also when the element is not there), -2 (no database), -3 (tables), -4 (named) or -5
 // (the delete failed; nothing deleted).
 int c_del_element(const QString& data_dir, const qav_element_words& words, int id);
+
+// The route delete: the route with every stop, both addresses of each stop and their windows,
+// in one transaction, under the references of `words`; the codes of c_del_element.
+int c_del_mobilposta(const QString& data_dir, const qav_element_words& words, int id);
 
 // Deletes the header when no element names it: 1, -2, -3, -4 (an element names it) or -5.
 int c_del_halozat(const QString& data_dir, const qav_element_words& words, int halozatid);

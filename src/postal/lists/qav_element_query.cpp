@@ -123,6 +123,8 @@ const qav_element_member* qav_element_member_of(const QString& code)
 
 bool qav_element_query_def(const qav_element_member& member, qav_list_def& def)
 {
+    if (member.own_def)
+        return member.own_def(def);
     const db::catalogue* cat = qav_catalogue_of();
     const db::table_def* element = cat ? cat->table(member.table) : nullptr;
     if (!element)

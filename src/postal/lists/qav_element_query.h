@@ -25,6 +25,8 @@ struct qav_element_member {
     QString list_window;  // "qav_hal_csomagautomata_list"
     // The work table's columns in order; a name longer than ten characters is cut there.
     QStringList columns;
+    // A member whose rows the shared design cannot give fills its list pieces itself.
+    bool (*own_def)(qav_list_def& def) = nullptr;
 };
 
 // The seven members, parcel lockers first.

@@ -114,7 +114,8 @@ QVariant qav_list_model::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return {};
     const int f = list_.field_index(c.field);
-    return shown(f >= 0 ? &list_.fields()[f] : nullptr, list_.value_at(index.row(), c.field));
+    const QVariant value = shown(f >= 0 ? &list_.fields()[f] : nullptr, list_.value_at(index.row(), c.field));
+    return !c.empty_text.isEmpty() && value.toString().trimmed().isEmpty() ? QVariant(c.empty_text) : value;
 }
 
 QVariant qav_list_model::headerData(int section, Qt::Orientation orientation, int role) const

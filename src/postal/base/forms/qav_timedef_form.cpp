@@ -14,30 +14,25 @@
 
 namespace qaltin::postal {
 
-namespace {
+qav_two_digit_spin::qav_two_digit_spin(const char* name, int max, int value, QWidget* parent) : QSpinBox(parent)
+{
+    setObjectName(QLatin1String(name));
+    setRange(0, max);
+    setValue(value);
+    setKeyboardTracking(false);
+    setAlignment(Qt::AlignRight);
+}
 
-// Two digits with a leading zero, the whole content selected on entry.
-class two_digit_spin : public QSpinBox {
-public:
-    two_digit_spin(const char* name, int max, int value, QWidget* parent) : QSpinBox(parent)
-    {
-        setObjectName(QLatin1String(name));
-        setRange(0, max);
-        setValue(value);
-        setKeyboardTracking(false);
-        setAlignment(Qt::AlignRight);
-    }
+QString qav_two_digit_spin::textFromValue(int value) const
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
-protected:
-    QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QSpinBox::focusInEvent(e);
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-    }
-};
-
-}  // namespace
+void qav_two_digit_spin::focusInEvent(QFocusEvent* e)
+{
+    QSpinBox::focusInEvent(e);
+    QTimer::singleShot(0, this, [this] { selectAll(); });
+}
 
 qav_timedef::qav_timedef(QList<qav_idokoz_row>* rows, QWidget* parent) : QDialog(parent), rows_(rows)
 {
@@ -48,22 +43,15 @@ qav_timedef::qav_timedef(QList<qav_idokoz_row>* rows, QWidget* parent) : QDialog
     setWindowTitle(QStringLiteral("Időszak/Nyitvatartási idő megadása"));
     auto* layout = new QHBoxLayout(this);
 
-    auto* days = new QGroupBox(QStringLiteral("Nap(ok) kijelölése"), this);
-    auto* day_boxes = new QVBoxLayout(days);
-    for (int i = 0; i < 7; ++i) {
-        cb_nap_[i] = new QCheckBox(qav_weekdays()[i].nap, days);
-        cb_nap_[i]->setObjectName(QStringLiteral("cb_nap%1").arg(i + 1));
-        day_boxes->addWidget(cb_nap_[i]);
-    }
-    layout->addWidget(days);
+    layout->addWidget(qav_weekday_group(this, cb_nap_));
 
     auto* right = new QVBoxLayout();
     auto* limits = new QGroupBox(QStringLiteral("  Időszak határértékei  "), this);
     auto* grid = new QGridLayout(limits);
-    tb_start_oo_ = new two_digit_spin("tb_start_oo", 23, 8, limits);
-    tb_start_pp_ = new two_digit_spin("tb_start_pp", 59, 0, limits);
-    tb_stop_oo_ = new two_digit_spin("tb_stop_oo", 24, 17, limits);
-    tb_stop_pp_ = new two_digit_spin("tb_stop_pp", 59, 0, limits);
+    tb_start_oo_ = new qav_two_digit_spin("tb_start_oo", 23, 8, limits);
+    tb_start_pp_ = new qav_two_digit_spin("tb_start_pp", 59, 0, limits);
+    tb_stop_oo_ = new qav_two_digit_spin("tb_stop_oo", 24, 17, limits);
+    tb_stop_pp_ = new qav_two_digit_spin("tb_stop_pp", 59, 0, limits);
     grid->addWidget(new QLabel(QStringLiteral("óra") + QString(10, u' ') + QStringLiteral("perc"), limits), 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral(" Kezdete "), limits), 1, 0);
     grid->addWidget(tb_start_oo_, 1, 1);
@@ -121,13 +109,30 @@ void qav_timedef::adjust(qav_time_field changed)
     adjusting_ = false;
 }
 
-bool qav_timedef::beallitas()
+QGroupBox* qav_weekday_group(QWidget* parent, QCheckBox* (&boxes)[7])
+{
+    auto* days = new QGroupBox(QStringLiteral("Nap(ok) kijelölése"), parent);
+    auto* day_boxes = new QVBoxLayout(days);
+    for (int i = 0; i < 7; ++i) {
+        boxes[i] = new QCheckBox(qav_weekdays()[i].nap, days);
+        boxes[i]->setObjectName(QStringLiteral("cb_nap%1").arg(i + 1));
+        day_boxes->addWidget(boxes[i]);
+    }
+    return days;
+}
+
+QStringList qav_ticked_days(QCheckBox* const (&boxes)[7])
 {
     QStringList days;
     for (int i = 0; i < 7; ++i)
-        if (cb_nap_[i]->isChecked())
+        if (boxes[i]->isChecked())
             days << qav_weekdays()[i].code;
-    if (!qav_timedef_beallitas(rows_, times(), days, &current_))
+    return days;
+}
+
+bool qav_timedef::beallitas()
+{
+    if (!qav_timedef_beallitas(rows_, times(), qav_ticked_days(cb_nap_), &current_))
         return false;
     accept();
     return true;

@@ -6,11 +6,29 @@
 #include "postal/base/qav_timedef.h"
 
 #include <QDialog>
+#include <QSpinBox>
+#include <QStringList>
 
 class QCheckBox;
-class QSpinBox;
+class QGroupBox;
 
 namespace qaltin::postal {
+
+// A time spinner: two digits with a leading zero, the whole content selected on entry, a
+// typed value taken when it is confirmed.
+class qav_two_digit_spin : public QSpinBox {
+public:
+    qav_two_digit_spin(const char* name, int max, int value, QWidget* parent);
+
+protected:
+    QString textFromValue(int value) const override;
+    void focusInEvent(QFocusEvent* e) override;
+};
+
+// The group "Nap(ok) kijelölése" of the seven weekday boxes (`cb_nap1` … `cb_nap7`).
+QGroupBox* qav_weekday_group(QWidget* parent, QCheckBox* (&boxes)[7]);
+// The codes of the ticked weekday boxes, Monday first.
+QStringList qav_ticked_days(QCheckBox* const (&boxes)[7]);
 
 class qav_timedef : public QDialog {
 public:

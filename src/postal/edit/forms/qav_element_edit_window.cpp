@@ -289,38 +289,17 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
     connect(tb_uhsz_, &QLineEdit::textChanged, this, [this](const QString& t) { logic_->ocim.uhsz = t; });
 
     // The coordinates.
-    auto* koord = new QGroupBox(QStringLiteral(" Pozíció koordináták "), this);
-    koord->setObjectName(QStringLiteral("frm_koord"));
-    auto* koord_row = new QHBoxLayout(koord);
-    og_koordtip_ = new QButtonGroup(this);
-    auto* rb_eov = new QRadioButton(QStringLiteral("EOV"), koord);
-    rb_eov->setObjectName(QStringLiteral("rb_eov"));
-    auto* rb_wgs = new QRadioButton(QStringLiteral("WGS84"), koord);
-    rb_wgs->setObjectName(QStringLiteral("rb_wgs84"));
-    og_koordtip_->addButton(rb_eov, qav_koordtip_eov);
-    og_koordtip_->addButton(rb_wgs, qav_koordtip_wgs84);
-    koord_row->addWidget(rb_eov);
-    koord_row->addWidget(rb_wgs);
-    const char* names[4] = {"tb_eov_x", "tb_eov_y", "tb_wgs_lati", "tb_wgs_longi"};
-    const QString captions[4] = {QStringLiteral("X:"), QStringLiteral("Y:"), QStringLiteral("Szélesség:"),
-                                 QStringLiteral("Hosszúság:")};
-    eov_pair_ = new QWidget(koord);
-    wgs_pair_ = new QWidget(koord);
+    koord_block_ = qav_make_koord_block(this, this, QStringLiteral("X:"), QStringLiteral("Y:"));
+    QGroupBox* koord = koord_block_.box;
+    og_koordtip_ = koord_block_.og;
+    eov_pair_ = koord_block_.eov_pair;
+    wgs_pair_ = koord_block_.wgs_pair;
     for (int i = 0; i < 4; ++i) {
-        QWidget* pair = i < 2 ? eov_pair_ : wgs_pair_;
-        auto* row = pair->layout() ? static_cast<QHBoxLayout*>(pair->layout()) : new QHBoxLayout(pair);
-        row->setContentsMargins(0, 0, 0, 0);
-        koord_[i] = box(pair, names[i], 12);
-        koord_[i]->setFixedWidth(koord_[i]->fontMetrics().horizontalAdvance(QStringLiteral("000000.00000000")) + 16);
-        koord_[i]->installEventFilter(this);
+        koord_[i] = koord_block_.boxes[i];
         connect(koord_[i], &QLineEdit::textEdited, this, [this, i] { koord_typed_[i] = true; });
-        row->addWidget(label(pair, captions[i]));
-        row->addWidget(koord_[i]);
     }
-    koord_row->addSpacing(12);
-    koord_row->addWidget(eov_pair_);
-    koord_row->addWidget(wgs_pair_);
-    koord_row->addStretch(1);
+    auto* rb_eov = og_koordtip_->button(qav_koordtip_eov);
+    auto* rb_wgs = og_koordtip_->button(qav_koordtip_wgs84);
     layout->addWidget(koord);
     koord->setVisible(def.koord);
     connect(og_koordtip_, &QButtonGroup::idClicked, this, [this](int id) {
@@ -439,17 +418,7 @@ void qav_element_edit_window::show_record()
 
 void qav_element_edit_window::show_koordtip()
 {
-    const int kind = logic_->ocim.koordtip;
-    if (QAbstractButton* b = og_koordtip_->button(kind)) {
-        b->setChecked(true);
-    } else if (QAbstractButton* on = og_koordtip_->checkedButton()) {
-        // Neither button: the group lets go of its choice for a moment.
-        og_koordtip_->setExclusive(false);
-        on->setChecked(false);
-        og_koordtip_->setExclusive(true);
-    }
-    eov_pair_->setVisible(kind == qav_koordtip_eov);
-    wgs_pair_->setVisible(kind == qav_koordtip_wgs84);
+    qav_show_koordtip(koord_block_, logic_->ocim.koordtip);
 }
 
 void qav_element_edit_window::grid_to(int row)
@@ -605,6 +574,56 @@ int run(qav_element_edit_window& w)
 }
 
 }  // namespace
+
+qav_koord_block qav_make_koord_block(QWidget* parent, QObject* filter, const QString& x_label, const QString& y_label)
+{
+    qav_koord_block b;
+    b.box = new QGroupBox(QStringLiteral(" Pozíció koordináták "), parent);
+    b.box->setObjectName(QStringLiteral("frm_koord"));
+    auto* row = new QHBoxLayout(b.box);
+    b.og = new QButtonGroup(b.box);
+    auto* rb_eov = new QRadioButton(QStringLiteral("EOV"), b.box);
+    rb_eov->setObjectName(QStringLiteral("rb_eov"));
+    auto* rb_wgs = new QRadioButton(QStringLiteral("WGS84"), b.box);
+    rb_wgs->setObjectName(QStringLiteral("rb_wgs84"));
+    b.og->addButton(rb_eov, qav_koordtip_eov);
+    b.og->addButton(rb_wgs, qav_koordtip_wgs84);
+    row->addWidget(rb_eov);
+    row->addWidget(rb_wgs);
+    const char* names[4] = {"tb_eov_x", "tb_eov_y", "tb_wgs_lati", "tb_wgs_longi"};
+    const QString captions[4] = {x_label, y_label, QStringLiteral("Szélesség:"), QStringLiteral("Hosszúság:")};
+    b.eov_pair = new QWidget(b.box);
+    b.wgs_pair = new QWidget(b.box);
+    for (QWidget* pair : {b.eov_pair, b.wgs_pair})
+        (new QHBoxLayout(pair))->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        QWidget* pair = i < 2 ? b.eov_pair : b.wgs_pair;
+        b.boxes[i] = box(pair, names[i], 12);
+        b.boxes[i]->setFixedWidth(b.boxes[i]->fontMetrics().horizontalAdvance(QStringLiteral("000000.00000000")) + 16);
+        b.boxes[i]->installEventFilter(filter);
+        pair->layout()->addWidget(label(pair, captions[i]));
+        pair->layout()->addWidget(b.boxes[i]);
+    }
+    row->addSpacing(12);
+    row->addWidget(b.eov_pair);
+    row->addWidget(b.wgs_pair);
+    row->addStretch(1);
+    return b;
+}
+
+void qav_show_koordtip(const qav_koord_block& b, int kind)
+{
+    if (QAbstractButton* on = b.og->button(kind)) {
+        on->setChecked(true);
+    } else if (QAbstractButton* checked = b.og->checkedButton()) {
+        // Neither button: the group lets go of its choice for a moment.
+        b.og->setExclusive(false);
+        checked->setChecked(false);
+        b.og->setExclusive(true);
+    }
+    b.eov_pair->setVisible(kind == qav_koordtip_eov);
+    b.wgs_pair->setVisible(kind == qav_koordtip_wgs84);
+}
 
 QLabel* qav_pick_label(QWidget* parent, const QString& text, const char* name, QObject* filter)
 {

@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,6 +73,16 @@ public:
     bool editable = true;
 };
 
+// The coordinate block " Pozíció koordináták ": the kind's two buttons in `og` (1 EOV, 2 WGS84)
+// and the four boxes (X, Y, latitude, longitude) in their two pairs, `filter` watching the
+// boxes. `x_y` names the EOV boxes' labels.
+struct qav_koord_block {
+    QGroupBox* box = nullptr;
+    QButtonGroup* og = nullptr;
+    QWidget* eov_pair = nullptr;
+    QWidget* wgs_pair = nullptr;
+    QLineEdit* boxes[4] = {};
+};
 class qav_element_edit_window : public QDialog {
 public:
     // The logic of a window with rows or fields of its own, made for the window's environment.
@@ -123,6 +134,7 @@ private:
     QLineEdit* tb_regionev_ = nullptr;
     QList<QCheckBox*> flags_;
     QList<QLineEdit*> texts_;
+    qav_koord_block koord_block_;
     QButtonGroup* og_koordtip_ = nullptr;
     QWidget* eov_pair_ = nullptr;
     QWidget* wgs_pair_ = nullptr;
@@ -142,6 +154,10 @@ private:
     QLineEdit* refused_ = nullptr;
     bool closed_ = false;
 };
+
+qav_koord_block qav_make_koord_block(QWidget* parent, QObject* filter, const QString& x_label, const QString& y_label);
+// The block shows the kind: its button ticked (none for kind 0) and its pair of boxes.
+void qav_show_koordtip(const qav_koord_block& b, int kind);
 
 // A label that picks something when clicked: a hand pointer, and `filter` watching its clicks.
 QLabel* qav_pick_label(QWidget* parent, const QString& text, const char* name, QObject* filter);

@@ -1,6 +1,7 @@
 #include "postal/lists/forms/qav_element_list_forms.h"
 
 #include "postal/base/forms/qav_list_window.h"
+#include "postal/lists/qav_hal_mobilposta_query.h"
 
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
@@ -70,7 +71,7 @@ int qav_element_list_open(const qav_element_words& words, QWidget* parent, const
         c.mode = qav_mode_normal;
     // A list whose work table another window holds is refused before anything is written: the
     // header question would otherwise create a network header for a list that never opens.
-    if (const qav_element_member* m = qav_element_member_of(words.code);
+    if (const qav_element_member* m = qav_element_list_member(words.code);
         m && db::alias_registry::instance().is_open(m->work_table)) {
         ui::message(QStringLiteral("Valami használja az '%1' munkaterületet, ezért újból nem tudom megnyitni.").arg(m->work_table)
                         + u'\n' + QStringLiteral("Ezért most nem folytatom."),
@@ -95,13 +96,16 @@ void register_element_list_forms()
 {
     auto& registry = shell::form_registry::instance();
     for (const qav_element_words& words : qav_element_lists()) {
-        const qav_element_member* m = qav_element_member_of(words.code);
+        const qav_element_member* m = qav_element_list_member(words.code);
         if (!m)
             continue;
         registry.add_call(m->list_window, [&words](QWidget* parent, const QVariantList& args) {
             return QVariant(qav_element_list_open(words, parent, args));
         });
     }
+    registry.add_call(qav_hal_mobilposta_member().list_window, [](QWidget* parent, const QVariantList& args) {
+        return QVariant(qav_element_list_open(qav_hal_mobilposta_words(), parent, args));
+    });
 }
 
 }  // namespace qaltin::postal
