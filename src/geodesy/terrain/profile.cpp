@@ -2,6 +2,7 @@
 
 #include "platform/text/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -57,6 +58,7 @@ namespace {
 
 // The polynomial: Chebyshev nodes over the walk's distances, and the points that check it.
 constexpr int walk_nodes = 6;
+static_assert(walk_nodes >= 2);
 constexpr double checks_at[] = {0.23, 0.77};
 // Fewer points than this are computed one by one: the nodes would cost as much.
 constexpr qsizetype fewest_for_polynomial = 4 * walk_nodes;
@@ -97,8 +99,8 @@ struct series {
     {
         double prev[walk_nodes] = {1}, cur[walk_nodes] = {0, 1};
         for (int i = 0; i < walk_nodes; ++i) {
-            cx[i] = chx[0] * prev[i] + (walk_nodes > 1 ? chx[1] * cur[i] : 0);
-            cy[i] = chy[0] * prev[i] + (walk_nodes > 1 ? chy[1] * cur[i] : 0);
+            cx[i] = chx[0] * prev[i] + chx[1] * cur[i];
+            cy[i] = chy[0] * prev[i] + chy[1] * cur[i];
         }
         for (int k = 2; k < walk_nodes; ++k) {
             // T_k = 2 t T_(k-1) − T_(k-2)
@@ -142,8 +144,8 @@ bool settled_metres(double v, double& metres)
 QString bearing_walk::points(const QList<double>& distances, std::vector<eov_point>& points) const
 {
     points.reserve(points.size() + size_t(distances.size()));
-    const auto one_by_one = [&](qsizetype first) {
-        for (qsizetype i = first; i < distances.size(); ++i) {
+    const auto one_by_one = [&] {
+        for (qsizetype i = 0; i < distances.size(); ++i) {
             const result<eov_point> p = at(distances[i]);
             if (!p)
                 return p.error();
@@ -151,8 +153,12 @@ QString bearing_walk::points(const QList<double>& distances, std::vector<eov_poi
         }
         return QString();
     };
-    if (distances.size() < fewest_for_polynomial || !(distances.last() > distances.first()))
-        return one_by_one(0);
+    if (distances.size() < fewest_for_polynomial)
+        return one_by_one();
+    // The polynomial answers only between its ends.
+    const auto [lowest, highest] = std::minmax_element(distances.begin(), distances.end());
+    if (!(*highest > *lowest) || !std::isfinite(*highest - *lowest))
+        return one_by_one();
     // The exact, unrounded point at a distance.
     const auto exact = [this](double d) -> std::optional<eov_point> {
         const result<geo_point> g = sphere_end_point(course_, d);
@@ -162,12 +168,12 @@ QString bearing_walk::points(const QList<double>& distances, std::vector<eov_poi
         return p ? std::optional<eov_point>(*p) : std::nullopt;
     };
     const node_table& table = nodes();
-    series w{distances.first(), distances.last(), 1 / (distances.last() - distances.first())};
+    series w{*lowest, *highest, 1 / (*highest - *lowest)};
     double fx[walk_nodes], fy[walk_nodes];
     for (int j = 0; j < walk_nodes; ++j) {
         const std::optional<eov_point> p = exact((w.from + w.to) / 2 + (w.to - w.from) / 2 * table.cosine[1][j]);
         if (!p)
-            return one_by_one(0);
+            return one_by_one();
         fx[j] = p->x;
         fy[j] = p->y;
     }
@@ -187,7 +193,7 @@ QString bearing_walk::points(const QList<double>& distances, std::vector<eov_poi
         const std::optional<eov_point> p = exact(d);
         const eov_point q = w.at(d);
         if (!p || !(std::fabs(q.x - p->x) <= checked_within) || !(std::fabs(q.y - p->y) <= checked_within))
-            return one_by_one(0);
+            return one_by_one();
     }
     // The polynomial at every distance first, in a loop of nothing else; then each point
     // whose rounding it settles, the others computed exactly.
