@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace qaltin::geodesy::terrain {
@@ -75,7 +76,7 @@ struct node_table {
     node_table()
     {
         for (int j = 0; j < walk_nodes; ++j)
-            angle[j] = M_PI * (j + 0.5) / walk_nodes;
+            angle[j] = std::numbers::pi * (j + 0.5) / walk_nodes;
         for (int k = 0; k < walk_nodes; ++k)
             for (int j = 0; j < walk_nodes; ++j)
                 cosine[k][j] = std::cos(k * angle[j]);
