@@ -1,5 +1,7 @@
 #include "platform/message.h"
 
+#include "platform/db/engine_text.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 
@@ -74,7 +76,9 @@ interaction& current_interaction()
 
 int message(const QString& text, int code, const QString& title, int timeout_ms)
 {
-    const message_request req{text, code, title, timeout_ms};
+    // A box never shows the database engine's English words alone: whatever failed statement
+    // a caller passes on, its common cause is said in Hungarian before it.
+    const message_request req{db::with_engine_cause(text), code, title, timeout_ms};
     // A box whose only button is OK has nothing to ask: it can wait.
     if (held_messages* hold = innermost_hold(); hold && (code & 0x0F) == mb_ok) {
         hold->kept_.append(req);

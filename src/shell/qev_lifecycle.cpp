@@ -405,11 +405,14 @@ int upgrade(const dbc_family& family, const radiokornyezet& env, const QString& 
 }
 
 // Opens (or finds) the container of the file and makes it current.
-dbc_container* open_container(const dbc_family& family, const db::catalogue& cat, const QString& file)
+// nullptr with the reason in `why` when the file does not open as a database.
+dbc_container* open_container(const dbc_family& family, const db::catalogue& cat, const QString& file, QString& why)
 {
     auto db = db::database::open(file, db::database::mode::existing);
-    if (!db)
+    if (!db) {
+        why = db.error();
         return nullptr;
+    }
     return &dbc_workspace::instance().open(family.name, *db, cat);
 }
 
@@ -562,9 +565,11 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     const QString repair_failed = or_default(family.texts.repair_failed,
                                              QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!")
                                                  + str_crlf + QStringLiteral("Nem lehet a munkát folytatni!"));
-    dbc_container* c = open_container(family, *cat, file);
+    QString why;
+    dbc_container* c = open_container(family, *cat, file, why);
     if (!c) {
-        warn(repair_failed);
+        // The file's own reason after the message: a damaged file, another program's lock.
+        warn(repair_failed + str_crlf + why);
         return -family.code_repair;
     }
     const QString path = c->path;

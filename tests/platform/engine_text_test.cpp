@@ -28,3 +28,29 @@ TEST(EngineText, CommonCausesAreSaidInHungarianWithTheOriginalKept)
     EXPECT_EQ(with_engine_cause("A(z) site tábla nem írható: no such column: x"), "A(z) site tábla nem írható: no such column: x");
     EXPECT_TRUE(engine_text(QString()).isEmpty());
 }
+
+// A box's text keeps its own first line first: the cause stands on the line before the
+// engine's words, and once, however often the text passes through.
+TEST(EngineText, TheCauseStandsBeforeTheLineOfTheEngineWordsOnce)
+{
+    const char* locked = "Az adatbázist egy másik program használja (zárolja); később próbálja újra.";
+    const struct {
+        const char* message;
+        QString said;
+    } cases[] = {
+        {"Nem készült fájl!\r\nA(z) site tábla nem olvasható: Adatbázis-hiba: database is locked",
+         QString::fromUtf8("Nem készült fájl!\r\n") + QString::fromUtf8(locked) + "\r\nA(z) site tábla nem olvasható: Adatbázis-hiba: database is locked"},
+        {"Nem készült fájl!\nelső\r\ndatabase is locked",
+         QString::fromUtf8("Nem készült fájl!\nelső\r\n") + QString::fromUtf8(locked) + "\r\ndatabase is locked"},
+        // Said already, as the import says it: nothing is added.
+        {"A(z) x.xml állomány adatai nem kerültek az adatbázisba:\r\nAz adatbázist egy másik program használja (zárolja); később "
+         "próbálja újra. (database is locked)",
+         QString::fromUtf8("A(z) x.xml állomány adatai nem kerültek az adatbázisba:\r\n") + QString::fromUtf8(locked) + " (database is locked)"},
+        {"Nincs mit menteni.", QString::fromUtf8("Nincs mit menteni.")},
+    };
+    for (const auto& c : cases) {
+        const QString once = with_engine_cause(QString::fromUtf8(c.message));
+        EXPECT_EQ(once, c.said) << c.message;
+        EXPECT_EQ(with_engine_cause(once), once) << c.message;
+    }
+}

@@ -29,12 +29,11 @@ inline int another_program_writes(const QString& file)
     return rc;
 }
 
-// Another program stores a change: one statement in its own transaction, without waiting
-// for a lock that is held.
-inline int another_program_stores(const QString& file, const char* statement)
+// One statement on a connection of its own, without waiting for a lock that is held.
+inline int without_waiting(const QString& file, const char* statement, int open_flags = SQLITE_OPEN_READWRITE)
 {
     sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, open_flags, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, 0);
         rc = sqlite3_exec(h, statement, nullptr, nullptr, nullptr);
@@ -43,18 +42,18 @@ inline int another_program_stores(const QString& file, const char* statement)
     return rc;
 }
 
+// Another program stores a change: one statement in its own transaction, without waiting
+// for a lock that is held.
+inline int another_program_stores(const QString& file, const char* statement)
+{
+    return without_waiting(file, statement);
+}
+
 // A writer of this program waits for the readers to go: its pending lock keeps a new reader
 // out, so a read that waits for nothing is refused.
 inline bool a_writer_waits(const QString& file)
 {
-    sqlite3* h = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(h, 0);
-        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close(h);
-    return rc == SQLITE_BUSY;
+    return without_waiting(file, "SELECT count(*) FROM sqlite_master", SQLITE_OPEN_READONLY) == SQLITE_BUSY;
 }
 
 // Another program reading the file: a read transaction that holds the file's shared lock

@@ -2,7 +2,11 @@
 // open) is no missing row. Stepping, saving and deleting in the antenna, equipment and
 // partner registers say which table could not be read, ask nothing about a row that went
 // missing, keep the record on screen, and leave every stored row as it was.
+// A save the database engine refuses (the file read-only, full, or held by another program's
+// read past the retries) says the engine's cause in Hungarian in the register's box, its
+// English words only after it, and leaves the stored rows as they were.
 
+#include "other_program.h"
 #include "registry_sheet_env.h"
 
 #include "station/antenna/antenna_register.h"
@@ -27,6 +31,8 @@ protected:
         std::function<std::unique_ptr<register_rules>(registry_session&)> make;
         std::function<qint64(RegisterReadFailure&, int n)> row;
         std::function<bool(register_rules&, const shell::dolgozo&)> save;
+        // Fills a new record on screen as `row` stores one.
+        std::function<void(register_rules&, int n)> fill;
     };
     static std::vector<kind> kinds()
     {
@@ -36,19 +42,34 @@ protected:
                  return t.insert(QStringLiteral("antenna"), {{"nev", QStringLiteral("ANT%1").arg(n)}, {"tipus", QStringLiteral("T")},
                                                             {"polar", QStringLiteral("V")}});
              },
-             [](register_rules& r, const shell::dolgozo& w) { return static_cast<antenna_register&>(r).save(w); }},
+             [](register_rules& r, const shell::dolgozo& w) { return static_cast<antenna_register&>(r).save(w); },
+             [](register_rules& r, int n) {
+                 auto& rec = static_cast<antenna_register&>(r).oantenna;
+                 rec.insert(QStringLiteral("nev"), QStringLiteral("ANT%1").arg(n));
+                 rec.insert(QStringLiteral("tipus"), QStringLiteral("T"));
+                 rec.insert(QStringLiteral("polar"), QStringLiteral("V"));
+             }},
             {"berendezes", [](registry_session& s) { return std::make_unique<berendezes_register>(s); },
              [](RegisterReadFailure& t, int n) {
                  return t.insert(QStringLiteral("berendezes"), {{"tipus", QStringLiteral("TIPUS%1").arg(n)}});
              },
-             [](register_rules& r, const shell::dolgozo& w) { return static_cast<berendezes_register&>(r).save(w); }},
+             [](register_rules& r, const shell::dolgozo& w) { return static_cast<berendezes_register&>(r).save(w); },
+             [](register_rules& r, int n) {
+                 static_cast<berendezes_register&>(r).oberendezes.insert(QStringLiteral("tipus"), QStringLiteral("TIPUS%1").arg(n));
+             }},
             {"partner", [](registry_session& s) { return std::make_unique<partner_register>(s); },
              [](RegisterReadFailure& t, int n) {
                  return t.insert(QStringLiteral("partner"), {{"nev", QStringLiteral("Cég %1").arg(n)},
                                                             {"tel_varos", QStringLiteral("Győr")},
                                                             {"adoszam", QStringLiteral("12345678-1-08")}});
              },
-             [](register_rules& r, const shell::dolgozo& w) { return static_cast<partner_register&>(r).save(w).saved; }},
+             [](register_rules& r, const shell::dolgozo& w) { return static_cast<partner_register&>(r).save(w).saved; },
+             [](register_rules& r, int n) {
+                 auto& rec = static_cast<partner_register&>(r).opartner;
+                 rec.insert(QStringLiteral("nev"), QStringLiteral("Cég %1").arg(n));
+                 rec.insert(QStringLiteral("tel_varos"), QStringLiteral("Győr"));
+                 rec.insert(QStringLiteral("adoszam"), QStringLiteral("12345678-1-08"));
+             }},
         };
     }
     void rename(const QString& from, const QString& to)
@@ -118,6 +139,100 @@ TEST_F(RegisterReadFailure, ATableThatCannotBeReadIsToldAndNothingChanges)
             rename(table + QStringLiteral("_el"), table);
             EXPECT_EQ(dump(table), before);
         }
+}
+
+TEST_F(RegisterReadFailure, AnEngineRefusalIsToldWithItsHungarianCause)
+{
+    const QString registry_file = session.db().path();
+    std::unique_ptr<qaltin::testing::another_program_reads> reader;
+    const auto exec = [this](const QString& sql, const QVariantList& binds = {}) {
+        const auto done = session.db().exec(sql, binds);
+        EXPECT_TRUE(done.ok()) << done.error().toStdString();
+    };
+    QString table;
+    qint64 filled_above = 0;
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+        const char* cause;
+    } causes[] = {
+        {"read-only", [&] { exec(QStringLiteral("PRAGMA query_only = ON")); }, [&] { exec(QStringLiteral("PRAGMA query_only = OFF")); },
+         "Az adatbázis csak olvasható, nem írható."},
+        {"full",
+         [&] {
+             // The file may grow by a page or two, and the table's last page is filled to the
+             // brim with rows of no use: the record's row finds no room.
+             auto pages = session.db().exec(QStringLiteral("PRAGMA page_count"));
+             ASSERT_TRUE(pages && pages->next());
+             exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages->value(0).toLongLong() + 2));
+             auto top = session.db().exec(QStringLiteral("SELECT max(rowid) FROM %1").arg(table));
+             ASSERT_TRUE(top && top->next());
+             filled_above = top->value(0).toLongLong();
+             for (qint64 i = 1;; ++i) {
+                 const auto filler = session.db().exec(QStringLiteral("INSERT INTO %1 (rowid) VALUES (?)").arg(table), {filled_above + i});
+                 if (!filler) {
+                     ASSERT_TRUE(filler.error().contains(QStringLiteral("full"))) << filler.error().toStdString();
+                     break;
+                 }
+             }
+         },
+         [&] {
+             exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+             exec(QStringLiteral("DELETE FROM %1 WHERE rowid > ?").arg(table), {filled_above});
+         },
+         "A lemez vagy az adatbázis megtelt"},
+        {"locked",
+         [&] {
+             reader = std::make_unique<qaltin::testing::another_program_reads>(registry_file);
+             ASSERT_EQ(reader->state(), SQLITE_OK);
+         },
+         [&] { reader.reset(); }, "Az adatbázist egy másik program használja (zárolja)"},
+    };
+    int n = 0;
+    for (const kind& k : kinds())
+        for (const auto& c : causes) {
+            SCOPED_TRACE(std::string(k.table) + ", " + c.name);
+            table = QString::fromLatin1(k.table);
+            const auto reg = k.make(session);
+            ASSERT_TRUE(reg->create_work_table(ctx.radioenv));
+            k.row(*this, ++n);
+            const QStringList before = dump(table);
+            reg->new_record();
+            k.fill(*reg, ++n);
+            c.make();
+            if (HasFatalFailure())
+                return;
+            rec.clear();
+            rec.answer_next(ui::id_yes);
+            EXPECT_FALSE(k.save(*reg, worker));
+            c.undo();
+            const QString cause = QString::fromUtf8(c.cause);
+            EXPECT_TRUE(rec.saw(cause)) << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+            // The cause before the engine's own words, on a line of its own.
+            for (const auto& m : rec.messages())
+                if (m.text.contains(cause)) {
+                    EXPECT_TRUE(m.text.startsWith(cause) || m.text.contains(QStringLiteral("\n") + cause)) << m.text.toStdString();
+                }
+            EXPECT_EQ(dump(table), before);
+        }
+}
+
+// The registry's box when its file is no database (a damaged copy, another program's file
+// under its name): the cause in Hungarian, the file left as it was.
+class RegistryOpenFailure : public qaltin::testing::registry_env {};
+
+TEST_F(RegistryOpenFailure, AFileThatIsNoDatabaseIsToldWithItsHungarianCause)
+{
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("data")));
+    const QString file = db::container_path(root + QStringLiteral("data"), QStringLiteral("qorqev"));
+    const QByteArray garbage = QByteArray("Ez nem adatbázis, csak szöveg.\n").repeated(200);
+    ASSERT_TRUE(qaltin::testing::write_file(file, garbage));
+    registry_session session(QStringLiteral("nd_"));
+    EXPECT_FALSE(session.open(ctx.radioenv));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A fájl nem adatbázis, vagy sérült.")))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+    EXPECT_EQ(qaltin::testing::read_file(file), garbage);
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ class bearing_walk {
 public:
     static result<bearing_walk> from(eov_point start, double bearing_deg);
     result<eov_point> at(double distance_m) const;
+    // The points at ascending distances, each the very point at() gives: appended to `points`
+    // up to the first that fails, whose error it answers (empty when none does). Along a
+    // profile the projection changes smoothly, so the points come from a polynomial through
+    // a few exactly computed ones, checked against more of them; a point whose rounding to
+    // whole metres the polynomial cannot settle beyond doubt, and every point of a walk the
+    // check does not pass, is computed as at() computes it.
+    QString points(const QList<double>& distances, std::vector<eov_point>& points) const;
 
 private:
     sphere_course course_;

@@ -316,6 +316,43 @@ point_read terrain_model::read(eov_point p)
     return raw_ ? read_raw(p) : read_table(p);
 }
 
+terrain_model::raw_span terrain_model::current_span() const
+{
+    if (!raw_ || !s_ || !s_->row || !s_->row->szfile || !s_->current || !s_->current->hdd || !s_->current->fed)
+        return {};
+    const open_tile& t = *s_->current;
+    if (!t.hdd->mapped_bytes() || !t.fed->mapped_bytes())
+        return {};
+    return {s_->row->box, t.hdd->mapped_bytes(), t.hdd->size(), t.fed->mapped_bytes(), t.fed->size()};
+}
+
+terrain_status terrain_model::read_all(const std::vector<eov_point>& points, std::vector<point_values>& values)
+{
+    values.reserve(values.size() + points.size());
+    raw_span span = current_span();
+    for (const eov_point p : points) {
+        // Inside the current tile's box and the area: the node's samples from the mapped files,
+        // with the same bounds as read_raw; anything else the way read() goes.
+        if (span.hdd && span.box.contains(p) && in_area(p)) {
+            const node n = node_of(span.box, p, raw_grid);
+            if (n.r >= 0 && n.c >= 0 && n.r < hdd_rows && n.c < hdd_row_nodes) {
+                const qint64 h = hdd_sample_offset(n);
+                const qint64 f = fed_sample_offset(n);
+                if (h + 2 <= span.hdd_size && f + 2 <= span.fed_size) {
+                    values.push_back(raw_values(val_int2byte(span.hdd[h], span.hdd[h + 1]), val_int2byte(span.fed[f], span.fed[f + 1])));
+                    continue;
+                }
+            }
+        }
+        const point_read r = read(p);
+        if (!r.ok())
+            return r.status;
+        values.push_back(r.values);
+        span = current_span();
+    }
+    return {};
+}
+
 point_read terrain_model::read_table(eov_point p)
 {
     const point_read broken{{code::tile_table, msg::tile_table_missing()}, {}};

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace qaltin::geodesy::terrain {
 
@@ -75,6 +76,11 @@ public:
     // present. A failure leaves the model closed.
     terrain_status open(const terrain_dirs& dirs);
     point_read read(eov_point p);
+    // The points read in order, as read() reads them one after another: their values are
+    // appended to `values` up to the first read that fails, whose status it answers. The
+    // points that stay inside a mapped raw tile are read straight from its files, the tile
+    // and its bounds looked at once per tile instead of once per point.
+    terrain_status read_all(const std::vector<eov_point>& points, std::vector<point_values>& values);
     void close();
 
     bool is_open() const;
@@ -93,6 +99,16 @@ private:
     terrain_status open_raw_tile(const tile_row& row, int tile, bool start);
     point_read read_table(eov_point p);
     point_read read_raw(eov_point p);
+
+    // The current raw tile's box and mapped samples, while it has them.
+    struct raw_span {
+        tile_box box;
+        const uchar* hdd = nullptr;
+        qint64 hdd_size = 0;
+        const uchar* fed = nullptr;
+        qint64 fed_size = 0;
+    };
+    raw_span current_span() const;
 
     front_end front_end_;
     bool raw_ = false;

@@ -1,11 +1,16 @@
 #pragma once
 // The arithmetic of the terrain model: which of the 13 × 13 tiles holds an EOV point, where
 // a grid node lies in a table tile or a raw tile, and how the stored values split into
-// land cover, height and the in-country flag.
+// land cover, height and the in-country flag. What a read does for every sample is defined
+// here, so that a profile's reads make no call for it.
 
 #include "geodesy/geo_types.h"
 
 #include <QtGlobal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace qaltin::geodesy::terrain {
 
@@ -46,7 +51,10 @@ struct point_values {
     bool operator==(const point_values&) const = default;
 };
 
-bool in_area(eov_point p);
+inline bool in_area(eov_point p)
+{
+    return p.x >= area_x_min && p.y >= area_y_min && p.x <= area_x_max && p.y <= area_y_max;
+}
 // Band of a coordinate, 0 … 12 (the northern and eastern edges belong to the last band).
 int band_x_of(double x);
 int band_y_of(double y);
@@ -57,7 +65,7 @@ int tile_of(eov_point p);
 // (north), y from `szbfeovy` (west) to `szjaeovy` (east), edges included.
 struct tile_box {
     double szbfeovx = 0, szbfeovy = 0, szjaeovx = 0, szjaeovy = 0;
-    bool contains(eov_point p) const;
+    bool contains(eov_point p) const { return p.x >= szjaeovx && p.x <= szbfeovx && p.y >= szbfeovy && p.y <= szjaeovy; }
 };
 // The box of a tile number on the regular grid (what a complete index holds).
 tile_box grid_box(int tile);
@@ -73,17 +81,40 @@ struct node {
     int r = 0;
     int c = 0;
 };
-node node_of(const tile_box& box, eov_point p, int grid);
+namespace detail {
+// A node index from a count of grid steps; a box of a damaged index can put the point
+// beyond any integer, which gives no node (-1) instead of an undefined conversion.
+inline int node_index(double steps)
+{
+    const double whole = std::floor(steps);
+    return std::isfinite(whole) && std::fabs(whole) < 1e9 ? static_cast<int>(whole) : -1;
+}
+}  // namespace detail
+inline node node_of(const tile_box& box, eov_point p, int grid)
+{
+    return {detail::node_index((box.szbfeovx - p.x) / grid), detail::node_index((p.y - box.szbfeovy) / grid)};
+}
 
 // Record of a node in a table tile, numbered from 0.
 qint64 table_record(node n, int grid);
 // Byte offsets of a node's height sample and of its land-cover cell (the last row and
 // column of cells serve the nodes of the southern and eastern edges).
-qint64 hdd_sample_offset(node n);
-qint64 fed_sample_offset(node n);
+inline qint64 hdd_sample_offset(node n)
+{
+    return hdd_offset + 2 * (qint64(n.r) * hdd_row_nodes + n.c);
+}
+inline qint64 fed_sample_offset(node n)
+{
+    const qint64 r = std::min(n.r, fed_rows - 1);
+    const qint64 c = std::min(n.c, fed_row_cells - 1);
+    return fed_offset + 2 * (r * fed_row_cells + c);
+}
 
 // Two bytes, low first, as a 16-bit two's-complement value.
-int val_int2byte(uchar lo, uchar hi);
+inline int val_int2byte(uchar lo, uchar hi)
+{
+    return hi <= 127 ? 256 * hi + lo : 256 * (hi - 256) + lo;
+}
 
 // A table tile's value: land cover × 65536 + height; in the country when the cover is
 // above 0. `masked` undoes the tile's masking first.
@@ -92,6 +123,9 @@ point_values split_fedmag(qint64 stored, bool masked);
 qint64 make_fedmag(int fedettseg, int magassag, bool masked);
 
 // A raw height sample: a negative one marks a node outside the country.
-point_values raw_values(int height_sample, int cover_sample);
+inline point_values raw_values(int height_sample, int cover_sample)
+{
+    return {cover_sample, std::abs(height_sample), height_sample >= 0};
+}
 
 }  // namespace qaltin::geodesy::terrain

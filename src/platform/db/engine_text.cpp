@@ -27,17 +27,29 @@ constexpr std::array<cause, 11> causes = {{
     {"busy", "Az adatbázist egy másik program használja (zárolja); később próbálja újra."},
 }};
 
+// The Hungarian sentence of the first cause the text names and where its English words
+// stand in it; an empty sentence when it names none.
+struct found_cause {
+    QString sentence;
+    qsizetype at = -1;
+};
+
+found_cause find_cause(const QString& text)
+{
+    const QString lower = text.toLower();
+    for (const cause& c : causes)
+        if (const qsizetype at = lower.indexOf(QLatin1String(c.english)); at >= 0)
+            return {QString::fromUtf8(c.hungarian), at};
+    if (const qsizetype at = lower.indexOf(QLatin1String("unable to open database")); at >= 0)
+        return {QStringLiteral("Az adatbázis fájl nem nyitható meg."), at};
+    return {};
+}
+
 }  // namespace
 
 QString engine_cause(const QString& text)
 {
-    const QString lower = text.toLower();
-    for (const cause& c : causes)
-        if (lower.contains(QLatin1String(c.english)))
-            return QString::fromUtf8(c.hungarian);
-    if (lower.contains(QLatin1String("unable to open database")))
-        return QStringLiteral("Az adatbázis fájl nem nyitható meg.");
-    return {};
+    return find_cause(text).sentence;
 }
 
 QString engine_text(const QString& original)
@@ -52,8 +64,13 @@ QString engine_text(const QString& original)
 
 QString with_engine_cause(const QString& message)
 {
-    const QString c = engine_cause(message);
-    return c.isEmpty() || message.startsWith(c) ? message : c + QStringLiteral("\r\n") + message;
+    const found_cause c = find_cause(message);
+    if (c.sentence.isEmpty() || message.contains(c.sentence))
+        return message;
+    // On a line of its own before the line that holds the engine's words: what the program
+    // says first stays first.
+    const qsizetype line = message.lastIndexOf(u'\n', c.at) + 1;
+    return message.left(line) + c.sentence + QStringLiteral("\r\n") + message.mid(line);
 }
 
 }  // namespace qaltin::db

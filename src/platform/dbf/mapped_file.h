@@ -22,6 +22,9 @@ public:
     // The bytes [offset, offset + length) or fewer at the end of the file. Without a mapping the
     // view lives in a scratch buffer and holds only until the next call.
     QByteArrayView view(qint64 offset, qint64 length) const;
+    // The whole file's bytes where it is mapped (size() of them), nullptr where it is not: for a
+    // reader of many samples of one file that checks its offsets against size() itself.
+    const uchar* mapped_bytes() const { return map_; }
 
 private:
     mapped_file() = default;

@@ -88,9 +88,9 @@ bool xml_file::write(const QByteArray& bytes)
 
 bool xml_file::spill()
 {
-    errno = 0;
     if (!failed_ && !pending_.isEmpty())
         platform::file_change_point();
+    errno = 0;
     if (!failed_ && !pending_.isEmpty() && (file_.write(pending_) != pending_.size() || !file_.flush())) {
         const int error = errno;
         failed_ = true;

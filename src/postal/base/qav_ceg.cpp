@@ -398,7 +398,7 @@ qav_ceg_edit_logic::save_answer qav_ceg_edit_logic::adatmentes(bool select)
         // The company row and the deletes of its unticked categories land together or not at all.
         db::transaction tx(*db);
         if (!tx.active()) {
-            ui::message(QStringLiteral("Nem tudtam a módosult cég adatokat elmenteni sikertelen zárolási művelet miatt!"),
+            ui::message(QStringLiteral("Nem tudtam a módosult cég adatokat elmenteni sikertelen zárolási művelet miatt!\r\n") + tx.error(),
                         ui::msg_warning, mentesi_hiba);
             return {};
         }

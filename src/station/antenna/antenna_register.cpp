@@ -679,7 +679,8 @@ bool antenna_register::save(const shell::dolgozo& worker, QString* focus_field)
         QStringLiteral("Nem tudtam a módosult antenna adatokat elmenteni sikertelen zárolási művelet miatt!");
     db::transaction tx(db);
     if (!tx.active()) {
-        ui::message(lock_failed, ui::msg_warning, QStringLiteral("Mentési hiba"));
+        // The engine's reason after the lock's message: a read-only or damaged file is no lock.
+        ui::message(lock_failed + crlf + tx.error(), ui::msg_warning, QStringLiteral("Mentési hiba"));
         return false;
     }
     // Temporary ids become counter keys before the row is written, so the row never holds

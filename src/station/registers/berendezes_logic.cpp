@@ -220,7 +220,8 @@ bool berendezes_register::save(const shell::dolgozo& worker, QString* focus_fiel
     values.remove(f_berid);
     db::transaction tx(db);
     if (!tx.active()) {
-        ui::message(lock_failed, ui::msg_warning, QStringLiteral("Mentési hiba"));
+        // The engine's reason after the lock's message: a read-only or damaged file is no lock.
+        ui::message(lock_failed + shell::str_crlf + tx.error(), ui::msg_warning, QStringLiteral("Mentési hiba"));
         return false;
     }
     qint64 saved_id = id;

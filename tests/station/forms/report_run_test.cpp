@@ -223,7 +223,10 @@ TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
         EXPECT_FALSE(QFileInfo::exists(run.pdf_file));
         ASSERT_EQ(rec.messages().size(), 1) << rec.messages().value(1).text.toStdString();
         const QString said = rec.messages()[0].text;
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Az adatlapok nyomtatása megszakadt, nem készült nyomtatás!\r\n") + run.failure()))
+        // The engine's cause in Hungarian stands on the line before the failed read.
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Az adatlapok nyomtatása megszakadt, nem készült nyomtatás!\r\n"
+                                                   "Az adatbázis fájl sérült.\r\n")
+                                    + run.failure()))
             << said.toStdString();
         EXPECT_TRUE(run.failure().startsWith(QStringLiteral("A(z) %1 tábla nem olvasható: ").arg(table))) << said.toStdString();
         shell::dbc_workspace::instance().close_all();
