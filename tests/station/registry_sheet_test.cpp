@@ -4,7 +4,10 @@
 
 #include "platform/db/field_rules.h"
 
+#include <QFile>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -132,6 +135,35 @@ TEST_F(RegistrySheet, LoadsCellsFrequenciesLinksAndHeights)
     EXPECT_EQ(first.osite.value(QStringLiteral("siteid")).toLongLong(), site);
 }
 
+// The first licence of an empty registry is typed on the new-network sheet: its fee
+// multipliers, country and dates are stored as that sheet has them.
+TEST_F(RegistrySheet, AnEmptyRegistryOpensOnTheNewNetworkSheet)
+{
+    registry_sheet s(session);
+    ASSERT_TRUE(s.init());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("dijszor_k")).toDouble(), 100);
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("dijszor_e")).toDouble(), 100);
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("kerelemdate")).toDate(), today);
+    EXPECT_EQ(s.osite.value(QStringLiteral("orszag")).toString(), QStringLiteral("HNG"));
+    EXPECT_EQ(s.osite.value(QStringLiteral("ubedate")).toDate(), today);
+    EXPECT_FALSE(s.modified()) << "nothing typed yet";
+
+    s.ohalozat.insert(QStringLiteral("halozatkod"), QStringLiteral("000101"));
+    s.ohalozat.insert(QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
+    s.ohalozat.insert(QStringLiteral("pid_tulaj"), owner);
+    s.ohalozat.insert(QStringLiteral("szolgalat"), QStringLiteral("3"));
+    s.ohalozat.insert(QStringLiteral("alszolgalat"), QStringLiteral("531"));
+    s.osite.insert(QStringLiteral("allomaskod"), QStringLiteral("0001"));
+    s.osite.insert(QStringLiteral("allomasnev"), QStringLiteral("Kékestető"));
+    s.osite.insert(QStringLiteral("darabszam"), 1);
+    ASSERT_TRUE(s.adatmentes(worker).saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE dijszor_k = 100 AND dijszor_e = 100 AND kerelemdate = ?"),
+                    {today}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE orszag = 'HNG' AND ubedate = ?"), {today}), 1);
+}
+
 TEST_F(RegistrySheet, NewNetworkStationCellsAndFrequenciesGetTheirIdsInOrder)
 {
     registry_sheet s(session);
@@ -241,6 +273,11 @@ TEST_F(RegistrySheet, ARefusedOrFailedStepWritesNothing)
         EXPECT_FALSE(res.saved);
         EXPECT_TRUE(res.summary.contains(QString::fromUtf8(r.line))) << res.summary.toStdString();
         EXPECT_TRUE(res.summary.endsWith(QStringLiteral("A mentést visszavontam, az adatbázis változatlan maradt.")));
+        // Nothing was written, so no step says it was: the refusal and the rollback alone.
+        const QString lead = QString::fromUtf8(r.line).startsWith(QStringLiteral("Hálózat")) ? QStringLiteral("\r\n") : QString();
+        EXPECT_EQ(res.summary, lead + QString::fromUtf8(r.line) + QStringLiteral("\r\nA mentést visszavontam, az adatbázis változatlan maradt."));
+        EXPECT_FALSE(res.summary.contains(QStringLiteral("mentve"))) << res.summary.toStdString();
+        EXPECT_EQ(rec.messages().last().text, res.summary);
         EXPECT_FALSE(session.db().in_transaction());
         for (const char* t : {"halozat", "jarmu", "site", "cella", "frekvencia"})
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))), 0) << t;
@@ -249,6 +286,35 @@ TEST_F(RegistrySheet, ARefusedOrFailedStepWritesNothing)
         EXPECT_EQ(s.osite.value(QStringLiteral("siteid")).toLongLong(), 0);
         EXPECT_EQ(s.cells.value(0).id(QStringLiteral("cellaid")), -1);
     }
+}
+
+// Another program reading the registry holds its commit off: every staged row was written in
+// the transaction, yet nothing landed, and no step may say it did.
+TEST_F(RegistrySheet, ASaveWhoseCommitFailsSaysNothingWasSaved)
+{
+    registry_sheet s(session);
+    fill_new(s);
+    ASSERT_TRUE(s.cr_site_newcella());
+    add_frequency(s, 150.0, 154.6);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(session.db().path()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM halozat;", nullptr, nullptr, nullptr), SQLITE_OK);
+    rec.clear();
+    const save_result res = s.adatmentes(worker);
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_FALSE(res.saved);
+    EXPECT_EQ(res.summary, QStringLiteral("A mentést visszavontam, az adatbázis változatlan maradt."));
+    for (const auto& m : rec.messages())
+        EXPECT_FALSE(m.text.contains(QStringLiteral("mentve"))) << m.text.toStdString();
+    EXPECT_FALSE(session.db().in_transaction());
+    for (const char* t : {"halozat", "site", "cella", "frekvencia"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))), 0) << t;
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("halozatid")).toLongLong(), 0);
+    EXPECT_TRUE(s.modified());
+    // Once the reader has gone the same sheet saves.
+    EXPECT_TRUE(s.adatmentes(worker).saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), 1);
 }
 
 TEST_F(RegistrySheet, ServiceChangesDropTheVehicleAndTheBroadcastRows)
@@ -502,5 +568,5 @@ TEST_F(RegistrySheet, CodeListsAndTheSteppingChain)
               (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, s1), pos(owner, n1, s2),
                                                          pos(owner, n2, 0), pos(lonely, 0, 0)}));
     EXPECT_EQ(flat(*setrelation_phs(session.db(), QStringLiteral("SkipHal"))),
-              (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, 0), pos(owner, n2, 0), pos(lonely, 0, 0)}));
+              (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, s1), pos(owner, n2, 0), pos(lonely, 0, 0)}));
 }

@@ -93,6 +93,19 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
     settle();
 }
 
+void qev_adatkarbantarto::tint_pages()
+{
+    // The page in front is light and the pages behind it grey: the tint marks the page shown.
+    for (int i = 0; i < pgf_->count(); ++i) {
+        auto* area = qobject_cast<QScrollArea*>(pgf_->widget(i));
+        QWidget* page = area && area->widget() ? area->widget() : pgf_->widget(i);
+        QPalette palette = page->palette();
+        palette.setColor(QPalette::Window, i == pgf_->currentIndex() ? QColor(240, 240, 240) : QColor(128, 128, 128));
+        page->setPalette(palette);
+        page->setAutoFillBackground(true);
+    }
+}
+
 void qev_adatkarbantarto::settle()
 {
     // The sheet as the boxes show it is the sheet as read or saved.
@@ -104,6 +117,10 @@ void qev_adatkarbantarto::settle()
 
 qev_adatkarbantarto::~qev_adatkarbantarto()
 {
+    // A box that loses the cursor while the window is taken apart would run its rule on a
+    // sheet that is going: no box speaks any more.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->blockSignals(true);
     // The grids show rows of the sheet: they let go of them before it goes.
     delete cell_page_;
     if (station_page_)
@@ -264,8 +281,10 @@ void qev_adatkarbantarto::build()
     // A page coming to the front shows what the service (perhaps just typed) offers.
     connect(pgf_, &QTabWidget::currentChanged, this, [this](int) {
         store();
+        tint_pages();
         apply_visibility();
     });
+    tint_pages();
     root->addWidget(pgf_);
     resize(1180, 640);
 }
@@ -435,6 +454,25 @@ QWidget* qev_adatkarbantarto::make_network_page()
         net_binder_.memo(QString::fromLatin1(field), memo);
         form->addRow(QString::fromUtf8(caption), memo);
     }
+    // The status-bar texts of the boxes whose tooltips are shorter; where the two are the
+    // same, the status bar shows the tooltip's text.
+    static const std::pair<const char*, const char*> status_texts[] = {
+        {"kerelemszam", "Beküldőtt kérelem száma"},
+        {"kerelemdate", "Kérelem kelte vagy BC szolgálatban az érv.idő kezdete.   Formátum: éééé.hh.nn  /pl.: 2002.11.14/"},
+        {"ervdate", "Határozat érvényességi ideje"},
+        {"mozgkorzet", "Mozgáskörzet szöveges megjelölése (pl. Komárom-Esztergom megye)"},
+        {"mozgter", "Mozgáskörzet területe km2-ben megadva"},
+        {"vezcsat", "Vezetékes csatlakozás"},
+        {"hivomutip", "Hívómű kódjele útmutató alapján"},
+        {"hivojel", "Hálózati hívójel"},
+        {"bc_netsfnid", "BC egyfrekvenciás hálózati azonosító"},
+        {"dvbt_networkid", "DBV-T szabvány szerinti kisugárzott hálózat azonosító"},
+        {"qorappid", "QUVA által meghatározott QEV azonosító (AppId)"},
+        {"rendelesszam", "Rendelés száma, amely a számlán is megjelenik."},
+    };
+    for (const auto& [name, text] : status_texts)
+        if (QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setStatusTip(QString::fromUtf8(text));
     return page;
 }
 
@@ -443,18 +481,19 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
     struct role_layout {
         partner_role role;
         const char *caption, *code_label, *code_name, *name_label, *stem, *code_tip, *name_tip, *town_tip;
+        const char *name_status, *town_status;  // the status-bar texts; none: the owner's name
     };
     const role_layout layouts[] = {
         {partner_role::owner, nullptr, "Partnerkód: ", "ohaltulaj_pkod", "Partner neve: ", "ohaltulaj", "Partnerkód", "Engedélyes neve",
-         "Engedélyes városa"},
+         "Engedélyes városa", nullptr, "Engedély tulajdonos telephelyének városa"},
         {partner_role::operator_, "Üzemeltető: ", "P.kód: ", "ohaluzemelteto_partnerkod", "Név: ", "ohaluzemelteto", "Üzemeltető kódja",
-         "Üzemeltető neve", "Üzemeltető város"},
+         "Üzemeltető neve", "Üzemeltető város", "Üzemeltető neve a Hatóság nyilvántartásában", "Üzemeltető városa"},
         {partner_role::payer, "Fizető: ", "P.kód: ", "ohalfizeto_partnerkod", "Név: ", "ohalfizeto", "Fizető kód", "Fizető neve",
-         "Fizető város"},
+         "Fizető város", "Fizető neve a Hatóság nyilvántartásában", "Fizető városa"},
         {partner_role::sender, "Beküldő: ", "P.kód: ", "ohalbekuldo_partnerkod", "Név: ", "ohalbekuldo", "Beküldő kód", "Beküldő neve",
-         "Beküldő város"},
+         "Beküldő város", "Beküldő neve a Hatóság nyilvántartásában", "Beküldő városa"},
         {partner_role::designer, "Tervező: ", "P.kód: ", "ohaltervezo_partnerkod", "Név: ", "ohaltervezo", "Tervező kód", "Tervező neve ",
-         "Tervező város"}};
+         "Tervező város", "Tervező neve a Hatóság nyilvántartásában", "Tervező városa"}};
     for (const role_layout& sp : layouts) {
         role_row r;
         r.role = sp.role;
@@ -485,10 +524,13 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         r.name->setObjectName(stem + QStringLiteral("_nev"));
         r.name->setReadOnly(true);
         r.name->setToolTip(QString::fromUtf8(sp.name_tip));
+        if (sp.name_status)
+            r.name->setStatusTip(QString::fromUtf8(sp.name_status));
         r.town = new QLineEdit(page);
         r.town->setObjectName(stem + QStringLiteral("_tel_varos"));
         r.town->setReadOnly(true);
         r.town->setToolTip(QString::fromUtf8(sp.town_tip));
+        r.town->setStatusTip(QString::fromUtf8(sp.town_status));
         r.town->setMaximumWidth(r.town->fontMetrics().horizontalAdvance(QString(18, u'M')));
         grid->addWidget(code_label, line_no, 2);
         grid->addWidget(r.code, line_no, 3);
@@ -529,6 +571,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
     clerk_phone_->setObjectName(QStringLiteral("ohalugyintezo_telefon"));
     clerk_phone_->setReadOnly(true);
     clerk_phone_->setToolTip(QStringLiteral("Ügyintéző telefonszáma"));
+    clerk_phone_->setStatusTip(QStringLiteral("Ügyintéző telefonszáma"));
     grid->addWidget(new QLabel(QStringLiteral("Ügyintéző: "), page), clerk_line, 0);
     grid->addWidget(clerk_id_, clerk_line, 1);
     grid->addWidget(clerk_label, clerk_line, 4);
@@ -1067,6 +1110,8 @@ QWidget* qev_adatkarbantarto::info_bar()
         e->setObjectName(name);
         e->setMaxLength(b.length);
         e->setToolTip(QString::fromUtf8(b.tooltip));
+        e->setStatusTip(name == u"info_hkod" ? QStringLiteral("Hálózat azonosítására/keresésére szolgáló szám max. 6 karakteres")
+                                             : QString::fromUtf8(b.tooltip));
         if (b.right)
             e->setAlignment(Qt::AlignRight);
         if (name == u"info_pkod" || name == u"info_akod")
@@ -1340,26 +1385,10 @@ bool qev_adatkarbantarto::del_rightclick_main()
     const auto rows = del_fill_preselect(*sheet_, tmpdir, network_page());
     if (!rows || *rows == 0)
         return false;
-    // The tick list is the registry's pick-list window; it opens by name and answers the
-    // ticked rows, which go with the delete button's own delete after one question.
-    const bool networks = network_page();
+    // The tick list is the registry's pick-list window, opened by name. The user may tick
+    // rows and close it; no operation takes the ticks, so nothing is deleted here.
     const auto shown = shell::form_registry::instance().call(QStringLiteral("qev_premarker"), this, {tmpdir, delpreselect_table});
-    if (!shown)
-        return false;
-    QList<qint64> ids;
-    for (const QVariant& row : shown->toList())
-        ids << row.toMap().value(networks ? QStringLiteral("halozatid") : QStringLiteral("siteid")).toLongLong();
-    if (ids.isEmpty() || !may_discard())
-        return true;
-    const qint64 shown_network = sheet_->ohalozat.value(QStringLiteral("halozatid")).toLongLong();
-    const qint64 shown_station = sheet_->osite.value(QStringLiteral("siteid")).toLongLong();
-    if (const auto next = delete_preselected(*sheet_, worker_, networks, ids)) {
-        // The sheet on screen stays unless it went with the others.
-        if (ids.contains(networks ? shown_network : shown_station))
-            read(next->halozatid, next->siteid);
-        else
-            read(shown_network, shown_station);
-    }
+    (void)shown;  // the list answers its ticks, which no operation uses
     return true;
 }
 

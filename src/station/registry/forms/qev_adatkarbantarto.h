@@ -120,6 +120,8 @@ private:
     QLineEdit* owner_code_box(const QString& name, QLabel** name_label);
     void show_focus(const save_focus& focus);
     void settle();
+    // Paints the pages behind grey and the page in front light.
+    void tint_pages();
     // Reads a network and station and shows them.
     // The sheet of these ids; false (told) when it could not be read, and the sheet stays.
     bool read(qint64 halozatid, qint64 siteid);
