@@ -28,6 +28,12 @@ namespace {
 
 class ExitRefusal : public qaltin::testing::registry_env {
 protected:
+    void SetUp() override
+    {
+        registry_env::SetUp();
+        ctx.radioenv.refdir = root + QStringLiteral("ref/");
+        ctx.cur_user.uid = 7;
+    }
     static void SetUpTestSuite()
     {
         geodesy::register_forms();
@@ -46,21 +52,25 @@ TEST_F(ExitRefusal, AFormThatKeepsItsEditsStopsTheExit)
     };
     const row rows[] = {
         {"qev_adatkarbantarto", "halozatkod"},
+        {"qev_partner", "nev"},
+        {"qev_berendezes", "nev"},
+        {"qev_antenna", "nev"},
     };
+    auto win = std::make_unique<shell::main_window>(&ctx);
+    shell::build_main_menu(win.get());
+    win->showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    auto* area = win->findChild<QMdiArea*>(QStringLiteral("qumcls"));
     for (const row& r : rows) {
         SCOPED_TRACE(r.form);
-        auto win = std::make_unique<shell::main_window>(&ctx);
-        shell::build_main_menu(win.get());
-        win->showMaximized();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
-        auto* area = win->findChild<QMdiArea*>(QStringLiteral("qumcls"));
         ASSERT_TRUE(shell::form_registry::instance().open(QString::fromLatin1(r.form), win.get()));
         QApplication::processEvents();
         ASSERT_EQ(area->subWindowList().size(), 1);
-        auto* box = area->subWindowList().first()->findChild<QLineEdit*>(QString::fromLatin1(r.box));
+        QMdiSubWindow* sub = area->subWindowList().first();
+        auto* box = sub->findChild<QLineEdit*>(QString::fromLatin1(r.box));
         ASSERT_NE(box, nullptr);
         box->setFocus();
-        box->setText(QStringLiteral("ABC12"));
+        QTest::keyClicks(box, QStringLiteral("ABC12"));
 
         rec.clear();
         rec.answer_next(ui::id_no);
@@ -74,12 +84,24 @@ TEST_F(ExitRefusal, AFormThatKeepsItsEditsStopsTheExit)
         EXPECT_TRUE(win->menuBar()->isVisible()) << "the program goes on";
         EXPECT_FALSE(win->menuBar()->actions().isEmpty());
 
-        rec.clear();
+        // The form closed by the user after its question makes room for the next one.
         rec.answer_next(ui::id_yes);
-        win->exit_sequence();
+        sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
-        EXPECT_TRUE(area->subWindowList().isEmpty());
-        EXPECT_FALSE(win->menuBar()->isVisible());
+        ASSERT_TRUE(area->subWindowList().isEmpty());
     }
+    // With a form whose edits may go, the exit goes through.
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_partner"), win.get()));
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QTest::keyClicks(area->subWindowList().first()->findChild<QLineEdit*>(QStringLiteral("nev")), QStringLiteral("ABC12"));
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    win->exit_sequence();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_FALSE(win->menuBar()->isVisible());
 }
