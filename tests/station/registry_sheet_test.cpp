@@ -317,6 +317,62 @@ TEST_F(RegistrySheet, ASaveWhoseCommitFailsSaysNothingWasSaved)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), 1);
 }
 
+// A network, vehicle or station deleted behind the sheet (by another user) is stored anew
+// only when the user says so; No stops the save with nothing written.
+TEST_F(RegistrySheet, ARowDeletedMeanwhileIsStoredAnewOnlyOnYes)
+{
+    struct row {
+        const char* table;
+        const char* key;
+        const char* question;
+    };
+    const row rows[] = {
+        {"halozat", "halozatid", "Nem található ilyen azonosítóval rendelkező hálózat bejegyzés!"},
+        {"jarmu", "jarmuid", "Nem található ilyen azonosítóval rendelkező jármű bejegyzés!"},
+        {"site", "siteid", "Nem található ilyen azonosítóval rendelkező állomás bejegyzés!"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.table);
+        for (const char* t : {"frekvencia", "cella", "site", "jarmu", "halozat"})
+            ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        registry_sheet s(session);
+        fill_new(s, QStringLiteral("5"));
+        s.ojarmu.insert(QStringLiteral("sh_name"), QStringLiteral("Kisfaludy"));
+        s.ojarmu.insert(QStringLiteral("sh_ship_type"), QStringLiteral("Gőzös"));
+        s.ojarmu.insert(QStringLiteral("pid_tulaj"), owner);
+        ASSERT_TRUE(s.adatmentes(worker).saved);
+        const qint64 old_id = s.osite.value(QStringLiteral("siteid")).toLongLong();
+        const QString table = QString::fromLatin1(r.table);
+        const QString key = QString::fromLatin1(r.key);
+        const qint64 id = (QLatin1String(r.table) == QLatin1String("halozat") ? s.ohalozat
+                           : QLatin1String(r.table) == QLatin1String("jarmu") ? s.ojarmu : s.osite).value(key).toLongLong();
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {id}));
+        const qint64 rows_before = count(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+
+        rec.clear();
+        rec.answer_next(ui::id_no);
+        const save_result refused = s.adatmentes(worker);
+        EXPECT_FALSE(refused.saved);
+        EXPECT_TRUE(rec.saw(QString::fromUtf8(r.question)));
+        EXPECT_FALSE(refused.summary.contains(QStringLiteral("mentve")));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), rows_before);
+
+        rec.clear();
+        rec.answer_next(ui::id_yes);
+        // A network stored anew asks whether its station is copied or moved: moved.
+        rec.answer_next(ui::id_no);
+        ASSERT_TRUE(s.adatmentes(worker).saved);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), rows_before + 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu")), 1);
+        if (QLatin1String(r.table) != QLatin1String("site")) {
+            EXPECT_EQ(s.osite.value(QStringLiteral("siteid")).toLongLong(), old_id) << "the station stays the same row";
+        }
+    }
+}
+
 TEST_F(RegistrySheet, ServiceChangesDropTheVehicleAndTheBroadcastRows)
 {
     registry_sheet s = saved_station(QStringLiteral("1"));

@@ -136,6 +136,44 @@ QVariantMap without(QVariantMap m, const char* key)
 
 // ---- the steps
 
+// A record the sheet names by a key that no stored row has (deleted meanwhile) is stored
+// anew only when the user says so. nullopt: the save stops; otherwise whether it is new,
+// its key emptied when it is.
+std::optional<bool> stored_anew(save_context& c, const QString& table, const char* key_field, QVariantMap& record,
+                                const QString& question)
+{
+    if (id_of(record, key_field) == 0)
+        return true;
+    const auto stored = c.still_stored(table, QString::fromLatin1(key_field), id_of(record, key_field));
+    if (!stored)
+        return std::nullopt;
+    if (*stored)
+        return false;
+    if (!confirmed(question))
+        return std::nullopt;
+    record.insert(QString::fromLatin1(key_field), 0);
+    return true;
+}
+
+// The insert of a new record or the update of its stored row; a stored record's key is
+// known from now on.
+void stage_record(save_context& c, const QString& table, const char* key_field, const QVariantMap& record, bool insert,
+                  const key_ref& key, const QString& insert_failure, const QString& update_failure, bool under_network)
+{
+    staged_row& r = c.stage(insert ? staged_row::op::insert : staged_row::op::update, table, insert ? insert_failure : update_failure);
+    r.values = without(record, key_field);
+    if (under_network)
+        r.value_keys.append({QStringLiteral("halozatid"), network_key});
+    if (insert) {
+        r.produces = key;
+        return;
+    }
+    const qint64 id = id_of(record, key_field);
+    c.s.keys.set(key, id);
+    r.sql = QString::fromLatin1(key_field) + QStringLiteral(" = ?");
+    r.binds = {id};
+}
+
 step_end stage_network(save_context& c)
 {
     staged_save& s = c.s;
@@ -153,19 +191,12 @@ step_end stage_network(save_context& c)
             return step_end::refused;
         }
     }
-    s.network_new = id_of(s.net, "halozatid") == 0;
-    if (!s.network_new) {
-        const auto stored = c.still_stored(QStringLiteral("halozat"), QStringLiteral("halozatid"), id_of(s.net, "halozatid"));
-        if (!stored)
-            return step_end::refused;
-        if (!*stored) {
-            if (!confirmed(QStringLiteral("Nem található ilyen azonosítóval rendelkező hálózat bejegyzés!") + crlf
-                           + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből.")))
-                return step_end::refused;
-            s.network_new = true;
-            s.net.insert(QStringLiteral("halozatid"), 0);
-        }
-    }
+    const auto network_new = stored_anew(c, QStringLiteral("halozat"), "halozatid", s.net,
+                                         QStringLiteral("Nem található ilyen azonosítóval rendelkező hálózat bejegyzés!") + crlf
+                                             + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."));
+    if (!network_new)
+        return step_end::refused;
+    s.network_new = *network_new;
     // The station goes with the network; a stored station of another network is copied or moved.
     const qint64 site_net = id_of(s.site, "halozatid");
     if (id_of(s.site, "siteid") != 0 && site_net != 0 && (s.network_new || site_net != id_of(s.net, "halozatid"))) {
@@ -181,21 +212,11 @@ step_end stage_network(save_context& c)
         s.copy_station = answer == ui::id_yes;
     }
 
-    const QDateTime now = QDateTime::currentDateTime();
     s.net.insert(QStringLiteral("rog_uid"), c.worker.uid);
-    s.net.insert(QStringLiteral("rog_date"), now);
-    if (s.network_new) {
-        staged_row& r = c.stage(staged_row::op::insert, QStringLiteral("halozat"), QStringLiteral("Nem sikerült elmenteni a hálózat adatait"));
-        r.values = without(s.net, "halozatid");
-        r.produces = network_key;
-    } else {
-        s.keys.network = id_of(s.net, "halozatid");
-        staged_row& r = c.stage(staged_row::op::update, QStringLiteral("halozat"),
-                                QStringLiteral("Nem tudtam a módosult hálózat adatokat elmenteni sikertelen zárolási művelet miatt!"));
-        r.values = without(s.net, "halozatid");
-        r.sql = QStringLiteral("halozatid = ?");
-        r.binds = {s.keys.network};
-    }
+    s.net.insert(QStringLiteral("rog_date"), QDateTime::currentDateTime());
+    stage_record(c, QStringLiteral("halozat"), "halozatid", s.net, s.network_new, network_key,
+                 QStringLiteral("Nem sikerült elmenteni a hálózat adatait"),
+                 QStringLiteral("Nem tudtam a módosult hálózat adatokat elmenteni sikertelen zárolási művelet miatt!"), false);
     return step_end::done;
 }
 
@@ -250,33 +271,13 @@ step_end stage_vehicle(save_context& c)
             return step_end::refused;
         }
     }
-    bool insert = id_of(v, "jarmuid") == 0;
-    if (!insert) {
-        const auto stored = c.still_stored(QStringLiteral("jarmu"), QStringLiteral("jarmuid"), id_of(v, "jarmuid"));
-        if (!stored)
-            return step_end::refused;
-        if (!*stored) {
-            if (!confirmed(QStringLiteral("Nem található ilyen azonosítóval rendelkező jármű bejegyzés!") + crlf
-                           + QStringLiteral("Igen- Új számon kerüljön rögzítésre,  Nem- A rögzítés megszakítása.")))
-                return step_end::refused;
-            insert = true;
-            s.vehicle.insert(QStringLiteral("jarmuid"), 0);
-        }
-    }
-    if (insert) {
-        staged_row& r = c.stage(staged_row::op::insert, QStringLiteral("jarmu"), QStringLiteral("Nem sikerült elmenteni a jármű adatait!"));
-        r.values = without(s.vehicle, "jarmuid");
-        r.produces = vehicle_key;
-        r.value_keys.append({QStringLiteral("halozatid"), network_key});
-    } else {
-        s.keys.vehicle = id_of(s.vehicle, "jarmuid");
-        staged_row& r = c.stage(staged_row::op::update, QStringLiteral("jarmu"),
-                                QStringLiteral("Nem tudtam a módosult jármű adatokat elmenteni sikertelen zárolási művelet miatt!"));
-        r.values = without(s.vehicle, "jarmuid");
-        r.value_keys.append({QStringLiteral("halozatid"), network_key});
-        r.sql = QStringLiteral("jarmuid = ?");
-        r.binds = {s.keys.vehicle};
-    }
+    const auto insert = stored_anew(c, QStringLiteral("jarmu"), "jarmuid", s.vehicle,
+                                    QStringLiteral("Nem található ilyen azonosítóval rendelkező jármű bejegyzés!") + crlf
+                                        + QStringLiteral("Igen- Új számon kerüljön rögzítésre,  Nem- A rögzítés megszakítása."));
+    if (!insert)
+        return step_end::refused;
+    stage_record(c, QStringLiteral("jarmu"), "jarmuid", s.vehicle, *insert, vehicle_key, QStringLiteral("Nem sikerült elmenteni a jármű adatait!"),
+                 QStringLiteral("Nem tudtam a módosult jármű adatokat elmenteni sikertelen zárolási művelet miatt!"), true);
     return step_end::done;
 }
 
@@ -331,38 +332,19 @@ step_end stage_station(save_context& c)
     s.site.insert(QStringLiteral("basestation"), is_basestation(s.site.value(QStringLiteral("osztaly")).toString()));
     if (s.copy_station)
         s.site.insert(QStringLiteral("siteid"), 0);
-    s.station_new = id_of(s.site, "siteid") == 0;
-    if (!s.station_new) {
-        const auto stored = c.still_stored(QStringLiteral("site"), QStringLiteral("siteid"), id_of(s.site, "siteid"));
-        if (!stored)
-            return step_end::refused;
-        if (!*stored) {
-            if (!confirmed(QStringLiteral("Nem található ilyen azonosítóval rendelkező állomás bejegyzés!") + crlf
-                           + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből.")))
-                return step_end::refused;
-            s.station_new = true;
-            s.site.insert(QStringLiteral("siteid"), 0);
-        }
-    }
+    const auto station_new = stored_anew(c, QStringLiteral("site"), "siteid", s.site,
+                                         QStringLiteral("Nem található ilyen azonosítóval rendelkező állomás bejegyzés!") + crlf
+                                             + QStringLiteral("Igen- Új számon rögzítem,  Nem- Kilépek a rögzítésből."));
+    if (!station_new)
+        return step_end::refused;
+    s.station_new = *station_new;
     if (s.station_new)
         renumber_for_new_station(s);
 
     s.site.insert(QStringLiteral("rog_uid"), c.worker.uid);
     s.site.insert(QStringLiteral("rog_date"), QDateTime::currentDateTime());
-    if (s.station_new) {
-        staged_row& r = c.stage(staged_row::op::insert, QStringLiteral("site"), QStringLiteral("Nem sikerült elmenteni az állomás adatait"));
-        r.values = without(s.site, "siteid");
-        r.produces = station_key;
-        r.value_keys.append({QStringLiteral("halozatid"), network_key});
-    } else {
-        s.keys.station = id_of(s.site, "siteid");
-        staged_row& r = c.stage(staged_row::op::update, QStringLiteral("site"),
-                                QStringLiteral("Nem tudtam a módosult állomás adatokat elmenteni sikertelen zárolási művelet miatt!"));
-        r.values = without(s.site, "siteid");
-        r.value_keys.append({QStringLiteral("halozatid"), network_key});
-        r.sql = QStringLiteral("siteid = ?");
-        r.binds = {s.keys.station};
-    }
+    stage_record(c, QStringLiteral("site"), "siteid", s.site, s.station_new, station_key, QStringLiteral("Nem sikerült elmenteni az állomás adatait"),
+                 QStringLiteral("Nem tudtam a módosult állomás adatokat elmenteni sikertelen zárolási művelet miatt!"), true);
     return step_end::done;
 }
 
