@@ -7,6 +7,7 @@
 #include "registry_test_env.h"
 
 #include "common/main_window_support.h"
+#include "form_picture.h"
 #include "platform/ui/status_tips.h"
 
 #include <QApplication>
@@ -116,5 +117,6 @@ TEST_F(RegistryStatusTexts, ThePageInFrontIsLightAndThePagesBehindGrey)
             EXPECT_TRUE(page->autoFillBackground());
             EXPECT_EQ(page->palette().color(QPalette::Window), i == front ? QColor(240, 240, 240) : QColor(128, 128, 128)) << i;
         }
+        qaltin::testing::picture(w, QStringLiteral("registry_page_%1").arg(front));
     }
 }

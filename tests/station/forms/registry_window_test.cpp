@@ -256,6 +256,24 @@ TEST_F(RegistryWindowData, SteppingAsksBeforeDroppingEditsAndTheInfoBarSearches)
     EXPECT_EQ(text(*w, "info_pkod"), QStringLiteral("000017"));
 }
 
+// On the network page a step goes by networks, and each network comes with its first
+// station by station code, on its page and in the info bar.
+TEST_F(RegistryWindowData, SteppingByNetworksShowsEachNetworksFirstStation)
+{
+    auto w = open();
+    page(*w, 0);
+    w->read_for_test(net1, 0);
+    EXPECT_EQ(text(*w, "allomasnev"), QString());
+    w->leptetes(1);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000002"));
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Első"));
+    EXPECT_EQ(text(*w, "info_akod"), QStringLiteral("0001"));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), site1);
+    w->leptetes(-1);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+    EXPECT_EQ(text(*w, "allomasnev"), QString());
+}
+
 TEST_F(RegistryWindowData, NewSheetsAndDeletion)
 {
     auto w = open();

@@ -62,6 +62,16 @@
 
 namespace qaltin::station::registry {
 
+namespace {
+
+QWidget* with_tip(QWidget* w, const char* text)
+{
+    w->setToolTip(QString::fromUtf8(text));
+    return w;
+}
+
+}  // namespace
+
 QWidget* qev_adatkarbantarto::make_network_page()
 {
     auto* page = new QWidget;
@@ -105,10 +115,6 @@ QWidget* qev_adatkarbantarto::make_network_page()
             [this, okirat] { info_.value(QStringLiteral("info_okiratszam"))->setText(okirat->text()); });
     form->addRow(QStringLiteral("Okiratszám: "), okirat);
     add_role_rows(role_grid, roles);
-    const auto tip = [](QWidget* w, const char* text) {
-        w->setToolTip(QString::fromUtf8(text));
-        return w;
-    };
     // The five code lists; the record's field takes the chosen code.
     static const field_row code_rows[] = {
         {"szolgalat", "Szolgálat: ", field_kind::code, 0, 0, "Szolgálat, legördülő listából választható", "Szolgálat"},
@@ -132,7 +138,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
                 });
             }
     }
-    form->addRow(QStringLiteral("Kérelem száma:"), tip(line(net_binder_, QStringLiteral("kerelemszam"), 40), "Küldő iratszáma"));
+    form->addRow(QStringLiteral("Kérelem száma:"), with_tip(line(net_binder_, QStringLiteral("kerelemszam"), 40), "Küldő iratszáma"));
     auto* kerelem = new QLineEdit(page);
     kerelem->setObjectName(QStringLiteral("kerelemdate"));
     kerelem->setToolTip(QStringLiteral("Kelt vagy BC-ben az érv.idő kezdete (éééé.hh.nn)"));
@@ -156,11 +162,47 @@ QWidget* qev_adatkarbantarto::make_network_page()
     add_cleared_date(form, page, QStringLiteral("meghosszdate"), QStringLiteral("Meghossz. dátuma: "), QStringLiteral("lblMeghosszdate"),
                      QStringLiteral("Jobb- törli a meghosszabbítás dátumát a mezőből"),
                      QStringLiteral("A Hatóság által elvégzett meghosszabbítás dátuma"));
-    more->addRow(QStringLiteral("Konc.szám: "), tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
+    add_network_details(more, page);
+    for (const auto& [field, caption, tooltip] : {std::tuple{"appmegj", "Kérelem megjegyzés:", "Kérele megjegyzés"},
+                                                 std::tuple{"licmegj", "Engedély megjegyzés:", "Engedély megjegyzés"}}) {
+        auto* memo = new QPlainTextEdit(page);
+        memo->setObjectName(QString::fromLatin1(field));
+        memo->setToolTip(QString::fromUtf8(tooltip));
+        memo->setMaximumHeight(70);
+        net_binder_.memo(QString::fromLatin1(field), memo);
+        form->addRow(QString::fromUtf8(caption), memo);
+    }
+    // The status-bar texts of the boxes whose tooltips are shorter; where the two are the
+    // same, the status bar shows the tooltip's text.
+    static const std::pair<const char*, const char*> status_texts[] = {
+        {"kerelemszam", "Beküldőtt kérelem száma"},
+        {"kerelemdate", "Kérelem kelte vagy BC szolgálatban az érv.idő kezdete.   Formátum: éééé.hh.nn  /pl.: 2002.11.14/"},
+        {"ervdate", "Határozat érvényességi ideje"},
+        {"mozgkorzet", "Mozgáskörzet szöveges megjelölése (pl. Komárom-Esztergom megye)"},
+        {"mozgter", "Mozgáskörzet területe km2-ben megadva"},
+        {"vezcsat", "Vezetékes csatlakozás"},
+        {"hivomutip", "Hívómű kódjele útmutató alapján"},
+        {"hivojel", "Hálózati hívójel"},
+        {"bc_netsfnid", "BC egyfrekvenciás hálózati azonosító"},
+        {"dvbt_networkid", "DBV-T szabvány szerinti kisugárzott hálózat azonosító"},
+        {"qorappid", "QUVA által meghatározott QEV azonosító (AppId)"},
+        {"rendelesszam", "Rendelés száma, amely a számlán is megjelenik."},
+    };
+    for (const auto& [name, text] : status_texts)
+        if (QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setStatusTip(QString::fromUtf8(text));
+    return page;
+}
+
+// The network page's second column: concession, project, the yearly period, the fee
+// multipliers and the service's own fields.
+void qev_adatkarbantarto::add_network_details(QFormLayout* more, QWidget* page)
+{
+    more->addRow(QStringLiteral("Konc.szám: "), with_tip(line(net_binder_, QStringLiteral("koncszam"), 50), "Koncessziós szám"));
     auto* projekt = line(net_binder_, QStringLiteral("projektnev"), 60);
     projekt->setStatusTip(QStringLiteral("Projekt név járulékos információk közlésére"));
-    more->addRow(QStringLiteral("Projektnév: "), tip(projekt, "Projekt neve"));
-    more->addRow(QStringLiteral("Terv száma: "), tip(line(net_binder_, QStringLiteral("tervszam"), 40), "Terv száma"));
+    more->addRow(QStringLiteral("Projektnév: "), with_tip(projekt, "Projekt neve"));
+    more->addRow(QStringLiteral("Terv száma: "), with_tip(line(net_binder_, QStringLiteral("tervszam"), 40), "Terv száma"));
     add_cleared_date(more, page, QStringLiteral("jogerodate"), QStringLiteral("Jogerősítés dátuma: "), QStringLiteral("lblJogerodate"),
                      QStringLiteral("Jobb- törli a jogerősítés dátumát a mezőből"), QStringLiteral("Jogerősítés dátuma"));
     // The yearly period: month and day through the mask 99.99, stored without the point.
@@ -191,15 +233,15 @@ QWidget* qev_adatkarbantarto::make_network_page()
     szinkron->setObjectName(QStringLiteral("szinkron"));
     net_binder_.check(QStringLiteral("szinkron"), szinkron);
     more->addRow(QString(), szinkron);
-    more->addRow(QStringLiteral("Csatornaszám: "), tip(number(net_binder_, QStringLiteral("csatszam"), 5, 0), "Csatornaszám"));
-    more->addRow(QStringLiteral("Mozgáskörzet: "), tip(line(net_binder_, QStringLiteral("mozgkorzet"), 30), "Mozgáskörzet szövegesen"));
-    more->addRow(QStringLiteral("Mozg.ter.: "), tip(number(net_binder_, QStringLiteral("mozgter"), 7, 0), "Mozgáskörzet területe"));
-    more->addRow(QStringLiteral("Vez.csat.: "), tip(line(net_binder_, QStringLiteral("vezcsat"), 1), "Vezetékes csatlakozás"));
-    more->addRow(QStringLiteral("Hívómű: "), tip(line(net_binder_, QStringLiteral("hivomutip"), 1), "Hívómű"));
-    more->addRow(QStringLiteral("Hívójel: "), tip(line(net_binder_, QStringLiteral("hivojel"), 10), "Hívójel"));
-    more->addRow(QStringLiteral("BC SFN ID:"), tip(line(net_binder_, QStringLiteral("bc_netsfnid"), 200), "Egyfrekvenciás SFN Id"));
+    more->addRow(QStringLiteral("Csatornaszám: "), with_tip(number(net_binder_, QStringLiteral("csatszam"), 5, 0), "Csatornaszám"));
+    more->addRow(QStringLiteral("Mozgáskörzet: "), with_tip(line(net_binder_, QStringLiteral("mozgkorzet"), 30), "Mozgáskörzet szövegesen"));
+    more->addRow(QStringLiteral("Mozg.ter.: "), with_tip(number(net_binder_, QStringLiteral("mozgter"), 7, 0), "Mozgáskörzet területe"));
+    more->addRow(QStringLiteral("Vez.csat.: "), with_tip(line(net_binder_, QStringLiteral("vezcsat"), 1), "Vezetékes csatlakozás"));
+    more->addRow(QStringLiteral("Hívómű: "), with_tip(line(net_binder_, QStringLiteral("hivomutip"), 1), "Hívómű"));
+    more->addRow(QStringLiteral("Hívójel: "), with_tip(line(net_binder_, QStringLiteral("hivojel"), 10), "Hívójel"));
+    more->addRow(QStringLiteral("BC SFN ID:"), with_tip(line(net_binder_, QStringLiteral("bc_netsfnid"), 200), "Egyfrekvenciás SFN Id"));
     more->addRow(QStringLiteral("DVB-T Network Id (NID):"),
-                 tip(line(net_binder_, QStringLiteral("dvbt_networkid"), 6), "DVB-T kisugárzott hálózat azonosító"));
+                 with_tip(line(net_binder_, QStringLiteral("dvbt_networkid"), 6), "DVB-T kisugárzott hálózat azonosító"));
     auto* mari = new QGroupBox(page);
     mari->setObjectName(QStringLiteral("cont_mari"));
     auto* mari_form = new QFormLayout(mari);
@@ -210,7 +252,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
     appid->setToolTip(QStringLiteral("QEV kód (AppId)"));
     more->addRow(QStringLiteral("QUVA QEV kód:"), appid);
     more->addRow(QStringLiteral("Rendelés száma: "),
-                 tip(line(net_binder_, QStringLiteral("rendelesszam"), 100), "Rendelés száma, amely a számlán is megjelenik."));
+                 with_tip(line(net_binder_, QStringLiteral("rendelesszam"), 100), "Rendelés száma, amely a számlán is megjelenik."));
     auto* relacio = new QPushButton(QStringLiteral("Relációs info ..."), page);
     relacio->setObjectName(QStringLiteral("pb_relacioinfo"));
     connect(relacio, &QPushButton::clicked, this, [this] {
@@ -218,35 +260,6 @@ QWidget* qev_adatkarbantarto::make_network_page()
         ui::message(relation_info(sheet_->ohalozat), 0, QStringLiteral("Relációs azonosítók"));
     });
     more->addRow(QString(), relacio);
-    for (const auto& [field, caption, tooltip] : {std::tuple{"appmegj", "Kérelem megjegyzés:", "Kérele megjegyzés"},
-                                                 std::tuple{"licmegj", "Engedély megjegyzés:", "Engedély megjegyzés"}}) {
-        auto* memo = new QPlainTextEdit(page);
-        memo->setObjectName(QString::fromLatin1(field));
-        memo->setToolTip(QString::fromUtf8(tooltip));
-        memo->setMaximumHeight(70);
-        net_binder_.memo(QString::fromLatin1(field), memo);
-        form->addRow(QString::fromUtf8(caption), memo);
-    }
-    // The status-bar texts of the boxes whose tooltips are shorter; where the two are the
-    // same, the status bar shows the tooltip's text.
-    static const std::pair<const char*, const char*> status_texts[] = {
-        {"kerelemszam", "Beküldőtt kérelem száma"},
-        {"kerelemdate", "Kérelem kelte vagy BC szolgálatban az érv.idő kezdete.   Formátum: éééé.hh.nn  /pl.: 2002.11.14/"},
-        {"ervdate", "Határozat érvényességi ideje"},
-        {"mozgkorzet", "Mozgáskörzet szöveges megjelölése (pl. Komárom-Esztergom megye)"},
-        {"mozgter", "Mozgáskörzet területe km2-ben megadva"},
-        {"vezcsat", "Vezetékes csatlakozás"},
-        {"hivomutip", "Hívómű kódjele útmutató alapján"},
-        {"hivojel", "Hálózati hívójel"},
-        {"bc_netsfnid", "BC egyfrekvenciás hálózati azonosító"},
-        {"dvbt_networkid", "DBV-T szabvány szerinti kisugárzott hálózat azonosító"},
-        {"qorappid", "QUVA által meghatározott QEV azonosító (AppId)"},
-        {"rendelesszam", "Rendelés száma, amely a számlán is megjelenik."},
-    };
-    for (const auto& [name, text] : status_texts)
-        if (QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setStatusTip(QString::fromUtf8(text));
-    return page;
 }
 
 void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)

@@ -112,6 +112,7 @@ protected:
 private:
     void build();
     QWidget* make_network_page();
+    void add_network_details(QFormLayout* more, QWidget* page);
     QWidget* make_station_page();
     QWidget* make_cell_page();  // cell_page.cpp builds it
     QWidget* make_vehicle_page();
