@@ -3,6 +3,7 @@
 // move of a stored cell in one transaction, and the station's effective-height summary.
 
 #include "station/registry/cell_operations.h"
+#include "station/picklists/pick_list_model.h"
 
 #include "registry_sheet_env.h"
 
@@ -109,7 +110,8 @@ TEST_F(CellOperations, NewDuplicatedAndRemovedCells)
         EXPECT_EQ(copy.value(QStringLiteral("rgbhatter")).toInt(), r.colour);
         EXPECT_TRUE(t.frequencies_of(r.expected_id).isEmpty());
         EXPECT_EQ(t.frequencies_of(r.duplicated).size(), 1);
-        EXPECT_EQ(t.cells.first().id(QStringLiteral("cellaid")), r.expected_id);  // the newest on top
+        EXPECT_EQ(t.cells.last().id(QStringLiteral("cellaid")), r.expected_id);  // the newest last
+        EXPECT_EQ(t.current_cell, t.cells.size() - 1);
         EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Új cella bejegyzés létrehozva az előző telepítési adataival\r\nfrekvencia nélkül.")));
         // The frequency of the cell shown is the current one; a cell without any has none.
         EXPECT_DOUBLE_EQ(t.otmpfr.value(QStringLiteral("afr")).toDouble(), 0);
@@ -302,4 +304,31 @@ TEST_F(CellOperations, EffectiveHeightSummary)
     clear_heights(s);
     EXPECT_TRUE(s.a_siteheff.isEmpty());
     EXPECT_DOUBLE_EQ(s.osite.value(QStringLiteral("heffatlag")).toDouble(), -999);
+}
+
+// The antenna pick list follows the tag nevtipus: antennas of one name stand by type, so
+// that the list opened on the current antenna's name and type finds it.
+TEST_F(CellOperations, TheAntennaPickListStandsByNameThenType)
+{
+    ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM antenna")));
+    const qint64 k9 = insert(QStringLiteral("antenna"), {{"nev", "Panel"}, {"tipus", "K9"}});
+    const qint64 k7 = insert(QStringLiteral("antenna"), {{"nev", "Panel"}, {"tipus", "K7"}});
+    const qint64 alfa = insert(QStringLiteral("antenna"), {{"nev", "Alfa"}, {"tipus", "Z"}});
+    registry_sheet s(session);
+    s.oantenna.insert(QStringLiteral("nev"), QStringLiteral("Panel"));
+    s.oantenna.insert(QStringLiteral("tipus"), QStringLiteral("K9"));
+    const pick_request request = antenna_pick_request(s);
+    EXPECT_EQ(request.search, QStringLiteral("PanelK9"));
+    const auto rows = read_pick_rows(request);
+    ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
+    QList<qint64> keys;
+    for (const pick_list_row& r : *rows)
+        keys << r.key;
+    EXPECT_EQ(keys, (QList<qint64>{alfa, k7, k9}));
+    EXPECT_EQ(find_pick_row(*rows, request.search), 2);
+    const auto model = picklists::read_pick_model(request);
+    ASSERT_TRUE(model.ok()) << model.error().toStdString();
+    ASSERT_EQ(model->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(model->row(i).key, keys.at(i)) << i;
 }

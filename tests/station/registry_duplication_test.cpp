@@ -69,7 +69,8 @@ TEST_F(RegistryDuplication, ANetworkIsCopiedWithItsStationsLinkedToEachOther)
     EXPECT_EQ(count(QStringLiteral("SELECT rog_uid FROM halozat WHERE halozatid = ?"), {copy}), 7);
 
     // A full-length document number keeps its first 15 characters after "Copy_".
-    s.ohalozat.insert(QStringLiteral("okiratszam"), QStringLiteral("12345678901234567890"));
+    ASSERT_TRUE(session.db().exec(QStringLiteral("UPDATE halozat SET okiratszam = ? WHERE halozatid = ?"),
+                                  {QStringLiteral("12345678901234567890"), copy}));
     ASSERT_TRUE(halozat_duplikalas(s, worker).copied);
     EXPECT_EQ(s.ohalozat.value(QStringLiteral("okiratszam")).toString(), QStringLiteral("Copy_123456789012345"));
 }
@@ -214,6 +215,43 @@ TEST_F(RegistryDuplication, LinksAreResolvedByCodesAndAttachedOnce)
     EXPECT_EQ(fill_haloellenall(t), 1);  // already listed: nothing more
     EXPECT_EQ(t.links.size(), 1);
     EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// A licence whose network code fits two networks: the codes name a station only of the first
+// network they fit (by document number as typed, then its order); the same station code in
+// another network of the licence leaves the row held by its codes.
+TEST_F(RegistryDuplication, ALinkLooksOnlyInTheFirstNetworkTheCodesFit)
+{
+    const qint64 first = insert(QStringLiteral("halozat"), {{"halozatkod", "000500"}, {"okiratszam", "L-1"}, {"pid_tulaj", owner}});
+    const qint64 second = insert(QStringLiteral("halozat"), {{"halozatkod", "000500"}, {"okiratszam", "L-12"}, {"pid_tulaj", owner}});
+    const qint64 in_first = insert(QStringLiteral("site"), {{"halozatid", first}, {"allomaskod", "0003"}, {"allomasnev", "Első"}});
+    const qint64 in_second = insert(QStringLiteral("site"), {{"halozatid", second}, {"allomaskod", "0004"}, {"allomasnev", "Második"}});
+    struct row {
+        const char* okiratszam;
+        const char* allomaskod;
+        qint64 ellen_sid;
+    };
+    const row rows[] = {
+        {"L-1", "0004", -1},          // only the second network has the station
+        {"L", "0004", -1},            // both fit; the first is looked in
+        {"L-1", "0003", in_first},
+        {"L-12", "0004", in_second},  // the whole number names the second network
+        {"L-12", "0003", -1},
+    };
+    registry_sheet s(session);
+    s.database_read(net, b);
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.okiratszam) + " " + r.allomaskod);
+        s.links.clear();
+        sheet_row link = store_memvar_of_tmpsitekapcsolat(s.session().blank(QStringLiteral("partner")), {}, {}, 0);
+        link.values.insert(QStringLiteral("partnerkod"), QStringLiteral("000017"));
+        link.values.insert(QStringLiteral("halozatkod"), QStringLiteral("000500"));
+        link.values.insert(QStringLiteral("okiratszam"), QString::fromLatin1(r.okiratszam));
+        link.values.insert(QStringLiteral("allomaskod"), QString::fromLatin1(r.allomaskod));
+        s.links.append(link);
+        tsk_seek_ellensitedata(s, 0);
+        EXPECT_EQ(s.links[0].id(QStringLiteral("ellen_sid")), r.ellen_sid);
+    }
 }
 
 TEST_F(RegistryDuplication, ANetworkSheetCopyStartsWithoutStationOrVehicle)

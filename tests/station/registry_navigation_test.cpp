@@ -58,12 +58,14 @@ TEST_F(RegistryNavigation, SteppingThroughPartnersNetworksAndStations)
     const row rows[] = {
         {"unsaved", false, -1, -1, 1, net_a, 0, "Ismeretlen azonosító, ezért az első hálózatra lépek."},
         {"A forward, stations", false, net_a, 0, 1, net_b, b1, ""},
-        {"A forward, networks", true, net_a, 0, 1, net_b, 0, ""},
+        {"A forward, networks: B with its first station", true, net_a, 0, 1, net_b, b1, ""},
+        {"B2 forward, networks: C with its station", true, net_b, b2, 1, net_c, c1, ""},
+        {"C back over the partner without networks to A, which has no station", true, net_c, c1, -3, net_a, 0, ""},
         {"B1 forward", false, net_b, b1, 1, net_b, b2, ""},
         {"B2 forward over the partner without networks", false, net_b, b2, 1, net_c, c1, ""},
         {">> near the end", false, net_b, b1, 10, net_c, c1, "Legutolsó hálózatra léptem!"},
         {"<< to the first", false, net_c, c1, -10, net_a, 0, ""},
-        {"C back on the network page", true, net_c, 0, -1, net_b, 0, ""},
+        {"C back on the network page", true, net_c, 0, -1, net_b, b1, ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -74,9 +76,7 @@ TEST_F(RegistryNavigation, SteppingThroughPartnersNetworksAndStations)
         }
         const step_result res = leptetes(s, r.network_page, r.step);
         EXPECT_EQ(res.target.halozatid, r.to_net);
-        if (!r.network_page) {
-            EXPECT_EQ(res.target.siteid, r.to_site);
-        }
+        EXPECT_EQ(res.target.siteid, r.to_site);
         EXPECT_EQ(res.status, QString::fromUtf8(r.status));
     }
 }

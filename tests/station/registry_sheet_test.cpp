@@ -4,7 +4,10 @@
 
 #include "platform/db/field_rules.h"
 
+#include <QFile>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -132,6 +135,35 @@ TEST_F(RegistrySheet, LoadsCellsFrequenciesLinksAndHeights)
     EXPECT_EQ(first.osite.value(QStringLiteral("siteid")).toLongLong(), site);
 }
 
+// The first licence of an empty registry is typed on the new-network sheet: its fee
+// multipliers, country and dates are stored as that sheet has them.
+TEST_F(RegistrySheet, AnEmptyRegistryOpensOnTheNewNetworkSheet)
+{
+    registry_sheet s(session);
+    ASSERT_TRUE(s.init());
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("dijszor_k")).toDouble(), 100);
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("dijszor_e")).toDouble(), 100);
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("kerelemdate")).toDate(), today);
+    EXPECT_EQ(s.osite.value(QStringLiteral("orszag")).toString(), QStringLiteral("HNG"));
+    EXPECT_EQ(s.osite.value(QStringLiteral("ubedate")).toDate(), today);
+    EXPECT_FALSE(s.modified()) << "nothing typed yet";
+
+    s.ohalozat.insert(QStringLiteral("halozatkod"), QStringLiteral("000101"));
+    s.ohalozat.insert(QStringLiteral("okiratszam"), QStringLiteral("OK-1"));
+    s.ohalozat.insert(QStringLiteral("pid_tulaj"), owner);
+    s.ohalozat.insert(QStringLiteral("szolgalat"), QStringLiteral("3"));
+    s.ohalozat.insert(QStringLiteral("alszolgalat"), QStringLiteral("531"));
+    s.osite.insert(QStringLiteral("allomaskod"), QStringLiteral("0001"));
+    s.osite.insert(QStringLiteral("allomasnev"), QStringLiteral("Kékestető"));
+    s.osite.insert(QStringLiteral("darabszam"), 1);
+    ASSERT_TRUE(s.adatmentes(worker).saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE dijszor_k = 100 AND dijszor_e = 100 AND kerelemdate = ?"),
+                    {today}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site WHERE orszag = 'HNG' AND ubedate = ?"), {today}), 1);
+}
+
 TEST_F(RegistrySheet, NewNetworkStationCellsAndFrequenciesGetTheirIdsInOrder)
 {
     registry_sheet s(session);
@@ -241,6 +273,11 @@ TEST_F(RegistrySheet, ARefusedOrFailedStepWritesNothing)
         EXPECT_FALSE(res.saved);
         EXPECT_TRUE(res.summary.contains(QString::fromUtf8(r.line))) << res.summary.toStdString();
         EXPECT_TRUE(res.summary.endsWith(QStringLiteral("A mentést visszavontam, az adatbázis változatlan maradt.")));
+        // Nothing was written, so no step says it was: the refusal and the rollback alone.
+        const QString lead = QString::fromUtf8(r.line).startsWith(QStringLiteral("Hálózat")) ? QStringLiteral("\r\n") : QString();
+        EXPECT_EQ(res.summary, lead + QString::fromUtf8(r.line) + QStringLiteral("\r\nA mentést visszavontam, az adatbázis változatlan maradt."));
+        EXPECT_FALSE(res.summary.contains(QStringLiteral("mentve"))) << res.summary.toStdString();
+        EXPECT_EQ(rec.messages().last().text, res.summary);
         EXPECT_FALSE(session.db().in_transaction());
         for (const char* t : {"halozat", "jarmu", "site", "cella", "frekvencia"})
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))), 0) << t;
@@ -248,6 +285,91 @@ TEST_F(RegistrySheet, ARefusedOrFailedStepWritesNothing)
         EXPECT_EQ(s.ohalozat.value(QStringLiteral("halozatid")).toLongLong(), 0);
         EXPECT_EQ(s.osite.value(QStringLiteral("siteid")).toLongLong(), 0);
         EXPECT_EQ(s.cells.value(0).id(QStringLiteral("cellaid")), -1);
+    }
+}
+
+// Another program reading the registry holds its commit off: every staged row was written in
+// the transaction, yet nothing landed, and no step may say it did.
+TEST_F(RegistrySheet, ASaveWhoseCommitFailsSaysNothingWasSaved)
+{
+    registry_sheet s(session);
+    fill_new(s);
+    ASSERT_TRUE(s.cr_site_newcella());
+    add_frequency(s, 150.0, 154.6);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(session.db().path()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM halozat;", nullptr, nullptr, nullptr), SQLITE_OK);
+    rec.clear();
+    const save_result res = s.adatmentes(worker);
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_FALSE(res.saved);
+    EXPECT_EQ(res.summary, QStringLiteral("A mentést visszavontam, az adatbázis változatlan maradt."));
+    for (const auto& m : rec.messages())
+        EXPECT_FALSE(m.text.contains(QStringLiteral("mentve"))) << m.text.toStdString();
+    EXPECT_FALSE(session.db().in_transaction());
+    for (const char* t : {"halozat", "site", "cella", "frekvencia"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(QString::fromLatin1(t))), 0) << t;
+    EXPECT_EQ(s.ohalozat.value(QStringLiteral("halozatid")).toLongLong(), 0);
+    EXPECT_TRUE(s.modified());
+    // Once the reader has gone the same sheet saves.
+    EXPECT_TRUE(s.adatmentes(worker).saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia")), 1);
+}
+
+// A network, vehicle or station deleted behind the sheet (by another user) is stored anew
+// only when the user says so; No stops the save with nothing written.
+TEST_F(RegistrySheet, ARowDeletedMeanwhileIsStoredAnewOnlyOnYes)
+{
+    struct row {
+        const char* table;
+        const char* key;
+        const char* question;
+    };
+    const row rows[] = {
+        {"halozat", "halozatid", "Nem található ilyen azonosítóval rendelkező hálózat bejegyzés!"},
+        {"jarmu", "jarmuid", "Nem található ilyen azonosítóval rendelkező jármű bejegyzés!"},
+        {"site", "siteid", "Nem található ilyen azonosítóval rendelkező állomás bejegyzés!"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.table);
+        for (const char* t : {"frekvencia", "cella", "site", "jarmu", "halozat"})
+            ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t))));
+        registry_sheet s(session);
+        fill_new(s, QStringLiteral("5"));
+        s.ojarmu.insert(QStringLiteral("sh_name"), QStringLiteral("Kisfaludy"));
+        s.ojarmu.insert(QStringLiteral("sh_ship_type"), QStringLiteral("Gőzös"));
+        s.ojarmu.insert(QStringLiteral("pid_tulaj"), owner);
+        ASSERT_TRUE(s.adatmentes(worker).saved);
+        const qint64 old_id = s.osite.value(QStringLiteral("siteid")).toLongLong();
+        const QString table = QString::fromLatin1(r.table);
+        const QString key = QString::fromLatin1(r.key);
+        const qint64 id = (QLatin1String(r.table) == QLatin1String("halozat") ? s.ohalozat
+                           : QLatin1String(r.table) == QLatin1String("jarmu") ? s.ojarmu : s.osite).value(key).toLongLong();
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {id}));
+        const qint64 rows_before = count(QStringLiteral("SELECT count(*) FROM %1").arg(table));
+
+        rec.clear();
+        rec.answer_next(ui::id_no);
+        const save_result refused = s.adatmentes(worker);
+        EXPECT_FALSE(refused.saved);
+        EXPECT_TRUE(rec.saw(QString::fromUtf8(r.question)));
+        EXPECT_FALSE(refused.summary.contains(QStringLiteral("mentve")));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), rows_before);
+
+        rec.clear();
+        rec.answer_next(ui::id_yes);
+        // A network stored anew asks whether its station is copied or moved: moved.
+        rec.answer_next(ui::id_no);
+        ASSERT_TRUE(s.adatmentes(worker).saved);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), rows_before + 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM jarmu")), 1);
+        if (QLatin1String(r.table) != QLatin1String("site")) {
+            EXPECT_EQ(s.osite.value(QStringLiteral("siteid")).toLongLong(), old_id) << "the station stays the same row";
+        }
     }
 }
 
@@ -502,5 +624,5 @@ TEST_F(RegistrySheet, CodeListsAndTheSteppingChain)
               (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, s1), pos(owner, n1, s2),
                                                          pos(owner, n2, 0), pos(lonely, 0, 0)}));
     EXPECT_EQ(flat(*setrelation_phs(session.db(), QStringLiteral("SkipHal"))),
-              (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, 0), pos(owner, n2, 0), pos(lonely, 0, 0)}));
+              (QList<std::tuple<qint64, qint64, qint64>>{pos(b, n3, 0), pos(owner, n1, s1), pos(owner, n2, 0), pos(lonely, 0, 0)}));
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
@@ -116,14 +117,18 @@ void main_window::exit_sequence()
 {
     if (ending_)
         return;
+    // Modeless forms go first so that they let go of their tables. A form that keeps its
+    // unsaved edits (its question answered No) stays open, and so does the program.
+    splash_->closeAllSubWindows();
+    for (const QMdiSubWindow* sub : splash_->subWindowList())
+        if (sub->isVisible())
+            return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->close())
+            return;
     ending_ = true;
     menuBar()->clear();
     menuBar()->hide();
-    // Modeless forms go first so that they let go of their tables.
-    splash_->closeAllSubWindows();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
-            w->close();
     close_everything();
     ctx_ = nullptr;
     splash_->set_cleared(true);

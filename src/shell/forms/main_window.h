@@ -37,6 +37,7 @@ public:
 
     // The exit bar "Kilépés a programból": menu off, databases closed, objects released,
     // background cleared, "See You Later!" for one second, the run ends with status 0.
+    // A form that refuses to close (its unsaved-edits question answered No) stops the exit.
     void exit_sequence();
     // `qum_shutdown`: windows released, databases closed, the run ends; asks nothing.
     void qum_shutdown();

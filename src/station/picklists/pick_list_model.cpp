@@ -145,8 +145,10 @@ result<pick_list_model> read_pick_model(const pick_request& request)
     if (!request.db || request.table.isEmpty())
         return r::failure(QStringLiteral("Nincs megadva a választás táblája."));
     const auto quoted = &db::quote_identifier;
+    const QString order = request.then_field.isEmpty() ? quoted(request.order_field)
+                                                       : quoted(request.order_field) + QStringLiteral(", ") + quoted(request.then_field);
     const QString sql = QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM %1 ORDER BY %2, %3")
-                            .arg(quoted(request.table), quoted(request.order_field), quoted(request.key_field));
+                            .arg(quoted(request.table), order, quoted(request.key_field));
     auto q = request.db->exec(sql);
     if (!q)
         return r::failure(db::statement_error(*request.db, sql, q.error()));

@@ -310,9 +310,11 @@ result<QList<pick_list_row>> read_pick_rows(const pick_request& request)
     for (const QString& f : request.shown)
         cols << quoted(f);
     // A list cut short by a failed read would offer fewer rows than the table holds.
+    const QString order = request.then_field.isEmpty() ? quoted(request.order_field)
+                                                       : quoted(request.order_field) + QStringLiteral(", ") + quoted(request.then_field);
     const auto read = db::read_all(*request.db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
-                                                    .arg(cols.join(QStringLiteral(", ")), quoted(request.table),
-                                                         quoted(request.order_field), quoted(request.key_field)));
+                                                    .arg(cols.join(QStringLiteral(", ")), quoted(request.table), order,
+                                                         quoted(request.key_field)));
     if (!read)
         return result<QList<pick_list_row>>::failure(read.error());
     QList<pick_list_row> rows;

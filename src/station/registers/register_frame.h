@@ -152,6 +152,7 @@ struct pick_request {
     QString alias;        // the alias the register holds it under
     QString key_field;    // the answer is this field of the chosen row
     QString order_field;  // the index order the list follows
+    QString then_field;   // its second field, when the index has one (empty: none)
     QString search;       // the list starts on the first row whose order key begins with this
     QStringList shown;    // the fields shown in the search box, joined
     QVariantMap roles;    // partner pick list: the record whose role flags preset its ticks

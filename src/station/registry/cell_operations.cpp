@@ -195,6 +195,15 @@ cell_change cell_operations::cell_chosen(int index)
     return cell_change::page;
 }
 
+pick_request antenna_pick_request(const registry_sheet& sheet)
+{
+    pick_request request = sheet.session().pick_in(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
+    request.then_field = QStringLiteral("tipus");
+    request.search = sheet.oantenna.value(QStringLiteral("nev")).toString() + sheet.oantenna.value(QStringLiteral("tipus")).toString();
+    request.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
+    return request;
+}
+
 bool cell_operations::new_or_duplicate()
 {
     if (sheet_.chk_empty_tmpcella()) {
@@ -213,12 +222,10 @@ bool cell_operations::new_or_duplicate()
                        QString(QStringLiteral("Copy_") + text::rtrim(copy.values.value(QStringLiteral("cellanev")).toString())).left(31));
     copy.values.insert(f_cellaid, id);
     copy.values.insert(QStringLiteral("rgbhatter"), new_cell_colour(id));
-    // Cells stay in id order: the newest (lowest id) first.
-    qsizetype at = 0;
-    while (at < sheet_.cells.size() && sheet_.cells.at(at).id(f_cellaid) < id)
-        ++at;
-    sheet_.cells.insert(at, copy);
-    sheet_.current_cell = int(at);
+    // The copy follows the stored cells and the new ones made before it, and is the cell
+    // the next edit changes.
+    sheet_.cells.append(copy);
+    sheet_.current_cell = int(sheet_.cells.size() - 1);
     sheet_.ocella = copy.values;
     take_first_frequency();
     szamit_tmptorony();

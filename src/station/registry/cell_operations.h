@@ -17,6 +17,10 @@ namespace qaltin::station::registry {
 // What the page redraws after another row of the cells grid became current.
 enum class cell_change { none, table, page };
 
+// The antenna pick list of the cell page: the antennas in the order of tag `nevtipus` (name,
+// then type), starting on the current antenna's name and type.
+pick_request antenna_pick_request(const registry_sheet& sheet);
+
 class cell_operations {
 public:
     explicit cell_operations(registry_sheet& sheet) : sheet_(sheet) {}

@@ -203,9 +203,17 @@ network_copy_result halozat_duplikalas(registry_sheet& sheet, const shell::dolgo
     if (!tx.active())
         return failed(QStringLiteral("Nem tudtam elmenteni a duplikált hálózat adatait!"));
 
-    QVariantMap net = sheet.ohalozat;
+    // The copy is made of the network as stored: edits on the sheet that were not saved
+    // were let go before the copy was asked for.
+    const auto stored = rows_of(db, QStringLiteral("SELECT * FROM halozat WHERE halozatid = ?"), {old_net});
+    if (!stored)
+        return failed(QStringLiteral("Nem tudtam elmenteni a duplikált hálózat adatait!"), stored.error());
+    if (stored->isEmpty())
+        return failed(QStringLiteral("Nem tudtam elmenteni a duplikált hálózat adatait!"),
+                      QStringLiteral("A hálózat nem található a halozat táblában."));
+    QVariantMap net = stored->first();
     net.remove(QStringLiteral("halozatid"));
-    net.insert(QStringLiteral("okiratszam"), QString(QStringLiteral("Copy_") + text_of(sheet.ohalozat, "okiratszam")).left(20));
+    net.insert(QStringLiteral("okiratszam"), QString(QStringLiteral("Copy_") + text::rtrim(text_of(net, "okiratszam"))).left(20));
     net.insert(QStringLiteral("qorappid"), 0);
     net.insert(QStringLiteral("kerelemdate"), QDate::currentDate());
     net.insert(QStringLiteral("rog_date"), now);
@@ -403,13 +411,18 @@ void tsk_seek_ellensitedata(registry_sheet& sheet, int link_index)
     const registry_session& session = sheet.session();
     const db::database& db = session.db();
     // The codes go to the query as values only. A station that cannot be looked up is no
-    // missing one: the row stays as it is.
+    // missing one: the row stays as it is. The station is looked for only in the first
+    // network of the partner whose code and document number (its beginning, as typed) fit,
+    // in network-code and document-number order: a station of another network of the same
+    // licence is another station, and the row then stays held by its codes.
     const auto hit = db::read_value(db, QStringLiteral(
-                                            "SELECT s.siteid, s.allomaskod, h.halozatkod, h.okiratszam, p.partnerkod FROM site s "
-                                            "JOIN halozat h ON h.halozatid = s.halozatid JOIN partner p ON p.partnerid = h.pid_tulaj "
-                                            "WHERE p.partnerkod = ? AND h.halozatkod = ? AND substr(h.okiratszam, 1, length(?)) = ? AND s.allomaskod = ? "
-                                            "ORDER BY p.rowid, h.halozatkod, h.okiratszam, h.rowid, s.allomaskod, s.rowid LIMIT 1"),
-                                    {codes[0], codes[1], codes[2], codes[2], codes[3]}, 0);
+                                            "SELECT s.siteid FROM site s WHERE s.allomaskod = ? AND s.halozatid = ("
+                                            "SELECT h.halozatid FROM halozat h WHERE h.pid_tulaj = ("
+                                            "SELECT p.partnerid FROM partner p WHERE p.partnerkod = ? ORDER BY p.rowid LIMIT 1) "
+                                            "AND h.halozatkod = ? AND substr(h.okiratszam, 1, length(?)) = ? "
+                                            "ORDER BY h.halozatkod, h.okiratszam, h.rowid LIMIT 1) "
+                                            "ORDER BY s.rowid LIMIT 1"),
+                                    {codes[3], codes[0], codes[1], codes[2], codes[2]}, 0);
     if (!hit) {
         tell_read_failure(hit.error());
         return;

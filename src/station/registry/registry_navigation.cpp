@@ -351,28 +351,6 @@ std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::d
     return remove_station(sheet, id_of(sheet.osite, "siteid"), true);
 }
 
-std::optional<sheet_target> delete_preselected(registry_sheet& sheet, const shell::dolgozo& worker, bool networks, const QList<qint64>& ids)
-{
-    if (ids.isEmpty() || refuse_without_right(worker))
-        return std::nullopt;
-    const QString question = networks ? QStringLiteral("Valóban törölni szeretnéd a kiválasztott %1 hálózatot") + crlf
-                                            + QStringLiteral(" és a hozzájuk tartozó összes állomást?")
-                                      : QStringLiteral("Valóban törölni szeretnéd a kiválasztott %1 állomást") + crlf
-                                            + QStringLiteral(" és a hozzájuk tartozó összes egyéb információt?");
-    if (ui::message(question.arg(ids.size()), ui::msg_question, QStringLiteral("Megerősítés")) != ui::id_yes) {
-        ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
-        return std::nullopt;
-    }
-    std::optional<sheet_target> last;
-    for (qint64 id : ids) {
-        const auto next = networks ? remove_network(sheet, id, false) : remove_station(sheet, id, false);
-        if (!next)
-            break;  // it has said why; what was deleted before it stays deleted
-        last = next;
-    }
-    return last;
-}
-
 namespace {
 
 std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, bool ask)

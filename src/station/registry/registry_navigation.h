@@ -58,10 +58,5 @@ bool name_pattern_matches(const QString& pattern, const QString& name);
 // screen, after the question, in one transaction; nullopt when nothing was deleted.
 std::optional<sheet_target> delete_network(registry_sheet& sheet, const shell::dolgozo& worker);
 std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::dolgozo& worker);
-// The networks (or stations) ticked in the pre-selection list, after one question naming
-// their count, each in its own transaction; a failing one stops the run with its message.
-// Answers where the sheet goes after the last one deleted; nullopt when none was.
-std::optional<sheet_target> delete_preselected(registry_sheet& sheet, const shell::dolgozo& worker, bool networks,
-                                               const QList<qint64>& ids);
 
 }  // namespace qaltin::station::registry

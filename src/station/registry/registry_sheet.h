@@ -58,6 +58,8 @@ struct save_result {
     std::optional<save_focus> focus;
 };
 
+struct staged_save;
+
 class registry_sheet {
 public:
     // The registry opened under the window's prefix ("fu_"); the sheet holds no table open
@@ -72,14 +74,15 @@ public:
     QVariantMap ocella, oantenna, otmpfr, otmpfr_szolgaltato;
 
     // ---- the station's rows as edited
-    QList<sheet_row> cells;        // tmpcella, in cellaid order
+    QList<sheet_row> cells;        // tmpcella: stored cells by cellaid, then new ones as made
     QList<sheet_row> frequencies;  // tmpfrekvencia, by cell then frequency pair
     QList<sheet_row> links;        // tmpsitekapcsolat
     QList<heff_row> a_siteheff;    // ascending direction; empty: no effective heights
     int current_cell = -1;         // index into cells, -1: none
 
     // ---- loading
-    // `Init`: the most recently added network and its first station by station code.
+    // `Init`: the most recently added network and its first station by station code; on an
+    // empty registry the new-network sheet ("ALL").
     bool init();
     // `database_read`: the network and station of these ids (0: blank) into the records.
     // A table that cannot be read is told, naming it, and answers false: the sheet then
@@ -93,8 +96,12 @@ public:
     // Takes the current sheet as the one last read or saved.
     void mark_unmodified();
 
-    // ---- the save chain
+    // ---- the save chain (save_chain.h): every step checks and stages, one transaction
+    // writes, and only then are its lines told.
     save_result adatmentes(const shell::dolgozo& worker);
+    // The rows the chain wrote, with their new ids, become the sheet's; the sheet is then
+    // unmodified. Only after the commit.
+    void take_saved(const staged_save& saved);
 
     // ---- deletion and defaults
     // `delete_site_current`: deletes a stored station with its links (and other stations'
@@ -132,6 +139,7 @@ private:
     // the antenna leaves it blank. move_current_cell tells that failure.
     outcome set_current_cell(int index);
     bool move_current_cell(int index);
+    void take_saved_rows(const staged_save& saved);
     QString snapshot() const;
     QString saved_snapshot_;
 };
@@ -157,7 +165,8 @@ struct chain_position {
     qint64 halozatid = 0;
     qint64 siteid = 0;
 };
-// `setrelation_phs`: "SkipAll" steps through every station, "SkipHal" through networks only.
+// `setrelation_phs`: "SkipAll" steps through every station, "SkipHal" through networks only,
+// each network's position carrying its first station by station code.
 // A table that cannot be read is a failure naming it: an order with gaps is no order.
 result<QList<chain_position>> setrelation_phs(const db::database& db, const QString& lepestipus);
 

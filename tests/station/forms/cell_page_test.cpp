@@ -127,17 +127,17 @@ TEST_F(CellPage, TheGridsNewCellMenuAndRightClicks)
     page.add_cell();
     sheet_grid* grid = cells(*w);
     ASSERT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("Copy_Észak"));
-    EXPECT_EQ(grid->model()->index(0, 7).data().toString(), QStringLiteral("-1"));
-    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(grid->model()->index(2, 0).data().toString(), QStringLiteral("Copy_Észak"));
+    EXPECT_EQ(grid->model()->index(2, 7).data().toString(), QStringLiteral("-1"));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
     EXPECT_FALSE(page.cell_menu_enabled(5));
     EXPECT_FALSE(page.cell_menu_enabled(6));
     // The copy's colour is entry 2, only in the columns up to the polarisation.
-    EXPECT_EQ(grid->model()->index(0, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 255, 255));
-    EXPECT_FALSE(grid->model()->index(0, 6).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(grid->model()->index(2, 4).data(Qt::BackgroundRole).value<QColor>(), QColor(128, 255, 255));
+    EXPECT_FALSE(grid->model()->index(2, 6).data(Qt::BackgroundRole).isValid());
 
-    page.grid_right_click(1, 2);
-    EXPECT_DOUBLE_EQ(grid->model()->index(1, 2).data(Qt::EditRole).toDouble(), 180);
+    page.grid_right_click(0, 2);
+    EXPECT_DOUBLE_EQ(grid->model()->index(0, 2).data(Qt::EditRole).toDouble(), 180);
     EXPECT_EQ(w->sheet().ocella.value(QStringLiteral("cellanev")).toString(), QStringLiteral("Észak"));
     // The table follows the reversed azimuth: 180 is the main direction now.
     EXPECT_EQ(directions(*w)->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
@@ -158,6 +158,35 @@ TEST_F(CellPage, TheGridsNewCellMenuAndRightClicks)
     page.cell_menu_bar(3);
     EXPECT_EQ(m->rowCount(), 2);
     EXPECT_EQ(w->findChild<sheet_grid*>(QStringLiteral("grd_freki"))->model()->rowCount(), 1);
+}
+
+// A double click below the rows copies the current cell: the copy is listed after the cells
+// before it and is current, so that what is typed next changes the copy, not its original.
+TEST_F(CellPage, TheCopyOfACellIsCurrentAndListedLast)
+{
+    auto w = open();
+    sheet_grid* grid = cells(*w);
+    QAbstractItemModel* m = grid->model();
+    const struct {
+        int rows;
+        const char* copy;
+        const char* id;
+    } copies[] = {{3, "Copy_Észak", "-1"}, {4, "Copy_Copy_Észak", "-2"}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.copy);
+        grid->on_empty_double_click();
+        ASSERT_EQ(m->rowCount(), c.rows);
+        const int last = c.rows - 1;
+        EXPECT_EQ(m->index(last, 0).data().toString(), QString::fromUtf8(c.copy));
+        EXPECT_EQ(m->index(last, 7).data().toString(), QString::fromLatin1(c.id));
+        EXPECT_EQ(grid->currentIndex().row(), last);
+        EXPECT_EQ(w->sheet().ocella.value(QStringLiteral("cellanev")).toString(), QString::fromUtf8(c.copy));
+        EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Észak"));
+    }
+    ASSERT_TRUE(m->setData(m->index(grid->currentIndex().row(), 0), QStringLiteral("Nyugat")));
+    EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Észak"));
+    EXPECT_EQ(m->index(2, 0).data().toString(), QStringLiteral("Copy_Észak"));
+    EXPECT_EQ(m->index(3, 0).data().toString(), QStringLiteral("Nyugat"));
 }
 
 TEST_F(CellPage, ThePowerBoxesKeepTheChain)

@@ -129,11 +129,14 @@ TEST_F(PickLists, TheStationCodeBoxSeeksUnderTheShownCodesAndOkAnswersTheStation
     s.close();
 }
 
-TEST_F(PickLists, TheTickedStationsAreDeletedAfterIgenAndNoneAfterNem)
+TEST_F(PickLists, TheTickListOpensAndItsTicksDeleteNothing)
 {
     // The tick list as the user works it: the first row made current, Shift on the second
     // row's tick (both toggled), a right press on the third (nothing), Ok.
-    shell::form_registry::instance().add_call(QStringLiteral("qev_premarker"), [](QWidget* parent, const QVariantList& args) {
+    int opened = 0;
+    qsizetype ticked = 0;
+    shell::form_registry::instance().add_call(QStringLiteral("qev_premarker"), [&](QWidget* parent, const QVariantList& args) {
+        ++opened;
         qev_premarker dlg(args.value(0).toString(), parent);
         dlg.show();
         QTableView* grid = dlg.grid();
@@ -147,26 +150,33 @@ TEST_F(PickLists, TheTickedStationsAreDeletedAfterIgenAndNoneAfterNem)
         QVariantList rows;
         for (const QVariantMap& r : dlg.chosen())
             rows << r;
+        ticked = rows.size();
         return QVariant(rows);
     });
     registry::qev_adatkarbantarto w;
     w.show();
     w.read_for_test(net, sites.at(2));
     auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pgf"));
-    Q_EMIT tabs->tabBarClicked(1);
-    tabs->setCurrentIndex(1);
-    rec.answer_next(ui::id_no);
-    EXPECT_TRUE(w.del_rightclick_main());
-
-    EXPECT_TRUE(rec.saw(QStringLiteral("Valóban törölni szeretnéd a kiválasztott 2 állomást")));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 3);
-    rec.answer_next(ui::id_yes);
-    EXPECT_TRUE(w.del_rightclick_main());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT siteid FROM site")), sites.at(2));
-    qaltin::testing::expect_no_orphans(registry_db());
-    // The station on screen was not among them and stays.
-    EXPECT_EQ(w.sheet().osite.value(QStringLiteral("siteid")).toLongLong(), sites.at(2));
+    // The list of the networks (network page) and of the network's stations (station page):
+    // the user ticks rows and closes it; no operation takes the ticks, nothing is asked.
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        Q_EMIT tabs->tabBarClicked(page);
+        tabs->setCurrentIndex(page);
+        rec.clear();
+        opened = 0;
+        ticked = 0;
+        rec.answer_next(ui::id_yes);
+        EXPECT_TRUE(w.del_rightclick_main());
+        EXPECT_EQ(opened, 1);
+        if (page == 1) {
+            EXPECT_EQ(ticked, 2) << "two stations were ticked";
+        }
+        EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
+        EXPECT_EQ(w.sheet().osite.value(QStringLiteral("siteid")).toLongLong(), sites.at(2));
+    }
 }
 
 TEST_F(PickLists, TheEmployeeListAnswersTheRowNumber)

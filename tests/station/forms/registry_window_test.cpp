@@ -256,6 +256,24 @@ TEST_F(RegistryWindowData, SteppingAsksBeforeDroppingEditsAndTheInfoBarSearches)
     EXPECT_EQ(text(*w, "info_pkod"), QStringLiteral("000017"));
 }
 
+// On the network page a step goes by networks, and each network comes with its first
+// station by station code, on its page and in the info bar.
+TEST_F(RegistryWindowData, SteppingByNetworksShowsEachNetworksFirstStation)
+{
+    auto w = open();
+    page(*w, 0);
+    w->read_for_test(net1, 0);
+    EXPECT_EQ(text(*w, "allomasnev"), QString());
+    w->leptetes(1);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000002"));
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Első"));
+    EXPECT_EQ(text(*w, "info_akod"), QStringLiteral("0001"));
+    EXPECT_EQ(w->sheet().osite.value(QStringLiteral("siteid")).toLongLong(), site1);
+    w->leptetes(-1);
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
+    EXPECT_EQ(text(*w, "allomasnev"), QString());
+}
+
 TEST_F(RegistryWindowData, NewSheetsAndDeletion)
 {
     auto w = open();
@@ -282,6 +300,34 @@ TEST_F(RegistryWindowData, NewSheetsAndDeletion)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 0);
     EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000001"));
     qaltin::testing::expect_no_orphans(registry_db());
+}
+
+// The copy of the network with its stations is made of the stored network. Edits on the
+// sheet bring the question first, with No preselected: No keeps them and copies nothing,
+// Yes lets them go, and the copy holds what was stored.
+TEST_F(RegistryWindowData, TheNetworkCopyAsksAboutEditsAndCopiesTheStoredNetwork)
+{
+    auto w = open();
+    page(*w, 0);
+    ASSERT_EQ(text(*w, "okiratszam"), QStringLiteral("B"));
+    type(*w, QStringLiteral("okiratszam"), QStringLiteral("ÁTÍRT"));
+    const QString copy = QStringLiteral("Hálózat és a hozzá tartozó állomások duplikálása");
+    rec.answer_next(ui::id_no);
+    w->new_sheet_menu(copy);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages().first().text, QStringLiteral("Az adatlapon el nem mentett módosítások vannak!\r\nBiztosan elveted őket?"));
+    EXPECT_EQ(rec.messages().first().code, ui::msg_question_no);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 2);
+    EXPECT_EQ(text(*w, "okiratszam"), QStringLiteral("ÁTÍRT"));
+
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    w->new_sheet_menu(copy);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'Copy_B'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam LIKE '%TÍRT%'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM site")), 4);
+    EXPECT_EQ(text(*w, "okiratszam"), QStringLiteral("Copy_B"));
 }
 
 TEST_F(RegistryWindowData, TheCodeLabelsChooseANetworkOrAStation)

@@ -109,6 +109,7 @@ qev_antenna::qev_antenna(QWidget* parent, const QVariant& mode, const QVariant& 
         logic_->read_last();
     }
     set_view(3);
+    show_fresh();
 }
 
 void qev_antenna::nyomtatas(bool preview)
@@ -384,12 +385,15 @@ void qev_antenna::adatmentes()
 
 void qev_antenna::uj_adatlap(bool copy)
 {
+    // The copy takes what the sheet shows; a new empty sheet drops it after the question.
+    if (!copy && !may_discard())
+        return;
     store();
     if (copy)
         logic_->copy_record();
     else
         logic_->new_record();
-    refresh();
+    show_fresh();
     focus_control(copy ? QStringLiteral("tipus") : QStringLiteral("nev"));
 }
 
@@ -518,7 +522,7 @@ void qev_antenna::tool_table_edit(bool with_deleted)
     const qint64 id = logic_->key();
     if (id > 0)
         logic_->read(id);
-    refresh();
+    show_fresh();
 }
 
 }  // namespace qaltin::station

@@ -402,12 +402,15 @@ void qev_berendezes::nyomtatas(bool preview)
 
 void qev_berendezes::uj_adatlap(bool copy)
 {
+    // The copy takes what the sheet shows; a new empty sheet drops it after the question.
+    if (!copy && !may_discard())
+        return;
     binder_.store(logic_->oberendezes);
     if (copy)
         logic_->copy_record();
     else
         logic_->new_record();
-    refresh();
+    show_fresh();
     focus_control(QStringLiteral("tipus"));
 }
 

@@ -424,8 +424,10 @@ void qev_partner::adatmentes()
 
 void qev_partner::uj_adatlap()
 {
+    if (!may_discard())
+        return;
     logic_->new_record();
-    refresh();
+    show_fresh();
     focus_control(QStringLiteral("partnerkod"));
 }
 

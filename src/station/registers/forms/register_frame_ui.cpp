@@ -249,6 +249,37 @@ void record_binder::read_only(const QString& field, QLineEdit* edit)
     bindings_.push_back({field, kind::read_only, edit});
 }
 
+void record_binder::on_user_edit(QObject* context, const std::function<void()>& edited) const
+{
+    for (const binding& b : bindings_) {
+        switch (b.k) {
+        case kind::text:
+        case kind::number:
+        case kind::date:
+            QObject::connect(static_cast<QLineEdit*>(b.w), &QLineEdit::textEdited, context, edited);
+            break;
+        case kind::check: QObject::connect(static_cast<QCheckBox*>(b.w), &QCheckBox::clicked, context, edited); break;
+        case kind::memo: {
+            // A memo tells no typing of its own: a change while it has the cursor is the user's.
+            auto* memo = static_cast<QPlainTextEdit*>(b.w);
+            QObject::connect(memo, &QPlainTextEdit::textChanged, context, [memo, edited] {
+                if (memo->hasFocus())
+                    edited();
+            });
+            break;
+        }
+        case kind::combo: {
+            auto* combo = static_cast<ui::listitemcode_combobox*>(b.w);
+            QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), context, edited);
+            if (QLineEdit* line = combo->lineEdit())
+                QObject::connect(line, &QLineEdit::textEdited, context, edited);
+            break;
+        }
+        case kind::read_only: break;
+        }
+    }
+}
+
 void record_binder::load(const QVariantMap& record) const
 {
     for (const binding& b : bindings_) {
@@ -424,6 +455,7 @@ void register_window::start_call(const QString& caption, const QString& modify_s
     } else {
         rules_->read_last();
     }
+    show_fresh();
 }
 
 QHBoxLayout* register_window::add_bars(QVBoxLayout* root, const bar_texts& texts)
@@ -451,12 +483,17 @@ QHBoxLayout* register_window::add_bars(QVBoxLayout* root, const bar_texts& texts
 
 void register_window::after_save()
 {
+    // What was just saved is no edit to ask about when the window closes.
+    commit_typed();
+    if (record_)
+        fresh_ = *record_;
+    user_edited_ = false;
     if (mode_ != call_mode::normal) {
         win_return_ = rules_->key();
         closewindow();
         return;
     }
-    refresh();
+    show_fresh();
     ui::status(QStringLiteral("Rekord rögzítve"));
 }
 
@@ -464,14 +501,50 @@ void register_window::delete_currentrecord()
 {
     commit_typed();
     if (rules_->remove(worker_))
-        refresh();
+        show_fresh();
 }
 
 void register_window::leptetes(int step)
 {
-    commit_typed();
+    if (!may_discard())
+        return;
     rules_->step(step);
+    show_fresh();
+}
+
+void register_window::show_fresh()
+{
+    // The boxes show the record and give it back as a save would take it: what they round
+    // (a number's places, a date's form) is no edit.
+    if (!edits_watched_) {
+        edits_watched_ = true;
+        binder_.on_user_edit(this, [this] { user_edited_ = true; });
+    }
     refresh();
+    commit_typed();
+    if (record_)
+        fresh_ = *record_;
+    user_edited_ = false;
+}
+
+bool register_window::modified()
+{
+    // Typed by the user and different from what was read: a text typed back as it was, or
+    // a record the program changed itself, is no edit to ask about.
+    commit_typed();
+    return user_edited_ && record_ && *record_ != fresh_;
+}
+
+bool register_window::may_discard()
+{
+    if (!modified())
+        return true;
+    if (ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!\r\nBiztosan elveted őket?"), ui::msg_question_no,
+                    QStringLiteral("Figyelem"))
+        == ui::id_yes)
+        return true;
+    refresh();
+    return false;
 }
 
 void register_window::read_picked(const pick_list& pick, const pick_request& request)
@@ -479,7 +552,7 @@ void register_window::read_picked(const pick_list& pick, const pick_request& req
     const qint64 chosen = pick_row(pick, request);
     if (chosen > 0) {
         rules_->read(chosen);
-        refresh();
+        show_fresh();
     }
 }
 
@@ -558,7 +631,7 @@ void register_window::database_close()
 
 void register_window::closewindow()
 {
-    if (closed_)
+    if (closed_ || (opened() && !may_discard()))
         return;
     closed_ = true;
     commit_typed();

@@ -136,6 +136,9 @@ public:
     void store(QVariantMap& record) const;
     // The control of a field, nullptr when none.
     QWidget* control(const QString& field) const;
+    // Calls `edited` whenever the user changes a bound control (typing, ticking, choosing);
+    // values the program puts into them do not count.
+    void on_user_edit(QObject* context, const std::function<void()>& edited) const;
 
 private:
     enum class kind { text, number, check, memo, date, combo, read_only };
@@ -189,8 +192,12 @@ public:
 
     virtual void adatmentes() = 0;
     void delete_currentrecord();
+    // A step asks first when the record on screen holds edits that were not saved.
     void leptetes(int step);
+    // Closes, after the same question; the window stays when the user keeps the edits.
     void closewindow();
+    // True when the record on screen differs from the one last read, made or saved.
+    bool modified();
     // Shows the in-memory record again.
     virtual void refresh() = 0;
 
@@ -232,6 +239,11 @@ protected:
     void commit_typed();
     // A change of page takes the typed text first, then shows the record again.
     void watch_pages(QTabWidget* pages);
+    // The record just read, made or saved is shown and taken as the one without edits.
+    void show_fresh();
+    // "Az adatlapon el nem mentett módosítások vannak!" with No preselected, when the record
+    // holds edits: false when the user keeps them (the boxes show them again).
+    bool may_discard();
     // Closes the registry's tables; a window that holds more on them closes that first.
     virtual void database_close();
 
@@ -247,6 +259,9 @@ protected:
 private:
     register_rules* rules_ = nullptr;
     QVariantMap* record_ = nullptr;
+    QVariantMap fresh_;       // the record as last read, made or saved
+    bool user_edited_ = false;  // the user changed a box since then
+    bool edits_watched_ = false;
     bool in_field_rule_ = false;
     bool closed_ = false;
 };

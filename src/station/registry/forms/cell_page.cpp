@@ -721,10 +721,7 @@ void cell_page::antenna_menu_bar(int bar)
     store();
     qint64 antid = 0;
     if (bar == 1) {
-        pick_request request = sheet_.session().pick_in(QStringLiteral("antenna"), QStringLiteral("antid"), QStringLiteral("nev"));
-        request.search = sheet_.oantenna.value(QStringLiteral("nev")).toString() + sheet_.oantenna.value(QStringLiteral("tipus")).toString();
-        request.shown = {QStringLiteral("nev"), QStringLiteral("tipus")};
-        antid = pick_row(generic_pick_list(), request);
+        antid = pick_row(generic_pick_list(), antenna_pick_request(sheet_));
     } else if (bar == 2) {
         antid = antenna_register_(QStringLiteral("NEWANT"), 0);
     } else if (bar == 3) {

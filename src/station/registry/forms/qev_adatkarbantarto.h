@@ -112,6 +112,7 @@ protected:
 private:
     void build();
     QWidget* make_network_page();
+    void add_network_details(QFormLayout* more, QWidget* page);
     QWidget* make_station_page();
     QWidget* make_cell_page();  // cell_page.cpp builds it
     QWidget* make_vehicle_page();
@@ -120,6 +121,8 @@ private:
     QLineEdit* owner_code_box(const QString& name, QLabel** name_label);
     void show_focus(const save_focus& focus);
     void settle();
+    // Paints the pages behind grey and the page in front light.
+    void tint_pages();
     // Reads a network and station and shows them.
     // The sheet of these ids; false (told) when it could not be read, and the sheet stays.
     bool read(qint64 halozatid, qint64 siteid);
