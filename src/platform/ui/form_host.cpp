@@ -10,7 +10,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QStyle>
+#include <QVBoxLayout>
+
+#include <memory>
 
 namespace qaltin::ui {
 
@@ -33,6 +37,67 @@ QRect screen_room()
 QSize bounded(QSize size, const QSize& room)
 {
     return size.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
+QString& memory_file()
+{
+    static QString file;
+    return file;
+}
+
+std::unique_ptr<QSettings> memory()
+{
+    if (!memory_file().isEmpty())
+        return std::make_unique<QSettings>(memory_file(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Qaltin"),
+                                       QStringLiteral("qaltin"));
+}
+
+QString memory_key(const QString& window, const QString& key)
+{
+    return QStringLiteral("ablakok/") + window + u'/' + key;
+}
+
+// The keys of a form's remembered state.
+constexpr auto place_key = "hely";
+constexpr auto maximised_key = "teljes";
+
+// The size a form was made for: the one it gave itself, else what its layout asks for, and
+// never less than its layout needs.
+QSize designed_size(const QWidget* form)
+{
+    const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
+    return wanted.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+}
+
+// Puts the content of a window whose layout cannot shrink to the room into a scroll area,
+// once, so that the window can be made as small as the room.
+void scroll_when_larger(QWidget* window, const QSize& room)
+{
+    QLayout* layout = window->layout();
+    if (!layout || window->property("qaltin_scrolls").toBool())
+        return;
+    const QSize least = layout->totalMinimumSize().expandedTo(window->minimumSize());
+    if (least.width() <= room.width() && least.height() <= room.height())
+        return;
+    window->setProperty("qaltin_scrolls", true);
+    auto* content = new QWidget;
+    content->setLayout(layout);  // takes the layout, and the widgets it holds, off the window
+    window->setMinimumSize(0, 0);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = scrolling(content, nullptr);
+    // It is known to be needed; the bar that shows as needed would wait for the next resize.
+    if (least.height() > room.height()) {
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        window->resize(window->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent), window->height());
+    }
+    if (least.width() > room.width())
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll);
+    // The window is being shown: what it holds now is shown with it.
+    scroll->show();
+    outer->activate();
 }
 
 // Keeps the sub-window and the form it holds together: the form's caption is the
@@ -70,11 +135,28 @@ public:
                 event->ignore();
                 return true;
             }
+            keep_state(sub);
+        } else if (watched == sub && event->type() == QEvent::Close) {
+            keep_state(sub);
         }
         return false;
     }
 
 private:
+    // The form's place, size and maximised state, for the next time it opens; once only,
+    // by the first close that goes through.
+    void keep_state(QMdiSubWindow* sub)
+    {
+        if (kept_ || !form_ || form_->objectName().isEmpty() || sub->isMinimized())
+            return;
+        kept_ = true;
+        const bool maximised = sub->isMaximized();
+        if (maximised)
+            sub->showNormal();  // the place it goes back to when it is not maximised
+        remember(form_->objectName(), QLatin1String(place_key), sub->geometry());
+        remember(form_->objectName(), QLatin1String(maximised_key), maximised);
+    }
+
     // The sub-window while it is whole; once its own destructor has run, its meta-object is
     // the plain widget's, which tells so without a cast.
     QMdiSubWindow* whole_sub() const { return qobject_cast<QMdiSubWindow*>(sub_.data()); }
@@ -82,9 +164,10 @@ private:
     QPointer<QWidget> sub_;
     QPointer<QWidget> form_;
     bool closing_ = false;
+    bool kept_ = false;
 };
 
-// Centres modal windows on the main window as they are shown.
+// Centres modal windows on the main window's client area as they are shown.
 class placement_filter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -112,12 +195,35 @@ QMdiArea* form_area()
     return area_slot();
 }
 
+QVariant remembered(const QString& window, const QString& key)
+{
+    return memory()->value(memory_key(window, key));
+}
+
+void remember(const QString& window, const QString& key, const QVariant& value)
+{
+    memory()->setValue(memory_key(window, key), value);
+}
+
+void set_window_memory_file(const QString& ini_file)
+{
+    memory_file() = ini_file;
+}
+
+QString window_memory_file()
+{
+    return memory_file();
+}
+
 QRect window_room()
 {
     const QRect screen = screen_room();
     if (QMdiArea* area = form_area())
-        if (QWidget* main = area->window(); main && main->isVisible())
-            return main->geometry().intersected(screen);
+        if (QWidget* main = area->window(); main && main->isVisible()) {
+            const QWidget* client = area->viewport();
+            const QRect inside(client->mapToGlobal(QPoint(0, 0)), client->size());
+            return inside.intersected(screen);
+        }
     return screen;
 }
 
@@ -126,6 +232,7 @@ void place_on_main_window(QWidget* window)
     const QRect room = window_room();
     // The frame of a top-level window is added by the window manager, if there is one.
     const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    scroll_when_larger(window, room.size() - frame);
     const QSize size = bounded(window->size(), room.size() - frame);
     if (size != window->size())
         window->resize(size);
@@ -156,11 +263,8 @@ void show_form(QWidget* form, const form_place& place)
         return;
     }
     // The form sits in a scroll area, so that a form taller or wider than the client area
-    // scrolls instead of reaching past it. A window's size hint is cut to two thirds of the
-    // screen; a form that sized itself to the main window keeps its size.
-    if (!place.at && !place.own_size)
-        form->adjustSize();
-    const QSize wanted = form->size();
+    // scrolls instead of reaching past it.
+    const QSize wanted = designed_size(form);
     QWidget* held = place.scrolls ? scrolling(form, nullptr) : form;
     auto* sub = area->addSubWindow(held);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -173,14 +277,27 @@ void show_form(QWidget* form, const form_place& place)
     const QSize frame = sub->size() - sub->contentsRect().size();
     const QSize room = area->viewport()->size();
     QSize outer = wanted + frame;
+    // A form larger than the area opens maximised inside it (one that cannot be maximised
+    // opens as large as the area and scrolls).
+    bool maximised = place.min_max && (outer.width() > room.width() || outer.height() > room.height());
     // A form taller than the area scrolls down, and the scroll bar takes its width beside it.
     if (place.scrolls && outer.height() > room.height())
         outer.rwidth() += sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Where the user left it the last time, kept inside the area.
+    std::optional<QPoint> left_at;
+    if (!place.at && !form->objectName().isEmpty()) {
+        const QVariant kept = remembered(form->objectName(), QLatin1String(place_key));
+        if (kept.canConvert<QRect>() && kept.toRect().isValid()) {
+            outer = kept.toRect().size();
+            left_at = kept.toRect().topLeft();
+            maximised = place.min_max && remembered(form->objectName(), QLatin1String(maximised_key)).toBool();
+        }
+    }
     const QSize size = bounded(outer, room);
     sub->resize(size);
     // By default in the middle of the area; a form opened where another one already sits
     // moves down and right, so that both can be seen.
-    QPoint at = place.at.value_or(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2));
+    QPoint at = place.at.value_or(left_at.value_or(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2)));
     if (!place.at)
         for (bool taken = true; taken;) {
             taken = false;
@@ -207,7 +324,10 @@ void show_form(QWidget* form, const form_place& place)
     at.setY(qBound(0, at.y(), qMax(0, room.height() - size.height())));
     sub->move(at);
     form->show();
-    sub->show();
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
     sub->setFocus();
 }
 

@@ -91,7 +91,7 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
 
     // 15.–17. Menu and splash (the splash re-centres itself on every resize).
     build_main_menu(&win);
-    win.show();
+    win.show_as_left();
 
     // 18. The postal wizard.
     if (env.qav_wizard_onoff == 0) {
