@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qaltin;
 using namespace qaltin::station;
 
@@ -122,7 +124,71 @@ TEST_F(ExportForms, SheetDialogTakesTheCodesAndWritesTheSheet)
     picture(f, QStringLiteral("f_sitetoexcel"));
     child<QPushButton>(f, "pb_nyomtatas")->click();
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("lap.xls"))));
-    EXPECT_TRUE(rec.messages().isEmpty());
+    // The only message is the one that says where the sheet went.
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(dir.file(QStringLiteral("lap.xls")))));
+}
+
+// Each export says which files it wrote and where; a second run onto the same files asks
+// first, with No preselected: No leaves the files as they were, Yes writes them again. The
+// sheet of one station has a default name of its own, apart from the network export's.
+TEST_F(ExportForms, AnExportNamesItsFilesAndAsksBeforeReplacingThem)
+{
+    struct export_case {
+        const char* name;
+        std::function<int(const QString&)> run;  // into the file: the run's answer
+        QStringList files;                       // what the run writes
+    };
+    const auto sheet = [this](const QString& file) {
+        f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
+        child<QLineEdit>(f, "xlsfilename")->setText(file);
+        return f.sitetoexcel_main();
+    };
+    const auto network = [this](bool kml) {
+        return [this, kml](const QString& file) {
+            f_sitedataexport f(nullptr, {QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("HAL1*"), QStringLiteral("OK1*")});
+            child<QRadioButton>(f, kml ? "og_export_2" : "og_export_1")->click();
+            child<QLineEdit>(f, kml ? "kmlfilename" : "xlsfilename")->setText(file);
+            return f.leval_main();
+        };
+    };
+    const export_case cases[] = {
+        {"one station's sheet", sheet, {dir.file(QStringLiteral("lap.xls"))}},
+        {"the networks' sheets", network(false), {dir.file(QStringLiteral("ki.xls")), dir.file(QStringLiteral("ki_telep.xls"))}},
+        {"the networks' map", network(true), {dir.file(QStringLiteral("ki.kml"))}},
+    };
+    for (const export_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        EXPECT_GE(c.run(c.files[0]), 0);
+        ASSERT_EQ(rec.messages().size(), 1) << rec.messages().value(0).text.toStdString();
+        for (const QString& f : c.files) {
+            EXPECT_TRUE(QFileInfo::exists(f));
+            EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(f))) << rec.messages()[0].text.toStdString();
+        }
+        // The files as a person left them, to tell a new writing from the old.
+        for (const QString& f : c.files)
+            ASSERT_TRUE(qaltin::testing::write_file(f, "régi"));
+        rec.clear();
+        rec.answer_next(ui::id_no);
+        EXPECT_EQ(c.run(c.files[0]), -5);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+        for (const QString& f : c.files) {
+            EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(f))) << rec.messages()[0].text.toStdString();
+            EXPECT_EQ(qaltin::testing::read_file(f), QByteArray("régi")) << "No leaves the file";
+        }
+        rec.clear();
+        rec.answer_next(ui::id_yes);
+        EXPECT_GE(c.run(c.files[0]), 0);
+        for (const QString& f : c.files)
+            EXPECT_NE(qaltin::testing::read_file(f), QByteArray("régi")) << "Yes writes it again";
+    }
+    f_sitetoexcel one(nullptr, {});
+    f_sitedataexport all(nullptr, {});
+    const QString one_default = child<QLineEdit>(one, "xlsfilename")->text();
+    EXPECT_NE(QFileInfo(one_default).fileName(), QFileInfo(child<QLineEdit>(all, "xlsfilename")->text()).fileName());
+    EXPECT_EQ(QFileInfo(one_default).absolutePath(), QFileInfo(child<QLineEdit>(all, "xlsfilename")->text()).absolutePath());
 }
 
 }  // namespace
