@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDialog>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -68,6 +69,17 @@ QStringList cut_captions(const QWidget* window)
             cut << t;
     }
     return cut;
+}
+
+// With QALTIN_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb), the screen as a person
+// sees it with the form open is saved there as FORM.png.
+void screenshot(const QString& form)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(form + QStringLiteral(".png")));
 }
 
 void collect_bars(const QList<shell::menu_item>& items, QList<const shell::menu_item*>& out)
@@ -129,6 +141,7 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (QWidget* m = QApplication::activeModalWidget()) {
                 modal = m->frameGeometry();
+                screenshot(bar->form);
                 EXPECT_EQ(cut_captions(m).join(u'|'), QString()) << "captions cut short";
                 m->close();
             }
@@ -144,6 +157,8 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
             EXPECT_LE(qAbs(modal.center().x() - client.center().x()), 1) << text(modal);
             EXPECT_LE(qAbs(modal.center().y() - client.center().y()), 1) << text(modal);
         }
+        if (!area->subWindowList().isEmpty())
+            screenshot(bar->form);
         for (QMdiSubWindow* sub : area->subWindowList()) {
             ++opened;
             const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());

@@ -1,6 +1,7 @@
 #include "platform/ui/form_host.h"
 
 #include "platform/ui/app_filter.h"
+#include "platform/ui/program_locale.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,10 +65,32 @@ constexpr auto maximised_key = "teljes";
 
 // The size a form was made for: the one it gave itself, else what its layout asks for, and
 // never less than its layout needs.
-QSize designed_size(const QWidget* form)
+QSize designed_size(QWidget* form)
 {
-    const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
-    return wanted.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+    QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
+    wanted = wanted.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+    // A page of its own that scrolls at that size asks for the room its content needs, so
+    // that the form opens large enough for its first page (or maximised when the area is
+    // smaller).
+    QLayout* layout = form->layout();
+    if (!layout)
+        return wanted;
+    const QSize before = form->size();
+    const bool resized = form->testAttribute(Qt::WA_Resized);
+    form->resize(wanted);
+    layout->activate();
+    QSize missing(0, 0);
+    for (const QScrollArea* page : form->findChildren<QScrollArea*>()) {
+        if (!page->widget() || !page->widgetResizable() || !page->isVisibleTo(form))
+            continue;
+        const QSize room = page->size() - QSize(2 * page->frameWidth(), 2 * page->frameWidth());
+        const QSize need = page->widget()->minimumSizeHint();
+        missing = missing.expandedTo(need - room);
+    }
+    form->resize(before);
+    if (!resized)
+        form->setAttribute(Qt::WA_Resized, false);
+    return wanted + missing.expandedTo(QSize(0, 0));
 }
 
 // Puts the content of a window whose layout cannot shrink to the room into a scroll area,
@@ -177,6 +200,13 @@ public:
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             return false;
+        // Qt's own dialogs show dates and numbers as people here read them.
+        for (const char* standard : {"QFileDialog", "QPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog",
+                                     "QInputDialog", "QColorDialog", "QFontDialog", "QProgressDialog"})
+            if (w->inherits(standard) && w->locale() != hungarian_locale()) {
+                w->setLocale(hungarian_locale());
+                break;
+            }
         if (w->isModal() || w->windowModality() != Qt::NonModal)
             place_on_main_window(w);
         return false;

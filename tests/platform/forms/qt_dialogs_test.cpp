@@ -1,6 +1,8 @@
 // Qt's own dialogs speak Hungarian: a file chooser's buttons and labels come from Qt's
-// Hungarian translations, which the program loads at start.
+// Hungarian translations, which the program loads at start, and its dates and numbers are
+// shown in the Hungarian way, while the program's own numbers keep the point.
 
+#include "platform/ui/program_locale.h"
 #include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
@@ -8,7 +10,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -55,4 +60,29 @@ TEST(QtDialogs, QuestionPreselectsTheButtonItsCodeNames)
         EXPECT_EQ(seen, QString::fromUtf8(preselected)) << code;
         EXPECT_EQ(answer, seen == QStringLiteral("Igen") ? qaltin::ui::id_yes : qaltin::ui::id_no);
     }
+}
+
+TEST(QtDialogs, StandardDialogsShowHungarianDatesAndNumbers)
+{
+    qaltin::ui::install_widget_interaction();
+    qaltin::ui::use_program_number_locale();
+    QPrinter printer;
+    QFileDialog files(nullptr, QStringLiteral("Cél file:"));
+    files.setOption(QFileDialog::DontUseNativeDialog, true);
+    QPrintDialog print(&printer);
+    QDialog own;
+    for (QDialog* d : std::initializer_list<QDialog*>{&files, &print, &own}) {
+        QLocale seen;
+        QTimer::singleShot(0, d, [&] {
+            seen = d->locale();
+            d->reject();
+        });
+        d->exec();
+        const bool standard = d != &own;
+        EXPECT_EQ(seen.language() == QLocale::Hungarian, standard) << d->metaObject()->className();
+    }
+    // The program's own numbers, in texts and files, keep the point.
+    EXPECT_EQ(QLocale().toString(1234.5), QStringLiteral("1234.5"));
+    QSpinBox box;
+    EXPECT_EQ(box.locale().decimalPoint(), QStringLiteral("."));
 }
