@@ -86,3 +86,36 @@ TEST(QtDialogs, StandardDialogsShowHungarianDatesAndNumbers)
     QSpinBox box;
     EXPECT_EQ(box.locale().decimalPoint(), QStringLiteral("."));
 }
+
+// A message shows its text as it is, line by line, with room above the first line for the
+// accents of its capitals ("Ö" would lose its dots at the label's edge).
+TEST(QtDialogs, AMessageShowsItsTextWholeAndAsItIs)
+{
+    qaltin::ui::install_widget_interaction();
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    int room_above = -1;
+    int needed = 0;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shown = label->text();
+            format = label->textFormat();
+            room_above = label->contentsRect().top() + label->margin();
+            const QFontMetrics fm(label->font());
+            needed = -fm.boundingRect(QStringLiteral("ÖŐÜŰ")).top() - fm.ascent();
+        }
+        box->done(0);
+    });
+    look.start();
+    (void)qaltin::ui::message(QStringLiteral("Összefűzésre váró hálózatok: <b>3</b>\r\nÖsszesen 12 db állomás."),
+                              qaltin::ui::msg_info, QStringLiteral("Információ"));  // only looked at
+    look.stop();
+    EXPECT_EQ(shown, QStringLiteral("Összefűzésre váró hálózatok: <b>3</b>\nÖsszesen 12 db állomás."));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_GT(room_above, needed) << "no room above the first line's accents";
+}
