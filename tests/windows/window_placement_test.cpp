@@ -368,6 +368,21 @@ TEST_F(WindowPlacement, WindowsLargerThanTheAreaFitIt)
     tall.exec();
     EXPECT_TRUE(client.contains(shown)) << text(shown) << " in " << text(client);
     EXPECT_TRUE(scrolls);
+
+    // A small modal window with a long caption is as wide as its caption.
+    QDialog small(&win);
+    small.setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
+    auto* small_layout = new QVBoxLayout(&small);
+    small_layout->addWidget(new QLabel(QStringLiteral("Név")));
+    int width = 0;
+    QTimer::singleShot(0, &small, [&] {
+        width = small.width();
+        small.reject();
+    });
+    small.exec();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(small.windowTitle()));
 }
 
 // The program's exit closes the wizard with the other forms and leaves the clerk's switch on:

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace qaltin::ui {
@@ -263,6 +264,17 @@ void place_on_main_window(QWidget* window)
     // The frame of a top-level window is added by the window manager, if there is one.
     const QSize frame = window->frameGeometry().size() - window->geometry().size();
     scroll_when_larger(window, room.size() - frame);
+    // Wide enough for its caption, which a window manager would cut in the middle, beside the
+    // icon and the buttons of the title bar.
+    if (!window->windowTitle().isEmpty()) {
+        QFont title_font = QApplication::font();
+        title_font.setBold(true);
+        const int title = QFontMetrics(title_font).horizontalAdvance(window->windowTitle())
+                          + 4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        const int wanted = std::min(title, room.width() - frame.width());
+        if (window->width() < wanted && window->maximumWidth() >= wanted)
+            window->resize(wanted, window->height());
+    }
     const QSize size = bounded(window->size(), room.size() - frame);
     if (size != window->size())
         window->resize(size);
