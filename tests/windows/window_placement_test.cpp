@@ -339,6 +339,7 @@ TEST_F(WindowPlacement, WindowsLargerThanTheAreaFitIt)
 
     ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qav_wizard"), &win));
     QApplication::processEvents();
+    screenshot(QStringLiteral("qav_wizard"));
     auto* esc = area->findChild<QPushButton*>(QStringLiteral("pb_esc"));
     ASSERT_NE(esc, nullptr);
     auto* wizard_scroll = area->findChild<QScrollArea*>(QStringLiteral("sa_wizard"));

@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QSplitter>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -191,6 +195,26 @@ private:
     bool kept_ = false;
 };
 
+// Qt's file chooser opens at a size its columns do not fit: as large as the room lets it (at
+// most 920 by 560), the names taking what the size, the type and the date leave them, the
+// places beside them wide enough for their names.
+void widen_file_dialog(QFileDialog* dialog)
+{
+    if (dialog->property("qaltin_widened").toBool())
+        return;
+    dialog->setProperty("qaltin_widened", true);
+    dialog->resize(QSize(920, 560).boundedTo(window_room().size()).expandedTo(dialog->size()));
+    if (auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    if (auto* split = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+        split->setSizes({170, dialog->width() - 170});
+}
+
 // Centres modal windows on the main window's client area as they are shown.
 class placement_filter : public QObject {
 public:
@@ -201,6 +225,8 @@ public:
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             return false;
+        if (auto* files = qobject_cast<QFileDialog*>(w); files && files->testOption(QFileDialog::DontUseNativeDialog))
+            widen_file_dialog(files);
         // Qt's own dialogs show dates and numbers as people here read them.
         for (const char* standard : {"QFileDialog", "QPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog",
                                      "QInputDialog", "QColorDialog", "QFontDialog", "QProgressDialog"})
