@@ -316,6 +316,34 @@ TEST_F(WindowPlacement, AFormComesBackAsItWasLeft)
     ui::set_window_memory_file(run_memory);
 }
 
+// The main window opens maximised on the screen's available area the first time, and as the
+// user left it after that: smaller and moved, or maximised again.
+TEST_F(WindowPlacement, TheMainWindowComesBackAsItWasLeft)
+{
+    const QTemporaryDir memory;
+    const QString run_memory = ui::window_memory_file();
+    ui::set_window_memory_file(memory.filePath(QStringLiteral("ablakok.ini")));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        const auto win = show_main_window();
+        EXPECT_TRUE(win->isMaximized());
+        EXPECT_EQ(text(win->frameGeometry()), text(available));
+        win->showNormal();
+        win->setGeometry(QRect(60, 50, 900, 600));
+        QApplication::processEvents();
+    }
+    {
+        const auto win = show_main_window();
+        EXPECT_FALSE(win->isMaximized());
+        EXPECT_EQ(text(win->geometry()), text(QRect(60, 50, 900, 600)));
+        win->showMaximized();
+        QApplication::processEvents();
+    }
+    const auto win = show_main_window();
+    EXPECT_TRUE(win->isMaximized());
+    ui::set_window_memory_file(run_memory);
+}
+
 // A form made larger than the area opens maximised inside it; the postal wizard opens with
 // its close button in sight; a modal window taller than the area scrolls, below the menu bar.
 TEST_F(WindowPlacement, WindowsLargerThanTheAreaFitIt)
