@@ -102,8 +102,10 @@ void fit_columns(QTableView* view, int room)
         for (int r = 0; r < rows; ++r)
             content = std::max(content, value_width(view, model->index(r, c)));
         const int caption = head_fm.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + head_margin;
-        // An empty column keeps to the start of its caption; one with data shows it whole.
-        const int width = content == 0 ? std::min(caption, narrow) : std::min(std::max(content, caption), cap);
+        // An empty column keeps to the start of its caption; one with data shows it whole, as
+        // does every column of a grid without rows yet.
+        const bool empty = content == 0 && rows > 0;
+        const int width = empty ? std::min(caption, narrow) : std::min(std::max(content, caption), cap);
         columns.push_back({c, std::max(width, header->minimumSectionSize()), content});
     }
     if (columns.empty())
