@@ -220,11 +220,21 @@ class placement_filter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             return false;
+        // A window manager frames a window, and may move it, once it is shown: when the modal
+        // window first becomes active its frame is known, and it is placed again with it.
+        if (event->type() == QEvent::WindowActivate) {
+            if (w->property("qaltin_place_again").toBool()) {
+                w->setProperty("qaltin_place_again", false);
+                if (w->frameGeometry() != w->geometry() || !w->geometry().intersects(window_room()))
+                    place_on_main_window(w);
+            }
+            return false;
+        }
         if (auto* files = qobject_cast<QFileDialog*>(w); files && files->testOption(QFileDialog::DontUseNativeDialog))
             widen_file_dialog(files);
         // Qt's own dialogs show dates and numbers as people here read them.
@@ -234,8 +244,10 @@ public:
                 w->setLocale(hungarian_locale());
                 break;
             }
-        if (w->isModal() || w->windowModality() != Qt::NonModal)
+        if (w->isModal() || w->windowModality() != Qt::NonModal) {
             place_on_main_window(w);
+            w->setProperty("qaltin_place_again", true);
+        }
         return false;
     }
 };
@@ -287,8 +299,16 @@ QRect window_room()
 void place_on_main_window(QWidget* window)
 {
     const QRect room = window_room();
-    // The frame of a top-level window is added by the window manager, if there is one.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    // The frame of a top-level window is added by the window manager, if there is one; before
+    // a window is first shown its frame is not known yet, and the main window's, with the
+    // borders a maximised one lacks, stands in, so that the title bar too stays below the menu
+    // bar. (It is placed again once framed.)
+    QSize frame = window->frameGeometry().size() - window->geometry().size();
+    if (frame.isNull())
+        if (QMdiArea* area = form_area())
+            if (const QWidget* main = area->window(); main && main->isVisible() && main != window)
+                if (const QSize main_frame = main->frameGeometry().size() - main->geometry().size(); !main_frame.isNull())
+                    frame = main_frame + QSize(4, 6);
     scroll_when_larger(window, room.size() - frame);
     // Wide enough for its caption, which a window manager would cut in the middle, beside the
     // icon and the buttons of the title bar.
