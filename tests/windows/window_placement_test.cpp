@@ -164,9 +164,12 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
             const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
             EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
             EXPECT_FALSE(sub->windowTitle().isEmpty());
-            // At its size without scrolling, or as large as the area lets it.
+            // At its size without scrolling, its first page included, or as large as the area
+            // lets it.
             if (!sub->isMaximized())
-                if (auto* scroll = qobject_cast<QScrollArea*>(sub->widget())) {
+                for (const QScrollArea* scroll : sub->findChildren<QScrollArea*>()) {
+                    if (!scroll->isVisible())
+                        continue;
                     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "scrolls down at " << text(g);
                     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "scrolls across at " << text(g);
                 }
