@@ -142,6 +142,7 @@ TEST_F(ExportForms, AnExportNamesItsFilesAndAsksBeforeReplacingThem)
         const char* name;
         std::function<int(const QString&)> run;  // into the file: the run's answer
         QStringList files;                       // what the run writes
+        QStringList also_asked{};                // there before, which the run might write
     };
     const auto sheet = [this](const QString& file) {
         f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
@@ -158,7 +159,8 @@ TEST_F(ExportForms, AnExportNamesItsFilesAndAsksBeforeReplacingThem)
     };
     const export_case cases[] = {
         {"one station's sheet", sheet, {dir.file(QStringLiteral("lap.xls"))}},
-        {"the networks' sheets", network(false), {dir.file(QStringLiteral("ki.xls")), dir.file(QStringLiteral("ki_telep.xls"))}},
+        {"the networks' sheets", network(false), {dir.file(QStringLiteral("ki.xls")), dir.file(QStringLiteral("ki_telep.xls"))},
+         {dir.file(QStringLiteral("ki_01.xls"))}},
         {"the networks' map", network(true), {dir.file(QStringLiteral("ki.kml"))}},
     };
     for (const export_case& c : cases) {
@@ -171,14 +173,14 @@ TEST_F(ExportForms, AnExportNamesItsFilesAndAsksBeforeReplacingThem)
             EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(f))) << rec.messages()[0].text.toStdString();
         }
         // The files as a person left them, to tell a new writing from the old.
-        for (const QString& f : c.files)
+        for (const QString& f : c.files + c.also_asked)
             ASSERT_TRUE(qaltin::testing::write_file(f, "régi"));
         rec.clear();
         rec.answer_next(ui::id_no);
         EXPECT_EQ(c.run(c.files[0]), -5);
         ASSERT_EQ(rec.messages().size(), 1);
         EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
-        for (const QString& f : c.files) {
+        for (const QString& f : c.files + c.also_asked) {
             EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(f))) << rec.messages()[0].text.toStdString();
             EXPECT_EQ(qaltin::testing::read_file(f), QByteArray("régi")) << "No leaves the file";
         }

@@ -312,10 +312,14 @@ int f_sitedataexport::leval_main()
     take();
     const bool kml = export_.export_tipus == 2;
     QStringList targets;
-    if (kml)
+    if (kml) {
         targets << export_.kmlfilename;
-    else
+    } else {
         targets << export_.xlsfilename << telep_file_name(export_.xlsfilename);
+        // A large result is split into numbered files; those already there are asked about too.
+        for (const xls_split& part : split_xls_files(export_.xlsfilename, qint64(qev_sitedataexport::rows_per_file) * 99))
+            targets << part.path;
+    }
     if (!ui::may_replace(targets, kml ? chosen_kml_ : chosen_xls_))
         return -5;
     QApplication::setOverrideCursor(Qt::WaitCursor);
