@@ -4,6 +4,7 @@
 #include "geodesy/forms/geodesy_forms.h"
 #include "maps/forms/maps_forms.h"
 #include "platform/memory.h"
+#include "platform/ui/program_locale.h"
 #include "platform/ui/widget_interaction.h"
 #include "postal/forms/postal_forms.h"
 #include "shell/forms/startup.h"
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     qaltin::platform::keep_freed_memory();
+    qaltin::ui::prefer_hungarian_system_locale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Qaltin"));
     qaltin::ui::install_widget_interaction();

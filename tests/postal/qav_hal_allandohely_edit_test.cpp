@@ -470,7 +470,8 @@ TEST(qav_hal_allandohely_edit, a_changed_point_and_its_links)
         t.tick(*m, levelfeladas_1, false);
         t.tick(*m, ertesitett_1);
         EXPECT_TRUE(m->adatmentes().close);
-        EXPECT_EQ(log(), QStringList({QStringLiteral("delete 1"), QStringLiteral("insert 3")}));
+        // In the list's alphabetical order: "Értesített …" before "Levélfeladás".
+        EXPECT_EQ(log(), QStringList({QStringLiteral("insert 3"), QStringLiteral("delete 1")}));
     }
     EXPECT_EQ(t.count(QStringLiteral("SELECT group_concat(id_szolgal, '') FROM (SELECT id_szolgal FROM hal_allandohely_szolg "
                                      "WHERE id_halall = ? ORDER BY id_szolgal)"),

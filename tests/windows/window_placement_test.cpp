@@ -1,6 +1,8 @@
 // On a 1366×768 screen every form the main menu opens lies inside the main window: modeless
-// forms as windows of its client area, below the menu bar, which stays usable; modal windows
-// centred on the main window and within it. The exit leaves the postal wizard switched on.
+// forms as windows of its client area, below the menu bar, which stays usable, each at its
+// designed size without a scroll bar or maximised inside the area, and back where the user
+// left it when it opens again; modal windows centred on the client area and within it. The
+// exit leaves the postal wizard switched on.
 
 #include "geodesy/forms/geodesy_forms.h"
 #include "maps/forms/maps_forms.h"
@@ -13,6 +15,7 @@
 #include "station/forms/station_forms.h"
 #include "postal/forms/postal_forms.h"
 #include "platform/db/alias_registry.h"
+#include "platform/ui/form_host.h"
 #include "platform/ui/widget_interaction.h"
 #include "station/registers/forms/register_frame_ui.h"
 
@@ -25,8 +28,15 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -65,6 +75,17 @@ QStringList cut_captions(const QWidget* window)
     return cut;
 }
 
+// With QALTIN_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb), the screen as a person
+// sees it with the form open is saved there as FORM.png.
+void screenshot(const QString& form)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(form + QStringLiteral(".png")));
+}
+
 void collect_bars(const QList<shell::menu_item>& items, QList<const shell::menu_item*>& out)
 {
     for (const shell::menu_item& item : items) {
@@ -89,7 +110,7 @@ protected:
     {
         auto win = std::make_unique<shell::main_window>(&ctx);
         shell::build_main_menu(win.get());
-        win->showMaximized();
+        win->show_as_left();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(win.get()));
         return win;
     }
@@ -105,7 +126,7 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
     auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
     ASSERT_NE(area, nullptr);
     const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
-    const QRect main = win.geometry();
+    EXPECT_EQ(win.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry()) << "the main window fills the screen";
 
     QList<const shell::menu_item*> bars;
     for (const shell::menu_pad& pad : shell::main_menu_table())
@@ -124,6 +145,7 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (QWidget* m = QApplication::activeModalWidget()) {
                 modal = m->frameGeometry();
+                screenshot(bar->form);
                 EXPECT_EQ(cut_captions(m).join(u'|'), QString()) << "captions cut short";
                 m->close();
             }
@@ -134,15 +156,27 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
         watch.stop();
         if (modal.isValid()) {
             ++opened;
-            EXPECT_TRUE(main.contains(modal)) << text(modal) << " in " << text(main);
-            EXPECT_LE(qAbs(modal.center().x() - main.center().x()), 1) << text(modal);
-            EXPECT_LE(qAbs(modal.center().y() - main.center().y()), 1) << text(modal);
+            // Below the menu bar, in the middle of the client area.
+            EXPECT_TRUE(client.contains(modal)) << text(modal) << " in " << text(client);
+            EXPECT_LE(qAbs(modal.center().x() - client.center().x()), 1) << text(modal);
+            EXPECT_LE(qAbs(modal.center().y() - client.center().y()), 1) << text(modal);
         }
+        if (!area->subWindowList().isEmpty())
+            screenshot(bar->form);
         for (QMdiSubWindow* sub : area->subWindowList()) {
             ++opened;
             const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
             EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
             EXPECT_FALSE(sub->windowTitle().isEmpty());
+            // At its size without scrolling, its first page included, or as large as the area
+            // lets it.
+            if (!sub->isMaximized())
+                for (const QScrollArea* scroll : sub->findChildren<QScrollArea*>()) {
+                    if (!scroll->isVisible())
+                        continue;
+                    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "scrolls down at " << text(g);
+                    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "scrolls across at " << text(g);
+                }
             EXPECT_EQ(cut_captions(sub).join(u'|'), QString()) << "captions cut short";
             // Every page of the form, each in turn.
             for (QTabWidget* tabs : sub->findChildren<QTabWidget*>())
@@ -235,6 +269,156 @@ TEST_F(WindowPlacement, KilepesClosesTheFormWithItsWindowAndLetsGoOfItsTables)
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_EQ(area->findChild<QWidget*>(QStringLiteral("qev_partner")), nullptr);
     EXPECT_FALSE(db::alias_registry::instance().any_open({QStringLiteral("pk_partner")}));
+}
+
+// A form comes back as the user left it: moved and made smaller, or maximised; a place left
+// on a larger screen is brought inside the area.
+TEST_F(WindowPlacement, AFormComesBackAsItWasLeft)
+{
+    const QTemporaryDir memory;
+    const QString run_memory = ui::window_memory_file();
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    const QSize room = area->viewport()->size();
+    struct left_case {
+        const char* name;
+        QRect geometry;
+        bool maximised;
+        QRect expected;
+    };
+    const left_case cases[] = {
+        {"moved and smaller", QRect(30, 40, 500, 300), false, QRect(30, 40, 500, 300)},
+        {"maximised", QRect(10, 10, 500, 300), true, QRect(QPoint(0, 0), room)},
+        {"beyond the area", QRect(room.width() - 100, room.height() - 50, 600, 400), false,
+         QRect(room.width() - 600, room.height() - 400, 600, 400)},
+    };
+    for (const left_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::set_window_memory_file(memory.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")));
+        ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_partner"), &win));
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        QMdiSubWindow* sub = area->subWindowList().constFirst();
+        EXPECT_FALSE(sub->isMaximized()) << "the partner register fits the area";
+        sub->setGeometry(c.geometry);
+        if (c.maximised)
+            sub->showMaximized();
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(area->subWindowList().isEmpty());
+        ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_partner"), &win));
+        ASSERT_EQ(area->subWindowList().size(), 1);
+        sub = area->subWindowList().constFirst();
+        QApplication::processEvents();
+        EXPECT_EQ(sub->isMaximized(), c.maximised);
+        EXPECT_EQ(text(sub->geometry()), text(c.expected));
+        // Un-maximised, it goes back to the place it had before.
+        if (c.maximised) {
+            sub->showNormal();
+            EXPECT_EQ(text(sub->geometry()), text(c.geometry));
+        }
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::set_window_memory_file(run_memory);
+}
+
+// The main window opens maximised on the screen's available area the first time, and as the
+// user left it after that: smaller and moved, or maximised again.
+TEST_F(WindowPlacement, TheMainWindowComesBackAsItWasLeft)
+{
+    const QTemporaryDir memory;
+    const QString run_memory = ui::window_memory_file();
+    ui::set_window_memory_file(memory.filePath(QStringLiteral("ablakok.ini")));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        const auto win = show_main_window();
+        EXPECT_TRUE(win->isMaximized());
+        EXPECT_EQ(text(win->frameGeometry()), text(available));
+        win->showNormal();
+        win->setGeometry(QRect(60, 50, 900, 600));
+        QApplication::processEvents();
+    }
+    {
+        const auto win = show_main_window();
+        EXPECT_FALSE(win->isMaximized());
+        EXPECT_EQ(text(win->geometry()), text(QRect(60, 50, 900, 600)));
+        win->showMaximized();
+        QApplication::processEvents();
+    }
+    const auto win = show_main_window();
+    EXPECT_TRUE(win->isMaximized());
+    ui::set_window_memory_file(run_memory);
+}
+
+// A form made larger than the area opens maximised inside it; the postal wizard opens with
+// its close button in sight; a modal window taller than the area scrolls, below the menu bar.
+TEST_F(WindowPlacement, WindowsLargerThanTheAreaFitIt)
+{
+    ctx.radioenv.qav_wizard_onoff = 1;
+    ASSERT_TRUE(ctx.radioenv.inic_save().ok());
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+
+    auto* large = new QWidget;
+    large->setObjectName(QStringLiteral("f_nagy"));
+    large->setAttribute(Qt::WA_DeleteOnClose);
+    large->resize(client.width() + 200, 400);
+    ui::show_form(large);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_TRUE(area->subWindowList().constFirst()->isMaximized());
+    area->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qav_wizard"), &win));
+    QApplication::processEvents();
+    screenshot(QStringLiteral("qav_wizard"));
+    auto* esc = area->findChild<QPushButton*>(QStringLiteral("pb_esc"));
+    ASSERT_NE(esc, nullptr);
+    auto* wizard_scroll = area->findChild<QScrollArea*>(QStringLiteral("sa_wizard"));
+    ASSERT_NE(wizard_scroll, nullptr);
+    EXPECT_FALSE(wizard_scroll->verticalScrollBar()->isVisible()) << "the wizard scrolls";
+    const QRect seen(wizard_scroll->viewport()->mapToGlobal(QPoint(0, 0)), wizard_scroll->viewport()->size());
+    const QRect button(esc->mapToGlobal(QPoint(0, 0)), esc->size());
+    EXPECT_TRUE(seen.contains(button)) << text(button) << " in " << text(seen);
+    EXPECT_TRUE(client.contains(seen)) << text(seen) << " in " << text(client);
+    area->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QDialog tall(&win);
+    auto* layout = new QVBoxLayout(&tall);
+    auto* content = new QLabel(QStringLiteral("Hosszú lista"));
+    content->setMinimumSize(300, client.height() + 300);
+    layout->addWidget(content);
+    QRect shown;
+    bool scrolls = false;
+    QTimer::singleShot(0, &tall, [&] {
+        QApplication::processEvents();
+        shown = tall.frameGeometry();
+        for (const QScrollArea* s : tall.findChildren<QScrollArea*>())
+            scrolls = scrolls || (s->verticalScrollBar()->isVisible() && !s->horizontalScrollBar()->isVisible());
+        tall.reject();
+    });
+    tall.exec();
+    EXPECT_TRUE(client.contains(shown)) << text(shown) << " in " << text(client);
+    EXPECT_TRUE(scrolls);
+
+    // A small modal window with a long caption is as wide as its caption.
+    QDialog small(&win);
+    small.setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
+    auto* small_layout = new QVBoxLayout(&small);
+    small_layout->addWidget(new QLabel(QStringLiteral("Név")));
+    int width = 0;
+    QTimer::singleShot(0, &small, [&] {
+        width = small.width();
+        small.reject();
+    });
+    small.exec();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(small.windowTitle()));
 }
 
 // The program's exit closes the wizard with the other forms and leaves the clerk's switch on:

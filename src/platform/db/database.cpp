@@ -2,6 +2,7 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/file_sync.h"
+#include "platform/text/collation.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,13 @@ sqlite3* raw_handle(const QSqlDatabase& db)
     if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(v.constData());
+}
+
+// The collation `hu`: lengths are in bytes of UTF-16 text.
+int hungarian_order(void*, int a_bytes, const void* a, int b_bytes, const void* b)
+{
+    return text::hungarian_compare(QStringView(static_cast<const char16_t*>(a), a_bytes / 2),
+                                   QStringView(static_cast<const char16_t*>(b), b_bytes / 2));
 }
 
 // Closes the connection of a file; handles that still hold it see it closed.
@@ -221,6 +229,10 @@ result<database> database::open(const QString& file_path, mode m)
         // functions with side effects outside the file.
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
+        // Lists shown to people sort in Hungarian alphabetical order (ORDER BY … COLLATE hu).
+        // (Should it fail, a query that asks for the order fails and says so.)
+        if (sqlite3* h = raw_handle(db))
+            (void)sqlite3_create_collation(h, text::hungarian_collation, SQLITE_UTF16_ALIGNED, nullptr, &hungarian_order);
         // SQLite opens lazily: reading the schema is what tells a damaged file.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const QString err = q.lastError().text();

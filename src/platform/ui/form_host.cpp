@@ -1,16 +1,26 @@
 #include "platform/ui/form_host.h"
 
 #include "platform/ui/app_filter.h"
+#include "platform/ui/program_locale.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
+#include <QSplitter>
 #include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace qaltin::ui {
 
@@ -33,6 +43,89 @@ QRect screen_room()
 QSize bounded(QSize size, const QSize& room)
 {
     return size.boundedTo(room).expandedTo(QSize(1, 1));
+}
+
+QString& memory_file()
+{
+    static QString file;
+    return file;
+}
+
+std::unique_ptr<QSettings> memory()
+{
+    if (!memory_file().isEmpty())
+        return std::make_unique<QSettings>(memory_file(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Qaltin"),
+                                       QStringLiteral("qaltin"));
+}
+
+QString memory_key(const QString& window, const QString& key)
+{
+    return QStringLiteral("ablakok/") + window + u'/' + key;
+}
+
+// The keys of a form's remembered state.
+constexpr auto place_key = "hely";
+constexpr auto maximised_key = "teljes";
+
+// The size a form was made for: the one it gave itself, else what its layout asks for, and
+// never less than its layout needs.
+QSize designed_size(QWidget* form)
+{
+    QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
+    wanted = wanted.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+    // A page of its own that scrolls at that size asks for the room its content needs, so
+    // that the form opens large enough for its first page (or maximised when the area is
+    // smaller).
+    QLayout* layout = form->layout();
+    if (!layout)
+        return wanted;
+    const QSize before = form->size();
+    const bool resized = form->testAttribute(Qt::WA_Resized);
+    form->resize(wanted);
+    layout->activate();
+    QSize missing(0, 0);
+    for (const QScrollArea* page : form->findChildren<QScrollArea*>()) {
+        if (!page->widget() || !page->widgetResizable() || !page->isVisibleTo(form))
+            continue;
+        const QSize room = page->size() - QSize(2 * page->frameWidth(), 2 * page->frameWidth());
+        const QSize need = page->widget()->minimumSizeHint();
+        missing = missing.expandedTo(need - room);
+    }
+    form->resize(before);
+    if (!resized)
+        form->setAttribute(Qt::WA_Resized, false);
+    return wanted + missing.expandedTo(QSize(0, 0));
+}
+
+// Puts the content of a window whose layout cannot shrink to the room into a scroll area,
+// once, so that the window can be made as small as the room.
+void scroll_when_larger(QWidget* window, const QSize& room)
+{
+    QLayout* layout = window->layout();
+    if (!layout || window->property("qaltin_scrolls").toBool())
+        return;
+    const QSize least = layout->totalMinimumSize().expandedTo(window->minimumSize());
+    if (least.width() <= room.width() && least.height() <= room.height())
+        return;
+    window->setProperty("qaltin_scrolls", true);
+    auto* content = new QWidget;
+    content->setLayout(layout);  // takes the layout, and the widgets it holds, off the window
+    window->setMinimumSize(0, 0);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = scrolling(content, nullptr);
+    // It is known to be needed; the bar that shows as needed would wait for the next resize.
+    if (least.height() > room.height()) {
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        window->resize(window->width() + scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent), window->height());
+    }
+    if (least.width() > room.width())
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll);
+    // The window is being shown: what it holds now is shown with it.
+    scroll->show();
+    outer->activate();
 }
 
 // Keeps the sub-window and the form it holds together: the form's caption is the
@@ -70,11 +163,28 @@ public:
                 event->ignore();
                 return true;
             }
+            keep_state(sub);
+        } else if (watched == sub && event->type() == QEvent::Close) {
+            keep_state(sub);
         }
         return false;
     }
 
 private:
+    // The form's place, size and maximised state, for the next time it opens; once only,
+    // by the first close that goes through.
+    void keep_state(QMdiSubWindow* sub)
+    {
+        if (kept_ || !form_ || form_->objectName().isEmpty() || sub->isMinimized())
+            return;
+        kept_ = true;
+        const bool maximised = sub->isMaximized();
+        if (maximised)
+            sub->showNormal();  // the place it goes back to when it is not maximised
+        remember(form_->objectName(), QLatin1String(place_key), sub->geometry());
+        remember(form_->objectName(), QLatin1String(maximised_key), maximised);
+    }
+
     // The sub-window while it is whole; once its own destructor has run, its meta-object is
     // the plain widget's, which tells so without a cast.
     QMdiSubWindow* whole_sub() const { return qobject_cast<QMdiSubWindow*>(sub_.data()); }
@@ -82,20 +192,62 @@ private:
     QPointer<QWidget> sub_;
     QPointer<QWidget> form_;
     bool closing_ = false;
+    bool kept_ = false;
 };
 
-// Centres modal windows on the main window as they are shown.
+// Qt's file chooser opens at a size its columns do not fit: as large as the room lets it (at
+// most 920 by 560), the names taking what the size, the type and the date leave them, the
+// places beside them wide enough for their names.
+void widen_file_dialog(QFileDialog* dialog)
+{
+    if (dialog->property("qaltin_widened").toBool())
+        return;
+    dialog->setProperty("qaltin_widened", true);
+    dialog->resize(QSize(920, 560).boundedTo(window_room().size()).expandedTo(dialog->size()));
+    if (auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = files->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int c = 1; c < header->count(); ++c)
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    if (auto* split = dialog->findChild<QSplitter*>(QStringLiteral("splitter")))
+        split->setSizes({170, dialog->width() - 170});
+}
+
+// Centres modal windows on the main window's client area as they are shown.
 class placement_filter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || !watched->isWidgetType())
+        if ((event->type() != QEvent::Show && event->type() != QEvent::WindowActivate) || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
             return false;
-        if (w->isModal() || w->windowModality() != Qt::NonModal)
+        // A window manager frames a window, and may move it, once it is shown: when the modal
+        // window first becomes active its frame is known, and it is placed again with it.
+        if (event->type() == QEvent::WindowActivate) {
+            if (w->property("qaltin_place_again").toBool()) {
+                w->setProperty("qaltin_place_again", false);
+                if (w->frameGeometry() != w->geometry() || !w->geometry().intersects(window_room()))
+                    place_on_main_window(w);
+            }
+            return false;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(w); files && files->testOption(QFileDialog::DontUseNativeDialog))
+            widen_file_dialog(files);
+        // Qt's own dialogs show dates and numbers as people here read them.
+        for (const char* standard : {"QFileDialog", "QPrintDialog", "QPageSetupDialog", "QPrintPreviewDialog",
+                                     "QInputDialog", "QColorDialog", "QFontDialog", "QProgressDialog"})
+            if (w->inherits(standard) && w->locale() != hungarian_locale()) {
+                w->setLocale(hungarian_locale());
+                break;
+            }
+        if (w->isModal() || w->windowModality() != Qt::NonModal) {
             place_on_main_window(w);
+            w->setProperty("qaltin_place_again", true);
+        }
         return false;
     }
 };
@@ -112,20 +264,63 @@ QMdiArea* form_area()
     return area_slot();
 }
 
+QVariant remembered(const QString& window, const QString& key)
+{
+    return memory()->value(memory_key(window, key));
+}
+
+void remember(const QString& window, const QString& key, const QVariant& value)
+{
+    memory()->setValue(memory_key(window, key), value);
+}
+
+void set_window_memory_file(const QString& ini_file)
+{
+    memory_file() = ini_file;
+}
+
+QString window_memory_file()
+{
+    return memory_file();
+}
+
 QRect window_room()
 {
     const QRect screen = screen_room();
     if (QMdiArea* area = form_area())
-        if (QWidget* main = area->window(); main && main->isVisible())
-            return main->geometry().intersected(screen);
+        if (QWidget* main = area->window(); main && main->isVisible()) {
+            const QWidget* client = area->viewport();
+            const QRect inside(client->mapToGlobal(QPoint(0, 0)), client->size());
+            return inside.intersected(screen);
+        }
     return screen;
 }
 
 void place_on_main_window(QWidget* window)
 {
     const QRect room = window_room();
-    // The frame of a top-level window is added by the window manager, if there is one.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    // The frame of a top-level window is added by the window manager, if there is one; before
+    // a window is first shown its frame is not known yet, and the main window's, with the
+    // borders a maximised one lacks, stands in, so that the title bar too stays below the menu
+    // bar. (It is placed again once framed.)
+    QSize frame = window->frameGeometry().size() - window->geometry().size();
+    if (frame.isNull())
+        if (QMdiArea* area = form_area())
+            if (const QWidget* main = area->window(); main && main->isVisible() && main != window)
+                if (const QSize main_frame = main->frameGeometry().size() - main->geometry().size(); !main_frame.isNull())
+                    frame = main_frame + QSize(4, 6);
+    scroll_when_larger(window, room.size() - frame);
+    // Wide enough for its caption, which a window manager would cut in the middle, beside the
+    // icon and the buttons of the title bar.
+    if (!window->windowTitle().isEmpty()) {
+        QFont title_font = QApplication::font();
+        title_font.setBold(true);
+        const int title = QFontMetrics(title_font).horizontalAdvance(window->windowTitle())
+                          + 4 * window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        const int wanted = std::min(title, room.width() - frame.width());
+        if (window->width() < wanted && window->maximumWidth() >= wanted)
+            window->resize(wanted, window->height());
+    }
     const QSize size = bounded(window->size(), room.size() - frame);
     if (size != window->size())
         window->resize(size);
@@ -156,11 +351,8 @@ void show_form(QWidget* form, const form_place& place)
         return;
     }
     // The form sits in a scroll area, so that a form taller or wider than the client area
-    // scrolls instead of reaching past it. A window's size hint is cut to two thirds of the
-    // screen; a form that sized itself to the main window keeps its size.
-    if (!place.at && !place.own_size)
-        form->adjustSize();
-    const QSize wanted = form->size();
+    // scrolls instead of reaching past it.
+    const QSize wanted = designed_size(form);
     QWidget* held = place.scrolls ? scrolling(form, nullptr) : form;
     auto* sub = area->addSubWindow(held);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -173,14 +365,27 @@ void show_form(QWidget* form, const form_place& place)
     const QSize frame = sub->size() - sub->contentsRect().size();
     const QSize room = area->viewport()->size();
     QSize outer = wanted + frame;
+    // A form larger than the area opens maximised inside it (one that cannot be maximised
+    // opens as large as the area and scrolls).
+    bool maximised = place.min_max && (outer.width() > room.width() || outer.height() > room.height());
     // A form taller than the area scrolls down, and the scroll bar takes its width beside it.
     if (place.scrolls && outer.height() > room.height())
         outer.rwidth() += sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // Where the user left it the last time, kept inside the area.
+    std::optional<QPoint> left_at;
+    if (!place.at && !form->objectName().isEmpty()) {
+        const QVariant kept = remembered(form->objectName(), QLatin1String(place_key));
+        if (kept.canConvert<QRect>() && kept.toRect().isValid()) {
+            outer = kept.toRect().size();
+            left_at = kept.toRect().topLeft();
+            maximised = place.min_max && remembered(form->objectName(), QLatin1String(maximised_key)).toBool();
+        }
+    }
     const QSize size = bounded(outer, room);
     sub->resize(size);
     // By default in the middle of the area; a form opened where another one already sits
     // moves down and right, so that both can be seen.
-    QPoint at = place.at.value_or(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2));
+    QPoint at = place.at.value_or(left_at.value_or(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2)));
     if (!place.at)
         for (bool taken = true; taken;) {
             taken = false;
@@ -207,7 +412,10 @@ void show_form(QWidget* form, const form_place& place)
     at.setY(qBound(0, at.y(), qMax(0, room.height() - size.height())));
     sub->move(at);
     form->show();
-    sub->show();
+    if (maximised)
+        sub->showMaximized();
+    else
+        sub->show();
     sub->setFocus();
 }
 

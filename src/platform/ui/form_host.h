@@ -1,11 +1,15 @@
 #pragma once
 // Where the program's windows appear. Modeless forms open inside the main window's client
-// area (a QMdiArea), so that the menu bar above it stays visible and usable; modal windows
-// are centred on the main window. Every window is kept within the area it appears in, so a
-// form fits a 1366×768 screen (tall pages scroll inside the form). Without a client area
-// (tests, a form opened on its own) a modeless form is a top-level window.
+// area (a QMdiArea), so that the menu bar above it stays visible and usable: at their
+// designed size when it fits the area, maximised inside it when it does not, and where the
+// user left them the last time. Modal windows are centred on the client area, below the
+// menu bar; one taller than the area scrolls. Every window is kept within the area it
+// appears in, so a form fits a 1366×768 screen. Without a client area (tests, a form opened
+// on its own) a modeless form is a top-level window.
 
 #include <QRect>
+#include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -35,12 +39,22 @@ struct form_place {
 // window otherwise. A form that is closed goes with its sub-window.
 void show_form(QWidget* form, const form_place& place = {});
 
-// The rectangle, in global coordinates, windows are kept in: the main window when it is
-// shown, the screen's available area otherwise.
+// The rectangle, in global coordinates, windows are kept in: the main window's client area
+// (below its menu bar) when it is shown, the screen's available area otherwise.
 QRect window_room();
 
-// Centres a top-level window on the main window and keeps it within window_room().
+// Centres a top-level window on the main window's client area and keeps it within
+// window_room(); a window whose content cannot shrink to the room scrolls.
 void place_on_main_window(QWidget* window);
+
+// The program's memory of its windows, kept in its settings: a value by the window's name
+// and a key. A form's place, size and maximised state are kept under its object name when
+// its sub-window closes and come back when it opens again.
+QVariant remembered(const QString& window, const QString& key);
+void remember(const QString& window, const QString& key, const QVariant& value);
+// Keeps the memory in this INI file from now on (an empty name: the program's settings).
+void set_window_memory_file(const QString& ini_file);
+QString window_memory_file();
 
 // Puts `content` into a scroll area without a frame that scrolls only when its room is
 // smaller than the content needs; answers the scroll area.

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <algorithm>
 #include <optional>
 
 namespace qaltin::ui {
@@ -169,11 +170,33 @@ widget_key_watch::~widget_key_watch()
 
 }  // namespace
 
+namespace {
+
+// The accents of Hungarian capitals ("Ö", "Ű") reach above the font's ascent: the text of a
+// message gets the room above its first line that they need, drawn as plain text, which does
+// not cut them off at its top edge as a selectable text does.
+void keep_accents_in_sight(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetrics fm(label->font());
+    const int above = -fm.boundingRect(QStringLiteral("ÖŐÜŰÁÉÍÓÚ")).top() - fm.ascent();
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setMargin(std::max(0, above) + 1);
+}
+
+}  // namespace
+
 int widget_interaction::message(const message_request& req)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(req.title);
-    box.setText(req.text);
+    // The program's texts are plain text, whatever characters the data in them holds; their
+    // lines end in CR LF.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString(req.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    keep_accents_in_sight(box);
     const int icon = req.code & 0x70;
     switch (icon) {
     case mb_icon_stop: box.setIcon(QMessageBox::Critical); break;

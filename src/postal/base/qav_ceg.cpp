@@ -477,7 +477,7 @@ bool qav_defszolgceg_logic::open()
     db::alias_registry::instance().open(QStringLiteral("set_ceg"));
     alias_held_ = true;
     caption_ = QStringLiteral("Kijelölés   /Dbc: ") + file + u'/';
-    if (auto q = db->exec(QStringLiteral("SELECT cegnev, cegid FROM ceg ORDER BY cegnev, rowid")))
+    if (auto q = db->exec(QStringLiteral("SELECT cegnev, cegid FROM ceg ORDER BY cegnev COLLATE hu, rowid")))
         while (q->next()) {
             aceglist_.append({q->value(0).toString(), q->value(1).toInt()});
             if (q->value(1).toInt() == env_.qav_defszolgaltatocegid && env_.qav_defszolgaltatocegid > 0)

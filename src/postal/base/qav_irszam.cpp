@@ -245,7 +245,7 @@ bool qav_irszam_edit_logic::open(int id)
     db::alias_registry::instance().open(edit_alias);
     alias_held_ = true;
     caption_ = QStringLiteral("Irányítószám adatok szerkesztése   /Dbc: ") + file + u'/';
-    if (auto q = db_->exec(QStringLiteral("SELECT megyenev, megyeid FROM megye ORDER BY megyenev, rowid")))
+    if (auto q = db_->exec(QStringLiteral("SELECT megyenev, megyeid FROM megye ORDER BY megyenev COLLATE hu, rowid")))
         while (q->next())
             amegyelist_.append({q->value(0).toString(), q->value(1).toInt()});
     oirszam = {};

@@ -34,7 +34,7 @@ int sql_hallszolgfulllist(const db::database& db, const QString& category, QList
 {
     rows.clear();
     auto q = db.exec(QStringLiteral("SELECT szolgnev, kod_hsztip, kod_sztip, statusz, id FROM szolgaltatas "
-                                    "WHERE kod_hsztip = ? AND kod_hetip = '2' ORDER BY szolgnev, id"),
+                                    "WHERE kod_hsztip = ? AND kod_hetip = '2' ORDER BY szolgnev COLLATE hu, id"),
                      {category});
     if (!q)
         return -1;

@@ -82,7 +82,7 @@ bool q_make_ew_hkmszolgfulllist(const db::database& db, const QString& category,
 {
     rows.clear();
     auto q = db.exec(QStringLiteral("SELECT szolgnev, kod_hsztip, kod_sztip, statusz, id FROM szolgaltatas "
-                                    "WHERE kod_hsztip = ? AND kod_sztip = 'B' ORDER BY kod_sztip, szolgnev, id"),
+                                    "WHERE kod_hsztip = ? AND kod_sztip = 'B' ORDER BY kod_sztip, szolgnev COLLATE hu, id"),
                      {category});
     if (!q)
         return false;
@@ -115,7 +115,7 @@ qav_kozremukodo_edit::qav_kozremukodo_edit(const shell::radiokornyezet& env, con
 bool qav_kozremukodo_edit::open_own()
 {
     akmtipus.clear();
-    auto q = database()->exec(QStringLiteral("SELECT kmtipus, kmtipusid FROM hal_kozremukodo_tipus ORDER BY kmtipus, kmtipusid"));
+    auto q = database()->exec(QStringLiteral("SELECT kmtipus, kmtipusid FROM hal_kozremukodo_tipus ORDER BY kmtipus COLLATE hu, kmtipusid"));
     if (!q)
         return false;
     while (q->next())

@@ -107,7 +107,7 @@ int qav_hal_telepules_edit_logic::open(const QString& category, const QString& m
 
     services.clear();
     const auto listed = db::read_all(*db_, QStringLiteral("SELECT szolgnev, id FROM szolgaltatas WHERE kod_hsztip = ? AND kod_sztip = 'B' "
-                                                          "AND statusz = 'A' ORDER BY szolgnev, id"),
+                                                          "AND statusz = 'A' ORDER BY szolgnev COLLATE hu, id"),
                                      {category_});
     if (!listed)
         unreadable(listed.error());

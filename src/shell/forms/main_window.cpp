@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace qaltin::shell {
@@ -84,8 +85,34 @@ main_window::main_window(app_context* ctx, QWidget* parent) : QMainWindow(parent
     splash_ = new splash_view(ctx, this);
     setCentralWidget(splash_);
     ui::set_form_area(splash_);
+    // A form that fits keeps its own size when another, maximised one is left for it.
+    splash_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     statusBar();
     resize(1280, 720);
+}
+
+namespace {
+
+constexpr auto window_state_key = "allapot";
+
+}  // namespace
+
+main_window::~main_window()
+{
+    if (isVisible())
+        ui::remember(objectName(), QLatin1String(window_state_key), saveGeometry());
+}
+
+void main_window::show_as_left()
+{
+    if (const QByteArray kept = ui::remembered(objectName(), QLatin1String(window_state_key)).toByteArray();
+        !kept.isEmpty() && restoreGeometry(kept)) {
+        show();
+        return;
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
 }
 
 void main_window::limit_size()

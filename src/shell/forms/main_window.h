@@ -29,6 +29,12 @@ class main_window : public QMainWindow {
     Q_OBJECT
 public:
     explicit main_window(app_context* ctx, QWidget* parent = nullptr);
+    // Keeps the window's place and state for the next start.
+    ~main_window() override;
+
+    // Shows the window as the user left it the last time, or maximised on the screen's
+    // available area (filling it also where no window manager maximises it).
+    void show_as_left();
 
     // Shrinks the window to at most 1900 by 980 pixels; a smaller one keeps its size.
     void limit_size();

@@ -14,10 +14,10 @@
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
 #include "platform/message.h"
+#include "platform/ui/program_locale.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLocale>
 
 namespace qaltin::shell {
 
@@ -36,10 +36,8 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
     db::database::close_all();
 
     // 2. Runtime options: numbers with a point and no group separators (dates are formatted
-    // by the program's own year.month.day helpers).
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(c);
+    // by the program's own year.month.day helpers); Qt's own dialogs stay Hungarian.
+    ui::use_program_number_locale();
 
     run->context = std::make_unique<app_context>();
     app_context& ctx = *run->context;
@@ -91,7 +89,7 @@ std::unique_ptr<running_program> start_qelmo(const QString& start_dir)
 
     // 15.–17. Menu and splash (the splash re-centres itself on every resize).
     build_main_menu(&win);
-    win.show();
+    win.show_as_left();
 
     // 18. The postal wizard.
     if (env.qav_wizard_onoff == 0) {

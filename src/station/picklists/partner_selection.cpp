@@ -60,7 +60,7 @@ result<QList<QStringList>> read_partner_selection(const db::database& registry)
 {
     // A list cut short by a failed read would offer fewer partners than there are.
     const auto read = db::read_all(registry, QStringLiteral("SELECT nev, partnerkod, adoszam, sz_tel_varos, sz_tel_utca, partnerid FROM partner "
-                                                            "ORDER BY nev, partnerid"));
+                                                            "ORDER BY nev COLLATE hu, partnerid"));
     if (!read)
         return result<QList<QStringList>>::failure(read.error());
     QList<QStringList> rows;

@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -43,4 +46,29 @@ TEST(file_dialog, ShowsItsTextsAndAnswersTheChosenFile)
             d->close();
     });
     EXPECT_EQ(ui::choose_file(nullptr, request), QString());
+}
+
+// Shown, the chooser is as large as the screen lets it up to 920 by 560, so that the size,
+// type and date columns show whole beside the names.
+TEST(file_dialog, OpensLargeEnoughForItsColumns)
+{
+    const auto dialog = ui::make_file_dialog(nullptr, {QStringLiteral("cpp"), QStringLiteral("Cél file:"), QStringLiteral("Ok")});
+    QSize shown;
+    QList<QHeaderView::ResizeMode> modes;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        shown = dialog->size();
+        if (auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+            for (int c = 0; c < files->header()->count(); ++c)
+                modes << files->header()->sectionResizeMode(c);
+        dialog->reject();
+    });
+    dialog->exec();
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+    // (less the window's frame where the screen is smaller)
+    EXPECT_GE(shown.width(), std::min(920, room.width() - 10));
+    EXPECT_GE(shown.height(), std::min(560, room.height() - 40));
+    ASSERT_EQ(modes.size(), 4);
+    EXPECT_EQ(modes[0], QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c)
+        EXPECT_EQ(modes[c], QHeaderView::ResizeToContents) << c;
 }

@@ -107,6 +107,12 @@ TEST(qav_irszam_list_window, a_new_postcode_from_the_list)
         child<QLineEdit>(m, "tb_varos")->setText(QStringLiteral("Szeged"));
         child<QLineEdit>(m, "tb_varosresz")->setText(QStringLiteral("Újszeged"));
         auto* county = child<QComboBox>(m, "co_megye");
+        // In Hungarian alphabetical order, accented letters beside their plain ones.
+        QStringList first;
+        for (int i = 0; i < 6 && i < county->count(); ++i)
+            first << county->itemText(i);
+        EXPECT_EQ(first.join(QStringLiteral(", ")), QStringLiteral("Bács-Kiskun, Baranya, Békés, Borsod-Abaúj-Zemplén, "
+                                                                   "Budapest, Csongrád-Csanád"));
         county->setCurrentIndex(county->findData(20));
         press(m, "pb_ok");
     });

@@ -67,7 +67,7 @@ protected:
         s.close();
         ui::set_message_handler([this](const ui::message_request& r) {
             messages.append(r.text);
-            return ui::id_ok;
+            return answers.isEmpty() ? ui::id_ok : answers.takeFirst();
         });
     }
     void TearDown() override
@@ -76,6 +76,7 @@ protected:
         registry_env::TearDown();
     }
     QStringList messages;
+    QList<int> answers;  // the answers to the next messages, OK after them
 };
 
 TEST_F(ExchangeWindowForm, opening_codes_tick_the_rows_and_the_export_writes_them)
@@ -122,6 +123,26 @@ TEST_F(ExchangeWindowForm, opening_codes_tick_the_rows_and_the_export_writes_the
     const QByteArray xml = f.readAll();
     EXPECT_EQ(xml.count("<APPLICATION"), 2);
     EXPECT_FALSE(xml.contains("000201"));
+    // The run ends saying where the file and the event log went.
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("Az XML kiírás elkészült."))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QDir::toNativeSeparators(root + QStringLiteral("ki.xml"))));
+    EXPECT_TRUE(messages.last().contains(QDir::toNativeSeparators(run.log_path)));
+
+    // Onto the same file again: asked first, No keeps it and writes nothing.
+    f.close();
+    ASSERT_TRUE(qaltin::testing::write_file(run.files[0], "régi"));
+    messages.clear();
+    answers = {ui::id_no};
+    const export_run kept = w.export_xml();
+    EXPECT_FALSE(kept.ok);
+    EXPECT_TRUE(kept.files.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(root + QStringLiteral("ki.xml")))) << messages[0].toStdString();
+    EXPECT_EQ(qaltin::testing::read_file(run.files[0]), QByteArray("régi"));
+    answers = {ui::id_yes};
+    EXPECT_TRUE(w.export_xml().ok);
+    EXPECT_NE(qaltin::testing::read_file(run.files[0]), QByteArray("régi"));
 }
 
 TEST_F(ExchangeWindowForm, ctrl_on_the_only_key_column_keeps_it_and_warns)
@@ -422,7 +443,11 @@ TEST_F(ExchangeWindowForm, the_import_button_reads_the_file_into_the_registry_of
     w.xmlfile->setText(path);
     w.cb_tizedesvesszo->setChecked(true);
     w.pb_import_xml->click();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    // The only message is the one that says what was read into which registry.
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Az XML beolvasás elkészült."))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(path))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(QDir::cleanPath(ctx.radioenv.qev_datadir)))) << messages[0].toStdString();
     EXPECT_TRUE(w.cb_tizedesvesszo->isChecked());
     station::registry_session s{QStringLiteral("t_")};
     ASSERT_TRUE(s.open(ctx.radioenv));

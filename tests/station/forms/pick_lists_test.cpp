@@ -10,6 +10,7 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
 #include "registry_test_env.h"
+#include "forms/form_picture.h"
 
 #include "station/forms/station_forms.h"
 
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -105,6 +107,50 @@ TEST_F(PickLists, TheSearchBoxCompletesTheKeyAndTheRoleTicksFilterPartners)
     EXPECT_EQ(grid->model()->rowCount(), 2);
     partners.reject();
     EXPECT_EQ(partners.valaszrecno(), -1);
+    s.close();
+}
+
+// The partner list's columns as wide as what they hold: the names readable, the empty
+// columns narrow, the last one too; a caption cut short keeps its start.
+TEST_F(PickLists, ThePartnerListsColumnsFitWhatTheyHold)
+{
+    registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    const pick_request request = s.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), QStringLiteral("nev"));
+    qev_valasztolista list(request, false);
+    ASSERT_TRUE(list.loaded());
+    list.resize(1000, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    auto* grid = list.findChild<QTableView*>(QStringLiteral("gvl"));
+    ASSERT_NE(grid, nullptr);
+    const QAbstractItemModel* m = grid->model();
+    const QFontMetrics fm(grid->font());
+    const int narrow = fm.horizontalAdvance(QStringLiteral("MMMM")) + 8;
+    int names = -1;
+    QList<int> empty;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        bool any = false;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString t = m->index(r, c).data().toString();
+            any = any || !t.isEmpty() || m->index(r, c).data(Qt::CheckStateRole).isValid();
+            if (t == QStringLiteral("Alfa Kft."))
+                names = c;
+        }
+        if (!any)
+            empty << c;
+    }
+    ASSERT_GE(names, 0);
+    EXPECT_GE(grid->columnWidth(names), fm.horizontalAdvance(QStringLiteral("Alfa Kft.")) + 8);
+    ASSERT_FALSE(empty.isEmpty());
+    for (int c : empty)
+        EXPECT_LE(grid->columnWidth(c), narrow) << m->headerData(c, Qt::Horizontal).toString().toStdString();
+    EXPECT_EQ(grid->horizontalHeader()->textElideMode(), Qt::ElideRight);
+    EXPECT_TRUE(grid->horizontalHeader()->defaultAlignment() & Qt::AlignLeft) << "a cut caption keeps its start";
+    qaltin::testing::picture(list, QStringLiteral("qev_valasztolista_partner"));
     s.close();
 }
 

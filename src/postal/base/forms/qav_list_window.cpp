@@ -7,6 +7,7 @@
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
 #include "platform/text/text.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -274,9 +275,8 @@ qav_list_window::qav_list_window(qav_list_def def, const QVariantList& args, QWi
     if (!d.delete_row)
         pb_del_->hide();
     paint_headers();
-    // Columns as wide as their header and the rows of the first page.
-    grid_->horizontalHeader()->setResizeContentsPrecision(32);
-    grid_->resizeColumnsToContents();
+    // Columns as wide as their header and their rows, within the window.
+    ui::fit_columns_when_shown(grid_);
     int height = d.min_height;
     if (const QWidget* main = ui::form_area() ? ui::form_area()->window() : nullptr)
         height = std::max(height, int(main->height() * 0.94));
@@ -386,7 +386,7 @@ void qav_list_window::after_edit(const QVariant& answer)
         paint_headers();
     model_->reload();
     if (had_none)
-        grid_->resizeColumnsToContents();
+        ui::fit_columns(grid_);
     show_current();
 }
 

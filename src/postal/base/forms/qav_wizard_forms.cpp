@@ -120,7 +120,10 @@ qav_wizard_window::qav_wizard_window(QWidget* parent) : QDialog(parent)
     if (!logic_->caption().isEmpty())
         setWindowTitle(logic_->caption());
     redraw();
-    opening_size_ = QSize(group_width + 40, 600);
+    // As large as its groups and the close button below them, so that a window with room
+    // for them needs no scrolling.
+    const int frame = 2 * scroll->frameWidth();
+    opening_size_ = QSize(std::max(group_width + 40, area_->width() + frame), std::max(600, area_->height() + frame));
     resize(opening_size_);
 }
 

@@ -7,6 +7,7 @@
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/message.h"
+#include "platform/written_files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/form_host.h"
 #include "shell/app_context.h"
@@ -44,6 +45,14 @@ const QStringList grid_fields = {"recsel", "partnerkod", "halozatkod", "okiratsz
                                  "allomasnev", "cim", "adofr", "vevofr", "azimut", "pnev", "statusz", "qorappid"};
 const QColor header_normal(240, 240, 240);
 const QColor header_active(222, 160, 165);
+
+// The line that names the run's event log, empty without one.
+QString log_line(const QString& log_path)
+{
+    if (log_path.isEmpty())
+        return QString();
+    return QStringLiteral("Eseménynapló: ") + QDir::toNativeSeparators(QFileInfo(log_path).absoluteFilePath());
+}
 
 QString cell_text(const selection_row& r, int column)
 {
@@ -697,6 +706,13 @@ export_run qev_xmladatcsere2::export_xml()
     if (!dir.isEmpty())
         env.qev_datadir = dir;
     export_run run;
+    // The file the run starts with is the one named (".xml" added); the further files of a
+    // split export take names that are free.
+    QString first = r.xmlfile.trimmed();
+    if (!QFileInfo(first).fileName().isEmpty() && !first.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        first += QStringLiteral(".xml");
+    if (!ui::may_replace({first}))
+        return run;
     registry_session session(QStringLiteral("xe"));
     if (!session.open(env)) {
         run = registry_not_opened(r);
@@ -706,8 +722,11 @@ export_run qev_xmladatcsere2::export_xml()
     }
     for (const notice& n : run.boxes)
         ui::message(n.text, n.warning ? ui::msg_warning : ui::msg_info, n.title);
+    // A run that stopped says so until the user goes on.
     if (!run.status.isEmpty())
-        ui::status(run.status, 2000, run.bell);
+        ui::status(run.status, run.ok ? 2000 : 0, run.bell);
+    if (run.ok)
+        ui::tell_written(QStringLiteral("Az XML kiírás"), run.files, log_line(run.log_path));
     fill_grid();
     return run;
 }
@@ -724,6 +743,17 @@ import_run qev_xmladatcsere2::import_xml()
     r.worker = worker_;
     const import_run run = ctrl_import_xmlfile(r);
     cb_tizedesvesszo->setChecked(run.cb_tizedesvesszo);
+    // What was read, and into which registry.
+    const QString into = QDir::toNativeSeparators(QDir::cleanPath(r.qevurhdir.trimmed().isEmpty() ? oenv_.qev_datadir : r.qevurhdir.trimmed()));
+    QStringList read;
+    for (const QString& f : run.imported)
+        read.append(QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath()));
+    QString text = run.ok ? QStringLiteral("Az XML beolvasás elkészült.") : QStringLiteral("Az XML beolvasás nem fejeződött be.");
+    text += crlf + (read.isEmpty() ? QStringLiteral("Egyetlen állomány adatai sem kerültek az adatbázisba.")
+                                   : QStringLiteral("Az adatbázisba (%1) beolvasott állományok:").arg(into) + crlf + read.join(crlf));
+    if (const QString log = log_line(run.log_path); !log.isEmpty())
+        text += crlf + log;
+    ui::message(text, run.ok ? ui::msg_info : ui::msg_warning, run.ok ? QStringLiteral("Információ") : QStringLiteral("Figyelem"));
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/message.h"
+#include "platform/written_files.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -131,17 +132,20 @@ f_sitedataexport::f_sitedataexport(QWidget* parent, const QVariantList& args) : 
     auto* fl = new QGridLayout(files);
     fl->setContentsMargins(0, 0, 0, 0);
     const auto file_row = [&](int row, const QString& caption, const QString& label_name, const QString& box_name,
-                              const QString& value, const QString& ext, QLabel** label, QLineEdit** box) {
+                              const QString& value, const QString& ext, QLabel** label, QLineEdit** box,
+                              QString* chosen_name) {
         auto* l = new clickable_label(caption, files);
         l->setObjectName(label_name);
         l->setCursor(Qt::PointingHandCursor);
         l->setToolTip(QStringLiteral("Cél file kiválasztása"));
         auto* e = new QLineEdit(value, files);
         e->setObjectName(box_name);
-        connect(l, &clickable_label::clicked, this, [this, e, ext] {
+        connect(l, &clickable_label::clicked, this, [this, e, ext, chosen_name] {
             const QString chosen = choose_target_file(this, ext, e->text());
-            if (!chosen.isEmpty())
+            if (!chosen.isEmpty()) {
                 e->setText(chosen);
+                *chosen_name = chosen;
+            }
         });
         fl->addWidget(l, row, 0);
         fl->addWidget(e, row, 1);
@@ -149,9 +153,9 @@ f_sitedataexport::f_sitedataexport(QWidget* parent, const QVariantList& args) : 
         *box = e;
     };
     file_row(0, QStringLiteral("XLS file neve: "), QStringLiteral("lb_xlsfilename"), QStringLiteral("xlsfilename"),
-             export_.xlsfilename, QStringLiteral("xls"), &lb_xls_, &xls_);
+             export_.xlsfilename, QStringLiteral("xls"), &lb_xls_, &xls_, &chosen_xls_);
     file_row(1, QStringLiteral("KML file neve: "), QStringLiteral("lb_kmlfilename"), QStringLiteral("kmlfilename"),
-             export_.kmlfilename, QStringLiteral("kml"), &lb_kml_, &kml_);
+             export_.kmlfilename, QStringLiteral("kml"), &lb_kml_, &kml_, &chosen_kml_);
     connect(group, &QButtonGroup::idClicked, this, [this] {
         show_type();
         (as_kml_->isChecked() ? kml_ : xls_)->setFocus();
@@ -306,9 +310,28 @@ void f_sitedataexport::take()
 int f_sitedataexport::leval_main()
 {
     take();
+    const bool kml = export_.export_tipus == 2;
+    QStringList targets;
+    if (kml) {
+        targets << export_.kmlfilename;
+    } else {
+        targets << export_.xlsfilename << telep_file_name(export_.xlsfilename);
+        // A large result is split into numbered files; those already there are asked about too.
+        for (const xls_split& part : split_xls_files(export_.xlsfilename, qint64(qev_sitedataexport::rows_per_file) * 99))
+            targets << part.path;
+    }
+    if (!ui::may_replace(targets, kml ? chosen_kml_ : chosen_xls_))
+        return -5;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int n = export_.leval_main();
     QApplication::restoreOverrideCursor();
+    // Before the writing the run has said what kept it from starting; a failed writing leaves
+    // no file of it behind.
+    if (n >= 0)
+        ui::tell_written(QStringLiteral("Az export"), export_.written(),
+                         QStringLiteral("Leválogatott rekordok száma: %1").arg(n));
+    else if (n <= -90)
+        ui::tell_not_written(QStringLiteral("Az export"));
     return n;
 }
 

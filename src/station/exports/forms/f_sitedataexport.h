@@ -25,7 +25,8 @@ public:
     explicit f_sitedataexport(QWidget* parent = nullptr, const QVariantList& args = {});
 
     qev_sitedataexport& logic() { return export_; }
-    // "Leválogatás".
+    // "Leválogatás": asks before files that exist are replaced, then runs and says which
+    // files it wrote (-5 when the user keeps the existing files).
     int leval_main();
     // The grid's actions: double click, "..." and "X" of a row.
     void add_directory();
@@ -56,6 +57,8 @@ private:
     QLineEdit *xls_ = nullptr, *kml_ = nullptr;
     QTableWidget* grid_ = nullptr;
     bool saved_ = false;
+    // The names last chosen in the save dialog, which asked before an existing file.
+    QString chosen_xls_, chosen_kml_;
 };
 
 }  // namespace qaltin::station

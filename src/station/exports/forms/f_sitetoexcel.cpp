@@ -4,8 +4,10 @@
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/text/text.h"
+#include "platform/written_files.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +24,9 @@ f_sitetoexcel::f_sitetoexcel(QWidget* parent, const QVariantList& args) : QDialo
     setObjectName(QStringLiteral("f_sitetoexcel"));
     setWindowTitle(QStringLiteral("Állomás adatok konvertálása Excel táblába"));
     setModal(true);
+    // A name of its own, so that the sheet of one station does not replace the network
+    // export's file of the same work directory.
+    export_.xlsfilename = QDir(export_.oenv.dir_path(export_.oenv.tmpdir)).filePath(QStringLiteral("sitetoexcel.xls"));
 
     auto* filters = new QGroupBox(QStringLiteral(" Szűrőfeltételek:"), this);
     auto* form = new QFormLayout(filters);
@@ -53,8 +58,10 @@ f_sitetoexcel::f_sitetoexcel(QWidget* parent, const QVariantList& args) : QDialo
     xls_->setObjectName(QStringLiteral("xlsfilename"));
     connect(lb_xls, &clickable_label::clicked, this, [this] {
         const QString chosen = choose_target_file(this, QStringLiteral("xls"), xls_->text());
-        if (!chosen.isEmpty())
+        if (!chosen.isEmpty()) {
             xls_->setText(chosen);
+            chosen_xls_ = chosen;
+        }
     });
 
     auto* pb_nyomtatas = new QPushButton(QStringLiteral("Konverzió"), this);
@@ -88,9 +95,17 @@ int f_sitetoexcel::sitetoexcel_main()
     export_.okiratszam = okiratszam_->text();
     export_.allomaskod = allomaskod_->text();
     export_.xlsfilename = xls_->text().trimmed();
+    if (!ui::may_replace({export_.xlsfilename}, chosen_xls_))
+        return -5;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int n = export_.sitetoexcel_main();
     QApplication::restoreOverrideCursor();
+    // Before the writing the run has said what kept it from starting.
+    if (n >= 0)
+        ui::tell_written(QStringLiteral("Az Excel tábla"), {export_.xlsfilename},
+                         QStringLiteral("Kiírt sorok száma: %1").arg(n));
+    else if (n <= -90)
+        ui::tell_not_written(QStringLiteral("Az Excel tábla"));
     return n;
 }
 

@@ -4,6 +4,7 @@
 #include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QApplication>
 #include <QColor>
@@ -66,7 +67,7 @@ qev_select_partner::qev_select_partner(QList<QStringList> rows, QWidget* parent)
             list_->set_current(now.row());
     });
     fill();
-    gvl_->setColumnWidth(0, 300);
+    ui::fit_columns_when_shown(gvl_);
     resize(850, std::max(350, int(main_room().height() * 0.9)));
     keresendo_->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -138,7 +139,7 @@ qev_halozatsite_valasztolista::qev_halozatsite_valasztolista(const halozatsite_c
     });
     fill();
     resize(std::max(790, main_room().width() - 15), std::max(380, int(main_room().height() * 0.8)));
-    gvl_->resizeColumnsToContents();
+    ui::fit_columns_when_shown(gvl_);
     gvl_->setFocus();
 }
 

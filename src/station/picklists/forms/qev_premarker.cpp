@@ -4,6 +4,7 @@
 #include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -85,7 +86,7 @@ qev_premarker::qev_premarker(const QString& tmpdir, QWidget* parent) : QDialog(p
     gr_->horizontalHeader()->setStretchLastSection(true);
     gr_->viewport()->installEventFilter(this);
     layout->addWidget(gr_, 1);
-    gr_->resizeColumnsToContents();
+    ui::fit_columns_when_shown(gr_);
 
     connect(gr_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex& before) {

@@ -3,6 +3,7 @@
 #include "station/picklists/forms/list_window.h"
 
 #include "platform/message.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -105,7 +106,7 @@ qev_sitekapcsolat_valasztolista::qev_sitekapcsolat_valasztolista(const halozatsi
     if (list_->model.current() >= 0)
         keresendo_->setText(list_->model.row(list_->model.current()).order_value.toString());
     resize(std::max(770, main_room().width() - 15), std::max(380, int(main_room().height() * 0.8)));
-    gvl_->resizeColumnsToContents();
+    ui::fit_columns_when_shown(gvl_);
     keresendo_->setFocus();
 }
 

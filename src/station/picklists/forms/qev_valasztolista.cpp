@@ -2,6 +2,7 @@
 
 #include "platform/message.h"
 #include "station/picklists/forms/list_window.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -121,7 +122,7 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
         model_->set_filter(role_filter(preset_role_ticks(request.roles)));
     keresendo_->setText(model_->open(request.search));
     table_->reload();
-    gvl_->resizeColumnsToContents();
+    ui::fit_columns_when_shown(gvl_);
     show_row(model_->current());
 
     const QSize room = main_room();
