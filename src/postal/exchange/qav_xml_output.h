@@ -54,6 +54,10 @@ public:
     // Set once a block failed (or the run was made to fail); it stays set.
     bool hiba() const { return hiba_; }
     void fail() { hiba_ = true; }
+    // The same with the reason, logged and kept for the run's final message.
+    void fail(const QString& why);
+    // The first reason given; empty when none was.
+    const QString& reason() const { return reason_; }
     // Where the run's log lines go (may be null).
     platform::xml::log_sink* log_sink() const { return log_; }
     // The text gathered and not yet written.
@@ -101,6 +105,7 @@ private:
     QString xmlstr_;
     int ntaglevel_ = 0;
     bool hiba_ = false;
+    QString reason_;
 };
 
 }  // namespace qaltin::postal
