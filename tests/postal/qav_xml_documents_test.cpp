@@ -502,3 +502,32 @@ TEST(qav_xml_documents, element_names_of_the_day_table)
         EXPECT_EQ(qav_xml_element_name(QString::fromUtf8(c.name)), c.valid);
     }
 }
+
+TEST(qav_xml_documents, values_not_given_and_rows_without_a_town)
+{
+    documents t;
+    const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
+    const qint64 nameless = t.postcode("6799", QString());
+    const qint64 services = t.header("1", "A");
+    t.put("hal_ugyfelszolgalat", {{"id_halozat", services}, {"id_cim", t.address(pc, QStringLiteral("Fő utca 1."))}});
+    const qint64 left_out = t.put("hal_ugyfelszolgalat", {{"id_halozat", services}, {"id_cim", t.address(nameless, QStringLiteral("Út 2."))}});
+    t.put("hal_telepules", {{"id_halozat", t.header("1", "1")}, {"id_szolgal", 5}, {"id_irszam", pc}});
+    const qint64 office = t.put("hal_allandohely", {{"id_halozat", t.header("1", "2")}, {"id_cim", t.address(pc, QStringLiteral("Tér 1."))}});
+    // A count stored as -1 is "not given": its element is left out, never written as "-1".
+    t.put("hal_tampont", {{"id_halozat", t.header("1", "3")}, {"id_cim", t.address(pc, QStringLiteral("Tanya 3."))}, {"id_allandohely", office},
+                          {"kiszolgcimdb", -1}});
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    const QString written = QString::fromUtf8(qaltin::testing::read_file(t.target()));
+    EXPECT_FALSE(written.contains(QStringLiteral("-1")));
+    EXPECT_FALSE(written.contains(QStringLiteral("kiszolgalt_cimekszama")));
+    EXPECT_TRUE(written.contains(QStringLiteral("<tampont_azon>")));
+    EXPECT_FALSE(written.contains(QStringLiteral("Út 2.")));
+    const QString log = t.log_text();
+    EXPECT_TRUE(log.contains(QStringLiteral("- A(z) hal_ugyfelszolgalat tábla %1 azonosítójú eleme nem kerül az xml-be, mert üres a település neve.")
+                                 .arg(left_out)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("- <ugyfelszolgalatok> tagon belül 1 db <ugyfelszolgalat> tag került kiírásra.")));
+    expect_valid(t.target(), network_schema);
+}

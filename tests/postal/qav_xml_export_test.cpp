@@ -189,8 +189,13 @@ TEST(qav_xml_export, skeleton_document_byte_for_byte_and_well_formed)
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty())
         GTEST_SKIP() << "xmllint is not installed";
+    // Well formed, and valid against the network document's schema.
+    QFile shipped(QStringLiteral(":/refdata/quva_qav_xml/qav_halozati.xsd"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString schema = t.tmp() + QStringLiteral("/qav_halozati.xsd");
+    ASSERT_TRUE(qaltin::testing::write_file(schema, shipped.readAll()));
     QProcess p;
-    p.start(xmllint, {QStringLiteral("--noout"), t.target()});
+    p.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, t.target()});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }

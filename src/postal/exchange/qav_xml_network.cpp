@@ -20,21 +20,13 @@ const QString mobile_work_table = QStringLiteral("xe_hmobposlist");
 
 using row_t = QVariantMap;
 
-QVariant value(const row_t& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field));
-}
-QString text(const row_t& r, const char* field)
-{
-    return value(r, field).toString().trimmed();
-}
 qint64 number(const row_t& r, const char* field)
 {
-    return value(r, field).toLongLong();
+    return row_value(r, field).toLongLong();
 }
 QString flag(const row_t& r, const char* field)
 {
-    return xml_bool(value(r, field).toBool());
+    return xml_bool(row_value(r, field).toBool());
 }
 // An id in decimal digits; empty for a null.
 QString id_text(const QVariant& v)
@@ -52,8 +44,8 @@ QString hhmm(int hour, int minute)
 }
 qav_coordinates coordinates_of(const row_t& r)
 {
-    return {int(number(r, "koordtip")), value(r, "eov_x").toDouble(), value(r, "eov_y").toDouble(), value(r, "wgs_lati").toDouble(),
-            value(r, "wgs_longi").toDouble()};
+    return {int(number(r, "koordtip")), row_value(r, "eov_x").toDouble(), row_value(r, "eov_y").toDouble(), row_value(r, "wgs_lati").toDouble(),
+            row_value(r, "wgs_longi").toDouble()};
 }
 void coordinates(qav_xml_run& run, const row_t& r)
 {
@@ -81,7 +73,7 @@ std::optional<QList<row_t>> rows_of(qav_xml_run& run, const db::database& work, 
 void passed_over(qav_xml_run& run, const QString& element_table, const row_t& r, const QString& lacks)
 {
     run.log(QStringLiteral("A(z) %1 tábla %2 azonosítójú eleme nem kerül az xml-be, mert üres %3.")
-                .arg(element_table, id_text(value(r, "recordid")), lacks));
+                .arg(element_table, id_text(row_value(r, "recordid")), lacks));
 }
 
 enum class flush_rule { every_20, over_500 };
@@ -205,9 +197,9 @@ int point_section(qav_xml_run& run, const qav_xml_sources& src, const QString& w
     for (const row_t& r : *rows) {
         if (run.hiba())
             break;
-        if (value(r, "recordid").isNull())
+        if (row_value(r, "recordid").isNull())
             continue;
-        if (text(r, skip_field).isEmpty()) {
+        if (row_text(r, skip_field).isEmpty()) {
             if (!lacks.isEmpty())
                 passed_over(run, element_table, r, lacks);
             continue;
@@ -233,8 +225,8 @@ void xml_write_szolgaltatas(qav_xml_run& run, const QList<row_t>& services, cons
     const QString item = kind == u"M" ? QStringLiteral("egyeb_szolg") : QStringLiteral("szolgaltatas");
     run.item_open(block);
     for (const row_t& s : services)
-        if (text(s, "kod_sztip") == kind)
-            run.leaf(item, text(s, "szolgnev_x"));
+        if (row_text(s, "kod_sztip") == kind)
+            run.leaf(item, row_text(s, "szolgnev_x"));
     run.item_close(block);
     run.write_block();
 }
@@ -247,7 +239,7 @@ bool service_blocks(qav_xml_run& run, const qav_xml_sources& src, qint64 point, 
     const QStringList kinds = category == u"1" ? QStringList{QStringLiteral("E"), QStringLiteral("M")}
                                                : QStringList{QStringLiteral("H"), QStringLiteral("M")};
     for (const QString& kind : kinds)
-        if (std::any_of(services->begin(), services->end(), [&](const row_t& s) { return text(s, "kod_sztip") == kind; }))
+        if (std::any_of(services->begin(), services->end(), [&](const row_t& s) { return row_text(s, "kod_sztip") == kind; }))
             xml_write_szolgaltatas(run, *services, category, kind);
     return !run.hiba();
 }
@@ -257,14 +249,14 @@ int xml_write_ugyfelszolgalatok(qav_xml_run& run, const qav_xml_sources& src, co
     const bool one = category == u"1";
     return point_section(run, src, table, "ugyfelszolgalatok", "ugyfelszolgalat", flush_rule::over_500, "varos",
                          QStringLiteral("hal_ugyfelszolgalat"), no_town, [&](const row_t& r) {
-                             leaf(run, "irszam", text(r, "irszam"));
-                             leaf(run, "telepulesnev", text(r, "varos"));
-                             leaf(run, "cim", text(r, "uhsz"));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
                              if (!one)
                                  coordinates(run, r);
-                             leaf(run, "telefon", text(r, "telefon"));
-                             leaf(run, "honlap", text(r, "honlap"));
-                             leaf(run, "email", text(r, "email"));
+                             leaf(run, "telefon", row_text(r, "telefon"));
+                             leaf(run, "honlap", row_text(r, "honlap"));
+                             leaf(run, "email", row_text(r, "email"));
                              leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
                              if (category == u"3")
                                  for (const char* f : {"futar", "expressz", "ems", "egyeb"})
@@ -282,19 +274,19 @@ int xml_write_allandohelyek(qav_xml_run& run, const qav_xml_sources& src, const 
     const bool one = category == u"1";
     return point_section(run, src, table, "allando_helyek", "allando_hely", flush_rule::over_500, "varos",
                          QStringLiteral("hal_allandohely"), no_town, [&](const row_t& r) {
-                             leaf(run, "posta_azon", id_text(value(r, "recordid")));
-                             leaf(run, "neve", text(r, "hely_neve"));
-                             leaf(run, "irszam", text(r, "irszam"));
-                             leaf(run, "telepulesnev", text(r, "varos"));
-                             leaf(run, "cim", text(r, "uhsz"));
+                             leaf(run, "posta_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "neve", row_text(r, "hely_neve"));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
                              if (!one)
                                  coordinates(run, r);
-                             leaf(run, "telefon", text(r, "telefon"));
+                             leaf(run, "telefon", row_text(r, "telefon"));
                              if (one)
                                  coordinates(run, r);
                              if (category == u"2") {
-                                 leaf(run, "honlap", text(r, "honlap"));
-                                 leaf(run, "email", text(r, "email"));
+                                 leaf(run, "honlap", row_text(r, "honlap"));
+                                 leaf(run, "email", row_text(r, "email"));
                              }
                              leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
                              leaf(run, "felvetel", flag(r, "felvetel"));
@@ -306,16 +298,16 @@ int xml_write_allandohelyek(qav_xml_run& run, const qav_xml_sources& src, const 
                          });
 }
 
-int xml_write_levelgyujtok(qav_xml_run& run, const qav_xml_sources& src, const QString& table)
+int xml_write_levelgyujtok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
     return point_section(run, src, table, "levelgyujtok", "levelgyujto", flush_rule::over_500, "varos",
                          QStringLiteral("hal_levelgyujto"), no_town, [&](const row_t& r) {
-                             leaf(run, "levelgyujto_azon", id_text(value(r, "recordid")));
-                             leaf(run, "posta_azon", id_text(value(r, "id_allando")));
-                             leaf(run, "irszam", text(r, "irszam"));
-                             leaf(run, "telepulesnev", text(r, "varos"));
-                             leaf(run, "telepulesresz", text(r, "varosresz"));
-                             leaf(run, "cim", text(r, "uhsz"));
+                             leaf(run, "levelgyujto_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "posta_azon", id_text(row_value(r, "id_allando")));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "telepulesresz", row_text(r, "varosresz"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
                              coordinates(run, r);
                              leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
                              return time_block(run, src, QStringLiteral("urites_ido"), number(r, "id_cim")) >= 0;
@@ -326,17 +318,17 @@ int xml_write_kozremukodok(qav_xml_run& run, const qav_xml_sources& src, const Q
 {
     return point_section(run, src, table, "kozremukodok", "kozremukodo", flush_rule::over_500, "varos",
                          QStringLiteral("hal_kozremukodo"), no_town, [&](const row_t& r) {
-                             leaf(run, "kozremukodo_neve", text(r, "kmcegnev"));
-                             leaf(run, "cim_irszam", text(r, "irszam"));
-                             leaf(run, "cim_telepulesnev", text(r, "varos"));
-                             leaf(run, "cim_telepulesresz", text(r, "varosresz"));
-                             leaf(run, "cim_utca_hazszam", text(r, "uhsz"));
-                             leaf(run, "adoszam", text(r, "kmadoszam"));
-                             leaf(run, "cegvagynyilvszam", text(r, "kmcgjszam"));
+                             leaf(run, "kozremukodo_neve", row_text(r, "kmcegnev"));
+                             leaf(run, "cim_irszam", row_text(r, "irszam"));
+                             leaf(run, "cim_telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim_telepulesresz", row_text(r, "varosresz"));
+                             leaf(run, "cim_utca_hazszam", row_text(r, "uhsz"));
+                             leaf(run, "adoszam", row_text(r, "kmadoszam"));
+                             leaf(run, "cegvagynyilvszam", row_text(r, "kmcgjszam"));
                              if (category == u"1")
-                                 leaf(run, "kozremukodo_tip", text(r, "kmtipus"));
+                                 leaf(run, "kozremukodo_tip", row_text(r, "kmtipus"));
                              coordinates(run, r);
-                             leaf(run, "telefon", text(r, "telefon"));
+                             leaf(run, "telefon", row_text(r, "telefon"));
                              leaf(run, "felvetel", flag(r, "felvetel"));
                              leaf(run, "gyujtes", flag(r, "gyujtes"));
                              leaf(run, "szallitas", flag(r, "szallitas"));
@@ -347,7 +339,7 @@ int xml_write_kozremukodok(qav_xml_run& run, const qav_xml_sources& src, const Q
                              if (!services)
                                  return false;
                              for (const row_t& s : *services)
-                                 leaf(run, "szolg_tipus", text(s, "szolgnev_x"));
+                                 leaf(run, "szolg_tipus", row_text(s, "szolgnev_x"));
                              return true;
                          });
 }
@@ -357,11 +349,11 @@ int xml_write_csomagautomatak(qav_xml_run& run, const qav_xml_sources& src, cons
     return point_section(run, src, table, "csomag_automatak", "csomag_automata", flush_rule::every_20, "varos",
                          QStringLiteral("hal_csomagautomata"), no_town, [&](const row_t& r) {
                              if (category == u"1")
-                                 leaf(run, "csomagautomata_azon", id_text(value(r, "recordid")));
-                             leaf(run, "irszam", text(r, "irszam"));
-                             leaf(run, "telepulesnev", text(r, "varos"));
-                             leaf(run, "telepulesresz", text(r, "varosresz"));
-                             leaf(run, "cim", text(r, "uhsz"));
+                                 leaf(run, "csomagautomata_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "telepulesresz", row_text(r, "varosresz"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
                              coordinates(run, r);
                              if (category == u"3")
                                  leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
@@ -373,13 +365,13 @@ int xml_write_csomagautomatak(qav_xml_run& run, const qav_xml_sources& src, cons
                          });
 }
 
-int xml_write_feldolgozopontok(qav_xml_run& run, const qav_xml_sources& src, const QString& table)
+int xml_write_feldolgozopontok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
     return point_section(run, src, table, "feldolgozo_pontok", "feldolgozo_pont", flush_rule::every_20, "varos",
                          QStringLiteral("hal_feldolgozopont"), no_town, [&](const row_t& r) {
-                             leaf(run, "irszam", text(r, "irszam"));
-                             leaf(run, "telepulesnev", text(r, "varos"));
-                             leaf(run, "cim", text(r, "uhsz"));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
                              return true;
                          });
 }
@@ -398,8 +390,8 @@ int xml_write_telepulesek(qav_xml_run& run, const qav_xml_sources& src, const QS
     for (const row_t& r : *rows) {
         if (run.hiba())
             break;
-        const bool national = value(r, "orszagos").toBool();
-        if (value(r, "recordid").isNull()
+        const bool national = row_value(r, "orszagos").toBool();
+        if (row_value(r, "recordid").isNull()
             || (!national && number(r, "id_irszam") <= 0 && number(r, "id_telcsop") <= 0 && number(r, "id_tampont") <= 0))
             continue;
         if (!service || *service != number(r, "id_szolgal")) {
@@ -407,19 +399,19 @@ int xml_write_telepulesek(qav_xml_run& run, const qav_xml_sources& src, const QS
                 run.item_close(item);
             service = number(r, "id_szolgal");
             run.item_open(item);
-            leaf(run, "szolgaltatas_tipus", text(r, "szolgnev_x"));
+            leaf(run, "szolgaltatas_tipus", row_text(r, "szolgnev_x"));
         }
         if (national) {
             leaf(run, "orszagos", xml_bool(true));
         } else if (number(r, "id_irszam") > 0) {
             run.item_open(QStringLiteral("telepules"));
-            leaf(run, "nev", text(r, "varos"));
-            leaf(run, "irsz", text(r, "irszam"));
+            leaf(run, "nev", row_text(r, "varos"));
+            leaf(run, "irsz", row_text(r, "irszam"));
             run.item_close(QStringLiteral("telepules"));
         } else if (number(r, "id_telcsop") > 0) {
-            leaf(run, "telepules_csoport_azon", text(r, "telcsopnev"));
+            leaf(run, "telepules_csoport_azon", row_text(r, "telcsopnev"));
         } else {
-            leaf(run, "tampont_azon", id_text(value(r, "id_tampont")));
+            leaf(run, "tampont_azon", id_text(row_value(r, "id_tampont")));
         }
         frame.done();
     }
@@ -438,13 +430,13 @@ bool served_settlements(qav_xml_run& run, const qav_xml_sources& src, qint64 poi
         return true;
     run.item_open(QStringLiteral("kiszolgalt_telepulesek"));
     for (qsizetype i = 0; i < rows->size();) {
-        const QString code = text(rows->at(i), "irszam");
+        const QString code = row_text(rows->at(i), "irszam");
         run.item_open(QStringLiteral("kiszolgalt_telepules"));
         leaf(run, "kiszolg_irszam", code);
-        leaf(run, "kiszolg_telepulesnev", text(rows->at(i), "varos"));
+        leaf(run, "kiszolg_telepulesnev", row_text(rows->at(i), "varos"));
         run.item_open(QStringLiteral("kiszolgalt_kulteruletek"));
-        for (; i < rows->size() && text(rows->at(i), "irszam") == code; ++i)
-            leaf(run, "kiszolgalt_kulterulet", text(rows->at(i), "kulterulet"));
+        for (; i < rows->size() && row_text(rows->at(i), "irszam") == code; ++i)
+            leaf(run, "kiszolgalt_kulterulet", row_text(rows->at(i), "kulterulet"));
         run.item_close(QStringLiteral("kiszolgalt_kulteruletek"));
         run.item_close(QStringLiteral("kiszolgalt_telepules"));
     }
@@ -452,31 +444,31 @@ bool served_settlements(qav_xml_run& run, const qav_xml_sources& src, qint64 poi
     return true;
 }
 
-int xml_write_tampontok(qav_xml_run& run, const qav_xml_sources& src, const QString& table)
+int xml_write_tampontok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
     return point_section(run, src, table, "tampontok", "tampont", flush_rule::over_500, "megyenev", QStringLiteral("hal_tampont"),
                          no_county, [&](const row_t& r) {
-                             leaf(run, "tampont_azon", id_text(value(r, "recordid")));
-                             leaf(run, "posta_azon", id_text(value(r, "id_allando")));
-                             leaf(run, "jaratszam", text(r, "jaratszam"));
+                             leaf(run, "tampont_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "posta_azon", id_text(row_value(r, "id_allando")));
+                             leaf(run, "jaratszam", row_text(r, "jaratszam"));
                              if (!served_settlements(run, src, number(r, "recordid")))
                                  return false;
-                             leaf(run, "telepitesi_irszam", text(r, "irszam"));
-                             leaf(run, "telepitesi_telepulesnev", text(r, "varos"));
-                             if (!text(r, "uhsz").isEmpty())
-                                 leaf(run, "telepitesi_cim", text(r, "uhsz"));
+                             leaf(run, "telepitesi_irszam", row_text(r, "irszam"));
+                             leaf(run, "telepitesi_telepulesnev", row_text(r, "varos"));
+                             if (!row_text(r, "uhsz").isEmpty())
+                                 leaf(run, "telepitesi_cim", row_text(r, "uhsz"));
                              else
-                                 leaf(run, "helyrajziszam", text(r, "hrsz"));
+                                 leaf(run, "helyrajziszam", row_text(r, "hrsz"));
                              coordinates(run, r);
                              if (time_block(run, src, QStringLiteral("tartozkodasi_ido"), number(r, "id_cim")) < 0)
                                  return false;
-                             leaf(run, "kiszolgalt_cimekszama", count_text(value(r, "kiszolgcim")));
+                             leaf(run, "kiszolgalt_cimekszama", count_text(row_value(r, "kiszolgcim")));
                              return true;
                          });
 }
 
 // Mobile post: one item per route, one stop per row of its run of rows.
-int xml_write_mobilpostak(qav_xml_run& run, const qav_xml_sources& src, const QString& table)
+int xml_write_mobilpostak(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
     const auto rows = rows_of(run, src.work, table);
     if (!rows)
@@ -484,27 +476,27 @@ int xml_write_mobilpostak(qav_xml_run& run, const qav_xml_sources& src, const QS
     section_frame frame(run, QStringLiteral("mobilpostak"), QStringLiteral("mobilposta"), flush_rule::over_500, true);
     for (qsizetype i = 0; i < rows->size() && !run.hiba();) {
         const row_t& first = rows->at(i);
-        if (value(first, "recordid").isNull() || text(first, "megyenev").isEmpty()) {
+        if (row_value(first, "recordid").isNull() || row_text(first, "megyenev").isEmpty()) {
             // A route without stops has one row without a stop; only a real stop is worth a line.
-            if (!value(first, "recordid").isNull() && !value(first, "id_cim_tel").isNull())
+            if (!row_value(first, "recordid").isNull() && !row_value(first, "id_cim_tel").isNull())
                 passed_over(run, QStringLiteral("hal_mobilposta"), first, no_county);
             ++i;
             continue;
         }
         const qint64 route = number(first, "recordid");
         run.item_open(QStringLiteral("mobilposta"));
-        leaf(run, "mobiljarat_azon", text(first, "jaratszam"));
-        leaf(run, "posta_azon", id_text(value(first, "id_allando")));
+        leaf(run, "mobiljarat_azon", row_text(first, "jaratszam"));
+        leaf(run, "posta_azon", id_text(row_value(first, "id_allando")));
         run.item_open(QStringLiteral("mobiljaratadatok"));
         bool ok = true;
         for (; ok && i < rows->size() && number(rows->at(i), "recordid") == route; ++i) {
             const row_t& stop = rows->at(i);
             run.item_open(QStringLiteral("mobiljaratadat"));
-            leaf(run, "irszam", text(stop, "irszam"));
-            leaf(run, "telepulesnev", text(stop, "varos"));
+            leaf(run, "irszam", row_text(stop, "irszam"));
+            leaf(run, "telepulesnev", row_text(stop, "varos"));
             ok = time_block(run, src, QStringLiteral("telepules_ido"), number(stop, "id_cim_tel")) >= 0;
             if (ok && number(stop, "id_cim_tar") > 0) {
-                leaf(run, "tartozkodasi_cim", text(stop, "uhsz"));
+                leaf(run, "tartozkodasi_cim", row_text(stop, "uhsz"));
                 coordinates(run, stop);
                 ok = time_block(run, src, QStringLiteral("tartozkodasi_ido"), number(stop, "id_cim_tar")) >= 0;
             }
@@ -539,9 +531,9 @@ bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, 
     }
     const row_t& a = **found;
     run.item_open(QStringLiteral("egyeb_helyettesito"));
-    leaf(run, "ideiglenes_irszam", text(a, "irszam"));
-    leaf(run, "ideiglenes_telepulesnev", text(a, "varos"));
-    leaf(run, "ideiglenes_cim", text(a, "uhsz"));
+    leaf(run, "ideiglenes_irszam", row_text(a, "irszam"));
+    leaf(run, "ideiglenes_telepulesnev", row_text(a, "varos"));
+    leaf(run, "ideiglenes_cim", row_text(a, "uhsz"));
     const bool ok = time_block(run, src, QStringLiteral("ideiglenes_nyitva"), cimid) >= 0;
     run.item_close(QStringLiteral("egyeb_helyettesito"));
     return ok;
@@ -550,8 +542,8 @@ bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, 
 // The id element of a notice's link row; false when the run failed.
 bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, const row_t& link, bool substitute)
 {
-    const QString type = text(link, "tipus");
-    const QString id = id_text(value(link, "id_tipus"));
+    const QString type = row_text(link, "tipus");
+    const QString id = id_text(row_value(link, "id_tipus"));
     if (type == u"hal_allandohely") {
         leaf(run, "posta_azon", id);
     } else if (type == u"hal_tampont") {
@@ -570,7 +562,7 @@ bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, c
             return false;
         }
         if (*route)
-            leaf(run, "mobiljarat_azon", text(**route, "jaratszam"));
+            leaf(run, "mobiljarat_azon", row_text(**route, "jaratszam"));
         else
             run.log(QStringLiteral("A(z) %1 azonosítójú tájékoztatás %2 azonosítójú mobilposta járata nincs a kiírt járatok között, "
                                    "azonosítója nem kerül az xml-be.")
@@ -592,7 +584,7 @@ QString moment(const QVariant& date, const QString& time, const char* blank_time
     return day + u'T' + (time.left(2).trimmed().isEmpty() ? QString::fromLatin1(blank_time) : time.trimmed());
 }
 
-int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const QString& table)
+int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
     return point_section(run, src, table, "tajekoztatasok", "tajekoztatas", flush_rule::over_500, "tajmod",
                          QStringLiteral("hal_tajekoztatas"), QString(), [&](const row_t& r) {
@@ -608,12 +600,12 @@ int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const
                              run.item_open(QStringLiteral("helyettesitett_elemek"));
                              bool ok = true;
                              for (const row_t& l : *links)
-                                 if (ok && value(l, "helysitett").toBool())
+                                 if (ok && row_value(l, "helysitett").toBool())
                                      ok = link_element(run, src, notice, l, false);
                              run.item_close(QStringLiteral("helyettesitett_elemek"));
                              QList<row_t> substitutes;
                              for (const row_t& l : *links)
-                                 if (value(l, "helysito").toBool() && number(l, "id_tipus") > 0)
+                                 if (row_value(l, "helysito").toBool() && number(l, "id_tipus") > 0)
                                      substitutes << l;
                              if (ok && !substitutes.isEmpty()) {
                                  run.item_open(QStringLiteral("helyettesito_elem"));
@@ -624,18 +616,18 @@ int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const
                              }
                              if (!ok)
                                  return false;
-                             leaf(run, "akadaly_tip", text(r, "akadalytip"));
-                             leaf(run, "akadaly_oka", text(r, "akadalyoka"));
-                             leaf(run, "szunet_kezd", moment(value(r, "datum_tol"), value(r, "ido_tol").toString(), "00:00:00"));
-                             leaf(run, "kiterjedes", text(r, "kiterjedes"));
-                             leaf(run, "szunet_vege", moment(value(r, "datum_ig"), value(r, "ido_ig").toString(), "23:59:59"));
-                             leaf(run, "tajekoztat", text(r, "tajmod"));
+                             leaf(run, "akadaly_tip", row_text(r, "akadalytip"));
+                             leaf(run, "akadaly_oka", row_text(r, "akadalyoka"));
+                             leaf(run, "szunet_kezd", moment(row_value(r, "datum_tol"), row_value(r, "ido_tol").toString(), "00:00:00"));
+                             leaf(run, "kiterjedes", row_text(r, "kiterjedes"));
+                             leaf(run, "szunet_vege", moment(row_value(r, "datum_ig"), row_value(r, "ido_ig").toString(), "23:59:59"));
+                             leaf(run, "tajekoztat", row_text(r, "tajmod"));
                              return true;
                          });
 }
 
 // The provider's settlement groups: one item per group, one `telepules` per town.
-int xml_write_telepulescsoport(qav_xml_run& run, const qav_xml_sources& src, const QString& table)
+int xml_write_telepulescsoport(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
     const auto rows = rows_of(run, src.work, table);
     if (!rows)
@@ -643,8 +635,8 @@ int xml_write_telepulescsoport(qav_xml_run& run, const qav_xml_sources& src, con
     section_frame frame(run, QStringLiteral("telepules_csoportok"), QStringLiteral("telepules_csoport"), flush_rule::every_20);
     for (qsizetype i = 0; i < rows->size() && !run.hiba();) {
         const row_t& first = rows->at(i);
-        if (value(first, "recordid").isNull() || text(first, "varos").isEmpty()) {
-            if (!value(first, "recordid").isNull())
+        if (row_value(first, "recordid").isNull() || row_text(first, "varos").isEmpty()) {
+            if (!row_value(first, "recordid").isNull())
                 passed_over(run, QStringLiteral("telcsop_irszam"), first, no_town);
             ++i;
             continue;
@@ -653,13 +645,13 @@ int xml_write_telepulescsoport(qav_xml_run& run, const qav_xml_sources& src, con
         run.item_open(QStringLiteral("telepules_csoport"));
         run.append(QString(run.noffsetspace(), u' ') + QStringLiteral("<!-- TelepulesCsoportId= ") + QString::number(group)
                    + QStringLiteral(" -->") + crlf);
-        leaf(run, "csoport_azon", text(first, "telcsopnev"));
+        leaf(run, "csoport_azon", row_text(first, "telcsopnev"));
         while (i < rows->size() && number(rows->at(i), "id_telcsop") == group) {
-            const QString town = text(rows->at(i), "varos");
+            const QString town = row_text(rows->at(i), "varos");
             run.item_open(QStringLiteral("telepules"));
             leaf(run, "nev", town);
-            for (; i < rows->size() && number(rows->at(i), "id_telcsop") == group && text(rows->at(i), "varos") == town; ++i)
-                leaf(run, "irsz", text(rows->at(i), "irszam"));
+            for (; i < rows->size() && number(rows->at(i), "id_telcsop") == group && row_text(rows->at(i), "varos") == town; ++i)
+                leaf(run, "irsz", row_text(rows->at(i), "irszam"));
             run.item_close(QStringLiteral("telepules"));
         }
         run.item_close(QStringLiteral("telepules_csoport"));
@@ -681,41 +673,38 @@ bool qav_xml_element_name(const QString& name)
                        [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'; });
 }
 
+namespace {
+
+using section_writer = int (*)(qav_xml_run&, const qav_xml_sources&, const QString&, const QString&);
+struct named_writer {
+    const char* name;
+    section_writer write;
+};
+const named_writer section_writers[] = {
+    {"xml_write_ugyfelszolgalatok", xml_write_ugyfelszolgalatok}, {"xml_write_telepulesek", xml_write_telepulesek},
+    {"xml_write_allandohelyek", xml_write_allandohelyek},         {"xml_write_tampontok", xml_write_tampontok},
+    {"xml_write_mobilpostak", xml_write_mobilpostak},             {"xml_write_levelgyujtok", xml_write_levelgyujtok},
+    {"xml_write_kozremukodok", xml_write_kozremukodok},           {"xml_write_csomagautomatak", xml_write_csomagautomatak},
+    {"xml_write_tajekoztatasok", xml_write_tajekoztatasok},       {"xml_write_feldolgozopontok", xml_write_feldolgozopontok},
+    {"xml_write_telepulescsoport", xml_write_telepulescsoport},
+};
+
+}  // namespace
+
 QStringList qav_xml_network_writer_names()
 {
-    return {QStringLiteral("xml_write_ugyfelszolgalatok"), QStringLiteral("xml_write_telepulesek"),
-            QStringLiteral("xml_write_allandohelyek"),    QStringLiteral("xml_write_tampontok"),
-            QStringLiteral("xml_write_mobilpostak"),      QStringLiteral("xml_write_levelgyujtok"),
-            QStringLiteral("xml_write_kozremukodok"),     QStringLiteral("xml_write_csomagautomatak"),
-            QStringLiteral("xml_write_tajekoztatasok"),   QStringLiteral("xml_write_feldolgozopontok"),
-            QStringLiteral("xml_write_telepulescsoport")};
+    QStringList names;
+    for (const named_writer& w : section_writers)
+        names << QString::fromLatin1(w.name);
+    return names;
 }
 
 int qav_xml_write_section(qav_xml_run& run, const qav_xml_sources& src, const QString& writer, const QString& work_table,
                           const QString& argument)
 {
-    if (writer == u"xml_write_ugyfelszolgalatok")
-        return xml_write_ugyfelszolgalatok(run, src, work_table, argument);
-    if (writer == u"xml_write_telepulesek")
-        return xml_write_telepulesek(run, src, work_table, argument);
-    if (writer == u"xml_write_allandohelyek")
-        return xml_write_allandohelyek(run, src, work_table, argument);
-    if (writer == u"xml_write_tampontok")
-        return xml_write_tampontok(run, src, work_table);
-    if (writer == u"xml_write_mobilpostak")
-        return xml_write_mobilpostak(run, src, work_table);
-    if (writer == u"xml_write_levelgyujtok")
-        return xml_write_levelgyujtok(run, src, work_table);
-    if (writer == u"xml_write_kozremukodok")
-        return xml_write_kozremukodok(run, src, work_table, argument);
-    if (writer == u"xml_write_csomagautomatak")
-        return xml_write_csomagautomatak(run, src, work_table, argument);
-    if (writer == u"xml_write_tajekoztatasok")
-        return xml_write_tajekoztatasok(run, src, work_table);
-    if (writer == u"xml_write_feldolgozopontok")
-        return xml_write_feldolgozopontok(run, src, work_table);
-    if (writer == u"xml_write_telepulescsoport")
-        return xml_write_telepulescsoport(run, src, work_table);
+    for (const named_writer& w : section_writers)
+        if (writer == QLatin1String(w.name))
+            return w.write(run, src, work_table, argument);
     run.fail(QStringLiteral("Ismeretlen szakaszíró: ") + writer);
     return -1;
 }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace qaltin::postal {
 
@@ -30,6 +31,16 @@ QString xml_integer(double value);
 QString xml_fixed(double value, int decimals);
 QString xml_bool(bool value);
 QString xml_date(const QDate& date);
+
+// A field of a table row read by name, and its text without the blanks around it.
+inline QVariant row_value(const QVariantMap& row, const char* field)
+{
+    return row.value(QString::fromLatin1(field));
+}
+inline QString row_text(const QVariantMap& row, const char* field)
+{
+    return row_value(row, field).toString().trimmed();
+}
 
 // An address row's coordinates (0 none, 1 EOV, 2 WGS84).
 struct qav_coordinates {

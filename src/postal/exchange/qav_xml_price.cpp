@@ -13,17 +13,9 @@ namespace {
 
 using row_t = QVariantMap;
 
-QVariant value(const row_t& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field));
-}
-QString text(const row_t& r, const char* field)
-{
-    return value(r, field).toString().trimmed();
-}
 double number(const row_t& r, const char* field)
 {
-    return value(r, field).toDouble();
+    return row_value(r, field).toDouble();
 }
 QString whole(const row_t& r, const char* field)
 {
@@ -32,7 +24,7 @@ QString whole(const row_t& r, const char* field)
 // A whole number that may be stored as -1 ("not given"): empty then.
 QString whole_given(const row_t& r, const char* field)
 {
-    return value(r, field).isNull() || number(r, field) < 0 ? QString() : whole(r, field);
+    return row_value(r, field).isNull() || number(r, field) < 0 ? QString() : whole(r, field);
 }
 QString five(const row_t& r, const char* field)
 {
@@ -106,7 +98,7 @@ void interval_end(qav_xml_run& run, const char* name, const row_t& e)
 // The kind element of an extra service; false when the run stops on it.
 bool kind_element(qav_xml_run& run, const row_t& e, const QString& xmlname)
 {
-    const bool fixed = text(e, "fixar") == u"I";
+    const bool fixed = row_text(e, "fixar") == u"I";
     for (const band_kind& k : band_kinds)
         if (xmlname == QLatin1String(k.xmlname)) {
             run.item_open(QString::fromLatin1(k.element));
@@ -137,7 +129,7 @@ bool kind_element(qav_xml_run& run, const row_t& e, const QString& xmlname)
         } else {
             run.item_open(QStringLiteral("cimszamossag_fuggo_dij"));
             leaf(run, "minimum_cimszam", whole_given(e, "korf_minci"));
-            leaf(run, "cimenkenti_arkepzes", xml_bool(value(e, "korf_arpci").toBool()));
+            leaf(run, "cimenkenti_arkepzes", xml_bool(row_value(e, "korf_arpci").toBool()));
             run.item_close(QStringLiteral("cimszamossag_fuggo_dij"));
         }
         run.item_close(QStringLiteral("tobbletszolg_korfuvar"));
@@ -153,7 +145,7 @@ bool kind_element(qav_xml_run& run, const row_t& e, const QString& xmlname)
             return false;
         }
         run.item_open(QStringLiteral("tobbletszolg_idogarancia"));
-        const bool hours_given = !value(e, "idogar_ora").isNull() && number(e, "idogar_ora") >= 0;
+        const bool hours_given = !row_value(e, "idogar_ora").isNull() && number(e, "idogar_ora") >= 0;
         if (kind == 1 && hours_given)
             leaf(run, "feladastol_x_ora", five(e, "idogar_ora"));
         else if (kind == 2 && hours_given)
@@ -165,24 +157,24 @@ bool kind_element(qav_xml_run& run, const row_t& e, const QString& xmlname)
         run.item_close(QStringLiteral("tobbletszolg_idogarancia"));
         return true;
     }
-    leaf(run, "tobbletszolg_lista", text(e, "tsztipnev"));
+    leaf(run, "tobbletszolg_lista", row_text(e, "tsztipnev"));
     return true;
 }
 
 // One extra service with its type's columns (`found` null when the type is not in the table).
 bool xml_write_ar_termek_tobbletszolg(qav_xml_run& run, const row_t& e)
 {
-    const bool found = !value(e, "found").isNull();
-    const QString xmlname = text(e, "xmlname");
+    const bool found = !row_value(e, "found").isNull();
+    const QString xmlname = row_text(e, "xmlname");
     const QString element = found && xmlname == u"tobbletszolg_egyeb" ? QStringLiteral("tobbletszolg_egyeb") : QStringLiteral("tobbletszolg");
     run.item_open(element);
     if (element == u"tobbletszolg_egyeb") {
-        leaf(run, "tobbletszolg_tipus", text(e, "tsztipnev"));
+        leaf(run, "tobbletszolg_tipus", row_text(e, "tsztipnev"));
     } else if (found && !kind_element(run, e, xmlname)) {
         run.item_close(element);
         return false;
     }
-    leaf(run, "tobbletszolg_leiras", text(e, "leiras"));
+    leaf(run, "tobbletszolg_leiras", row_text(e, "leiras"));
     leaf(run, "tobbletszolg_alapdij", five(e, "alapdij"));
     if (number(e, "fd_alapter") > 0)
         leaf(run, "tobbletszolg_alaptermek_fuggo_dij", five(e, "fd_alapter"));
@@ -196,14 +188,14 @@ bool xml_write_ar_termek_tobbletszolg(qav_xml_run& run, const row_t& e)
 // An other type without details of its own goes in the second pass.
 bool second_pass(const row_t& e)
 {
-    return !value(e, "found").isNull() && value(e, "egyeb").toBool() && !value(e, "pluszinfo").toBool();
+    return !row_value(e, "found").isNull() && row_value(e, "egyeb").toBool() && !row_value(e, "pluszinfo").toBool();
 }
 
 // The weight bands of a product; false when the run failed.
 bool bands(qav_xml_run& run, reader& db, const row_t& product)
 {
     const auto list = db.rows("ar_szolgar", QStringLiteral("SELECT szolgarid, suly_tol, suly_ig FROM ar_szolgar WHERE id_termek = ? ORDER BY rowid"),
-                              {value(product, "termekid")});
+                              {row_value(product, "termekid")});
     if (!list)
         return false;
     if (list->isEmpty())
@@ -213,11 +205,11 @@ bool bands(qav_xml_run& run, reader& db, const row_t& product)
         const auto zones = db.rows("ar_szolgar_zona",
                                    QStringLiteral("SELECT p.ar AS ar, p.afakulcs AS afakulcs, z.zonadefnev AS zonadefnev FROM ar_szolgar_zona p "
                                                   "LEFT JOIN zonadef z ON z.zonadefid = p.id_zonadef WHERE p.id_szolgar = ? ORDER BY p.rowid"),
-                                   {value(band, "szolgarid")});
+                                   {row_value(band, "szolgarid")});
         const auto kms = zones ? db.rows("ar_szolgar_km",
                                          QStringLiteral("SELECT km_tol, km_ig, ar, kmartipus, afakulcs FROM ar_szolgar_km "
                                                         "WHERE id_szolgar = ? ORDER BY rowid"),
-                                         {value(band, "szolgarid")})
+                                         {row_value(band, "szolgarid")})
                                : std::nullopt;
         if (!kms)
             return false;
@@ -228,7 +220,7 @@ bool bands(qav_xml_run& run, reader& db, const row_t& product)
             run.item_open(QStringLiteral("arzonak"));
             for (const row_t& z : *zones) {
                 run.item_open(QStringLiteral("arzona"));
-                leaf(run, "zona", text(z, "zonadefnev"));
+                leaf(run, "zona", row_text(z, "zonadefnev"));
                 leaf(run, "ar", five(z, "ar"));
                 leaf(run, "ertekhez_tartozo_afakulcs", five(z, "afakulcs"));
                 run.item_close(QStringLiteral("arzona"));
@@ -263,7 +255,7 @@ bool extra_services(qav_xml_run& run, reader& db, const row_t& product)
                                              "t.pluszinfo AS pluszinfo, t.xmlname AS xmlname FROM ar_tobbletszolg e "
                                              "LEFT JOIN ardef_tobbletszolgtip t ON t.tsztipid = e.id_tsztip "
                                              "WHERE e.id_termek = ? ORDER BY e.rowid"),
-                              {value(product, "termekid")});
+                              {row_value(product, "termekid")});
     if (!list)
         return false;
     if (list->isEmpty())
@@ -300,9 +292,9 @@ void xml_write_ar_termekek(qav_xml_run& run, reader& db, qint64 cegid)
         return;
     for (const row_t& p : *products) {
         run.item_open(QStringLiteral("termek"));
-        leaf(run, "termeknev", text(p, "termeknev"));
-        leaf(run, "termekcsoport", text(p, "tercsopnev"));
-        run.leaf(category_element(text(p, "kod_hsztip")), text(p, "szolgnev_xml"));
+        leaf(run, "termeknev", row_text(p, "termeknev"));
+        leaf(run, "termekcsoport", row_text(p, "tercsopnev"));
+        run.leaf(category_element(row_text(p, "kod_hsztip")), row_text(p, "szolgnev_xml"));
         if (!bands(run, db, p) || !extra_services(run, db, p))
             return;
         leaf(run, "becsult_atfutasiido", whole(p, "atfutido"));
@@ -333,15 +325,15 @@ void xml_write_ar_zonak(qav_xml_run& run, reader& db, qint64 cegid)
         const auto countries = db.rows("zonadef_orszag",
                                        QStringLiteral("SELECT o.orszagnev AS orszagnev FROM zonadef_orszag z "
                                                       "LEFT JOIN orszag o ON o.orszagid = z.id_orszag WHERE z.id_zonadef = ? ORDER BY z.rowid"),
-                                       {value(z, "zonadefid")});
+                                       {row_value(z, "zonadefid")});
         if (!countries)
             return;
         run.item_open(QStringLiteral("zona"));
-        leaf(run, "zonanev", text(z, "zonadefnev"));
+        leaf(run, "zonanev", row_text(z, "zonadefnev"));
         if (!countries->isEmpty()) {
             run.item_open(QStringLiteral("orszagok"));
             for (const row_t& c : *countries)
-                leaf(run, "orszag", text(c, "orszagnev"));
+                leaf(run, "orszag", row_text(c, "orszagnev"));
             run.item_close(QStringLiteral("orszagok"));
         }
         run.item_close(QStringLiteral("zona"));
