@@ -112,6 +112,7 @@ TEST(qav_xml_export, skeleton_document_byte_for_byte_and_well_formed)
     ui::message_recorder rec;
     qav_xml_export x(t.ctx.radioenv);
     ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    // Every group of a present category stands, an empty one as two lines.
     const QByteArray expected = QStringLiteral(
         "<?xml version= \"1.0\" encoding= \"UTF-8\"?>\r\n"
         "<!-- Qax-Qav xml_gen_verzio=\"6.2.0\"    DateTime:2026-03-05  09:07:03 -->\r\n"
@@ -121,11 +122,63 @@ TEST(qav_xml_export, skeleton_document_byte_for_byte_and_well_formed)
         "        <nev>Posta Kft.</nev>\r\n"
         "    </szolgaltato>\r\n"
         "    <halozati_helyettesito>\r\n"
+        "            <ugyfelszolgalatok>\r\n"
+        "                <ugyfelszolgalat>\r\n"
+        "                    <irszam>6720</irszam>\r\n"
+        "                    <telepulesnev>Tesztfalva</telepulesnev>\r\n"
+        "                    <cim>Fő utca 1.</cim>\r\n"
+        "                    <akadalymentesitett>false</akadalymentesitett>\r\n"
+        "                </ugyfelszolgalat>\r\n"
+        "            </ugyfelszolgalatok>\r\n"
+        "            <szolgaltatas_teruletek>\r\n"
+        "                <szolgaltatas>\r\n"
+        "                    <telepules>\r\n"
+        "                        <nev>Tesztfalva</nev>\r\n"
+        "                        <irsz>6721</irsz>\r\n"
+        "                    </telepules>\r\n"
+        "                </szolgaltatas>\r\n"
+        "            </szolgaltatas_teruletek>\r\n"
+        "            <allando_helyek>\r\n"
+        "            </allando_helyek>\r\n"
+        "            <levelgyujtok>\r\n"
+        "            </levelgyujtok>\r\n"
+        "            <kozremukodok>\r\n"
+        "            </kozremukodok>\r\n"
+        "            <csomag_automatak>\r\n"
+        "            </csomag_automatak>\r\n"
+        "            <feldolgozo_pontok>\r\n"
+        "            </feldolgozo_pontok>\r\n"
         "    </halozati_helyettesito>\r\n"
         "    <halozati_nem_helyettesito>\r\n"
+        "            <ugyfelszolgalatok>\r\n"
+        "                <ugyfelszolgalat>\r\n"
+        "                    <irszam>6720</irszam>\r\n"
+        "                    <telepulesnev>Tesztfalva</telepulesnev>\r\n"
+        "                    <cim>Fő utca 1.</cim>\r\n"
+        "                    <akadalymentesitett>false</akadalymentesitett>\r\n"
+        "                    <futar>false</futar>\r\n"
+        "                    <expressz>false</expressz>\r\n"
+        "                    <ems>false</ems>\r\n"
+        "                    <egyeb>false</egyeb>\r\n"
+        "                </ugyfelszolgalat>\r\n"
+        "            </ugyfelszolgalatok>\r\n"
+        "            <ellatott_teruletek>\r\n"
+        "                <ellatott_ter_szolgaltatas>\r\n"
+        "                    <telepules>\r\n"
+        "                        <nev>Tesztfalva</nev>\r\n"
+        "                        <irsz>6721</irsz>\r\n"
+        "                    </telepules>\r\n"
+        "                </ellatott_ter_szolgaltatas>\r\n"
+        "            </ellatott_teruletek>\r\n"
+        "            <kozremukodok>\r\n"
+        "            </kozremukodok>\r\n"
+        "            <csomag_automatak>\r\n"
+        "            </csomag_automatak>\r\n"
+        "            <feldolgozo_pontok>\r\n"
+        "            </feldolgozo_pontok>\r\n"
         "    </halozati_nem_helyettesito>\r\n"
         "</halozati>\r\n").toUtf8();
-    EXPECT_EQ(qaltin::testing::read_file(t.target()), expected);
+    EXPECT_EQ(QString::fromUtf8(qaltin::testing::read_file(t.target())), QString::fromUtf8(expected));
     EXPECT_FALSE(QFile::exists(t.target() + QStringLiteral(".part")));
     ASSERT_FALSE(rec.messages().isEmpty());
     EXPECT_EQ(rec.messages().last().text, QStringLiteral("Az adatok kiírása megtörtént az XML-állományba."));
@@ -136,8 +189,13 @@ TEST(qav_xml_export, skeleton_document_byte_for_byte_and_well_formed)
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty())
         GTEST_SKIP() << "xmllint is not installed";
+    // Well formed, and valid against the network document's schema.
+    QFile shipped(QStringLiteral(":/refdata/quva_qav_xml/qav_halozati.xsd"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString schema = t.tmp() + QStringLiteral("/qav_halozati.xsd");
+    ASSERT_TRUE(qaltin::testing::write_file(schema, shipped.readAll()));
     QProcess p;
-    p.start(xmllint, {QStringLiteral("--noout"), t.target()});
+    p.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, t.target()});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }

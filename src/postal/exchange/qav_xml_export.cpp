@@ -1,6 +1,8 @@
 #include "postal/exchange/qav_xml_export.h"
 
 #include "postal/base/qav_database.h"
+#include "postal/exchange/qav_xml_network.h"
+#include "postal/exchange/qav_xml_price.h"
 #include "postal/exchange/qav_xml_query.h"
 
 #include "platform/db/alias_registry.h"
@@ -202,7 +204,21 @@ QList<qav_xml_section> qav_xml_sections(const QString& category)
     return s;
 }
 
-qav_xml_export::qav_xml_export(const shell::radiokornyezet& env) : env_(env) {}
+qav_xml_export::qav_xml_export(const shell::radiokornyezet& env) : env_(env)
+{
+    // The documents' own writers; a caller may put others in their place.
+    for (const QString& name : qav_xml_network_writer_names())
+        writers.insert(name, [this](qav_xml_run& run, const db::database& work, const qav_xml_section& s, const QString& category) {
+            if (!db_) {
+                run.fail(QStringLiteral("A postai adatbázis nincs megnyitva, a(z) %1 szakasz nem írható ki.").arg(s.writer));
+                return;
+            }
+            const qav_xml_sources src{*db_, work, env_.dir_path(env_.qav_dir_data), env_.dir_path(env_.tmpdir)};
+            // The section says its own outcome in the log and in the run; its count is not needed here.
+            (void)qav_xml_write_section(run, src, s.writer, s.work_table, s.argument.isEmpty() ? category : s.argument);
+        });
+    price_writer = [](qav_xml_run& run, const db::database& postal, qint64 cegid) { xml_write_ar(run, postal, cegid); };
+}
 
 qav_xml_export::~qav_xml_export()
 {
@@ -370,6 +386,8 @@ bool qav_xml_export::ctrl_export_xmlfile(const QString& para_xmltipus, const QSt
     // A committed file stays; the NAME.part of a failed run goes.
     file.discard();
     database_close();
+    if (failure_detail_.isEmpty())
+        failure_detail_ = run.reason();
     if (!run.hiba())
         run.log(QStringLiteral("XML-file létrehozva az adatcseréhez.  Kiírt tagok száma: ") + QString::number(ndb_ossz_));
     log.close();

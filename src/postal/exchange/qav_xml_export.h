@@ -4,8 +4,8 @@
 // connection to the postal database (its company table held as "xe_ceg" while open), and
 // `ctrl_export_xmlfile`, one run from the file name to the final message. The document is
 // written under NAME.part and takes its name only when the run succeeded, so a failed run
-// leaves an earlier file as it was. The sections and the price lists are written by hooks
-// that the section writers fill in.
+// leaves an earlier file as it was. The sections and the price lists are written through
+// hooks that hold the documents' own writers from the start (a caller may replace them).
 
 #include "postal/exchange/qav_xml_output.h"
 
@@ -97,11 +97,12 @@ public:
 
     // The moment of the header (the clock by default).
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-    // Section writers by name; a section without one writes nothing.
+    // Section writers by name (the network sections' own at first); a section without one
+    // writes nothing.
     using section_writer = std::function<void(qav_xml_run& run, const db::database& work, const qav_xml_section& section,
                                               const QString& category)>;
     QHash<QString, section_writer> writers;
-    // The price document's products and zones for the provider's `cegid`.
+    // The price document's products and zones for the provider's `cegid` (its own at first).
     std::function<void(qav_xml_run& run, const db::database& postal, qint64 cegid)> price_writer;
 
 private:

@@ -159,6 +159,14 @@ bool qav_xml_run::write_block()
     return !hiba_;
 }
 
+void qav_xml_run::fail(const QString& why)
+{
+    log(why);
+    if (reason_.isEmpty())
+        reason_ = why;
+    hiba_ = true;
+}
+
 void qav_xml_run::log(const QString& text)
 {
     if (log_)

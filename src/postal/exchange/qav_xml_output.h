@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace qaltin::postal {
 
@@ -30,6 +31,16 @@ QString xml_integer(double value);
 QString xml_fixed(double value, int decimals);
 QString xml_bool(bool value);
 QString xml_date(const QDate& date);
+
+// A field of a table row read by name, and its text without the blanks around it.
+inline QVariant row_value(const QVariantMap& row, const char* field)
+{
+    return row.value(QString::fromLatin1(field));
+}
+inline QString row_text(const QVariantMap& row, const char* field)
+{
+    return row_value(row, field).toString().trimmed();
+}
 
 // An address row's coordinates (0 none, 1 EOV, 2 WGS84).
 struct qav_coordinates {
@@ -54,6 +65,10 @@ public:
     // Set once a block failed (or the run was made to fail); it stays set.
     bool hiba() const { return hiba_; }
     void fail() { hiba_ = true; }
+    // The same with the reason, logged and kept for the run's final message.
+    void fail(const QString& why);
+    // The first reason given; empty when none was.
+    const QString& reason() const { return reason_; }
     // Where the run's log lines go (may be null).
     platform::xml::log_sink* log_sink() const { return log_; }
     // The text gathered and not yet written.
@@ -101,6 +116,7 @@ private:
     QString xmlstr_;
     int ntaglevel_ = 0;
     bool hiba_ = false;
+    QString reason_;
 };
 
 }  // namespace qaltin::postal

@@ -1,0 +1,712 @@
+#include "postal/exchange/qav_xml_network.h"
+
+#include "postal/edit/qav_nyitvatartas.h"
+#include "postal/exchange/qav_xml_query.h"
+
+#include "platform/db/statement_error.h"
+
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace qaltin::postal {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+// The mobile-post work table of category "1", still there when the notices are written.
+const QString mobile_work_table = QStringLiteral("xe_hmobposlist");
+
+using row_t = QVariantMap;
+
+qint64 number(const row_t& r, const char* field)
+{
+    return row_value(r, field).toLongLong();
+}
+QString flag(const row_t& r, const char* field)
+{
+    return xml_bool(row_value(r, field).toBool());
+}
+// An id in decimal digits; empty for a null.
+QString id_text(const QVariant& v)
+{
+    return v.isNull() ? QString() : QString::number(v.toLongLong());
+}
+// A count; empty for a null or for -1 and below ("not given").
+QString count_text(const QVariant& v)
+{
+    return v.isNull() || v.toLongLong() < 0 ? QString() : QString::number(v.toLongLong());
+}
+QString hhmm(int hour, int minute)
+{
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+}
+qav_coordinates coordinates_of(const row_t& r)
+{
+    return {int(number(r, "koordtip")), row_value(r, "eov_x").toDouble(), row_value(r, "eov_y").toDouble(), row_value(r, "wgs_lati").toDouble(),
+            row_value(r, "wgs_longi").toDouble()};
+}
+void coordinates(qav_xml_run& run, const row_t& r)
+{
+    if (number(r, "koordtip") > 0)
+        run.xml_get_koordinata(coordinates_of(r));
+}
+void leaf(qav_xml_run& run, const char* name, const QString& content)
+{
+    run.leaf(QString::fromLatin1(name), content);
+}
+
+// The rows of a table of the work file in its order; nullopt (the run failed) when it
+// cannot be read.
+std::optional<QList<row_t>> rows_of(qav_xml_run& run, const db::database& work, const QString& table)
+{
+    auto rows = db::read_all_maps(work, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quote_identifier(table)));
+    if (!rows) {
+        run.fail(QStringLiteral("A(z) %1 munkatábla nem olvasható: %2").arg(table, rows.error()));
+        return std::nullopt;
+    }
+    return *rows;
+}
+
+// A row the section passes over for an empty town or county, said in the log.
+void passed_over(qav_xml_run& run, const QString& element_table, const row_t& r, const QString& lacks)
+{
+    run.log(QStringLiteral("A(z) %1 tábla %2 azonosítójú eleme nem kerül az xml-be, mert üres %3.")
+                .arg(element_table, id_text(row_value(r, "recordid")), lacks));
+}
+
+enum class flush_rule { every_20, over_500 };
+
+// The frame every section runs in: group tags, flushes, the closing or interruption line.
+class section_frame {
+public:
+    section_frame(qav_xml_run& run, QString group, QString item, flush_rule rule, bool joined_count = false)
+        : run_(run), group_(std::move(group)), item_(std::move(item)), rule_(rule), joined_(joined_count), base_(run.ntaglevel())
+    {
+        run_.group_open(group_);
+        run_.write_block();
+    }
+    // One item (or area entry) written: counted, and the buffer written by the rule.
+    void done()
+    {
+        ++count_;
+        if (rule_ == flush_rule::every_20 ? count_ % 20 == 0 : run_.xmlstr().toUtf8().size() > 500)
+            run_.write_block();
+    }
+    // The group closed, the closing line logged; -1 (the group left open) when the run failed.
+    int finish()
+    {
+        if (!run_.hiba()) {
+            run_.group_close(group_);
+            run_.write_block();
+        }
+        const QString indent(base_ * qav_xml_run::noffsetspacesize, u' ');
+        if (run_.hiba()) {
+            timed(indent + QStringLiteral("- hiba miatt <") + group_ + QStringLiteral("> komplex tag elemeinek kiírása megszakadt."));
+            return -1;
+        }
+        timed(indent + QStringLiteral("- <") + group_ + QStringLiteral("> tagon belül ") + QString::number(count_)
+              + (joined_ ? QString() : QStringLiteral(" ")) + QStringLiteral("db <") + item_ + QStringLiteral("> tag került kiírásra."));
+        return count_;
+    }
+
+private:
+    void timed(const QString& line)
+    {
+        if (run_.log_sink())
+            run_.log_sink()->timed(line);
+    }
+    qav_xml_run& run_;
+    QString group_;
+    QString item_;
+    flush_rule rule_;
+    bool joined_;
+    int base_;
+    int count_ = 0;
+};
+
+// The time block of an address in the wrapper: one element per day, named by the day's
+// exchange name, holding its intervals as kezd/veg pairs. The intervals written; 0 when the
+// address has none (no wrapper); -1 when the run failed.
+int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrapper, qint64 id_cim)
+{
+    if (id_cim <= 0)
+        return 0;
+    QList<qav_idokoz_row> rows;
+    const int n = q_qav_nyitvatartas_fulllist(src.postal, int(id_cim), rows);
+    if (n < 0) {
+        run.fail(QStringLiteral("Az idokoz tábla nem olvasható, a(z) %1 azonosítójú cím időszakai nem írhatók ki.").arg(id_cim));
+        return -1;
+    }
+    if (n < 1)
+        return 0;
+    // The day's name becomes an element's name as it stands: one that cannot be one would
+    // leave a file no reader accepts.
+    for (const qav_idokoz_row& r : rows)
+        if (!qav_xml_element_name(r.nap_xml.trimmed())) {
+            run.fail(QStringLiteral("A hetnap tábla %1 kódú napjának xml neve ('%2') nem lehet xml elem neve, a kiírás megszakad.")
+                         .arg(r.kod_hetnap, r.nap_xml.trimmed()));
+            return -1;
+        }
+    run.item_open(wrapper);
+    QString day;
+    for (const qav_idokoz_row& r : rows) {
+        if (r.nap_xml.trimmed() != day) {
+            if (!day.isEmpty())
+                run.item_close(day);
+            day = r.nap_xml.trimmed();
+            run.item_open(day);
+        }
+        run.leaf(QStringLiteral("kezd"), hhmm(r.start_oo, r.start_pp));
+        run.leaf(QStringLiteral("veg"), hhmm(r.stop_oo, r.stop_pp));
+    }
+    run.item_close(day);
+    const bool written = run.write_block();
+    run.item_close(wrapper);
+    return written ? n : -1;
+}
+
+// A sub-query's rows (services, outlying areas) of the element `id`; nullopt when the run failed.
+std::optional<QList<row_t>> sub_rows(qav_xml_run& run, const qav_xml_sources& src, const char* program, const char* table, qint64 id,
+                                     const QString& category)
+{
+    const QString work_table = QString::fromLatin1(table);
+    const int n = qav_xml_query(QString::fromLatin1(program), {src.dbc_dir, src.tmp_dir, work_table, id, category, QString()},
+                                run.log_sink());
+    if (n < 0) {
+        run.fail(QStringLiteral("A(z) %1 munkatábla nem készült el a(z) %2 azonosítójú elemhez.").arg(work_table).arg(id));
+        return std::nullopt;
+    }
+    if (n == 0)
+        return QList<row_t>();
+    return rows_of(run, src.work, work_table);
+}
+
+// The section of elements at an address: one item per row that carries an element and whose
+// `skip_field` is not empty; `write` gives the item's children and answers false when the
+// run failed inside.
+int point_section(qav_xml_run& run, const qav_xml_sources& src, const QString& work_table, const char* group, const char* item,
+                  flush_rule rule, const char* skip_field, const QString& element_table, const QString& lacks,
+                  const std::function<bool(const row_t&)>& write)
+{
+    const auto rows = rows_of(run, src.work, work_table);
+    if (!rows)
+        return -1;
+    section_frame frame(run, QString::fromLatin1(group), QString::fromLatin1(item), rule);
+    for (const row_t& r : *rows) {
+        if (run.hiba())
+            break;
+        if (row_value(r, "recordid").isNull())
+            continue;
+        if (row_text(r, skip_field).isEmpty()) {
+            if (!lacks.isEmpty())
+                passed_over(run, element_table, r, lacks);
+            continue;
+        }
+        run.item_open(QString::fromLatin1(item));
+        const bool ok = write(r);
+        run.item_close(QString::fromLatin1(item));
+        if (!ok)
+            break;
+        frame.done();
+    }
+    return frame.finish();
+}
+
+const QString no_town = QStringLiteral("a település neve");
+const QString no_county = QStringLiteral("a megye neve");
+
+// Services of one kind of a permanent service point as one block.
+void xml_write_szolgaltatas(qav_xml_run& run, const QList<row_t>& services, const QString& category, const QString& kind)
+{
+    const QString block = category == u"1" ? (kind == u"E" ? QStringLiteral("egyetemes") : QStringLiteral("egyeb_postai"))
+                                           : (kind == u"H" ? QStringLiteral("helyettesito") : QStringLiteral("egyeb_postai"));
+    const QString item = kind == u"M" ? QStringLiteral("egyeb_szolg") : QStringLiteral("szolgaltatas");
+    run.item_open(block);
+    for (const row_t& s : services)
+        if (row_text(s, "kod_sztip") == kind)
+            run.leaf(item, row_text(s, "szolgnev_x"));
+    run.item_close(block);
+    run.write_block();
+}
+
+bool service_blocks(qav_xml_run& run, const qav_xml_sources& src, qint64 point, const QString& category)
+{
+    const auto services = sub_rows(run, src, "q_qav_xml_hal_allandohely_szolg", "xe_hallhelyszolglist", point, category);
+    if (!services)
+        return false;
+    const QStringList kinds = category == u"1" ? QStringList{QStringLiteral("E"), QStringLiteral("M")}
+                                               : QStringList{QStringLiteral("H"), QStringLiteral("M")};
+    for (const QString& kind : kinds)
+        if (std::any_of(services->begin(), services->end(), [&](const row_t& s) { return row_text(s, "kod_sztip") == kind; }))
+            xml_write_szolgaltatas(run, *services, category, kind);
+    return !run.hiba();
+}
+
+int xml_write_ugyfelszolgalatok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& category)
+{
+    const bool one = category == u"1";
+    return point_section(run, src, table, "ugyfelszolgalatok", "ugyfelszolgalat", flush_rule::over_500, "varos",
+                         QStringLiteral("hal_ugyfelszolgalat"), no_town, [&](const row_t& r) {
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
+                             if (!one)
+                                 coordinates(run, r);
+                             leaf(run, "telefon", row_text(r, "telefon"));
+                             leaf(run, "honlap", row_text(r, "honlap"));
+                             leaf(run, "email", row_text(r, "email"));
+                             leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
+                             if (category == u"3")
+                                 for (const char* f : {"futar", "expressz", "ems", "egyeb"})
+                                     leaf(run, f, flag(r, f));
+                             if (time_block(run, src, QStringLiteral("nyitva"), number(r, "id_cim")) < 0)
+                                 return false;
+                             if (one)
+                                 coordinates(run, r);
+                             return true;
+                         });
+}
+
+int xml_write_allandohelyek(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& category)
+{
+    const bool one = category == u"1";
+    return point_section(run, src, table, "allando_helyek", "allando_hely", flush_rule::over_500, "varos",
+                         QStringLiteral("hal_allandohely"), no_town, [&](const row_t& r) {
+                             leaf(run, "posta_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "neve", row_text(r, "hely_neve"));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
+                             if (!one)
+                                 coordinates(run, r);
+                             leaf(run, "telefon", row_text(r, "telefon"));
+                             if (one)
+                                 coordinates(run, r);
+                             if (category == u"2") {
+                                 leaf(run, "honlap", row_text(r, "honlap"));
+                                 leaf(run, "email", row_text(r, "email"));
+                             }
+                             leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
+                             leaf(run, "felvetel", flag(r, "felvetel"));
+                             leaf(run, "kezbesites", flag(r, "kezbesites"));
+                             leaf(run, "postafiok", flag(r, "postafiok"));
+                             if (time_block(run, src, QStringLiteral("nyitva"), number(r, "id_cim")) < 0)
+                                 return false;
+                             return service_blocks(run, src, number(r, "recordid"), category);
+                         });
+}
+
+int xml_write_levelgyujtok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
+{
+    return point_section(run, src, table, "levelgyujtok", "levelgyujto", flush_rule::over_500, "varos",
+                         QStringLiteral("hal_levelgyujto"), no_town, [&](const row_t& r) {
+                             leaf(run, "levelgyujto_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "posta_azon", id_text(row_value(r, "id_allando")));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "telepulesresz", row_text(r, "varosresz"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
+                             coordinates(run, r);
+                             leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
+                             return time_block(run, src, QStringLiteral("urites_ido"), number(r, "id_cim")) >= 0;
+                         });
+}
+
+int xml_write_kozremukodok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& category)
+{
+    return point_section(run, src, table, "kozremukodok", "kozremukodo", flush_rule::over_500, "varos",
+                         QStringLiteral("hal_kozremukodo"), no_town, [&](const row_t& r) {
+                             leaf(run, "kozremukodo_neve", row_text(r, "kmcegnev"));
+                             leaf(run, "cim_irszam", row_text(r, "irszam"));
+                             leaf(run, "cim_telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim_telepulesresz", row_text(r, "varosresz"));
+                             leaf(run, "cim_utca_hazszam", row_text(r, "uhsz"));
+                             leaf(run, "adoszam", row_text(r, "kmadoszam"));
+                             leaf(run, "cegvagynyilvszam", row_text(r, "kmcgjszam"));
+                             if (category == u"1")
+                                 leaf(run, "kozremukodo_tip", row_text(r, "kmtipus"));
+                             coordinates(run, r);
+                             leaf(run, "telefon", row_text(r, "telefon"));
+                             leaf(run, "felvetel", flag(r, "felvetel"));
+                             leaf(run, "gyujtes", flag(r, "gyujtes"));
+                             leaf(run, "szallitas", flag(r, "szallitas"));
+                             leaf(run, "feldolgozas", flag(r, "feldolgoza"));
+                             leaf(run, "kezbesites", flag(r, "kezbesites"));
+                             const auto services =
+                                 sub_rows(run, src, "q_qav_xml_hal_kozremukodo_szolg", "xe_hkmszolglist", number(r, "recordid"), category);
+                             if (!services)
+                                 return false;
+                             for (const row_t& s : *services)
+                                 leaf(run, "szolg_tipus", row_text(s, "szolgnev_x"));
+                             return true;
+                         });
+}
+
+int xml_write_csomagautomatak(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& category)
+{
+    return point_section(run, src, table, "csomag_automatak", "csomag_automata", flush_rule::every_20, "varos",
+                         QStringLiteral("hal_csomagautomata"), no_town, [&](const row_t& r) {
+                             if (category == u"1")
+                                 leaf(run, "csomagautomata_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "telepulesresz", row_text(r, "varosresz"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
+                             coordinates(run, r);
+                             if (category == u"3")
+                                 leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
+                             if (time_block(run, src, QStringLiteral("nyitva"), number(r, "id_cim")) < 0)
+                                 return false;
+                             if (category != u"3")
+                                 leaf(run, "akadalymentesitett", flag(r, "akadmentes"));
+                             return true;
+                         });
+}
+
+int xml_write_feldolgozopontok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
+{
+    return point_section(run, src, table, "feldolgozo_pontok", "feldolgozo_pont", flush_rule::every_20, "varos",
+                         QStringLiteral("hal_feldolgozopont"), no_town, [&](const row_t& r) {
+                             leaf(run, "irszam", row_text(r, "irszam"));
+                             leaf(run, "telepulesnev", row_text(r, "varos"));
+                             leaf(run, "cim", row_text(r, "uhsz"));
+                             return true;
+                         });
+}
+
+// Service or served areas: one item per service, one entry per area row of it.
+int xml_write_telepulesek(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& argument)
+{
+    const auto rows = rows_of(run, src.work, table);
+    if (!rows)
+        return -1;
+    const bool served = argument != u"1" && argument != u"2";
+    const QString item = served ? QStringLiteral("ellatott_ter_szolgaltatas") : QStringLiteral("szolgaltatas");
+    section_frame frame(run, served ? QStringLiteral("ellatott_teruletek") : QStringLiteral("szolgaltatas_teruletek"), item,
+                        flush_rule::every_20);
+    std::optional<qint64> service;
+    for (const row_t& r : *rows) {
+        if (run.hiba())
+            break;
+        const bool national = row_value(r, "orszagos").toBool();
+        if (row_value(r, "recordid").isNull()
+            || (!national && number(r, "id_irszam") <= 0 && number(r, "id_telcsop") <= 0 && number(r, "id_tampont") <= 0))
+            continue;
+        if (!service || *service != number(r, "id_szolgal")) {
+            if (service)
+                run.item_close(item);
+            service = number(r, "id_szolgal");
+            run.item_open(item);
+            leaf(run, "szolgaltatas_tipus", row_text(r, "szolgnev_x"));
+        }
+        if (national) {
+            leaf(run, "orszagos", xml_bool(true));
+        } else if (number(r, "id_irszam") > 0) {
+            run.item_open(QStringLiteral("telepules"));
+            leaf(run, "nev", row_text(r, "varos"));
+            leaf(run, "irsz", row_text(r, "irszam"));
+            run.item_close(QStringLiteral("telepules"));
+        } else if (number(r, "id_telcsop") > 0) {
+            leaf(run, "telepules_csoport_azon", row_text(r, "telcsopnev"));
+        } else {
+            leaf(run, "tampont_azon", id_text(row_value(r, "id_tampont")));
+        }
+        frame.done();
+    }
+    if (service && !run.hiba())
+        run.item_close(item);
+    return frame.finish();
+}
+
+// The settlements and outlying areas a support point serves, by postcode runs.
+bool served_settlements(qav_xml_run& run, const qav_xml_sources& src, qint64 point)
+{
+    const auto rows = sub_rows(run, src, "q_qav_xml_hal_tampont_kulter", "xe_htampont_kulterlist", point, QString());
+    if (!rows)
+        return false;
+    if (rows->isEmpty())
+        return true;
+    run.item_open(QStringLiteral("kiszolgalt_telepulesek"));
+    for (qsizetype i = 0; i < rows->size();) {
+        const QString code = row_text(rows->at(i), "irszam");
+        run.item_open(QStringLiteral("kiszolgalt_telepules"));
+        leaf(run, "kiszolg_irszam", code);
+        leaf(run, "kiszolg_telepulesnev", row_text(rows->at(i), "varos"));
+        run.item_open(QStringLiteral("kiszolgalt_kulteruletek"));
+        for (; i < rows->size() && row_text(rows->at(i), "irszam") == code; ++i)
+            leaf(run, "kiszolgalt_kulterulet", row_text(rows->at(i), "kulterulet"));
+        run.item_close(QStringLiteral("kiszolgalt_kulteruletek"));
+        run.item_close(QStringLiteral("kiszolgalt_telepules"));
+    }
+    run.item_close(QStringLiteral("kiszolgalt_telepulesek"));
+    return true;
+}
+
+int xml_write_tampontok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
+{
+    return point_section(run, src, table, "tampontok", "tampont", flush_rule::over_500, "megyenev", QStringLiteral("hal_tampont"),
+                         no_county, [&](const row_t& r) {
+                             leaf(run, "tampont_azon", id_text(row_value(r, "recordid")));
+                             leaf(run, "posta_azon", id_text(row_value(r, "id_allando")));
+                             leaf(run, "jaratszam", row_text(r, "jaratszam"));
+                             if (!served_settlements(run, src, number(r, "recordid")))
+                                 return false;
+                             leaf(run, "telepitesi_irszam", row_text(r, "irszam"));
+                             leaf(run, "telepitesi_telepulesnev", row_text(r, "varos"));
+                             if (!row_text(r, "uhsz").isEmpty())
+                                 leaf(run, "telepitesi_cim", row_text(r, "uhsz"));
+                             else
+                                 leaf(run, "helyrajziszam", row_text(r, "hrsz"));
+                             coordinates(run, r);
+                             if (time_block(run, src, QStringLiteral("tartozkodasi_ido"), number(r, "id_cim")) < 0)
+                                 return false;
+                             leaf(run, "kiszolgalt_cimekszama", count_text(row_value(r, "kiszolgcim")));
+                             return true;
+                         });
+}
+
+// Mobile post: one item per route, one stop per row of its run of rows.
+int xml_write_mobilpostak(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
+{
+    const auto rows = rows_of(run, src.work, table);
+    if (!rows)
+        return -1;
+    section_frame frame(run, QStringLiteral("mobilpostak"), QStringLiteral("mobilposta"), flush_rule::over_500, true);
+    for (qsizetype i = 0; i < rows->size() && !run.hiba();) {
+        const row_t& first = rows->at(i);
+        if (row_value(first, "recordid").isNull() || row_text(first, "megyenev").isEmpty()) {
+            // A route without stops has one row without a stop; only a real stop is worth a line.
+            if (!row_value(first, "recordid").isNull() && !row_value(first, "id_cim_tel").isNull())
+                passed_over(run, QStringLiteral("hal_mobilposta"), first, no_county);
+            ++i;
+            continue;
+        }
+        const qint64 route = number(first, "recordid");
+        run.item_open(QStringLiteral("mobilposta"));
+        leaf(run, "mobiljarat_azon", row_text(first, "jaratszam"));
+        leaf(run, "posta_azon", id_text(row_value(first, "id_allando")));
+        run.item_open(QStringLiteral("mobiljaratadatok"));
+        bool ok = true;
+        for (; ok && i < rows->size() && number(rows->at(i), "recordid") == route; ++i) {
+            const row_t& stop = rows->at(i);
+            run.item_open(QStringLiteral("mobiljaratadat"));
+            leaf(run, "irszam", row_text(stop, "irszam"));
+            leaf(run, "telepulesnev", row_text(stop, "varos"));
+            ok = time_block(run, src, QStringLiteral("telepules_ido"), number(stop, "id_cim_tel")) >= 0;
+            if (ok && number(stop, "id_cim_tar") > 0) {
+                leaf(run, "tartozkodasi_cim", row_text(stop, "uhsz"));
+                coordinates(run, stop);
+                ok = time_block(run, src, QStringLiteral("tartozkodasi_ido"), number(stop, "id_cim_tar")) >= 0;
+            }
+            leaf(run, "felvetel", flag(stop, "felvetel"));
+            run.item_close(QStringLiteral("mobiljaratadat"));
+        }
+        run.item_close(QStringLiteral("mobiljaratadatok"));
+        run.item_close(QStringLiteral("mobilposta"));
+        if (!ok)
+            break;
+        frame.done();
+    }
+    return frame.finish();
+}
+
+// The other address that stands in for closed elements, with its opening hours.
+bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, qint64 cimid)
+{
+    auto found = db::read_first_map(src.postal,
+                                    QStringLiteral("SELECT i.irszam AS irszam, i.varos AS varos, c.uhsz AS uhsz FROM cim c "
+                                                   "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE c.cimid = ?"),
+                                    {cimid});
+    if (!found) {
+        run.fail(QStringLiteral("A(z) cim tábla nem olvasható: ") + found.error());
+        return false;
+    }
+    if (!*found) {
+        run.log(QStringLiteral("A(z) %1 azonosítójú tájékoztatás helyettesítő címe (%2) nem található, nem kerül az xml-be.")
+                    .arg(notice)
+                    .arg(cimid));
+        return true;
+    }
+    const row_t& a = **found;
+    run.item_open(QStringLiteral("egyeb_helyettesito"));
+    leaf(run, "ideiglenes_irszam", row_text(a, "irszam"));
+    leaf(run, "ideiglenes_telepulesnev", row_text(a, "varos"));
+    leaf(run, "ideiglenes_cim", row_text(a, "uhsz"));
+    const bool ok = time_block(run, src, QStringLiteral("ideiglenes_nyitva"), cimid) >= 0;
+    run.item_close(QStringLiteral("egyeb_helyettesito"));
+    return ok;
+}
+
+// The id element of a notice's link row; false when the run failed.
+bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, const row_t& link, bool substitute)
+{
+    const QString type = row_text(link, "tipus");
+    const QString id = id_text(row_value(link, "id_tipus"));
+    if (type == u"hal_allandohely") {
+        leaf(run, "posta_azon", id);
+    } else if (type == u"hal_tampont") {
+        leaf(run, "tampont_azon", id);
+    } else if (type == u"hal_levelgyujto") {
+        leaf(run, "levelgyujto_azon", id);
+    } else if (type == u"hal_csomagautomata") {
+        leaf(run, "csomagautomata_azon", id);
+    } else if (type == u"hal_mobilposta") {
+        auto route = db::read_first_map(src.work,
+                                        QStringLiteral("SELECT jaratszam FROM %1 WHERE recordid = ? ORDER BY rowid LIMIT 1")
+                                            .arg(db::quote_identifier(mobile_work_table)),
+                                        {number(link, "id_tipus")});
+        if (!route) {
+            run.fail(QStringLiteral("A(z) %1 munkatábla nem olvasható: %2").arg(mobile_work_table, route.error()));
+            return false;
+        }
+        if (*route)
+            leaf(run, "mobiljarat_azon", row_text(**route, "jaratszam"));
+        else
+            run.log(QStringLiteral("A(z) %1 azonosítójú tájékoztatás %2 azonosítójú mobilposta járata nincs a kiírt járatok között, "
+                                   "azonosítója nem kerül az xml-be.")
+                        .arg(notice)
+                        .arg(id));
+    } else if (type == u"cim" && substitute) {
+        return other_address(run, src, notice, number(link, "id_tipus"));
+    }
+    return true;
+}
+
+// "yyyy-mm-ddThh:mm:ss" of a date and a stored time, the time given by `blank_time` when the
+// stored one starts blank; empty without a date.
+QString moment(const QVariant& date, const QString& time, const char* blank_time)
+{
+    const QString day = xml_date(date.toDate());
+    if (day.isEmpty())
+        return QString();
+    return day + u'T' + (time.left(2).trimmed().isEmpty() ? QString::fromLatin1(blank_time) : time.trimmed());
+}
+
+int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
+{
+    return point_section(run, src, table, "tajekoztatasok", "tajekoztatas", flush_rule::over_500, "tajmod",
+                         QStringLiteral("hal_tajekoztatas"), QString(), [&](const row_t& r) {
+                             const qint64 notice = number(r, "recordid");
+                             auto links = db::read_all_maps(src.postal,
+                                                            QStringLiteral("SELECT tipus, id_tipus, helysitett, helysito FROM "
+                                                                           "hal_tajekoztatas_helyettes WHERE id_haltaj = ? ORDER BY helyettid"),
+                                                            {notice});
+                             if (!links) {
+                                 run.fail(QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + links.error());
+                                 return false;
+                             }
+                             run.item_open(QStringLiteral("helyettesitett_elemek"));
+                             bool ok = true;
+                             for (const row_t& l : *links)
+                                 if (ok && row_value(l, "helysitett").toBool())
+                                     ok = link_element(run, src, notice, l, false);
+                             run.item_close(QStringLiteral("helyettesitett_elemek"));
+                             QList<row_t> substitutes;
+                             for (const row_t& l : *links)
+                                 if (row_value(l, "helysito").toBool() && number(l, "id_tipus") > 0)
+                                     substitutes << l;
+                             if (ok && !substitutes.isEmpty()) {
+                                 run.item_open(QStringLiteral("helyettesito_elem"));
+                                 for (const row_t& l : substitutes)
+                                     if (ok)
+                                         ok = link_element(run, src, notice, l, true);
+                                 run.item_close(QStringLiteral("helyettesito_elem"));
+                             }
+                             if (!ok)
+                                 return false;
+                             leaf(run, "akadaly_tip", row_text(r, "akadalytip"));
+                             leaf(run, "akadaly_oka", row_text(r, "akadalyoka"));
+                             leaf(run, "szunet_kezd", moment(row_value(r, "datum_tol"), row_value(r, "ido_tol").toString(), "00:00:00"));
+                             leaf(run, "kiterjedes", row_text(r, "kiterjedes"));
+                             leaf(run, "szunet_vege", moment(row_value(r, "datum_ig"), row_value(r, "ido_ig").toString(), "23:59:59"));
+                             leaf(run, "tajekoztat", row_text(r, "tajmod"));
+                             return true;
+                         });
+}
+
+// The provider's settlement groups: one item per group, one `telepules` per town.
+int xml_write_telepulescsoport(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
+{
+    const auto rows = rows_of(run, src.work, table);
+    if (!rows)
+        return -1;
+    section_frame frame(run, QStringLiteral("telepules_csoportok"), QStringLiteral("telepules_csoport"), flush_rule::every_20);
+    for (qsizetype i = 0; i < rows->size() && !run.hiba();) {
+        const row_t& first = rows->at(i);
+        if (row_value(first, "recordid").isNull() || row_text(first, "varos").isEmpty()) {
+            if (!row_value(first, "recordid").isNull())
+                passed_over(run, QStringLiteral("telcsop_irszam"), first, no_town);
+            ++i;
+            continue;
+        }
+        const qint64 group = number(first, "id_telcsop");
+        run.item_open(QStringLiteral("telepules_csoport"));
+        run.append(QString(run.noffsetspace(), u' ') + QStringLiteral("<!-- TelepulesCsoportId= ") + QString::number(group)
+                   + QStringLiteral(" -->") + crlf);
+        leaf(run, "csoport_azon", row_text(first, "telcsopnev"));
+        while (i < rows->size() && number(rows->at(i), "id_telcsop") == group) {
+            const QString town = row_text(rows->at(i), "varos");
+            run.item_open(QStringLiteral("telepules"));
+            leaf(run, "nev", town);
+            for (; i < rows->size() && number(rows->at(i), "id_telcsop") == group && row_text(rows->at(i), "varos") == town; ++i)
+                leaf(run, "irsz", row_text(rows->at(i), "irszam"));
+            run.item_close(QStringLiteral("telepules"));
+        }
+        run.item_close(QStringLiteral("telepules_csoport"));
+        frame.done();
+    }
+    return frame.finish();
+}
+
+}  // namespace
+
+bool qav_xml_element_name(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    const QChar first = name.front();
+    if (!(first.isLetter() || first == u'_'))
+        return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.'; });
+}
+
+namespace {
+
+using section_writer = int (*)(qav_xml_run&, const qav_xml_sources&, const QString&, const QString&);
+struct named_writer {
+    const char* name;
+    section_writer write;
+};
+const named_writer section_writers[] = {
+    {"xml_write_ugyfelszolgalatok", xml_write_ugyfelszolgalatok}, {"xml_write_telepulesek", xml_write_telepulesek},
+    {"xml_write_allandohelyek", xml_write_allandohelyek},         {"xml_write_tampontok", xml_write_tampontok},
+    {"xml_write_mobilpostak", xml_write_mobilpostak},             {"xml_write_levelgyujtok", xml_write_levelgyujtok},
+    {"xml_write_kozremukodok", xml_write_kozremukodok},           {"xml_write_csomagautomatak", xml_write_csomagautomatak},
+    {"xml_write_tajekoztatasok", xml_write_tajekoztatasok},       {"xml_write_feldolgozopontok", xml_write_feldolgozopontok},
+    {"xml_write_telepulescsoport", xml_write_telepulescsoport},
+};
+
+}  // namespace
+
+QStringList qav_xml_network_writer_names()
+{
+    QStringList names;
+    for (const named_writer& w : section_writers)
+        names << QString::fromLatin1(w.name);
+    return names;
+}
+
+int qav_xml_write_section(qav_xml_run& run, const qav_xml_sources& src, const QString& writer, const QString& work_table,
+                          const QString& argument)
+{
+    for (const named_writer& w : section_writers)
+        if (writer == QLatin1String(w.name))
+            return w.write(run, src, work_table, argument);
+    run.fail(QStringLiteral("Ismeretlen szakaszíró: ") + writer);
+    return -1;
+}
+
+}  // namespace qaltin::postal

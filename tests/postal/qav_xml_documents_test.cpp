@@ -1,0 +1,533 @@
+// The two postal XML documents written whole: the hand-written schemas on their own (small
+// valid files pass, files with one fault each are refused), a provider with every kind of
+// network element in all three categories and a full price list against their golden files
+// and their schemas, the exact log lines of the sections, and the runs that must stop.
+
+#include "qav_list_support.h"
+
+#include "postal/exchange/qav_xml_export.h"
+#include "postal/exchange/qav_xml_network.h"
+
+#include "common/qstring_print.h"
+#include "common/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::postal;
+
+namespace {
+
+const QString network_schema = QStringLiteral("qav_halozati.xsd");
+const QString price_schema = QStringLiteral("qav_arinformacio.xsd");
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(QALTIN_FIXTURES_DIR "/postal_xml/") + QString::fromLatin1(name);
+}
+
+// The shipped schema copied out of the program's resources.
+QString schema_copy(const qaltin::testing::temp_dir& dir, const QString& name)
+{
+    QFile f(QStringLiteral(":/refdata/quva_qav_xml/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QString path = dir.file(name);
+    EXPECT_TRUE(qaltin::testing::write_file(path, f.readAll()));
+    return path;
+}
+
+// xmllint's verdict on a file against a shipped schema: 0 valid; what it said in `said`.
+int validate(const QString& xml, const QString& schema, QByteArray* said = nullptr)
+{
+    qaltin::testing::temp_dir dir;
+    QByteArray out;
+    const int rc = qaltin::testing::run_program(QStringLiteral("xmllint"),
+                                                {QStringLiteral("--noout"), QStringLiteral("--schema"), schema_copy(dir, schema), xml}, &out);
+    if (said)
+        *said = out;
+    return rc;
+}
+
+bool have_xmllint()
+{
+    return qaltin::testing::have_program(QStringLiteral("xmllint"));
+}
+
+struct documents : qaltin::testing::qav_program {
+    qint64 ceg = company(QStringLiteral("Posta Kft."), 7);
+    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
+    bool made = QDir().mkpath(tmp());
+
+    QString tmp() const { return env.dir_path(env.tmpdir); }
+    QString target(const QString& kind = qav_xml_kind_network) const { return qav_xml_default_name(tmp(), kind, QDate(2026, 3, 5)); }
+    QString log_text() const { return platform::xml::read_event_log(tmp(), qav_xml_log_file_name).value_or(QString()); }
+
+    qint64 header(const char* category, const char* type) const
+    {
+        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
+    }
+    qint64 postcode(const char* code, const QString& town) const
+    {
+        return put("irszam", {{"irszam", code}, {"varos", town}, {"id_megye", megye}, {"id_orszag", 2000}});
+    }
+    qint64 address(qint64 pc, const QString& street, const QVariantMap& more = {}) const
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("id_irszam"), pc);
+        v.insert(QStringLiteral("uhsz"), street);
+        return put("cim", v);
+    }
+    void period(qint64 cim, const char* day, int from_h, int from_m, int to_h, int to_m) const
+    {
+        put("idokoz", {{"id_cim", cim}, {"kod_hetnap", day}, {"start_oo", from_h}, {"start_pp", from_m}, {"stop_oo", to_h}, {"stop_pp", to_m}});
+    }
+    bool run(qav_xml_export& x, const QString& kind = qav_xml_kind_network)
+    {
+        x.env().qav_defszolgaltatocegid = int(ceg);
+        EXPECT_TRUE(x.start({QStringLiteral("Normal")}));
+        x.clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)); };
+        return x.ctrl_export_xmlfile(kind, target(kind));
+    }
+};
+
+// A provider with every kind of network element in all three categories.
+struct full_network : documents {
+    qint64 szeged = postcode("6720", QStringLiteral("Szeged"));
+    qint64 szeged2 = postcode("6721", QStringLiteral("Szeged"));
+    qint64 hodmezo = postcode("6800", QStringLiteral("Hódmezővásárhely"));
+    qint64 tanya1 = postcode("6725", QStringLiteral("Szeged"));
+    qint64 tanya2 = postcode("6728", QStringLiteral("Szeged"));
+    qint64 mako = postcode("6900", QStringLiteral("Makó"));
+    qint64 office = 0;
+    qint64 support = 0;
+    qint64 route = 0;
+
+    full_network()
+    {
+        const QVariantMap eov{{"koordtip", 1}, {"eov_x", 100000.5}, {"eov_y", 700000.25}};
+        // Category 1.
+        const qint64 service = address(szeged, QStringLiteral("Kárász utca 1."), eov);
+        put("hal_ugyfelszolgalat", {{"id_halozat", header("1", "A")}, {"id_cim", service}, {"telefon", QStringLiteral("62/111-111")},
+                                    {"akadmentes", true}});
+        period(service, "1", 13, 0, 17, 30);
+        period(service, "1", 8, 0, 12, 0);
+        period(service, "2", 8, 0, 24, 0);
+
+        const qint64 office_at = address(szeged, QStringLiteral("Széchenyi tér 1."));
+        office = put("hal_allandohely", {{"id_halozat", header("1", "2")}, {"id_cim", office_at}, {"hely_neve", QStringLiteral("Szeged 1 posta")},
+                                         {"felvetel", true}, {"kezbesites", true}});
+        period(office_at, "3", 9, 0, 10, 0);
+        for (int s : {1, 4, 5})
+            put("hal_allandohely_szolg", {{"id_halall", office}, {"id_szolgal", s}});
+
+        support = put("hal_tampont", {{"id_halozat", header("1", "3")}, {"id_cim", address(hodmezo, QString(), {{"hrsz", QStringLiteral("1234/5")}})},
+                                      {"id_allandohely", office}, {"jaratszam", QStringLiteral("J1")}, {"kiszolgcimdb", 0}});
+        put("hal_tampont_kulter", {{"id_tampont", support}, {"id_irszam", tanya2}, {"kulterulet", QStringLiteral("C tanya")}});
+        put("hal_tampont_kulter", {{"id_tampont", support}, {"id_irszam", tanya1}, {"kulterulet", QStringLiteral("B tanya")}});
+        put("hal_tampont_kulter", {{"id_tampont", support}, {"id_irszam", tanya1}, {"kulterulet", QStringLiteral("A tanya")}});
+
+        const qint64 areas = header("1", "1");
+        const qint64 group = put("telcsop", {{"id_ceg", ceg}, {"telcsopnev", QStringLiteral("Dél")}});
+        for (qint64 pc : {szeged, hodmezo, szeged2})
+            put("telcsop_irszam", {{"id_telcsop", group}, {"id_irszam", pc}});
+        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 5}, {"id_irszam", szeged}});
+        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 5}, {"id_telcsop", group}});
+        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 6}, {"orszagos", true}});
+        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 6}, {"id_tampont", support}});
+
+        route = put("hal_mobilposta", {{"id_halozat", header("1", "4")}, {"id_allandohely", office}, {"jaratszam", QStringLiteral("M-12")}});
+        const qint64 stay = address(hodmezo, QStringLiteral("Piac tér"), {{"koordtip", 2}, {"wgs_lati", 46.4181}, {"wgs_longi", 20.3311}});
+        const qint64 far_town = address(hodmezo, QString());
+        period(far_town, "4", 10, 0, 11, 0);
+        period(stay, "4", 10, 15, 10, 45);
+        put("hal_mobilposta_tartozkodas", {{"id_mobilposta", route}, {"id_cim_tel", far_town}, {"id_cim_tar", stay}, {"felvetel", true}});
+        put("hal_mobilposta_tartozkodas", {{"id_mobilposta", route}, {"id_cim_tel", address(szeged2, QString())}});
+
+        const qint64 box_at = address(szeged, QStringLiteral("Dugonics tér 2."), {{"varosresz", QStringLiteral("Belváros")}});
+        put("hal_levelgyujto", {{"id_halozat", header("1", "5")}, {"id_cim", box_at}, {"id_allandohely", office}});
+        period(box_at, "5", 17, 0, 17, 15);
+
+        const qint64 helper = put("hal_kozremukodo", {{"id_halozat", header("1", "6")}, {"id_cim", address(mako, QStringLiteral("Fő utca 3."))},
+                                                     {"id_kmtipus", 1}, {"kmcegnev", QStringLiteral("Futár & Társa Kft.")}, {"gyujtes", true}});
+        put("hal_kozremukodo_szolg", {{"id_halkoz", helper}, {"id_szolgal", 5}});
+
+        put("hal_csomagautomata", {{"id_halozat", header("1", "7")}, {"id_cim", address(szeged, QStringLiteral("Mars tér"))}, {"akadmentes", true}});
+
+        const qint64 notices = header("1", "8");
+        const qint64 other = address(mako, QStringLiteral("Posta utca 9."));
+        period(other, "1", 8, 0, 16, 0);
+        const qint64 first = put("hal_tajekoztatas", {{"id_halozat", notices}, {"datum_tol", QDate(2026, 4, 1)}, {"datum_ig", QDate(2026, 4, 2)},
+                                                      {"akadalytip", QStringLiteral("felújítás")}, {"tajmod", QStringLiteral("hirdetmény")}});
+        link(first, true, false, "hal_allandohely", office);
+        link(first, true, false, "hal_mobilposta", route);
+        link(first, true, false, "hal_mobilposta", 999);
+        link(first, false, true, "cim", other);
+        const qint64 second = put("hal_tajekoztatas", {{"id_halozat", notices}, {"datum_tol", QDate(2026, 5, 1)}, {"ido_tol", QStringLiteral("08:30:00")},
+                                                       {"datum_ig", QDate(2026, 5, 1)}, {"ido_ig", QStringLiteral("16:00:00")},
+                                                       {"tajmod", QStringLiteral("honlap")}});
+        link(second, false, true, "hal_tampont", 0);
+        link(second, false, true, "hal_tampont", support);
+        link(second, false, true, "hal_csomagautomata", 77);
+
+        put("hal_feldolgozopont", {{"id_halozat", header("1", "9")}, {"id_cim", address(szeged, QStringLiteral("Ipar utca 5."))}});
+
+        // Category 2: the same kind of customer service, its coordinates before the phone.
+        put("hal_ugyfelszolgalat", {{"id_halozat", header("2", "A")}, {"id_cim", address(szeged, QStringLiteral("Tisza Lajos körút 2."), eov)},
+                                    {"telefon", QStringLiteral("62/222-222")}, {"honlap", QStringLiteral("https://posta.example")}});
+        put("hal_telepules", {{"id_halozat", header("2", "1")}, {"id_szolgal", 15}, {"id_irszam", hodmezo}});
+        const qint64 office2 = put("hal_allandohely", {{"id_halozat", header("2", "2")}, {"id_cim", address(mako, QStringLiteral("Széchenyi tér 5."))},
+                                                       {"hely_neve", QStringLiteral("Makó pont")}, {"email", QStringLiteral("mako@posta.example")}});
+        for (int s : {11, 14})
+            put("hal_allandohely_szolg", {{"id_halall", office2}, {"id_szolgal", s}});
+        put("hal_kozremukodo", {{"id_halozat", header("2", "6")}, {"id_cim", address(mako, QStringLiteral("Kossuth utca 1."))},
+                                {"kmcegnev", QStringLiteral("Szállító Bt.")}, {"szallitas", true}});
+        put("hal_csomagautomata", {{"id_halozat", header("2", "7")}, {"id_cim", address(mako, QStringLiteral("Vásárhelyi út 1."))}});
+
+        // Category 3: a parcel locker with opening hours, accessibility before them.
+        put("hal_ugyfelszolgalat", {{"id_halozat", header("3", "A")}, {"id_cim", address(szeged2, QStringLiteral("Petőfi sugárút 9."))},
+                                    {"futar", true}, {"ems", true}});
+        put("hal_telepules", {{"id_halozat", header("3", "B")}, {"id_szolgal", 21}, {"id_irszam", szeged2}});
+        const qint64 locker = address(szeged2, QStringLiteral("Rókusi körút 1."));
+        put("hal_csomagautomata", {{"id_halozat", header("3", "7")}, {"id_cim", locker}, {"akadmentes", true}});
+        period(locker, "7", 0, 0, 24, 0);
+        put("hal_feldolgozopont", {{"id_halozat", header("3", "9")}, {"id_cim", address(szeged2, QStringLiteral("Budapesti út 8."))}});
+    }
+    void link(qint64 notice, bool closed, bool substitute, const char* type, qint64 id) const
+    {
+        put("hal_tajekoztatas_helyettes", {{"id_haltaj", notice}, {"helysitett", closed}, {"helysito", substitute}, {"tipus", type}, {"id_tipus", id}});
+    }
+};
+
+// A provider with products of every form and its zones.
+struct full_prices : documents {
+    qint64 zone_hu = put("zonadef", {{"id_ceg", ceg}, {"zonadefnev", QStringLiteral("Magyarország")}});
+    qint64 zone_eu = put("zonadef", {{"id_ceg", ceg}, {"zonadefnev", QStringLiteral("Európa 1")}});
+
+    qint64 product(const QString& name, const char* category, int service, const QVariantMap& more = {}) const
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("id_ceg"), ceg);
+        v.insert(QStringLiteral("termeknev"), name);
+        v.insert(QStringLiteral("kod_hsztip"), category);
+        v.insert(QStringLiteral("id_szolgal"), service);
+        return put("ar_termek", v);
+    }
+    qint64 extra(qint64 product, int type, const QVariantMap& more) const
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("id_termek"), product);
+        v.insert(QStringLiteral("id_tsztip"), type);
+        return put("ar_tobbletszolg", v);
+    }
+
+    full_prices()
+    {
+        for (const char* country : {"Ausztria", "Szlovákia"}) {
+            const qint64 id = count(QStringLiteral("SELECT orszagid FROM orszag WHERE orszagnev = ?"), {QString::fromUtf8(country)});
+            put("zonadef_orszag", {{"id_zonadef", zone_eu}, {"id_orszag", id}});
+        }
+        const qint64 letter = product(QStringLiteral("Levél"), "1", 5,
+                                      {{"id_tercsop", 1}, {"atfutido", 0}, {"merkor_sz", 30}, {"merkor_h", 40}, {"merkor_m", 5}});
+        const qint64 band = put("ar_szolgar", {{"id_termek", letter}, {"suly_tol", 0}, {"suly_ig", 50}});
+        put("ar_szolgar_zona", {{"id_szolgar", band}, {"id_zonadef", zone_hu}, {"ar", 1250}, {"afakulcs", 27}});
+        put("ar_szolgar_zona", {{"id_szolgar", band}, {"id_zonadef", zone_eu}, {"ar", 3400.5}, {"afakulcs", 0}});
+        put("ar_szolgar_km", {{"id_szolgar", band}, {"km_tol", 0}, {"km_ig", 100}, {"ar", 2000}, {"kmartipus", 1}, {"afakulcs", 27}});
+        put("ar_szolgar_km", {{"id_szolgar", band}, {"km_tol", 100}, {"km_ig", 500}, {"ar", 12.5}, {"kmartipus", 2}, {"afakulcs", 27}});
+        put("ar_szolgar", {{"id_termek", letter}, {"suly_tol", 51}, {"suly_ig", 2000}});
+        // Stored: other, time guarantees, listed; written: time guarantees, listed, other.
+        extra(letter, 8, {{"leiras", QStringLiteral("Saját kézbe")}, {"alapdij", 300}, {"afakulcs", 27}});
+        extra(letter, 3, {{"id_idogar", 1}, {"idogar_ora", 24}, {"alapdij", 0}, {"afakulcs", 27}});
+        extra(letter, 3, {{"id_idogar", 3}, {"alapdij", 100}, {"afakulcs", 27}});
+        extra(letter, 3, {{"id_idogar", 4}, {"alapdij", 100}, {"afakulcs", 27}});
+        extra(letter, 9, {{"alapdij", 150}, {"fd_alapter", 2.5}, {"afakulcs", 27}});
+        extra(letter, 1, {{"sav_tol", 0}, {"sav_ig", 0}, {"alapdij", 200}, {"fd_targyer", 1}, {"afakulcs", 27}});
+        extra(letter, 2, {{"sav_tol", 1000}, {"sav_ig", 50000}, {"alapdij", 400}, {"afakulcs", 27}});
+
+        const qint64 parcel = product(QStringLiteral("Csomag"), "3", 21, {{"id_tercsop", 2}, {"atfutido", 2}, {"merkor_sz", 60}, {"merkor_h", 0}});
+        extra(parcel, 6, {{"fixar", "I"}, {"sav_tol", 5}, {"alapdij", 500}, {"afakulcs", 27}});
+        extra(parcel, 4, {{"fixar", "N"}, {"sav_tol", 1}, {"sav_ig", 24}, {"sav_alape", 2}, {"alapdij", 700}, {"afakulcs", 27}});
+        extra(parcel, 5, {{"fixar", "N"}, {"korf_minci", 3}, {"korf_arpci", true}, {"alapdij", 900}, {"afakulcs", 27}});
+        extra(parcel, 7, {{"fixar", "N"}, {"sav_tol", 1}, {"sav_alape", 1}, {"alapdij", 100}, {"afakulcs", 27}});
+        extra(parcel, 3, {{"id_idogar", 2}, {"idogar_ora", -1}, {"alapdij", 0}, {"afakulcs", 27}});
+        product(QStringLiteral("Helyettesítő levél"), "2", 15, {{"id_tercsop", 1}, {"atfutido", 1}});
+    }
+};
+
+void expect_golden(const QString& written, const char* golden)
+{
+    const QByteArray got = qaltin::testing::read_file(written);
+    const QByteArray want = qaltin::testing::read_file(fixture(golden));
+    EXPECT_FALSE(want.isEmpty()) << golden;
+    EXPECT_EQ(QString::fromUtf8(got), QString::fromUtf8(want)) << golden;
+}
+
+void expect_valid(const QString& written, const QString& schema)
+{
+    if (!have_xmllint()) {
+        std::cout << "xmllint (libxml2-utils) is not installed: " << written.toStdString() << " is not validated\n";
+        return;
+    }
+    QByteArray said;
+    EXPECT_EQ(validate(written, schema, &said), 0) << said.toStdString();
+}
+
+}  // namespace
+
+TEST(qav_xml_documents, schemas_take_small_documents_and_refuse_single_faults)
+{
+    if (!have_xmllint())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    const QString network = QStringLiteral(
+        "<halozati><szolgaltato><id>7</id><nev>P</nev></szolgaltato>"
+        "<halozati_nem_helyettesito>"
+        "<ugyfelszolgalatok><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+        "<koordinata><EOV><x>1.5000</x><y>2.0000</y></EOV></koordinata>"
+        "<akadalymentesitett>true</akadalymentesitett><futar>false</futar><expressz>false</expressz><ems>false</ems>"
+        "<egyeb>false</egyeb><nyitva><hetfo><kezd>08:00</kezd><veg>24:00</veg></hetfo></nyitva></ugyfelszolgalat></ugyfelszolgalatok>"
+        "<ellatott_teruletek><ellatott_ter_szolgaltatas><szolgaltatas_tipus>futarposta</szolgaltatas_tipus><orszagos>true</orszagos>"
+        "</ellatott_ter_szolgaltatas></ellatott_teruletek>"
+        "<kozremukodok/><csomag_automatak/><feldolgozo_pontok/>"
+        "</halozati_nem_helyettesito></halozati>");
+    const QString price = QStringLiteral(
+        "<arinformacio><szolgaltato><id>7</id></szolgaltato><termekek><termek><termeknev>Levél</termeknev>"
+        "<egyetemes_szolg>levelkuldemeny_kezbesitese</egyetemes_szolg>"
+        "<szolg_arak><szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig>"
+        "<km_arak><km_ar><km_tol>0</km_tol><km_ig>5</km_ig><km_ar>1.00000</km_ar><km_ar_tipus>ár/km</km_ar_tipus>"
+        "<ertekhez_tartozo_afakulcs>27.00000</ertekhez_tartozo_afakulcs></km_ar></km_arak></szolg_ar></szolg_arak>"
+        "<tobbletszolgok><tobbletszolg><tobbletszolg_korfuvar><cimszamossag_fuggo_dij><minimum_cimszam>3</minimum_cimszam>"
+        "<cimenkenti_arkepzes>true</cimenkenti_arkepzes></cimszamossag_fuggo_dij></tobbletszolg_korfuvar>"
+        "<tobbletszolg_alapdij>1.50000</tobbletszolg_alapdij><ertekhez_tartozo_afakulcs>27.00000</ertekhez_tartozo_afakulcs>"
+        "</tobbletszolg></tobbletszolgok><becsult_atfutasiido>1</becsult_atfutasiido></termek></termekek>"
+        "<zonak><zona><zonanev>Magyarország</zonanev></zona></zonak></arinformacio>");
+    struct fault {
+        const char* what;
+        QString from;
+        QString to;
+    };
+    struct schema_case {
+        QString schema;
+        QString document;
+        std::vector<fault> faults;
+    };
+    const std::vector<schema_case> cases = {
+        {network_schema, network,
+         {{"a leaf out of order", QStringLiteral("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"),
+           QStringLiteral("<telepulesnev>Szeged</telepulesnev><irszam>6720</irszam>")},
+          {"True for a flag", QStringLiteral("<futar>false</futar>"), QStringLiteral("<futar>True</futar>")},
+          {"an unknown day", QStringLiteral("<hetfo><kezd>08:00</kezd><veg>24:00</veg></hetfo>"),
+           QStringLiteral("<hetfoo><kezd>08:00</kezd><veg>24:00</veg></hetfoo>")},
+          {"a missing flag", QStringLiteral("<akadalymentesitett>true</akadalymentesitett>"), QString()},
+          {"an hour past 24:00", QStringLiteral("<veg>24:00</veg>"), QStringLiteral("<veg>24:30</veg>")},
+          {"a missing group", QStringLiteral("<kozremukodok/>"), QString()},
+          {"three decimals for EOV", QStringLiteral("<x>1.5000</x>"), QStringLiteral("<x>1.500</x>")}}},
+        {price_schema, price,
+         {{"1.5 for five decimals", QStringLiteral("<km_ar>1.00000</km_ar>"), QStringLiteral("<km_ar>1.5</km_ar>")},
+          {"ár/Km", QStringLiteral("ár/km"), QStringLiteral("ár/Km")},
+          {"True for a flag", QStringLiteral(">true</cimenkenti"), QStringLiteral(">True</cimenkenti")},
+          {"a missing band limit", QStringLiteral("<suly_gramm_ig>50</suly_gramm_ig>"), QString()},
+          {"a leaf out of order", QStringLiteral("<km_tol>0</km_tol><km_ig>5</km_ig>"), QStringLiteral("<km_ig>5</km_ig><km_tol>0</km_tol>")},
+          {"false for a fixed price", QStringLiteral("<cimszamossag_fuggo_dij><minimum_cimszam>3</minimum_cimszam>"
+                                                     "<cimenkenti_arkepzes>true</cimenkenti_arkepzes></cimszamossag_fuggo_dij>"),
+           QStringLiteral("<korfuvar_fixar>false</korfuvar_fixar>")}}},
+    };
+    qaltin::testing::temp_dir dir;
+    for (const schema_case& c : cases) {
+        SCOPED_TRACE(c.schema.toStdString());
+        const QString valid = dir.file(QStringLiteral("valid.xml"));
+        ASSERT_TRUE(qaltin::testing::write_file(valid, c.document.toUtf8()));
+        QByteArray said;
+        EXPECT_EQ(validate(valid, c.schema, &said), 0) << said.toStdString();
+        for (const fault& f : c.faults) {
+            SCOPED_TRACE(f.what);
+            ASSERT_TRUE(c.document.contains(f.from));
+            const QString broken = dir.file(QStringLiteral("broken.xml"));
+            ASSERT_TRUE(qaltin::testing::write_file(broken, QString(c.document).replace(f.from, f.to).toUtf8()));
+            EXPECT_NE(validate(broken, c.schema), 0);
+        }
+    }
+}
+
+TEST(qav_xml_documents, network_document_with_every_element_kind)
+{
+    full_network t;
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    expect_golden(t.target(), "qav_halozati.xml");
+    expect_valid(t.target(), network_schema);
+
+    const QString log = t.log_text();
+    for (const char* line : {"- <ugyfelszolgalatok> tagon belül 1 db <ugyfelszolgalat> tag került kiírásra.",
+                             "- <szolgaltatas_teruletek> tagon belül 4 db <szolgaltatas> tag került kiírásra.",
+                             "- <mobilpostak> tagon belül 1db <mobilposta> tag került kiírásra.",
+                             "- <levelgyujtok> tagon belül 0 db <levelgyujto> tag került kiírásra.",
+                             "- <telepules_csoportok> tagon belül 1 db <telepules_csoport> tag került kiírásra."}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line)));
+    }
+    // The closing lines stand at the indentation of their group's parent.
+    EXPECT_TRUE(log.contains(QStringLiteral("        - <tampontok> tagon belül 1 db <tampont> tag került kiírásra.")));
+    // A substituted route that is not among the written routes is said, not written.
+    EXPECT_TRUE(log.contains(QStringLiteral("mobilposta járata nincs a kiírt járatok között")));
+}
+
+TEST(qav_xml_documents, price_document_with_every_form)
+{
+    full_prices t;
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x, qav_xml_kind_price)) << t.log_text().toStdString();
+    expect_golden(t.target(qav_xml_kind_price), "qav_arinformacio.xml");
+    expect_valid(t.target(qav_xml_kind_price), price_schema);
+
+    // Without zones: no "zonak", and a zone price whose zone is gone loses only its name.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM zonadef_orszag")));
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM zonadef")));
+    rec.answer_next(ui::id_yes);
+    ASSERT_TRUE(x.ctrl_export_xmlfile(qav_xml_kind_price, t.target(qav_xml_kind_price)));
+    const QString again = QString::fromUtf8(qaltin::testing::read_file(t.target(qav_xml_kind_price)));
+    EXPECT_FALSE(again.contains(QStringLiteral("<zonak>")));
+    EXPECT_FALSE(again.contains(QStringLiteral("<zona>")));
+    EXPECT_TRUE(again.contains(QStringLiteral("<arzona>\r\n                            <ar>1250.00000</ar>")));
+    EXPECT_TRUE(again.endsWith(QStringLiteral("    </termekek>\r\n</arinformacio>\r\n")));
+    expect_valid(t.target(qav_xml_kind_price), price_schema);
+}
+
+TEST(qav_xml_documents, runs_that_stop_leave_an_earlier_file)
+{
+    const QByteArray earlier("<korabbi/>");
+    struct stop_case {
+        const char* what;
+        QString kind;
+        std::function<void(documents&)> data;
+        QString message;   // the message shown before the failure's
+        QString log_line;  // a line the log must hold
+    };
+    const auto one_service = [](documents& t) {
+        const qint64 at = t.address(t.postcode("6720", QStringLiteral("Szeged")), QStringLiteral("Fő utca 1."));
+        t.put("hal_ugyfelszolgalat", {{"id_halozat", t.header("2", "A")}, {"id_cim", at}});
+        t.put("hal_telepules", {{"id_halozat", t.header("2", "1")}, {"id_irszam", t.postcode("6721", QStringLiteral("Szeged"))}});
+        t.period(at, "1", 8, 0, 9, 0);
+    };
+    const std::vector<stop_case> cases = {
+        {"a time guarantee of kind 0", qav_xml_kind_price,
+         [](documents& t) {
+             const qint64 p = t.put("ar_termek", {{"id_ceg", t.ceg}, {"termeknev", QStringLiteral("Levél")}, {"kod_hsztip", "1"}});
+             t.put("ar_tobbletszolg", {{"id_termek", p}, {"id_tsztip", 3}, {"id_idogar", 0}});
+         },
+         QStringLiteral("Ismeretlen időgarancia értéket kapott az xml generátor/konvertáló! (0)  Megszakad a további futás!"),
+         QStringLiteral("- Ismeretlen időgarancia értéket kapott")},
+        {"a day name that is no element name", qav_xml_kind_network,
+         [&](documents& t) {
+             one_service(t);
+             ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hetnap SET nap_xml = '1 hétfő' WHERE napkod = '1'")));
+         },
+         QString(), QStringLiteral("- hiba miatt <ugyfelszolgalatok> komplex tag elemeinek kiírása megszakadt.")},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        documents t;
+        c.data(t);
+        ASSERT_TRUE(qaltin::testing::write_file(t.target(c.kind), earlier));
+        ui::message_recorder rec;
+        rec.answer_next(ui::id_yes);
+        qav_xml_export x(t.ctx.radioenv);
+        EXPECT_FALSE(t.run(x, c.kind));
+        EXPECT_EQ(qaltin::testing::read_file(t.target(c.kind)), earlier);
+        EXPECT_FALSE(QFile::exists(t.target(c.kind) + QStringLiteral(".part")));
+        QStringList shown;
+        for (const ui::message_request& m : rec.messages().mid(1))
+            shown << m.text;
+        if (!c.message.isEmpty()) {
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.first(), c.message);
+        }
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Az adatok kiírása közben hiba történt")));
+        EXPECT_TRUE(t.log_text().contains(c.log_line)) << t.log_text().toStdString();
+    }
+}
+
+TEST(qav_xml_documents, a_write_failing_inside_a_section_is_logged_as_its_interruption)
+{
+    documents t;
+    const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
+    const qint64 services = t.header("2", "A");
+    // More than the file takes in one piece, so that a block reaches the disk inside the section.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("BEGIN")));
+    for (int i = 0; i < 400; ++i)
+        t.put("hal_ugyfelszolgalat", {{"id_halozat", services}, {"id_cim", t.address(pc, QString(90, u'u'))}});
+    ASSERT_TRUE(t.db.exec(QStringLiteral("COMMIT")));
+    t.put("hal_telepules", {{"id_halozat", t.header("2", "1")}, {"id_irszam", pc}});
+    qav_xml_export x(t.ctx.radioenv);
+    const auto inner = x.writers.value(QStringLiteral("xml_write_ugyfelszolgalatok"));
+    // The file may not grow past 20000 bytes while the customer services are written.
+    x.writers.insert(QStringLiteral("xml_write_ugyfelszolgalatok"),
+                     [inner](qav_xml_run& run, const db::database& work, const qav_xml_section& s, const QString& category) {
+                         rlimit old{};
+                         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+                         const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+                         rlimit small = old;
+                         small.rlim_cur = 20000;
+                         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+                         inner(run, work, s, category);
+                         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+                         std::signal(SIGXFSZ, previous);
+                     });
+    ui::message_recorder rec;
+    EXPECT_FALSE(t.run(x));
+    const QString log = t.log_text();
+    EXPECT_TRUE(log.contains(QStringLiteral("        - hiba miatt <ugyfelszolgalatok> komplex tag elemeinek kiírása megszakadt.")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("<ugyfelszolgalatok> tagon belül")));
+    EXPECT_FALSE(log.contains(QStringLiteral("<szolgaltatas_teruletek>")));
+    EXPECT_FALSE(QFile::exists(t.target()));
+}
+
+TEST(qav_xml_documents, element_names_of_the_day_table)
+{
+    struct name_case {
+        const char* name;
+        bool valid;
+    };
+    for (const name_case& c : std::vector<name_case>{{"hetfo", true}, {"csütörtök", true}, {"_nap", true}, {"nap-1.a", true},
+                                                     {"", false}, {"1nap", false}, {"het fo", false}, {"x:y", false}, {"-a", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qav_xml_element_name(QString::fromUtf8(c.name)), c.valid);
+    }
+}
+
+TEST(qav_xml_documents, values_not_given_and_rows_without_a_town)
+{
+    documents t;
+    const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
+    const qint64 nameless = t.postcode("6799", QString());
+    const qint64 services = t.header("1", "A");
+    t.put("hal_ugyfelszolgalat", {{"id_halozat", services}, {"id_cim", t.address(pc, QStringLiteral("Fő utca 1."))}});
+    const qint64 left_out = t.put("hal_ugyfelszolgalat", {{"id_halozat", services}, {"id_cim", t.address(nameless, QStringLiteral("Út 2."))}});
+    t.put("hal_telepules", {{"id_halozat", t.header("1", "1")}, {"id_szolgal", 5}, {"id_irszam", pc}});
+    const qint64 office = t.put("hal_allandohely", {{"id_halozat", t.header("1", "2")}, {"id_cim", t.address(pc, QStringLiteral("Tér 1."))}});
+    // A count stored as -1 is "not given": its element is left out, never written as "-1".
+    t.put("hal_tampont", {{"id_halozat", t.header("1", "3")}, {"id_cim", t.address(pc, QStringLiteral("Tanya 3."))}, {"id_allandohely", office},
+                          {"kiszolgcimdb", -1}});
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    const QString written = QString::fromUtf8(qaltin::testing::read_file(t.target()));
+    EXPECT_FALSE(written.contains(QStringLiteral("-1")));
+    EXPECT_FALSE(written.contains(QStringLiteral("kiszolgalt_cimekszama")));
+    EXPECT_TRUE(written.contains(QStringLiteral("<tampont_azon>")));
+    EXPECT_FALSE(written.contains(QStringLiteral("Út 2.")));
+    const QString log = t.log_text();
+    EXPECT_TRUE(log.contains(QStringLiteral("- A(z) hal_ugyfelszolgalat tábla %1 azonosítójú eleme nem kerül az xml-be, mert üres a település neve.")
+                                 .arg(left_out)))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("- <ugyfelszolgalatok> tagon belül 1 db <ugyfelszolgalat> tag került kiírásra.")));
+    expect_valid(t.target(), network_schema);
+}
