@@ -20,6 +20,7 @@
 #include <QVariantMap>
 
 #include <initializer_list>
+#include <vector>
 #include <utility>
 
 namespace qaltin::station::exchange {
@@ -135,6 +136,9 @@ private:
     QList<QVariantMap> reg_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     template <class T>
     T read(result<T>&& r) const;
+    // The rows of a query as field → value maps, as the writer's rows() gives them.
+    result<QList<QVariantMap>> rows_of(const db::database& db, const QString& table, const QString& sql,
+                                       const QVariantList& binds) const;
     void stop(const QString& why) const;
     bool stopped() const { return !stopped_.isEmpty(); }
     static QString not_written(const QString& table, const QString& why);
@@ -142,6 +146,10 @@ private:
     // each cut logged as a warning with the file, the record, the field and the whole value:
     // the authority's own files may carry longer texts than the registry holds.
     QVariantMap fitted(const QString& table, const QVariantMap& values);
+    // The values as the table's whole row in its fields' order, the key field (when given)
+    // as `key`; false when they are not every field of the table under its own name.
+    static bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
+                          const QVariant& key, QVariantList& row);
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
@@ -163,6 +171,13 @@ private:
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;
+    // The columns of a statement's rows as its maps hold them, by the statement's text.
+    struct layout {
+        QStringList names;
+        QVariantMap blank;
+        std::vector<int> in_order;
+    };
+    mutable QHash<QString, layout> layouts_;
     mutable QString stopped_;  // why the mapping stopped; empty while it goes on
 };
 
