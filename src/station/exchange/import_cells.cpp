@@ -287,8 +287,14 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     };
     auto noise = [&] { return n(src, "eq_noise_factor") > 0 ? 10 * std::log10(n(src, "eq_noise_factor")) : 0.0; };
     const QString capacity = txt(osite, "atvsebesseg").trimmed().isEmpty() ? QString() : txt(src, "eq_fs_transfer_capacity");
-    QVariantMap b = reg_row(QStringLiteral("berendezes"),
-                            QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"), {name});
+    // The run's rows of equipment as last read; a row the mapping changes is read again.
+    QVariantMap b = equipment_.value(name);
+    if (b.isEmpty()) {
+        b = reg_row(QStringLiteral("berendezes"), QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"),
+                    {name});
+        if (!b.isEmpty())
+            equipment_.insert(name, b);
+    }
     if (b.isEmpty()) {
         b = blank(QStringLiteral("berendezes"));
         auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
@@ -318,6 +324,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
         if (id <= 0)
             return -1;
         b.insert(QStringLiteral("berid"), id);
+        equipment_.remove(name);
     } else if (!tx && (num(b, "rxzajtenyezo") <= 0 || num(b, "rxvedelem") <= 0 || num(b, "rxsavszkhz") <= 0 ||
                        num(b, "reclev_min") > -50)) {
         QVariantMap up;
@@ -329,6 +336,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
         const double reclev_min = num(b, "reclev_min") < -50 ? num(b, "reclev_min") : level("erx_mpl");
         up.insert(QStringLiteral("reclev_min"), reclev_min);
         up.insert(QStringLiteral("reclev_ber103"), num(b, "reclev_ber103") < -50 ? num(b, "reclev_ber103") : reclev_min);
+        equipment_.remove(name);
         if (!update(QStringLiteral("berendezes"), up, "berid", key(b, "berid"), what))
             return -1;
         for (auto it = up.cbegin(); it != up.cend(); ++it)
@@ -347,6 +355,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     const qint64 szuroid = counter(QStringLiteral("SZUROID"), QStringLiteral("Sikertelen szűrő karakterisztika azonosító foglalás!"));
     if (szuroid < 0)
         return -1;
+    equipment_.remove(name);
     if (!update(QStringLiteral("berendezes"), {{slot, szuroid}}, "berid", berid, what))
         return -1;
     for (const QVariantMap& p : points) {
@@ -381,8 +390,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     QVariantMap ant;
     if (!ident.isEmpty())
         if (const aimpant_row* r = aimpant_.find(ident))
-            ant = reg_row(QStringLiteral("antenna"),
-                          QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {text::numeric_value(r->antid)});
+            ant = antenna_row(QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {text::numeric_value(r->antid)});
     auto remember = [&] {
         if (ident.isEmpty())
             return;
@@ -392,8 +400,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     };
     if (ant.isEmpty()) {
         if (!name.isEmpty() || !type.isEmpty())
-            ant = reg_row(QStringLiteral("antenna"),
-                          QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
+            ant = antenna_row(QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
         if (ant.isEmpty()) {
             ant = blank(QStringLiteral("antenna"));
             auto set = [&](const char* f, const QVariant& v) { ant.insert(QLatin1String(f), v); };
@@ -418,6 +425,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             set("emeletszam", n(src, "ean_element_no_ver"));
             copy_texts(ant, src, {{"megjegyzes", "ean_comment"}, {"vakod_hor", "ean_code_hor"},
                         {"vakod_ver", "ean_code_ver"}});
+            antennas_.clear();
             const qint64 id = insert(QStringLiteral("antenna"), ant, what);
             if (id <= 0)
                 return -1;
@@ -438,8 +446,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
         if (key(ant, slot) >= 1)
             continue;
         for (const QString& t : types) {
-            if (ex_row(QStringLiteral("antenna_pattern"),
-                       QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {patterns, t}).isEmpty())
+            if (!has_pattern(patterns, t))
                 continue;
             const qint64 irkarid = antenna_pattern_to_antennairkar(patterns, t);
             if (irkarid < 0)
@@ -449,6 +456,8 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             break;
         }
     }
+    if (made)
+        antennas_.clear();
     if (made && !update(QStringLiteral("antenna"),
                         {{QStringLiteral("irkarid_hor"), ant.value("irkarid_hor")},
                          {QStringLiteral("irkarid_ver"), ant.value("irkarid_ver")},
@@ -456,6 +465,36 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
                         "antid", antid, what))
         return -1;
     return antid;
+}
+
+QVariantMap import_mapping::antenna_row(const QString& sql, const QVariantList& binds)
+{
+    // The run's antennas as last read, by the query and its values: antennas are few and
+    // named again and again. Any antenna the mapping adds or changes drops them all.
+    QString key = sql;
+    for (const QVariant& b : binds)
+        key += QChar(u'\x1f') + b.toString();
+    if (const auto known = antennas_.constFind(key); known != antennas_.cend())
+        return *known;
+    const QVariantMap row = reg_row(QStringLiteral("antenna"), sql, binds);
+    if (!stopped())
+        antennas_.insert(key, row);
+    return row;
+}
+
+bool import_mapping::has_pattern(qint64 antennaid, const QString& type)
+{
+    // The pattern kinds of the file's antennas, read once for the run as the exchange
+    // database compares them: a whole-number antenna and a type of the same letters.
+    if (!patterns_read_) {
+        patterns_read_ = true;
+        const QList<QVariantMap> kinds = ex_rows(QStringLiteral("antenna_pattern"),
+            QStringLiteral("SELECT DISTINCT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer' AND "
+                           "typeof(eap_type) = 'text'"));
+        for (const QVariantMap& k : kinds)
+            pattern_kinds_[key(k, "antennaid")].append(txt(k, "eap_type"));
+    }
+    return pattern_kinds_.value(antennaid).contains(type);
 }
 
 qint64 import_mapping::antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type)

@@ -105,6 +105,9 @@ private:
     qint64 berendezes_azonositas(const QVariantMap& src, bool tx);
     qint64 antenna_azonositas(const QString& table, const QVariantMap& src);
     qint64 antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type);
+    QVariantMap antenna_row(const QString& sql, const QVariantList& binds);
+    // True when the file gives the antenna a pattern of the type.
+    bool has_pattern(qint64 antennaid, const QString& type);
     QString emission(const QVariantMap& src, bool tx, const char* field) const;
 
     // frequencies and links
@@ -171,6 +174,10 @@ private:
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;
+    QHash<QString, QVariantMap> equipment_;  // equipment rows by their type name
+    QHash<QString, QVariantMap> antennas_;   // antenna rows by the query that found them
+    QHash<qint64, QStringList> pattern_kinds_;
+    bool patterns_read_ = false;
     // The columns of a statement's rows as its maps hold them, by the statement's text.
     struct layout {
         QStringList names;
