@@ -32,6 +32,9 @@ inline const QString msg_text_cut = QStringLiteral(
     "eredeti érték:>%6<");
 inline const QString msg_vehicle_not_saved_stop = QStringLiteral("Megszakad az adatok további beolvasása!");
 inline const QString msg_link_not_saved = QStringLiteral("Sikertelen állomás kapcsolat rekord mentés!");
+// The mapping's progress under its title: networks mapped, networks of the file.
+inline const QString msg_networks_mapped = QStringLiteral("Feldolgozott hálózatok: %1 / %2");
+inline const QString status_mapping = QStringLiteral("Átmeneti állomány beolvasása a megadott útvonalon lévő saját adatbázisba ...");
 
 // `aimpant`: the antennas identified so far in the run, by the file's temporary ident, so
 // that an antenna given in full once serves every row that names only its ident. Rows are
@@ -87,6 +90,7 @@ public:
     QVariantMap ohalozat, opartner, opartnerdolgozo, osite, ocella, ojarmu;
     QString xml_version;
     QString source_file;  // the file being mapped, named in the log's lines of cut texts
+    QString progress_title = status_mapping;  // the status text the progress is shown under
 
 private:
     // networks and stations

@@ -333,7 +333,13 @@ bool import_mapping::xmldbc_to_mydbc()
     bool ok = true;
     const QList<QVariantMap> apps = ex_rows(QStringLiteral("application"),
                                             QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
+    int shown_percent = -1;
     for (const QVariantMap& app : apps) {
+        // The networks mapped so far, shown as each hundredth of them is reached.
+        if (const int percent = int(qint64(nhalszamlalo_) * 100 / apps.size()); percent != shown_percent) {
+            shown_percent = percent;
+            ui::status(progress_title + crlf + msg_networks_mapped.arg(nhalszamlalo_).arg(apps.size()), 0);
+        }
         xml_version = txt(app, "xml_version");
         log_.write(QStringLiteral("    ") + now() + QStringLiteral("- Application: Ap_Ref_Number:") +
                    text::rtrim(txt(app, "ap_ref_number")) + QStringLiteral(";   [Hál.kód:") +
@@ -359,6 +365,8 @@ bool import_mapping::xmldbc_to_mydbc()
         if (!ok)
             break;
     }
+    if (ok && !apps.isEmpty())
+        ui::status(progress_title + crlf + msg_networks_mapped.arg(apps.size()).arg(apps.size()), 0);
     // A failed read leaves nothing to map from: the file is not taken.
     ok = ok && !stopped();
     if (ok) {
