@@ -60,6 +60,23 @@ import_mapping::import_mapping(const registry_session& registry, const db::datab
 double import_mapping::n(const QVariantMap& r, const char* f) const
 {
     const QString t = txt(r, f);
+    // Most leaves are empty or whole numbers of plain digits, which every reading of a number
+    // takes alike: they are read here in one pass (no value comes to 0, as below).
+    if (t.isEmpty())
+        return 0;
+    if (t.size() <= 15) {
+        qint64 digits = 0;
+        bool plain = true;
+        for (const QChar c : t) {
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            digits = digits * 10 + (c.unicode() - u'0');
+        }
+        if (plain)
+            return double(digits);
+    }
     // Either mark passes here: which one the file meant is the option's and its question's.
     if (!t.trimmed().isEmpty() && !text::is_number(t, u',')) {
         stop(QStringLiteral("A(z) %1 elem értéke („%2”) nem szám, a nyilvántartásba nem írható.")
