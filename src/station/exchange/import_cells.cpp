@@ -484,17 +484,27 @@ QVariantMap import_mapping::antenna_row(const QString& sql, const QVariantList& 
 
 bool import_mapping::has_pattern(qint64 antennaid, const QString& type)
 {
-    // The pattern kinds of the file's antennas, read once for the run as the exchange
-    // database compares them: a whole-number antenna and a type of the same letters.
-    if (!patterns_read_) {
+    // The kinds a registry antenna takes (horizontal, vertical, the two crossed ones), each a
+    // bit; the file's antennas that have any, read once for the run as the exchange database
+    // compares them: a whole-number antenna and a type of the same letters.
+    static const QStringList kinds = {QStringLiteral("HH"), QStringLiteral("VV"), QStringLiteral("HV"), QStringLiteral("VH")};
+    const qsizetype bit = kinds.indexOf(type);
+    if (bit < 0)
+        return !ex_row(QStringLiteral("antenna_pattern"),
+                       QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {antennaid, type})
+                    .isEmpty();
+    if (!patterns_read_ && !stopped()) {
         patterns_read_ = true;
-        const QList<QVariantMap> kinds = ex_rows(QStringLiteral("antenna_pattern"),
+        const outcome read = exchange_.read(
             QStringLiteral("SELECT DISTINCT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer' AND "
-                           "typeof(eap_type) = 'text'"));
-        for (const QVariantMap& k : kinds)
-            pattern_kinds_[key(k, "antennaid")].append(txt(k, "eap_type"));
+                           "eap_type IN ('HH', 'VV', 'HV', 'VH')"),
+            {}, [&](const db::row_view& q) {
+                pattern_kinds_[q.value(0).toLongLong()] |= quint8(1u << kinds.indexOf(q.value(1).toString()));
+            });
+        if (!read)
+            stop(writer_rows::read_failed(QStringLiteral("antenna_pattern"), read.error()));
     }
-    return pattern_kinds_.value(antennaid).contains(type);
+    return (pattern_kinds_.value(antennaid) >> bit) & 1u;
 }
 
 qint64 import_mapping::antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type)

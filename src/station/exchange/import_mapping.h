@@ -180,7 +180,7 @@ private:
     QHash<QString, QVariantMap> blanks_;
     QHash<QString, QVariantMap> equipment_;  // equipment rows by their type name
     QHash<QString, QVariantMap> antennas_;   // antenna rows by the query that found them
-    QHash<qint64, QStringList> pattern_kinds_;
+    QHash<qint64, quint8> pattern_kinds_;  // the kinds of pattern of the file's antennas, one bit each
     bool patterns_read_ = false;
     // The columns of a statement's rows as its maps hold them, by the statement's text.
     struct layout {
