@@ -44,11 +44,19 @@ QString import_mapping::emission(const QVariantMap& src, bool tx, const char* f)
     const QString own = txt(src, f);
     if (!own.isEmpty())
         return own;
-    return txt(ex_row(QStringLiteral("equip_emission"),
-                      QStringLiteral("SELECT %1 FROM equip_emission WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                          .arg(QLatin1String(f), tx ? QStringLiteral("eqe_txid") : QStringLiteral("eqe_rxid")),
-                      {src.value(QLatin1String(tx ? "transmitterid" : "receiverid"))}),
-               f);
+    // The equipment's first emission row, read once for all the designators asked of it.
+    const QVariant id = src.value(QLatin1String(tx ? "transmitterid" : "receiverid"));
+    if (!emission_read_ || emission_tx_ != tx || emission_id_ != id) {
+        emission_row_ = ex_row(QStringLiteral("equip_emission"),
+                               tx ? QStringLiteral("SELECT * FROM equip_emission WHERE eqe_txid = ? ORDER BY rowid LIMIT 1")
+                                  : QStringLiteral("SELECT * FROM equip_emission WHERE eqe_rxid = ? ORDER BY rowid LIMIT 1"),
+                               {id});
+        // A failed read is not kept: after it nothing is read anyway.
+        emission_read_ = !stopped();
+        emission_tx_ = tx;
+        emission_id_ = id;
+    }
+    return txt(emission_row_, f);
 }
 
 qint64 import_mapping::counter(const QString& name, const QString& what)

@@ -180,6 +180,13 @@ private:
     QHash<QString, QVariantMap> blanks_;
     QHash<QString, QVariantMap> equipment_;  // equipment rows by their type name
     QHash<QString, QVariantMap> antennas_;   // antenna rows by the query that found them
+    // The last emission row read (of a transmitter or a receiver, by its id) and the last
+    // filter mask (by its filters' id).
+    mutable QVariantMap emission_row_;
+    mutable QVariant emission_id_;
+    mutable bool emission_tx_ = false, emission_read_ = false;
+    QVariant mask_of_;
+    QString mask_;
     QHash<qint64, quint8> pattern_kinds_;  // the kinds of pattern of the file's antennas, one bit each
     bool patterns_read_ = false;
     // The columns of a statement's rows as its maps hold them, by the statement's text.

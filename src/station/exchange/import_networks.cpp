@@ -237,11 +237,12 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
     // Read in place: the map is copied only when a text is cut.
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const db::field_def* f = def.field(it.key());
-        if (!f || f->type != db::field_type::character || it.value().isNull() || codes.contains(f->name) ||
-            f->name.endsWith(QLatin1String("orszag")))
+        if (!f || f->type != db::field_type::character || it.value().isNull())
             continue;
         // Trailing blanks only shorten a text: one that fits as it is fits.
         if (it.value().typeId() == QMetaType::QString && static_cast<const QString*>(it.value().constData())->size() <= f->width)
+            continue;
+        if (codes.contains(f->name) || f->name.endsWith(QLatin1String("orszag")))
             continue;
         const QString whole = text::rtrim(it.value().toString());
         if (whole.size() <= f->width)
