@@ -480,8 +480,10 @@ QVariantMap import_mapping::antenna_row(const QString& sql, const QVariantList& 
     // The run's antennas as last read, by the query and its values: antennas are few and
     // named again and again. Any antenna the mapping adds or changes drops them all.
     QString key = sql;
-    for (const QVariant& b : binds)
-        key += QChar(u'\x1f') + b.toString();
+    for (const QVariant& b : binds) {
+        const QString value = b.toString();
+        key += u'|' + QString::number(value.size()) + u':' + value;  // each value whole, whatever it holds
+    }
     if (const auto known = antennas_.constFind(key); known != antennas_.cend())
         return *known;
     const QVariantMap row = reg_row(QStringLiteral("antenna"), sql, binds);

@@ -155,8 +155,9 @@ private:
     QVariantMap fitted(const QString& table, const QVariantMap& values);
     // The values as the table's whole row in its fields' order, the key field (when given)
     // as `key`; false when they are not every field of the table under its own name.
-    static bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
-                          const QVariant& key, QVariantList& row);
+    bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field, const QVariant& key,
+                   QVariantList& row);
+    QHash<QString, std::vector<int>> by_name_;  // the places of each table's fields in the order of their names
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -314,24 +315,34 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
 bool import_mapping::whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
                                const QVariant& key, QVariantList& row)
 {
+    // The places of the table's fields in the order of their names, as a map holds its keys:
+    // the map and the fields are walked side by side, once for each table.
+    auto order = by_name_.find(def.name);
+    if (order == by_name_.end()) {
+        std::vector<int> places(def.fields.size());
+        for (int i = 0; i < int(places.size()); ++i)
+            places[i] = i;
+        std::sort(places.begin(), places.end(), [&def](int a, int b) { return def.fields[a].name < def.fields[b].name; });
+        order = by_name_.insert(def.name, std::move(places));
+    }
     // Every field of the table once, under its own name, and nothing else; the key field
     // may be left out and takes `key`.
-    const qsizetype given = values.size() - (key_field && values.contains(key_field->name) ? 1 : 0);
-    if (given != def.fields.size() - (key_field ? 1 : 0))
-        return false;
     row.clear();
-    row.reserve(def.fields.size());
-    for (const db::field_def& f : def.fields) {
-        if (&f == key_field) {
-            row.append(key);
-            continue;
-        }
-        const auto at = values.constFind(f.name);
-        if (at == values.cend())
+    row.resize(def.fields.size());
+    auto it = values.cbegin();
+    for (const int i : *order) {
+        const db::field_def& f = def.fields[i];
+        const bool given = it != values.cend() && it.key() == f.name;
+        if (&f == key_field)
+            row[i] = key;
+        else if (given)
+            row[i] = *it;
+        else
             return false;
-        row.append(*at);
+        if (given)
+            ++it;
     }
-    return true;
+    return it == values.cend();
 }
 
 bool import_mapping::before_2_0_0() const { return xml_version < QLatin1String("2.0.0"); }
