@@ -114,6 +114,13 @@ inline paired_times run_paired(int pairs, const std::function<double()>& own, co
     return t;
 }
 
+// The ratio of the medians (program / anchor); 0 without an anchor.
+inline double ratio(const paired_times& t)
+{
+    const double anchor = median(t.anchor);
+    return anchor > 0 ? median(t.own) / anchor : 0.0;
+}
+
 // Prints the anchor, every pair, both medians and their ratio (program / anchor).
 inline void report(const char* what, const QString& anchor, const paired_times& t)
 {

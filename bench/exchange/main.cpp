@@ -4,13 +4,16 @@
 //                                 reads the big one into a new exchange database with this
 //                                 program and parses it with `xmllint --stream --noout` in
 //                                 turn (default 5 pairs), prints both medians and the ratio,
-//                                 then the peak memory of a read of each file
+//                                 then the peak memory of a read of each file; then imports
+//                                 the big one (read and mapped) into an empty registry and
+//                                 into one that already holds its networks, each run beside
+//                                 xmllint in turn, and prints both ratios
 //   bench_exchange_read --write FILE [megabytes]  writes the sample file, for runs by hand
 //   bench_exchange_read --read FILE DIR  reads FILE into the exchange database in DIR and
 //                                 prints its rows and its peak memory (the program side)
-//   bench_exchange_read --import FILE DIR  reads FILE and maps it into an empty registry in
-//                                 DIR, and prints the reader's and the mapping's seconds apart,
-//                                 the networks made and the peak memory
+//   bench_exchange_read --import FILE DIR  reads FILE and maps it into the registry in DIR (made
+//                                 when there is none), and prints the reader's and the
+//                                 mapping's seconds apart, the networks and the peak memory
 //   … --widgets                   (with --read or --import) shows the progress as the program
 //                                 does, in the status window painted during the run (under
 //                                 Xvfb or QT_QPA_PLATFORM=offscreen)
@@ -31,12 +34,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -255,6 +260,19 @@ int import_file(const QString& file, const QString& dir)
     return 0;
 }
 
+// The files of a directory and its subdirectories copied into another.
+bool copy_tree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + u'/' + QDir(from).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -302,11 +320,48 @@ int main(int argc, char** argv)
     bench::report("Reading an exchange file into the exchange database", QStringLiteral("xmllint --stream --noout"), t);
     std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)), qPrintable(bench::own_line({QStringLiteral("--read"), small, dir})));
     std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line({QStringLiteral("--read"), big, dir})));
-    // The import beside the same yardstick: the reader and the mapping into an empty registry.
-    const double anchor = bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), big});
-    QTemporaryDir registry_dir;
-    const QString imported = bench::own_line({QStringLiteral("--import"), big, registry_dir.path()});
-    std::printf("Importing the %lld MB file into an empty registry: %s; xmllint --stream --noout %.2f s\n",
-                static_cast<long long>(megabytes), qPrintable(imported), anchor);
+    // The whole import beside the same yardstick, each run a process of its own: into an empty
+    // registry, and into one that already holds the file's networks (its partners, equipment
+    // and antennas are found, and its networks come again beside the stored ones).
+    QTemporaryDir runs;
+    int made = 0;
+    const auto new_dir = [&] {
+        const QString dir_of_run = runs.filePath(QString::number(++made));
+        QDir().mkpath(dir_of_run);
+        return dir_of_run;
+    };
+    const auto import_into = [&](const QString& into) {
+        const double s = bench::run_timed(self, {QStringLiteral("--import"), big, into});
+        QDir(into).removeRecursively();
+        return s;
+    };
+    const auto xmllint = [&] {
+        return bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), big});
+    };
+    // Runs one kind of import in pairs and prints its report, its ratio on a line of its own
+    // (`label` ratio …) and the reader's and the mapping's seconds of one more run into `after`.
+    const auto timed_imports = [&](const char* what, const char* label, const std::function<double()>& run, const QString& after) {
+        const bench::paired_times t = bench::run_paired(pairs, run, xmllint);
+        if (!t.ok) {
+            std::fprintf(stderr, "%s: a run failed\n", what);
+            return false;
+        }
+        bench::report(what, QStringLiteral("xmllint --stream --noout"), t);
+        std::printf("%s ratio (program / anchor): %.2f\n", label, bench::ratio(t));
+        std::printf("  the reader and the mapping apart: %s\n", qPrintable(bench::own_line({QStringLiteral("--import"), big, after})));
+        return true;
+    };
+    // The registry of the run after the pairs holds the file's networks: the replace runs start
+    // from copies of it.
+    const QString filled = new_dir();
+    if (!timed_imports("Importing the exchange file into an empty registry (read and mapped)", "import",
+                       [&] { return import_into(new_dir()); }, filled))
+        return 1;
+    const auto into_filled = [&] {
+        const QString into = new_dir();
+        return copy_tree(filled, into) ? import_into(into) : -1;
+    };
+    if (!timed_imports("Importing the exchange file into a registry that holds its networks", "replace", into_filled, filled))
+        return 1;
     return 0;
 }

@@ -192,6 +192,23 @@ TEST_F(XmlImport, OneFileBecomesANewNetworkWithStationsHeightsCellsAndFrequencie
     EXPECT_TRUE(rec.statuses().contains(status_import_done));
 }
 
+TEST_F(XmlImport, TheMappingShowsTheNetworksItHasMappedUnderItsTitle)
+{
+    // Three networks: each third of them is a new hundredth, so every count is shown once.
+    QString apps;
+    for (int i = 1; i <= 3; ++i)
+        apps += application("3", QStringLiteral("OK-%1").arg(i), QStringLiteral("NET%1").arg(i), station(QStringLiteral("1"), QString()));
+    ASSERT_TRUE(import(file(QStringLiteral("three.xml"), exchange_file(apps))).ok);
+    QStringList counts;
+    for (const QString& s : rec.statuses())
+        if (s.contains(QStringLiteral("Feldolgozott hálózatok:"))) {
+            EXPECT_TRUE(s.startsWith(status_mapping + QStringLiteral("\r\nKezdés időpontja:"))) << s.toStdString();
+            counts.append(s.section(QStringLiteral("\r\n"), -1));
+        }
+    EXPECT_EQ(counts, (QStringList{QStringLiteral("Feldolgozott hálózatok: 0 / 3"), QStringLiteral("Feldolgozott hálózatok: 1 / 3"),
+                                   QStringLiteral("Feldolgozott hálózatok: 2 / 3"), QStringLiteral("Feldolgozott hálózatok: 3 / 3")}));
+}
+
 // ---- the run
 
 TEST_F(XmlImport, AListImportsEveryFileItCanOpenAndSkipsTheOneItCannot)

@@ -451,13 +451,29 @@ std::shared_ptr<database::shared_state::query> kept_query(database::shared_state
 
 result<qint64> database::write_row(const QString& statement, const QVariantList& binds) const
 {
-    sqlite3* h = handle();
+    const outcome done = run_kept(statement, binds);
+    if (!done)
+        return result<qint64>::failure(done.error());
+    return qint64(sqlite3_last_insert_rowid(handle()));
+}
+
+result<int> database::change(const QString& statement, const QVariantList& binds) const
+{
+    const outcome done = run_kept(statement, binds);
+    if (!done)
+        return result<int>::failure(done.error());
+    return sqlite3_changes(handle());
+}
+
+outcome database::run_kept(const QString& statement, const QVariantList& binds) const
+{
+    sqlite3* h = is_open() ? handle() : nullptr;
     if (!h)
-        return result<qint64>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+        return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
     // The text the toolkit gives a failed statement: the engine's words and its own.
     const auto failed = [this](const QString& error) {
         last_error_ = error;
-        return result<qint64>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
+        return outcome::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
     };
     const auto q = kept_query(*state_, h, statement);
     if (!q)
@@ -475,7 +491,7 @@ result<qint64> database::write_row(const QString& statement, const QVariantList&
     sqlite3_clear_bindings(st);
     if (r != SQLITE_DONE)
         return failed(error + QStringLiteral(" Unable to fetch row"));
-    return qint64(sqlite3_last_insert_rowid(h));
+    return {};
 }
 
 int row_view::count() const
@@ -916,10 +932,10 @@ result<int> database::update(const table_def& def, const QVariantMap& values, co
     QString stmt = QStringLiteral("UPDATE ") + quote_identifier(def.name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!where.isEmpty())
         stmt += QStringLiteral(" WHERE ") + where;
-    auto q = exec(stmt, binds);
-    if (!q)
-        return result<int>::failure(QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(def.name, q.error()));
-    return q->numRowsAffected();
+    auto changed = change(stmt, binds);
+    if (!changed)
+        return result<int>::failure(QStringLiteral("A(z) %1 tábla nem módosítható: %2").arg(def.name, changed.error()));
+    return changed;
 }
 
 sqlite3* database::handle() const

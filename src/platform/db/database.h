@@ -147,8 +147,11 @@ public:
     // Checks and writes one row through the field rules; answers the new rowid (the
     // autoincrement key where the table has one). Its statement is kept as a read's is.
     [[nodiscard]] result<qint64> insert(const table_def& def, const QVariantMap& values) const;
+    // Runs an UPDATE or DELETE with bound values on a statement kept as a read's is (for
+    // changes made again and again); answers how many rows it changed.
+    [[nodiscard]] result<int> change(const QString& statement, const QVariantList& binds = {}) const;
     // Updates the fields given of the rows matching `where` (an SQL condition with
-    // positional ? placeholders bound from where_binds).
+    // positional ? placeholders bound from where_binds). Its statement is kept.
     result<int> update(const table_def& def, const QVariantMap& values, const QString& where,
                        const QVariantList& where_binds = {}) const;
 
@@ -181,6 +184,8 @@ private:
     // Runs an INSERT or UPDATE with its values on a kept statement; answers the rowid of the
     // last insert.
     result<qint64> write_row(const QString& statement, const QVariantList& binds) const;
+    // Runs a statement that answers no rows on its kept statement.
+    outcome run_kept(const QString& statement, const QVariantList& binds) const;
     // The values of a whole row checked against the table's fields.
     result<QVariantList> checked_row(const table_def& def, const QVariantList& values, bool inserting) const;
 

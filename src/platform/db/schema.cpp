@@ -61,11 +61,18 @@ QString field_def::type_text() const
 
 const field_def* table_def::field(const QString& n) const
 {
-    // Names that differ in length never match (case is folded one unit for one unit): the
-    // length is the cheap test, made first for every field.
-    for (const auto& f : fields)
-        if (f.name.size() == n.size() && f.name.compare(n, Qt::CaseInsensitive) == 0)
-            return &f;
+    const auto same = [&n](const field_def& f) {
+        // Names that differ in length never match (case is folded one unit for one unit):
+        // the length is the cheap test.
+        return f.name.size() == n.size() && (f.name == n || f.name.compare(n, Qt::CaseInsensitive) == 0);
+    };
+    if (const auto known = places_.constFind(n); known != places_.cend() && *known < fields.size() && same(fields[*known]))
+        return &fields[*known];
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (same(fields[i])) {
+            places_.insert(n, i);
+            return &fields[i];
+        }
     return nullptr;
 }
 
@@ -311,7 +318,7 @@ result<catalogue> catalogue::parse(const QString& text)
                 return fail(QStringLiteral("táblanév hiányzik"));
             if (cat.table(tok[0]))
                 return fail(QStringLiteral("kétszer szereplő tábla: %1").arg(tok[0]));
-            cat.tables_.append(table_def{tok[0], {}, {}});
+            cat.tables_.append(table_def{tok[0], {}, {}, {}});
             current = &cat.tables_.last();
             names.clear();
             continue;

@@ -7,6 +7,7 @@
 
 #include "platform/result.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -61,6 +62,10 @@ struct table_def {
     bool has_field(const QString& name) const { return field(name) != nullptr; }
     QStringList field_names() const;
     const field_def* autoinc_field() const;
+
+    // The place of each name field() found, as it was asked for: writers ask for the same
+    // names row after row, and a place is taken only while the field there still has the name.
+    mutable QHash<QString, qsizetype> places_;
 };
 
 // A field of one table that names rows of others: the child's field holds a parent's key.

@@ -44,11 +44,19 @@ QString import_mapping::emission(const QVariantMap& src, bool tx, const char* f)
     const QString own = txt(src, f);
     if (!own.isEmpty())
         return own;
-    return txt(ex_row(QStringLiteral("equip_emission"),
-                      QStringLiteral("SELECT %1 FROM equip_emission WHERE %2 = ? ORDER BY rowid LIMIT 1")
-                          .arg(QLatin1String(f), tx ? QStringLiteral("eqe_txid") : QStringLiteral("eqe_rxid")),
-                      {src.value(QLatin1String(tx ? "transmitterid" : "receiverid"))}),
-               f);
+    // The equipment's first emission row, read once for all the designators asked of it.
+    const QVariant id = src.value(QLatin1String(tx ? "transmitterid" : "receiverid"));
+    if (!emission_read_ || emission_tx_ != tx || emission_id_ != id) {
+        emission_row_ = ex_row(QStringLiteral("equip_emission"),
+                               tx ? QStringLiteral("SELECT * FROM equip_emission WHERE eqe_txid = ? ORDER BY rowid LIMIT 1")
+                                  : QStringLiteral("SELECT * FROM equip_emission WHERE eqe_rxid = ? ORDER BY rowid LIMIT 1"),
+                               {id});
+        // A failed read is not kept: after it nothing is read anyway.
+        emission_read_ = !stopped();
+        emission_tx_ = tx;
+        emission_id_ = id;
+    }
+    return txt(emission_row_, f);
 }
 
 qint64 import_mapping::counter(const QString& name, const QString& what)
@@ -287,8 +295,14 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     };
     auto noise = [&] { return n(src, "eq_noise_factor") > 0 ? 10 * std::log10(n(src, "eq_noise_factor")) : 0.0; };
     const QString capacity = txt(osite, "atvsebesseg").trimmed().isEmpty() ? QString() : txt(src, "eq_fs_transfer_capacity");
-    QVariantMap b = reg_row(QStringLiteral("berendezes"),
-                            QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"), {name});
+    // The run's rows of equipment as last read; a row the mapping changes is read again.
+    QVariantMap b = equipment_.value(name);
+    if (b.isEmpty()) {
+        b = reg_row(QStringLiteral("berendezes"), QStringLiteral("SELECT * FROM berendezes WHERE tipus = ? ORDER BY berid LIMIT 1"),
+                    {name});
+        if (!b.isEmpty())
+            equipment_.insert(name, b);
+    }
     if (b.isEmpty()) {
         b = blank(QStringLiteral("berendezes"));
         auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
@@ -318,6 +332,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
         if (id <= 0)
             return -1;
         b.insert(QStringLiteral("berid"), id);
+        equipment_.remove(name);
     } else if (!tx && (num(b, "rxzajtenyezo") <= 0 || num(b, "rxvedelem") <= 0 || num(b, "rxsavszkhz") <= 0 ||
                        num(b, "reclev_min") > -50)) {
         QVariantMap up;
@@ -329,6 +344,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
         const double reclev_min = num(b, "reclev_min") < -50 ? num(b, "reclev_min") : level("erx_mpl");
         up.insert(QStringLiteral("reclev_min"), reclev_min);
         up.insert(QStringLiteral("reclev_ber103"), num(b, "reclev_ber103") < -50 ? num(b, "reclev_ber103") : reclev_min);
+        equipment_.remove(name);
         if (!update(QStringLiteral("berendezes"), up, "berid", key(b, "berid"), what))
             return -1;
         for (auto it = up.cbegin(); it != up.cend(); ++it)
@@ -347,6 +363,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     const qint64 szuroid = counter(QStringLiteral("SZUROID"), QStringLiteral("Sikertelen szűrő karakterisztika azonosító foglalás!"));
     if (szuroid < 0)
         return -1;
+    equipment_.remove(name);
     if (!update(QStringLiteral("berendezes"), {{slot, szuroid}}, "berid", berid, what))
         return -1;
     for (const QVariantMap& p : points) {
@@ -381,8 +398,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     QVariantMap ant;
     if (!ident.isEmpty())
         if (const aimpant_row* r = aimpant_.find(ident))
-            ant = reg_row(QStringLiteral("antenna"),
-                          QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {text::numeric_value(r->antid)});
+            ant = antenna_row(QStringLiteral("SELECT * FROM antenna WHERE antid = ?"), {text::numeric_value(r->antid)});
     auto remember = [&] {
         if (ident.isEmpty())
             return;
@@ -392,8 +408,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     };
     if (ant.isEmpty()) {
         if (!name.isEmpty() || !type.isEmpty())
-            ant = reg_row(QStringLiteral("antenna"),
-                          QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
+            ant = antenna_row(QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
         if (ant.isEmpty()) {
             ant = blank(QStringLiteral("antenna"));
             auto set = [&](const char* f, const QVariant& v) { ant.insert(QLatin1String(f), v); };
@@ -418,6 +433,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             set("emeletszam", n(src, "ean_element_no_ver"));
             copy_texts(ant, src, {{"megjegyzes", "ean_comment"}, {"vakod_hor", "ean_code_hor"},
                         {"vakod_ver", "ean_code_ver"}});
+            antennas_.clear();
             const qint64 id = insert(QStringLiteral("antenna"), ant, what);
             if (id <= 0)
                 return -1;
@@ -438,8 +454,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
         if (key(ant, slot) >= 1)
             continue;
         for (const QString& t : types) {
-            if (ex_row(QStringLiteral("antenna_pattern"),
-                       QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {patterns, t}).isEmpty())
+            if (!has_pattern(patterns, t))
                 continue;
             const qint64 irkarid = antenna_pattern_to_antennairkar(patterns, t);
             if (irkarid < 0)
@@ -449,6 +464,8 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             break;
         }
     }
+    if (made)
+        antennas_.clear();
     if (made && !update(QStringLiteral("antenna"),
                         {{QStringLiteral("irkarid_hor"), ant.value("irkarid_hor")},
                          {QStringLiteral("irkarid_ver"), ant.value("irkarid_ver")},
@@ -456,6 +473,48 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
                         "antid", antid, what))
         return -1;
     return antid;
+}
+
+QVariantMap import_mapping::antenna_row(const QString& sql, const QVariantList& binds)
+{
+    // The run's antennas as last read, by the query and its values: antennas are few and
+    // named again and again. Any antenna the mapping adds or changes drops them all.
+    QString key = sql;
+    for (const QVariant& b : binds) {
+        const QString value = b.toString();
+        key += u'|' + QString::number(value.size()) + u':' + value;  // each value whole, whatever it holds
+    }
+    if (const auto known = antennas_.constFind(key); known != antennas_.cend())
+        return *known;
+    const QVariantMap row = reg_row(QStringLiteral("antenna"), sql, binds);
+    if (!stopped())
+        antennas_.insert(key, row);
+    return row;
+}
+
+bool import_mapping::has_pattern(qint64 antennaid, const QString& type)
+{
+    // The kinds a registry antenna takes (horizontal, vertical, the two crossed ones), each a
+    // bit; the file's antennas that have any, read once for the run as the exchange database
+    // compares them: a whole-number antenna and a type of the same letters.
+    static const QStringList kinds = {QStringLiteral("HH"), QStringLiteral("VV"), QStringLiteral("HV"), QStringLiteral("VH")};
+    const qsizetype bit = kinds.indexOf(type);
+    if (bit < 0)
+        return !ex_row(QStringLiteral("antenna_pattern"),
+                       QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {antennaid, type})
+                    .isEmpty();
+    if (!patterns_read_ && !stopped()) {
+        patterns_read_ = true;
+        const outcome read = exchange_.read(
+            QStringLiteral("SELECT DISTINCT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer' AND "
+                           "eap_type IN ('HH', 'VV', 'HV', 'VH')"),
+            {}, [&](const db::row_view& q) {
+                pattern_kinds_[q.value(0).toLongLong()] |= quint8(1u << kinds.indexOf(q.value(1).toString()));
+            });
+        if (!read)
+            stop(writer_rows::read_failed(QStringLiteral("antenna_pattern"), read.error()));
+    }
+    return (pattern_kinds_.value(antennaid) >> bit) & 1u;
 }
 
 qint64 import_mapping::antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type)

@@ -171,13 +171,13 @@ import_run ctrl_import_xmlfile(const import_request& request)
             return run;
         }
         if (xmldbc_tizedesvesszoteszt(*exchange, comma, log)) {
-            ui::status(QStringLiteral("Átmeneti állomány beolvasása a megadott útvonalon lévő saját adatbázisba ...") + crlf +
-                           QStringLiteral("Kezdés időpontja:") + now(),
-                       0);
+            const QString title = status_mapping + crlf + QStringLiteral("Kezdés időpontja:") + now();
+            ui::status(title, 0);
             log.timed(QStringLiteral("- Átmenti adatbázis feldolgozásának kezdete"));
             const aimpant_table before = aimpant;
             import_mapping mapping(registry, *exchange, log, aimpant, comma ? u',' : u'.', request.today);
             mapping.source_file = QDir::toNativeSeparators(path);
+            mapping.progress_title = title;
             bool stored = false;
             QString not_stored;  // why the file's rows did not stay, when it was not the mapping's own step
             {

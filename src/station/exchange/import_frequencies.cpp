@@ -172,11 +172,17 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
                 {"xadmrefid", "efl_itu_notice_no"}, {"xplanecode", "efl_itu_plan_entry"},
                 {"xassigcode", "efl_itu_assgn_code"}, {"xkorzetid", "efl_itu_adm_allot_id"},
                 {"xrefpconf", "efl_itu_ref_plan_cfg"}, {"xrxmode", "efl_itu_rx_mode"}});
-    if (key(tx, "filtersid") > 0)
-        set("xtxmask", txt(ex_row(QStringLiteral("filters"),
-                                  QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
-                                  {tx.value("filtersid")}),
-                           "fide_spectrum_mask"));
+    if (key(tx, "filtersid") > 0) {
+        // The transmitter's mask serves each of its frequencies: read once for it.
+        if (mask_of_ != tx.value("filtersid") || mask_of_.isNull()) {
+            mask_ = txt(ex_row(QStringLiteral("filters"),
+                               QStringLiteral("SELECT fide_spectrum_mask FROM filters WHERE filtersid = ? ORDER BY rowid LIMIT 1"),
+                               {tx.value("filtersid")}),
+                        "fide_spectrum_mask");
+            mask_of_ = stopped() ? QVariant() : tx.value("filtersid");
+        }
+        set("xtxmask", mask_);
+    }
     const qint64 provider = key(f, "adrid_musorszolg");
     const QVariantMap address =
         provider > 0 ? ex_row(QStringLiteral("address"),

@@ -20,6 +20,7 @@
 #include <QVariantMap>
 
 #include <initializer_list>
+#include <vector>
 #include <utility>
 
 namespace qaltin::station::exchange {
@@ -31,6 +32,9 @@ inline const QString msg_text_cut = QStringLiteral(
     "eredeti érték:>%6<");
 inline const QString msg_vehicle_not_saved_stop = QStringLiteral("Megszakad az adatok további beolvasása!");
 inline const QString msg_link_not_saved = QStringLiteral("Sikertelen állomás kapcsolat rekord mentés!");
+// The mapping's progress under its title: networks mapped, networks of the file.
+inline const QString msg_networks_mapped = QStringLiteral("Feldolgozott hálózatok: %1 / %2");
+inline const QString status_mapping = QStringLiteral("Átmeneti állomány beolvasása a megadott útvonalon lévő saját adatbázisba ...");
 
 // `aimpant`: the antennas identified so far in the run, by the file's temporary ident, so
 // that an antenna given in full once serves every row that names only its ident. Rows are
@@ -86,6 +90,7 @@ public:
     QVariantMap ohalozat, opartner, opartnerdolgozo, osite, ocella, ojarmu;
     QString xml_version;
     QString source_file;  // the file being mapped, named in the log's lines of cut texts
+    QString progress_title = status_mapping;  // the status text the progress is shown under
 
 private:
     // networks and stations
@@ -104,6 +109,9 @@ private:
     qint64 berendezes_azonositas(const QVariantMap& src, bool tx);
     qint64 antenna_azonositas(const QString& table, const QVariantMap& src);
     qint64 antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type);
+    QVariantMap antenna_row(const QString& sql, const QVariantList& binds);
+    // True when the file gives the antenna a pattern of the type.
+    bool has_pattern(qint64 antennaid, const QString& type);
     QString emission(const QVariantMap& src, bool tx, const char* field) const;
 
     // frequencies and links
@@ -135,6 +143,9 @@ private:
     QList<QVariantMap> reg_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     template <class T>
     T read(result<T>&& r) const;
+    // The rows of a query as field → value maps, as the writer's rows() gives them.
+    result<QList<QVariantMap>> rows_of(const db::database& db, const QString& table, const QString& sql,
+                                       const QVariantList& binds) const;
     void stop(const QString& why) const;
     bool stopped() const { return !stopped_.isEmpty(); }
     static QString not_written(const QString& table, const QString& why);
@@ -142,6 +153,11 @@ private:
     // each cut logged as a warning with the file, the record, the field and the whole value:
     // the authority's own files may carry longer texts than the registry holds.
     QVariantMap fitted(const QString& table, const QVariantMap& values);
+    // The values as the table's whole row in its fields' order, the key field (when given)
+    // as `key`; false when they are not every field of the table under its own name.
+    bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field, const QVariant& key,
+                   QVariantList& row);
+    QHash<QString, std::vector<int>> by_name_;  // the places of each table's fields in the order of their names
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
@@ -163,6 +179,24 @@ private:
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;
+    QHash<QString, QVariantMap> equipment_;  // equipment rows by their type name
+    QHash<QString, QVariantMap> antennas_;   // antenna rows by the query that found them
+    // The last emission row read (of a transmitter or a receiver, by its id) and the last
+    // filter mask (by its filters' id).
+    mutable QVariantMap emission_row_;
+    mutable QVariant emission_id_;
+    mutable bool emission_tx_ = false, emission_read_ = false;
+    QVariant mask_of_;
+    QString mask_;
+    QHash<qint64, quint8> pattern_kinds_;  // the kinds of pattern of the file's antennas, one bit each
+    bool patterns_read_ = false;
+    // The columns of a statement's rows as its maps hold them, by the statement's text.
+    struct layout {
+        QStringList names;
+        QVariantMap blank;
+        std::vector<int> in_order;
+    };
+    mutable QHash<QString, layout> layouts_;
     mutable QString stopped_;  // why the mapping stopped; empty while it goes on
 };
 

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -60,6 +61,23 @@ import_mapping::import_mapping(const registry_session& registry, const db::datab
 double import_mapping::n(const QVariantMap& r, const char* f) const
 {
     const QString t = txt(r, f);
+    // Most leaves are empty or whole numbers of plain digits, which every reading of a number
+    // takes alike: they are read here in one pass (no value comes to 0, as below).
+    if (t.isEmpty())
+        return 0;
+    if (t.size() <= 15) {
+        qint64 digits = 0;
+        bool plain = true;
+        for (const QChar c : t) {
+            if (c < u'0' || c > u'9') {
+                plain = false;
+                break;
+            }
+            digits = digits * 10 + (c.unicode() - u'0');
+        }
+        if (plain)
+            return double(digits);
+    }
     // Either mark passes here: which one the file meant is the option's and its question's.
     if (!t.trimmed().isEmpty() && !text::is_number(t, u',')) {
         stop(QStringLiteral("A(z) %1 elem értéke („%2”) nem szám, a nyilvántartásba nem írható.")
@@ -108,14 +126,49 @@ T import_mapping::read(result<T>&& r) const
     return T();
 }
 
+result<QList<QVariantMap>> import_mapping::rows_of(const db::database& db, const QString& table, const QString& sql,
+                                                   const QVariantList& binds) const
+{
+    QList<QVariantMap> out;
+    // Each row is a copy of a map that holds the field names, filled in the map's own order;
+    // the map and the order are made once for the statement's columns, not once for each read.
+    // A name given twice takes the value of its last column.
+    const layout* shape = nullptr;
+    const outcome done = db.read(sql, binds, [&](const db::row_view& q) {
+        if (!shape) {
+            layout& known = layouts_[sql];
+            if (known.names != q.names() || known.in_order.empty()) {
+                known = layout{q.names(), {}, {}};
+                QHash<QString, int> column;
+                for (int i = 0; i < q.count(); ++i) {
+                    known.blank.insert(q.name(i), QVariant());
+                    column.insert(q.name(i), i);
+                }
+                known.in_order.reserve(known.blank.size());
+                for (auto it = known.blank.cbegin(); it != known.blank.cend(); ++it)
+                    known.in_order.push_back(column.value(it.key()));
+            }
+            shape = &known;
+        }
+        QVariantMap m = shape->blank;
+        auto pos = shape->in_order.cbegin();
+        for (auto it = m.begin(); it != m.end(); ++it, ++pos)
+            it.value() = q.value(*pos);
+        out.append(std::move(m));
+    });
+    if (!done)
+        return result<QList<QVariantMap>>::failure(writer_rows::read_failed(table, done.error()));
+    return out;
+}
+
 QList<QVariantMap> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QList<QVariantMap>() : read(writer_rows::rows(exchange_, table, sql, binds));
+    return stopped() ? QList<QVariantMap>() : read(rows_of(exchange_, table, sql, binds));
 }
 
 QVariantMap import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QVariantMap() : read(writer_rows::row(exchange_, table, sql, binds));
+    return ex_rows(table, sql, binds).value(0);
 }
 
 void import_mapping::note(const QString& table, const QVariantMap& values, qint64 rowid) const
@@ -131,20 +184,20 @@ void import_mapping::note(const QString& table, const QVariantMap& values, qint6
     binds.append(rowid);
     // What is noted here the later steps read back (the cell a receiver joins, the station of
     // a link): a note that fails stops the mapping like a failed read.
-    const auto noted = exchange_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
-                                      binds);
+    const auto noted = exchange_.change(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
+                                        binds);
     if (!noted)
         stop(not_written(table, noted.error()));
 }
 
 QVariantMap import_mapping::reg_row(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QVariantMap() : read(writer_rows::row(registry_.db(), table, sql, binds));
+    return reg_rows(table, sql, binds).value(0);
 }
 
 QList<QVariantMap> import_mapping::reg_rows(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QList<QVariantMap>() : read(writer_rows::rows(registry_.db(), table, sql, binds));
+    return stopped() ? QList<QVariantMap>() : read(rows_of(registry_.db(), table, sql, binds));
 }
 
 const QVariantMap& import_mapping::blank(const QString& table)
@@ -182,10 +235,15 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         QStringLiteral("hivomutip"),  QStringLiteral("txadasmod"),   QStringLiteral("txteljtipus")};
     QVariantMap v = values;
     const db::table_def& def = registry_.def(table);
-    for (auto it = v.begin(); it != v.end(); ++it) {
+    // Read in place: the map is copied only when a text is cut.
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const db::field_def* f = def.field(it.key());
-        if (!f || f->type != db::field_type::character || it.value().isNull() || codes.contains(f->name) ||
-            f->name.endsWith(QLatin1String("orszag")))
+        if (!f || f->type != db::field_type::character || it.value().isNull())
+            continue;
+        // Trailing blanks only shorten a text: one that fits as it is fits.
+        if (it.value().typeId() == QMetaType::QString && static_cast<const QString*>(it.value().constData())->size() <= f->width)
+            continue;
+        if (codes.contains(f->name) || f->name.endsWith(QLatin1String("orszag")))
             continue;
         const QString whole = text::rtrim(it.value().toString());
         if (whole.size() <= f->width)
@@ -193,7 +251,7 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         QString cut = whole.left(f->width);
         if (!cut.isEmpty() && cut.back().isHighSurrogate())
             cut.chop(1);
-        it.value() = text::rtrim(cut);
+        v.insert(it.key(), text::rtrim(cut));
         const QVariantMap& net = table == u"halozat" ? v : ohalozat;
         QString record = QStringLiteral("hálózat: %1 / %2").arg(text::rtrim(txt(net, "halozatkod")), text::rtrim(txt(net, "okiratszam")));
         if (of_station.contains(table))
@@ -209,11 +267,17 @@ qint64 import_mapping::insert(const QString& table, const QVariantMap& values, c
 {
     if (stopped())
         return 0;
-    QVariantMap v = fitted(table, values);
+    const QVariantMap v = fitted(table, values);
+    const db::table_def& def = registry_.def(table);
     // The key comes from the table.
-    if (const db::field_def* f = registry_.def(table).autoinc_field())
-        v.remove(f->name);
-    auto id = registry_.db().insert(registry_.def(table), v);
+    const db::field_def* key_field = def.autoinc_field();
+    QVariantList row;
+    auto id = whole_row(def, v, key_field, QVariant(), row) ? registry_.db().insert_row(def, row) : [&] {
+        QVariantMap given = v;
+        if (key_field)
+            given.remove(key_field->name);
+        return registry_.db().insert(def, given);
+    }();
     if (!id || *id <= 0) {
         failed(what, id ? QString() : id.error(), second);
         return 0;
@@ -226,15 +290,59 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
 {
     if (stopped())
         return false;
-    QVariantMap v = fitted(table, values);
-    v.remove(QLatin1String(key_field));
-    auto done = registry_.db().update(registry_.def(table), v, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"),
-                                      {k});
+    const QVariantMap v = fitted(table, values);
+    const db::table_def& def = registry_.def(table);
+    // A whole row of a table keyed by its own rowid is written as the table's whole row.
+    const db::field_def* own_key = def.autoinc_field();
+    QVariantList row;
+    if (own_key && own_key->name == QLatin1String(key_field) && whole_row(def, v, own_key, k, row)) {
+        if (auto done = registry_.db().update_row(def, row, k); !done) {
+            failed(what, done.error());
+            return false;
+        }
+        return true;
+    }
+    QVariantMap given = v;
+    given.remove(QLatin1String(key_field));
+    auto done = registry_.db().update(def, given, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"), {k});
     if (!done) {
         failed(what, done.error());
         return false;
     }
     return true;
+}
+
+bool import_mapping::whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
+                               const QVariant& key, QVariantList& row)
+{
+    // The places of the table's fields in the order of their names, as a map holds its keys:
+    // the map and the fields are walked side by side, once for each table.
+    auto order = by_name_.find(def.name);
+    if (order == by_name_.end()) {
+        std::vector<int> places(def.fields.size());
+        for (int i = 0; i < int(places.size()); ++i)
+            places[i] = i;
+        std::sort(places.begin(), places.end(), [&def](int a, int b) { return def.fields[a].name < def.fields[b].name; });
+        order = by_name_.insert(def.name, std::move(places));
+    }
+    // Every field of the table once, under its own name, and nothing else; the key field
+    // may be left out and takes `key`.
+    row.clear();
+    row.resize(def.fields.size());
+    auto it = values.cbegin();
+    for (const int i : *order) {
+        const db::field_def& f = def.fields[i];
+        const bool given = it != values.cend() && it.key() == f.name;
+        if (&f == key_field)
+            row[i] = key;
+        else if (given)
+            row[i] = *it;
+        else
+            return false;
+        if (given)
+            ++it;
+    }
+    return it == values.cend();
 }
 
 bool import_mapping::before_2_0_0() const { return xml_version < QLatin1String("2.0.0"); }
@@ -254,7 +362,13 @@ bool import_mapping::xmldbc_to_mydbc()
     bool ok = true;
     const QList<QVariantMap> apps = ex_rows(QStringLiteral("application"),
                                             QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
+    int shown_percent = -1;
     for (const QVariantMap& app : apps) {
+        // The networks mapped so far, shown as each hundredth of them is reached.
+        if (const int percent = int(qint64(nhalszamlalo_) * 100 / apps.size()); percent != shown_percent) {
+            shown_percent = percent;
+            ui::status(progress_title + crlf + msg_networks_mapped.arg(nhalszamlalo_).arg(apps.size()), 0);
+        }
         xml_version = txt(app, "xml_version");
         log_.write(QStringLiteral("    ") + now() + QStringLiteral("- Application: Ap_Ref_Number:") +
                    text::rtrim(txt(app, "ap_ref_number")) + QStringLiteral(";   [Hál.kód:") +
@@ -280,6 +394,8 @@ bool import_mapping::xmldbc_to_mydbc()
         if (!ok)
             break;
     }
+    if (ok && !apps.isEmpty())
+        ui::status(progress_title + crlf + msg_networks_mapped.arg(apps.size()).arg(apps.size()), 0);
     // A failed read leaves nothing to map from: the file is not taken.
     ok = ok && !stopped();
     if (ok) {
@@ -516,7 +632,7 @@ bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
     const QString what = QStringLiteral("Sikertelen site mentés!");
     if (stopped())
         return false;
-    if (auto r = registry_.db().exec(QStringLiteral("DELETE FROM siteheff WHERE siteid = ?"), {siteid}); !r) {
+    if (auto r = registry_.db().change(QStringLiteral("DELETE FROM siteheff WHERE siteid = ?"), {siteid}); !r) {
         failed(what, r.error());
         return false;
     }

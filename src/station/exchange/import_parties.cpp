@@ -84,10 +84,10 @@ int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& id
     for (const QString& table : {QStringLiteral("transmitter"), QStringLiteral("receiver")}) {
         if (stopped())
             return 0;
-        const auto named = exchange_.exec(QStringLiteral("UPDATE %1 SET ean_name = ?, ean_type = ?, antennaid = ? WHERE rtrim(ean_ant_ident_temp) = ? "
+        const auto named = exchange_.change(QStringLiteral("UPDATE %1 SET ean_name = ?, ean_type = ?, antennaid = ? WHERE rtrim(ean_ant_ident_temp) = ? "
                                                          "AND coalesce(ean_name, '') = '' AND coalesce(ean_type, '') = ''")
                                               .arg(table),
-                                          {name, type, antennaid, ident});
+                                            {name, type, antennaid, ident});
         if (!named) {
             stop(not_written(table, named.error()));
             return 0;
