@@ -83,6 +83,7 @@ QDateEdit* date_box(QWidget* parent, const char* name)
     d->setDisplayFormat(QStringLiteral("yyyy.MM.dd."));
     d->setMinimumDate(no_date);
     d->setSpecialValueText(QStringLiteral(" "));
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2026.12.27.")) + 48);
     return d;
 }
 
@@ -265,6 +266,7 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     if (kileptetes_)
         return;
     setWindowTitle(logic_->caption());
+    setMinimumWidth(900);
     auto* layout = new QVBoxLayout(this);
 
     // The dates and times, the kind and the three texts.
@@ -301,7 +303,8 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     top->setColumnStretch(4, 1);
     layout->addLayout(top);
 
-    // The two element lists.
+    // The two element lists; the substitute beside its opening periods.
+    auto* lower = new QHBoxLayout();
     const auto list = [&](bool substituting, const QString& caption, const char* name, const char* add_name, const char* del_name) {
         auto* box = new QGroupBox(caption, this);
         box->setObjectName(QLatin1String(name) + QStringLiteral("_box"));
@@ -310,7 +313,7 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
         auto* model = new qav_notice_rows_model(logic_->rows(substituting), this);
         g->setModel(model);
         g->setColumnWidth(0, g->fontMetrics().horizontalAdvance(QStringLiteral("Áll.postai szolg.")) + 24);
-        g->setMinimumHeight(g->verticalHeader()->defaultSectionSize() * (substituting ? 2 : 4) + 30);
+        g->setMinimumHeight(g->verticalHeader()->defaultSectionSize() * (substituting ? 2 : 3) + 30);
         row->addWidget(g, 1);
         auto* buttons = new QVBoxLayout();
         auto* add = button(box, QStringLiteral("Hozzáad"), add_name);
@@ -319,7 +322,10 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
         buttons->addWidget(del);
         buttons->addStretch(1);
         row->addLayout(buttons);
-        layout->addWidget(box, substituting ? 0 : 1);
+        if (substituting)
+            lower->addWidget(box, 1);
+        else
+            layout->addWidget(box, 1);
         connect(add, &QPushButton::clicked, this, [this, substituting] { add_element(substituting); });
         connect(del, &QPushButton::clicked, this, [this, substituting] { delete_element(substituting); });
         return std::make_tuple(g, model, add);
@@ -338,7 +344,7 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     grd_nyitvatartas_->setModel(periods_);
     for (int c = qav_nyitvatartas_model::shown_columns; c < periods_->columnCount(); ++c)
         grd_nyitvatartas_->hideColumn(c);
-    grd_nyitvatartas_->setMinimumHeight(grd_nyitvatartas_->verticalHeader()->defaultSectionSize() * 3 + 40);
+    grd_nyitvatartas_->setMinimumHeight(grd_nyitvatartas_->verticalHeader()->defaultSectionSize() * 3 + 30);
     prow->addWidget(grd_nyitvatartas_, 1);
     auto* pbuttons = new QVBoxLayout();
     pb_new_period_ = button(cont_nyitvatartas_, QStringLiteral("Új..."), "pb_ujidoszak");
@@ -351,7 +357,8 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     pbuttons->addWidget(pdel);
     pbuttons->addStretch(1);
     prow->addLayout(pbuttons);
-    layout->addWidget(cont_nyitvatartas_, 1);
+    lower->addWidget(cont_nyitvatartas_, 1);
+    layout->addLayout(lower, 1);
     connect(pb_new_period_, &QPushButton::clicked, this, [this] { new_period(); });
     connect(pdel, &QPushButton::clicked, this, [this] { delete_period(); });
 
@@ -393,6 +400,11 @@ qav_hal_tajekoztatas_edit_window::~qav_hal_tajekoztatas_edit_window()
 {
     if (logic_ && !closed_)
         logic_->close();
+}
+
+QSize qav_hal_tajekoztatas_edit_window::sizeHint() const
+{
+    return QDialog::sizeHint().boundedTo(QSize(1300, 660)).expandedTo(minimumSizeHint());
 }
 
 void qav_hal_tajekoztatas_edit_window::show_record()
@@ -531,7 +543,7 @@ void qav_hal_tajekoztatas_edit_window::done(int r)
 
 // --- the list
 
-void qav_hal_tajekoztatas_list_open(QWidget*, const QVariantList& args)
+void qav_hal_tajekoztatas_list_open(QWidget* parent, const QVariantList& args)
 {
     shell::radiokornyezet env;
     shell::dolgozo worker;
@@ -546,10 +558,12 @@ void qav_hal_tajekoztatas_list_open(QWidget*, const QVariantList& args)
     const auto header = qav_hal_tajekoztatas_header(env, worker, c.cegid, c.category);
     if (!header)
         return;
-    auto* w = new qav_list_window(qav_hal_tajekoztatas_list_def(*header),
-                                  {c.mode, header->cegid, header->hsztipkod, QStringLiteral("8")}, nullptr);
-    qav_element_header_boxes(*w, *header);
-    qav_list_show(w);
+    // The list is modal, as the notice editor it opens.
+    qav_list_window w(qav_hal_tajekoztatas_list_def(*header), {c.mode, header->cegid, header->hsztipkod, QStringLiteral("8")}, parent);
+    if (w.kileptetes())
+        return;
+    qav_element_header_boxes(w, *header);
+    w.exec();
 }
 
 void register_notice_forms()

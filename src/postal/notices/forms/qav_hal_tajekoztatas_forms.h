@@ -59,6 +59,9 @@ public:
     bool save();
     // A time box left: false when it keeps the focus.
     bool time_left(QLineEdit* box);
+    // The window opens no taller than a 1366x768 screen leaves below the menu bar; its lists
+    // take what room is left.
+    QSize sizeHint() const override;
 
 protected:
     void reject() override;
