@@ -38,41 +38,21 @@ namespace {
 // A date box whose lowest date stands for an empty date.
 const QDate no_date(1900, 1, 1);
 
-QPushButton* button(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
-QTableView* grid_view(QWidget* parent, const char* name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
 
 int current_row(const QTableView* g)
 {
     return g->currentIndex().isValid() ? g->currentIndex().row() : -1;
 }
 
-void grid_to(QTableView* g, int row)
+
+// "OK" and the close button, right-aligned.
+qav_save_row ok_row(QWidget* parent)
 {
-    if (row < 0 || row >= g->model()->rowCount()) {
-        g->selectionModel()->clear();
-        g->setCurrentIndex({});
-        return;
-    }
-    const QModelIndex at = g->model()->index(row, 0);
-    g->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    qav_save_row r = qav_make_save_row(parent, "pb_ok");
+    r.save->setText(QStringLiteral("OK"));
+    r.save->setToolTip(QString());
+    return r;
 }
 
 QDateEdit* date_box(QWidget* parent, const char* name)
@@ -116,12 +96,7 @@ public:
             types_->addItem(t.picker_caption, t.table);
         types_->setCurrentIndex(-1);
         layout->addWidget(types_);
-        auto* row = new QHBoxLayout();
-        auto* ok = button(this, QStringLiteral("OK"), "pb_ok");
-        row->addStretch(1);
-        row->addWidget(ok);
-        auto* close = qav_close_button(this);
-        row->addWidget(close);
+        auto [row, ok, close] = ok_row(this);
         layout->addLayout(row);
         connect(ok, &QPushButton::clicked, this, [this] {
             if (auto chosen = qav_elemtipus_ok(types_->currentData().toString())) {
@@ -170,12 +145,7 @@ public:
         grid->addWidget(new QLabel(QStringLiteral("Utca, házszám *:"), this), 1, 0);
         grid->addWidget(tb_uhsz_, 1, 1, 1, 3);
         layout->addLayout(grid);
-        auto* row = new QHBoxLayout();
-        auto* ok = button(this, QStringLiteral("OK"), "pb_ok");
-        row->addStretch(1);
-        row->addWidget(ok);
-        auto* close = qav_close_button(this);
-        row->addWidget(close);
+        auto [row, ok, close] = ok_row(this);
         layout->addLayout(row);
         show_place();
         connect(tb_uhsz_, &QLineEdit::textChanged, this, [this](const QString& v) { logic_.uhsz() = v; });
@@ -235,13 +205,6 @@ int qav_hal_tajekoztatas_get_egyebcim_run(qav_hal_tajekoztatas_edit& editor, QWi
 }
 
 // --- the element lists of the editor
-
-QVariant qav_notice_rows_model::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == 0 ? QStringLiteral("Típus") : QStringLiteral("Megnevezés, leírás");
-}
 
 QVariant qav_notice_rows_model::data(const QModelIndex& index, int role) const
 {
@@ -309,15 +272,16 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
         auto* box = new QGroupBox(caption, this);
         box->setObjectName(QLatin1String(name) + QStringLiteral("_box"));
         auto* row = new QHBoxLayout(box);
-        auto* g = grid_view(box, name);
-        auto* model = new qav_notice_rows_model(logic_->rows(substituting), this);
+        auto* g = qav_grid_view(box, name);
+        g->horizontalHeader()->setStretchLastSection(true);
+        auto* model = new qav_notice_rows_model(logic_->rows(substituting), {QStringLiteral("Típus"), QStringLiteral("Megnevezés, leírás")}, this);
         g->setModel(model);
         g->setColumnWidth(0, g->fontMetrics().horizontalAdvance(QStringLiteral("Áll.postai szolg.")) + 24);
         g->setMinimumHeight(g->verticalHeader()->defaultSectionSize() * (substituting ? 2 : 3) + 30);
         row->addWidget(g, 1);
         auto* buttons = new QVBoxLayout();
-        auto* add = button(box, QStringLiteral("Hozzáad"), add_name);
-        auto* del = button(box, QStringLiteral("Töröl"), del_name);
+        auto* add = qav_button(box, QStringLiteral("Hozzáad"), add_name);
+        auto* del = qav_button(box, QStringLiteral("Töröl"), del_name);
         buttons->addWidget(add);
         buttons->addWidget(del);
         buttons->addStretch(1);
@@ -339,7 +303,8 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     cont_nyitvatartas_ = new QGroupBox(QStringLiteral(" Nyitvatartási idő * "), this);
     cont_nyitvatartas_->setObjectName(QStringLiteral("cont_nyitvatartas"));
     auto* prow = new QHBoxLayout(cont_nyitvatartas_);
-    grd_nyitvatartas_ = grid_view(cont_nyitvatartas_, "grd_nyitvatartas");
+    grd_nyitvatartas_ = qav_grid_view(cont_nyitvatartas_, "grd_nyitvatartas");
+    grd_nyitvatartas_->horizontalHeader()->setStretchLastSection(true);
     periods_ = new qav_nyitvatartas_model(logic_->nyitvatartas, this, QStringLiteral("Nyitás"), QStringLiteral("Zárás"));
     grd_nyitvatartas_->setModel(periods_);
     for (int c = qav_nyitvatartas_model::shown_columns; c < periods_->columnCount(); ++c)
@@ -347,10 +312,10 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     grd_nyitvatartas_->setMinimumHeight(grd_nyitvatartas_->verticalHeader()->defaultSectionSize() * 3 + 30);
     prow->addWidget(grd_nyitvatartas_, 1);
     auto* pbuttons = new QVBoxLayout();
-    pb_new_period_ = button(cont_nyitvatartas_, QStringLiteral("Új..."), "pb_ujidoszak");
+    pb_new_period_ = qav_button(cont_nyitvatartas_, QStringLiteral("Új..."), "pb_ujidoszak");
     pb_new_period_->setToolTip(QStringLiteral("Új időszak létrehozása"));
     pb_new_period_->setStatusTip(QStringLiteral("Új időszak létrehozása a táblázatban"));
-    auto* pdel = button(cont_nyitvatartas_, QStringLiteral("Töröl"), "pb_delidoszak");
+    auto* pdel = qav_button(cont_nyitvatartas_, QStringLiteral("Töröl"), "pb_delidoszak");
     pdel->setToolTip(QStringLiteral("Kiválasztott időszak törlése"));
     pdel->setStatusTip(QStringLiteral("Aktuális időszak törlése a táblázatból"));
     pbuttons->addWidget(pb_new_period_);
@@ -462,7 +427,7 @@ void qav_hal_tajekoztatas_edit_window::add_element(bool substituting)
         return;
     set_visible();
     QTableView* g = substituting ? grd_helysito_ : grd_helysitett_;
-    grid_to(g, g->model()->rowCount() - 1);
+    qav_grid_to(g, g->model()->rowCount() - 1);
 }
 
 void qav_hal_tajekoztatas_edit_window::delete_element(bool substituting)
@@ -472,14 +437,14 @@ void qav_hal_tajekoztatas_edit_window::delete_element(bool substituting)
     if (logic_->delete_element(substituting, at) != qav_hal_tajekoztatas_edit::list_torol::removed)
         return;
     set_visible();
-    grid_to(g, std::min(at, g->model()->rowCount() - 1));
+    qav_grid_to(g, std::min(at, g->model()->rowCount() - 1));
 }
 
 void qav_hal_tajekoztatas_edit_window::new_period()
 {
     const int at = qav_timedef_run(&logic_->nyitvatartas, this);
     periods_->reload();
-    grid_to(grd_nyitvatartas_, at >= 0 ? at : 0);
+    qav_grid_to(grd_nyitvatartas_, at >= 0 ? at : 0);
 }
 
 void qav_hal_tajekoztatas_edit_window::delete_period()
@@ -487,7 +452,7 @@ void qav_hal_tajekoztatas_edit_window::delete_period()
     const int at = current_row(grd_nyitvatartas_);
     const qav_torol done = logic_->period_torol(at);
     periods_->reload();
-    grid_to(grd_nyitvatartas_, done == qav_torol::removed ? std::min(at, periods_->rowCount() - 1) : at);
+    qav_grid_to(grd_nyitvatartas_, done == qav_torol::removed ? std::min(at, periods_->rowCount() - 1) : at);
 }
 
 bool qav_hal_tajekoztatas_edit_window::save()

@@ -4,6 +4,7 @@
 // element-type picker; the other-address dialog; and the notice list. The windows only wire
 // their controls to the logic of postal/notices.
 
+#include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/notices/qav_hal_tajekoztatas.h"
 
 #include <QAbstractTableModel>
@@ -21,24 +22,11 @@ class QTableView;
 
 namespace qaltin::postal {
 
-class qav_nyitvatartas_model;
-
 // An element list of the editor: "Típus" and "Megnevezés, leírás".
-class qav_notice_rows_model : public QAbstractTableModel {
+class qav_notice_rows_model : public qav_rows_model<qav_notice_row> {
 public:
-    qav_notice_rows_model(QList<qav_notice_row>& rows, QObject* parent) : QAbstractTableModel(parent), rows_(rows) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    using qav_rows_model::qav_rows_model;
     QVariant data(const QModelIndex& index, int role) const override;
-    void reload()
-    {
-        beginResetModel();
-        endResetModel();
-    }
-
-private:
-    QList<qav_notice_row>& rows_;
 };
 
 class qav_hal_tajekoztatas_edit_window : public QDialog {
