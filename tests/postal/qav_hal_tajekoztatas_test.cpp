@@ -292,6 +292,26 @@ TEST(qav_hal_tajekoztatas, a_vanished_address_or_notice_is_not_saved)
     EXPECT_EQ(t.n(QStringLiteral("SELECT id FROM hal_tajekoztatas")), id);
 }
 
+TEST(qav_hal_tajekoztatas, test_mode_and_a_worker_without_rights_write_nothing)
+{
+    notices t;
+    {
+        auto e = t.edit({});
+        EXPECT_EQ(e->category(), QStringLiteral("1"));
+        t.fill(*e);
+        EXPECT_TRUE(e->save().close);
+        EXPECT_TRUE(t.rec.statuses().contains(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)")));
+    }
+    t.ctx.cur_user.jog = 1;
+    auto e = t.new_notice();
+    t.fill(*e);
+    t.rec.clear();
+    EXPECT_FALSE(e->save().close);
+    EXPECT_EQ(t.rec.messages().value(0).text, QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"));
+    EXPECT_EQ(t.rows("hal_tajekoztatas"), 0);
+    EXPECT_EQ(t.rows("hal_tajekoztatas_helyettes"), 0);
+}
+
 TEST(qav_hal_tajekoztatas, picking_refuses_duplicates_and_uses_the_networks_provider)
 {
     notices t;
