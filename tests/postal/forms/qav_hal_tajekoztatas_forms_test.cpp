@@ -152,4 +152,21 @@ TEST(qav_hal_tajekoztatas_edit, a_notice_entered_through_its_dialogs_and_saved)
     ASSERT_TRUE(shell::form_registry::instance().call(QStringLiteral("qav_hal_tajekoztatas_list"), nullptr,
                                                       {qav_mode_normal, int(t.ceg), QStringLiteral("1")}));
     EXPECT_TRUE(listed);
+
+    // "ModRec" on a notice that is gone: its message, then another notice shown read-only.
+    bool shown = false;
+    when_modal_named(QStringLiteral("qav_hal_tajekoztatas_edit"), [&](QWidget* e) {
+        shown = true;
+        EXPECT_FALSE(child<QPushButton>(e, "pb_ment")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(e, "pb_add_helysitett")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(e, "pb_esc")->isEnabled());
+        rec.answer_next(ui::id_yes);
+        QTest::keyClick(e, Qt::Key_Escape);
+    });
+    rec.clear();
+    const auto none = shell::form_registry::instance().call(QStringLiteral("qav_hal_tajekoztatas_edit"), nullptr,
+                                                            {QStringLiteral("1"), qav_mode_modrec, id + 50});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem találom az hálózat tájékoztatásai között a módosítandó rekordot!")));
+    EXPECT_EQ(none.value_or(QVariant(-1)).toInt(), 0);
 }

@@ -334,6 +334,13 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
     connect(buttons.close, &QPushButton::clicked, this, &qav_hal_tajekoztatas_edit_window::reject);
 
     show_record();
+    if (logic_->read_only()) {
+        // A notice shown in place of a vanished one is only shown.
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w != buttons.close && (qobject_cast<QLineEdit*>(w) || qobject_cast<QDateEdit*>(w) || qobject_cast<QComboBox*>(w)
+                                       || qobject_cast<QPushButton*>(w)))
+                w->setEnabled(false);
+    }
     // The controls edit the record.
     const auto empty_warning = [] {
         ui::status(QStringLiteral("Nem lehet üresen hagyni ezt a mezőt, mentésig fel kell tölteni!"), 2000, true);
