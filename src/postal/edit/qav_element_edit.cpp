@@ -77,6 +77,10 @@ int qav_element_edit::open(const QVariantList& args)
     }
     caption_ = def_.caption + QStringLiteral("   /Dbc: ") + db_->path().toLower() + u'/';
     database_read();
+    if (own_rows_unread_) {
+        close();
+        return -15;
+    }
     return 1;
 }
 

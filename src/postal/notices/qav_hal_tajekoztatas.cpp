@@ -164,14 +164,7 @@ qav_hal_tajekoztatas_edit::qav_hal_tajekoztatas_edit(const shell::radiokornyezet
 
 int qav_hal_tajekoztatas_edit::start(const QVariantList& args)
 {
-    const int r = open(args);
-    if (r < 1)
-        return r;
-    if (load_failed_) {
-        close();
-        return -15;
-    }
-    return 1;
+    return open(args);
 }
 
 void qav_hal_tajekoztatas_edit::read_own()
@@ -200,9 +193,10 @@ void qav_hal_tajekoztatas_edit::read_own()
     if (!elements) {
         ui::message(QStringLiteral("Nem sikerült beolvasni a tájékoztatás elemeit.") + str_crlf + elements.error(), ui::msg_warning,
                     QStringLiteral("Gond"));
-        load_failed_ = true;
+        own_rows_unread();
         return;
     }
+    bool periods_unread = false;
     for (const QVariantList& e : *elements) {
         qav_notice_row row;
         row.tipus = text::rtrim_space(e.value(0).toString());
@@ -220,19 +214,21 @@ void qav_hal_tajekoztatas_edit::read_own()
                 if (cim)
                     (void)take_irszam(cim->id_irszam);
                 if (cim && q_qav_nyitvatartas_fulllist(db, row.id, nyitvatartas) < 0)
-                    load_failed_ = true;
+                    periods_unread = true;
             } else if (cim) {
                 row.own_cim = cim;
                 if (q_qav_nyitvatartas_fulllist(db, row.id, row.own_periods) < 0)
-                    load_failed_ = true;
+                    periods_unread = true;
             }
         }
         describe(row);
         rows(substituting).append(row);
     }
-    if (load_failed_)
+    if (periods_unread) {
         ui::message(QStringLiteral("Nem sikerült beolvasni a tájékoztatás egyéb címének nyitvatartását."), ui::msg_warning,
                     QStringLiteral("Gond"));
+        own_rows_unread();
+    }
 }
 
 void qav_hal_tajekoztatas_edit::describe(qav_notice_row& row) const

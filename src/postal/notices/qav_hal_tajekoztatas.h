@@ -124,7 +124,6 @@ private:
     // The writes of one save on copies; false when a step failed (told).
     bool write_all(QVariantMap& notice, QList<qav_notice_row>& closed, QList<qav_notice_row>& subs, qav_cim_record& cim,
                    QList<qav_idokoz_row>& periods) const;
-    bool load_failed_ = false;
 };
 
 // The other-address dialog `qav_hal_tajekoztatas_get_egyebcim` over the editor's address
