@@ -675,8 +675,13 @@ bool qav_list::delete_currentrecord()
         return requery() > 0;
     }
     changed();
+    if (count_ == 0 && def_.header_with_last) {
+        header_gone_ = def_.header_with_last(*this);
+        current_ = 0;
+        return true;
+    }
     // The next row takes the deleted one's place; after the last row the pointer is past the end.
-    current_ = rowid_at(def_.whole_record_rows ? 0 : pos);
+    current_ = def_.no_current_after_delete ? 0 : rowid_at(def_.whole_record_rows ? 0 : pos);
     return true;
 }
 

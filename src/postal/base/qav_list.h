@@ -103,6 +103,11 @@ struct qav_list_def {
     // A record fills several rows (all of its id): a delete takes them all and stands on the
     // first row, and the one row of a header without records counts as no row.
     bool whole_record_rows = false;
+    // After a delete the list stands on no row; the delete of its last record takes the header
+    // along through this routine, without a question (empty: the header stays). True when the
+    // header went and the window is to close.
+    bool no_current_after_delete = false;
+    std::function<bool(qav_list& list)> header_with_last;
     // A maintenance window opened by name from a button of the list in "Normal" mode (empty:
     // none); the list is queried again after it closed.
     QString tool_caption;

@@ -39,22 +39,6 @@ bool exists(const db::database& db, const QString& table, const QString& key, in
     return q && q->next();
 }
 
-QVariantMap cim_values(const qav_cim_record& c)
-{
-    return {{QStringLiteral("id_irszam"), c.id_irszam}, {QStringLiteral("varosresz"), c.varosresz},
-            {QStringLiteral("uhsz"), c.uhsz},           {QStringLiteral("hrsz"), c.hrsz},
-            {QStringLiteral("koordtip"), c.koordtip},   {QStringLiteral("eov_x"), c.eov_x},
-            {QStringLiteral("eov_y"), c.eov_y},         {QStringLiteral("wgs_lati"), c.wgs_lati},
-            {QStringLiteral("wgs_longi"), c.wgs_longi}};
-}
-
-QVariantMap idokoz_values(const qav_idokoz_row& r)
-{
-    return {{QStringLiteral("kod_hetnap"), r.kod_hetnap}, {QStringLiteral("start_oo"), r.start_oo},
-            {QStringLiteral("start_pp"), r.start_pp},     {QStringLiteral("stop_oo"), r.stop_oo},
-            {QStringLiteral("stop_pp"), r.stop_pp}};
-}
-
 // A failed write's message, with the reason on a line of its own.
 void write_failed(const QString& text, int code, const QString& title, const QString& reason)
 {
@@ -93,6 +77,10 @@ int qav_element_edit::open(const QVariantList& args)
     }
     caption_ = def_.caption + QStringLiteral("   /Dbc: ") + db_->path().toLower() + u'/';
     database_read();
+    if (own_rows_unread_) {
+        close();
+        return -15;
+    }
     return 1;
 }
 
@@ -247,23 +235,9 @@ void qav_element_edit::database_read()
         }
     }
     ocim = {};
-    if (const int id_cim = element.value(QStringLiteral("id_cim")).toInt(); id_cim > 0) {
-        auto q = db_->exec(QStringLiteral("SELECT cimid, id_irszam, varosresz, uhsz, hrsz, koordtip, eov_x, eov_y, wgs_lati, "
-                                          "wgs_longi FROM cim WHERE cimid = ?"),
-                           {id_cim});
-        if (q && q->next()) {
-            ocim.cimid = q->value(0).toInt();
-            ocim.id_irszam = q->value(1).toInt();
-            ocim.varosresz = text::rtrim_space(q->value(2).toString());
-            ocim.uhsz = text::rtrim_space(q->value(3).toString());
-            ocim.hrsz = text::rtrim_space(q->value(4).toString());
-            ocim.koordtip = q->value(5).toInt();
-            ocim.eov_x = q->value(6).toDouble();
-            ocim.eov_y = q->value(7).toDouble();
-            ocim.wgs_lati = q->value(8).toDouble();
-            ocim.wgs_longi = q->value(9).toDouble();
-        }
-    }
+    if (const int id_cim = element.value(QStringLiteral("id_cim")).toInt(); id_cim > 0)
+        if (auto c = qav_read_cim(*db_, id_cim))
+            ocim = *c;
     oirszam = {};
     megyenev.clear();
     regionev.clear();
@@ -473,7 +447,7 @@ bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav
     }
     const QString cim_failed = QStringLiteral("Nem sikerült elmenteni a cim adatait");
     if (new_rec) {
-        auto ins = db.insert(*cim_def, cim_values(cim));
+        auto ins = db.insert(*cim_def, qav_cim_values(cim));
         if (!ins || *ins < 1) {
             write_failed(cim_failed, ui::msg_warning, mentesi_hiba, ins ? QString() : ins.error());
             return false;
@@ -485,7 +459,7 @@ bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav
             ui::message(QStringLiteral("Nem találtam meg a módosítandó cím rekordot már!"), ui::msg_warning, mentesi_hiba);
             return false;
         }
-        if (auto up = db.update(*cim_def, cim_values(cim), QStringLiteral("cimid = ?"), {cim.cimid}); !up) {
+        if (auto up = db.update(*cim_def, qav_cim_values(cim), QStringLiteral("cimid = ?"), {cim.cimid}); !up) {
             write_failed(cim_failed, ui::msg_warning, mentesi_hiba, up.error());
             return false;
         }
@@ -499,13 +473,13 @@ bool qav_element_edit::write_all(qav_cim_record& cim, QVariantMap& el, QList<qav
                 ui::message(def_.texts->period_update_missing, ui::msg_info, update_problema);
                 return false;
             }
-            if (auto up = db.update(*idokoz_def, idokoz_values(r), QStringLiteral("idokozid = ?"), {r.idokozid}); !up) {
+            if (auto up = db.update(*idokoz_def, qav_idokoz_values(r), QStringLiteral("idokozid = ?"), {r.idokozid}); !up) {
                 write_failed(QStringLiteral("Sikertelen mentési kísérlet az idokoz tábla rekordjának módosítása során"),
                              ui::msg_info, gond, up.error());
                 return false;
             }
         } else if (r.idokozid == 0) {
-            QVariantMap values = idokoz_values(r);
+            QVariantMap values = qav_idokoz_values(r);
             values.insert(QStringLiteral("id_cim"), cim.cimid);
             auto ins = db.insert(*idokoz_def, values);
             if (!ins || *ins < 1) {

@@ -146,7 +146,8 @@ public:
     // ("Teszt"); a window whose call starts with the category takes (category, mode, id). Opens the database and reads the record: 1, or -11 (the window's aliases are
     // in use), -12 (no postal database), -13 (an address table missing), -14 (the element or
     // a period table missing), each told; then the window does not open. A registered window
-    // answers -14 when the registry refuses it and -15 when a table is missing, untold.
+    // answers -14 when the registry refuses it and -15 when a table is missing, untold; any
+    // window -15 when its own rows cannot be read (told by the window).
     int open(const QVariantList& args);
     // Lets go of the aliases, closes the postal database when the window opened it, and makes
     // the database that was current at opening current again. Runs once.
@@ -225,6 +226,9 @@ protected:
     // false when a step failed, told), and continuing after a new element.
     virtual bool open_own() { return true; }
     virtual void read_own() {}
+    // Said by read_own() when the window's own rows could not be read (after its message): the
+    // window does not open, open() answers -15.
+    void own_rows_unread() { own_rows_unread_ = true; }
     virtual std::optional<save_answer> check_first() { return std::nullopt; }
     virtual std::optional<save_answer> check_after_address() { return std::nullopt; }
     virtual std::optional<save_answer> check_last() { return std::nullopt; }
@@ -270,6 +274,7 @@ private:
     QString koord_box_[4];
     QStringList aliases_;
     bool read_only_ = false;
+    bool own_rows_unread_ = false;
     bool closed_ = false;
     int win_return_ = 0;
 };

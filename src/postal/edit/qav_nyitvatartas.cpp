@@ -88,4 +88,41 @@ int qav_live_periods(const QList<qav_idokoz_row>& rows)
     return n;
 }
 
+std::optional<qav_cim_record> qav_read_cim(const db::database& db, int cimid)
+{
+    auto q = db.exec(QStringLiteral("SELECT cimid, id_irszam, varosresz, uhsz, hrsz, koordtip, eov_x, eov_y, wgs_lati, "
+                                    "wgs_longi FROM cim WHERE cimid = ?"),
+                     {cimid});
+    if (!q || !q->next())
+        return std::nullopt;
+    qav_cim_record c;
+    c.cimid = q->value(0).toInt();
+    c.id_irszam = q->value(1).toInt();
+    c.varosresz = text::rtrim_space(q->value(2).toString());
+    c.uhsz = text::rtrim_space(q->value(3).toString());
+    c.hrsz = text::rtrim_space(q->value(4).toString());
+    c.koordtip = q->value(5).toInt();
+    c.eov_x = q->value(6).toDouble();
+    c.eov_y = q->value(7).toDouble();
+    c.wgs_lati = q->value(8).toDouble();
+    c.wgs_longi = q->value(9).toDouble();
+    return c;
+}
+
+QVariantMap qav_cim_values(const qav_cim_record& c)
+{
+    return {{QStringLiteral("id_irszam"), c.id_irszam}, {QStringLiteral("varosresz"), c.varosresz},
+            {QStringLiteral("uhsz"), c.uhsz},           {QStringLiteral("hrsz"), c.hrsz},
+            {QStringLiteral("koordtip"), c.koordtip},   {QStringLiteral("eov_x"), c.eov_x},
+            {QStringLiteral("eov_y"), c.eov_y},         {QStringLiteral("wgs_lati"), c.wgs_lati},
+            {QStringLiteral("wgs_longi"), c.wgs_longi}};
+}
+
+QVariantMap qav_idokoz_values(const qav_idokoz_row& r)
+{
+    return {{QStringLiteral("kod_hetnap"), r.kod_hetnap}, {QStringLiteral("start_oo"), r.start_oo},
+            {QStringLiteral("start_pp"), r.start_pp},     {QStringLiteral("stop_oo"), r.stop_oo},
+            {QStringLiteral("stop_pp"), r.stop_pp}};
+}
+
 }  // namespace qaltin::postal

@@ -7,11 +7,15 @@
 
 #include "postal/base/qav_timedef.h"
 #include "postal/edit/qav_edit_texts.h"
+#include "postal/edit/qav_koord.h"
 
 #include "platform/db/database.h"
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
+
+#include <optional>
 
 namespace qaltin::postal {
 
@@ -33,5 +37,11 @@ qav_torol qav_nyitvatartas_torol(QList<qav_idokoz_row>& rows, int at, const qav_
 
 // Rows that will be stored: stored and new ones.
 int qav_live_periods(const QList<qav_idokoz_row>& rows);
+
+// The stored address `cimid` (nothing when it is not there or cannot be read).
+std::optional<qav_cim_record> qav_read_cim(const db::database& db, int cimid);
+// An address's and a period's fields as a write takes them (without their keys).
+QVariantMap qav_cim_values(const qav_cim_record& c);
+QVariantMap qav_idokoz_values(const qav_idokoz_row& r);
 
 }  // namespace qaltin::postal

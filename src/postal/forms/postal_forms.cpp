@@ -11,6 +11,7 @@
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
 #include "postal/prices/forms/qav_price_forms.h"
 #include "postal/mobile/forms/qav_mobilposta_edit_window.h"
+#include "postal/notices/forms/qav_hal_tajekoztatas_forms.h"
 
 namespace qaltin::postal {
 
@@ -27,6 +28,7 @@ void register_forms()
     register_xml_export_forms();
     register_price_forms();
     register_mobilposta_forms();
+    register_notice_forms();
 }
 
 }  // namespace qaltin::postal

@@ -29,6 +29,9 @@ QString element_table(const qav_element_words& words)
     // The served areas have no element list query of their own kind.
     if (words.code == u"1" || words.code == u"B")
         return QStringLiteral("hal_telepules");
+    // The closure notices hang on a header of their own type as well.
+    if (words.code == u"8")
+        return QStringLiteral("hal_tajekoztatas");
     const qav_element_member* m = qav_element_list_member(words.code);
     return m ? m->table : QString();
 }
@@ -389,10 +392,9 @@ std::optional<qav_element_header> qav_element_header_open(const shell::radiokorn
                                        + QStringLiteral(" szolgáltatás területén ") + words.normal_missing + str_crlf
                                        + QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban? ") + str_crlf
                                        + QStringLiteral("  (Nem esetén kilépek az ablakból módosítás nélkül.)");
-    if (ui::message(question, ui::msg_question, informacio)
-        != ui::id_yes)
+    if (!words.header_made_silently && ui::message(question, ui::msg_question, informacio) != ui::id_yes)
         return std::nullopt;
-    if (!worker.may_modify()) {
+    if (!words.header_made_silently && !worker.may_modify()) {
         ui::message(rights_text, ui::msg_warning, QStringLiteral("Bocsi"));
         return std::nullopt;
     }

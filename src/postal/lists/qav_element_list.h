@@ -79,6 +79,8 @@ struct qav_element_words {
     // rows leaves the list with all of them.
     std::function<int(const QString& data_dir, const qav_element_words& words, int id)> delete_element;
     bool several_rows = false;
+    // A missing header is made at once in "Normal" mode, without a question or a message.
+    bool header_made_silently = false;
 };
 
 // Every element list, parcel lockers first.

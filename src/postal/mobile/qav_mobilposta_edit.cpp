@@ -301,14 +301,7 @@ qav_mobilposta_edit::qav_mobilposta_edit(const shell::radiokornyezet& env, const
 
 int qav_mobilposta_edit::start(const QVariantList& args)
 {
-    const int r = open(args);
-    if (r < 1)
-        return r;
-    if (load_failed_) {
-        close();
-        return -15;
-    }
-    return 1;
+    return open(args);
 }
 
 void qav_mobilposta_edit::read_own()
@@ -324,8 +317,9 @@ void qav_mobilposta_edit::read_own()
     const int id = element.value(QStringLiteral("id")).toInt();
     if (id < 1)
         return;
-    load_failed_ = q_make_teltarlist(*database(), id, teltar) < 0 || q_make_txxidolist(*database(), teltar, false, telido) < 0
-                   || q_make_txxidolist(*database(), teltar, true, tarido) < 0;
+    if (q_make_teltarlist(*database(), id, teltar) < 0 || q_make_txxidolist(*database(), teltar, false, telido) < 0
+        || q_make_txxidolist(*database(), teltar, true, tarido) < 0)
+        own_rows_unread();
 }
 
 bool qav_mobilposta_edit::take_office(int id)

@@ -124,7 +124,6 @@ private:
     // The writes of one save on copies of the staging; false when a step failed (told).
     bool write_all(QVariantMap& route, QList<qav_teltar_row>& stops, QList<qav_idokoz_row>& tel,
                    QList<qav_idokoz_row>& tar) const;
-    bool load_failed_ = false;
 };
 
 // The stop dialog `qav_mobilposta_teltarcimdef` without its widgets, over the editor's

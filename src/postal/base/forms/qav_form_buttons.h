@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QTableView;
 class QWidget;
 
 namespace qaltin::postal {
@@ -21,5 +22,12 @@ struct qav_save_row {
     QPushButton* close = nullptr;
 };
 qav_save_row qav_make_save_row(QWidget* parent, const char* save_name = "pb_ment");
+
+// A push button of a window that the Enter key does not press.
+QPushButton* qav_button(QWidget* parent, const QString& text, const char* name);
+// A read-only grid of rows that a window's logic holds: one row selected at a time.
+QTableView* qav_grid_view(QWidget* parent, const char* name);
+// The grid stands on the row (none when it is out of range).
+void qav_grid_to(QTableView* g, int row);
 
 }  // namespace qaltin::postal

@@ -50,42 +50,13 @@ QLineEdit* line(QWidget* parent, const char* name, int width, bool read_only = f
     return b;
 }
 
-QPushButton* button(QWidget* parent, const QString& text, const char* name)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QVariant state_back(qav_stage s)
 {
     return s == qav_stage::marked ? QVariant(marked_back) : s == qav_stage::fresh ? QVariant(fresh_back) : QVariant(QColor(Qt::white));
 }
 
-QTableView* grid_view(QWidget* parent, const char* name)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QLatin1String(name));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
-    return g;
-}
 
-void grid_to(QTableView* g, int row)
-{
-    if (row < 0 || row >= g->model()->rowCount()) {
-        g->selectionModel()->clear();
-        g->setCurrentIndex({});
-        return;
-    }
-    const QModelIndex at = g->model()->index(row, 0);
-    g->selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    g->scrollTo(at);
-}
 
 }  // namespace
 
@@ -163,7 +134,7 @@ qav_mobilposta_edit_window::qav_mobilposta_edit_window(const QVariantList& args,
     auto* stops = new QGroupBox(QStringLiteral(" Települések* és tartózkodási címek "), this);
     stops->setObjectName(QStringLiteral("cont_teltarcim"));
     auto* stops_row = new QHBoxLayout(stops);
-    grd_ = grid_view(stops, "grd");
+    grd_ = qav_grid_view(stops, "grd");
     stops_ = new qav_teltar_model(logic_->teltar, this);
     grd_->setModel(stops_);
     grd_->setColumnWidth(0, grd_->fontMetrics().horizontalAdvance(QStringLiteral("Ir.szám")) + 24);
@@ -173,8 +144,8 @@ qav_mobilposta_edit_window::qav_mobilposta_edit_window(const QVariantList& args,
     grd_->setMinimumHeight(grd_->verticalHeader()->defaultSectionSize() * 6 + 30);
     stops_row->addWidget(grd_, 1);
     auto* stop_buttons = new QVBoxLayout();
-    pb_ujteltar_ = button(stops, QStringLiteral("Új..."), "pb_ujteltar");
-    auto* pb_delteltar = button(stops, QStringLiteral("Töröl"), "pb_delteltar");
+    pb_ujteltar_ = qav_button(stops, QStringLiteral("Új..."), "pb_ujteltar");
+    auto* pb_delteltar = qav_button(stops, QStringLiteral("Töröl"), "pb_delteltar");
     stop_buttons->addWidget(pb_ujteltar_);
     stop_buttons->addWidget(pb_delteltar);
     stop_buttons->addStretch(1);
@@ -227,7 +198,7 @@ QGroupBox* qav_mobilposta_edit_window::make_panel(panel& p, bool stay, const QSt
     p.box = new QGroupBox(caption, this);
     p.box->setObjectName(QLatin1String(name));
     auto* row = new QHBoxLayout(p.box);
-    p.grid = grid_view(p.box, "grd_idoszak");
+    p.grid = qav_grid_view(p.box, "grd_idoszak");
     p.model = new qav_nyitvatartas_model(p.shown, this, QStringLiteral("Kezdete"), QStringLiteral("Vége"));
     p.grid->setModel(p.model);
     // Only the day and the four times are shown; the address and the id travel hidden.
@@ -247,10 +218,10 @@ QGroupBox* qav_mobilposta_edit_window::make_panel(panel& p, bool stay, const QSt
     p.grid->setMinimumHeight(p.grid->verticalHeader()->defaultSectionSize() * 5 + 50);
     row->addWidget(p.grid, 1);
     auto* buttons = new QVBoxLayout();
-    auto* pb_new = button(p.box, QStringLiteral("Új..."), "pb_ujidoszak");
+    auto* pb_new = qav_button(p.box, QStringLiteral("Új..."), "pb_ujidoszak");
     pb_new->setToolTip(QStringLiteral("Új időszak létrehozása"));
     pb_new->setStatusTip(QStringLiteral("Új időszak létrehozása a táblázatban"));
-    auto* pb_del = button(p.box, QStringLiteral("Töröl"), "pb_delidoszak");
+    auto* pb_del = qav_button(p.box, QStringLiteral("Töröl"), "pb_delidoszak");
     pb_del->setToolTip(QStringLiteral("Kiválasztott időszak törlése"));
     pb_del->setStatusTip(QStringLiteral("Aktuális időszak törlése a táblázatból"));
     buttons->addWidget(pb_new);
@@ -270,7 +241,7 @@ int qav_mobilposta_edit_window::current_stop() const
 
 void qav_mobilposta_edit_window::select_stop(int at)
 {
-    grid_to(grd_, at);
+    qav_grid_to(grd_, at);
     refresh();
 }
 
@@ -281,7 +252,7 @@ void qav_mobilposta_edit_window::show_panel(panel& p, bool stay, int id_cim)
     for (const int i : std::as_const(p.places))
         p.shown << logic_->windows(stay)[i];
     p.model->reload();
-    grid_to(p.grid, 0);
+    qav_grid_to(p.grid, 0);
 }
 
 void qav_mobilposta_edit_window::refresh()
@@ -353,7 +324,7 @@ void qav_mobilposta_edit_window::delete_window(bool stay)
     const int row = at.isValid() ? at.row() : -1;
     logic_->delete_window(stay, row >= 0 && row < p.places.size() ? p.places[row] : -1, current_stop());
     refresh();
-    grid_to(p.grid, std::min(std::max(row, 0), int(p.shown.size()) - 1));
+    qav_grid_to(p.grid, std::min(std::max(row, 0), int(p.shown.size()) - 1));
 }
 
 void qav_mobilposta_edit_window::pick_office()
@@ -453,7 +424,7 @@ qav_teltarcimdef_dialog::qav_teltarcimdef_dialog(qav_mobilposta_edit& editor, in
     });
 
     auto* buttons = new QHBoxLayout();
-    auto* pb_ok = button(this, QStringLiteral("OK"), "pb_ok");
+    auto* pb_ok = qav_button(this, QStringLiteral("OK"), "pb_ok");
     pb_ok->setToolTip(QStringLiteral("Adatok jóváhagyása, rögzítés az átmeneti tárolóba"));
     QPushButton* pb_esc = qav_close_button(this, QStringLiteral("Ablak bezárása mentés nélkül."));
     buttons->addStretch(1);
@@ -601,7 +572,7 @@ qav_timedef_mobilposta_dialog::qav_timedef_mobilposta_dialog(qav_mobilposta_edit
         connect(spins_[i], &QSpinBox::valueChanged, this, [this, f = fields[i]] { adjust(f); });
 
     auto* buttons = new QHBoxLayout();
-    auto* pb_ok = button(this, QStringLiteral("Beállítás"), "pb_ok");
+    auto* pb_ok = qav_button(this, QStringLiteral("Beállítás"), "pb_ok");
     QPushButton* pb_esc = qav_close_button(this, QStringLiteral("Kilépés"));
     buttons->addStretch(1);
     buttons->addWidget(pb_ok);
