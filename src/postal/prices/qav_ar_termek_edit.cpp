@@ -26,11 +26,17 @@ const QString tajekoztatas = QStringLiteral("Tájékoztatás");
 const QString input_hiba = QStringLiteral("Input hiba");
 const QString confirm_last = QStringLiteral("Valóban töröljem az utolsó tartományt a kapcsolódó adatokkal együtt?");
 
-void sort_by_text(QList<qav_termek_choice>& list)
+// Lists by a text field in Hungarian order.
+template <typename T>
+void sort_by(QList<T>& list, QString T::*text)
 {
     QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const qav_termek_choice& a, const qav_termek_choice& b) { return hungarian.compare(a.text, b.text) < 0; });
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return hungarian.compare(a.*text, b.*text) < 0; });
+}
+
+void sort_by_text(QList<qav_termek_choice>& list)
+{
+    sort_by(list, &qav_termek_choice::text);
 }
 
 bool yes(const QString& question)
@@ -87,9 +93,9 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
         services_ << qav_termek_choice{text::rtrim_space(s[0].toString()) + QStringLiteral(", ") + text::rtrim_space(s[1].toString()),
                                        s[3].toInt(), s[2].toString()};
     sort_by_text(services_);
-    for (const QVariantList& z : rows(QStringLiteral("SELECT zonadefnev, zonadefid FROM zonadef WHERE id_ceg = ?"), {cegid}))
-        zones_ << qav_termek_choice{z[0].toString().trimmed(), z[1].toInt(), {}};
-    sort_by_text(zones_);
+    for (const QVariantList& z : rows(QStringLiteral("SELECT zonadefnev, fixonlyhun, zonadefid FROM zonadef WHERE id_ceg = ?"), {cegid}))
+        zones_ << qav_termek_zonadef{text::rtrim_space(z[0].toString()).trimmed(), z[1].toBool(), z[2].toInt()};
+    sort_by(zones_, &qav_termek_zonadef::zonadefnev);
     group = groups_.isEmpty() ? -1 : 0;
     if (mode_ == u"ModRec") {
         const QList<QVariantList> product =
@@ -127,9 +133,9 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
                 // A price of a zone the provider does not have (written from outside) is kept
                 // and shown by its id.
                 QString name = QStringLiteral("Ismeretlen zóna (%1)").arg(z[1].toInt());
-                for (const qav_termek_choice& c : std::as_const(zones_))
-                    if (c.id == z[1].toInt())
-                        name = c.text;
+                for (const qav_termek_zonadef& c : std::as_const(zones_))
+                    if (c.zonadefid == z[1].toInt())
+                        name = c.zonadefnev;
                 zone_all << qav_termek_zone{name, z[2].toDouble(), z[3].toDouble(), z[1].toInt(), b.key, z[0].toInt()};
             }
         }
@@ -175,6 +181,16 @@ QString qav_ar_termek_edit_logic::range_left(int value, int maximum)
 void qav_ar_termek_edit_logic::select_band(int pos)
 {
     selected_ = pos >= 0 && pos < bands.size() ? pos : -1;
+    zone_order_.clear();
+    if (selected_ < 0)
+        return;
+    QList<qav_termek_zone> rows;
+    for (const qav_termek_zone& z : std::as_const(zone_all))
+        if (z.key >= 1 && z.band == bands[selected_].key)
+            rows << z;
+    sort_by(rows, &qav_termek_zone::zonadefnev);
+    for (const qav_termek_zone& z : std::as_const(rows))
+        zone_order_ << z.key;
 }
 
 QList<qav_termek_km> qav_ar_termek_edit_logic::km_shown() const
@@ -192,14 +208,10 @@ QList<qav_termek_km> qav_ar_termek_edit_logic::km_shown() const
 QList<qav_termek_zone> qav_ar_termek_edit_logic::zone_shown() const
 {
     QList<qav_termek_zone> out;
-    if (selected_ < 0)
-        return out;
-    for (const qav_termek_zone& z : zone_all)
-        if (z.key >= 1 && z.band == bands[selected_].key)
-            out << z;
-    QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const qav_termek_zone& a, const qav_termek_zone& b) { return hungarian.compare(a.zonadefnev, b.zonadefnev) < 0; });
+    for (int key : zone_order_)
+        for (const qav_termek_zone& z : zone_all)
+            if (z.key == key)
+                out << z;
     return out;
 }
 
@@ -324,6 +336,115 @@ void qav_ar_termek_edit_logic::km_changed(int shown_pos, const qav_sav_values& v
             return;
         }
     ui::message(QStringLiteral("Nincs meg a tömb sora!!!!"), ui::msg_info, QStringLiteral("Oooooh"));
+}
+
+int qav_ar_termek_edit_logic::get_zona_zonaar(int shown_pos, double& ar, double& afakulcs, const zone_dialog& dialog)
+{
+    const QString sorrend = QStringLiteral("Adatbeviteli sorrend");
+    QList<qav_zona_used> used;
+    for (const qav_termek_zone& z : zone_shown())
+        used << qav_zona_used{z.zonadefid, z.zonadefnev};
+    qav_zona_offer offer = qav_zona_offer_for(zones_, used, shown_pos, ar, afakulcs);
+    if (offer.code == -101) {
+        ui::message(QStringLiteral("A céghez még egyetlen zóna sem került rögzítése!") + str_crlf
+                        + QStringLiteral("Kérem, hogy a zónaárak rögzítése előtt adja meg a lehetséges zónákat az országokkal együtt!"),
+                    ui::msg_info, sorrend);
+        return -101;
+    }
+    if (offer.code == -102) {
+        ui::message(QStringLiteral("A céghez tartozó összes zóna már kiosztásra került ebben a súlytartományban!") + str_crlf
+                        + QStringLiteral("Amennyiben további zónákat szeretne megadni, azokat előbb létre kell hozni a megfelelő "
+                                         "menüpont alatt!"),
+                    ui::msg_info, sorrend);
+        return -102;
+    }
+    qav_zonaar_values v = offer.values;
+    const int chosen = dialog(v);
+    if (chosen < 1 || chosen > offer.positions.size())
+        return -1;
+    ar = v.ar;
+    afakulcs = v.afakulcs;
+    return offer.positions[chosen - 1] + 1;
+}
+
+bool qav_ar_termek_edit_logic::zone_add(const zone_dialog& dialog)
+{
+    if (selected_ < 0) {
+        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik súlytartományhoz szeretne zónát és árat megadni!") + str_crlf
+                       + QStringLiteral("Ki kell jelölni a megfelelő sort a súly listában"),
+                   2000, true);
+        return false;
+    }
+    const QList<qav_termek_zone> shown = zone_shown();
+    const auto fixed = [this](const qav_termek_zone& z) {
+        return qav_zona_is_fixed_name(z.zonadefnev)
+               || std::any_of(zones_.begin(), zones_.end(),
+                              [&](const qav_termek_zonadef& d) { return d.zonadefid == z.zonadefid && qav_zona_is_fixed(d); });
+    };
+    if (std::any_of(shown.begin(), shown.end(), fixed)) {
+        ui::status(QStringLiteral("A súlytartományhoz már kijelölésre került a fix áras 'Magyarország'.") + str_crlf
+                       + QStringLiteral("Ezért további zónákat nem lehet felvenni."),
+                   2000, true);
+        return false;
+    }
+    double ar = -1;
+    double afakulcs = 27;
+    const int pos = get_zona_zonaar(-1, ar, afakulcs, dialog);
+    if (pos < 1)
+        return false;
+    QList<int> keys;
+    for (const qav_termek_zone& z : std::as_const(zone_all))
+        keys << z.key;
+    const qav_termek_zonadef& zone = zones_[pos - 1];
+    zone_all << qav_termek_zone{zone.zonadefnev, ar, afakulcs, zone.zonadefid, bands[selected_].key, next_key(keys)};
+    zone_order_ << zone_all.last().key;
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::zone_row_chosen(int shown_pos, const QString& empty, const QString& verb) const
+{
+    if (zone_order_.isEmpty()) {
+        ui::status(empty, 2000, true);
+        return false;
+    }
+    if (shown_pos < 0 || shown_pos >= zone_order_.size()) {
+        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik zónát szeretné %1").arg(verb) + str_crlf
+                       + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"),
+                   2000, true);
+        return false;
+    }
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::zone_delete(int shown_pos)
+{
+    if (!zone_row_chosen(shown_pos, QStringLiteral("Üres listából nem lehet törölni."), QStringLiteral("törölni")))
+        return false;
+    if (!yes(QStringLiteral("Valóban töröli a zónát ebből a súlytartományból ?")))
+        return false;
+    const int key = zone_order_.takeAt(shown_pos);
+    zone_all.removeIf([key](const qav_termek_zone& z) { return z.key == key; });
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::zone_change(int shown_pos, const zone_dialog& dialog)
+{
+    if (!zone_row_chosen(shown_pos, QStringLiteral("Üres listát nem lehet módosítani."), QStringLiteral("módosítani")))
+        return false;
+    const int key = zone_order_[shown_pos];
+    const auto row = std::find_if(zone_all.begin(), zone_all.end(), [key](const qav_termek_zone& z) { return z.key == key; });
+    if (row == zone_all.end())
+        return false;
+    double ar = row->ar;
+    double afakulcs = row->afakulcs;
+    const int pos = get_zona_zonaar(shown_pos, ar, afakulcs, dialog);
+    if (pos < 1)
+        return false;
+    row->zonadefnev = zones_[pos - 1].zonadefnev;
+    row->zonadefid = zones_[pos - 1].zonadefid;
+    row->ar = ar;
+    row->afakulcs = afakulcs;
+    return true;
 }
 
 // --- validation and save

@@ -7,6 +7,7 @@
 // was and the window's entries intact.
 
 #include "postal/prices/qav_termek_sav.h"
+#include "postal/prices/qav_termek_zona.h"
 
 #include "shell/environment.h"
 #include "shell/user.h"
@@ -18,6 +19,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace qaltin::postal {
@@ -96,7 +98,8 @@ public:
     QList<qav_termek_zone> zone_all;
     // Stored extra services, written back as they were (their fields by name).
     QList<QVariantMap> extras;
-    // The selected band (-1: none) and its rows: km rows by km from, zone rows by name.
+    // The selected band (-1: none) and its rows: km rows by km from, zone rows by name (a
+    // zone row added since the band was selected stays at the end until it is selected again).
     int selected() const { return selected_; }
     void select_band(int pos);
     QList<qav_termek_km> km_shown() const;
@@ -126,6 +129,22 @@ public:
     std::optional<km_offer> km_change(int shown_pos) const;
     void km_changed(int shown_pos, const qav_sav_values& v);
 
+    // The provider's zones by name (`ascr_zonadef`).
+    const QList<qav_termek_zonadef>& zonadef() const { return zones_; }
+    // The zone-and-price dialog: the chosen zone's position (1 or more) with the values
+    // edited in place, or -1 when closed without "Ok".
+    using zone_dialog = std::function<int(qav_zonaar_values&)>;
+    // `get_zona_zonaar` for the shown zone row `shown_pos` (-1: a zone is added), its price
+    // and VAT rate coming in and, after "Ok", going back: the chosen zone's position in
+    // zonadef() counted from 1, -1 (closed without "Ok"), -101 (the provider has no zone) or
+    // -102 (no zone left), the last two told.
+    int get_zona_zonaar(int shown_pos, double& ar, double& afakulcs, const zone_dialog& dialog);
+    // "Hozzáad", "Töröl" (after the question) and "Módosít" of the zone pane: true when the
+    // rows changed; a refusal is told.
+    bool zone_add(const zone_dialog& dialog);
+    bool zone_delete(int shown_pos);
+    bool zone_change(int shown_pos, const zone_dialog& dialog);
+
     // --- validation and save
     enum class focus { none, name, group, service, atfutido, width, length, height, band_add, km_add };
     struct check {
@@ -139,6 +158,9 @@ public:
 
 private:
     int next_key(const QList<int>& keys) const;
+    // A shown zone row to delete or change: true, or false with the status text of an empty
+    // list or of no row selected.
+    bool zone_row_chosen(int shown_pos, const QString& empty, const QString& verb) const;
 
     shell::radiokornyezet env_;
     shell::dolgozo worker_;
@@ -150,7 +172,9 @@ private:
     int selected_ = -1;
     QList<qav_termek_choice> groups_;
     QList<qav_termek_choice> services_;
-    QList<qav_termek_choice> zones_;
+    QList<qav_termek_zonadef> zones_;
+    // The keys of the selected band's zone rows in their shown order.
+    QList<int> zone_order_;
 };
 
 }  // namespace qaltin::postal

@@ -9,6 +9,7 @@
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 #include "postal/prices/forms/qav_ar_termek_list_forms.h"
 #include "postal/prices/forms/qav_termek_sav_dialogs.h"
+#include "postal/prices/forms/qav_termek_zona_dialog.h"
 
 #include "shell/form_registry.h"
 
@@ -26,6 +27,7 @@ using namespace qaltin::postal;
 using qaltin::testing::child;
 using qaltin::testing::picture;
 using qaltin::testing::qav_program;
+using qaltin::testing::status_log;
 using qaltin::testing::type_into;
 using qaltin::testing::when_modal_named;
 
@@ -182,6 +184,161 @@ TEST(termek_sav_dialogs, clean_up_refusals_and_limits_only)
     type_into(child<QLineEdit>(&d, "tb_new"), QStringLiteral("40000"));
     d.ok();
     EXPECT_EQ(d.win_return(), 40000);
+}
+
+TEST(termek_zona_ertekszerkeszto, opening_texts_refusals_and_result)
+{
+    ui::message_recorder rec;
+    const QList<qav_termek_zonadef> zones = {{QStringLiteral("Afrika"), false, 7}, {QStringLiteral("Ázsia"), false, 8},
+                                             {QStringLiteral("Európa"), false, 9}};
+    {
+        // No price shown as zero; a VAT rate of none is refused until its box was left.
+        qav_zonaar_values v{zones, 3, -1, -1};
+        termek_zona_ertekszerkeszto d(v);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Zóna kiválasztása és a hozzá tartozó ár szerkesztése"));
+        auto* list = child<QComboBox>(&d, "cmb_zonadefnev");
+        EXPECT_EQ(list->count(), 3);
+        EXPECT_EQ(list->currentText(), QStringLiteral("Európa")) << "the third zone first";
+        EXPECT_EQ(child<QLineEdit>(&d, "tb_ar")->text(), QStringLiteral("0.00000"));
+        auto* vat = child<QLineEdit>(&d, "tb_afakulcs");
+        EXPECT_EQ(vat->text(), QStringLiteral("-1.00"));
+        picture(&d, QStringLiteral("termek_zona_ertekszerkeszto"));
+        d.ok();
+        EXPECT_EQ(d.win_return(), -1);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Az ÁFA kulcs nem lehet negatív érték!"));
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Adat hiba"));
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+        EXPECT_EQ(v.index, 3) << "a refusal writes nothing back";
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(vat, &leave);
+        EXPECT_EQ(vat->text(), QStringLiteral("1.00"));
+        list->setCurrentIndex(0);
+        d.ok();
+        EXPECT_EQ(d.win_return(), 1);
+        EXPECT_EQ(v.index, 1);
+        EXPECT_DOUBLE_EQ(v.ar, 0) << "a price of none comes back as zero";
+        EXPECT_DOUBLE_EQ(v.afakulcs, 1);
+    }
+    {
+        // A decimal comma, and a typed sign that the box drops.
+        qav_zonaar_values v{zones, 1, 900, 27};
+        termek_zona_ertekszerkeszto d(v);
+        EXPECT_EQ(child<QLineEdit>(&d, "tb_ar")->text(), QStringLiteral("900.00000"));
+        type_into(child<QLineEdit>(&d, "tb_ar"), QStringLiteral("-12,5"));
+        EXPECT_EQ(child<QLineEdit>(&d, "tb_ar")->text(), QStringLiteral("12.5"));
+        type_into(child<QLineEdit>(&d, "tb_afakulcs"), QStringLiteral("5,5"));
+        d.ok();
+        EXPECT_EQ(d.win_return(), 1);
+        EXPECT_DOUBLE_EQ(v.ar, 12.5);
+        EXPECT_DOUBLE_EQ(v.afakulcs, 5.5);
+    }
+    {
+        // Cancel hands nothing back.
+        qav_zonaar_values v{zones, 2, 900, 27};
+        termek_zona_ertekszerkeszto d(v);
+        type_into(child<QLineEdit>(&d, "tb_ar"), QStringLiteral("5"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(d.win_return(), -1);
+        EXPECT_DOUBLE_EQ(v.ar, 900);
+        EXPECT_EQ(v.index, 2);
+    }
+    EXPECT_EQ(rec.messages().size(), 1);
+}
+
+TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
+{
+    forms t;
+    for (const char* name : {"Európa", "Magyarország", "Ázsia", "Észak-Amerika"})
+        t.put("zonadef", {{"id_ceg", t.ceg}, {"zonadefnev", QString::fromUtf8(name)}, {"fixonlyhun", qstrcmp(name, "Magyarország") == 0}});
+    ui::message_recorder rec(ui::id_yes);
+    qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
+    ASSERT_FALSE(w.kileptetes());
+    w.resize(1366, 700);
+    type_into(child<QLineEdit>(&w, "tb_termeknev"), QStringLiteral("Nemzetközi csomag"));
+    child<QComboBox>(&w, "cb_szolgaltatas")->setCurrentIndex(0);
+    w.new_upper = [](int lower, int) { return lower + 999; };
+    w.edit_range = [](int mn, int, bool, bool, qav_sav_values& v) {
+        v = {mn, mn + 100, 450, 1, 27};
+        return mn + 100;
+    };
+    child<QPushButton>(&w, "pb_suly_add")->click();
+    child<QPushButton>(&w, "pb_km_add")->click();
+    child<QPushButton>(&w, "pb_km_add")->click();
+    child<QPushButton>(&w, "pb_suly_add")->click();
+    // Through the real dialog: the first zone with 0 %, then Észak-Amerika; Magyarország is
+    // offered for the first zone only.
+    QStringList offered;
+    when_modal_named(QStringLiteral("termek_zona_ertekszerkeszto"), [&](QWidget* d) {
+        auto* list = child<QComboBox>(d, "cmb_zonadefnev");
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("2500"));
+        type_into(child<QLineEdit>(d, "tb_afakulcs"), QStringLiteral("0"));
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_zona_add")->click();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Ázsia"), QStringLiteral("Észak-Amerika"), QStringLiteral("Európa"), QStringLiteral("Magyarország")}));
+    auto* zones = w.zone_rows();
+    ASSERT_EQ(zones->rowCount(), 1);
+    EXPECT_FALSE(zones->isHidden());
+    EXPECT_EQ(zones->item(0, 0)->text(), QStringLiteral("Ázsia"));
+    EXPECT_EQ(zones->item(0, 2)->text(), QStringLiteral("0.00"));
+    // A 0 % row opens with "0.00" and its "Ok" passes.
+    QString vat_shown;
+    when_modal_named(QStringLiteral("termek_zona_ertekszerkeszto"), [&](QWidget* d) {
+        vat_shown = child<QLineEdit>(d, "tb_afakulcs")->text();
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_zona_mod")->click();
+    EXPECT_EQ(vat_shown, QStringLiteral("0.00"));
+    EXPECT_EQ(zones->item(0, 1)->text(), QStringLiteral("2500.00"));
+    offered.clear();
+    when_modal_named(QStringLiteral("termek_zona_ertekszerkeszto"), [&](QWidget* d) {
+        auto* list = child<QComboBox>(d, "cmb_zonadefnev");
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        list->setCurrentIndex(0);
+        type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("3100"));
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_zona_add")->click();
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Észak-Amerika"), QStringLiteral("Európa")}));
+    ASSERT_EQ(zones->rowCount(), 2);
+    EXPECT_EQ(zones->currentRow(), 1) << "the new row selected";
+    EXPECT_EQ(zones->item(1, 0)->text(), QStringLiteral("Észak-Amerika"));
+    // The first band has its km rows only, the second its zones only.
+    w.bands()->setCurrentCell(0, 0);
+    EXPECT_EQ(w.km_rows()->rowCount(), 2);
+    EXPECT_TRUE(zones->isHidden());
+    // With the fixed zone beside the km rows, both panes are filled.
+    when_modal_named(QStringLiteral("termek_zona_ertekszerkeszto"), [&](QWidget* d) {
+        child<QComboBox>(d, "cmb_zonadefnev")->setCurrentText(QStringLiteral("Magyarország"));
+        type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("1800"));
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_zona_add")->click();
+    ASSERT_EQ(zones->rowCount(), 1);
+    EXPECT_EQ(zones->item(0, 0)->text(), QStringLiteral("Magyarország"));
+    picture(&w, QStringLiteral("qav_ar_termek_edit_zonak"));
+    {
+        status_log status;
+        child<QPushButton>(&w, "pb_zona_add")->click();
+        ASSERT_EQ(status.seen.size(), 1);
+        EXPECT_TRUE(status.seen[0].first.startsWith(QStringLiteral("A súlytartományhoz már kijelölésre került a fix áras 'Magyarország'.")));
+    }
+    w.bands()->setCurrentCell(1, 0);
+    EXPECT_TRUE(w.km_rows()->isHidden());
+    ASSERT_EQ(zones->rowCount(), 2);
+    // "Töröl" takes the selected row.
+    zones->setCurrentCell(0, 0);
+    child<QPushButton>(&w, "pb_zona_del")->click();
+    ASSERT_EQ(zones->rowCount(), 1);
+    EXPECT_EQ(zones->item(0, 0)->text(), QStringLiteral("Észak-Amerika"));
+    child<QPushButton>(&w, "pb_ment")->click();
+    EXPECT_GT(w.win_return(), 0);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_zona WHERE ar = 3100")), 1);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_zona")), 2);
 }
 
 }  // namespace

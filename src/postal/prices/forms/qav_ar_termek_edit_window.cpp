@@ -2,6 +2,7 @@
 
 #include "postal/base/forms/qav_form_buttons.h"
 #include "postal/prices/forms/qav_termek_sav_dialogs.h"
+#include "postal/prices/forms/qav_termek_zona_dialog.h"
 
 #include "shell/app_context.h"
 
@@ -93,6 +94,7 @@ qav_ar_termek_edit_window::qav_ar_termek_edit_window(const QString& mode, int ce
     kileptetes_ = !logic_->open(mode, cegid, termekid);
     new_upper = [this](int lower, int maximum) { return termek_sav_ujhatarertek_run(lower, maximum, this); };
     edit_range = [this](int mn, int mx, bool lf, bool uf, qav_sav_values& v) { return termek_sav_ertekszerkeszto_run(mn, mx, lf, uf, v, this); };
+    edit_zone = [this](qav_zonaar_values& v) { return termek_zona_ertekszerkeszto_run(v, this); };
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QFormLayout();
@@ -183,12 +185,9 @@ QWidget* qav_ar_termek_edit_window::weight_page()
     pb_km_add_ = button(page, "pb_km_add", QStringLiteral("Hozzáad"));
     auto* pb_km_del = button(page, "pb_km_del", QStringLiteral("Töröl"));
     auto* pb_km_mod = button(page, "pb_km_mod", QStringLiteral("Módosít"));
-    // The zone prices are shown here; they are entered in the zone price dialog.
     auto* pb_zona_add = button(page, "pb_zona_add", QStringLiteral("Hozzáad"));
     auto* pb_zona_del = button(page, "pb_zona_del", QStringLiteral("Töröl"));
     auto* pb_zona_mod = button(page, "pb_zona_mod", QStringLiteral("Módosít"));
-    for (QPushButton* b : {pb_zona_add, pb_zona_del, pb_zona_mod})
-        b->setEnabled(false);
     pane(QStringLiteral(" Súlytartományok [gramm]"), lst_suly_, {pb_suly_add_, pb_suly_del}, 2);
     pane(QStringLiteral(" Súlyhoz tartozó km és ár értékek "), lst_kmar_, {pb_km_add_, pb_km_del, pb_km_mod}, 4);
     pane(QStringLiteral(" Súlyhoz tartozó zóna és ár értékek"), lst_zonaar_, {pb_zona_add, pb_zona_del, pb_zona_mod}, 3);
@@ -197,6 +196,9 @@ QWidget* qav_ar_termek_edit_window::weight_page()
     connect(pb_km_add_, &QPushButton::clicked, this, [this] { km_add(); });
     connect(pb_km_del, &QPushButton::clicked, this, [this] { km_delete(); });
     connect(pb_km_mod, &QPushButton::clicked, this, [this] { km_modify(); });
+    connect(pb_zona_add, &QPushButton::clicked, this, [this] { zone_add(); });
+    connect(pb_zona_del, &QPushButton::clicked, this, [this] { zone_delete(); });
+    connect(pb_zona_mod, &QPushButton::clicked, this, [this] { zone_modify(); });
     connect(lst_suly_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row != logic_->selected() && row >= 0) {
             logic_->select_band(row);
@@ -248,10 +250,13 @@ void qav_ar_termek_edit_window::show_prices()
     if (!km.isEmpty())
         lst_kmar_->setCurrentCell(std::clamp(km_row, 0, int(km.size()) - 1), 0);
     const QList<qav_termek_zone> zones = logic_->zone_shown();
+    const int zone_row = lst_zonaar_->currentRow();
     lst_zonaar_->setRowCount(int(zones.size()));
     for (int i = 0; i < zones.size(); ++i)
         set_row(lst_zonaar_, i, {zones[i].zonadefnev, money(zones[i].ar), money(zones[i].afakulcs)});
     lst_zonaar_->setVisible(!zones.isEmpty());
+    if (!zones.isEmpty())
+        lst_zonaar_->setCurrentCell(std::clamp(zone_row, 0, int(zones.size()) - 1), 0);
 }
 
 void qav_ar_termek_edit_window::band_add()
@@ -300,6 +305,27 @@ void qav_ar_termek_edit_window::km_modify()
         return;
     logic_->km_changed(row, offer->values);
     show_prices();
+}
+
+void qav_ar_termek_edit_window::zone_add()
+{
+    if (!logic_->zone_add(edit_zone))
+        return;
+    show_prices();
+    // The new row is the last one shown.
+    lst_zonaar_->setCurrentCell(lst_zonaar_->rowCount() - 1, 0);
+}
+
+void qav_ar_termek_edit_window::zone_delete()
+{
+    if (logic_->zone_delete(lst_zonaar_->rowCount() > 0 ? lst_zonaar_->currentRow() : -1))
+        show_prices();
+}
+
+void qav_ar_termek_edit_window::zone_modify()
+{
+    if (logic_->zone_change(lst_zonaar_->rowCount() > 0 ? lst_zonaar_->currentRow() : -1, edit_zone))
+        show_prices();
 }
 
 void qav_ar_termek_edit_window::commit_header()

@@ -26,17 +26,23 @@ public:
     qav_ar_termek_edit_logic& logic() { return *logic_; }
     QTableWidget* bands() const { return lst_suly_; }
     QTableWidget* km_rows() const { return lst_kmar_; }
+    QTableWidget* zone_rows() const { return lst_zonaar_; }
 
     // The dialogs (a test puts its own answers here): the new band's upper limit, and the
     // range editor with its range, fixed limits and values.
     std::function<int(int lower, int maximum)> new_upper;
     std::function<int(int limit_min, int limit_max, bool lower_fixed, bool upper_fixed, qav_sav_values& values)> edit_range;
+    // The zone-and-price dialog.
+    qav_ar_termek_edit_logic::zone_dialog edit_zone;
 
     void band_add();
     void band_delete();
     void km_add();
     void km_delete();
     void km_modify();
+    void zone_add();
+    void zone_delete();
+    void zone_modify();
     // "Mentés"; true when saved (the window then closes).
     bool save();
 
