@@ -44,6 +44,49 @@ bool yes(const QString& question)
     return ui::message(question, ui::msg_question, QStringLiteral("Megerősítés kérés")) == ui::id_yes;
 }
 
+// A stored extra service as the page holds it: its kind's name and unit, and its shown texts.
+qav_tszolg_row tszolg_from_stored(const QVariantMap& m, const QList<qav_tszolg_kind>& kinds)
+{
+    qav_tszolg_row r;
+    const auto v = [&](const char* field) { return m.value(QString::fromLatin1(field)); };
+    r.id_tsztip = v("id_tsztip").toInt();
+    if (const int k = qav_tszolg_kind_of(kinds, r.id_tsztip); k >= 0) {
+        r.tsztipnev = kinds[k].tsztipnev;
+        r.dimenzio = kinds[k].dimenzio;
+    }
+    r.leiras = text::rtrim_space(v("leiras").toString());
+    r.alapdij = v("alapdij").toDouble();
+    r.fd_alapter = v("fd_alapter").toDouble();
+    r.fd_targyer = v("fd_targyer").toDouble();
+    r.afakulcs = v("afakulcs").toDouble();
+    r.fixar = v("fixar").toString().trimmed();
+    r.sav_tol = v("sav_tol").toDouble();
+    r.sav_ig = v("sav_ig").toDouble();
+    r.sav_alape = v("sav_alape").toInt();
+    r.idogar_ora = v("idogar_ora").toDouble();
+    r.korf_minci = v("korf_minci").toInt();
+    r.korf_arpci = v("korf_arpci").toBool();
+    r.id_idogar = v("id_idogar").toInt();
+    r.key = v("tszolgid").toInt();
+    qav_tszolg_fill_disp(r, kinds);
+    return r;
+}
+
+// A list row to delete or change: true, or false with the status text of an empty list or
+// of no row selected.
+bool chosen(qsizetype count, int pos, const QString& empty, const QString& none)
+{
+    if (count == 0) {
+        ui::status(empty, 2000, true);
+        return false;
+    }
+    if (pos < 0 || pos >= count) {
+        ui::status(none + str_crlf + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"), 2000, true);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QVariantList qav_ar_termek_edit_stand_alone(const shell::radiokornyezet& env)
@@ -68,7 +111,8 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
         env_, QStringLiteral("et_orszag"),
         {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"), QStringLiteral("ar_termek"),
          QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_km"), QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_tobbletszolg"),
-         QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"), QStringLiteral("szolgaltatas")});
+         QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"), QStringLiteral("szolgaltatas"),
+         QStringLiteral("ardef_tobbletszolgtip")});
     if (!db_)
         return false;
     mode_ = mode == u"ModRec" ? mode : QStringLiteral("NewRec");
@@ -96,6 +140,12 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
     for (const QVariantList& z : rows(QStringLiteral("SELECT zonadefnev, fixonlyhun, zonadefid FROM zonadef WHERE id_ceg = ?"), {cegid}))
         zones_ << qav_termek_zonadef{text::rtrim_space(z[0].toString()).trimmed(), z[1].toBool(), z[2].toInt()};
     sort_by(zones_, &qav_termek_zonadef::zonadefnev);
+    for (const QVariantList& k : rows(QStringLiteral("SELECT tsztipnev, egyeb, pluszinfo, maxoccurs, xmlname, dimenzio, tsztipid "
+                                                     "FROM ardef_tobbletszolgtip"),
+                                      {}))
+        kinds_ << qav_tszolg_kind{text::rtrim_space(k[0].toString()).trimmed(), k[1].toBool(), k[2].toBool(), k[3].toInt(),
+                                  text::rtrim_space(k[4].toString()).trimmed(), text::rtrim_space(k[5].toString()), k[6].toInt()};
+    sort_by(kinds_, &qav_tszolg_kind::tsztipnev);
     group = groups_.isEmpty() ? -1 : 0;
     if (mode_ == u"ModRec") {
         const QList<QVariantList> product =
@@ -143,7 +193,8 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
             auto stored = db::read_all_maps(db, QStringLiteral("SELECT * FROM ar_tobbletszolg WHERE id_termek = ? ORDER BY rowid"),
                                             {termekid_});
             if (stored)
-                extras = *stored;
+                for (const QVariantMap& m : std::as_const(*stored))
+                    extras << tszolg_from_stored(m, kinds_);
             else
                 failure = stored.error();
         }
@@ -308,16 +359,9 @@ bool qav_ar_termek_edit_logic::km_delete_last()
 std::optional<qav_ar_termek_edit_logic::km_offer> qav_ar_termek_edit_logic::km_change(int shown_pos) const
 {
     const QList<qav_termek_km> shown = km_shown();
-    if (shown.isEmpty()) {
-        ui::status(QStringLiteral("Üres listát nem lehet módosítani."), 2000, true);
+    if (!chosen(shown.size(), shown_pos, QStringLiteral("Üres listát nem lehet módosítani."),
+                QStringLiteral("Nincs kijelölve, hogy melyik sávot szeretné módosítani.")))
         return std::nullopt;
-    }
-    if (shown_pos < 0 || shown_pos >= shown.size()) {
-        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik sávot szeretné módosítani.") + str_crlf
-                       + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"),
-                   2000, true);
-        return std::nullopt;
-    }
     const qav_termek_km& k = shown[shown_pos];
     return km_offer{k.km_tol, k.km_ig, qav_sav_values{k.km_tol, k.km_ig, k.ar, k.kmartipus, k.afakulcs}};
 }
@@ -401,24 +445,10 @@ bool qav_ar_termek_edit_logic::zone_add(const zone_dialog& dialog)
     return true;
 }
 
-bool qav_ar_termek_edit_logic::zone_row_chosen(int shown_pos, const QString& empty, const QString& verb) const
-{
-    if (zone_order_.isEmpty()) {
-        ui::status(empty, 2000, true);
-        return false;
-    }
-    if (shown_pos < 0 || shown_pos >= zone_order_.size()) {
-        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik zónát szeretné %1").arg(verb) + str_crlf
-                       + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"),
-                   2000, true);
-        return false;
-    }
-    return true;
-}
-
 bool qav_ar_termek_edit_logic::zone_delete(int shown_pos)
 {
-    if (!zone_row_chosen(shown_pos, QStringLiteral("Üres listából nem lehet törölni."), QStringLiteral("törölni")))
+    if (!chosen(zone_order_.size(), shown_pos, QStringLiteral("Üres listából nem lehet törölni."),
+                QStringLiteral("Nincs kijelölve, hogy melyik zónát szeretné törölni")))
         return false;
     if (!yes(QStringLiteral("Valóban töröli a zónát ebből a súlytartományból ?")))
         return false;
@@ -429,7 +459,8 @@ bool qav_ar_termek_edit_logic::zone_delete(int shown_pos)
 
 bool qav_ar_termek_edit_logic::zone_change(int shown_pos, const zone_dialog& dialog)
 {
-    if (!zone_row_chosen(shown_pos, QStringLiteral("Üres listát nem lehet módosítani."), QStringLiteral("módosítani")))
+    if (!chosen(zone_order_.size(), shown_pos, QStringLiteral("Üres listát nem lehet módosítani."),
+                QStringLiteral("Nincs kijelölve, hogy melyik zónát szeretné módosítani")))
         return false;
     const int key = zone_order_[shown_pos];
     const auto row = std::find_if(zone_all.begin(), zone_all.end(), [key](const qav_termek_zone& z) { return z.key == key; });
@@ -444,6 +475,67 @@ bool qav_ar_termek_edit_logic::zone_change(int shown_pos, const zone_dialog& dia
     row->zonadefid = zones_[pos - 1].zonadefid;
     row->ar = ar;
     row->afakulcs = afakulcs;
+    return true;
+}
+
+// --- extra-service page
+
+int qav_ar_termek_edit_logic::get_tobbletszolgdata(qav_tszolg_row& row, const tszolg_dialog& dialog) const
+{
+    const QList<int> on = qav_tszolg_offer(kinds_, extras, row.id_tsztip);
+    if (on.isEmpty())
+        return -101;
+    QList<qav_tszolg_kind> offered;
+    for (int k : on)
+        offered << kinds_[k];
+    qav_tszolg_row edited = row;
+    const int chosen = dialog(offered, extras, edited);
+    if (chosen < 1 || chosen > on.size())
+        return -1;
+    // The key stays the caller's.
+    edited.key = row.key;
+    row = edited;
+    return on[chosen - 1] + 1;
+}
+
+bool qav_ar_termek_edit_logic::tszolg_add(const tszolg_dialog& dialog)
+{
+    qav_tszolg_row row;
+    const int pos = get_tobbletszolgdata(row, dialog);
+    if (pos == -101 && !extras.isEmpty())
+        ui::status(QStringLiteral("Nincs több többletszolgáltatás!"), 2000, true);
+    if (pos < 1)
+        return false;
+    int top = 0;
+    for (const qav_tszolg_row& r : std::as_const(extras))
+        top = std::max(top, r.key);
+    row.key = top + 1;
+    qav_tszolg_fill_disp(row, kinds_);
+    extras << row;
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::tszolg_delete(int pos)
+{
+    if (!chosen(extras.size(), pos, QStringLiteral("Üres listából nem lehet törölni."),
+                QStringLiteral("Nincs kijelölve, hogy melyik többletszolgáltatást szeretné törölni")))
+        return false;
+    if (!yes(QStringLiteral("Valóban törli a többletszolgáltatást?")))
+        return false;
+    extras.removeAt(pos);
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::tszolg_change(int pos, const tszolg_dialog& dialog)
+{
+    if (!chosen(extras.size(), pos, QStringLiteral("Üres listát nem lehet módosítani."),
+                QStringLiteral("Nincs kijelölve, hogy melyik többletszolgáltatást szeretné módosítani.")))
+        return false;
+    qav_tszolg_row row = extras[pos];
+    if (get_tobbletszolgdata(row, dialog) < 1)
+        return false;
+    qav_tszolg_fill_disp(row, kinds_);
+    extras[pos] = row;
     return true;
 }
 
@@ -587,11 +679,24 @@ bool qav_ar_termek_edit_logic::adatmentes(focus* to)
                                            {QStringLiteral("ar"), z.ar},
                                            {QStringLiteral("afakulcs"), z.afakulcs}});
     }
-    for (QVariantMap e : std::as_const(extras)) {
-        e.remove(QStringLiteral("tszolgid"));
-        e[QStringLiteral("id_termek")] = product;
-        insert("ar_tobbletszolg", e);
-    }
+    for (const qav_tszolg_row& e : std::as_const(extras))
+        if (e.key >= 1)
+            insert("ar_tobbletszolg", {{QStringLiteral("id_termek"), product},
+                                       {QStringLiteral("id_tsztip"), e.id_tsztip},
+                                       {QStringLiteral("leiras"), e.leiras},
+                                       {QStringLiteral("alapdij"), e.alapdij},
+                                       {QStringLiteral("fd_alapter"), e.fd_alapter},
+                                       {QStringLiteral("fd_targyer"), e.fd_targyer},
+                                       {QStringLiteral("afakulcs"), e.afakulcs},
+                                       {QStringLiteral("fixar"), e.fixar},
+                                       {QStringLiteral("sav_tol"), e.sav_tol},
+                                       {QStringLiteral("sav_ig"), e.sav_ig},
+                                       {QStringLiteral("sav_alape"), e.sav_alape},
+                                       // The one-digit field holds the kinds 1 to 4; none is 0.
+                                       {QStringLiteral("id_idogar"), std::max(0, e.id_idogar)},
+                                       {QStringLiteral("idogar_ora"), e.idogar_ora},
+                                       {QStringLiteral("korf_minci"), e.korf_minci},
+                                       {QStringLiteral("korf_arpci"), e.korf_arpci}});
     if (why.isEmpty() && !tx.commit()) {
         table = QStringLiteral("ar_termek");
         why = tx.error();

@@ -7,6 +7,7 @@
 // was and the window's entries intact.
 
 #include "postal/prices/qav_termek_sav.h"
+#include "postal/prices/qav_termek_tszolg.h"
 #include "postal/prices/qav_termek_zona.h"
 
 #include "shell/environment.h"
@@ -96,8 +97,8 @@ public:
     QList<qav_termek_band> bands;
     QList<qav_termek_km> km_all;
     QList<qav_termek_zone> zone_all;
-    // Stored extra services, written back as they were (their fields by name).
-    QList<QVariantMap> extras;
+    // The extra services in list order (`ascr_tszolg`).
+    QList<qav_tszolg_row> extras;
     // The selected band (-1: none) and its rows: km rows by km from, zone rows by name (a
     // zone row added since the band was selected stays at the end until it is selected again).
     int selected() const { return selected_; }
@@ -145,6 +146,23 @@ public:
     bool zone_delete(int shown_pos);
     bool zone_change(int shown_pos, const zone_dialog& dialog);
 
+    // --- extra-service page
+    // The kinds by name (`ascr_tobbletszolgtip`).
+    const QList<qav_tszolg_kind>& tszolg_kinds() const { return kinds_; }
+    // The extra-service editor: given the kinds offered, the product's rows and the row to
+    // edit, it answers the chosen kind's position among those offered (1 or more) with the
+    // row edited in place (its key left alone), or -1 when closed without "Ok".
+    using tszolg_dialog =
+        std::function<int(const QList<qav_tszolg_kind>& offered, const QList<qav_tszolg_row>& rows, qav_tszolg_row& row)>;
+    // `get_tobbletszolgdata` for `row` (the empty row when adding): the chosen kind's position
+    // in tszolg_kinds() counted from 1, -1 (closed without "Ok") or -101 (no kind left).
+    int get_tobbletszolgdata(qav_tszolg_row& row, const tszolg_dialog& dialog) const;
+    // "Hozzáad", "Töröl" (after the question) and "Módosít" of the extra services: true when
+    // the rows changed; a refusal is told.
+    bool tszolg_add(const tszolg_dialog& dialog);
+    bool tszolg_delete(int pos);
+    bool tszolg_change(int pos, const tszolg_dialog& dialog);
+
     // --- validation and save
     enum class focus { none, name, group, service, atfutido, width, length, height, band_add, km_add };
     struct check {
@@ -158,9 +176,6 @@ public:
 
 private:
     int next_key(const QList<int>& keys) const;
-    // A shown zone row to delete or change: true, or false with the status text of an empty
-    // list or of no row selected.
-    bool zone_row_chosen(int shown_pos, const QString& empty, const QString& verb) const;
 
     shell::radiokornyezet env_;
     shell::dolgozo worker_;
@@ -173,6 +188,7 @@ private:
     QList<qav_termek_choice> groups_;
     QList<qav_termek_choice> services_;
     QList<qav_termek_zonadef> zones_;
+    QList<qav_tszolg_kind> kinds_;
     // The keys of the selected band's zone rows in their shown order.
     QList<int> zone_order_;
 };

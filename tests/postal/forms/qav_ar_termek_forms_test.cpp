@@ -9,11 +9,16 @@
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 #include "postal/prices/forms/qav_ar_termek_list_forms.h"
 #include "postal/prices/forms/qav_termek_sav_dialogs.h"
+#include "postal/prices/forms/qav_termek_tszolg_dialog.h"
 #include "postal/prices/forms/qav_termek_zona_dialog.h"
 
 #include "shell/form_registry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -339,6 +344,152 @@ TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
     EXPECT_GT(w.win_return(), 0);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_zona WHERE ar = 3100")), 1);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_zona")), 2);
+}
+
+TEST(termek_tobbletszolg_ertekszerkeszto, detail_pages_clean_up_and_the_row_written)
+{
+    ui::message_recorder rec;
+    const QList<qav_tszolg_kind> kinds = {
+        {QStringLiteral("Egyéb többletszolgáltatás"), true, false, 10, QStringLiteral("tobbletszolg_egyeb"), QString(), 8},
+        {QStringLiteral("Értékbiztosítás, értéknyilvánítás díja"), false, true, 1, QStringLiteral("ertekbiztositas_erteknyilvanitas_dija"),
+         QStringLiteral("Ft"), 2},
+        {QStringLiteral("Időgarancia"), false, true, 4, QStringLiteral("idogarancia"), QStringLiteral("óra"), 3},
+        {QStringLiteral("Körfuvar"), false, true, 1, QStringLiteral("korfuvar"), QStringLiteral("cím"), 5},
+        {QStringLiteral("Raktározási díj"), false, true, 1, QStringLiteral("raktarozasi_dij"), QStringLiteral("nap"), 7},
+        {QStringLiteral("Ügyintézési díj"), false, true, 1, QStringLiteral("ugyintezesi_dij"), QStringLiteral("óra"), 4},
+        {QStringLiteral("Utánvétel, címzett fizet"), false, true, 1, QStringLiteral("utanvetel_cimzett_fizet"), QStringLiteral("Ft"), 1},
+        {QStringLiteral("Várakozási díj"), false, true, 1, QStringLiteral("varakozasi_dij"), QStringLiteral("perc"), 6},
+        {QStringLiteral("Hibás"), false, true, 1, QStringLiteral("nincs_ilyen"), QString(), 99},
+    };
+    const char* pages[] = {nullptr, "pg_ertbiz", "pg_idogar", "pg_korfuvar", "pg_raktar", "pg_ugyint", "pg_utanvet", "pg_varakozas"};
+    {
+        // Each kind brings up its page; the picture of each.
+        qav_tszolg_row row;
+        termek_tobbletszolg_ertekszerkeszto d(kinds, {}, row);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Többletszolgáltatás kiválasztása és a hozzá tartozó adatok szerkesztése"));
+        auto* list = child<QComboBox>(&d, "cmb_tsztipnev");
+        EXPECT_EQ(child<QLineEdit>(&d, "tb_afakulcs")->text(), QStringLiteral("27.00"));
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            list->setCurrentIndex(i);
+            const auto* shown = d.shown_page();
+            if (!pages[i]) {
+                EXPECT_FALSE(shown);
+                continue;
+            }
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(shown->page->objectName(), QLatin1String(pages[i]));
+            picture(&d, QStringLiteral("termek_tobbletszolg_") + QLatin1String(pages[i]));
+        }
+        EXPECT_TRUE(rec.messages().isEmpty());
+        list->setCurrentIndex(8);
+        EXPECT_TRUE(rec.saw(QStringLiteral("A hívó által megadott többletszolgáltatás xml név nem található a táblába!")));
+        EXPECT_FALSE(d.shown_page());
+    }
+    {
+        // A time guarantee of kind 3: no hours, price mode 'u'.
+        qav_tszolg_row row;
+        row.key = 6;
+        termek_tobbletszolg_ertekszerkeszto d(kinds, {}, row);
+        child<QComboBox>(&d, "cmb_tsztipnev")->setCurrentIndex(2);
+        const auto* page = d.shown_page();
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->tb_idogar_ora->isHidden()) << "kind 1 with its hours at first";
+        page->cmb_idogarancia->setCurrentIndex(2);
+        EXPECT_TRUE(page->tb_idogar_ora->isHidden());
+        child<QPlainTextEdit>(&d, "tb_leiras")->setPlainText(QStringLiteral("abcd"));
+        d.ok();
+        EXPECT_TRUE(rec.saw(QStringLiteral("A leírás hosszának legalább 5 karakter hosszúnak kell lennie!")));
+        EXPECT_EQ(rec.messages().last().title, QStringLiteral("Beviteli hiba"));
+        EXPECT_EQ(d.win_return(), -1);
+        child<QPlainTextEdit>(&d, "tb_leiras")->setPlainText(QStringLiteral("Ütemezett"));
+        type_into(page->tb_idogar_ora, QStringLiteral("24"));
+        d.ok();
+        EXPECT_EQ(d.win_return(), 3);
+        EXPECT_EQ(row.id_idogar, 3);
+        EXPECT_DOUBLE_EQ(row.idogar_ora, -1);
+        EXPECT_EQ(row.fixar, QStringLiteral("u"));
+        EXPECT_EQ(row.key, 6);
+    }
+    {
+        // Changing a storage row: it opens on its own kind and values; an emptied end reads 0.
+        qav_tszolg_row row;
+        row.id_tsztip = 7;
+        row.tsztipnev = QStringLiteral("Raktározási díj");
+        row.leiras = QStringLiteral("Raktározás");
+        row.alapdij = 200;
+        row.afakulcs = 27;
+        row.fixar = QStringLiteral("N");
+        row.sav_tol = 1;
+        row.sav_ig = 5;
+        row.sav_alape = 1;
+        row.key = 2;
+        qav_tszolg_row other = row;
+        other.key = 3;
+        other.sav_tol = 6;
+        other.sav_ig = 10;
+        termek_tobbletszolg_ertekszerkeszto d(kinds, {row, other}, row);
+        EXPECT_EQ(child<QComboBox>(&d, "cmb_tsztipnev")->currentIndex(), 4);
+        EXPECT_EQ(child<QLineEdit>(&d, "tb_alapdij")->text(), QStringLiteral("200.00000"));
+        const auto* page = d.shown_page();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->tb_sav_ig->text(), QStringLiteral("5"));
+        type_into(page->tb_sav_ig, QString());
+        EXPECT_EQ(page->tb_sav_ig->text(), QStringLiteral("0"));
+        type_into(page->tb_sav_tol, QStringLiteral("11,7"));
+        EXPECT_EQ(page->tb_sav_tol->text(), QStringLiteral("11"));
+        page->cb_fixar->setChecked(true);
+        EXPECT_TRUE(page->tb_sav_tol->isHidden());
+        d.ok();
+        EXPECT_TRUE(rec.saw(QStringLiteral("A most megadott sáv részben vagy teljesen érint")));
+        page->cb_fixar->setChecked(false);
+        EXPECT_FALSE(page->tb_sav_tol->isHidden());
+        d.ok();
+        EXPECT_EQ(d.win_return(), 5);
+        EXPECT_DOUBLE_EQ(row.sav_tol, 11);
+        EXPECT_DOUBLE_EQ(row.sav_ig, 0);
+        EXPECT_EQ(row.fixar, QStringLiteral("N"));
+    }
+}
+
+TEST(qav_ar_termek_edit_window, extra_services_through_the_editor)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
+    ASSERT_FALSE(w.kileptetes());
+    EXPECT_TRUE(w.extra_rows()->isHidden());
+    when_modal_named(QStringLiteral("termek_tobbletszolg_ertekszerkeszto"), [&](QWidget* d) {
+        auto* e = static_cast<termek_tobbletszolg_ertekszerkeszto*>(d);
+        auto* list = child<QComboBox>(d, "cmb_tsztipnev");
+        list->setCurrentIndex(list->findText(QStringLiteral("Utánvétel, címzett fizet")));
+        child<QPlainTextEdit>(d, "tb_leiras")->setPlainText(QStringLiteral("Utánvét díja"));
+        type_into(child<QLineEdit>(d, "tb_alapdij"), QStringLiteral("1500"));
+        type_into(e->shown_page()->tb_sav_tol, QStringLiteral("0"));
+        type_into(e->shown_page()->tb_sav_ig, QStringLiteral("20000"));
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_tszolg_add")->click();
+    auto* rows = w.extra_rows();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_FALSE(rows->isHidden());
+    EXPECT_EQ(rows->item(0, 0)->text(), QStringLiteral("Utánvétel, címzett fizet"));
+    EXPECT_EQ(rows->item(0, 2)->text(), QStringLiteral("1500.00Ft")) << "two decimals, not the editor's four";
+    EXPECT_EQ(rows->item(0, 5)->text(), QStringLiteral("27.00%"));
+    EXPECT_EQ(rows->item(0, 6)->text(), QStringLiteral("0 - 20000 Ft"));
+    QString opened_on;
+    when_modal_named(QStringLiteral("termek_tobbletszolg_ertekszerkeszto"), [&](QWidget* d) {
+        opened_on = child<QComboBox>(d, "cmb_tsztipnev")->currentText();
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+    child<QPushButton>(&w, "pb_tszolg_mod")->click();
+    EXPECT_EQ(opened_on, QStringLiteral("Utánvétel, címzett fizet"));
+    child<QTabWidget>(&w, "pgf_termek")->setCurrentIndex(1);
+    picture(&w, QStringLiteral("qav_ar_termek_edit_tobbletszolg"));
+    child<QPushButton>(&w, "pb_tszolg_del")->click();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Valóban törli a többletszolgáltatást?")));
+    EXPECT_EQ(rows->rowCount(), 0);
+    EXPECT_TRUE(rows->isHidden());
 }
 
 }  // namespace
