@@ -8,6 +8,7 @@
 #include "postal/forms/postal_forms.h"
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 #include "postal/prices/forms/qav_ar_termek_list_forms.h"
+#include "postal/prices/forms/qav_kmar_tablazat_window.h"
 #include "postal/prices/forms/qav_termek_sav_dialogs.h"
 #include "postal/prices/forms/qav_termek_tszolg_dialog.h"
 #include "postal/prices/forms/qav_termek_zona_dialog.h"
@@ -490,6 +491,56 @@ TEST(qav_ar_termek_edit_window, extra_services_through_the_editor)
     EXPECT_TRUE(rec.saw(QStringLiteral("Valóban törli a többletszolgáltatást?")));
     EXPECT_EQ(rows->rowCount(), 0);
     EXPECT_TRUE(rows->isHidden());
+}
+
+TEST(xx_deftablazat_kmar_window, rows_split_and_merged_in_the_work_table_only)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    bool opened = false;
+    when_modal_named(QStringLiteral("xx_deftablazat_kmar"), [&](QWidget* m) {
+        opened = true;
+        auto* w = static_cast<xx_deftablazat_kmar*>(m);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("km/ár táblázat létrehozása"));
+        EXPECT_FALSE(child<QPushButton>(w, "pb_ok")->isEnabled());
+        auto* grid = w->grid();
+        EXPECT_TRUE(grid->isHidden());
+        auto* max = child<QLineEdit>(w, "tb_maxkm");
+        EXPECT_EQ(max->text(), QStringLiteral("5000"));
+        type_into(max, QStringLiteral("5000"));
+        QTest::keyClick(max, Qt::Key_Return);
+        ASSERT_FALSE(grid->isHidden());
+        EXPECT_FALSE(max->isEnabled()) << "the largest value is kept";
+        ASSERT_EQ(grid->rowCount(), 1);
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("100"));
+        grid->item(0, 1)->setText(QStringLiteral("100"));
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("101"));
+        EXPECT_EQ(grid->item(1, 4)->text(), QStringLiteral("1002"));
+        grid->item(0, 1)->setText(QStringLiteral("4999"));
+        EXPECT_TRUE(rec.saw(QStringLiteral("Az új érték túl magas, a következő sávnak tartományt kell hagyni.")));
+        EXPECT_EQ(rec.messages().last().title, QStringLiteral("Adat hiba"));
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("100")) << "the refused value is not kept";
+        grid->item(1, 2)->setText(QStringLiteral("350"));
+        grid->item(1, 1)->setText(QStringLiteral("800"));
+        ASSERT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->item(2, 2)->text(), QStringLiteral("350")) << "the price copied";
+        picture(w, QStringLiteral("xx_deftablazat_kmar"));
+        const auto stored = w->work()->read();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(*stored, w->table().rows());
+        static_cast<QPushButton*>(grid->cellWidget(0, 5))->click();
+        EXPECT_TRUE(rec.saw(QStringLiteral("Biztosan töröljen a táblzatból a [0 .... 100] tartományt?")));
+        ASSERT_EQ(grid->rowCount(), 2);
+        EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("0"));
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("800"));
+        EXPECT_EQ(w->work()->read()->size(), 2);
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
+    child<QPushButton>(&w, "pb_km_proba")->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_km")), 0) << "nothing in the postal database";
 }
 
 }  // namespace

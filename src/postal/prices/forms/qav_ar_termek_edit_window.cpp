@@ -1,6 +1,7 @@
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 
 #include "postal/base/forms/qav_form_buttons.h"
+#include "postal/prices/forms/qav_kmar_tablazat_window.h"
 #include "postal/prices/forms/qav_termek_sav_dialogs.h"
 #include "postal/prices/forms/qav_termek_tszolg_dialog.h"
 #include "postal/prices/forms/qav_termek_zona_dialog.h"
@@ -191,17 +192,19 @@ QWidget* qav_ar_termek_edit_window::weight_page()
     pb_km_add_ = button(page, "pb_km_add", QStringLiteral("Hozzáad"));
     auto* pb_km_del = button(page, "pb_km_del", QStringLiteral("Töröl"));
     auto* pb_km_mod = button(page, "pb_km_mod", QStringLiteral("Módosít"));
+    auto* pb_km_proba = button(page, "pb_km_proba", QStringLiteral("próba táblázat szerkesztő"));
     auto* pb_zona_add = button(page, "pb_zona_add", QStringLiteral("Hozzáad"));
     auto* pb_zona_del = button(page, "pb_zona_del", QStringLiteral("Töröl"));
     auto* pb_zona_mod = button(page, "pb_zona_mod", QStringLiteral("Módosít"));
     pane(QStringLiteral(" Súlytartományok [gramm]"), lst_suly_, {pb_suly_add_, pb_suly_del}, 2);
-    pane(QStringLiteral(" Súlyhoz tartozó km és ár értékek "), lst_kmar_, {pb_km_add_, pb_km_del, pb_km_mod}, 4);
+    pane(QStringLiteral(" Súlyhoz tartozó km és ár értékek "), lst_kmar_, {pb_km_add_, pb_km_del, pb_km_mod, pb_km_proba}, 4);
     pane(QStringLiteral(" Súlyhoz tartozó zóna és ár értékek"), lst_zonaar_, {pb_zona_add, pb_zona_del, pb_zona_mod}, 3);
     connect(pb_suly_add_, &QPushButton::clicked, this, [this] { band_add(); });
     connect(pb_suly_del, &QPushButton::clicked, this, [this] { band_delete(); });
     connect(pb_km_add_, &QPushButton::clicked, this, [this] { km_add(); });
     connect(pb_km_del, &QPushButton::clicked, this, [this] { km_delete(); });
     connect(pb_km_mod, &QPushButton::clicked, this, [this] { km_modify(); });
+    connect(pb_km_proba, &QPushButton::clicked, this, [this] { xx_deftablazat_kmar_run(this); });
     connect(pb_zona_add, &QPushButton::clicked, this, [this] { zone_add(); });
     connect(pb_zona_del, &QPushButton::clicked, this, [this] { zone_delete(); });
     connect(pb_zona_mod, &QPushButton::clicked, this, [this] { zone_modify(); });
