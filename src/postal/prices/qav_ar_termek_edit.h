@@ -1,7 +1,8 @@
 #pragma once
 // The product window `qav_ar_termek_edit` without its widgets: its working state (the header,
-// the weight bands, the km and zone prices of every band, the extra services), the band and km
-// operations of the weight page, the validation and the save. Nothing reaches the database
+// the weight bands, the km and zone prices of every band, the extra services), the band, km and
+// zone operations of the weight page, the rows of the extra-service page, the validation and
+// the save. Nothing reaches the database
 // before the save; a save writes the product with all its rows in one transaction (a changed
 // product deleted and written anew under new ids), so a failure leaves the stored product as it
 // was and the window's entries intact.

@@ -39,6 +39,17 @@ using qaltin::testing::when_modal_named;
 
 namespace {
 
+// "Ok" of a dialog opened by the window; a refusal fails the test and closes the dialog, so
+// that nothing waits on it.
+void press_ok(QWidget* d)
+{
+    child<QPushButton>(d, "pb_ok")->click();
+    if (d->isVisible()) {
+        ADD_FAILURE() << "Ok refused in " << d->objectName().toStdString();
+        static_cast<QDialog*>(d)->reject();
+    }
+}
+
 struct forms : qav_program {
     qint64 ceg = company(QStringLiteral("Posta Kft."), 1);
     forms()
@@ -281,7 +292,7 @@ TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
             offered << list->itemText(i);
         type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("2500"));
         type_into(child<QLineEdit>(d, "tb_afakulcs"), QStringLiteral("0"));
-        child<QPushButton>(d, "pb_ok")->click();
+        press_ok(d);
     });
     child<QPushButton>(&w, "pb_zona_add")->click();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Ázsia"), QStringLiteral("Észak-Amerika"), QStringLiteral("Európa"), QStringLiteral("Magyarország")}));
@@ -294,7 +305,7 @@ TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
     QString vat_shown;
     when_modal_named(QStringLiteral("termek_zona_ertekszerkeszto"), [&](QWidget* d) {
         vat_shown = child<QLineEdit>(d, "tb_afakulcs")->text();
-        child<QPushButton>(d, "pb_ok")->click();
+        press_ok(d);
     });
     child<QPushButton>(&w, "pb_zona_mod")->click();
     EXPECT_EQ(vat_shown, QStringLiteral("0.00"));
@@ -306,7 +317,7 @@ TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
             offered << list->itemText(i);
         list->setCurrentIndex(0);
         type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("3100"));
-        child<QPushButton>(d, "pb_ok")->click();
+        press_ok(d);
     });
     child<QPushButton>(&w, "pb_zona_add")->click();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Észak-Amerika"), QStringLiteral("Európa")}));
@@ -321,7 +332,7 @@ TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
     when_modal_named(QStringLiteral("termek_zona_ertekszerkeszto"), [&](QWidget* d) {
         child<QComboBox>(d, "cmb_zonadefnev")->setCurrentText(QStringLiteral("Magyarország"));
         type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("1800"));
-        child<QPushButton>(d, "pb_ok")->click();
+        press_ok(d);
     });
     child<QPushButton>(&w, "pb_zona_add")->click();
     ASSERT_EQ(zones->rowCount(), 1);
@@ -468,7 +479,7 @@ TEST(qav_ar_termek_edit_window, extra_services_through_the_editor)
         type_into(child<QLineEdit>(d, "tb_alapdij"), QStringLiteral("1500"));
         type_into(e->shown_page()->tb_sav_tol, QStringLiteral("0"));
         type_into(e->shown_page()->tb_sav_ig, QStringLiteral("20000"));
-        child<QPushButton>(d, "pb_ok")->click();
+        press_ok(d);
     });
     child<QPushButton>(&w, "pb_tszolg_add")->click();
     auto* rows = w.extra_rows();
@@ -481,7 +492,7 @@ TEST(qav_ar_termek_edit_window, extra_services_through_the_editor)
     QString opened_on;
     when_modal_named(QStringLiteral("termek_tobbletszolg_ertekszerkeszto"), [&](QWidget* d) {
         opened_on = child<QComboBox>(d, "cmb_tsztipnev")->currentText();
-        child<QPushButton>(d, "pb_ok")->click();
+        press_ok(d);
     });
     child<QPushButton>(&w, "pb_tszolg_mod")->click();
     EXPECT_EQ(opened_on, QStringLiteral("Utánvétel, címzett fizet"));

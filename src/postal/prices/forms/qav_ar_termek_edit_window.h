@@ -2,7 +2,8 @@
 // The product window `qav_ar_termek_edit`: the product's header, and its pages "Súly/km/zóna"
 // (weight bands with the km and zone prices of the selected band) and "Többletszolgáltatások".
 // The window wires its widgets to the working state of qav_ar_termek_edit_logic and opens the
-// range dialogs; "Mentés" saves and closes, the close button asks first.
+// range, zone-and-price and extra-service dialogs and the trial km price table; "Mentés" saves
+// and closes, the close button asks first.
 
 #include "postal/prices/qav_ar_termek_edit.h"
 
