@@ -414,6 +414,9 @@ TEST(termek_tobbletszolg_ertekszerkeszto, detail_pages_clean_up_and_the_row_writ
         EXPECT_TRUE(rec.saw(QStringLiteral("A leírás hosszának legalább 5 karakter hosszúnak kell lennie!")));
         EXPECT_EQ(rec.messages().last().title, QStringLiteral("Beviteli hiba"));
         EXPECT_EQ(d.win_return(), -1);
+        // The box takes 512 characters, as the field does.
+        child<QPlainTextEdit>(&d, "tb_leiras")->setPlainText(QString(600, u'x'));
+        EXPECT_EQ(child<QPlainTextEdit>(&d, "tb_leiras")->toPlainText().size(), 512);
         child<QPlainTextEdit>(&d, "tb_leiras")->setPlainText(QStringLiteral("Ütemezett"));
         type_into(page->tb_idogar_ora, QStringLiteral("24"));
         d.ok();
