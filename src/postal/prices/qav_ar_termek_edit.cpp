@@ -26,16 +26,65 @@ const QString tajekoztatas = QStringLiteral("Tájékoztatás");
 const QString input_hiba = QStringLiteral("Input hiba");
 const QString confirm_last = QStringLiteral("Valóban töröljem az utolsó tartományt a kapcsolódó adatokkal együtt?");
 
-void sort_by_text(QList<qav_termek_choice>& list)
+// Lists by a text field in Hungarian order.
+template <typename T>
+void sort_by(QList<T>& list, QString T::*text)
 {
     QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
-    std::stable_sort(list.begin(), list.end(),
-                     [&](const qav_termek_choice& a, const qav_termek_choice& b) { return hungarian.compare(a.text, b.text) < 0; });
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return hungarian.compare(a.*text, b.*text) < 0; });
+}
+
+void sort_by_text(QList<qav_termek_choice>& list)
+{
+    sort_by(list, &qav_termek_choice::text);
 }
 
 bool yes(const QString& question)
 {
     return ui::message(question, ui::msg_question, QStringLiteral("Megerősítés kérés")) == ui::id_yes;
+}
+
+// A stored extra service as the page holds it: its kind's name and unit, and its shown texts.
+qav_tszolg_row tszolg_from_stored(const QVariantMap& m, const QList<qav_tszolg_kind>& kinds)
+{
+    qav_tszolg_row r;
+    const auto v = [&](const char* field) { return m.value(QString::fromLatin1(field)); };
+    r.id_tsztip = v("id_tsztip").toInt();
+    if (const int k = qav_tszolg_kind_of(kinds, r.id_tsztip); k >= 0) {
+        r.tsztipnev = kinds[k].tsztipnev;
+        r.dimenzio = kinds[k].dimenzio;
+    }
+    r.leiras = text::rtrim_space(v("leiras").toString());
+    r.alapdij = v("alapdij").toDouble();
+    r.fd_alapter = v("fd_alapter").toDouble();
+    r.fd_targyer = v("fd_targyer").toDouble();
+    r.afakulcs = v("afakulcs").toDouble();
+    r.fixar = v("fixar").toString().trimmed();
+    r.sav_tol = v("sav_tol").toDouble();
+    r.sav_ig = v("sav_ig").toDouble();
+    r.sav_alape = v("sav_alape").toInt();
+    r.idogar_ora = v("idogar_ora").toDouble();
+    r.korf_minci = v("korf_minci").toInt();
+    r.korf_arpci = v("korf_arpci").toBool();
+    r.id_idogar = v("id_idogar").toInt();
+    r.key = v("tszolgid").toInt();
+    qav_tszolg_fill_disp(r, kinds);
+    return r;
+}
+
+// A list row to delete or change: true, or false with the status text of an empty list or
+// of no row selected.
+bool chosen(qsizetype count, int pos, const QString& empty, const QString& none)
+{
+    if (count == 0) {
+        ui::status(empty, 2000, true);
+        return false;
+    }
+    if (pos < 0 || pos >= count) {
+        ui::status(none + str_crlf + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"), 2000, true);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -62,7 +111,8 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
         env_, QStringLiteral("et_orszag"),
         {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag"), QStringLiteral("ar_termek"),
          QStringLiteral("ar_szolgar"), QStringLiteral("ar_szolgar_km"), QStringLiteral("ar_szolgar_zona"), QStringLiteral("ar_tobbletszolg"),
-         QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"), QStringLiteral("szolgaltatas")});
+         QStringLiteral("ardef_termekcsoport"), QStringLiteral("halszolgtip"), QStringLiteral("szolgaltatas"),
+         QStringLiteral("ardef_tobbletszolgtip")});
     if (!db_)
         return false;
     mode_ = mode == u"ModRec" ? mode : QStringLiteral("NewRec");
@@ -87,9 +137,15 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
         services_ << qav_termek_choice{text::rtrim_space(s[0].toString()) + QStringLiteral(", ") + text::rtrim_space(s[1].toString()),
                                        s[3].toInt(), s[2].toString()};
     sort_by_text(services_);
-    for (const QVariantList& z : rows(QStringLiteral("SELECT zonadefnev, zonadefid FROM zonadef WHERE id_ceg = ?"), {cegid}))
-        zones_ << qav_termek_choice{z[0].toString().trimmed(), z[1].toInt(), {}};
-    sort_by_text(zones_);
+    for (const QVariantList& z : rows(QStringLiteral("SELECT zonadefnev, fixonlyhun, zonadefid FROM zonadef WHERE id_ceg = ?"), {cegid}))
+        zones_ << qav_termek_zonadef{text::rtrim_space(z[0].toString()).trimmed(), z[1].toBool(), z[2].toInt()};
+    sort_by(zones_, &qav_termek_zonadef::zonadefnev);
+    for (const QVariantList& k : rows(QStringLiteral("SELECT tsztipnev, egyeb, pluszinfo, maxoccurs, xmlname, dimenzio, tsztipid "
+                                                     "FROM ardef_tobbletszolgtip"),
+                                      {}))
+        kinds_ << qav_tszolg_kind{text::rtrim_space(k[0].toString()).trimmed(), k[1].toBool(), k[2].toBool(), k[3].toInt(),
+                                  text::rtrim_space(k[4].toString()).trimmed(), text::rtrim_space(k[5].toString()), k[6].toInt()};
+    sort_by(kinds_, &qav_tszolg_kind::tsztipnev);
     group = groups_.isEmpty() ? -1 : 0;
     if (mode_ == u"ModRec") {
         const QList<QVariantList> product =
@@ -127,9 +183,9 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
                 // A price of a zone the provider does not have (written from outside) is kept
                 // and shown by its id.
                 QString name = QStringLiteral("Ismeretlen zóna (%1)").arg(z[1].toInt());
-                for (const qav_termek_choice& c : std::as_const(zones_))
-                    if (c.id == z[1].toInt())
-                        name = c.text;
+                for (const qav_termek_zonadef& c : std::as_const(zones_))
+                    if (c.zonadefid == z[1].toInt())
+                        name = c.zonadefnev;
                 zone_all << qav_termek_zone{name, z[2].toDouble(), z[3].toDouble(), z[1].toInt(), b.key, z[0].toInt()};
             }
         }
@@ -137,7 +193,8 @@ bool qav_ar_termek_edit_logic::open(const QString& mode, int cegid, int termekid
             auto stored = db::read_all_maps(db, QStringLiteral("SELECT * FROM ar_tobbletszolg WHERE id_termek = ? ORDER BY rowid"),
                                             {termekid_});
             if (stored)
-                extras = *stored;
+                for (const QVariantMap& m : std::as_const(*stored))
+                    extras << tszolg_from_stored(m, kinds_);
             else
                 failure = stored.error();
         }
@@ -175,6 +232,16 @@ QString qav_ar_termek_edit_logic::range_left(int value, int maximum)
 void qav_ar_termek_edit_logic::select_band(int pos)
 {
     selected_ = pos >= 0 && pos < bands.size() ? pos : -1;
+    zone_order_.clear();
+    if (selected_ < 0)
+        return;
+    QList<qav_termek_zone> rows;
+    for (const qav_termek_zone& z : std::as_const(zone_all))
+        if (z.key >= 1 && z.band == bands[selected_].key)
+            rows << z;
+    sort_by(rows, &qav_termek_zone::zonadefnev);
+    for (const qav_termek_zone& z : std::as_const(rows))
+        zone_order_ << z.key;
 }
 
 QList<qav_termek_km> qav_ar_termek_edit_logic::km_shown() const
@@ -192,14 +259,10 @@ QList<qav_termek_km> qav_ar_termek_edit_logic::km_shown() const
 QList<qav_termek_zone> qav_ar_termek_edit_logic::zone_shown() const
 {
     QList<qav_termek_zone> out;
-    if (selected_ < 0)
-        return out;
-    for (const qav_termek_zone& z : zone_all)
-        if (z.key >= 1 && z.band == bands[selected_].key)
-            out << z;
-    QCollator hungarian{QLocale(QLocale::Hungarian, QLocale::Hungary)};
-    std::stable_sort(out.begin(), out.end(),
-                     [&](const qav_termek_zone& a, const qav_termek_zone& b) { return hungarian.compare(a.zonadefnev, b.zonadefnev) < 0; });
+    for (int key : zone_order_)
+        for (const qav_termek_zone& z : zone_all)
+            if (z.key == key)
+                out << z;
     return out;
 }
 
@@ -296,16 +359,9 @@ bool qav_ar_termek_edit_logic::km_delete_last()
 std::optional<qav_ar_termek_edit_logic::km_offer> qav_ar_termek_edit_logic::km_change(int shown_pos) const
 {
     const QList<qav_termek_km> shown = km_shown();
-    if (shown.isEmpty()) {
-        ui::status(QStringLiteral("Üres listát nem lehet módosítani."), 2000, true);
+    if (!chosen(shown.size(), shown_pos, QStringLiteral("Üres listát nem lehet módosítani."),
+                QStringLiteral("Nincs kijelölve, hogy melyik sávot szeretné módosítani.")))
         return std::nullopt;
-    }
-    if (shown_pos < 0 || shown_pos >= shown.size()) {
-        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik sávot szeretné módosítani.") + str_crlf
-                       + QStringLiteral("Ki kell jelölni a megfelelő sort a listában"),
-                   2000, true);
-        return std::nullopt;
-    }
     const qav_termek_km& k = shown[shown_pos];
     return km_offer{k.km_tol, k.km_ig, qav_sav_values{k.km_tol, k.km_ig, k.ar, k.kmartipus, k.afakulcs}};
 }
@@ -324,6 +380,163 @@ void qav_ar_termek_edit_logic::km_changed(int shown_pos, const qav_sav_values& v
             return;
         }
     ui::message(QStringLiteral("Nincs meg a tömb sora!!!!"), ui::msg_info, QStringLiteral("Oooooh"));
+}
+
+int qav_ar_termek_edit_logic::get_zona_zonaar(int shown_pos, double& ar, double& afakulcs, const zone_dialog& dialog)
+{
+    const QString sorrend = QStringLiteral("Adatbeviteli sorrend");
+    QList<qav_zona_used> used;
+    for (const qav_termek_zone& z : zone_shown())
+        used << qav_zona_used{z.zonadefid, z.zonadefnev};
+    qav_zona_offer offer = qav_zona_offer_for(zones_, used, shown_pos, ar, afakulcs);
+    if (offer.code == -101) {
+        ui::message(QStringLiteral("A céghez még egyetlen zóna sem került rögzítése!") + str_crlf
+                        + QStringLiteral("Kérem, hogy a zónaárak rögzítése előtt adja meg a lehetséges zónákat az országokkal együtt!"),
+                    ui::msg_info, sorrend);
+        return -101;
+    }
+    if (offer.code == -102) {
+        ui::message(QStringLiteral("A céghez tartozó összes zóna már kiosztásra került ebben a súlytartományban!") + str_crlf
+                        + QStringLiteral("Amennyiben további zónákat szeretne megadni, azokat előbb létre kell hozni a megfelelő "
+                                         "menüpont alatt!"),
+                    ui::msg_info, sorrend);
+        return -102;
+    }
+    qav_zonaar_values v = offer.values;
+    const int chosen = dialog(v);
+    if (chosen < 1 || chosen > offer.positions.size())
+        return -1;
+    ar = v.ar;
+    afakulcs = v.afakulcs;
+    return offer.positions[chosen - 1] + 1;
+}
+
+bool qav_ar_termek_edit_logic::zone_add(const zone_dialog& dialog)
+{
+    if (selected_ < 0) {
+        ui::status(QStringLiteral("Nincs kijelölve, hogy melyik súlytartományhoz szeretne zónát és árat megadni!") + str_crlf
+                       + QStringLiteral("Ki kell jelölni a megfelelő sort a súly listában"),
+                   2000, true);
+        return false;
+    }
+    const QList<qav_termek_zone> shown = zone_shown();
+    const auto fixed = [this](const qav_termek_zone& z) {
+        return qav_zona_is_fixed_name(z.zonadefnev)
+               || std::any_of(zones_.begin(), zones_.end(),
+                              [&](const qav_termek_zonadef& d) { return d.zonadefid == z.zonadefid && qav_zona_is_fixed(d); });
+    };
+    if (std::any_of(shown.begin(), shown.end(), fixed)) {
+        ui::status(QStringLiteral("A súlytartományhoz már kijelölésre került a fix áras 'Magyarország'.") + str_crlf
+                       + QStringLiteral("Ezért további zónákat nem lehet felvenni."),
+                   2000, true);
+        return false;
+    }
+    double ar = -1;
+    double afakulcs = 27;
+    const int pos = get_zona_zonaar(-1, ar, afakulcs, dialog);
+    if (pos < 1)
+        return false;
+    QList<int> keys;
+    for (const qav_termek_zone& z : std::as_const(zone_all))
+        keys << z.key;
+    const qav_termek_zonadef& zone = zones_[pos - 1];
+    zone_all << qav_termek_zone{zone.zonadefnev, ar, afakulcs, zone.zonadefid, bands[selected_].key, next_key(keys)};
+    zone_order_ << zone_all.last().key;
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::zone_delete(int shown_pos)
+{
+    if (!chosen(zone_order_.size(), shown_pos, QStringLiteral("Üres listából nem lehet törölni."),
+                QStringLiteral("Nincs kijelölve, hogy melyik zónát szeretné törölni")))
+        return false;
+    if (!yes(QStringLiteral("Valóban töröli a zónát ebből a súlytartományból ?")))
+        return false;
+    const int key = zone_order_.takeAt(shown_pos);
+    zone_all.removeIf([key](const qav_termek_zone& z) { return z.key == key; });
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::zone_change(int shown_pos, const zone_dialog& dialog)
+{
+    if (!chosen(zone_order_.size(), shown_pos, QStringLiteral("Üres listát nem lehet módosítani."),
+                QStringLiteral("Nincs kijelölve, hogy melyik zónát szeretné módosítani")))
+        return false;
+    const int key = zone_order_[shown_pos];
+    const auto row = std::find_if(zone_all.begin(), zone_all.end(), [key](const qav_termek_zone& z) { return z.key == key; });
+    if (row == zone_all.end())
+        return false;
+    double ar = row->ar;
+    double afakulcs = row->afakulcs;
+    const int pos = get_zona_zonaar(shown_pos, ar, afakulcs, dialog);
+    if (pos < 1)
+        return false;
+    row->zonadefnev = zones_[pos - 1].zonadefnev;
+    row->zonadefid = zones_[pos - 1].zonadefid;
+    row->ar = ar;
+    row->afakulcs = afakulcs;
+    return true;
+}
+
+// --- extra-service page
+
+int qav_ar_termek_edit_logic::get_tobbletszolgdata(qav_tszolg_row& row, const tszolg_dialog& dialog) const
+{
+    const QList<int> on = qav_tszolg_offer(kinds_, extras, row.id_tsztip);
+    if (on.isEmpty())
+        return -101;
+    QList<qav_tszolg_kind> offered;
+    for (int k : on)
+        offered << kinds_[k];
+    qav_tszolg_row edited = row;
+    const int chosen = dialog(offered, extras, edited);
+    if (chosen < 1 || chosen > on.size())
+        return -1;
+    // The key stays the caller's.
+    edited.key = row.key;
+    row = edited;
+    return on[chosen - 1] + 1;
+}
+
+bool qav_ar_termek_edit_logic::tszolg_add(const tszolg_dialog& dialog)
+{
+    qav_tszolg_row row;
+    const int pos = get_tobbletszolgdata(row, dialog);
+    if (pos == -101 && !extras.isEmpty())
+        ui::status(QStringLiteral("Nincs több többletszolgáltatás!"), 2000, true);
+    if (pos < 1)
+        return false;
+    int top = 0;
+    for (const qav_tszolg_row& r : std::as_const(extras))
+        top = std::max(top, r.key);
+    row.key = top + 1;
+    qav_tszolg_fill_disp(row, kinds_);
+    extras << row;
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::tszolg_delete(int pos)
+{
+    if (!chosen(extras.size(), pos, QStringLiteral("Üres listából nem lehet törölni."),
+                QStringLiteral("Nincs kijelölve, hogy melyik többletszolgáltatást szeretné törölni")))
+        return false;
+    if (!yes(QStringLiteral("Valóban törli a többletszolgáltatást?")))
+        return false;
+    extras.removeAt(pos);
+    return true;
+}
+
+bool qav_ar_termek_edit_logic::tszolg_change(int pos, const tszolg_dialog& dialog)
+{
+    if (!chosen(extras.size(), pos, QStringLiteral("Üres listát nem lehet módosítani."),
+                QStringLiteral("Nincs kijelölve, hogy melyik többletszolgáltatást szeretné módosítani.")))
+        return false;
+    qav_tszolg_row row = extras[pos];
+    if (get_tobbletszolgdata(row, dialog) < 1)
+        return false;
+    qav_tszolg_fill_disp(row, kinds_);
+    extras[pos] = row;
+    return true;
 }
 
 // --- validation and save
@@ -466,11 +679,24 @@ bool qav_ar_termek_edit_logic::adatmentes(focus* to)
                                            {QStringLiteral("ar"), z.ar},
                                            {QStringLiteral("afakulcs"), z.afakulcs}});
     }
-    for (QVariantMap e : std::as_const(extras)) {
-        e.remove(QStringLiteral("tszolgid"));
-        e[QStringLiteral("id_termek")] = product;
-        insert("ar_tobbletszolg", e);
-    }
+    for (const qav_tszolg_row& e : std::as_const(extras))
+        if (e.key >= 1)
+            insert("ar_tobbletszolg", {{QStringLiteral("id_termek"), product},
+                                       {QStringLiteral("id_tsztip"), e.id_tsztip},
+                                       {QStringLiteral("leiras"), e.leiras},
+                                       {QStringLiteral("alapdij"), e.alapdij},
+                                       {QStringLiteral("fd_alapter"), e.fd_alapter},
+                                       {QStringLiteral("fd_targyer"), e.fd_targyer},
+                                       {QStringLiteral("afakulcs"), e.afakulcs},
+                                       {QStringLiteral("fixar"), e.fixar},
+                                       {QStringLiteral("sav_tol"), e.sav_tol},
+                                       {QStringLiteral("sav_ig"), e.sav_ig},
+                                       {QStringLiteral("sav_alape"), e.sav_alape},
+                                       // The one-digit field holds the kinds 1 to 4; none is 0.
+                                       {QStringLiteral("id_idogar"), std::max(0, e.id_idogar)},
+                                       {QStringLiteral("idogar_ora"), e.idogar_ora},
+                                       {QStringLiteral("korf_minci"), e.korf_minci},
+                                       {QStringLiteral("korf_arpci"), e.korf_arpci}});
     if (why.isEmpty() && !tx.commit()) {
         table = QStringLiteral("ar_termek");
         why = tx.error();

@@ -1,12 +1,15 @@
 #pragma once
 // The product window `qav_ar_termek_edit` without its widgets: its working state (the header,
-// the weight bands, the km and zone prices of every band, the extra services), the band and km
-// operations of the weight page, the validation and the save. Nothing reaches the database
+// the weight bands, the km and zone prices of every band, the extra services), the band, km and
+// zone operations of the weight page, the rows of the extra-service page, the validation and
+// the save. Nothing reaches the database
 // before the save; a save writes the product with all its rows in one transaction (a changed
 // product deleted and written anew under new ids), so a failure leaves the stored product as it
 // was and the window's entries intact.
 
 #include "postal/prices/qav_termek_sav.h"
+#include "postal/prices/qav_termek_tszolg.h"
+#include "postal/prices/qav_termek_zona.h"
 
 #include "shell/environment.h"
 #include "shell/user.h"
@@ -18,6 +21,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace qaltin::postal {
@@ -94,9 +98,10 @@ public:
     QList<qav_termek_band> bands;
     QList<qav_termek_km> km_all;
     QList<qav_termek_zone> zone_all;
-    // Stored extra services, written back as they were (their fields by name).
-    QList<QVariantMap> extras;
-    // The selected band (-1: none) and its rows: km rows by km from, zone rows by name.
+    // The extra services in list order (`ascr_tszolg`).
+    QList<qav_tszolg_row> extras;
+    // The selected band (-1: none) and its rows: km rows by km from, zone rows by name (a
+    // zone row added since the band was selected stays at the end until it is selected again).
     int selected() const { return selected_; }
     void select_band(int pos);
     QList<qav_termek_km> km_shown() const;
@@ -126,6 +131,39 @@ public:
     std::optional<km_offer> km_change(int shown_pos) const;
     void km_changed(int shown_pos, const qav_sav_values& v);
 
+    // The provider's zones by name (`ascr_zonadef`).
+    const QList<qav_termek_zonadef>& zonadef() const { return zones_; }
+    // The zone-and-price dialog: the chosen zone's position (1 or more) with the values
+    // edited in place, or -1 when closed without "Ok".
+    using zone_dialog = std::function<int(qav_zonaar_values&)>;
+    // `get_zona_zonaar` for the shown zone row `shown_pos` (-1: a zone is added), its price
+    // and VAT rate coming in and, after "Ok", going back: the chosen zone's position in
+    // zonadef() counted from 1, -1 (closed without "Ok"), -101 (the provider has no zone) or
+    // -102 (no zone left), the last two told.
+    int get_zona_zonaar(int shown_pos, double& ar, double& afakulcs, const zone_dialog& dialog);
+    // "Hozzáad", "Töröl" (after the question) and "Módosít" of the zone pane: true when the
+    // rows changed; a refusal is told.
+    bool zone_add(const zone_dialog& dialog);
+    bool zone_delete(int shown_pos);
+    bool zone_change(int shown_pos, const zone_dialog& dialog);
+
+    // --- extra-service page
+    // The kinds by name (`ascr_tobbletszolgtip`).
+    const QList<qav_tszolg_kind>& tszolg_kinds() const { return kinds_; }
+    // The extra-service editor: given the kinds offered, the product's rows and the row to
+    // edit, it answers the chosen kind's position among those offered (1 or more) with the
+    // row edited in place (its key left alone), or -1 when closed without "Ok".
+    using tszolg_dialog =
+        std::function<int(const QList<qav_tszolg_kind>& offered, const QList<qav_tszolg_row>& rows, qav_tszolg_row& row)>;
+    // `get_tobbletszolgdata` for `row` (the empty row when adding): the chosen kind's position
+    // in tszolg_kinds() counted from 1, -1 (closed without "Ok") or -101 (no kind left).
+    int get_tobbletszolgdata(qav_tszolg_row& row, const tszolg_dialog& dialog) const;
+    // "Hozzáad", "Töröl" (after the question) and "Módosít" of the extra services: true when
+    // the rows changed; a refusal is told.
+    bool tszolg_add(const tszolg_dialog& dialog);
+    bool tszolg_delete(int pos);
+    bool tszolg_change(int pos, const tszolg_dialog& dialog);
+
     // --- validation and save
     enum class focus { none, name, group, service, atfutido, width, length, height, band_add, km_add };
     struct check {
@@ -150,7 +188,10 @@ private:
     int selected_ = -1;
     QList<qav_termek_choice> groups_;
     QList<qav_termek_choice> services_;
-    QList<qav_termek_choice> zones_;
+    QList<qav_termek_zonadef> zones_;
+    QList<qav_tszolg_kind> kinds_;
+    // The keys of the selected band's zone rows in their shown order.
+    QList<int> zone_order_;
 };
 
 }  // namespace qaltin::postal

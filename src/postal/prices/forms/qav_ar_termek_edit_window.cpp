@@ -1,7 +1,10 @@
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 
 #include "postal/base/forms/qav_form_buttons.h"
+#include "postal/prices/forms/qav_kmar_tablazat_window.h"
 #include "postal/prices/forms/qav_termek_sav_dialogs.h"
+#include "postal/prices/forms/qav_termek_tszolg_dialog.h"
+#include "postal/prices/forms/qav_termek_zona_dialog.h"
 
 #include "shell/app_context.h"
 
@@ -93,6 +96,10 @@ qav_ar_termek_edit_window::qav_ar_termek_edit_window(const QString& mode, int ce
     kileptetes_ = !logic_->open(mode, cegid, termekid);
     new_upper = [this](int lower, int maximum) { return termek_sav_ujhatarertek_run(lower, maximum, this); };
     edit_range = [this](int mn, int mx, bool lf, bool uf, qav_sav_values& v) { return termek_sav_ertekszerkeszto_run(mn, mx, lf, uf, v, this); };
+    edit_zone = [this](qav_zonaar_values& v) { return termek_zona_ertekszerkeszto_run(v, this); };
+    edit_tszolg = [this](const QList<qav_tszolg_kind>& offered, const QList<qav_tszolg_row>& rows, qav_tszolg_row& row) {
+        return termek_tobbletszolg_ertekszerkeszto_run(offered, rows, row, this);
+    };
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QFormLayout();
@@ -166,6 +173,8 @@ QWidget* qav_ar_termek_edit_window::weight_page()
         auto* box = new QGroupBox(title, page);
         auto* v = new QVBoxLayout(box);
         v->addWidget(list, 1);
+        // A hidden list leaves its buttons at the foot of the pane.
+        v->addStretch(0);
         auto* b = new QHBoxLayout();
         for (QPushButton* p : buttons)
             b->addWidget(p);
@@ -183,20 +192,22 @@ QWidget* qav_ar_termek_edit_window::weight_page()
     pb_km_add_ = button(page, "pb_km_add", QStringLiteral("Hozzáad"));
     auto* pb_km_del = button(page, "pb_km_del", QStringLiteral("Töröl"));
     auto* pb_km_mod = button(page, "pb_km_mod", QStringLiteral("Módosít"));
-    // The zone prices are shown here; they are entered in the zone price dialog.
+    auto* pb_km_proba = button(page, "pb_km_proba", QStringLiteral("próba táblázat szerkesztő"));
     auto* pb_zona_add = button(page, "pb_zona_add", QStringLiteral("Hozzáad"));
     auto* pb_zona_del = button(page, "pb_zona_del", QStringLiteral("Töröl"));
     auto* pb_zona_mod = button(page, "pb_zona_mod", QStringLiteral("Módosít"));
-    for (QPushButton* b : {pb_zona_add, pb_zona_del, pb_zona_mod})
-        b->setEnabled(false);
     pane(QStringLiteral(" Súlytartományok [gramm]"), lst_suly_, {pb_suly_add_, pb_suly_del}, 2);
-    pane(QStringLiteral(" Súlyhoz tartozó km és ár értékek "), lst_kmar_, {pb_km_add_, pb_km_del, pb_km_mod}, 4);
+    pane(QStringLiteral(" Súlyhoz tartozó km és ár értékek "), lst_kmar_, {pb_km_add_, pb_km_del, pb_km_mod, pb_km_proba}, 4);
     pane(QStringLiteral(" Súlyhoz tartozó zóna és ár értékek"), lst_zonaar_, {pb_zona_add, pb_zona_del, pb_zona_mod}, 3);
     connect(pb_suly_add_, &QPushButton::clicked, this, [this] { band_add(); });
     connect(pb_suly_del, &QPushButton::clicked, this, [this] { band_delete(); });
     connect(pb_km_add_, &QPushButton::clicked, this, [this] { km_add(); });
     connect(pb_km_del, &QPushButton::clicked, this, [this] { km_delete(); });
     connect(pb_km_mod, &QPushButton::clicked, this, [this] { km_modify(); });
+    connect(pb_km_proba, &QPushButton::clicked, this, [this] { xx_deftablazat_kmar_run(this); });
+    connect(pb_zona_add, &QPushButton::clicked, this, [this] { zone_add(); });
+    connect(pb_zona_del, &QPushButton::clicked, this, [this] { zone_delete(); });
+    connect(pb_zona_mod, &QPushButton::clicked, this, [this] { zone_modify(); });
     connect(lst_suly_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row != logic_->selected() && row >= 0) {
             logic_->select_band(row);
@@ -210,17 +221,60 @@ QWidget* qav_ar_termek_edit_window::extra_page()
 {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
-    auto* list = grid(page, "lst_tszolg", {QStringLiteral("Leírás"), QStringLiteral("Alapdíj"), QStringLiteral("ÁFA %")});
-    list->setRowCount(int(logic_->extras.size()));
-    for (int i = 0; i < logic_->extras.size(); ++i) {
-        const QVariantMap& e = logic_->extras[i];
-        set_row(list, i,
-                {e.value(QStringLiteral("leiras")).toString(), money(e.value(QStringLiteral("alapdij")).toDouble()),
-                 money(e.value(QStringLiteral("afakulcs")).toDouble())});
-    }
-    list->setVisible(!logic_->extras.isEmpty());
-    v->addWidget(list, 1);
+    lst_tszolg_ = grid(page, "lst_tszolg",
+                       {QStringLiteral(" Típusa"), QStringLiteral("Leírás"), QStringLiteral("Alapdíj"),
+                        QStringLiteral("Függő díj\nAlaptermék"), QStringLiteral("Függő díj\nTárgyérték"), QStringLiteral("ÁFA %"),
+                        QStringLiteral("Plusz információ")});
+    v->addWidget(lst_tszolg_, 1);
+    v->addStretch(0);
+    auto* buttons = new QHBoxLayout();
+    auto* pb_add = button(page, "pb_tszolg_add", QStringLiteral("Hozzáad"));
+    auto* pb_del = button(page, "pb_tszolg_del", QStringLiteral("Töröl"));
+    auto* pb_mod = button(page, "pb_tszolg_mod", QStringLiteral("Módosít"));
+    for (QPushButton* b : {pb_add, pb_del, pb_mod})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    v->addLayout(buttons);
+    connect(pb_add, &QPushButton::clicked, this, [this] { tszolg_add(); });
+    connect(pb_del, &QPushButton::clicked, this, [this] { tszolg_delete(); });
+    connect(pb_mod, &QPushButton::clicked, this, [this] { tszolg_modify(); });
+    show_extras();
     return page;
+}
+
+void qav_ar_termek_edit_window::show_extras()
+{
+    const auto& rows = logic_->extras;
+    const int current = lst_tszolg_->currentRow();
+    lst_tszolg_->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const qav_tszolg_row& r = rows[i];
+        set_row(lst_tszolg_, i,
+                {r.disp_tipus, r.disp_leiras, r.disp_alapdij, r.disp_fd_alapter, r.disp_fd_targyer, r.disp_afakulcs, r.disp_plusz});
+    }
+    lst_tszolg_->setVisible(!rows.isEmpty());
+    if (!rows.isEmpty())
+        lst_tszolg_->setCurrentCell(std::clamp(current, 0, int(rows.size()) - 1), 0);
+}
+
+void qav_ar_termek_edit_window::tszolg_add()
+{
+    if (!logic_->tszolg_add(edit_tszolg))
+        return;
+    show_extras();
+    lst_tszolg_->setCurrentCell(lst_tszolg_->rowCount() - 1, 0);
+}
+
+void qav_ar_termek_edit_window::tszolg_delete()
+{
+    if (logic_->tszolg_delete(lst_tszolg_->rowCount() > 0 ? lst_tszolg_->currentRow() : -1))
+        show_extras();
+}
+
+void qav_ar_termek_edit_window::tszolg_modify()
+{
+    if (logic_->tszolg_change(lst_tszolg_->rowCount() > 0 ? lst_tszolg_->currentRow() : -1, edit_tszolg))
+        show_extras();
 }
 
 void qav_ar_termek_edit_window::show_bands()
@@ -248,10 +302,13 @@ void qav_ar_termek_edit_window::show_prices()
     if (!km.isEmpty())
         lst_kmar_->setCurrentCell(std::clamp(km_row, 0, int(km.size()) - 1), 0);
     const QList<qav_termek_zone> zones = logic_->zone_shown();
+    const int zone_row = lst_zonaar_->currentRow();
     lst_zonaar_->setRowCount(int(zones.size()));
     for (int i = 0; i < zones.size(); ++i)
         set_row(lst_zonaar_, i, {zones[i].zonadefnev, money(zones[i].ar), money(zones[i].afakulcs)});
     lst_zonaar_->setVisible(!zones.isEmpty());
+    if (!zones.isEmpty())
+        lst_zonaar_->setCurrentCell(std::clamp(zone_row, 0, int(zones.size()) - 1), 0);
 }
 
 void qav_ar_termek_edit_window::band_add()
@@ -300,6 +357,27 @@ void qav_ar_termek_edit_window::km_modify()
         return;
     logic_->km_changed(row, offer->values);
     show_prices();
+}
+
+void qav_ar_termek_edit_window::zone_add()
+{
+    if (!logic_->zone_add(edit_zone))
+        return;
+    show_prices();
+    // The new row is the last one shown.
+    lst_zonaar_->setCurrentCell(lst_zonaar_->rowCount() - 1, 0);
+}
+
+void qav_ar_termek_edit_window::zone_delete()
+{
+    if (logic_->zone_delete(lst_zonaar_->rowCount() > 0 ? lst_zonaar_->currentRow() : -1))
+        show_prices();
+}
+
+void qav_ar_termek_edit_window::zone_modify()
+{
+    if (logic_->zone_change(lst_zonaar_->rowCount() > 0 ? lst_zonaar_->currentRow() : -1, edit_zone))
+        show_prices();
 }
 
 void qav_ar_termek_edit_window::commit_header()

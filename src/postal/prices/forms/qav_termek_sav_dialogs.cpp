@@ -29,8 +29,15 @@ QLineEdit* limit_box(QWidget* parent, const char* name, int value)
     return box;
 }
 
-// "Ok" and the picture-only close button at the right.
-QHBoxLayout* ok_row(QDialog* d, QPushButton** ok)
+void focus_unless_disabled(QLineEdit* box)
+{
+    if (box->isEnabled())
+        box->setFocus();
+}
+
+}  // namespace
+
+QHBoxLayout* termek_ok_row(QDialog* d, QPushButton** ok)
 {
     auto* row = new QHBoxLayout();
     *ok = new QPushButton(QStringLiteral("Ok"), d);
@@ -43,14 +50,6 @@ QHBoxLayout* ok_row(QDialog* d, QPushButton** ok)
     QObject::connect(esc, &QPushButton::clicked, d, &QDialog::reject);
     return row;
 }
-
-void focus_unless_disabled(QLineEdit* box)
-{
-    if (box->isEnabled())
-        box->setFocus();
-}
-
-}  // namespace
 
 termek_sav_ertekszerkeszto::termek_sav_ertekszerkeszto(int limit_min, int limit_max, bool lower_fixed, bool upper_fixed,
                                                        qav_sav_values& values, QWidget* parent)
@@ -99,7 +98,7 @@ termek_sav_ertekszerkeszto::termek_sav_ertekszerkeszto(int limit_min, int limit_
     form->addRow(lb_afa, vat);
     layout->addLayout(form);
     QPushButton* pb_ok = nullptr;
-    layout->addLayout(ok_row(this, &pb_ok));
+    layout->addLayout(termek_ok_row(this, &pb_ok));
     connect(pb_ok, &QPushButton::clicked, this, [this] { ok(); });
     connect(kind_, &QButtonGroup::idClicked, this, [this](int id) { lb_unit_->setText(qav_sav_unit(id)); });
     // A negative price asks for the limits only.
@@ -163,7 +162,7 @@ termek_sav_ujhatarertek::termek_sav_ujhatarertek(int lower, int maximum, QWidget
     form->addRow(QStringLiteral("Felső értékként megadható legnagyobb szám:"), tb_max);
     layout->addLayout(form);
     QPushButton* pb_ok = nullptr;
-    layout->addLayout(ok_row(this, &pb_ok));
+    layout->addLayout(termek_ok_row(this, &pb_ok));
     connect(pb_ok, &QPushButton::clicked, this, [this] { ok(); });
     tb_new_->setFocus();
     tb_new_->selectAll();

@@ -8,6 +8,8 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 
@@ -51,6 +53,10 @@ private:
     int win_return_ = -1;
     QLineEdit* tb_new_ = nullptr;
 };
+
+// "Ok" (handed back in `ok`) and the picture-only close button at the right, the close
+// button rejecting the dialog.
+QHBoxLayout* termek_ok_row(QDialog* d, QPushButton** ok);
 
 int termek_sav_ertekszerkeszto_run(int limit_min, int limit_max, bool lower_fixed, bool upper_fixed, qav_sav_values& values,
                                    QWidget* parent);
