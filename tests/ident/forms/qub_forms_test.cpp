@@ -7,6 +7,7 @@
 #include "ident/forms/qub_partner_form.h"
 
 #include "qub_test_env.h"
+#include "station/forms/form_picture.h"
 
 #include "shell/form_registry.h"
 
@@ -69,6 +70,7 @@ TEST_F(QubForms, the_menu_window_shows_the_partner_stored_last_under_the_databas
     EXPECT_EQ(grid->model()->index(0, 4).data(Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("nev"))->maxLength(), 100);
     EXPECT_EQ(f.findChild<QLineEdit*>(QStringLiteral("adoszam"))->maxLength(), 15);
+    qaltin::testing::picture(f, QStringLiteral("qub_partner"));
 }
 
 TEST_F(QubForms, a_modal_new_partner_is_yellow_cannot_step_or_delete_and_answers_its_key)
@@ -84,6 +86,7 @@ TEST_F(QubForms, a_modal_new_partner_is_yellow_cannot_step_or_delete_and_answers
     set(f, "nev", QStringLiteral("Alfa Kft."));
     set(f, "adoszam", QStringLiteral("12345678"));
     set(f, "tel_varos", QStringLiteral("Győr"));
+    qaltin::testing::picture(f, QStringLiteral("qub_partner_new"));
     const qint64 id = f.dbc_save();
     ASSERT_GT(id, 0);
     EXPECT_EQ(f.win_return(), id);
@@ -235,4 +238,5 @@ TEST_F(QubForms, a_new_employee_of_the_window_is_an_officer_and_keeps_the_partne
     EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("cb_tip_kepviselo"))->isChecked());
     EXPECT_EQ(text(d, "partner_nev"), QStringLiteral("Alfa"));
     EXPECT_EQ(text(d, "nev"), QString());
+    qaltin::testing::picture(d, QStringLiteral("qub_dolgozo"));
 }
