@@ -22,17 +22,7 @@ qub_dolgozo_form::qub_dolgozo_form(QWidget* parent, const QVariant& mode, const 
 {
     start(std::make_unique<dolgozo_register>(session_), mode, id, missing_employee);
 
-    auto* id_row = new QHBoxLayout;
-    auto* id_form = new QFormLayout;
-    add_text(id_form, QStringLiteral("dolgozoid"), QStringLiteral("Rec_Id: "), true);
-    auto* date_form = new QFormLayout;
-    add_text(date_form, QStringLiteral("rog_datetime"), QStringLiteral("Rög.idő: "), true);
-    auto* uid_form = new QFormLayout;
-    add_text(uid_form, QStringLiteral("rog_uid"), QStringLiteral("Rög.uid: "), true);
-    id_row->addLayout(id_form);
-    id_row->addLayout(date_form);
-    id_row->addLayout(uid_form);
-    root()->addLayout(id_row);
+    add_id_row();
 
     auto* body = new QHBoxLayout;
     auto* person = new QFormLayout;
@@ -141,14 +131,7 @@ QMenu* qub_dolgozo_form::partner_menu()
 
 qint64 open_qub_dolgozo(QWidget* parent, const QVariant& mode, const QVariant& id)
 {
-    auto* form = new qub_dolgozo_form(parent, mode, id);
-    if (form->whivas_uzemmod() == shell::call_mode::normal) {
-        show_modeless(form);
-        return 0;
-    }
-    const qint64 saved = run_modal(*form);
-    delete form;
-    return saved;
+    return open_window(new qub_dolgozo_form(parent, mode, id));
 }
 
 }  // namespace qaltin::ident

@@ -145,6 +145,20 @@ QCheckBox* qub_window::add_check(QFormLayout* form, const QString& field, const 
     return box;
 }
 
+void qub_window::add_id_row()
+{
+    auto* row = new QHBoxLayout;
+    const std::pair<QString, QString> boxes[] = {{rules_->kind().key_field, QStringLiteral("Rec_Id: ")},
+                                                 {QStringLiteral("rog_datetime"), QStringLiteral("Rög.idő: ")},
+                                                 {QStringLiteral("rog_uid"), QStringLiteral("Rög.uid: ")}};
+    for (const auto& [field, caption] : boxes) {
+        auto* form = new QFormLayout;
+        add_text(form, field, caption, true);
+        row->addLayout(form);
+    }
+    root_->addLayout(row);
+}
+
 click_label* qub_window::name_label()
 {
     if (!name_label_) {
@@ -341,6 +355,17 @@ void show_modeless(qub_window* form)
         return;
     }
     ui::show_form(form);
+}
+
+qint64 open_window(qub_window* form)
+{
+    if (form->whivas_uzemmod() == shell::call_mode::normal) {
+        show_modeless(form);
+        return 0;
+    }
+    const qint64 saved = run_modal(*form);
+    delete form;
+    return saved;
 }
 
 }  // namespace qaltin::ident

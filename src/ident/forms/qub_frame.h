@@ -85,6 +85,8 @@ protected:
     QVBoxLayout* root() const { return root_; }
     QLineEdit* add_text(QFormLayout* form, const QString& field, const QString& caption, bool read_only = false);
     QCheckBox* add_check(QFormLayout* form, const QString& field, const QString& caption);
+    // The read-only row of the key, the date of entry and the user who entered it.
+    void add_id_row();
     // The name label: a click jumps by name.
     click_label* name_label();
     // The record just shown is the one the edits are measured from.
@@ -118,5 +120,8 @@ private:
 qint64 run_modal(qub_window& form);
 // A window the menu opens, modeless; one that could not open goes away.
 void show_modeless(qub_window* form);
+// A window of the normal mode shown modeless (answers 0), of a modal mode run and then
+// deleted (answers its key).
+qint64 open_window(qub_window* form);
 
 }  // namespace qaltin::ident
