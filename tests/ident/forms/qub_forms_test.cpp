@@ -240,3 +240,45 @@ TEST_F(QubForms, a_new_employee_of_the_window_is_an_officer_and_keeps_the_partne
     EXPECT_EQ(text(d, "nev"), QString());
     qaltin::testing::picture(d, QStringLiteral("qub_dolgozo"));
 }
+
+TEST_F(QubForms, windows_called_from_each_other_share_the_open_database_and_hand_back_what_they_saved)
+{
+    const qint64 a = partner("Alfa");
+    qub_partner_form p(nullptr);
+    ASSERT_TRUE(p.opened());
+    // "Új" under the list: a new employee of the partner shown, then the list shows it.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<qub_dolgozo_form*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("partner_nev"))->text(), QStringLiteral("Alfa"));
+        d->findChild<QLineEdit*>(QStringLiteral("nev"))->setText(QStringLiteral("Kiss Anna"));
+        d->findChild<QCheckBox*>(QStringLiteral("cb_tip_ugyintezo"))->setChecked(true);
+        (void)d->dbc_save();  // the answer is checked through the list
+    });
+    p.dolgozo_add();
+    auto* grid = p.findChild<QTableView*>(QStringLiteral("gr_dolgozo"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("Kiss Anna"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM qub_dolgozo WHERE partnerid = ?"), {a}), 1);
+
+    // The employee window's "Új partner rögzítése": the partner saved there becomes its partner.
+    qub_dolgozo_form d(nullptr);
+    ASSERT_TRUE(d.opened());
+    QTimer::singleShot(0, [] {
+        auto* n = qobject_cast<qub_partner_form*>(QApplication::activeModalWidget());
+        ASSERT_NE(n, nullptr);
+        n->findChild<QLineEdit*>(QStringLiteral("nev"))->setText(QStringLiteral("Béta"));
+        n->findChild<QLineEdit*>(QStringLiteral("adoszam"))->setText(QStringLiteral("2"));
+        n->findChild<QLineEdit*>(QStringLiteral("tel_varos"))->setText(QStringLiteral("Eger"));
+        (void)n->dbc_save();  // the answer is checked through the employee
+    });
+    d.partner_menu()->actions()[1]->trigger();
+    EXPECT_EQ(text(d, "partner_nev"), QStringLiteral("Béta"));
+    const qint64 b = count(QStringLiteral("SELECT partnerid FROM qub_partner WHERE nev = 'Béta'"));
+    EXPECT_EQ(d.employees().partner_key(), b);
+    // The called windows left the database open for their callers.
+    ASSERT_GT(d.dbc_save(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM qub_dolgozo WHERE partnerid = ?"), {b}), 1);
+    p.leptetes(1);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+}
