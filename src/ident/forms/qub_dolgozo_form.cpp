@@ -59,7 +59,7 @@ qub_dolgozo_form::qub_dolgozo_form(QWidget* parent, const QVariant& mode, const 
             choose_partner();
     });
     connect(partner_label, &click_label::right_clicked, this, [this](const QPoint& at) { partner_menu()->exec(at); });
-    resize(820, 340);
+    setMinimumSize(760, 320);
 
     if (opened_) {
         refresh();

@@ -78,7 +78,7 @@ qub_partner_form::qub_partner_form(QWidget* parent, const QVariant& mode, const 
     root()->addLayout(list_row, 1);
     connect(add, &QPushButton::clicked, this, &qub_partner_form::dolgozo_add);
     connect(edit, &QPushButton::clicked, this, &qub_partner_form::dolgozo_edit);
-    resize(900, 560);
+    setMinimumSize(880, 500);
 
     if (opened_) {
         refresh();
