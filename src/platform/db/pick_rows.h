@@ -24,8 +24,8 @@ struct pick_request {
     QString search;       // the list starts on the first row whose order key begins with this
     QStringList shown;    // the fields shown in the search box, joined
     QVariantMap roles;    // partner pick list: the record whose role flags preset its ticks
-    // The caller's filter over a row (field → value); the list shows and seeks only the
-    // rows it lets through. Empty: every row.
+    // The caller's filter over a row (field → value, at least its key and shown fields);
+    // the list shows and seeks only the rows it lets through. Empty: every row.
     std::function<bool(const QVariantMap&)> filter;
 };
 
