@@ -2,6 +2,7 @@
 // installed, the areas register the forms the menu opens, then the main program runs.
 
 #include "geodesy/forms/geodesy_forms.h"
+#include "ident/forms/ident_forms.h"
 #include "maps/forms/maps_forms.h"
 #include "platform/memory.h"
 #include "platform/ui/program_locale.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     qaltin::maps::register_forms();
     qaltin::station::register_forms();
     qaltin::postal::register_forms();
+    qaltin::ident::register_forms();
     return qaltin::shell::qelmo();
 }

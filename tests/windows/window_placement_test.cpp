@@ -5,6 +5,7 @@
 // exit leaves the postal wizard switched on.
 
 #include "geodesy/forms/geodesy_forms.h"
+#include "ident/forms/ident_forms.h"
 #include "maps/forms/maps_forms.h"
 #include "maps/forms/terkep2.h"
 #include "maps/map_opener.h"
@@ -104,6 +105,7 @@ protected:
         geodesy::register_forms();
         station::register_forms();
         postal::register_forms();
+        ident::register_forms();
     }
     // The main window with its menu, shown as large as the screen lets it.
     std::unique_ptr<shell::main_window> show_main_window()

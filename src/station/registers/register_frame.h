@@ -5,6 +5,7 @@
 // for a row (the registry's own pick lists plug in here).
 
 #include "shell/environment.h"
+#include "shell/record_frame.h"
 #include "shell/user.h"
 
 #include "platform/db/database.h"
@@ -20,102 +21,34 @@
 
 namespace qaltin::station {
 
-// ---- call modes
+// ---- call modes, the registry tables under a prefix (the shell's)
 
-enum class call_mode { normal, new_record, modify };
-
-// "NEWCEG"/"MODCEG", "NEWBER"/"MODBER": the mode the text names; anything else is normal.
-call_mode parse_call_mode(const QVariant& mode, const QString& new_text, const QString& mod_text);
-
-// A number given with the call, 0 when it is not one.
-qint64 call_key(const QVariant& key);
-
-// ---- the registry tables under a prefix
-
-struct pick_request;
-
-class registry_session {
+using shell::call_key;
+using shell::call_mode;
+using shell::parse_call_mode;
+// The registry's tables: opened with "QEV_DBC_OPEN", probed by their partner table.
+class registry_session : public shell::table_session {
 public:
-    explicit registry_session(QString prefix);
-    ~registry_session();
-    registry_session(const registry_session&) = delete;
-    registry_session& operator=(const registry_session&) = delete;
-
-    // Opens the registry through the routine library; false when it answered a failure
-    // (it has told the user why).
-    bool open(const shell::radiokornyezet& env);
-    // Closes the tables of the prefix and makes the database current again that was
-    // current before the opening.
-    void close();
-
-    bool is_open() const { return db_.is_open(); }
-    const QString& prefix() const { return prefix_; }
-    // The registry's file as the workspace holds it.
-    const QString& container_path() const { return container_path_; }
-    const db::database& db() const { return db_; }
-    // The catalogue entry of a registry table; it exists for every table the registry has.
-    const db::table_def& def(const QString& table) const;
-    // A blank row of the table: every field with its blank value.
-    QVariantMap blank(const QString& table) const;
-    // The row whose key field holds key, as field → value; nullopt when there is none. A
-    // table that cannot be read is a failure naming it, never a missing row.
-    result<std::optional<QVariantMap>> read_row(const QString& table, const QString& key_field, qint64 key) const;
-    // The row of the key, a blank row for a key below 1 or one no row holds; a failure as
-    // read_row's.
-    result<QVariantMap> row_or_blank(const QString& table, const QString& key_field, qint64 key) const;
-    // Whether a row holds the key; a failure as read_row's.
-    result<bool> has_row(const QString& table, const QString& key_field, qint64 key) const;
-    // A pick list over a registry table (held under the prefix): answers its key field, in
-    // the index order of order_field.
-    pick_request pick_in(const QString& table, const QString& key_field, const QString& order_field) const;
-
-private:
-    QString prefix_;
-    db::database db_;
-    db::catalogue catalogue_;
-    QString container_path_;
-    QString previous_path_;
-    bool had_previous_ = false;
+    explicit registry_session(QString prefix)
+        : table_session(std::move(prefix), QStringLiteral("QEV_DBC"), QStringLiteral("partner"))
+    {
+    }
 };
 
 // ---- stepping
 
-inline const QString msg_first_reached = QStringLiteral("Legelső rekordra léptem.");
-inline const QString msg_last_reached = QStringLiteral("Legutolsó rekordra léptem.");
-inline const QString msg_at_first = QStringLiteral("Legelső rekordon állok.");
-inline const QString msg_at_last = QStringLiteral("Legutolsó rekordon állok.");
-inline const QString msg_unknown_id = QStringLiteral("Ismeretlen azonosító, ezért a legutolsó rekordra lépek.");
+inline const QString msg_first_reached = shell::register_step_texts().first_reached;
+inline const QString msg_last_reached = shell::register_step_texts().last_reached;
+inline const QString msg_at_first = shell::register_step_texts().at_first;
+inline const QString msg_at_last = shell::register_step_texts().at_last;
+inline const QString msg_unknown_id = shell::register_step_texts().unknown_id;
 
-struct step_order {
-    QString table;
-    QString key_field;
-    QString order_field;  // the index order; ties follow the key
-    QString then_field{};  // for an order of two fields (name, then type), the second
-};
-
-struct step_outcome {
-    // The key of the row to read (0: an empty register, read an empty record); nullopt
-    // when the shown row stays as it is.
-    std::optional<qint64> read_key;
-    QString status;  // the transient status text, empty when none
-};
-
-// Steps -10 and 10 jump to the first and the last row, -1 and 1 move one row and stop at
-// the ends; a key no longer in the table leads to the last row. 0 does nothing. A table
-// that cannot be read is a failure naming it (no step is made).
-result<step_outcome> step_in_order(const db::database& db, const step_order& order, qint64 current_key, int step);
-
-// The key of the last row in stored order, 0 for an empty table; a failure naming the table
-// when it cannot be read.
-result<qint64> last_stored_key(const db::database& db, const QString& table, const QString& key_field);
-
-// A read of the registry that failed, with its error (which names the table): tells the user,
-// adding that the step was not done and nothing was written. Answers false, for the caller
-// that stops there.
-bool tell_read_failure(const QString& error);
-// The same after a write that landed: tells the error, and that the write is in the
-// registry, only the window cannot show all of it.
-void tell_read_failure_after_write(const QString& error);
+using shell::last_stored_key;
+using shell::step_in_order;
+using shell::step_order;
+using shell::step_outcome;
+using shell::tell_read_failure;
+using shell::tell_read_failure_after_write;
 
 // ---- the rules of a register
 
@@ -146,43 +79,18 @@ protected:
 
 // ---- pick lists
 
-struct pick_request {
-    const db::database* db = nullptr;
-    QString table;        // the registry table the list shows
-    QString alias;        // the alias the register holds it under
-    QString key_field;    // the answer is this field of the chosen row
-    QString order_field;  // the index order the list follows
-    QString then_field;   // its second field, when the index has one (empty: none)
-    QString search;       // the list starts on the first row whose order key begins with this
-    QStringList shown;    // the fields shown in the search box, joined
-    QVariantMap roles;    // partner pick list: the record whose role flags preset its ticks
-    // The caller's filter over a row (field → value); the list shows and seeks only the
-    // rows it lets through. Empty: every row.
-    std::function<bool(const QVariantMap&)> filter;
-};
+using db::find_pick_row;
+using db::generic_pick_list;
+using db::pick_list;
+using db::pick_list_row;
+using db::pick_request;
+using db::pick_row;
+using db::read_pick_rows;
+using db::set_generic_pick_list;
 
-// Answers the chosen row's key, or -1 when the user closed the list without choosing.
-using pick_list = std::function<qint64(const pick_request&)>;
-
-// The rows a plain pick list shows: each row's key and its shown fields joined, in the
-// list's order (order field, then key).
-struct pick_list_row {
-    qint64 key = 0;
-    QStringList shown;
-    QString text() const { return shown.join(QString()); }
-};
-result<QList<pick_list_row>> read_pick_rows(const pick_request& request);
-// The first row whose shown text begins with `text` (case ignored), -1 when none.
-int find_pick_row(const QList<pick_list_row>& rows, const QString& text);
-
-// The key of the row the user picks, -1 (with the status "Nem történt választás!") when none.
-qint64 pick_row(const pick_list& pick, const pick_request& request);
-
-// The generic pick list and the partner pick list of the registry. Until the registry
-// installs its own, a plain list stands in (register_frame_ui.h).
-void set_generic_pick_list(pick_list list);
+// The partner pick list of the registry; until the registry installs its own, the generic
+// list stands in.
 void set_partner_pick_list(pick_list list);
-pick_list generic_pick_list();
 pick_list partner_pick_list();
 
 // ---- work tables
@@ -232,7 +140,6 @@ private:
     bool complete_ = true;
 };
 
-// Trimmed text of a record field.
-QString field_text(const QVariantMap& record, const QString& field);
+using shell::field_text;
 
 }  // namespace qaltin::station

@@ -7,6 +7,8 @@
 
 #include "station/registers/register_frame.h"
 
+#include "platform/ui/record_window.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -272,10 +274,11 @@ qint64 run_modal(register_window& form);
 // A register window the menu opens, modeless; one that could not open goes away.
 void show_modeless(register_window* form);
 
-// The plain pick list: a modal list captioned "Választás listából" over the table in the
-// request's order, with type-ahead in its search box.
-qint64 plain_pick_list(const pick_request& request);
-// Installs the plain list as the generic pick list unless one is installed.
-void install_default_pick_lists();
+// The plain pick list (the platform's) stands in until the registry installs its own.
+using ui::plain_pick_list;
+inline void install_default_pick_lists()
+{
+    ui::install_default_pick_list();
+}
 
 }  // namespace qaltin::station

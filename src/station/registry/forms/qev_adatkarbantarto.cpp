@@ -21,6 +21,7 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/interrupt.h"
+#include "shell/record_frame.h"
 #include "shell/user.h"
 
 #include "platform/db/field_rules.h"
@@ -455,9 +456,7 @@ bool qev_adatkarbantarto::closewindow()
     if (sheet_) {
         store();
         if (sheet_->modified()
-            && ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!") + crlf
-                               + QStringLiteral("Biztosan elveted őket?"),
-                           ui::msg_question_no, QStringLiteral("Figyelem"))
+            && ui::message(shell::unsaved_edits_question(), ui::msg_question_no, QStringLiteral("Figyelem"))
                    != ui::id_yes)
             return false;
     }
@@ -568,8 +567,7 @@ bool qev_adatkarbantarto::may_discard()
     store();
     if (!sheet_->modified())
         return true;
-    if (ui::message(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!") + crlf + QStringLiteral("Biztosan elveted őket?"),
-                    ui::msg_question_no, QStringLiteral("Figyelem"))
+    if (ui::message(shell::unsaved_edits_question(), ui::msg_question_no, QStringLiteral("Figyelem"))
         == ui::id_yes)
         return true;
     // The user keeps the sheet: the boxes show its values again.
