@@ -70,7 +70,7 @@ QString qav_xml_import_dir(const shell::radiokornyezet& env)
 
 QString qav_xml_import_default_name(const shell::radiokornyezet& env)
 {
-    return qav_xml_default_name(env.tmpdir, qav_xml_kind_network, QDate::currentDate());
+    return qav_xml_default_name(env.dir_path(env.tmpdir), qav_xml_kind_network, QDate::currentDate());
 }
 
 QString qav_xml_import_check_name(const QString& text)

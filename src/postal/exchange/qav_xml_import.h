@@ -26,7 +26,7 @@ inline const QString qav_xml_import_notice_text =
 // The working directory of the environment's temporary directory, with its closing '/'.
 QString qav_xml_import_dir(const shell::radiokornyezet& env);
 
-// The box's start value: the temporary directory + "qax_qav_halozati_" + yyyymmdd + ".xml".
+// The box's start value: the temporary directory (resolved) + "qax_qav_halozati_" + yyyymmdd + ".xml".
 QString qav_xml_import_default_name(const shell::radiokornyezet& env);
 
 // The file-name box's checks when it is left: they only warn; the answer is the text the box

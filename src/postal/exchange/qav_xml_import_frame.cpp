@@ -48,6 +48,16 @@ QVariant blank_value(const db::field_def& f)
     }
 }
 
+// The object takes the row's values, field by field of the same name.
+void take_row(qav_xml_record& o, const db::row_view& v)
+{
+    for (int i = 0; i < v.count(); ++i) {
+        const auto it = o.values.find(v.name(i));
+        if (it != o.values.end())
+            *it = v.value(i);
+    }
+}
+
 class document_reader : public platform::xml::stream_handler {
 public:
     explicit document_reader(qav_xml_import_run& run) : run_(run) {}
@@ -172,7 +182,7 @@ void document_reader::end(const platform::xml::xml_char*)
     const QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
     e.text = blank(raw) ? text : text.trimmed();
     if (e.row > 0) {
-        const qav_xml_tag_row row = run_.tags[e.row - 1];
+        const qav_xml_tag_row& row = run_.tags[e.row - 1];
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
             if (qav_xml_record* o = run_.object(e.object))
                 qav_xml_store(*o, e.field, row.tipus, e.text);
@@ -203,21 +213,16 @@ void document_reader::look_up(const qav_xml_tag_row& row)
     const QString column = db::quote_identifier(key->name);
     const QString where = key->is_text() ? QStringLiteral("TRIM(%1) = ?").arg(column) : column + QStringLiteral(" = ?");
     const QVariant bound = key->is_text() ? QVariant(value.toString().trimmed()) : value;
-    auto q = run_.db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1").arg(db::quote_identifier(def->name), where),
-                           {bound});
-    if (!q) {
+    // A value not found leaves the object as it was.
+    const outcome r = run_.db->read(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1").arg(db::quote_identifier(def->name), where), {bound},
+        [&](const db::row_view& v) { take_row(*o, v); });
+    if (!r) {
         run_.error();
         ui::message(QStringLiteral("Sikertelen keresés a(z) %1 táblában!").arg(def->name) + crlf + QStringLiteral("Nem folytatható a beolvasás!")
-                        + crlf + q.error(),
+                        + crlf + r.error(),
                     ui::msg_info, QStringLiteral("Olvasási probléma"));
-        return;
     }
-    if (!q->next())
-        return;
-    const QVariantMap found = db::row_map(*q);
-    for (auto it = found.cbegin(); it != found.cend(); ++it)
-        if (o->values.contains(it.key()))
-            o->values[it.key()] = it.value();
 }
 
 // A new row of the table from the object's fields; the object then holds the stored row,
@@ -246,13 +251,14 @@ void document_reader::insert(const qav_xml_tag_row& row)
     auto id = run_.db->insert(*def, values);
     if (!id)
         return failed(id.error());
-    auto q = run_.db->exec(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(def->name)), {*id});
-    if (!q || !q->next())
-        return failed(q ? QStringLiteral("az új sor nem olvasható vissza") : q.error());
-    const QVariantMap stored = db::row_map(*q);
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        if (o->values.contains(it.key()))
-            o->values[it.key()] = it.value();
+    bool found = false;
+    const outcome r = run_.db->read(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(def->name)), {*id},
+                                    [&](const db::row_view& v) {
+                                        found = true;
+                                        take_row(*o, v);
+                                    });
+    if (!r || !found)
+        return failed(r ? QStringLiteral("az új sor nem olvasható vissza") : r.error());
 }
 
 // The id hand-over between the element's object and its partner: in at the start (own field
