@@ -242,13 +242,15 @@ void document_reader::insert(const qav_xml_tag_row& row)
                         + QStringLiteral("Objektum: ") + row.objektum + crlf,
                     ui::msg_info, QStringLiteral("Mentési probléma"));
     };
-    if (!def || !o || !run_.db->table_exists(def->name))
+    // The working copy's tables are those with a record object, made at the document's start.
+    if (!def || !o || !run_.object(QStringLiteral("o") + def->name))
         return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
-    QVariantMap values;
+    // The whole row in the table's order on the table's kept statement; the key is the table's.
+    QVariantList values;
+    values.reserve(def->fields.size());
     for (const db::field_def& f : def->fields)
-        if (!f.autoinc && o->values.contains(f.name))
-            values.insert(f.name, o->values.value(f.name));
-    auto id = run_.db->insert(*def, values);
+        values.append(f.autoinc ? QVariant() : o->values.value(f.name));
+    auto id = run_.db->insert_row(*def, values);
     if (!id)
         return failed(id.error());
     bool found = false;
