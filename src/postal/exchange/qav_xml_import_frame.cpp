@@ -68,6 +68,11 @@ private:
     qav_xml_import_run& run_;
     platform::xml::xml_stream* stream_ = nullptr;
     std::vector<std::string> texts_;  // per level: the text after the element's last child
+    // The parser hands each name over as the same pointer for the whole document: its text and
+    // the tag-table row of a name under a parent are worked out once.
+    std::vector<const platform::xml::xml_char*> raw_names_;  // per level
+    QHash<const platform::xml::xml_char*, QString> names_;
+    QHash<QPair<const void*, const void*>, int> rows_;
     bool in_empty_ = false;
     bool error_stop_ = false;         // stopped because an error was counted
 
@@ -121,7 +126,10 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         in_empty_ = true;
         return;
     }
-    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(raw));
+    auto known = names_.constFind(raw);
+    if (known == names_.cend())
+        known = names_.insert(raw, QString::fromUtf8(reinterpret_cast<const char*>(raw)));
+    const QString& name = *known;
     const int parent_level = run_.axml_curlevel;
     if (parent_level > 0)
         texts_[size_t(parent_level)].clear();
@@ -142,7 +150,12 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
             path += u'.' + name;
         run_.progress_line(QStringLiteral("- Feldolgozás alatt: ") + path);
     }
-    e.row = seek_row(e);
+    raw_names_[size_t(e.level)] = raw;
+    const QPair<const void*, const void*> key(raw, parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr);
+    auto seen = rows_.constFind(key);
+    if (seen == rows_.cend())
+        seen = rows_.insert(key, seek_row(e));
+    e.row = *seen;
     e.object.clear();
     e.field.clear();
     if (e.row == 0)
@@ -322,6 +335,7 @@ bool document_reader::read(const QString& file_path)
     run_.axml_curlevel = 0;
     run_.stack.assign(stack_rows + 1, qav_xml_level{});
     texts_.assign(stack_rows + 1, std::string());
+    raw_names_.assign(stack_rows + 1, nullptr);
 
     platform::xml::xml_stream stream(*this, {stack_rows, 256});
     stream_ = &stream;
