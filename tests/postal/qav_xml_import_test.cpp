@@ -161,6 +161,11 @@ TEST_F(xml_import, control_refuses_before_reading)
     db::database::close_all();
     EXPECT_EQ(run(net), -1006);
     EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("qavxmlimptag.dbf")));
+    // A reference database that is no database.
+    db::database::close_all();
+    ASSERT_TRUE(write_file(ref_file(), QByteArray(8192, 'x')));
+    EXPECT_EQ(run(net), -1007);
+    EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("referencia adatbázist nem tudtam megnyitni")));
     ASSERT_TRUE(QFile::remove(ref_file()));
     EXPECT_EQ(run(net), -1005);
     EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("qavxmlimpref.dbc")));
@@ -295,6 +300,7 @@ TEST_F(xml_import, yes_points_the_running_environment_at_the_copy)
     });
     tags({{"szolgaltato", "", "ceg", "oceg", "", "", false, false, "", "", "qalo_ec_teszt_szolgaltato"},
           {"cegnev", "szolgaltato", "", "oceg", "cegnev", "C"}});
+    ASSERT_TRUE(start.env.inic_save().ok());
     shell::app_context ctx;
     ctx.radioenv = start.env;
     const QString setup_before = start.env.qav_dir_data;
@@ -314,7 +320,12 @@ TEST_F(xml_import, yes_points_the_running_environment_at_the_copy)
         EXPECT_EQ(e->qav_defszolgaltatoceg_jel_epsz + e->qav_defszolgaltatoceg_jel_epszh + e->qav_defszolgaltatoceg_jel_epsznh, 0);
     }
     EXPECT_EQ(shell::main_notice::instance().title, QStringLiteral("Figyelem!"));
-    EXPECT_EQ(start.env.qav_dir_data, setup_before);
+    // The setup table keeps what it held: the switch is in memory only.
+    shell::radiokornyezet stored;
+    stored.read_from_mem(&start.env);
+    stored.inic_load();
+    EXPECT_EQ(stored.qav_dir_data, setup_before);
+    EXPECT_EQ(stored.qav_defszolgaltatocegid, start.env.qav_defszolgaltatocegid);
 
     // A second run with the copy open in the program's workspace: closed and copied anew.
     ASSERT_GT(postal::dbc_qav_open(&env), 0);
