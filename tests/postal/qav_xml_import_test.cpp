@@ -152,6 +152,20 @@ TEST_F(xml_import, control_refuses_before_reading)
     EXPECT_EQ(run(QDir(both_dir).filePath(QStringLiteral("halozati.xml"))), 1);
     EXPECT_TRUE(QFileInfo::exists(work_file()));
 
+    // The working directory taken by a file, then a template that is no database.
+    db::database::close_all();
+    ASSERT_TRUE(QDir(postal::qav_xml_import_dir(start.env)).removeRecursively());
+    ASSERT_TRUE(write_file(QDir(start.env.dir_path(start.env.tmpdir)).filePath(postal::qav_xml_import_dir_name), "x"));
+    EXPECT_EQ(run(net), -1010);
+    EXPECT_TRUE(saw_box(QStringLiteral("Könyvtár létrehozási probléma"), QStringLiteral("azonban ezt nem tudta megtenni.")));
+    ASSERT_TRUE(QFile::remove(QDir(start.env.dir_path(start.env.tmpdir)).filePath(postal::qav_xml_import_dir_name)));
+    const QString template_file = db::container_path(start.env.dir_path(start.env.qav_dir_ref), QStringLiteral("quva_qav"));
+    const QByteArray template_bytes = read_file(template_file);
+    ASSERT_TRUE(write_file(template_file, QByteArray(8192, 'x')));
+    EXPECT_EQ(run(net), -1012);
+    EXPECT_TRUE(saw_box(QStringLiteral("Adatbázis táblák"), QStringLiteral("megnyissam az adatbázishoz tartozó táblákat")));
+    ASSERT_TRUE(write_file(template_file, template_bytes));
+
     // The tag table first missing, then its reference database.
     {
         auto ref = db::database::open(ref_file(), db::database::mode::existing);
