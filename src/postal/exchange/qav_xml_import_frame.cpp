@@ -6,6 +6,7 @@
 #include "platform/xml/xml_stream.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -313,6 +314,8 @@ bool document_reader::read(const QString& file_path)
         run_.error();
         if (run_.log)
             run_.log->timed(QStringLiteral(" - Sikertelen xml file nyitás!  ") + file_path);
+        ui::message(QStringLiteral("Sajnos ") + QDir::toNativeSeparators(file_path) + QStringLiteral(" nevű XML file nem nyitható meg!"),
+                    ui::msg_warning, QStringLiteral("Hiba"));
         return false;
     }
     run_.objects.clear();
