@@ -7,6 +7,8 @@
 #include "platform/dbf/memo.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
+#include "postal/base/qav_database.h"
+#include "postal/exchange/qav_xml_import_frame.h"
 #include "shell/environment.h"
 #include "station/antenna/pattern_files.h"
 #include "station/exchange/exchange_database.h"
@@ -465,6 +467,76 @@ verdict run_exchange_mapping(QByteArrayView input)
     return finish(v);
 }
 
+// The postal import's log: the lines a refusal leaves there.
+class postal_lines : public platform::xml::log_sink {
+public:
+    QStringList lines;
+    void write(const QString& line) override
+    {
+        require(line.endsWith(QStringLiteral("\r\n")), "a postal import log line without its end:", line);
+        lines.append(line);
+    }
+    void count_warning() override {}
+    void count_error() override {}
+};
+
+// A postal XML document read under a small tag table (the provider stored as a company) into
+// one working copy of the postal template, inside a transaction that is rolled back: read to
+// its end, or refused with its text in a box or the log and no row of it kept.
+verdict run_postal_xml(QByteArrayView input)
+{
+    verdict v;
+    static const QString dir = fresh_dir("postal_xml");
+    static const db::database work = [] {
+        shell::radiokornyezet e;
+        e.set_default();
+        const QString root = fresh_dir("postal_xml_template") + u'/';
+        e.start_dir = root;
+        e.qav_dir_ref = root + QStringLiteral("ref/");
+        require(QDir().mkpath(e.qav_dir_ref), "scratch directory not made");
+        const QString tmpl = shell::dbc_template(postal::qav_family(), e);
+        require(!tmpl.isEmpty(), "the postal template not made");
+        auto db = db::database::open(tmpl, db::database::mode::existing);
+        require(db.ok(), "the postal template not opened:", db.ok() ? QString() : db.error());
+        return *db;
+    }();
+    static const QList<postal::qav_xml_tag_row> tags = [] {
+        postal::qav_xml_tag_row provider;
+        provider.tagnev = QStringLiteral("szolgaltato");
+        provider.tabla = QStringLiteral("ceg");
+        provider.objektum = QStringLiteral("oceg");
+        provider.beszuras = true;
+        postal::qav_xml_tag_row name;
+        name.tagnev = QStringLiteral("nev");
+        name.szulotag = QStringLiteral("szolgaltato");
+        name.objektum = QStringLiteral("oceg");
+        name.mezo = QStringLiteral("cegnev");
+        name.tipus = QStringLiteral("C");
+        return QList<postal::qav_xml_tag_row>{provider, name};
+    }();
+    const QString path = put(dir, QStringLiteral("qax_qav_halozati_fuzz.xml"), input.toByteArray());
+    postal_lines log;
+    QStringList said;
+    ui::set_message_handler([&](const ui::message_request& m) {
+        said.append(m.text);
+        return ui::id_yes;
+    });
+    postal::qav_xml_import_run run;
+    run.db = &work;
+    run.log = &log;
+    run.tags = tags;
+    require(work.begin(), "the working copy's transaction not begun");
+    const bool read = postal::qav_xml_read_document(run, path);
+    require(work.rollback(), "the working copy's transaction not rolled back");
+    ui::set_message_handler([](const ui::message_request&) { return ui::id_yes; });
+    require(read || run.ndb_messerror > 0, "a refused document not counted");
+    if (run.ndb_messerror > 0)
+        refuse(v, !said.isEmpty() ? said.last() : log.lines.isEmpty() ? QString() : log.lines.last());
+    auto left = work.exec(QStringLiteral("SELECT count(*) FROM ceg"));
+    require(left.ok() && left->next() && left->value(0).toInt() == 0, "rows of a rolled-back document in the working copy");
+    return finish(v);
+}
+
 constexpr target all_targets[] = {
     {"dbf", run_dbf},
     {"memo", run_memo},
@@ -476,6 +548,7 @@ constexpr target all_targets[] = {
     {"setup", run_setup},
     {"exchange", run_exchange},
     {"exchange_mapping", run_exchange_mapping},
+    {"postal_xml", run_postal_xml},
 };
 
 }  // namespace

@@ -343,7 +343,7 @@ QList<menu_item> postal_popup()
                   call_args::normal_provider),
         with_args(bar("bar_qav_xml_import", "XML-adatok beolvasása", 0, "",
                       "Hálózati vagy árinformációs xml adatok importálása", "qav_xml_import",
-                      [](const menu_state& s) { return s.any_open({QStringLiteral("ceg")}) || !s.postal_template; }),
+                      [](const menu_state& s) { return s.any_open({QStringLiteral("ceg"), QStringLiteral("xi_ceg")}) || !s.postal_template; }),
                   call_args::normal),
         separator(),
         bar("bar_qav_irszam_list", "Irányítószámok", 0, "",

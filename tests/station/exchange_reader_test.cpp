@@ -8,6 +8,8 @@
 
 #include "station/exchange/exchange_elements.h"
 
+#include "common/hostile_xml.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -373,4 +375,26 @@ TEST(ExchangeDatabase, TheFieldsHoldEveryNumberDateAndCodeTheWriterWrites)
         }
     }
     EXPECT_GT(checked, 100);
+}
+
+// The documents the shared streaming core refuses, whatever the reader on top; the reader's
+// own depth bound is lifted so that the core's is the one met.
+TEST_F(ExchangeReader, TheSharedCoreRefusesHostileDocumentsAndKeepsNoRow)
+{
+    exchange_limits deep;
+    deep.max_depth = 1000;
+    const QByteArray root = (QStringLiteral("<SPECTRAEXCHANGE xmlns=\"%1\" version=\"2.61.0\"><APPLICATION>").arg(vendor_namespace())).toUtf8();
+    for (const qaltin::testing::hostile_xml_case& c : qaltin::testing::hostile_xml_cases(root, "</APPLICATION></SPECTRAEXCHANGE>")) {
+        ASSERT_TRUE(qaltin::testing::write_file(file(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + c.body));
+        ASSERT_TRUE(QDir().mkpath(exchange_db_dir(tmpdir())));
+        auto db = qev_create_spexch_dbc(exchange_db_dir(tmpdir()));
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        const exchange_read r = read_exchange_file(*db, file(), *log, {}, deep);
+        EXPECT_FALSE(r.ok) << c.name;
+        bool told = false;
+        for (const QString& piece : c.refusal.split(u'|'))
+            told = told || r.error.contains(piece);
+        EXPECT_TRUE(told) << c.name << ": " << r.error.toStdString();
+        EXPECT_EQ(total_rows(), 0) << c.name;
+    }
 }

@@ -12,6 +12,7 @@
 #include "shell/form_registry.h"
 #include "shell/forms/main_menu.h"
 #include "shell/forms/main_window.h"
+#include "shell/main_notice.h"
 #include "shell/menu_table.h"
 #include "station/forms/station_forms.h"
 #include "postal/forms/postal_forms.h"
@@ -196,6 +197,40 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
         EXPECT_TRUE(area->subWindowList().isEmpty());
     }
     EXPECT_GE(opened, 8);
+}
+
+// After the user takes the imported postal data for viewing, the main window's background
+// says so in place of the splash, its two lines whole inside the client area.
+TEST_F(WindowPlacement, TheImportNoticeReplacesTheSplash)
+{
+    const auto main_win = show_main_window();
+    auto* area = main_win->findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_NE(area, nullptr);
+    const auto painted = [&] {
+        QApplication::processEvents();
+        return area->viewport()->grab().toImage();
+    };
+    const QImage splash = painted();
+    shell::main_notice::instance().show(QStringLiteral("Figyelem!"),
+                                        QStringLiteral("Ön az xml állományból beolvasott adatbázist tudja megtekinteni jelenleg."));
+    const QImage notice = painted();
+    screenshot(QStringLiteral("qav_xml_import_notice"));
+    shell::main_notice::instance().show(QString(), QString());
+    EXPECT_NE(splash, notice);
+    // The yellow text's rows: the title and the line, none of them at the picture's edges.
+    int first = -1, last = -1, left = notice.width(), right = -1;
+    for (int y = 0; y < notice.height(); ++y)
+        for (int x = 0; x < notice.width(); ++x)
+            if (notice.pixelColor(x, y).red() > 128 && notice.pixelColor(x, y).green() > 128 && notice.pixelColor(x, y).blue() < 100) {
+                first = first < 0 ? y : first;
+                last = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(first, 0) << "no notice painted";
+    EXPECT_GT(left, 0);
+    EXPECT_LT(right, notice.width() - 1);
+    EXPECT_GT(last - first, 40) << "both lines shown";
 }
 
 TEST_F(WindowPlacement, StatusTextsShowInTheMainWindowAndFormsDoNotHideEachOther)

@@ -126,6 +126,21 @@ const shell::dbc_family& qav_family()
     return f;
 }
 
+QString qav_xmlimpref_template(const radiokornyezet& env)
+{
+    static const shell::dbc_family f = [] {
+        shell::dbc_family x;
+        x.name = QStringLiteral("qavxmlimpref");
+        x.schema = QStringLiteral(":/refdata/schema/qavxmlimpref.schema");
+        x.rows = QStringLiteral(":/refdata/quva_qav_xml");
+        x.datadir = &radiokornyezet::qav_dir_ref;
+        x.refdir = &radiokornyezet::qav_dir_ref;
+        x.version = &radiokornyezet::qav_dbc_verzioszam;
+        return x;
+    }();
+    return shell::dbc_template(f, env);
+}
+
 const db::table_def* qav_table_def(const QString& table)
 {
     static const auto cat = shell::dbc_catalogue(qav_family());
@@ -159,7 +174,12 @@ int dbc_qav_open(radiokornyezet* env_in, const QString& prefix, const QString& r
 
 int qav_dbc_open(const radiokornyezet& env, const QString& prefix)
 {
-    return shell::dbc_open(qav_family(), env, prefix);
+    const int r = shell::dbc_open(qav_family(), env, prefix);
+    // The import's reference database goes with the template; the import itself says when
+    // it is missing.
+    if (r > 0 && qav_xmlimpref_template(env).isEmpty())
+        ui::status(QStringLiteral("Az xml beolvasáshoz szükséges qavxmlimpref adatbázis nem hozható létre a QAV referencia könyvtárban."));
+    return r;
 }
 
 int qav_dbc_new_struktura_konverzio(const radiokornyezet& new_env, const QString& new_prefix, const radiokornyezet& old_env,

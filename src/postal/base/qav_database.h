@@ -19,6 +19,12 @@ const shell::dbc_family& qav_family();
 // The catalogue's declaration of a postal table; nullptr for a table it does not know.
 const db::table_def* qav_table_def(const QString& table);
 
+// The reference database of the XML import (`qavxmlimpref` with its tag table `qavxmlimptag`)
+// in the postal template directory, laid down from its catalogue and rows when missing, as
+// the postal template is; its path, or empty when it cannot be had. The postal open lays it
+// down beside the template.
+QString qav_xmlimpref_template(const shell::radiokornyezet& env);
+
 // The container file of the environment's postal directory.
 QString qav_dbc_file(const shell::radiokornyezet& env);
 bool qav_dbc_is_open(const shell::radiokornyezet& env);

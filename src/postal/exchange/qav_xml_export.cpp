@@ -137,6 +137,26 @@ QString qav_xml_required_word(const QString& kind)
     return kind == qav_xml_kind_price ? QStringLiteral("arinformacio") : QStringLiteral("halozati");
 }
 
+QString qav_xml_name_character_fault(const QString& name)
+{
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden_characters.contains(c); })) {
+        QStringList listed;
+        for (const QChar c : forbidden_characters)
+            listed << QString(c);
+        return QStringLiteral("A fájl neve nem tartalmazhatja a következő karakterket:") + crlf + listed.join(u' ');
+    }
+    if (std::any_of(name.begin(), name.end(), [](QChar c) { return accented_letters.contains(c); }))
+        return QStringLiteral("A fájl neve nem tartalmazhat ékezetes karaktert!");
+    if (name.contains(u' '))
+        return QStringLiteral("A fájl neve nem tartalmazhat szóköz karaktert!");
+    return QString();
+}
+
+QString qav_xml_with_extension(const QString& text)
+{
+    return lowered_name(with_extension(text));
+}
+
 qav_xml_name_check qav_xml_check_name(const QString& text, const QString& kind)
 {
     qav_xml_name_check check;
@@ -154,16 +174,8 @@ qav_xml_name_check qav_xml_check_name(const QString& text, const QString& kind)
         ui::message(message, ui::msg_warning, bad_name);
         return check;
     };
-    if (std::any_of(name.begin(), name.end(), [](QChar c) { return forbidden_characters.contains(c); })) {
-        QStringList listed;
-        for (const QChar c : forbidden_characters)
-            listed << QString(c);
-        return refuse(QStringLiteral("A fájl neve nem tartalmazhatja a következő karakterket:") + crlf + listed.join(u' '));
-    }
-    if (std::any_of(name.begin(), name.end(), [](QChar c) { return accented_letters.contains(c); }))
-        return refuse(QStringLiteral("A fájl neve nem tartalmazhat ékezetes karaktert!"));
-    if (name.contains(u' '))
-        return refuse(QStringLiteral("A fájl neve nem tartalmazhat szóköz karaktert!"));
+    if (const QString fault = qav_xml_name_character_fault(name); !fault.isEmpty())
+        return refuse(fault);
     if (!name.contains(qav_xml_required_word(kind)))
         return refuse(kind == qav_xml_kind_price ? QStringLiteral("A fájl nevében szerepelnie kell az 'arinformacio' szövegnek!")
                                                  : QStringLiteral("A fájl nevében szerepelnie kell a 'halozati' szövegnek!"));

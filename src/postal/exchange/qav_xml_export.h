@@ -53,6 +53,13 @@ struct qav_xml_name_check {
 };
 qav_xml_name_check qav_xml_check_name(const QString& text, const QString& kind);
 
+// The first of the character rules a file name (without its directory) breaks: the forbidden
+// characters, the accented letters, a blank; empty when it breaks none.
+QString qav_xml_name_character_fault(const QString& name);
+// The name with ".xml" added when its extension is another, the file name lower-cased and the
+// directory as typed.
+QString qav_xml_with_extension(const QString& text);
+
 // One section of a category: the export query, its work table, the element type argument,
 // the writer's name and argument.
 struct qav_xml_section {

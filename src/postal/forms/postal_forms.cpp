@@ -7,6 +7,7 @@
 #include "postal/edit/forms/qav_element_edit_window.h"
 #include "postal/edit/forms/qav_hal_allandohely_edit_window.h"
 #include "postal/exchange/forms/qav_xml_export_window.h"
+#include "postal/exchange/forms/qav_xml_import_window.h"
 #include "postal/lists/forms/qav_element_list_forms.h"
 #include "postal/lists/forms/qav_hal_telepules_forms.h"
 #include "postal/prices/forms/qav_price_forms.h"
@@ -26,6 +27,7 @@ void register_forms()
     register_element_edit_forms();
     register_hal_allandohely_edit_form();
     register_xml_export_forms();
+    register_xml_import_forms();
     register_price_forms();
     register_mobilposta_forms();
     register_notice_forms();

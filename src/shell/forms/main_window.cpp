@@ -1,6 +1,7 @@
 #include "shell/forms/main_window.h"
 
 #include "shell/app_context.h"
+#include "shell/main_notice.h"
 #include "shell/windbcuse.h"
 
 #include "platform/db/alias_registry.h"
@@ -40,6 +41,21 @@ void splash_view::paintEvent(QPaintEvent*)
     p.fillRect(rect, Qt::black);
     if (cleared_ || !ctx_)
         return;
+    if (const main_notice& notice = main_notice::instance(); !notice.title.isEmpty()) {
+        // The notice stands alone on the cleared background.
+        const QString family = QStringLiteral("Times New Roman");
+        QFont title(family, 24, QFont::Bold);
+        QFont line(family, 16);
+        const int top = rect.height() / 3;
+        p.setPen(QColor(255, 255, 0));
+        p.setFont(title);
+        const int title_h = QFontMetrics(title).height();
+        p.drawText(QRect(0, top, rect.width(), title_h), Qt::AlignHCenter | Qt::AlignVCenter, notice.title);
+        p.setFont(line);
+        p.drawText(QRect(0, top + title_h * 2, rect.width(), QFontMetrics(line).height() * 3),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, notice.text);
+        return;
+    }
     const radiokornyezet& env = ctx_->radioenv;
     const int w = rect.width();
     const int h = rect.height();
@@ -89,6 +105,7 @@ main_window::main_window(app_context* ctx, QWidget* parent) : QMainWindow(parent
     splash_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     statusBar();
     resize(1280, 720);
+    main_notice::instance().changed = [view = splash_] { view->viewport()->update(); };
 }
 
 namespace {
@@ -99,6 +116,7 @@ constexpr auto window_state_key = "allapot";
 
 main_window::~main_window()
 {
+    main_notice::instance().changed = nullptr;
     if (isVisible())
         ui::remember(objectName(), QLatin1String(window_state_key), saveGeometry());
 }

@@ -5,6 +5,7 @@
 
 #include "platform/db/engine_text.h"
 #include "platform/message.h"
+#include "platform/xml/xml_stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,10 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-#include <libxml/xmlerror.h>
+#include <libxml/xmlstring.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -30,58 +30,6 @@ namespace qaltin::station::exchange {
 
 namespace {
 
-// The faults that concern entities. The reader expands none but the five predefined ones and
-// the character references: a file that names another one, or declares one, is refused, even
-// where the parser itself would only warn (an entity a document type might have declared).
-bool entity_fault(int code)
-{
-    return (code >= XML_ERR_ENTITYREF_AT_EOF && code <= XML_ERR_ENTITY_IS_PARAMETER) || code == XML_ERR_ENTITY_NOT_STARTED
-           || code == XML_ERR_ENTITY_NOT_FINISHED || code == XML_ERR_EXT_ENTITY_STANDALONE || code == XML_ERR_ENTITY_CHAR_ERROR
-           || code == XML_ERR_ENTITY_PE_INTERNAL || code == XML_ERR_ENTITY_LOOP || code == XML_ERR_ENTITY_BOUNDARY
-           || code == XML_ERR_ENTITY_PROCESSING || code == XML_WAR_ENTITY_REDEFINED;
-}
-
-// What libxml2 found wrong, told in Hungarian; its own English text is never shown.
-QString parse_error_text(const xmlError& e)
-{
-    const auto str = [](const char* v) { return QString::fromUtf8(v ? v : "").simplified(); };
-    switch (e.code) {
-    case XML_ERR_DOCUMENT_EMPTY:
-        return QStringLiteral("nincs benne XML elem, a nyitó '<' jel hiányzik");
-    case XML_ERR_DOCUMENT_END:
-        return QStringLiteral("a gyökérelem lezárása után is van még tartalom");
-    case XML_ERR_TAG_NAME_MISMATCH:
-        return QStringLiteral("a(z) %1 elemet a(z) %2 záró címke zárná le").arg(str(e.str1), str(e.str2));
-    case XML_ERR_TAG_NOT_FINISHED:
-        return QStringLiteral("a(z) %1 elem nincs lezárva").arg(str(e.str1));
-    case XML_ERR_GT_REQUIRED:
-        if (str(e.str1).isEmpty())
-            return QStringLiteral("egy elem nyitó címkéje nincs befejezve");
-        return QStringLiteral("a(z) %1 elem nyitó címkéje nincs befejezve").arg(str(e.str1));
-    case XML_ERR_NAME_REQUIRED:
-    case XML_ERR_LT_IN_ATTRIBUTE:
-        return QStringLiteral("egy elem nyitó címkéje hibás");
-    case XML_ERR_INVALID_CHAR:
-    case XML_ERR_INVALID_ENCODING:
-        return QStringLiteral("a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását")
-               + (e.str1 ? QStringLiteral(" (bájtok: %1)").arg(str(e.str1).remove(QStringLiteral("Bytes:")).trimmed()) : QString());
-    case XML_ERR_UNSUPPORTED_ENCODING:
-        return QStringLiteral("ismeretlen kódolás: %1").arg(str(e.str1));
-    case XML_ERR_UNDECLARED_ENTITY:
-    case XML_WAR_UNDECLARED_ENTITY:
-        return QStringLiteral("nem definiált entitás: &%1;").arg(str(e.str1));
-    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
-    case XML_ERR_ATTRIBUTE_NOT_STARTED:
-    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
-    case XML_ERR_ATTRIBUTE_REDEFINED:
-        return QStringLiteral("hibás attribútum");
-    default:
-        if (entity_fault(e.code))
-            return QStringLiteral("entitásra hivatkozik vagy entitást deklarál, ezt a program nem olvassa be (a libxml2 %1. számú hibája)")
-                .arg(e.code);
-        return QStringLiteral("nem szabályos XML (a libxml2 %1. számú hibája)").arg(e.code);
-    }
-}
 
 // The tables in the catalogue's order; a record element is its table's name in upper case.
 enum table_id : int {
@@ -118,7 +66,6 @@ constexpr std::array<bool, table_count> takes_attributes = {
     false, true,  false, true, true,  false, true,  true,  false,
 };
 
-constexpr qsizetype block_size = 256 * 1024;
 // Files above this size have their tags built after their rows.
 constexpr qint64 rebuild_tags_above = 1024 * 1024;
 
@@ -198,126 +145,13 @@ size_t utf8_prefix(std::string_view s, int chars)
     }
     return std::string_view::npos;
 }
-
-// The attributes of each start tag, counted in the bytes before the parser sees them: the
-// parser takes a whole start tag at once and compares each attribute with all before it, so
-// a tag of a million attributes would cost it minutes before the reader could refuse it.
-// Comments, CDATA sections, instructions and end tags hold none.
-class attribute_guard {
-public:
-    explicit attribute_guard(int max) : max_(max) {}
-    // False at the first start tag with more attributes than the bound.
-    bool feed(const char* p, qsizetype n)
-    {
-        for (qsizetype i = 0; i < n; ++i) {
-            const char c = p[i];
-            if (c == '\n') {
-                ++line_;
-                column_ = 0;
-            } else {
-                ++column_;
-            }
-            switch (state_) {
-            case text:
-                if (c == '<')
-                    state_ = open;
-                break;
-            case open:
-                if (c == '/') {
-                    state_ = other;
-                } else if (c == '!') {
-                    state_ = bang;
-                    bang_.clear();
-                } else if (c == '?') {
-                    state_ = instruction;
-                    run_ = 0;
-                } else {
-                    state_ = c == '>' ? text : tag;
-                    count_ = 0;
-                    name_.clear();
-                    in_name_ = true;
-                    name_ += c;
-                }
-                break;
-            case tag:
-                if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
-                    in_name_ = false;
-                else if (in_name_ && name_.size() < 80)
-                    name_ += c;
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = quoted;
-                } else if (c == '=') {
-                    if (++count_ > max_)
-                        return false;
-                } else if (c == '>') {
-                    state_ = text;
-                }
-                break;
-            case quoted:
-                if (c == quote_)
-                    state_ = tag;
-                break;
-            case other:
-                if (c == '>')
-                    state_ = text;
-                break;
-            case bang: {
-                bang_ += c;
-                static const QByteArray comment_start("--"), cdata_start("[CDATA[");
-                run_ = 0;
-                if (bang_ == comment_start)
-                    state_ = comment;
-                else if (bang_ == cdata_start)
-                    state_ = cdata;
-                else if (!comment_start.startsWith(bang_) && !cdata_start.startsWith(bang_))
-                    state_ = c == '>' ? text : other;
-                break;
-            }
-            case comment:
-            case cdata:
-                if (c == (state_ == comment ? '-' : ']')) {
-                    ++run_;
-                } else {
-                    if (c == '>' && run_ >= 2)
-                        state_ = text;
-                    run_ = 0;
-                }
-                break;
-            case instruction:
-                if (c == '>' && run_ > 0)
-                    state_ = text;
-                run_ = c == '?' ? 1 : 0;
-                break;
-            }
-        }
-        return true;
-    }
-    int line() const { return line_; }
-    int column() const { return column_; }
-    QString name() const { return QString::fromUtf8(name_); }
-
-private:
-    enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
-    state_kind state_ = text;
-    int max_;
-    int count_ = 0;
-    int run_ = 0;
-    char quote_ = 0;
-    bool in_name_ = false;
-    QByteArray name_;
-    QByteArray bang_;
-    int line_ = 1;
-    int column_ = 0;
-};
-
-class reader {
+class reader : public platform::xml::stream_handler {
 public:
     reader(const db::database& db, exchange_log_sink& log, const exchange_limits& limits)
         : db_(db), log_(log), limits_(limits)
     {
     }
-    ~reader()
+    ~reader() override
     {
         for (table_info& t : tables_) {
             sqlite3_finalize(t.insert);
@@ -339,7 +173,7 @@ private:
     std::array<std::vector<std::unique_ptr<record>>, table_count> spare_;
     std::vector<std::unique_ptr<record>> owned_;
     std::vector<open_element> path_;
-    xmlParserCtxtPtr ctxt_ = nullptr;
+    platform::xml::xml_stream* stream_ = nullptr;
 
     // The file's version and the counters of its keys.
     QString version_;
@@ -360,8 +194,6 @@ private:
     bool root_seen_ = false;
 
     QString error_;
-    QString parse_error_;
-    int parse_error_code_ = 0;
 
     outcome prepare();
     sqlite3_stmt* statement(table_info& info, bool update);
@@ -383,49 +215,12 @@ private:
     QString here() const;
     bool root_start(const xmlChar* uri, int nb_attributes, const xmlChar** attributes);
 
-    void start(const xmlChar* name, const xmlChar* uri, int nb_attributes, const xmlChar** attributes);
+    void start(const xmlChar* name, const xmlChar* uri, int nb_attributes, const xmlChar** attributes, bool empty) override;
     void start_record(open_element& e, int nb_attributes, const xmlChar** attributes);
     void address_start(record* a);
     void mask_form(int nb_attributes, const xmlChar** attributes);
-    void end();
-    void characters(const xmlChar* text, int len);
-
-    static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
-                         int nb_attributes, int, const xmlChar** attributes)
-    {
-        static_cast<reader*>(self)->start(localname, uri, nb_attributes, attributes);
-    }
-    // A document type could declare entities (billion laughs), name an outside file (XXE) or
-    // a parameter entity: the file is refused as soon as its DOCTYPE is seen, before any of
-    // its declarations is read.
-    static void on_doctype(void* self, const xmlChar*, const xmlChar*, const xmlChar*)
-    {
-        auto* r = static_cast<reader*>(self);
-        r->fail(r->here() + QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be"));
-    }
-    static void quiet(void*, const char*, ...) {}
-    static void on_end(void* self, const xmlChar*, const xmlChar*, const xmlChar*) { static_cast<reader*>(self)->end(); }
-    static void on_characters(void* self, const xmlChar* text, int len)
-    {
-        static_cast<reader*>(self)->characters(text, len);
-    }
-    static void on_error(void* self, xmlErrorPtr e)
-    {
-        auto* r = static_cast<reader*>(self);
-        if (e == nullptr || !r->parse_error_.isEmpty())
-            return;
-        const bool entity = entity_fault(e->code);
-        if (e->level != XML_ERR_FATAL && !entity)
-            return;
-        r->parse_error_code_ = e->code;
-        r->parse_error_ = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3")
-                              .arg(e->line)
-                              .arg(e->int2)
-                              .arg(parse_error_text(*e));
-        // A warning would let the parser go on and drop the reference from the text.
-        if (entity && r->ctxt_)
-            xmlStopParser(r->ctxt_);
-    }
+    void end(const xmlChar* name) override;
+    void characters(const xmlChar* text, int len) override;
 };
 
 // The tables as the catalogue gives them, worked out once: every run starts from a copy (the
@@ -693,14 +488,13 @@ void reader::fail(const QString& text)
 {
     if (error_.isEmpty())
         error_ = text;
-    xmlStopParser(ctxt_);
+    if (stream_)
+        stream_->stop(text);
 }
 
 QString reader::here() const
 {
-    const int line = ctxt_ && ctxt_->input ? ctxt_->input->line : 0;
-    const int column = ctxt_ && ctxt_->input ? ctxt_->input->col : 0;
-    return QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: ").arg(line).arg(column);
+    return stream_ ? stream_->here() : QStringLiteral("Az XML fájl hibás a(z) 0. sor 0. oszlopában: ");
 }
 
 // The root names the format's namespace (or none, as some writers leave it out) and one of the
@@ -741,7 +535,7 @@ bool reader::root_start(const xmlChar* uri, int nb_attributes, const xmlChar** a
     return true;
 }
 
-void reader::start(const xmlChar* name, const xmlChar* uri, int nb_attributes, const xmlChar** attributes)
+void reader::start(const xmlChar* name, const xmlChar* uri, int nb_attributes, const xmlChar** attributes, bool empty)
 {
     if (!error_.isEmpty())
         return;
@@ -769,8 +563,7 @@ void reader::start(const xmlChar* name, const xmlChar* uri, int nb_attributes, c
     open_element e;
     e.name = name;
     e.kind = kind_of(name);
-    // The parser calls for the start before it steps over the tag's end.
-    e.empty = ctxt_->input && ctxt_->input->cur && ctxt_->input->cur[0] == '/' && ctxt_->input->cur[1] == '>';
+    e.empty = empty;
     if (path_.empty()) {
         if (e.kind != k_root) {
             fail(QStringLiteral("A fájl nem SPECTRAexchange állomány: a gyökéreleme %1, nem %2.")
@@ -987,7 +780,7 @@ void reader::characters(const xmlChar* text, int len)
         leaf_.append(s.substr(0, leaf_cap_ - leaf_.size()));
 }
 
-void reader::end()
+void reader::end(const xmlChar*)
 {
     if (!error_.isEmpty() || path_.empty())
         return;
@@ -1073,91 +866,16 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return out;
     }
 
-    // The parser's generic words (an encoding's failure) go to no terminal: what it found is
-    // told by the reader.
-    xmlSetGenericErrorFunc(nullptr, &reader::quiet);
-    xmlSAXHandler sax{};
-    sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = &reader::on_start;
-    sax.endElementNs = &reader::on_end;
-    sax.characters = &reader::on_characters;
-    sax.serror = &reader::on_error;
-    sax.internalSubset = &reader::on_doctype;
-    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
-        xmlCreatePushParserCtxt(&sax, this, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
-            if (c->myDoc)
-                xmlFreeDoc(c->myDoc);
-            c->myDoc = nullptr;
-            xmlFreeParserCtxt(c);
-        });
-    if (!ctxt)
-        return failed(QStringLiteral("Az XML fájl olvasója nem indítható."));
-    ctxt_ = ctxt.get();
-    // What protects the reader from a hostile file: a DOCTYPE refuses the file before any of
-    // its declarations is read (on_doctype), so no entity can be declared, no outside file
-    // named and no parameter entity expanded; a reference to any entity but the predefined
-    // ones refuses it too (on_error, warnings included). Entities are not substituted (no
-    // NOENT; the predefined ones and character references are decoded all the same), no DTD
-    // is loaded, nothing is fetched from the network, XInclude is not processed (an element
-    // outside the format's namespace refuses the file), and the parser's own bounds on
-    // names, texts and look-ahead stay on (no HUGE) under the reader's limits of depth, text
-    // and attributes.
-    xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET);
-
     const QString name = shown_name.isEmpty() ? QFileInfo(file_path).fileName() : shown_name;
-    int shown_percent = -1;
-    QByteArray block(block_size, Qt::Uninitialized);
-    qint64 done = 0;
-    attribute_guard guard(limits_.max_attributes);
-    for (;;) {
-        const qint64 got = file.read(block.data(), block.size());
-        if (got < 0)
-            return failed(QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
-                              .arg(QDir::toNativeSeparators(file_path), file.errorString()));
-        done += got;
-        if (!guard.feed(block.constData(), got)) {
-            ui::clear_status();
-            return failed(QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) %3 elemnek több mint %4 attribútuma van")
-                              .arg(guard.line())
-                              .arg(guard.column())
-                              .arg(guard.name())
-                              .arg(limits_.max_attributes));
-        }
-        const bool last = got == 0 || done >= size;
-        xmlParseChunk(ctxt_, block.constData(), int(got), last ? 1 : 0);
-        // Bytes the declared encoding does not define stop the conversion, and the parser
-        // would take the end of what it converted for a cut file.
-        if (ctxt_->input && ctxt_->input->buf && ctxt_->input->buf->error != 0 && error_.isEmpty()) {
-            parse_error_code_ = ctxt_->input->buf->error;
-            parse_error_ = here() + QStringLiteral("a fájl olyan bájtot tartalmaz, amely a megadott kódolásban (%1) nem jelent betűt")
-                                        .arg(ctxt_->encoding ? name_text(ctxt_->encoding) : QStringLiteral("UTF-8"));
-            break;
-        }
-        const int percent = int(qMin<qint64>(100, done * 100 / size));
-        if (percent != shown_percent) {
-            shown_percent = percent;
-            ui::status(QStringLiteral("XML file:") + name + crlf + QStringLiteral(" Felolvasva: ")
-                           + QStringLiteral("%1").arg(percent, 3) + u'%',
-                       0);
-        }
-        if (last || !error_.isEmpty() || !parse_error_.isEmpty() || ctxt_->disableSAX)
-            break;
-    }
-    ui::clear_status();
+    platform::xml::xml_stream stream(*this, {std::min(limits_.max_depth, platform::xml::stream_limits{}.max_depth), limits_.max_attributes});
+    stream_ = &stream;
+    const platform::xml::stream_result read = stream.read(file, name);
+    stream_ = nullptr;
     out.version = version_;
     if (!error_.isEmpty())
         return failed(error_);
-    if (parse_error_code_ == XML_ERR_COMMENT_NOT_FINISHED)
-        return failed(msg_unterminated_comment);
-    if (parse_error_code_ == XML_ERR_DOCUMENT_END && !root_seen_)
-        return failed(QStringLiteral("Az XML fájlban nincs egyetlen elem sem, csak a fejléce."));
-    // The parser takes the end of a cut file for content after the document.
-    if (parse_error_code_ == XML_ERR_DOCUMENT_END && !path_.empty())
-        return failed(QStringLiteral("Az XML fájl csonka: véget ér, mielőtt a(z) %1 elem lezárulna.").arg(name_text(path_.back().name)));
-    if (!parse_error_.isEmpty())
-        return failed(parse_error_);
-    if (!ctxt_->wellFormed)
-        return failed(QStringLiteral("Az XML fájl hibás."));
+    if (!read.ok())
+        return failed(read.error);
     for (const db::table_def& t : exchange_catalogue().tables())
         if (auto r = rebuild_tags ? db_.create_missing_tags(t) : outcome{}; !r)
             return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(r.error()));

@@ -10,14 +10,15 @@
 #include "station/exchange/exchange_files.h"
 
 #include "platform/db/database.h"
+#include "platform/xml/xml_stream.h"
 
 #include <QString>
 
 namespace qaltin::station::exchange {
 
-inline const QString msg_xml_problem_title = QStringLiteral("XML probléma");
-inline const QString msg_read_failed = QStringLiteral("Sikertelen beolvasás, feldolgozás!");
-inline const QString msg_unterminated_comment = QStringLiteral("Lezáratlan megjegyzés található a fájl végén!");
+using platform::xml::msg_read_failed;
+using platform::xml::msg_unterminated_comment;
+using platform::xml::msg_xml_problem_title;
 inline const QString msg_missing_field = QStringLiteral("Nem létezik az alábbi mező az adatbázisban:>");
 inline const QString msg_value_cut = QStringLiteral("Az alábbi mező értéke hosszabb a mezőnél, levágva %1 karakterre:>");
 

@@ -1,0 +1,175 @@
+// Speed and memory of the postal XML import.
+//   bench_postal_xml_import [megabytes] [pairs]  writes a network-data file of parcel lockers
+//                                 with their addresses and opening hours (default 100 MB) and
+//                                 a tenth of it, imports the big one into a fresh working copy
+//                                 with this program and parses it with `xmllint --stream
+//                                 --noout` in turn (default 3 pairs), prints both medians and
+//                                 the ratio, then the peak memory of an import of each file
+//   bench_postal_xml_import --write FILE [megabytes]  writes the sample file
+//   bench_postal_xml_import --read FILE DIR  imports FILE in a start directory DIR (made with
+//                                 the postal template and the tag table) and prints the lockers
+//                                 stored and the peak memory (the program side)
+// The tag table is the bench's own: each locker, its address and its id stored by the default
+// actions (reset, store, insert, hand-over of the address's key).
+
+#include "../bench_support.h"
+
+#include "postal/base/qav_database.h"
+#include "postal/exchange/qav_xml_import.h"
+
+#include "shell/qev_lifecycle.h"
+
+#include "platform/db/database.h"
+#include "platform/message.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using namespace qaltin;
+
+namespace {
+
+const char* const days[] = {"hetfo", "kedd", "szerda", "csutortok", "pentek", "szombat", "vasarnap"};
+const char* const towns[] = {"Győr", "Szeged", "Pécs", "Debrecen", "Székesfehérvár", "Hódmezővásárhely", "Nyíregyháza"};
+
+QByteArray locker(qint64 n)
+{
+    QString s = QStringLiteral("                <csomag_automata>\n                    <csomagautomata_azon>%1</csomagautomata_azon>\n"
+                               "                    <irszam>%2</irszam>\n                    <telepulesnev>%3</telepulesnev>\n"
+                               "                    <cim>Szűcs utca %4. (Ördögh és Társa üzletház előtt)</cim>\n"
+                               "                    <akadalymentesitett>%5</akadalymentesitett>\n                    <nyitvatartas>\n")
+                    .arg(n)
+                    .arg(1000 + n % 9000)
+                    .arg(QString::fromUtf8(towns[n % 7]))
+                    .arg(n % 200 + 1)
+                    .arg(n % 2 ? QStringLiteral("true") : QStringLiteral("false"));
+    for (const char* d : days)
+        s += QStringLiteral("                        <%1><kezd>06:00</kezd><veg>22:00</veg></%1>\n").arg(QLatin1String(d));
+    s += QStringLiteral("                    </nyitvatartas>\n                </csomag_automata>\n");
+    return s.toUtf8();
+}
+
+bool write_sample(const QString& path, qint64 megabytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("<?xml version= \"1.0\" encoding= \"UTF-8\"?>\n<!-- bench -->\n<halozati>\n    <szolgaltato>\n        <nev>Posta Kft.</nev>\n"
+            "    </szolgaltato>\n    <halozati_helyettesito>\n            <csomag_automatak>\n");
+    const qint64 target = megabytes * 1024 * 1024;
+    for (qint64 n = 1; f.size() < target; ++n)
+        if (f.write(locker(n)) < 0)
+            return false;
+    f.write("            </csomag_automatak>\n    </halozati_helyettesito>\n</halozati>\n");
+    return f.error() == QFile::NoError;
+}
+
+struct tag_row {
+    const char* tagnev;
+    const char* szulotag;
+    const char* tabla;
+    const char* objektum;
+    const char* mezo;
+    const char* tipus;
+    bool beszuras;
+    const char* partnerobj;
+    const char* partnermezo;
+    const char* sajatmezo;
+};
+
+const tag_row tag_rows[] = {
+    {"csomag_automata", "", "hal_csomagautomata", "ohal_csomagautomata", "", "", true, "", "", ""},
+    {"csomagautomata_azon", "csomag_automata", "", "ohal_csomagautomata", "xmloutref", "C", false, "", "", ""},
+    {"akadalymentesitett", "csomag_automata", "", "ohal_csomagautomata", "akadmentes", "L", false, "", "", ""},
+    {"cim", "csomag_automata", "cim", "ocim", "uhsz", "C", true, "ohal_csomagautomata", "id_cim", "cimid"},
+};
+
+int read_file(const QString& file, const QString& dir)
+{
+    ui::message_recorder quiet(ui::id_no);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = dir;
+    env.qav_dir_ref = dir + QStringLiteral("/ref/");
+    env.tmpdir = dir + QStringLiteral("/tmp/");
+    QDir().mkpath(env.qav_dir_ref);
+    QDir().mkpath(env.tmpdir);
+    if (shell::dbc_template(postal::qav_family(), env).isEmpty() || postal::qav_xmlimpref_template(env).isEmpty()) {
+        std::fprintf(stderr, "the templates were not made\n");
+        return 1;
+    }
+    {
+        auto ref = db::database::open(db::container_path(env.dir_path(env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
+                                      db::database::mode::existing);
+        const auto cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/qavxmlimpref.schema"));
+        if (!ref || !ref->exec(QStringLiteral("DELETE FROM qavxmlimptag")))
+            return 1;
+        for (const tag_row& t : tag_rows)
+            if (!ref->insert(*cat.table(QStringLiteral("qavxmlimptag")),
+                             {{"tagnev", t.tagnev}, {"szulotag", t.szulotag}, {"tabla", t.tabla}, {"objektum", t.objektum},
+                              {"mezo", t.mezo}, {"tipus", t.tipus}, {"beszuras", t.beszuras}, {"partnerobj", t.partnerobj},
+                              {"partnermezo", t.partnermezo}, {"sajatmezo", t.sajatmezo}}))
+                return 1;
+    }
+    postal::qav_xml_import imp(env);
+    const int code = imp.ctrl_import_xmlfile(file);
+    if (code != 1) {
+        for (const ui::message_request& m : quiet.messages())
+            std::fprintf(stderr, "%s\n", qPrintable(m.text));
+        return 1;
+    }
+    auto work = db::database::open(db::container_path(postal::qav_xml_import_dir(env), QStringLiteral("quva_qav")),
+                                   db::database::mode::existing);
+    const qint64 lockers = work ? work->row_count(QStringLiteral("hal_csomagautomata")) : -1;
+    std::printf("lockers %lld peak_rss_kb %ld\n", static_cast<long long>(lockers), bench::peak_rss_kb());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == u"--write" && args.size() >= 2)
+        return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
+    if (args.value(0) == u"--read" && args.size() >= 3)
+        return read_file(args[1], args[2]);
+
+    const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
+    const int pairs = args.value(1, QStringLiteral("3")).toInt();
+    if (!bench::have_xmllint())
+        return 1;
+    QTemporaryDir tmp;
+    const QString big = tmp.filePath(QStringLiteral("qax_qav_halozati_nagy.xml"));
+    const QString small = tmp.filePath(QStringLiteral("qax_qav_halozati_kicsi.xml"));
+    if (!write_sample(big, megabytes) || !write_sample(small, qMax<qint64>(1, megabytes / 10))) {
+        std::fprintf(stderr, "the sample files were not written\n");
+        return 1;
+    }
+    std::printf("file: %lld bytes of parcel lockers, UTF-8\n", static_cast<long long>(QFileInfo(big).size()));
+    const QString self = QCoreApplication::applicationFilePath();
+    int run = 0;
+    const auto fresh = [&] {
+        const QString d = tmp.filePath(QStringLiteral("run%1").arg(++run));
+        QDir().mkpath(d);
+        return d;
+    };
+    const bench::paired_times t = bench::run_paired(
+        pairs, [&] { return bench::run_timed(self, {QStringLiteral("--read"), big, fresh()}); },
+        [&] { return bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), big}); });
+    if (!t.ok) {
+        std::fprintf(stderr, "a run failed\n");
+        return 1;
+    }
+    bench::report("Importing a postal network-data file into a working copy", QStringLiteral("xmllint --stream --noout"), t);
+    std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)),
+                qPrintable(bench::own_line({QStringLiteral("--read"), small, fresh()})));
+    std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line({QStringLiteral("--read"), big, fresh()})));
+    return 0;
+}

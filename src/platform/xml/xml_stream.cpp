@@ -1,0 +1,410 @@
+#include "platform/xml/xml_stream.h"
+
+#include "platform/message.h"
+
+#include <QByteArray>
+#include <QDir>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+
+#include <vector>
+
+namespace qaltin::platform::xml {
+
+namespace {
+
+constexpr qsizetype block_size = 256 * 1024;
+
+// The faults that concern entities. The reader expands none but the five predefined ones and
+// the character references: a file that names another one, or declares one, is refused, even
+// where the parser itself would only warn (an entity a document type might have declared).
+bool entity_fault(int code)
+{
+    return (code >= XML_ERR_ENTITYREF_AT_EOF && code <= XML_ERR_ENTITY_IS_PARAMETER) || code == XML_ERR_ENTITY_NOT_STARTED
+           || code == XML_ERR_ENTITY_NOT_FINISHED || code == XML_ERR_EXT_ENTITY_STANDALONE || code == XML_ERR_ENTITY_CHAR_ERROR
+           || code == XML_ERR_ENTITY_PE_INTERNAL || code == XML_ERR_ENTITY_LOOP || code == XML_ERR_ENTITY_BOUNDARY
+           || code == XML_ERR_ENTITY_PROCESSING || code == XML_WAR_ENTITY_REDEFINED;
+}
+
+// What libxml2 found wrong, told in Hungarian; its own English text is never shown.
+QString parse_error_text(const xmlError& e)
+{
+    const auto str = [](const char* v) { return QString::fromUtf8(v ? v : "").simplified(); };
+    switch (e.code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return QStringLiteral("nincs benne XML elem, a nyitó '<' jel hiányzik");
+    case XML_ERR_DOCUMENT_END:
+        return QStringLiteral("a gyökérelem lezárása után is van még tartalom");
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return QStringLiteral("a(z) %1 elemet a(z) %2 záró címke zárná le").arg(str(e.str1), str(e.str2));
+    case XML_ERR_TAG_NOT_FINISHED:
+        return QStringLiteral("a(z) %1 elem nincs lezárva").arg(str(e.str1));
+    case XML_ERR_GT_REQUIRED:
+        if (str(e.str1).isEmpty())
+            return QStringLiteral("egy elem nyitó címkéje nincs befejezve");
+        return QStringLiteral("a(z) %1 elem nyitó címkéje nincs befejezve").arg(str(e.str1));
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_LT_IN_ATTRIBUTE:
+        return QStringLiteral("egy elem nyitó címkéje hibás");
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_ENCODING:
+        return QStringLiteral("a szöveg nem szabályos UTF-8, a fájl fejében meg kell adni a kódolását")
+               + (e.str1 ? QStringLiteral(" (bájtok: %1)").arg(str(e.str1).remove(QStringLiteral("Bytes:")).trimmed()) : QString());
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return QStringLiteral("ismeretlen kódolás: %1").arg(str(e.str1));
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+        return QStringLiteral("nem definiált entitás: &%1;").arg(str(e.str1));
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return QStringLiteral("hibás attribútum");
+    default:
+        if (entity_fault(e.code))
+            return QStringLiteral("entitásra hivatkozik vagy entitást deklarál, ezt a program nem olvassa be (a libxml2 %1. számú hibája)")
+                .arg(e.code);
+        return QStringLiteral("nem szabályos XML (a libxml2 %1. számú hibája)").arg(e.code);
+    }
+}
+
+
+// The attributes of each start tag, counted in the bytes before the parser sees them: the
+// parser takes a whole start tag at once and compares each attribute with all before it, so
+// a tag of a million attributes would cost it minutes before the reader could refuse it.
+// Comments, CDATA sections, instructions and end tags hold none.
+class attribute_guard {
+public:
+    explicit attribute_guard(int max) : max_(max) {}
+    // False at the first start tag with more attributes than the bound.
+    bool feed(const char* p, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\n') {
+                ++line_;
+                column_ = 0;
+            } else {
+                ++column_;
+            }
+            switch (state_) {
+            case text:
+                if (c == '<')
+                    state_ = open;
+                break;
+            case open:
+                if (c == '/') {
+                    state_ = other;
+                } else if (c == '!') {
+                    state_ = bang;
+                    bang_.clear();
+                } else if (c == '?') {
+                    state_ = instruction;
+                    run_ = 0;
+                } else {
+                    state_ = c == '>' ? text : tag;
+                    count_ = 0;
+                    name_.clear();
+                    in_name_ = true;
+                    name_ += c;
+                }
+                break;
+            case tag:
+                if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
+                    in_name_ = false;
+                else if (in_name_ && name_.size() < 80)
+                    name_ += c;
+                if (c == '"' || c == '\'') {
+                    quote_ = c;
+                    state_ = quoted;
+                } else if (c == '=') {
+                    if (++count_ > max_)
+                        return false;
+                } else if (c == '>') {
+                    state_ = text;
+                }
+                break;
+            case quoted:
+                if (c == quote_)
+                    state_ = tag;
+                break;
+            case other:
+                if (c == '>')
+                    state_ = text;
+                break;
+            case bang: {
+                bang_ += c;
+                static const QByteArray comment_start("--"), cdata_start("[CDATA[");
+                run_ = 0;
+                if (bang_ == comment_start)
+                    state_ = comment;
+                else if (bang_ == cdata_start)
+                    state_ = cdata;
+                else if (!comment_start.startsWith(bang_) && !cdata_start.startsWith(bang_))
+                    state_ = c == '>' ? text : other;
+                break;
+            }
+            case comment:
+            case cdata:
+                if (c == (state_ == comment ? '-' : ']')) {
+                    ++run_;
+                } else {
+                    if (c == '>' && run_ >= 2)
+                        state_ = text;
+                    run_ = 0;
+                }
+                break;
+            case instruction:
+                if (c == '>' && run_ > 0)
+                    state_ = text;
+                run_ = c == '?' ? 1 : 0;
+                break;
+            }
+        }
+        return true;
+    }
+    int line() const { return line_; }
+    int column() const { return column_; }
+    QString name() const { return QString::fromUtf8(name_); }
+
+private:
+    enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
+    state_kind state_ = text;
+    int max_;
+    int count_ = 0;
+    int run_ = 0;
+    char quote_ = 0;
+    bool in_name_ = false;
+    QByteArray name_;
+    QByteArray bang_;
+    int line_ = 1;
+    int column_ = 0;
+};
+
+
+QString name_text(const xmlChar* name)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(name ? name : BAD_CAST ""));
+}
+
+}  // namespace
+
+struct xml_stream::impl {
+    stream_handler& handler;
+    stream_limits limits;
+    xmlParserCtxtPtr ctxt = nullptr;
+    std::vector<const xmlChar*> path;  // the open elements
+    bool root_seen = false;
+    QString stop_text;
+    QString parse_error;
+    int parse_error_code = 0;
+    QString error_element;  // the innermost open element when the parser met its fault
+
+    QString here() const
+    {
+        const int line = ctxt && ctxt->input ? ctxt->input->line : 0;
+        const int column = ctxt && ctxt->input ? ctxt->input->col : 0;
+        return QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: ").arg(line).arg(column);
+    }
+    void stop(const QString& text)
+    {
+        if (stop_text.isEmpty())
+            stop_text = text.isEmpty() ? QStringLiteral("Az XML fájl olvasása megszakadt.") : text;
+        if (ctxt)
+            xmlStopParser(ctxt);
+    }
+    QString open_name() const { return path.empty() ? QString() : name_text(path.back()); }
+
+    static void on_start(void* self, const xmlChar* localname, const xmlChar*, const xmlChar* uri, int, const xmlChar**,
+                         int nb_attributes, int, const xmlChar** attributes)
+    {
+        auto* s = static_cast<impl*>(self);
+        if (!s->stop_text.isEmpty())
+            return;
+        if (int(s->path.size()) >= s->limits.max_depth) {
+            s->stop(s->here() + QStringLiteral("az elemek %1 szintnél mélyebben ágyazódnak egymásba").arg(s->limits.max_depth));
+            return;
+        }
+        s->root_seen = true;
+        s->path.push_back(localname);
+        // The parser calls for the start before it steps over the tag's end.
+        const bool empty = s->ctxt->input && s->ctxt->input->cur && s->ctxt->input->cur[0] == '/' && s->ctxt->input->cur[1] == '>';
+        s->handler.start(localname, uri, nb_attributes, attributes, empty);
+    }
+    static void on_end(void* self, const xmlChar* localname, const xmlChar*, const xmlChar*)
+    {
+        auto* s = static_cast<impl*>(self);
+        if (!s->stop_text.isEmpty() || s->path.empty())
+            return;
+        s->handler.end(localname);
+        s->path.pop_back();
+    }
+    static void on_characters(void* self, const xmlChar* text, int len)
+    {
+        auto* s = static_cast<impl*>(self);
+        if (s->stop_text.isEmpty() && !s->path.empty())
+            s->handler.characters(text, len);
+    }
+    // A document type could declare entities (billion laughs), name an outside file (XXE) or
+    // a parameter entity: the file is refused as soon as its DOCTYPE is seen, before any of
+    // its declarations is read.
+    static void on_doctype(void* self, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        auto* s = static_cast<impl*>(self);
+        s->stop(s->here() + QStringLiteral("a fájl dokumentumtípus-deklarációt (DOCTYPE) tartalmaz, ilyet a program nem olvas be"));
+    }
+    static void quiet(void*, const char*, ...) {}
+    static void on_error(void* self, xmlErrorPtr e)
+    {
+        auto* s = static_cast<impl*>(self);
+        if (e == nullptr || !s->parse_error.isEmpty())
+            return;
+        const bool entity = entity_fault(e->code);
+        if (e->level != XML_ERR_FATAL && !entity)
+            return;
+        s->parse_error_code = e->code;
+        s->error_element = s->open_name();
+        s->parse_error = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3").arg(e->line).arg(e->int2).arg(parse_error_text(*e));
+        // A warning would let the parser go on and drop the reference from the text.
+        if (entity && s->ctxt)
+            xmlStopParser(s->ctxt);
+    }
+};
+
+xml_stream::xml_stream(stream_handler& handler, const stream_limits& limits) : d_(new impl{handler, limits, nullptr, {}, false, {}, {}, 0, {}}) {}
+
+xml_stream::~xml_stream() = default;
+
+void xml_stream::stop(const QString& text)
+{
+    d_->stop(text);
+}
+
+bool xml_stream::stopped() const
+{
+    return !d_->stop_text.isEmpty();
+}
+
+QString xml_stream::here() const
+{
+    return d_->here();
+}
+
+int xml_stream::depth() const
+{
+    return int(d_->path.size());
+}
+
+stream_result xml_stream::read(QFile& file, const QString& shown_name)
+{
+    impl& s = *d_;
+    const QString crlf = QStringLiteral("\r\n");
+    stream_result out;
+    auto fault = [&](stream_fault f, const QString& text, const QString& open = QString()) {
+        out.fault = f;
+        out.error = text;
+        out.open_element = open;
+        return out;
+    };
+    // The parser's generic words (an encoding's failure) go to no terminal: what it found is
+    // told by the reader.
+    xmlSetGenericErrorFunc(nullptr, &impl::quiet);
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &impl::on_start;
+    sax.endElementNs = &impl::on_end;
+    sax.characters = &impl::on_characters;
+    sax.cdataBlock = &impl::on_characters;
+    sax.serror = &impl::on_error;
+    sax.internalSubset = &impl::on_doctype;
+    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(
+        xmlCreatePushParserCtxt(&sax, &s, nullptr, 0, nullptr), [](xmlParserCtxtPtr c) {
+            if (c->myDoc)
+                xmlFreeDoc(c->myDoc);
+            c->myDoc = nullptr;
+            xmlFreeParserCtxt(c);
+        });
+    if (!ctxt)
+        return fault(stream_fault::malformed, QStringLiteral("Az XML fájl olvasója nem indítható."));
+    s.ctxt = ctxt.get();
+    struct detach {
+        impl& s;
+        ~detach() { s.ctxt = nullptr; }
+    } detach_at_end{s};
+    // What protects the reader from a hostile file: a DOCTYPE refuses the file before any of
+    // its declarations is read (on_doctype), so no entity can be declared, no outside file
+    // named and no parameter entity expanded; a reference to any entity but the predefined
+    // ones refuses it too (on_error, warnings included). Entities are not substituted (no
+    // NOENT; the predefined ones and character references are decoded all the same), no DTD
+    // is loaded, nothing is fetched from the network, and the parser's own bounds on names,
+    // texts and look-ahead stay on (no HUGE) under the reader's limits of depth and
+    // attributes.
+    xmlCtxtUseOptions(s.ctxt, XML_PARSE_NONET);
+
+    const qint64 size = file.size() - file.pos();
+    int shown_percent = -1;
+    QByteArray block(block_size, Qt::Uninitialized);
+    qint64 done = 0;
+    attribute_guard guard(s.limits.max_attributes);
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got < 0) {
+            ui::clear_status();
+            return fault(stream_fault::read_failed, QStringLiteral("Az XML fájl nem olvasható tovább: %1 (%2)")
+                                                         .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+        }
+        done += got;
+        if (!guard.feed(block.constData(), got)) {
+            ui::clear_status();
+            return fault(stream_fault::too_many_attributes,
+                         QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) %3 elemnek több mint %4 attribútuma van")
+                             .arg(guard.line())
+                             .arg(guard.column())
+                             .arg(guard.name())
+                             .arg(s.limits.max_attributes),
+                         s.open_name());
+        }
+        const bool last = got == 0 || done >= size;
+        xmlParseChunk(s.ctxt, block.constData(), int(got), last ? 1 : 0);
+        // Bytes the declared encoding does not define stop the conversion, and the parser
+        // would take the end of what it converted for a cut file.
+        if (s.ctxt->input && s.ctxt->input->buf && s.ctxt->input->buf->error != 0 && s.stop_text.isEmpty()) {
+            s.parse_error_code = s.ctxt->input->buf->error;
+            s.error_element = s.open_name();
+            s.parse_error = s.here() + QStringLiteral("a fájl olyan bájtot tartalmaz, amely a megadott kódolásban (%1) nem jelent betűt")
+                                           .arg(s.ctxt->encoding ? name_text(s.ctxt->encoding) : QStringLiteral("UTF-8"));
+            break;
+        }
+        const int percent = size > 0 ? int(qMin<qint64>(100, done * 100 / size)) : 100;
+        if (percent != shown_percent) {
+            shown_percent = percent;
+            ui::status(QStringLiteral("XML file:") + shown_name + crlf + QStringLiteral(" Felolvasva: ")
+                           + QStringLiteral("%1").arg(percent, 3) + u'%',
+                       0);
+        }
+        if (last || !s.stop_text.isEmpty() || !s.parse_error.isEmpty() || s.ctxt->disableSAX)
+            break;
+    }
+    ui::clear_status();
+    if (!s.stop_text.isEmpty())
+        return fault(stream_fault::stopped, s.stop_text, s.open_name());
+    if (s.parse_error_code == XML_ERR_COMMENT_NOT_FINISHED)
+        return fault(stream_fault::unterminated_comment, msg_unterminated_comment, s.error_element);
+    if (s.parse_error_code == XML_ERR_DOCUMENT_END && !s.root_seen)
+        return fault(stream_fault::no_root, QStringLiteral("Az XML fájlban nincs egyetlen elem sem, csak a fejléce."));
+    // The parser takes the end of a cut file for content after the document.
+    if (s.parse_error_code == XML_ERR_DOCUMENT_END && !s.path.empty())
+        return fault(stream_fault::cut_off,
+                     QStringLiteral("Az XML fájl csonka: véget ér, mielőtt a(z) %1 elem lezárulna.").arg(s.open_name()), s.open_name());
+    if (s.parse_error_code == XML_ERR_TAG_NAME_MISMATCH)
+        return fault(stream_fault::mismatch, s.parse_error, s.error_element);
+    if (!s.parse_error.isEmpty())
+        return fault(stream_fault::malformed, s.parse_error, s.error_element);
+    if (!s.ctxt->wellFormed)
+        return fault(stream_fault::malformed, QStringLiteral("Az XML fájl hibás."), s.open_name());
+    return out;
+}
+
+}  // namespace qaltin::platform::xml

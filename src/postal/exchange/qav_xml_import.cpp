@@ -1,0 +1,307 @@
+#include "postal/exchange/qav_xml_import.h"
+
+#include "postal/base/qav_cascades.h"
+#include "postal/base/qav_database.h"
+#include "postal/exchange/qav_xml_export.h"
+#include "postal/exchange/qav_xml_import_frame.h"
+
+#include "shell/app_context.h"
+#include "shell/main_notice.h"
+
+#include "platform/db/database.h"
+#include "platform/message.h"
+#include "platform/xml/event_log.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace qaltin::postal {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString input_title = QStringLiteral("Adatbeviteli gond");
+const QString setup_title = QStringLiteral("Beállítási hiba");
+const QString ask_again = QStringLiteral("Kérem, hogy adja meg helyesen az xml állomány nevét és utána próbálja meg beolvasni!");
+const QString check_setup =
+    QStringLiteral("Kérem, hogy adja meg helyesen a könyvtárak elérési útvonalát, vagy ellenőrizze a telepítést!");
+const QString check_machine = QStringLiteral("Kérem, hogy ellenőrizze gépe működési környezetét, a többszörös hozzáféréseket zárja le, "
+                                             "majd próbálja meg ismét az importálást!");
+const QString try_again = QStringLiteral(
+    "Kérem, vizsgálja meg a problémát, esetleg módosítsa a beállításokat, és utána próbálja meg ismét a beolvasást!");
+const QString undecidable = QStringLiteral("A fájl neve alapján nem dönthető el, hogy a milyen típusú postai adatot kell beolvasni!");
+const QString word_network = QStringLiteral("halozati");
+const QString word_price = QStringLiteral("arinformacio");
+
+// The text of a name that holds both kind words or neither.
+QString undecidable_text(bool both)
+{
+    return undecidable + crlf
+           + (both ? QStringLiteral("Az QUVA előírása szerint az xml nevében szerepelnie kell vagy a 'halozati', vagy az "
+                                    "'arinformacio' résznek, DE csak az egyiknek.")
+                   : QStringLiteral("Az QUVA előírása szerint az xml nevében szerepelnie kell vagy a 'halozati', vagy az "
+                                    "'arinformacio' résznek."))
+           + crlf + ask_again;
+}
+
+// The kind word the file name holds alone; empty when it holds both or neither.
+QString kind_word(const QString& file_name, bool* both = nullptr)
+{
+    const bool network = file_name.contains(word_network), price = file_name.contains(word_price);
+    if (both)
+        *both = network && price;
+    return network == price ? QString() : network ? word_network : word_price;
+}
+
+int warn(int code, const QString& text, const QString& title)
+{
+    ui::message(text, ui::msg_warning, title);
+    return code;
+}
+
+}  // namespace
+
+QString qav_xml_import_dir(const shell::radiokornyezet& env)
+{
+    return QDir(env.dir_path(env.tmpdir)).filePath(qav_xml_import_dir_name) + u'/';
+}
+
+QString qav_xml_import_default_name(const shell::radiokornyezet& env)
+{
+    return qav_xml_default_name(env.dir_path(env.tmpdir), qav_xml_kind_network, QDate::currentDate());
+}
+
+QString qav_xml_import_check_name(const QString& text)
+{
+    if (text.isEmpty()) {
+        ui::message(QStringLiteral("Nem lehet üres a mező, hiszen ") + crlf
+                        + QStringLiteral("a Windows rendszer nem engedi a név nélküli fájl bejegyzést!"),
+                    ui::msg_warning, QStringLiteral("Gond"));
+        return text;
+    }
+    const QString shown = qav_xml_with_extension(text.trimmed());
+    const QString name = QFileInfo(QDir::fromNativeSeparators(shown)).fileName();
+    const QString typed = QFileInfo(QDir::fromNativeSeparators(text.trimmed())).fileName();
+    const QString bad_name = QStringLiteral("Rossz név");
+    if (const QString fault = qav_xml_name_character_fault(typed); !fault.isEmpty())
+        ui::message(fault, ui::msg_warning, bad_name);
+    if (typed.size() > 125)
+        ui::message(QStringLiteral("A fájl neve legfeljebb 125 karakter hosszú lehet!"), ui::msg_warning, bad_name);
+    bool both = false;
+    if (kind_word(name, &both).isEmpty())
+        ui::message(undecidable_text(both), ui::msg_warning, QStringLiteral("Név hiba"));
+    ui::status(QFileInfo::exists(QDir::fromNativeSeparators(shown)) ? QStringLiteral("Már létező xml fájl név került megadásra!")
+                                                                   : QStringLiteral("Még nem létező xml fájl név került megadásra!"));
+    return shown;
+}
+
+qav_xml_import::qav_xml_import(const shell::radiokornyezet& env) : env_(env) {}
+
+void qav_xml_import::line(const QString& text)
+{
+    if (progress)
+        progress(QStringLiteral("    ") + QTime::currentTime().toString(u"HH:mm:ss") + text);
+}
+
+int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
+{
+    view_switched_ = false;
+    // The path opens as typed; the checks look at it in lower case.
+    const QString path = QDir::fromNativeSeparators(box_text.trimmed());
+    const QString lower = path.toLower();
+    if (path.isEmpty())
+        return warn(-1001, QStringLiteral("Nem adta meg a beolvasandó fájl nevét! ") + ask_again, input_title);
+    if (!lower.endsWith(QStringLiteral(".xml")))
+        return warn(-1002,
+                    QStringLiteral("A megadott fájl kiterjesztés nem megfelelő, csak az 'xml' típusú állomány feldolgozható! ") + ask_again,
+                    input_title);
+    if (!QFileInfo(path).isFile())
+        return warn(-1003, QStringLiteral("A megadott nevű xml állomány nem található! ") + ask_again, input_title);
+    const QString file_name = QFileInfo(path).fileName().toLower();
+    bool both = false;
+    const QString kind = kind_word(file_name, &both);
+    if (kind.isEmpty())
+        return warn(-1004, undecidable_text(both), QStringLiteral("Név hiba"));
+
+    // The tag table, read whole before anything is copied.
+    const QString ref_dir = env_.dir_path(env_.qav_dir_ref);
+    const QString ref_file = db::container_path(ref_dir, qav_xml_import_ref_name);
+    if (!QFileInfo::exists(ref_file))
+        return warn(-1005,
+                    QStringLiteral("Az xml beolvasáshoz szükséges qavxmlimpref.dbc adatbázis nem található a QAV referencia könyvtárban!")
+                        + crlf + check_setup,
+                    setup_title);
+    qav_xml_import_run run;
+    {
+        auto ref = db::database::open(ref_file, db::database::mode::existing);
+        if (!ref)
+            return warn(-1007, QStringLiteral("Az xml beolvasáshoz szükséges referencia adatbázist nem tudtam megnyitni!") + crlf + check_machine,
+                        setup_title);
+        if (!ref->table_exists(qav_xml_tag_table))
+            return warn(-1006,
+                        QStringLiteral("Az xml beolvasáshoz szükséges qavxmlimptag.dbf tábla nem található a QAV referencia könyvtárban!")
+                            + crlf + check_setup,
+                        setup_title);
+        auto tags = qav_xml_load_tags(*ref, qav_xml_handlers::instance());
+        if (!tags)
+            return warn(-1008,
+                        QStringLiteral("Az xml beolvasáshoz szükséges referencia táblát nem tudtam megnyitni!") + crlf + check_machine + crlf
+                            + tags.error(),
+                        setup_title);
+        run.tags = *tags;
+    }
+
+    // The working copy: made afresh from every file of the template directory.
+    const QString work_dir = qav_xml_import_dir(env_);
+    if (!QDir().mkpath(work_dir)) {
+        line(QStringLiteral("- Sikertelen könyvtár létesítés miatt megszakítás."));
+        return warn(-1010,
+                    QStringLiteral("A beolvasás során a program a beállított munka könyvtárban ") + QDir::toNativeSeparators(work_dir)
+                        + QStringLiteral(" létre kíván hozni egy átmenti adatbázist, ") + QStringLiteral("azonban ezt nem tudta megtenni.")
+                        + crlf + try_again,
+                    QStringLiteral("Könyvtár létrehozási probléma"));
+    }
+    shell::radiokornyezet copy_env = env_;
+    copy_env.qav_dir_data = work_dir;
+    const QString work_file = db::container_path(work_dir, QStringLiteral("quva_qav"));
+    if (qav_dbc_is_open(copy_env))
+        qav_dbc_close(copy_env);
+    const auto copy_failed = [&](int code) {
+        if (code == -1011) {
+            line(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban, amely miatt megszakad a beolvasás "
+                                "folyamata."));
+            return warn(code,
+                        QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását, amely "
+                                       "korábban keletkezett.")
+                            + crlf + try_again,
+                        QStringLiteral("Adatbázis lezárási probléma"));
+        }
+        line(QStringLiteral("- Sikertelen volt az adatbázishoz tartozó táblák megnyitása az átmeneti könyvtárban, amely miatt megszakad "
+                            "a beolvasás folyamata."));
+        return warn(code,
+                    QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban megnyissam az adatbázishoz tartozó táblákat.")
+                        + crlf + try_again,
+                    QStringLiteral("Adatbázis táblák"));
+    };
+    if (qav_dbc_is_open(copy_env))
+        return copy_failed(-1011);
+    for (const QFileInfo& f : QDir(ref_dir).entryInfoList(QDir::Files)) {
+        const QString target = QDir(work_dir).filePath(f.fileName());
+        if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::copy(f.absoluteFilePath(), target))
+            return copy_failed(-1011);
+    }
+    auto opened = db::database::open(work_file, db::database::mode::existing);
+    if (!opened || opened->tables().isEmpty())
+        return copy_failed(-1012);
+    const db::database& work = *opened;
+    line(QStringLiteral("- Adatbázishoz tartozó táblák megnyitása az átmeneti könyvtárban."));
+
+    platform::xml::event_log log(env_.dir_path(env_.tmpdir), qav_xml_import_log_name);
+    run.db = &work;
+    run.log = &log;
+    run.progress = progress;
+    run.file_name = QDir::toNativeSeparators(path);
+    run.lastidx_csopazon = 0;
+
+    // One transaction for the file: a file that fails leaves nothing of itself in the copy.
+    db::transaction tx(work);
+    if (!tx.active()) {
+        log.timed(QStringLiteral("- A munka adatbázis nem írható: ") + work.last_error());
+        ui::message(QStringLiteral("Az átmeneti adatbázis nem írható:") + crlf + work.last_error() + crlf
+                        + QStringLiteral("Semmi nem került beolvasásra."),
+                    ui::msg_warning, QStringLiteral("Hiba"));
+        return -1;
+    }
+    log.timed(QStringLiteral("- xml file név:") + run.file_name);
+    line(QStringLiteral("- megnyitott xml név: ") + run.file_name);
+    const QString start = QStringLiteral("Kezdés időpontja:") + QTime::currentTime().toString(u"HH:mm:ss");
+    if (kind == word_network) {
+        ui::status(run.file_name + crlf + QStringLiteral(" hálózati XML állomány beolvasása átmenti adatbázisba ...") + crlf + start, 0);
+        log.timed(QStringLiteral("- xml állomány beolvasása átmenti adatbázisba."));
+        line(QStringLiteral("- Hálózati xml beolvasás megkezdése... "));
+    } else {
+        ui::status(run.file_name + crlf + QStringLiteral(" árinformációs XML állomány beolvasása az átmenti adatbázisba ...") + crlf + start,
+                   0);
+        log.timed(QStringLiteral("- xml állomány beolvasása átmenti adatbázisba."));
+        line(QStringLiteral("- Árinformációs xml beolvasás megkezdése... "));
+    }
+    // xml_hal_to_importdbc and xml_arinfo_to_importdbc read alike.
+    const bool read = qav_xml_read_document(run, path);
+    int flags[3] = {0, 0, 0};
+    if (read && run.ndb_messerror == 0) {
+        // The document company's flags, from its networks in the copy.
+        if (!work.table_exists(QStringLiteral("ceg"))) {
+            ui::message(QStringLiteral("Nincs nyitott cég tábla, ezért nem lehet meghatározni a szolgáltatási kategóriákat!") + crlf
+                            + QStringLiteral("Kérem jelezze a fejlesztőnek a problémát, és manuális módon állítsa be a kategóriákat a "
+                                             "cégadatok szerkesztő ablakában!"),
+                        ui::msg_warning, QStringLiteral("Probléma"));
+        } else if (auto set = qav_set_category_flags(work, 0); !set) {
+            run.error();
+            log.timed(QStringLiteral("- A cégek szolgáltatási kategóriái nem állíthatók be: ") + set.error());
+            ui::message(QStringLiteral("A cégek szolgáltatási kategóriái nem állíthatók be:") + crlf + set.error() + crlf
+                            + QStringLiteral("Semmi nem került beolvasásra."),
+                        ui::msg_warning, QStringLiteral("Probléma"));
+        } else {
+            auto q = work.exec(QStringLiteral("SELECT jel_epsz, jel_epszh, jel_epsznh FROM ceg WHERE cegid = ? ORDER BY rowid LIMIT 1"),
+                               {run.xmlszolgaltatoceg_id});
+            if (q && q->next())
+                for (int i = 0; i < 3; ++i)
+                    flags[i] = q->value(i).toInt();
+            if (flags[0] == 0 && flags[1] == 0 && flags[2] == 0)
+                ui::message(QStringLiteral("A cégnek nincs megadva még hálózati adata, így nem állapítható meg, hogy milyen szolgáltatói "
+                                           "kategóriái vannak.")
+                                + crlf
+                                + QStringLiteral("Amíg nincs megadva ilyen kategória adat, addig a hálózati adatokhoz tartozó menüpontok "
+                                                 "elérése tiltott.")
+                                + crlf + QStringLiteral("A kategória beállításokat a 'Szolgáltatók cégadatai' menüpontban lehet módosítani."),
+                            ui::msg_info, QStringLiteral("Tájékoztatás"));
+        }
+    }
+    bool kept = false;
+    if (run.ndb_messerror == 0) {
+        if (tx.commit()) {
+            kept = true;
+        } else {
+            log.timed(QStringLiteral("- Az átmeneti adatbázis nem menthető: ") + tx.error());
+            ui::message(QStringLiteral("Az átmeneti adatbázis nem menthető:") + crlf + tx.error() + crlf
+                            + QStringLiteral("Semmi nem került beolvasásra."),
+                        ui::msg_warning, QStringLiteral("Hiba"));
+        }
+    } else {
+        tx.rollback();
+    }
+    log.close();
+    ui::clear_status();
+    ui::bell();
+    ui::status(QStringLiteral("Konvertálások vége!"));
+    if (!kept)
+        return -1;
+    if (run.xmlszolgaltatoceg_id <= 0)
+        return 1;
+    const int answer = ui::message(
+        QStringLiteral("A beolvasás megtörtént.") + crlf + QStringLiteral("Meg kívánja tekinteni a beolvasott adatokat?") + crlf
+            + QStringLiteral("Igen gomb választása esetén átíródik a memóriában a környezeti változó és a postai adatok adatbázisának "
+                             "elérési útvonala a most beolvasott adatokra fog mutatni, ")
+            + QStringLiteral("valamint a kijelölt szolgáltató cég az xml állományban szereplő szolgáltató lesz. ") + crlf
+            + QStringLiteral("A beállítás programból való kilépésig , vagy a környezeti változók módosításáig marad érvényben."),
+        ui::msg_question, QStringLiteral("Beolvasott adatok megtekintése"));
+    if (answer != ui::id_yes)
+        return 1;
+    const auto point_at_copy = [&](shell::radiokornyezet& e) {
+        e.qav_dir_data = work_dir;
+        e.qav_defszolgaltatocegid = run.xmlszolgaltatoceg_id;
+        e.qav_defszolgaltatoceg_jel_epsz = flags[0];
+        e.qav_defszolgaltatoceg_jel_epszh = flags[1];
+        e.qav_defszolgaltatoceg_jel_epsznh = flags[2];
+    };
+    point_at_copy(env_);
+    if (shell::app_context* ctx = shell::app_context::current())
+        point_at_copy(ctx->radioenv);
+    shell::main_notice::instance().show(qav_xml_import_notice_title, qav_xml_import_notice_text);
+    view_switched_ = true;
+    return 1;
+}
+
+}  // namespace qaltin::postal

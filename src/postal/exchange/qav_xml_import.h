@@ -1,0 +1,57 @@
+#pragma once
+// The postal XML import without its widgets: the checks of the file-name box, and
+// `ctrl_import_xmlfile`, one run from the typed name to the view offer. The run never opens
+// the user's postal database: it copies the postal template directory into the working
+// directory "qavxmlimp" of the temporary directory, opens that copy on a connection of its
+// own and reads the file into it in one transaction, so a file that fails leaves nothing of
+// itself in the copy. After "Igen" to the view offer the running environment's postal
+// directory and default provider point at the copy, in memory only.
+
+#include "shell/environment.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qaltin::postal {
+
+inline const QString qav_xml_import_caption = QStringLiteral("Adatok importálása XML állományból");
+inline const QString qav_xml_import_log_name = QStringLiteral("event_qav_xmlimp.txt");
+inline const QString qav_xml_import_dir_name = QStringLiteral("qavxmlimp");
+inline const QString qav_xml_import_ref_name = QStringLiteral("qavxmlimpref");
+inline const QString qav_xml_import_notice_title = QStringLiteral("Figyelem!");
+inline const QString qav_xml_import_notice_text =
+    QStringLiteral("Ön az xml állományból beolvasott adatbázist tudja megtekinteni jelenleg.");
+
+// The working directory of the environment's temporary directory, with its closing '/'.
+QString qav_xml_import_dir(const shell::radiokornyezet& env);
+
+// The box's start value: the temporary directory (resolved) + "qax_qav_halozati_" + yyyymmdd + ".xml".
+QString qav_xml_import_default_name(const shell::radiokornyezet& env);
+
+// The file-name box's checks when it is left: they only warn; the answer is the text the box
+// takes (".xml" added when missing, the file name lower-cased, the directory as typed).
+QString qav_xml_import_check_name(const QString& text);
+
+class qav_xml_import {
+public:
+    explicit qav_xml_import(const shell::radiokornyezet& env);
+
+    shell::radiokornyezet& env() { return env_; }
+    // The lines of the form's message box `edit_infomess`.
+    std::function<void(const QString&)> progress;
+
+    // ctrl_import_xmlfile on the box's text: 1 when the file was read (and, when the user
+    // agreed, the view switched); -1 when reading it failed (nothing of it kept, no view
+    // offered); -1001 to -1008 and -1010 to -1012 when the run stopped before reading.
+    int ctrl_import_xmlfile(const QString& box_text);
+    // The user took the view offer in the last run: the form closes itself.
+    bool view_switched() const { return view_switched_; }
+
+private:
+    shell::radiokornyezet env_;
+    bool view_switched_ = false;
+    void line(const QString& text);
+};
+
+}  // namespace qaltin::postal

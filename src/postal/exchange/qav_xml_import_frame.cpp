@@ -1,0 +1,495 @@
+#include "postal/exchange/qav_xml_import_frame.h"
+
+#include "postal/base/qav_database.h"
+
+#include "platform/message.h"
+#include "platform/xml/xml_stream.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <string>
+
+namespace qaltin::postal {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+constexpr int stack_rows = 100;
+
+QString strip_right(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1).isSpace())
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+bool blank(const std::string& s)
+{
+    for (const char c : s)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+QVariant blank_value(const db::field_def& f)
+{
+    switch (f.type) {
+    case db::field_type::character:
+    case db::field_type::memo: return QString();
+    case db::field_type::logical: return false;
+    case db::field_type::date:
+    case db::field_type::datetime: return QVariant();
+    default: return f.decimals > 0 || f.type == db::field_type::floating || f.type == db::field_type::double_ ? QVariant(0.0)
+                                                                                                        : QVariant(qlonglong(0));
+    }
+}
+
+// The object takes the row's values, field by field of the same name.
+void take_row(qav_xml_record& o, const db::row_view& v)
+{
+    for (int i = 0; i < v.count(); ++i) {
+        const auto it = o.values.find(v.name(i));
+        if (it != o.values.end())
+            *it = v.value(i);
+    }
+}
+
+class document_reader : public platform::xml::stream_handler {
+public:
+    explicit document_reader(qav_xml_import_run& run) : run_(run) {}
+
+    bool read(const QString& file_path);
+
+private:
+    qav_xml_import_run& run_;
+    platform::xml::xml_stream* stream_ = nullptr;
+    std::vector<std::string> texts_;  // per level: the text after the element's last child
+    // The parser hands each name over as the same pointer for the whole document: its text and
+    // the tag-table row of a name under a parent are worked out once.
+    std::vector<const platform::xml::xml_char*> raw_names_;  // per level
+    QHash<const platform::xml::xml_char*, QString> names_;
+    QHash<QPair<const void*, const void*>, int> rows_;
+    bool in_empty_ = false;
+    bool error_stop_ = false;         // stopped because an error was counted
+
+    bool stop_on_error();
+    void start(const platform::xml::xml_char* name, const platform::xml::xml_char*, int, const platform::xml::xml_char**,
+               bool empty) override;
+    void characters(const platform::xml::xml_char* text, int len) override;
+    void end(const platform::xml::xml_char*) override;
+    int seek_row(const qav_xml_level& e) const;
+    void run_handler(const QString& name);
+    void look_up(const qav_xml_tag_row& row);
+    void insert(const qav_xml_tag_row& row);
+    void hand_over(const qav_xml_tag_row& row, bool in);
+    void refuse(const QString& log_text, const QString& box_text = QString());
+};
+
+bool document_reader::stop_on_error()
+{
+    if (run_.ndb_messerror == 0)
+        return false;
+    error_stop_ = true;
+    stream_->stop(QStringLiteral("-"));
+    return true;
+}
+
+// seek_tagnev_in_aqalireftag: the first row of the name whose parent is empty or the parent.
+int document_reader::seek_row(const qav_xml_level& e) const
+{
+    for (int i = 0; i < run_.tags.size(); ++i) {
+        const qav_xml_tag_row& r = run_.tags[i];
+        if (r.tagnev == e.name && (r.szulotag.isEmpty() || r.szulotag == e.parent))
+            return i + 1;
+    }
+    return 0;
+}
+
+void document_reader::run_handler(const QString& name)
+{
+    // The table was refused at load when a name is not registered.
+    if (const qav_xml_handler* h = qav_xml_handlers::instance().find(name))
+        (*h)(run_);
+}
+
+void document_reader::start(const platform::xml::xml_char* raw, const platform::xml::xml_char*, int,
+                            const platform::xml::xml_char**, bool empty)
+{
+    if (stop_on_error())
+        return;
+    // An empty element takes no level and runs nothing, whatever its row says.
+    if (empty) {
+        in_empty_ = true;
+        return;
+    }
+    auto known = names_.constFind(raw);
+    if (known == names_.cend())
+        known = names_.insert(raw, QString::fromUtf8(reinterpret_cast<const char*>(raw)));
+    const QString& name = *known;
+    const int parent_level = run_.axml_curlevel;
+    if (parent_level > 0)
+        texts_[size_t(parent_level)].clear();
+    if (parent_level + 1 >= int(run_.stack.size())) {
+        refuse(QStringLiteral("- Az xml állományban az elemek %1 szintnél mélyebben ágyazódnak egymásba.  Import megszakítása.")
+                   .arg(stack_rows));
+        return;
+    }
+    run_.axml_curlevel = parent_level + 1;
+    qav_xml_level& e = run_.current();
+    e.level = run_.axml_curlevel;
+    e.name = name;
+    e.parent = parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString();
+    texts_[size_t(e.level)].clear();
+    if (e.level == 3) {
+        QString path = run_.stack[1].name + u'.' + run_.stack[2].name;
+        if (run_.stack[2].name != u"szolgaltato")
+            path += u'.' + name;
+        run_.progress_line(QStringLiteral("- Feldolgozás alatt: ") + path);
+    }
+    raw_names_[size_t(e.level)] = raw;
+    const QPair<const void*, const void*> key(raw, parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr);
+    auto seen = rows_.constFind(key);
+    if (seen == rows_.cend())
+        seen = rows_.insert(key, seek_row(e));
+    e.row = *seen;
+    e.object.clear();
+    e.field.clear();
+    if (e.row == 0)
+        return;
+    const qav_xml_tag_row& row = run_.tags[e.row - 1];
+    e.object = row.objektum;
+    e.field = row.objektum.isEmpty() ? QString() : row.mezo;
+    if (!row.nyitoeljaras.isEmpty()) {
+        run_handler(row.nyitoeljaras);
+        return;
+    }
+    qav_xml_record* o = run_.object(row.objektum);
+    if (o && row.mezo.isEmpty())
+        o->clear();
+    if (o && !row.mezo.isEmpty() && !row.konstans.isEmpty())
+        qav_xml_store(*o, row.mezo, row.tipus, row.konstans.trimmed());
+    hand_over(row, true);
+}
+
+void document_reader::characters(const platform::xml::xml_char* text, int len)
+{
+    if (in_empty_ || run_.axml_curlevel <= 0)
+        return;
+    texts_[size_t(run_.axml_curlevel)].append(reinterpret_cast<const char*>(text), size_t(len));
+}
+
+void document_reader::end(const platform::xml::xml_char*)
+{
+    if (in_empty_) {
+        in_empty_ = false;
+        return;
+    }
+    if (stop_on_error() || run_.axml_curlevel <= 0)
+        return;
+    qav_xml_level& e = run_.current();
+    const std::string& raw = texts_[size_t(e.level)];
+    const QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+    e.text = blank(raw) ? text : text.trimmed();
+    if (e.row > 0) {
+        const qav_xml_tag_row& row = run_.tags[e.row - 1];
+        if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
+            if (qav_xml_record* o = run_.object(e.object))
+                qav_xml_store(*o, e.field, row.tipus, e.text);
+        if (!row.zaroeljaras.isEmpty()) {
+            run_handler(row.zaroeljaras);
+        } else {
+            look_up(row);
+            insert(row);
+        }
+        hand_over(row, false);
+    }
+    texts_[size_t(run_.axml_curlevel)].clear();
+    --run_.axml_curlevel;
+}
+
+// The first row of the table whose key field holds the object's value, compared exactly
+// (texts without their outer blanks): the object takes all its values.
+void document_reader::look_up(const qav_xml_tag_row& row)
+{
+    if (!row.kereses || row.objektum.isEmpty() || row.mezo.isEmpty() || run_.ndb_messerror > 0)
+        return;
+    qav_xml_record* o = run_.object(row.objektum);
+    const db::table_def* def = qav_table_def(row.tabla);
+    if (!o || !def || !def->field(row.kulcsmezo))
+        return;
+    const db::field_def* key = def->field(row.kulcsmezo);
+    const QVariant value = o->values.value(row.mezo);
+    const QString column = db::quote_identifier(key->name);
+    const QString where = key->is_text() ? QStringLiteral("TRIM(%1) = ?").arg(column) : column + QStringLiteral(" = ?");
+    const QVariant bound = key->is_text() ? QVariant(value.toString().trimmed()) : value;
+    // A value not found leaves the object as it was.
+    const outcome r = run_.db->read(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1").arg(db::quote_identifier(def->name), where), {bound},
+        [&](const db::row_view& v) { take_row(*o, v); });
+    if (!r) {
+        run_.error();
+        ui::message(QStringLiteral("Sikertelen keresés a(z) %1 táblában!").arg(def->name) + crlf + QStringLiteral("Nem folytatható a beolvasás!")
+                        + crlf + r.error(),
+                    ui::msg_info, QStringLiteral("Olvasási probléma"));
+    }
+}
+
+// A new row of the table from the object's fields; the object then holds the stored row,
+// its key included.
+void document_reader::insert(const qav_xml_tag_row& row)
+{
+    if (!row.beszuras || row.tabla.isEmpty() || row.objektum.isEmpty() || run_.ndb_messerror > 0)
+        return;
+    const db::table_def* def = qav_table_def(row.tabla);
+    qav_xml_record* o = run_.object(row.objektum);
+    auto failed = [&](const QString& why) {
+        run_.error();
+        if (run_.log)
+            run_.log->timed(QStringLiteral("- Sikertelen mentés: ") + row.tabla + QStringLiteral(" - ") + why);
+        ui::message(QStringLiteral("Sikertelen mentési kísérlet az új irányítószám adatainak kiírásakor!") + crlf
+                        + QStringLiteral("Nem folytatható a beolvasás!") + crlf + QStringLiteral("Tábla: ") + row.tabla + crlf
+                        + QStringLiteral("Objektum: ") + row.objektum + crlf,
+                    ui::msg_info, QStringLiteral("Mentési probléma"));
+    };
+    // The working copy's tables are those with a record object, made at the document's start.
+    if (!def || !o || !run_.object(QStringLiteral("o") + def->name))
+        return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
+    // The whole row in the table's order on the table's kept statement; the key is the table's.
+    QVariantList values;
+    values.reserve(def->fields.size());
+    for (const db::field_def& f : def->fields)
+        values.append(f.autoinc ? QVariant() : o->values.value(f.name));
+    auto id = run_.db->insert_row(*def, values);
+    if (!id)
+        return failed(id.error());
+    bool found = false;
+    const outcome r = run_.db->read(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(def->name)), {*id},
+                                    [&](const db::row_view& v) {
+                                        found = true;
+                                        take_row(*o, v);
+                                    });
+    if (!r || !found)
+        return failed(r ? QStringLiteral("az új sor nem olvasható vissza") : r.error());
+}
+
+// The id hand-over between the element's object and its partner: in at the start (own field
+// from the partner's), out at the end (partner's field from the own).
+void document_reader::hand_over(const qav_xml_tag_row& row, bool in)
+{
+    if (row.partnermezo.isEmpty() || row.sajatmezo.isEmpty())
+        return;
+    qav_xml_record* own = run_.object(row.objektum);
+    qav_xml_record* partner = run_.object(row.partnerobj);
+    if (!own || !partner)
+        return;
+    if (in)
+        own->values[row.sajatmezo] = partner->values.value(row.partnermezo);
+    else
+        partner->values[row.partnermezo] = own->values.value(row.sajatmezo);
+}
+
+// A fault of the document: logged, told in the message box, counted; reading ends.
+void document_reader::refuse(const QString& log_text, const QString& box_text)
+{
+    if (run_.log)
+        run_.log->timed(log_text);
+    if (run_.progress)
+        run_.progress(QStringLiteral("    ") + QDateTime::currentDateTime().toString(u"yyyy.MM.dd HH:mm:ss") + log_text);
+    if (!box_text.isEmpty())
+        ui::message(box_text, ui::msg_info, platform::xml::msg_xml_problem_title);
+    run_.error();
+    if (stream_)
+        stream_->stop(log_text);
+}
+
+bool document_reader::read(const QString& file_path)
+{
+    QFile file(file_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        run_.error();
+        if (run_.log)
+            run_.log->timed(QStringLiteral(" - Sikertelen xml file nyitás!  ") + file_path);
+        ui::message(QStringLiteral("Sajnos ") + QDir::toNativeSeparators(file_path) + QStringLiteral(" nevű XML file nem nyitható meg!"),
+                    ui::msg_warning, QStringLiteral("Hiba"));
+        return false;
+    }
+    run_.objects.clear();
+    for (const QString& table : run_.db->tables())
+        if (const db::table_def* def = qav_table_def(table)) {
+            qav_xml_record r;
+            r.def = def;
+            r.clear();
+            run_.objects.emplace(QStringLiteral("o") + def->name, std::move(r));
+        }
+    if (run_.objects.empty()) {
+        if (run_.log)
+            run_.log->timed(QStringLiteral("- Sikertelen volt az adatbázishoz kapcsolódó objektumok létrehozása. Beolvasásás leállítás."));
+        run_.progress_line(QStringLiteral("- Sikertelen volt az adatbázishoz kapcsolódó objektumok létrehozása."));
+        run_.error();
+        return false;
+    }
+    run_.progress_line(QStringLiteral("- Adatbázishoz kapcsolódó objektumok létrehozása."));
+    run_.acrossreft = qav_xml_crossref();
+    run_.axml_curlevel = 0;
+    run_.stack.assign(stack_rows + 1, qav_xml_level{});
+    texts_.assign(stack_rows + 1, std::string());
+    raw_names_.assign(stack_rows + 1, nullptr);
+
+    platform::xml::xml_stream stream(*this, {stack_rows, 256});
+    stream_ = &stream;
+    const platform::xml::stream_result r = stream.read(file, run_.file_name.isEmpty() ? file_path : run_.file_name);
+    stream_ = nullptr;
+    using platform::xml::stream_fault;
+    if (r.ok() || error_stop_)
+        return true;
+    if (run_.ndb_messerror > 0)
+        return false;  // refused by the reader itself (refuse), already told
+    const QString open = r.open_element;
+    switch (r.fault) {
+    case stream_fault::mismatch:
+    case stream_fault::cut_off:
+        refuse(QStringLiteral("- xml állományban nincs lezárása <") + open + QStringLiteral("> tagnak!  Import megszakítása."));
+        break;
+    case stream_fault::unterminated_comment:
+        refuse(QStringLiteral("- xml állományban hosszú, vagy lezárás nélküli megjegyzés <") + open
+                   + QStringLiteral("> tagban!  Import megszakítása."),
+               platform::xml::msg_unterminated_comment + crlf + platform::xml::msg_read_failed);
+        break;
+    default:
+        refuse(QStringLiteral("- ") + r.error, r.error + crlf + platform::xml::msg_read_failed);
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+qav_xml_handlers& qav_xml_handlers::instance()
+{
+    static qav_xml_handlers h;
+    return h;
+}
+
+void qav_xml_handlers::add(const QString& name, qav_xml_handler handler)
+{
+    handlers_[name] = std::move(handler);
+}
+
+const qav_xml_handler* qav_xml_handlers::find(const QString& name) const
+{
+    const auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+}
+
+result<QList<qav_xml_tag_row>> qav_xml_load_tags(const db::database& ref, const qav_xml_handlers& handlers)
+{
+    auto q = ref.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quote_identifier(qav_xml_tag_table)));
+    if (!q)
+        return result<QList<qav_xml_tag_row>>::failure(q.error());
+    QList<qav_xml_tag_row> rows;
+    while (q->next()) {
+        const QVariantMap m = db::row_map(*q);
+        const auto text = [&](const char* f) { return strip_right(m.value(QString::fromLatin1(f)).toString()); };
+        qav_xml_tag_row r;
+        r.tagnev = text("tagnev");
+        r.szulotag = text("szulotag");
+        r.tabla = text("tabla");
+        r.objektum = text("objektum");
+        r.mezo = text("mezo");
+        r.partnerobj = text("partnerobj");
+        r.partnermezo = text("partnermezo");
+        r.tipus = text("tipus");
+        r.kereses = m.value(QStringLiteral("kereses")).toBool();
+        r.beszuras = m.value(QStringLiteral("beszuras")).toBool();
+        r.sajatmezo = text("sajatmezo");
+        r.kulcsmezo = text("kulcsmezo");
+        r.nyitoeljaras = text("nyitoeljaras");
+        r.zaroeljaras = text("zaroeljaras");
+        r.konstans = text("konstans");
+        for (const QString& h : {r.nyitoeljaras, r.zaroeljaras})
+            if (!h.isEmpty() && handlers.find(h) == nullptr)
+                return result<QList<qav_xml_tag_row>>::failure(
+                    QStringLiteral("A(z) %1 tábla %2. sora (%3) ismeretlen eljárást nevez meg: %4")
+                        .arg(qav_xml_tag_table)
+                        .arg(rows.size() + 1)
+                        .arg(r.tagnev, h));
+        rows.append(r);
+    }
+    return rows;
+}
+
+void qav_xml_record::clear()
+{
+    values.clear();
+    if (def)
+        for (const db::field_def& f : def->fields)
+            values.insert(f.name, blank_value(f));
+}
+
+qav_xml_crossref::qav_xml_crossref() : rows_(size_t(step)) {}
+
+void qav_xml_crossref::add(const qav_xml_crossref_row& row)
+{
+    if (rows_.back().recordid != 0)
+        rows_.resize(rows_.size() + size_t(step));
+    rows_[size_t(last_)] = row;
+    ++last_;
+}
+
+qint64 qav_xml_crossref::seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta,
+                              const QString& xml_azon) const
+{
+    if (xml_azon.isEmpty())
+        return 0;
+    for (const qav_xml_crossref_row& r : rows_)
+        if (r.xml_azon == xml_azon && r.kategoria == kategoria && r.heltip == heltip && r.azon_fajta == azon_fajta)
+            return r.recordid;
+    return 0;
+}
+
+qav_xml_record* qav_xml_import_run::object(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    const auto it = objects.find(name);
+    return it == objects.end() ? nullptr : &it->second;
+}
+
+void qav_xml_import_run::progress_line(const QString& text)
+{
+    if (progress)
+        progress(QStringLiteral("    ") + QTime::currentTime().toString(u"HH:mm:ss") + text);
+}
+
+void qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text)
+{
+    if (!object.values.contains(field))
+        return;
+    if (type == u"C") {
+        object.values[field] = text;
+    } else if (type == u"L") {
+        object.values[field] = text == u"true";
+    } else if (type == u"N") {
+        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+        const QRegularExpressionMatch m = number.match(text);
+        const double v = m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
+        const QVariant& old = object.values[field];
+        if (old.typeId() == QMetaType::LongLong && v == double(qlonglong(v)))
+            object.values[field] = qlonglong(v);
+        else
+            object.values[field] = v;
+    }
+}
+
+bool qav_xml_read_document(qav_xml_import_run& run, const QString& file_path)
+{
+    document_reader reader(run);
+    return reader.read(file_path);
+}
+
+}  // namespace qaltin::postal

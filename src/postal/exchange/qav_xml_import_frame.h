@@ -1,0 +1,140 @@
+#pragma once
+// The frame the postal XML import reads a document in: the tag table `qavxmlimptag` (rows of
+// data, not code, that say for each element under which parent what is done with it), the
+// tag stack `aqalit`, one record object per table of the working copy (`o` + table name),
+// the cross-reference table `acrossreft` from the ids written in the document to the stored
+// rows, the element handlers registered by name, and the reader that walks a document with
+// the program's streaming XML reader and runs, for each element, the handlers its row names
+// or the default open and close actions. The reader knows no element of either document.
+
+#include "platform/db/database.h"
+#include "platform/db/schema.h"
+#include "platform/xml/event_log.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace qaltin::postal {
+
+// One row of the tag table; the names say what the column is used for.
+struct qav_xml_tag_row {
+    QString tagnev;        // element name, as written (case matters)
+    QString szulotag;      // parent's name; empty: any parent
+    QString tabla;         // table of the look-up and the insert
+    QString objektum;      // record object: "o" + a table name
+    QString mezo;          // the object's field that takes the element's text
+    QString partnerobj;    // partner object of the id hand-over
+    QString partnermezo;   // its field
+    QString tipus;         // "N", "C" or "L"
+    bool kereses = false;  // look-up flag
+    bool beszuras = false; // insert flag
+    QString sajatmezo;     // the own object's field of the hand-over
+    QString kulcsmezo;     // key field of the look-up
+    QString nyitoeljaras;  // open handler; empty: the default open actions
+    QString zaroeljaras;   // close handler; empty: the default close actions
+    QString konstans;      // constant set at the element's start
+};
+
+inline const QString qav_xml_tag_table = QStringLiteral("qavxmlimptag");
+
+struct qav_xml_import_run;
+using qav_xml_handler = std::function<void(qav_xml_import_run&)>;
+
+// The element handlers by the names the tag table gives them.
+class qav_xml_handlers {
+public:
+    static qav_xml_handlers& instance();
+    void add(const QString& name, qav_xml_handler handler);
+    const qav_xml_handler* find(const QString& name) const;
+
+private:
+    std::map<QString, qav_xml_handler> handlers_;
+};
+
+// The rows of the tag table in their stored order, trailing blanks stripped. A row that names
+// a handler not registered (in `handlers`) refuses the whole table, naming it.
+result<QList<qav_xml_tag_row>> qav_xml_load_tags(const db::database& ref, const qav_xml_handlers& handlers);
+
+// A row of the tag stack: one open element.
+struct qav_xml_level {
+    int level = 0;
+    QString name;
+    QString parent;
+    QString text;      // set when its end tag is read
+    QString object;    // from the row; empty without one
+    QString field;
+    int row = 0;       // 1-based row of the tag table; 0: none
+};
+
+// One record object: the fields of its table with their values, blank at first.
+struct qav_xml_record {
+    const db::table_def* def = nullptr;
+    QVariantMap values;
+    void clear();
+};
+
+struct qav_xml_crossref_row {
+    QString kategoria, heltip, azon_fajta, xml_azon, szabad, tabla, kulcsmezo;
+    qint64 recordid = 0;
+};
+
+// `acrossreft`: grows by 500 rows at a time.
+class qav_xml_crossref {
+public:
+    static constexpr int step = 500;
+    qav_xml_crossref();
+    void add(const qav_xml_crossref_row& row);
+    // qalo_acrossreft_seek_azon: the record id of the first row of the four texts, compared
+    // exactly; 0 for an empty id or none.
+    qint64 seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon) const;
+    int size() const { return int(rows_.size()); }  // size_acrossreft_n
+    int last() const { return last_; }              // lastidrow_acrossreft
+
+private:
+    std::vector<qav_xml_crossref_row> rows_;
+    int last_ = 0;
+};
+
+// What the control, the reader and the handlers share during a run.
+struct qav_xml_import_run {
+    const db::database* db = nullptr;             // the working copy
+    platform::xml::log_sink* log = nullptr;       // the run's event log
+    std::function<void(const QString&)> progress; // a line for the form's message box
+    QList<qav_xml_tag_row> tags;                  // aqalireftag
+    std::vector<qav_xml_level> stack;             // aqalit, index 0 unused
+    int ndb_messerror = 0;
+    int xmlszolgaltatoceg_id = 0;
+    int lastidx_csopazon = 0;
+    int axml_curlevel = 0;
+    std::map<QString, qav_xml_record> objects;    // by object name ("ohalozat")
+    qav_xml_crossref acrossreft;
+    QString file_name;                            // the file's full name, for the status texts
+
+    qav_xml_level& current() { return stack[size_t(axml_curlevel)]; }
+    qav_xml_record* object(const QString& name);
+    // Counts the error; the reader stops before the next tag.
+    void error() { ++ndb_messerror; }
+    // Progress line: four blanks, the time and the text.
+    void progress_line(const QString& text);
+};
+
+// Sets a field of a record object from a text as the value type says: "N" the text's leading
+// number (0 without one), "C" the text, "L" true exactly for "true"; another type stores nothing.
+void qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text);
+
+// Reads one document into the working copy under the run's tag table; the caller holds the
+// transaction. False when the document is refused (a fault of its XML: an end tag of another
+// name, an element left open, an unterminated comment, a document type, too deep a nesting)
+// or a record object cannot be made; true when it was read to its end or a handler or an
+// insert counted an error. Every refusal is counted in ndb_messerror, logged and shown.
+bool qav_xml_read_document(qav_xml_import_run& run, const QString& file_path);
+
+}  // namespace qaltin::postal

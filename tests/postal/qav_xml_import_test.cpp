@@ -1,0 +1,356 @@
+// The postal XML import: the control's refusals before reading, the reader under a tag table
+// made here, the shared core's refusals, the cross-reference table and the view switch.
+
+#include "postal/exchange/qav_xml_import.h"
+#include "postal/exchange/qav_xml_import_frame.h"
+
+#include "qav_test_env.h"
+
+#include "common/hostile_xml.h"
+
+#include "shell/app_context.h"
+#include "shell/main_notice.h"
+#include "shell/qev_lifecycle.h"
+
+#include "platform/message.h"
+#include "platform/xml/event_log.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::testing {
+namespace {
+
+using postal::qav_xml_tag_row;
+
+struct tag {
+    const char* tagnev;
+    const char* szulotag = "";
+    const char* tabla = "";
+    const char* objektum = "";
+    const char* mezo = "";
+    const char* tipus = "";
+    bool kereses = false;
+    bool beszuras = false;
+    const char* kulcsmezo = "";
+    const char* nyito = "";
+    const char* zaro = "";
+    const char* konstans = "";
+};
+
+class xml_import : public ::testing::Test {
+protected:
+    qav_start_dir start;
+    ui::message_recorder rec{ui::id_no};
+    QString docs;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(shell::dbc_template(postal::qav_family(), start.env).isEmpty());
+        ASSERT_FALSE(postal::qav_xmlimpref_template(start.env).isEmpty());
+        docs = QDir(start.dir.path()).filePath(QStringLiteral("docs"));
+        ASSERT_TRUE(QDir().mkpath(docs));
+        ASSERT_TRUE(QDir().mkpath(start.env.dir_path(start.env.tmpdir)));
+    }
+    QString ref_file() const
+    {
+        return db::container_path(start.env.dir_path(start.env.qav_dir_ref), QStringLiteral("qavxmlimpref"));
+    }
+    QString work_file() const { return db::container_path(postal::qav_xml_import_dir(start.env), QStringLiteral("quva_qav")); }
+    void tags(const QList<tag>& rows)
+    {
+        auto db = db::database::open(ref_file(), db::database::mode::existing);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/qavxmlimpref.schema"));
+        for (const tag& t : rows)
+            qav_put(*db, cat, QStringLiteral("qavxmlimptag"),
+                    {{"tagnev", t.tagnev}, {"szulotag", t.szulotag}, {"tabla", t.tabla}, {"objektum", t.objektum}, {"mezo", t.mezo},
+                     {"tipus", t.tipus}, {"kereses", t.kereses}, {"beszuras", t.beszuras}, {"kulcsmezo", t.kulcsmezo},
+                     {"nyitoeljaras", t.nyito}, {"zaroeljaras", t.zaro}, {"konstans", t.konstans}});
+    }
+    QString doc(const QString& name, const QByteArray& body)
+    {
+        const QString path = QDir(docs).filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Qaltin -->\n" + body);
+        return path;
+    }
+    int run(const QString& path, shell::radiokornyezet* env = nullptr)
+    {
+        postal::qav_xml_import imp(env ? *env : start.env);
+        imp.progress = [this](const QString& line) { rec_lines << line; };
+        const int code = imp.ctrl_import_xmlfile(path);
+        if (env)
+            *env = imp.env();
+        return code;
+    }
+    QVariant work(const QString& sql) const { return qav_value(work_file(), sql); }
+    // What the run wrote to its event log and the form's message box.
+    QString told() const
+    {
+        return platform::xml::read_event_log(start.env.dir_path(start.env.tmpdir), postal::qav_xml_import_log_name).value_or(QString())
+               + rec_lines.join(u'\n');
+    }
+    QStringList rec_lines;
+    bool saw_box(const QString& title, const QString& piece) const
+    {
+        for (const ui::message_request& m : rec.messages())
+            if (m.title == title && m.text.contains(piece))
+                return true;
+        return false;
+    }
+};
+
+// The provider's tags: the company row reset when it opens and stored when it closes.
+const QList<tag> company_tags = {
+    {"szolgaltato", "", "ceg", "oceg", "", "", false, true},
+    {"cegnev", "szolgaltato", "", "oceg", "cegnev", "C"},
+    {"adoszam", "", "", "oceg", "adoszam", "C"},
+    {"adoszam", "szolgaltato", "", "oceg", "adoszam", "C", false, false, "", "", "", "ELÉRHETETLEN"},
+    {"quva_cegid", "szolgaltato", "", "oceg", "quva_cegid", "N"},
+    {"cegprefix", "csoport", "", "oceg", "cegprefix", "C"},
+    {"ures", "", "irszam", "oirszam", "", "", false, true},
+    {"ugyfel", "", "hal_ugyfelszolgalat", "ohal_ugyfelszolgalat", "", "", false, true},
+    {"akadmentes", "ugyfel", "", "ohal_ugyfelszolgalat", "akadmentes", "L"},
+    {"futar", "ugyfel", "", "ohal_ugyfelszolgalat", "futar", "L"},
+    {"tobblet", "", "ar_tobbletszolg", "oar_tobbletszolg", "", "", false, true},
+    {"leiras", "tobblet", "", "oar_tobbletszolg", "leiras", "C"},
+};
+
+TEST_F(xml_import, control_refuses_before_reading)
+{
+    const QString net = doc(QStringLiteral("qax_qav_halozati_1.xml"), "<halozati/>");
+    const QString both_dir = QDir(docs).filePath(QStringLiteral("arinformacio"));
+    ASSERT_TRUE(QDir().mkpath(both_dir));
+    QFile::copy(net, QDir(both_dir).filePath(QStringLiteral("halozati.xml")));
+    const QString undecided = doc(QStringLiteral("halozati_arinformacio.xml"), "<halozati/>");
+    const struct {
+        QString name;
+        int code;
+        QString title;
+        QString piece;
+    } cases[] = {
+        {QString(), -1001, QStringLiteral("Adatbeviteli gond"), QStringLiteral("Nem adta meg")},
+        {QStringLiteral("a.txt"), -1002, QStringLiteral("Adatbeviteli gond"), QStringLiteral("kiterjesztés")},
+        {QDir(docs).filePath(QStringLiteral("nincs_halozati.xml")), -1003, QStringLiteral("Adatbeviteli gond"),
+         QStringLiteral("nem található")},
+        {undecided, -1004, QStringLiteral("Név hiba"),
+         QStringLiteral("A fájl neve alapján nem dönthető el, hogy a milyen típusú postai adatot kell beolvasni!")},
+        {QDir(docs).filePath(QStringLiteral("QAX_QAV_HALOZATI_1.XML")), -1003, QStringLiteral("Adatbeviteli gond"),
+         QStringLiteral("nem található")},
+    };
+    for (const auto& c : cases) {
+        rec.clear();
+        EXPECT_EQ(run(c.name), c.code) << c.name.toStdString();
+        EXPECT_TRUE(saw_box(c.title, c.piece)) << c.name.toStdString();
+    }
+    // The kind is told by the file name alone: a directory's word does not make it undecidable.
+    rec.clear();
+    EXPECT_EQ(run(QDir(both_dir).filePath(QStringLiteral("halozati.xml"))), 1);
+    EXPECT_TRUE(QFileInfo::exists(work_file()));
+
+    // The working directory taken by a file, then a template that is no database.
+    db::database::close_all();
+    ASSERT_TRUE(QDir(postal::qav_xml_import_dir(start.env)).removeRecursively());
+    ASSERT_TRUE(write_file(QDir(start.env.dir_path(start.env.tmpdir)).filePath(postal::qav_xml_import_dir_name), "x"));
+    EXPECT_EQ(run(net), -1010);
+    EXPECT_TRUE(saw_box(QStringLiteral("Könyvtár létrehozási probléma"), QStringLiteral("azonban ezt nem tudta megtenni.")));
+    ASSERT_TRUE(QFile::remove(QDir(start.env.dir_path(start.env.tmpdir)).filePath(postal::qav_xml_import_dir_name)));
+    const QString template_file = db::container_path(start.env.dir_path(start.env.qav_dir_ref), QStringLiteral("quva_qav"));
+    const QByteArray template_bytes = read_file(template_file);
+    ASSERT_TRUE(write_file(template_file, QByteArray(8192, 'x')));
+    EXPECT_EQ(run(net), -1012);
+    EXPECT_TRUE(saw_box(QStringLiteral("Adatbázis táblák"), QStringLiteral("megnyissam az adatbázishoz tartozó táblákat")));
+    ASSERT_TRUE(write_file(template_file, template_bytes));
+
+    // The tag table first missing, then its reference database.
+    {
+        auto ref = db::database::open(ref_file(), db::database::mode::existing);
+        ASSERT_TRUE(ref.ok());
+        ASSERT_TRUE(ref->exec(QStringLiteral("DROP TABLE qavxmlimptag")).ok());
+    }
+    db::database::close_all();
+    EXPECT_EQ(run(net), -1006);
+    EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("qavxmlimptag.dbf")));
+    // A reference database that is no database.
+    db::database::close_all();
+    ASSERT_TRUE(write_file(ref_file(), QByteArray(8192, 'x')));
+    EXPECT_EQ(run(net), -1007);
+    EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("referencia adatbázist nem tudtam megnyitni")));
+    ASSERT_TRUE(QFile::remove(ref_file()));
+    EXPECT_EQ(run(net), -1005);
+    EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("qavxmlimpref.dbc")));
+}
+
+TEST_F(xml_import, a_handler_that_is_not_registered_refuses_the_tag_table)
+{
+    tags({{"szolgaltato", "", "", "", "", "", false, false, "", "", "qalo_ec_nincs_ilyen"}});
+    EXPECT_EQ(run(doc(QStringLiteral("halozati.xml"), "<halozati/>")), -1008);
+    EXPECT_TRUE(saw_box(QStringLiteral("Beállítási hiba"), QStringLiteral("qalo_ec_nincs_ilyen")));
+    EXPECT_FALSE(QFileInfo::exists(work_file()));
+}
+
+TEST_F(xml_import, default_actions_under_the_tag_table)
+{
+    tags(company_tags);
+    const QByteArray long_text(5000, 'x');
+    const QString path = doc(QStringLiteral("qax_qav_halozati_2.xml"),
+                             "<halozati>\n <szolgaltato>\n  <cegnev\n    kod=\"1\">Posta &amp;lt; Kft &#233; <![CDATA[<b>]]></cegnev>\n"
+                             "  <adoszam>12345678</adoszam>\n  <quva_cegid></quva_cegid>\n"
+                             "  <csoport><cegprefix> PX </cegprefix></csoport>\n  <ures/>\n </szolgaltato>\n"
+                             " <ugyfel><akadmentes>True</akadmentes><futar>true</futar></ugyfel>\n"
+                             " <tobblet><leiras>"
+                                 + long_text + "</leiras></tobblet>\n</halozati>\n");
+    const int irszam_before = qav_value(db::container_path(start.env.dir_path(start.env.qav_dir_ref), QStringLiteral("quva_qav")),
+                                        QStringLiteral("SELECT count(*) FROM irszam"))
+                                  .toInt();
+    EXPECT_EQ(run(path), 1);
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 1);
+    const struct {
+        const char* sql;
+        QVariant expected;
+    } cases[] = {
+        // Entities are decoded once; a character reference and a CDATA section are text.
+        {"SELECT cegnev FROM ceg", QStringLiteral("Posta &lt; Kft é <b>")},
+        // The row with an empty parent placed first wins over the provider's own.
+        {"SELECT adoszam FROM ceg", QStringLiteral("12345678")},
+        {"SELECT quva_cegid FROM ceg", 0},
+        // An element without a row (csoport) still takes a level: its child finds its row.
+        {"SELECT cegprefix FROM ceg", QStringLiteral("PX")},
+        // "True" is not "true".
+        {"SELECT akadmentes FROM hal_ugyfelszolgalat", 0},
+        {"SELECT futar FROM hal_ugyfelszolgalat", 1},
+        {"SELECT length(leiras) FROM ar_tobbletszolg", 5000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(work(QString::fromLatin1(c.sql)).toString(), c.expected.toString()) << c.sql;
+    // An empty element runs nothing, though its row would insert.
+    EXPECT_EQ(work("SELECT count(*) FROM irszam").toInt(), irszam_before);
+}
+
+TEST_F(xml_import, a_failing_insert_keeps_nothing_of_the_file)
+{
+    tags(company_tags);
+    const QString path = doc(QStringLiteral("qax_qav_halozati_3.xml"),
+                             "<halozati><szolgaltato><cegnev>Első</cegnev></szolgaltato><szolgaltato><cegnev>"
+                                 + QByteArray(300, 'y') + "</cegnev></szolgaltato></halozati>");
+    EXPECT_EQ(run(path), -1);
+    EXPECT_TRUE(saw_box(QStringLiteral("Mentési probléma"),
+                        QStringLiteral("Sikertelen mentési kísérlet az új irányítószám adatainak kiírásakor!")));
+    EXPECT_TRUE(saw_box(QStringLiteral("Mentési probléma"), QStringLiteral("Tábla: ceg")));
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
+    EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+}
+
+TEST_F(xml_import, hostile_documents_are_refused_with_nothing_kept)
+{
+    tags(company_tags);
+    for (const hostile_xml_case& c : hostile_xml_cases("<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato>", "</halozati>")) {
+        rec.clear();
+        rec_lines.clear();
+        EXPECT_EQ(run(doc(QStringLiteral("halozati_%1.xml").arg(QLatin1String(c.name)), c.body)), -1) << c.name;
+        bool told = false;
+        for (const QString& piece : c.refusal.split(u'|'))
+            told = told || rec.saw(piece) || this->told().contains(piece);
+        EXPECT_TRUE(told) << c.name << ": " << this->told().toStdString();
+        EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0) << c.name;
+        EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni"))) << c.name;
+    }
+    // An end tag of another name than the open element's.
+    rec.clear();
+    EXPECT_EQ(run(doc(QStringLiteral("halozati_x.xml"), "<halozati><szolgaltato><cegnev>A</adoszam></szolgaltato></halozati>")), -1);
+    EXPECT_TRUE(told().contains(QStringLiteral("- xml állományban nincs lezárása <cegnev> tagnak!  Import megszakítása.")))
+        << told().toStdString();
+}
+
+TEST(xml_import_crossref, rows_are_found_after_growth)
+{
+    postal::qav_xml_crossref x;
+    EXPECT_EQ(x.size(), 500);
+    for (int i = 1; i <= 501; ++i)
+        x.add({QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("posta_azon"), QString::number(i), {}, QStringLiteral("hal_posta"),
+               QStringLiteral("id"), 1000 + i});
+    EXPECT_EQ(x.size(), 1000);
+    EXPECT_EQ(x.last(), 501);
+    EXPECT_EQ(x.seek("1", "A", "posta_azon", "1"), 1001);
+    EXPECT_EQ(x.seek("1", "A", "posta_azon", "501"), 1501);
+    EXPECT_EQ(x.seek("2", "A", "posta_azon", "1"), 0);
+    EXPECT_EQ(x.seek("1", "A", "posta_azon", ""), 0);
+}
+
+TEST(xml_import_store, values_by_their_type)
+{
+    postal::qav_xml_record r;
+    r.values = {{"n", qlonglong(0)}, {"d", 0.0}, {"c", QString()}, {"l", false}};
+    const struct {
+        const char* field;
+        const char* type;
+        const char* text;
+        QVariant expected;
+    } cases[] = {
+        {"l", "L", "True", false}, {"l", "L", "true", true},  {"n", "N", "", 0},       {"n", "N", "42abc", 42},
+        {"d", "N", "3.25", 3.25},  {"n", "N", "x1", 0},       {"c", "C", "", QString()}, {"c", "X", "nem", QString()},
+    };
+    for (const auto& c : cases) {
+        postal::qav_xml_store(r, QString::fromLatin1(c.field), QString::fromLatin1(c.type), QString::fromUtf8(c.text));
+        EXPECT_EQ(r.values.value(QString::fromLatin1(c.field)).toString(), c.expected.toString()) << c.type << " " << c.text;
+    }
+}
+
+TEST_F(xml_import, yes_points_the_running_environment_at_the_copy)
+{
+    postal::qav_xml_handlers::instance().add(QStringLiteral("qalo_ec_teszt_szolgaltato"), [](postal::qav_xml_import_run& run) {
+        // What the provider's close handler does: the company stored, its id kept for the run.
+        auto* o = run.object(QStringLiteral("oceg"));
+        auto id = run.db->insert(*o->def, {{"cegnev", o->values.value("cegnev")}});
+        if (!id) {
+            run.error();
+            return;
+        }
+        run.xmlszolgaltatoceg_id = int(*id);
+    });
+    tags({{"szolgaltato", "", "ceg", "oceg", "", "", false, false, "", "", "qalo_ec_teszt_szolgaltato"},
+          {"cegnev", "szolgaltato", "", "oceg", "cegnev", "C"}});
+    ASSERT_TRUE(start.env.inic_save().ok());
+    shell::app_context ctx;
+    ctx.radioenv = start.env;
+    const QString setup_before = start.env.qav_dir_data;
+    shell::radiokornyezet env = start.env;
+    rec.answer_next(ui::id_ok);  // the box on the flags
+    rec.answer_next(ui::id_yes);
+    // A price document: the company has no networks, so every flag is 0 and the user is told.
+    const QString price = doc(QStringLiteral("qax_qav_arinformacio_1.xml"),
+                              "<arinformacio><szolgaltato><cegnev>Ár Kft</cegnev></szolgaltato></arinformacio>");
+    EXPECT_EQ(run(price, &env), 1);
+    EXPECT_TRUE(saw_box(QStringLiteral("Tájékoztatás"), QStringLiteral("A cégnek nincs megadva még hálózati adata")));
+    const int cegid = work("SELECT cegid FROM ceg").toInt();
+    EXPECT_GT(cegid, 0);
+    for (const shell::radiokornyezet* e : {&env, &ctx.radioenv}) {
+        EXPECT_EQ(e->qav_dir_data, postal::qav_xml_import_dir(start.env));
+        EXPECT_EQ(e->qav_defszolgaltatocegid, cegid);
+        EXPECT_EQ(e->qav_defszolgaltatoceg_jel_epsz + e->qav_defszolgaltatoceg_jel_epszh + e->qav_defszolgaltatoceg_jel_epsznh, 0);
+    }
+    EXPECT_EQ(shell::main_notice::instance().title, QStringLiteral("Figyelem!"));
+    // The setup table keeps what it held: the switch is in memory only.
+    shell::radiokornyezet stored;
+    stored.read_from_mem(&start.env);
+    stored.inic_load();
+    EXPECT_EQ(stored.qav_dir_data, setup_before);
+    EXPECT_EQ(stored.qav_defszolgaltatocegid, start.env.qav_defszolgaltatocegid);
+
+    // A second run with the copy open in the program's workspace: closed and copied anew.
+    ASSERT_GT(postal::dbc_qav_open(&env), 0);
+    rec.answer_next(ui::id_no);
+    EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_9.xml"),
+                      "<halozati><szolgaltato><cegnev>Új Kft</cegnev></szolgaltato></halozati>"),
+                  &env),
+              1);
+    EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("Új Kft"));
+    shell::main_notice::instance().show(QString(), QString());
+}
+
+}  // namespace
+}  // namespace qaltin::testing
