@@ -85,11 +85,11 @@ QVariant table_image::blank(int f) const
     }
 }
 
-QString table_image::key(int row, const tag& t) const
+QString table_image::key_of(const QVariantList& values, const tag& t) const
 {
     QString k;
     for (const key_part& p : t.parts) {
-        const QVariant& v = rows_[row][p.field];
+        const QVariant v = values.value(p.field);
         if (p.number)
             k += number_key(v.toDouble(), p.width, p.decimals);
         else
@@ -116,6 +116,11 @@ const QList<int>& table_image::order(const QString& tag_name)
     if (t)
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
     return *orders_.insert(tag_name, rows);
+}
+
+outcome table_image::reload()
+{
+    return read();
 }
 
 outcome table_image::refresh_if_changed()

@@ -31,7 +31,7 @@ struct tag {
     QList<key_part> parts;
 };
 
-class table_image {
+class table_image : public std::enable_shared_from_this<table_image> {
 public:
     // Reads the table; the tags are the catalogue table's, over the file's own fields.
     static result<std::shared_ptr<table_image>> load(const QString& path, const db::table_def& def);
@@ -46,12 +46,14 @@ public:
     bool deleted(int i) const { return deleted_[i]; }
     // The value a field reads as when the table stands at its end: blanks, 0, an empty date.
     QVariant blank(int field) const;
-    // The key of a row under a tag.
-    QString key(int row, const tag& t) const;
+    // The key of a row under a tag, and of values of a row (one a field, in file order).
+    QString key(int row, const tag& t) const { return key_of(rows_[row], t); }
+    QString key_of(const QVariantList& values, const tag& t) const;
     // The visible rows in the tag's order (rows of equal key in file order).
     const QList<int>& order(const QString& tag_name);
 
     // Reads the file again when its size or time differs from what was read.
+    outcome reload();
     outcome refresh_if_changed();
     // Brings the image in line with a committed change.
     void set_row(int i, const QVariantList& values);

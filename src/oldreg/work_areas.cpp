@@ -136,6 +136,8 @@ result<work_area*> workspace::open(const QString& alias, const QString& path, co
     }
     auto area = std::make_shared<work_area>(alias, img);
     areas_.insert(alias.toLower(), area);
+    opened_.append(alias.toLower());
+    selected_ = alias;
     db::alias_registry::instance().open(alias);
     return area.get();
 }
@@ -149,7 +151,13 @@ void workspace::close(const QString& alias)
     for (const auto& a : areas_)
         a->drop_relations_to(gone);
     db::alias_registry::instance().close((*it)->alias());
+    opened_.removeAll(alias.toLower());
     areas_.erase(it);
+}
+
+work_area* workspace::numbered(int number) const
+{
+    return number >= 1 && number <= opened_.size() ? find(opened_[number - 1]) : nullptr;
 }
 
 void workspace::close_all()

@@ -73,11 +73,18 @@ public:
     result<work_area*> open(const QString& alias, const QString& path, const db::table_def& def);
     void close(const QString& alias);
     void close_all();
+    // The selected work area (the one an omitted alias names), nullptr when none is.
+    work_area* selected() const { return find(selected_); }
+    void select(const QString& alias) { selected_ = alias; }
+    // The work area of a number: the open areas counted from 1 in the order they were opened.
+    work_area* numbered(int number) const;
     // The image of a file open under some alias, nullptr when none.
     std::shared_ptr<table_image> image_of(const QString& path) const;
 
 private:
     QHash<QString, std::shared_ptr<work_area>> areas_;  // by lower-case alias
+    QStringList opened_;                               // lower-case aliases in their opening order
+    QString selected_;
 };
 
 }  // namespace qaltin::oldreg
