@@ -130,6 +130,15 @@ outcome table_change::encode(staged& t, quint32 index, const QVariantList& value
     return {};
 }
 
+void table_change::store(staged& t, quint32 index, const QByteArray& rec)
+{
+    const quint32 count = t.layout.record_count;
+    if (index >= count)
+        t.appended[index - count] = rec;
+    else
+        t.records.insert(index, rec);
+}
+
 outcome table_change::overwrite(const QString& table_path, quint32 index, const QVariantList& values)
 {
     auto t = table(table_path);
@@ -140,11 +149,7 @@ outcome table_change::overwrite(const QString& table_path, quint32 index, const 
         return outcome::failure(rec.error());
     if (const outcome o = encode(**t, index, values, *rec); !o)
         return o;
-    const quint32 count = (*t)->layout.record_count;
-    if (index >= count)
-        (*t)->appended[index - count] = *rec;
-    else
-        (*t)->records.insert(index, *rec);
+    store(**t, index, *rec);
     return {};
 }
 
@@ -174,11 +179,7 @@ outcome table_change::set_deleted(const QString& table_path, quint32 index, bool
     if (!rec)
         return outcome::failure(rec.error());
     (*rec)[0] = deleted ? '*' : ' ';
-    const quint32 count = (*t)->layout.record_count;
-    if (index >= count)
-        (*t)->appended[index - count] = *rec;
-    else
-        (*t)->records.insert(index, *rec);
+    store(**t, index, *rec);
     return {};
 }
 

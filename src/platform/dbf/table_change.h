@@ -48,6 +48,7 @@ private:
     result<staged*> table(const QString& table_path);
     result<QByteArray> current(staged& t, quint32 index);
     outcome encode(staged& t, quint32 index, const QVariantList& values, QByteArray& rec);
+    void store(staged& t, quint32 index, const QByteArray& rec);
 
     QString dir_;
     QList<std::shared_ptr<staged>> tables_;
