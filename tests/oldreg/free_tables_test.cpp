@@ -139,6 +139,9 @@ TEST_F(old_tables, an_empty_directory_gets_its_tables_with_their_fields)
             EXPECT_EQ(probe, QString::fromLatin1(c.probe_type)) << c.file;
         }
     }
+    // With its closing backslash the directory names the same files, read once for both prefixes.
+    EXPECT_EQ(shell::qumrutin(QStringLiteral("URH_DBF_OPEN"), urhdir + QStringLiteral("\\"), QStringLiteral("ur")).toInt(), 3060);
+    EXPECT_EQ(&workspace::instance().find(QStringLiteral("urall"))->image(), &workspace::instance().find(QStringLiteral("unyall"))->image());
     // The first tag is the order the set opens in.
     EXPECT_EQ(workspace::instance().find(QStringLiteral("unyfr"))->order(), QStringLiteral("allomasid"));
     EXPECT_EQ(workspace::instance().find(QStringLiteral("mnyall"))->order(), QStringLiteral("eha"));
@@ -184,6 +187,49 @@ TEST_F(old_tables, a_table_that_cannot_be_read_fails_its_step)
                                                                      "Hibakód:      -3032")))
         << rec.messages().last().text.toStdString();
     EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("unyall")));
+}
+
+TEST_F(old_tables, a_busy_plain_work_area_may_keep_its_table_from_being_made)
+{
+    {
+        ui::message_recorder quiet;
+        ASSERT_EQ(open_urh(QStringLiteral("u")), 3061);
+    }
+    workspace::instance().close_all();
+    // Another part of the program holds the tower table under its plain name.
+    ASSERT_TRUE(workspace::instance().open(QStringLiteral("urhtor"), QDir(urhdir).filePath(QStringLiteral("urhtor.dbf")),
+                                           *oldreg::oldreg_catalogue().table(QStringLiteral("urhtor"))));
+    ASSERT_TRUE(QFile::rename(QDir(urhdir).filePath(QStringLiteral("urhtor.dbf")), QDir(urhdir).filePath(QStringLiteral("elteve.dbf"))));
+    ui::message_recorder rec(ui::id_no);
+    EXPECT_EQ(open_urh(QStringLiteral("uny")), -3051);
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("URHTor munkaterület foglalt!\r\nFelülírhatom az új URHTor.dbf állománnyal?"));
+    EXPECT_EQ(rec.messages()[1].text, QStringLiteral("Nem tudtam megnyitni az urhtor.dbf állományt!\r\nHibakód:      -3051"));
+    EXPECT_FALSE(QFile::exists(QDir(urhdir).filePath(QStringLiteral("urhtor.dbf"))));
+    EXPECT_TRUE(workspace::instance().is_open(QStringLiteral("unyfr"))) << "what earlier steps opened stays open";
+}
+
+TEST_F(old_tables, a_microwave_station_finds_the_channel_of_its_band)
+{
+    const QString mikrodir = dir.file(QStringLiteral("mikrodbf"));
+    {
+        ui::message_recorder rec;
+        ASSERT_EQ(shell::qumrutin(QStringLiteral("MIKRO_DBF_OPEN"), mikrodir, QStringLiteral("m")).toInt(), 3061);
+    }
+    workspace::instance().close_all();
+    put_rows(QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf")),
+             {{{"ekod", QStringLiteral("   1")}, {"hkod", QStringLiteral("  1")}, {"akod", QStringLiteral("   1")},
+               {"afr", 7000.0}, {"vfr", 7100.0}, {"adasmod", QStringLiteral("28M0F7W")}, {"anttipus", QStringLiteral("PAR-1")}}});
+    put_rows(QDir(mikrodir).filePath(QStringLiteral("mikroant.dbf")), {{{"anttipus", QStringLiteral("PAR-1")}, {"nyereseg", 38.5}}});
+    put_rows(QDir(refdir).filePath(QStringLiteral("csatornanev.dbf")),
+             {{{"csatnev", QStringLiteral("M14")}, {"afr", 7000.0}, {"vfr", 7100.0}, {"savszel", QStringLiteral("14M0")}},
+              {{"csatnev", QStringLiteral("M28")}, {"afr", 7000.0}, {"vfr", 7100.0}, {"savszel", QStringLiteral("28M0")}}});
+    ui::message_recorder rec;
+    ASSERT_EQ(shell::qumrutin(QStringLiteral("MIKRO_DBF_OPEN"), mikrodir, QStringLiteral("mny"), QStringLiteral("ALL_EHA")).toInt(), 2101);
+    auto& ws = workspace::instance();
+    EXPECT_EQ(ws.find(QStringLiteral("mnycsatnev"))->value(QStringLiteral("csatnev")).toString(), QStringLiteral("M28"));
+    EXPECT_DOUBLE_EQ(ws.find(QStringLiteral("mnyant"))->value(QStringLiteral("nyereseg")).toDouble(), 38.5);
+    EXPECT_TRUE(ws.find(QStringLiteral("mnypar"))->eof()) << "no partner row";
 }
 
 struct relation_case {

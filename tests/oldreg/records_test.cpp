@@ -7,6 +7,7 @@
 
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
+#include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
@@ -213,6 +214,44 @@ TEST_F(old_records, frequency_lists_read_with_channel_names_and_compare_in_order
     ui::message_recorder rec;
     EXPECT_EQ(a.read_from_dbf(QDate(2020, 1, 1), 4), -1);
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem történt adatolvasás!")));
+}
+
+TEST_F(old_records, a_table_another_program_changed_is_read_again_before_a_write)
+{
+    urhpartner first;
+    first.set(QStringLiteral("pekod"), QStringLiteral("   1"));
+    {
+        table_transaction tx;
+        ASSERT_EQ(first.write_to_dbf(tx, QStringLiteral("unypar")), 1);
+        ASSERT_TRUE(tx.commit());
+    }
+    // A peer appends a partner behind the program's back.
+    const QString path = area("unypar").image().path();
+    {
+        auto r = dbf::reader::open(path);
+        ASSERT_TRUE(r);
+        QList<QVariantList> rows{(*r)->read(0)->values};
+        QVariantList peer = rows[0];
+        peer[0] = QStringLiteral("   9");
+        rows.append(peer);
+        const db::table_def def = (*r)->layout().table_def();
+        r->reset();
+        dbf::write_options o;
+        o.kind = dbf::dialect::foxpro2;
+        ASSERT_TRUE(dbf::write_table(path, def, rows, o));
+    }
+    urhpartner second;
+    second.set(QStringLiteral("pekod"), QStringLiteral("   5"));
+    table_transaction tx;
+    ASSERT_EQ(second.write_to_dbf(tx, QStringLiteral("unypar")), 1);
+    ASSERT_TRUE(tx.commit());
+    auto r = dbf::reader::open(path);
+    ASSERT_TRUE(r);
+    ASSERT_EQ((*r)->record_count(), 3u) << "the peer's row kept";
+    EXPECT_EQ((*r)->read(1)->values[0].toString(), QStringLiteral("   9"));
+    EXPECT_EQ((*r)->read(2)->values[0].toString(), QStringLiteral("   5"));
+    EXPECT_EQ(area("unypar").image().row_count(), 3) << "the program sees the peer's row too";
+    EXPECT_TRUE(area("unypar").seek(QStringLiteral("   9")));
 }
 
 TEST_F(old_records, a_new_station_id_passes_the_deleted_ones)
