@@ -254,6 +254,39 @@ TEST_F(old_records, a_table_another_program_changed_is_read_again_before_a_write
     EXPECT_TRUE(area("unypar").seek(QStringLiteral("   9")));
 }
 
+// A user's tower table whose station id is an integer field, as a Visual FoxPro peer makes it.
+TEST_F(old_records, an_integer_id_field_of_a_users_table_stays_integer)
+{
+    workspace::instance().close_all();
+    const QString path = QDir(dir.file(QStringLiteral("urhdbf"))).filePath(QStringLiteral("urhtor.dbf"));
+    db::table_def def = *oldreg_catalogue().table(QStringLiteral("urhtor"));
+    def.fields[0].type = db::field_type::integer;
+    def.fields[0].width = 4;
+    dbf::write_options o;
+    o.kind = dbf::dialect::visual_foxpro;
+    ASSERT_TRUE(dbf::write_table(path, def, {}, o));
+    {
+        ui::message_recorder rec;
+        ASSERT_EQ(urh_dbf_open(dir.file(QStringLiteral("urhdbf")), QStringLiteral("uny"), ctx.radioenv), 3060);
+    }
+    urhtorony t;
+    t.set(QStringLiteral("allomasid"), 42.0);
+    t.set(QStringLiteral("heff3"), 120.0);
+    table_transaction tx;
+    ASSERT_EQ(t.write_to_dbf(tx, QStringLiteral("unytor")), 1);
+    ASSERT_TRUE(tx.commit());
+    auto r = dbf::reader::open(path);
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)->layout().kind, dbf::dialect::visual_foxpro);
+    EXPECT_EQ((*r)->fields()[0].def.type, db::field_type::integer);
+    ASSERT_EQ((*r)->record_count(), 1u);
+    EXPECT_EQ((*r)->read(0)->values[0].toLongLong(), 42);
+    ASSERT_TRUE(area("unytor").seek(number_key(42, 10, 0)));
+    urhtorony back;
+    ASSERT_EQ(back.read_from_dbf(QStringLiteral("unytor")), 1);
+    EXPECT_TRUE(back.osszehasonlitas(t));
+}
+
 TEST_F(old_records, a_new_station_id_passes_the_deleted_ones)
 {
     for (int id = 1; id <= 7; ++id) {
