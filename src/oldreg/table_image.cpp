@@ -98,24 +98,28 @@ QString table_image::key_of(const QVariantList& values, const tag& t) const
     return k;
 }
 
-const QList<int>& table_image::order(const QString& tag_name)
+const table_image::sorted& table_image::sorted_by(const QString& tag_name)
 {
     auto it = orders_.find(tag_name);
     if (it != orders_.end())
         return *it;
-    QList<int> rows;
+    sorted o;
     const tag* t = find_tag(tag_name);
     QList<QString> keys(rows_.size());
     for (int i = 0; i < rows_.size(); ++i) {
         if (deleted_[i])
             continue;
-        rows.append(i);
+        o.rows.append(i);
         if (t)
             keys[i] = key(i, *t);
     }
     if (t)
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-    return *orders_.insert(tag_name, rows);
+        std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    for (qsizetype i = 0; i < o.rows.size(); ++i) {
+        o.keys.append(keys[o.rows[i]]);
+        o.place.insert(o.rows[i], int(i));
+    }
+    return *orders_.insert(tag_name, o);
 }
 
 outcome table_image::reload()

@@ -49,8 +49,15 @@ public:
     // The key of a row under a tag, and of values of a row (one a field, in file order).
     QString key(int row, const tag& t) const { return key_of(rows_[row], t); }
     QString key_of(const QVariantList& values, const tag& t) const;
-    // The visible rows in the tag's order (rows of equal key in file order).
-    const QList<int>& order(const QString& tag_name);
+    // The visible rows in the tag's order (rows of equal key in file order), their keys, and
+    // each row's place in it.
+    struct sorted {
+        QList<int> rows;
+        QStringList keys;
+        QHash<int, int> place;
+    };
+    const sorted& sorted_by(const QString& tag_name);
+    const QList<int>& order(const QString& tag_name) { return sorted_by(tag_name).rows; }
 
     // Reads the file again when its size or time differs from what was read.
     outcome reload();
@@ -70,7 +77,7 @@ private:
     QList<tag> tags_;
     QList<QVariantList> rows_;
     QList<bool> deleted_;
-    QHash<QString, QList<int>> orders_;
+    QHash<QString, sorted> orders_;
     qint64 size_ = -1;
     QDateTime modified_;
 };

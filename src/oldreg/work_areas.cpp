@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qaltin::oldreg {
 
 work_area::work_area(QString alias, std::shared_ptr<table_image> image)
@@ -54,24 +56,18 @@ void work_area::skip()
 {
     if (eof())
         return;
-    const QList<int>& o = image_->order(order_);
-    const qsizetype at = o.indexOf(row_);
-    row_ = at >= 0 && at + 1 < o.size() ? o[at + 1] : -1;
+    const table_image::sorted& o = image_->sorted_by(order_);
+    const int at = o.place.value(row_, -1);
+    row_ = at >= 0 && at + 1 < o.rows.size() ? o.rows[at + 1] : -1;
     follow();
 }
 
 bool work_area::seek(const QString& key)
 {
-    row_ = -1;
-    const tag* t = image_->find_tag(order_);
-    if (t) {
-        for (int r : image_->order(order_)) {
-            if (image_->key(r, *t).startsWith(key)) {
-                row_ = r;
-                break;
-            }
-        }
-    }
+    // The keys are sorted: the first that begins with `key` is the first not below it.
+    const table_image::sorted& o = image_->sorted_by(order_);
+    const auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
+    row_ = it != o.keys.end() && it->startsWith(key) ? o.rows[it - o.keys.begin()] : -1;
     follow();
     return row_ >= 0;
 }
