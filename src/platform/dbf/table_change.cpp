@@ -139,7 +139,8 @@ void table_change::store(staged& t, quint32 index, const QByteArray& rec)
         t.records.insert(index, rec);
 }
 
-outcome table_change::overwrite(const QString& table_path, quint32 index, const QVariantList& values)
+outcome table_change::change_record(const QString& table_path, quint32 index,
+                                   const std::function<outcome(staged&, QByteArray&)>& edit)
 {
     auto t = table(table_path);
     if (!t)
@@ -147,10 +148,15 @@ outcome table_change::overwrite(const QString& table_path, quint32 index, const 
     auto rec = current(**t, index);
     if (!rec)
         return outcome::failure(rec.error());
-    if (const outcome o = encode(**t, index, values, *rec); !o)
+    if (const outcome o = edit(**t, *rec); !o)
         return o;
     store(**t, index, *rec);
     return {};
+}
+
+outcome table_change::overwrite(const QString& table_path, quint32 index, const QVariantList& values)
+{
+    return change_record(table_path, index, [&](staged& t, QByteArray& rec) { return encode(t, index, values, rec); });
 }
 
 result<quint32> table_change::append(const QString& table_path, const QVariantList& values, bool deleted)
@@ -172,15 +178,10 @@ result<quint32> table_change::append(const QString& table_path, const QVariantLi
 
 outcome table_change::set_deleted(const QString& table_path, quint32 index, bool deleted)
 {
-    auto t = table(table_path);
-    if (!t)
-        return outcome::failure(t.error());
-    auto rec = current(**t, index);
-    if (!rec)
-        return outcome::failure(rec.error());
-    (*rec)[0] = deleted ? '*' : ' ';
-    store(**t, index, *rec);
-    return {};
+    return change_record(table_path, index, [&](staged&, QByteArray& rec) {
+        rec[0] = deleted ? '*' : ' ';
+        return outcome{};
+    });
 }
 
 outcome table_change::commit()

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 namespace qaltin::dbf {
@@ -49,6 +50,8 @@ private:
     result<QByteArray> current(staged& t, quint32 index);
     outcome encode(staged& t, quint32 index, const QVariantList& values, QByteArray& rec);
     void store(staged& t, quint32 index, const QByteArray& rec);
+    // A record of the table as it stands in the change, edited and kept.
+    outcome change_record(const QString& table_path, quint32 index, const std::function<outcome(staged&, QByteArray&)>& edit);
 
     QString dir_;
     QList<std::shared_ptr<staged>> tables_;
