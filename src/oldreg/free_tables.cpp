@@ -131,7 +131,11 @@ int open_set(registry reg, const QString& dir_text, const QString& prefix, const
         }
         QString why;
         // A change cut off in this directory is undone before its tables are read.
-        if (const outcome back = dbf::roll_back_journal(table_dir); !back) {
+        if (dir_text.trimmed().isEmpty()) {
+            // Not the root of the file system, as the bare separator would name.
+            why = QStringLiteral("Nincs megadva az adatbázisok könyvtára.");
+            result = -(s.base + 2);
+        } else if (const outcome back = dbf::roll_back_journal(table_dir); !back) {
             why = back.error();
             result = -(s.base + 2);
         } else if (!QDir().mkpath(table_dir)) {

@@ -178,6 +178,13 @@ TEST_F(old_tables, a_table_without_its_index_keeps_its_rows_and_a_busy_area_may_
 
 TEST_F(old_tables, a_table_that_cannot_be_read_fails_its_step)
 {
+    {
+        // A directory that is not a text names no directory (not the root of the file system).
+        ui::message_recorder rec;
+        EXPECT_EQ(shell::qumrutin(QStringLiteral("URH_DBF_OPEN"), 5.0, QStringLiteral("uny")).toInt(), -3012);
+        EXPECT_TRUE(rec.saw(QStringLiteral("Nincs megadva az adatbázisok könyvtára.")));
+        EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("unypar")));
+    }
     ASSERT_TRUE(QDir().mkpath(urhdir));
     ASSERT_TRUE(write_file(QDir(urhdir).filePath(QStringLiteral("urhall.dbf")), "no table at all"));
     ui::message_recorder rec;
