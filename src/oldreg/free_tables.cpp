@@ -224,11 +224,15 @@ bool check_open(const QString& prefix, const QStringList& suffixes, const QStrin
     return true;
 }
 
+// The last area handled stays selected.
 void relation_off(const QString& prefix, const QStringList& suffixes)
 {
-    for (const QString& s : suffixes)
-        if (work_area* a = workspace::instance().find(prefix + s))
+    for (const QString& s : suffixes) {
+        if (work_area* a = workspace::instance().find(prefix + s)) {
             a->clear_relations();
+            workspace::instance().select(a->alias());
+        }
+    }
 }
 
 const QStringList urh_drivers = {QStringLiteral("par"), QStringLiteral("hal"), QStringLiteral("all"), QStringLiteral("fr")};
@@ -328,6 +332,7 @@ int urh_dbf_relation(const QString& prefix, const QString& code)
         par->add_relation(hal, fields_key({QStringLiteral("pekod")}));
         par->add_relation(all, fields_key({QStringLiteral("pekod")}));
         par->go_top();
+        ws.select(par->alias());
     } else if (main == u"hal") {
         hal->set_order(QLatin1String(c->order));
         par->set_order(QStringLiteral("pekod"));
@@ -339,6 +344,7 @@ int urh_dbf_relation(const QString& prefix, const QString& code)
         hal->add_relation(par, fields_key({QStringLiteral("eekod")}));
         hal->add_relation(all, fields_key(licence));
         hal->go_top();
+        ws.select(hal->alias());
     } else if (main == u"all") {
         all->set_order(QLatin1String(c->order));
         par->set_order(QStringLiteral("pekod"));
@@ -350,6 +356,7 @@ int urh_dbf_relation(const QString& prefix, const QString& code)
         all->add_relation(par, fields_key({QStringLiteral("aekod")}));
         all->add_relation(hal, fields_key(station_licence));
         all->go_top();
+        ws.select(all->alias());
     } else {
         fr->set_order(QLatin1String(c->order));
         par->set_order(QStringLiteral("pekod"));
@@ -361,6 +368,7 @@ int urh_dbf_relation(const QString& prefix, const QString& code)
         fr->add_relation(all, fields_key({QStringLiteral("allomasid")}));
         channel();
         fr->go_top();
+        ws.select(fr->alias());
     }
     return 3101;
 }
@@ -409,6 +417,7 @@ int mikro_dbf_relation(const QString& prefix, const QString& code)
         par->add_relation(hal, fields_key({QStringLiteral("ekod")}));
         par->add_relation(all, fields_key({QStringLiteral("ekod")}));
         par->go_top();
+        ws.select(par->alias());
     } else if (code.startsWith(u"HAL_")) {
         hal->set_order(QLatin1String(order));
         par->set_order(QStringLiteral("ekod"));
@@ -416,6 +425,7 @@ int mikro_dbf_relation(const QString& prefix, const QString& code)
         hal->add_relation(par, fields_key({QStringLiteral("ekod")}));
         hal->add_relation(all, fields_key(net));
         hal->go_top();
+        ws.select(hal->alias());
     } else {
         all->set_order(QLatin1String(order));
         par->set_order(QStringLiteral("ekod"));
@@ -423,6 +433,7 @@ int mikro_dbf_relation(const QString& prefix, const QString& code)
         all->add_relation(par, fields_key({QStringLiteral("ekod")}));
         all->add_relation(hal, fields_key(net));
         all->go_top();
+        ws.select(all->alias());
     }
     return 2101;
 }

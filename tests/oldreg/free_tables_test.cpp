@@ -310,6 +310,7 @@ TEST_F(old_tables, a_station_brings_its_partner_licence_frequency_tower_and_chan
     ASSERT_EQ(open_urh(QStringLiteral("uny"), QStringLiteral("ALL_EHSZA")), 3101);
     auto& ws = workspace::instance();
     const auto v = [&](const char* alias, const char* field) { return ws.find(QString::fromLatin1(alias))->value(QString::fromLatin1(field)); };
+    EXPECT_EQ(ws.selected(), ws.find(QStringLiteral("unyall"))) << "the code's main table selected";
     EXPECT_EQ(v("unyall", "aakod").toString(), QStringLiteral("  1"));
     EXPECT_EQ(v("unypar", "nev1").toString(), QStringLiteral("Hetes Kft."));
     EXPECT_EQ(v("unyhal", "eeszam").toString(), QStringLiteral("A-1"));
