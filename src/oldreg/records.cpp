@@ -157,8 +157,8 @@ int old_record::write_to_dbf(table_transaction& tx, const alias_arg& alias)
         probe.append(values_.value(f.def.name.toLower()));
     const QString saved_order = a->order();
     a->set_order(key_tag_);
-    const QString key = img.key_of(probe, *t);
-    if (!a->seek(key) || img.key(a->row(), *t) != key)
+    const QString key = t ? img.key_of(probe, *t) : QString();
+    if (!t || !a->seek(key) || img.key(a->row(), *t) != key)
         a->go_end();
     const int before = a->row();
     a->set_order(saved_order);
@@ -263,6 +263,11 @@ int urhallomasfreki::write_to_dbf(table_transaction& tx, const alias_arg& alias,
     const int afr = img.field(QStringLiteral("afr")), vfr = img.field(QStringLiteral("vfr"));
     const int id = img.field(QStringLiteral("allomasid"));
     const int date = img.field(QStringLiteral("fvalt_dat")), uid = img.field(QStringLiteral("fvalt_uid"));
+    if (afr < 0 || vfr < 0 || id < 0 || date < 0 || uid < 0) {
+        // Not a frequency table.
+        wrong_alias(false);
+        return -1;
+    }
     // The stored rows of the station that the list no longer holds go first.
     QList<int> stored;
     for (int r : img.order(QStringLiteral("allomasid")))

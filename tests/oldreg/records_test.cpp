@@ -214,6 +214,11 @@ TEST_F(old_records, frequency_lists_read_with_channel_names_and_compare_in_order
     ui::message_recorder rec;
     EXPECT_EQ(a.read_from_dbf(QDate(2020, 1, 1), 4), -1);
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem történt adatolvasás!")));
+    table_transaction tx;
+    EXPECT_EQ(a.write_to_dbf(tx, QStringLiteral("unypar"), 4), -1) << "the partners are no frequency table";
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem történt adatmentés!")));
+    ASSERT_TRUE(tx.commit());
+    EXPECT_EQ(area("unypar").image().row_count(), 0);
 }
 
 TEST_F(old_records, a_table_another_program_changed_is_read_again_before_a_write)
