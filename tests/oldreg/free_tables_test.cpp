@@ -324,6 +324,33 @@ TEST_F(old_tables, a_station_brings_its_partner_licence_frequency_tower_and_chan
     EXPECT_TRUE(ws.find(QStringLiteral("unytor"))->eof()) << "no tower row: the tower table at its end";
     EXPECT_EQ(v("unytor", "allomasid").toDouble(), 0.0);
     EXPECT_EQ(v("unycsatnev", "csatnev").toString(), QString()) << "no channel for the pair";
+
+    // Each family of codes from its main table's first row: a partner brings its first
+    // licence and station, a frequency row its station and through it the rest.
+    struct chain_case {
+        const char* code;
+        const char* main;
+        const char* station;
+        double frequency;
+        const char* channel;
+    };
+    const chain_case chains[] = {
+        {"PAR_PEKOD", "unypar", "  1", 160.0, "K12B"},
+        {"HAL_EESZAM", "unyhal", "  1", 160.0, "K12B"},
+        {"ALL_AESZAM", "unyall", "  1", 160.0, "K12B"},
+        {"FR_ADOVEVO", "unyfr", "  1", 150.0, ""},
+        {"FR_VEVOADO", "unyfr", "  1", 150.0, ""},
+    };
+    for (const auto& c : chains) {
+        ASSERT_EQ(oldreg::urh_dbf_relation(QStringLiteral("uny"), QString::fromLatin1(c.code)), 3101) << c.code;
+        EXPECT_EQ(ws.selected(), ws.find(QString::fromLatin1(c.main))) << c.code;
+        EXPECT_EQ(v("unyall", "aakod").toString(), QString::fromLatin1(c.station)) << c.code;
+        EXPECT_EQ(v("unypar", "nev1").toString(), QStringLiteral("Hetes Kft.")) << c.code;
+        EXPECT_EQ(v("unyhal", "eeszam").toString(), QStringLiteral("A-1")) << c.code;
+        EXPECT_DOUBLE_EQ(v("unyfr", "afr").toDouble(), c.frequency) << c.code;
+        EXPECT_DOUBLE_EQ(v("unytor", "elevacio").toDouble(), 2.5) << c.code;
+        EXPECT_EQ(v("unycsatnev", "csatnev").toString(), QString::fromLatin1(c.channel)) << c.code;
+    }
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 
