@@ -4,6 +4,7 @@
 #include "geodesy/forms/geodesy_forms.h"
 #include "ident/forms/ident_forms.h"
 #include "maps/forms/maps_forms.h"
+#include "oldreg/forms/oldreg_forms.h"
 #include "platform/memory.h"
 #include "platform/ui/program_locale.h"
 #include "platform/ui/widget_interaction.h"
@@ -25,5 +26,6 @@ int main(int argc, char** argv)
     qaltin::station::register_forms();
     qaltin::postal::register_forms();
     qaltin::ident::register_forms();
+    qaltin::oldreg::register_forms();
     return qaltin::shell::qelmo();
 }

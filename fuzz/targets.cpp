@@ -4,8 +4,13 @@
 #include "platform/db/alias_registry.h"
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/container.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/memo.h"
 #include "platform/dbf/reader.h"
+#include "platform/dbf/table_change.h"
+#include "oldreg/free_tables.h"
+#include "oldreg/records.h"
+#include "oldreg/work_areas.h"
 #include "platform/message.h"
 #include "postal/base/qav_database.h"
 #include "postal/exchange/qav_xml_import_frame.h"
@@ -301,6 +306,105 @@ verdict run_terrain(QByteArrayView input, const char* target, std::initializer_l
     return finish(v);
 }
 
+// A journal found beside a table: read and put back; nothing outside the directory is touched.
+verdict run_dbf_journal(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString root = fresh_dir("dbf_journal");
+    const QString dir = QDir(root).filePath(QStringLiteral("tablak"));
+    require(QDir().mkpath(dir), "journal directory not made");
+    put(dir, QStringLiteral("t.dbf"), files.value(1));
+    const QByteArray journal = files.value(0);
+    put(dir, QString::fromLatin1(dbf::journal_file_name), journal);
+    if (auto entries = dbf::parse_journal(journal); !entries)
+        refuse(v, entries.error());
+    if (const outcome back = dbf::roll_back_journal(dir); !back)
+        refuse(v, back.error());
+    else
+        require(!dbf::has_journal(dir), "a journal left after it was put back");
+    require(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) == QStringList{QStringLiteral("tablak")},
+            "a file made outside the journal's directory");
+    return finish(v);
+}
+
+// A table changed in place: its first record written back as it reads and a copy appended.
+verdict run_dbf_edit(QByteArrayView input)
+{
+    verdict v;
+    const QString dir = fresh_dir("dbf_edit");
+    const QString path = put(dir, QStringLiteral("t.dbf"), input.toByteArray());
+    if (auto head = dbf::editable_header(input.toByteArray(), input.size(), path); !head) {
+        refuse(v, head.error());
+        return finish(v);
+    }
+    auto r = dbf::reader::open(path);
+    if (!r) {
+        refuse(v, r.error());
+        return finish(v);
+    }
+    const quint32 count = (*r)->record_count();
+    if (count == 0)
+        return finish(v);
+    auto rec = (*r)->read(0);
+    r->reset();
+    if (!rec) {
+        refuse(v, rec.error());
+        return finish(v);
+    }
+    dbf::table_change c(dir);
+    if (const outcome o = c.overwrite(path, 0, rec->values); !o)
+        refuse(v, o.error());
+    else if (auto added = c.append(path, rec->values); !added)
+        refuse(v, added.error());
+    else if (const outcome done = c.commit(); !done)
+        refuse(v, done.error());
+    else if (auto again = dbf::reader::open(path); !again)
+        refuse(v, again.error());
+    else
+        require((*again)->record_count() == count + 1, "an appended record not counted");
+    return finish(v);
+}
+
+// A VHF/UHF set of files opened, related by station and stepped through with its records.
+verdict run_oldreg_set(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString root = fresh_dir("oldreg_set");
+    const QString dir = QDir(root).filePath(QStringLiteral("urhdbf"));
+    const QString ref = QDir(root).filePath(QStringLiteral("refdbf"));
+    require(QDir().mkpath(dir) && QDir().mkpath(ref), "set directories not made");
+    const char* names[] = {"urhpar.dbf", "urhhal.dbf", "urhall.dbf", "urhfr.dbf", "urhtor.dbf"};
+    for (qsizetype i = 0; i < 5 && i < files.size(); ++i)
+        put(dir, QString::fromLatin1(names[i]), files[i]);
+    if (files.size() > 5)
+        put(ref, QStringLiteral("csatornanev.dbf"), files[5]);
+    ui::message_recorder rec(ui::id_yes);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = root;
+    const int opened = oldreg::urh_dbf_open(dir, QStringLiteral("fz"), env);
+    if (opened < 0) {
+        for (const auto& m : rec.messages())
+            refuse(v, m.text);
+        if (rec.messages().isEmpty())
+            refuse(v, QString());
+    } else if (oldreg::urh_dbf_relation(QStringLiteral("fz"), QStringLiteral("ALL_EHSZA")) == 3101) {
+        oldreg::work_area* all = oldreg::workspace::instance().find(QStringLiteral("fzall"));
+        for (int steps = 0; all && !all->eof() && steps < 10000; ++steps) {
+            oldreg::urhallomas a;
+            (void)a.read_from_dbf(QStringLiteral("fzall"));  // a name: never a wrong type
+            oldreg::urhallomasfreki f;
+            (void)f.read_from_dbf(QStringLiteral("fzfr"), qint64(a.value(QStringLiteral("allomasid")).toDouble()));
+            require(f.fr_darab == f.fr.size(), "a frequency count that differs from its list");
+            all->skip();
+        }
+    }
+    oldreg::workspace::instance().close_all();
+    return finish(v);
+}
+
 verdict run_terrain_table(QByteArrayView input)
 {
     return run_terrain(input, "terrain_table", {{false, "dtmh.dbf"}, {false, "u0605.DBF"}, {false, "u0606.DBF"}});
@@ -549,6 +653,9 @@ constexpr target all_targets[] = {
     {"exchange", run_exchange},
     {"exchange_mapping", run_exchange_mapping},
     {"postal_xml", run_postal_xml},
+    {"dbf_journal", run_dbf_journal},
+    {"dbf_edit", run_dbf_edit},
+    {"oldreg_set", run_oldreg_set},
 };
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "common/legacy_container.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/writer.h"
+#include "oldreg/free_tables.h"
 #include "shell/environment.h"
 
 #include <QDir>
@@ -245,4 +247,52 @@ TEST_F(corpus_seeds, exchange_files)
     seed("exchange", "empty", QByteArray());
     for (const x::bad_case& c : x::bad_cases)
         seed("exchange", qPrintable(QStringLiteral("crafted-%1").arg(QLatin1String(c.name))), c.bytes);
+}
+
+TEST_F(corpus_seeds, old_registry_files)
+{
+    // A FoxPro 2 table in code page 852 with two rows, one deleted: changed in place, and with
+    // the journal a change over it leaves.
+    db::table_def t;
+    t.name = QStringLiteral("t");
+    t.fields = {check::def("kod", "C 4"), check::def("nev", "C 12"), check::def("afr", "N 11.5"), check::def("datum", "D")};
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    o.code_page = 852;
+    o.last_update = QDate(2024, 3, 1);
+    const QString path = work_.file(QStringLiteral("t.dbf"));
+    auto w = dbf::writer::create(path, t, o);
+    ASSERT_TRUE(w.ok());
+    ASSERT_TRUE((*w)->append({QStringLiteral("   1"), QStringLiteral("Győr"), 146.5, QDate(1998, 3, 5)}).ok());
+    ASSERT_TRUE((*w)->append({QStringLiteral("   2"), QStringLiteral("Pécs"), 160.025, QVariant()}, true).ok());
+    ASSERT_TRUE((*w)->commit().ok());
+    const QByteArray table = bytes(QStringLiteral("t.dbf"));
+    seed("dbf_edit", "foxpro2_852", table);
+    const QByteArray journal = dbf::encode_journal({
+        {dbf::journal_entry::length, QStringLiteral("t.dbf"), table.size(), {}, {}},
+        {dbf::journal_entry::bytes, QStringLiteral("t.dbf"), 0, table.left(32), {}},
+        {dbf::journal_entry::moved, QStringLiteral("t.cdx"), 0, {}, QStringLiteral("t.cdx.qaltin-regi")},
+    });
+    seed("dbf_journal", "whole", fuzz::join_files({journal, table + QByteArray(40, 'z')}));
+    seed("dbf_journal", "cut_off", fuzz::join_files({journal.left(journal.size() - 3), table}));
+
+    // The VHF/UHF set as the program makes it, empty and with a station.
+    const db::catalogue& c = oldreg::oldreg_catalogue();
+    QList<QByteArray> empty_set, one_station;
+    for (const char* name : {"urhpar", "urhhal", "urhall", "urhfr", "urhtor", "csatornanev"}) {
+        const db::table_def* def = c.table(QString::fromLatin1(name));
+        dbf::write_options fo;
+        fo.kind = dbf::dialect::foxpro2;
+        fo.last_update = QDate(2024, 3, 1);
+        const QString file = work_.file(QString::fromLatin1(name) + QStringLiteral(".dbf"));
+        ASSERT_TRUE(dbf::write_table(file, *def, {}, fo).ok());
+        empty_set.append(read_file(file));
+        QVariantList row;
+        for (const db::field_def& f : def->fields)
+            row.append(f.name == u"allomasid" ? QVariant(1) : f.name == u"afr" ? QVariant(150.0) : QVariant());
+        ASSERT_TRUE(dbf::write_table(file, *def, {row}, fo).ok());
+        one_station.append(read_file(file));
+    }
+    seed("oldreg_set", "empty", fuzz::join_files(empty_set));
+    seed("oldreg_set", "one_station", fuzz::join_files(one_station));
 }

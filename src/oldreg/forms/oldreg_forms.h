@@ -1,0 +1,8 @@
+#pragma once
+// The old registries' part of the program's start: their routines in the routine library.
+
+namespace qaltin::oldreg {
+
+void register_forms();
+
+}  // namespace qaltin::oldreg

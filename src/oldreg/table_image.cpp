@@ -1,0 +1,165 @@
+#include "oldreg/table_image.h"
+
+#include "platform/dbf/reader.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace qaltin::oldreg {
+
+QString number_key(double v, int width, int decimals)
+{
+    return QString::number(v, 'f', decimals).rightJustified(width, u' ');
+}
+
+result<std::shared_ptr<table_image>> table_image::load(const QString& path, const db::table_def& def)
+{
+    auto img = std::shared_ptr<table_image>(new table_image);
+    img->path_ = path;
+    img->def_ = def;
+    if (const outcome o = img->read(); !o)
+        return result<std::shared_ptr<table_image>>::failure(o.error());
+    return img;
+}
+
+outcome table_image::read()
+{
+    const QFileInfo fi(path_);
+    auto r = dbf::reader::open(path_);
+    if (!r)
+        return outcome::failure(r.error());
+    layout_ = (*r)->layout();
+    rows_.clear();
+    deleted_.clear();
+    orders_.clear();
+    tags_.clear();
+    for (const db::index_def& ix : def_.indexes) {
+        tag t{ix.tag, {}};
+        for (const QString& token : ix.expression.split(u' ', Qt::SkipEmptyParts)) {
+            const QStringList p = token.split(u':');
+            key_part k;
+            k.field = layout_.field_index(p[0]);
+            if (k.field < 0)
+                return outcome::failure(dbf::file_error(path_, QStringLiteral("nincs „%1” mezője.").arg(p[0])));
+            if (p.size() > 1) {
+                k.number = true;
+                const QStringList wd = p[1].split(u'.');
+                k.width = wd[0].toInt();
+                k.decimals = wd.size() > 1 ? wd[1].toInt() : 0;
+            } else {
+                k.width = layout_.fields[k.field].def.width;
+            }
+            t.parts.append(k);
+        }
+        tags_.append(t);
+    }
+    for (quint32 i = 0; i < (*r)->record_count(); ++i) {
+        auto rec = (*r)->read(i);
+        if (!rec)
+            return outcome::failure(rec.error());
+        rows_.append(rec->values);
+        deleted_.append(rec->deleted);
+    }
+    size_ = fi.size();
+    modified_ = fi.lastModified();
+    return {};
+}
+
+const tag* table_image::find_tag(const QString& name) const
+{
+    for (const tag& t : tags_)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QVariant table_image::blank(int f) const
+{
+    switch (layout_.fields[f].def.type) {
+    case db::field_type::character:
+    case db::field_type::memo: return QString();
+    case db::field_type::logical: return false;
+    case db::field_type::date: return QVariant();
+    default: return 0.0;
+    }
+}
+
+QString table_image::key_of(const QVariantList& values, const tag& t) const
+{
+    QString k;
+    for (const key_part& p : t.parts) {
+        const QVariant v = values.value(p.field);
+        if (p.number)
+            k += number_key(v.toDouble(), p.width, p.decimals);
+        else
+            k += v.toString().leftJustified(p.width, u' ');
+    }
+    return k;
+}
+
+const table_image::sorted& table_image::sorted_by(const QString& tag_name)
+{
+    auto it = orders_.find(tag_name);
+    if (it != orders_.end())
+        return *it;
+    sorted o;
+    const tag* t = find_tag(tag_name);
+    QList<QString> keys(rows_.size());
+    for (int i = 0; i < rows_.size(); ++i) {
+        if (deleted_[i])
+            continue;
+        o.rows.append(i);
+        if (t)
+            keys[i] = key(i, *t);
+    }
+    if (t)
+        std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    for (qsizetype i = 0; i < o.rows.size(); ++i) {
+        o.keys.append(keys[o.rows[i]]);
+        o.place.insert(o.rows[i], int(i));
+    }
+    return *orders_.insert(tag_name, o);
+}
+
+outcome table_image::reload()
+{
+    return read();
+}
+
+outcome table_image::refresh_if_changed()
+{
+    const QFileInfo fi(path_);
+    if (fi.size() == size_ && fi.lastModified() == modified_)
+        return {};
+    return read();
+}
+
+void table_image::set_row(int i, const QVariantList& values)
+{
+    rows_[i] = values;
+    orders_.clear();
+}
+
+int table_image::append_row(const QVariantList& values)
+{
+    rows_.append(values);
+    deleted_.append(false);
+    orders_.clear();
+    return int(rows_.size()) - 1;
+}
+
+void table_image::set_deleted(int i, bool deleted)
+{
+    deleted_[i] = deleted;
+    orders_.clear();
+}
+
+void table_image::restamp()
+{
+    const QFileInfo fi(path_);
+    size_ = fi.size();
+    modified_ = fi.lastModified();
+}
+
+}  // namespace qaltin::oldreg

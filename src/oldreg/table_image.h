@@ -1,0 +1,88 @@
+#pragma once
+// An old registry's DBF table read whole into memory: its rows, deleted flags and the orders
+// of its tags. Every alias under which the file is open shares one image; a file changed on
+// disk since it was read is read again before it is used.
+
+#include "platform/db/schema.h"
+#include "platform/dbf/layout.h"
+#include "platform/result.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace qaltin::oldreg {
+
+// A part of a tag's key: a text field as stored (padded to its width), or a number
+// right-aligned in `width` characters with `decimals` decimals.
+struct key_part {
+    int field = -1;
+    bool number = false;
+    int width = 0;
+    int decimals = 0;
+};
+
+struct tag {
+    QString name;
+    QList<key_part> parts;
+};
+
+class table_image : public std::enable_shared_from_this<table_image> {
+public:
+    // Reads the table; the tags are the catalogue table's, over the file's own fields.
+    static result<std::shared_ptr<table_image>> load(const QString& path, const db::table_def& def);
+
+    const QString& path() const { return path_; }
+    const dbf::layout& layout() const { return layout_; }
+    const QList<tag>& tags() const { return tags_; }
+    const tag* find_tag(const QString& name) const;
+    int field(const QString& name) const { return layout_.field_index(name); }
+    int row_count() const { return int(rows_.size()); }
+    const QVariantList& row(int i) const { return rows_[i]; }
+    bool deleted(int i) const { return deleted_[i]; }
+    // The value a field reads as when the table stands at its end: blanks, 0, an empty date.
+    QVariant blank(int field) const;
+    // The key of a row under a tag, and of values of a row (one a field, in file order).
+    QString key(int row, const tag& t) const { return key_of(rows_[row], t); }
+    QString key_of(const QVariantList& values, const tag& t) const;
+    // The visible rows in the tag's order (rows of equal key in file order), their keys, and
+    // each row's place in it.
+    struct sorted {
+        QList<int> rows;
+        QStringList keys;
+        QHash<int, int> place;
+    };
+    const sorted& sorted_by(const QString& tag_name);
+    const QList<int>& order(const QString& tag_name) { return sorted_by(tag_name).rows; }
+
+    // Reads the file again when its size or time differs from what was read.
+    outcome reload();
+    outcome refresh_if_changed();
+    // Brings the image in line with a committed change.
+    void set_row(int i, const QVariantList& values);
+    int append_row(const QVariantList& values);
+    void set_deleted(int i, bool deleted);
+    // The file's size and time after the program's own write.
+    void restamp();
+
+private:
+    outcome read();
+    QString path_;
+    db::table_def def_;
+    dbf::layout layout_;
+    QList<tag> tags_;
+    QList<QVariantList> rows_;
+    QList<bool> deleted_;
+    QHash<QString, sorted> orders_;
+    qint64 size_ = -1;
+    QDateTime modified_;
+};
+
+// The key text of a number as a tag joins it.
+QString number_key(double v, int width, int decimals);
+
+}  // namespace qaltin::oldreg

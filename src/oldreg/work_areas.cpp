@@ -1,0 +1,165 @@
+#include "oldreg/work_areas.h"
+
+#include "platform/db/alias_registry.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace qaltin::oldreg {
+
+work_area::work_area(QString alias, std::shared_ptr<table_image> image)
+    : alias_(std::move(alias)), image_(std::move(image))
+{
+    if (!image_->tags().isEmpty())
+        order_ = image_->tags().first().name;
+    go_top();
+}
+
+void work_area::set_order(const QString& tag_name)
+{
+    order_ = tag_name;
+}
+
+bool work_area::eof() const
+{
+    return row_ < 0 || row_ >= image_->row_count() || image_->deleted(row_);
+}
+
+int work_area::row() const
+{
+    return eof() ? -1 : row_;
+}
+
+QVariant work_area::value(const QString& field) const
+{
+    const int f = image_->field(field);
+    if (f < 0)
+        return QVariant();
+    return eof() ? image_->blank(f) : image_->row(row_)[f];
+}
+
+void work_area::go_top()
+{
+    const QList<int>& o = image_->order(order_);
+    row_ = o.isEmpty() ? -1 : o.first();
+    follow();
+}
+
+void work_area::go_end()
+{
+    row_ = -1;
+    follow();
+}
+
+void work_area::skip()
+{
+    if (eof())
+        return;
+    const table_image::sorted& o = image_->sorted_by(order_);
+    const int at = o.place.value(row_, -1);
+    row_ = at >= 0 && at + 1 < o.rows.size() ? o.rows[at + 1] : -1;
+    follow();
+}
+
+bool work_area::seek(const QString& key)
+{
+    // The keys are sorted: the first that begins with `key` is the first not below it.
+    const table_image::sorted& o = image_->sorted_by(order_);
+    const auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
+    row_ = it != o.keys.end() && it->startsWith(key) ? o.rows[it - o.keys.begin()] : -1;
+    follow();
+    return row_ >= 0;
+}
+
+void work_area::go_row(int r)
+{
+    row_ = r >= 0 && r < image_->row_count() && !image_->deleted(r) ? r : -1;
+    follow();
+}
+
+void work_area::add_relation(work_area* child, relation_key key)
+{
+    relations_.append({child, std::move(key)});
+    follow();
+}
+
+void work_area::drop_relations_to(const work_area* child)
+{
+    relations_.removeIf([child](const relation& r) { return r.child == child; });
+}
+
+void work_area::follow()
+{
+    for (const relation& r : relations_)
+        r.child->seek(r.key(*this));
+}
+
+workspace& workspace::instance()
+{
+    static workspace w;
+    return w;
+}
+
+work_area* workspace::find(const QString& alias) const
+{
+    auto it = areas_.constFind(alias.toLower());
+    return it == areas_.constEnd() ? nullptr : it->get();
+}
+
+std::shared_ptr<table_image> workspace::image_of(const QString& path) const
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    for (const auto& a : areas_)
+        if (QFileInfo(a->image().path()).absoluteFilePath() == abs)
+            return a->shared_image();
+    return nullptr;
+}
+
+result<work_area*> workspace::open(const QString& alias, const QString& path, const db::table_def& def)
+{
+    using R = result<work_area*>;
+    close(alias);
+    std::shared_ptr<table_image> img = image_of(path);
+    if (img) {
+        if (const outcome o = img->refresh_if_changed(); !o)
+            return R::failure(o.error());
+    } else {
+        auto loaded = table_image::load(path, def);
+        if (!loaded)
+            return R::failure(loaded.error());
+        img = *loaded;
+    }
+    auto area = std::make_shared<work_area>(alias, img);
+    areas_.insert(alias.toLower(), area);
+    opened_.append(alias.toLower());
+    selected_ = alias;
+    db::alias_registry::instance().open(alias);
+    return area.get();
+}
+
+void workspace::close(const QString& alias)
+{
+    auto it = areas_.find(alias.toLower());
+    if (it == areas_.end())
+        return;
+    work_area* gone = it->get();
+    for (const auto& a : areas_)
+        a->drop_relations_to(gone);
+    db::alias_registry::instance().close((*it)->alias());
+    opened_.removeAll(alias.toLower());
+    areas_.erase(it);
+}
+
+work_area* workspace::numbered(int number) const
+{
+    return number >= 1 && number <= opened_.size() ? find(opened_[number - 1]) : nullptr;
+}
+
+void workspace::close_all()
+{
+    while (!areas_.isEmpty())
+        close(areas_.begin().value()->alias());
+}
+
+}  // namespace qaltin::oldreg

@@ -1,0 +1,90 @@
+#pragma once
+// The old registries' open tables by alias. A table file open under several aliases is one
+// image (table_image.h) with a record pointer, an order and relations per alias; each alias
+// is also entered in the application's alias registry, where the menu and the routine
+// library look. Deleted rows take part in no order, relation or search.
+
+#include "oldreg/table_image.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qaltin::oldreg {
+
+class work_area;
+
+// The text a relation looks up in its child for the parent's current row.
+using relation_key = std::function<QString(const work_area& parent)>;
+
+class work_area {
+public:
+    work_area(QString alias, std::shared_ptr<table_image> image);
+
+    const QString& alias() const { return alias_; }
+    table_image& image() const { return *image_; }
+    std::shared_ptr<table_image> shared_image() const { return image_; }
+    const QString& order() const { return order_; }
+    // Sets the order; the pointer stays on its row (at the end when it stood there).
+    void set_order(const QString& tag_name);
+
+    bool eof() const;
+    // The row the pointer stands on, -1 at the end.
+    int row() const;
+    // A field of the current row; blank at the end.
+    QVariant value(const QString& field) const;
+    void go_top();
+    void go_end();
+    void skip();
+    // Moves to the first row in the current order whose key begins with `key`; at the end when
+    // none does. Relations of this area follow.
+    bool seek(const QString& key);
+    // Moves to a row of the image (a visible one), or to the end.
+    void go_row(int row);
+
+    void add_relation(work_area* child, relation_key key);
+    void clear_relations() { relations_.clear(); }
+    bool has_relations() const { return !relations_.isEmpty(); }
+    void drop_relations_to(const work_area* child);
+
+private:
+    void follow();
+    QString alias_;
+    std::shared_ptr<table_image> image_;
+    QString order_;
+    int row_ = -1;
+    struct relation {
+        work_area* child;
+        relation_key key;
+    };
+    QList<relation> relations_;
+};
+
+class workspace {
+public:
+    static workspace& instance();
+
+    work_area* find(const QString& alias) const;
+    bool is_open(const QString& alias) const { return find(alias) != nullptr; }
+    // Opens the file under the alias in the order of its first tag, sharing the image of
+    // another alias of the same file (read again when the file changed on disk).
+    result<work_area*> open(const QString& alias, const QString& path, const db::table_def& def);
+    void close(const QString& alias);
+    void close_all();
+    // The selected work area (the one an omitted alias names), nullptr when none is.
+    work_area* selected() const { return find(selected_); }
+    void select(const QString& alias) { selected_ = alias; }
+    // The work area of a number: the open areas counted from 1 in the order they were opened.
+    work_area* numbered(int number) const;
+    // The image of a file open under some alias, nullptr when none.
+    std::shared_ptr<table_image> image_of(const QString& path) const;
+
+private:
+    QHash<QString, std::shared_ptr<work_area>> areas_;  // by lower-case alias
+    QStringList opened_;                               // lower-case aliases in their opening order
+    QString selected_;
+};
+
+}  // namespace qaltin::oldreg

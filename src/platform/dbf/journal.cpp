@@ -1,0 +1,202 @@
+#include "platform/dbf/journal.h"
+
+#include "platform/dbf/bytes.h"
+#include "platform/file_sync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qaltin::dbf {
+
+namespace {
+
+const QByteArray magic = QByteArrayLiteral("QDBFJRN1");
+constexpr int max_name = 255;
+
+// FNV-1a over an entry: an entry cut off by a crash does not pass.
+quint32 checksum(const QByteArray& b)
+{
+    quint32 h = 2166136261u;
+    for (const char c : b) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool plain_name(const QString& name)
+{
+    return !name.isEmpty() && name.size() <= max_name && !name.contains(u'/') && !name.contains(u'\\')
+        && name != u"." && name != u".." && !name.contains(QChar(0));
+}
+
+void put_name(QByteArray& out, const QString& name)
+{
+    const QByteArray n = name.toUtf8();
+    char len[2];
+    bytes::put_le16(len, quint16(n.size()));
+    out.append(len, 2);
+    out.append(n);
+}
+
+}  // namespace
+
+QByteArray encode_journal(const QList<journal_entry>& entries)
+{
+    QByteArray out = magic;
+    for (const journal_entry& e : entries) {
+        QByteArray p;
+        p.append(char(e.what));
+        put_name(p, e.file);
+        char num[8];
+        bytes::put_le64(num, e.offset);
+        p.append(num, 8);
+        if (e.what == journal_entry::moved)
+            put_name(p, e.moved_to);
+        else if (e.what == journal_entry::bytes)
+            p.append(e.data);
+        char head[4];
+        bytes::put_le32(head, quint32(p.size()));
+        out.append(head, 4);
+        out.append(p);
+        bytes::put_le32(head, checksum(p));
+        out.append(head, 4);
+    }
+    return out;
+}
+
+result<QList<journal_entry>> parse_journal(const QByteArray& b)
+{
+    using R = result<QList<journal_entry>>;
+    QList<journal_entry> out;
+    if (b.size() < magic.size())
+        return out;  // cut off before its first entry: nothing was changed yet
+    if (!b.startsWith(magic))
+        return R::failure(QStringLiteral("A(z) %1 állomány nem a program naplója.").arg(QString::fromLatin1(journal_file_name)));
+    qint64 pos = magic.size();
+    while (pos + 8 <= b.size()) {
+        const quint32 len = bytes::le32(b.constData() + pos);
+        if (len > quint32(b.size() - pos - 8))
+            break;  // cut off
+        const QByteArray p = b.mid(pos + 4, len);
+        if (bytes::le32(b.constData() + pos + 4 + len) != checksum(p))
+            break;
+        pos += 8 + len;
+        auto bad = [] { return R::failure(QStringLiteral("A(z) %1 napló egy bejegyzése hibás.").arg(QString::fromLatin1(journal_file_name))); };
+        qint64 at = 0;
+        auto name = [&](QString& to) {
+            if (at + 2 > p.size())
+                return false;
+            const int n = bytes::le16(p.constData() + at);
+            at += 2;
+            if (at + n > p.size())
+                return false;
+            to = QString::fromUtf8(p.constData() + at, n);
+            at += n;
+            return plain_name(to);
+        };
+        journal_entry e;
+        if (p.isEmpty())
+            return bad();
+        const quint8 k = quint8(p[0]);
+        if (k < journal_entry::bytes || k > journal_entry::moved)
+            return bad();
+        e.what = journal_entry::kind(k);
+        at = 1;
+        if (!name(e.file) || at + 8 > p.size())
+            return bad();
+        e.offset = bytes::le64s(p.constData() + at);
+        at += 8;
+        if (e.offset < 0)
+            return bad();
+        if (e.what == journal_entry::moved) {
+            if (!name(e.moved_to) || at != p.size())
+                return bad();
+        } else if (e.what == journal_entry::bytes) {
+            e.data = p.mid(at);
+        } else if (at != p.size()) {
+            return bad();
+        }
+        out.append(e);
+    }
+    return out;
+}
+
+QString journal_path(const QString& dir)
+{
+    return QDir(dir).filePath(QString::fromLatin1(journal_file_name));
+}
+
+bool has_journal(const QString& dir)
+{
+    return QFileInfo::exists(journal_path(dir));
+}
+
+namespace {
+
+// Index files that a committed change moved aside and had no time to remove.
+void remove_moved_aside(const QDir& d)
+{
+    const QString suffix = QString::fromLatin1(index_aside_suffix);
+    for (const QString& name : d.entryList({QStringLiteral("*") + suffix}, QDir::Files))
+        QFile::remove(d.filePath(name));
+}
+
+}  // namespace
+
+outcome roll_back_journal(const QString& dir)
+{
+    const QDir d(dir);
+    const QString path = journal_path(dir);
+    QFile jf(path);
+    if (!jf.exists()) {
+        remove_moved_aside(d);
+        return {};
+    }
+    auto fail = [&](const QString& what) {
+        return outcome::failure(QStringLiteral("A(z) „%1” könyvtár félbeszakadt változása nem állítható vissza: %2")
+                                    .arg(QDir::toNativeSeparators(dir), what));
+    };
+    if (!jf.open(QIODevice::ReadOnly))
+        return fail(jf.errorString());
+    const auto entries = parse_journal(jf.readAll());
+    jf.close();
+    if (!entries)
+        return fail(entries.error());
+    QStringList touched;
+    for (qsizetype i = entries->size() - 1; i >= 0; --i) {
+        const journal_entry& e = (*entries)[i];
+        const QString file = d.filePath(e.file);
+        if (e.what == journal_entry::moved) {
+            const QString aside = d.filePath(e.moved_to);
+            if (QFileInfo::exists(aside) && !QFileInfo::exists(file) && !QFile::rename(aside, file))
+                return fail(QStringLiteral("a(z) „%1” nem kapja vissza a nevét.").arg(e.file));
+            continue;
+        }
+        QFile f(file);
+        if (!f.exists())
+            continue;  // a table of the change that was never written to
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            return fail(QStringLiteral("%1: %2").arg(e.file, f.errorString()));
+        if (e.what == journal_entry::length) {
+            if (f.size() > e.offset && !f.resize(e.offset))
+                return fail(QStringLiteral("%1: %2").arg(e.file, f.errorString()));
+        } else if (!f.seek(e.offset) || f.write(e.data) != e.data.size()) {
+            return fail(QStringLiteral("%1: %2").arg(e.file, f.errorString()));
+        }
+        if (const outcome s = platform::sync_file(f); !s)
+            return fail(s.error());
+        if (!touched.contains(e.file))
+            touched.append(e.file);
+    }
+    platform::file_change_point();
+    if (!QFile::remove(path))
+        return fail(QStringLiteral("a napló nem törölhető."));
+    if (const outcome s = platform::sync_directory(dir); !s)
+        return fail(s.error());
+    remove_moved_aside(d);
+    return {};
+}
+
+}  // namespace qaltin::dbf

@@ -1,0 +1,312 @@
+#include "platform/dbf/table_change.h"
+
+#include "platform/dbf/bytes.h"
+#include "platform/dbf/code_page.h"
+#include "platform/dbf/files.h"
+#include "platform/dbf/journal.h"
+#include "platform/dbf/record_encoder.h"
+#include "platform/file_sync.h"
+#include "platform/text/text.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace qaltin::dbf {
+
+namespace {
+
+// The longest header: 255 descriptors, the terminator and the container backlink.
+constexpr int max_header = header_size + 255 * descriptor_size + 1 + backlink_size;
+
+QString change_error(const QString& path, const QString& what)
+{
+    return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), what);
+}
+
+}  // namespace
+
+struct table_change::staged {
+    QString path;
+    QString name;
+    dbf::layout layout;
+    int code_page = 1250;
+    qint64 size = 0;                  // the file's length when first touched
+    QMap<quint32, QByteArray> records;  // new bytes of the file's records
+    QList<QByteArray> appended;
+    QString index_name;               // the table's index file, empty when it has none
+};
+
+result<layout> editable_header(const QByteArray& head, qint64 file_size, const QString& path)
+{
+    auto l = parse_header(head, file_size, path);
+    if (!l)
+        return l;
+    if (qint64(l->header_length) + qint64(l->record_count) * l->record_length > file_size)
+        return result<layout>::failure(file_error(path, QStringLiteral("a rekordok nem férnek el az állományban.")));
+    if (l->record_length < 1)
+        return result<layout>::failure(file_error(path, QStringLiteral("a rekordhossz hibás.")));
+    return l;
+}
+
+table_change::table_change(QString dir) : dir_(std::move(dir)) {}
+table_change::~table_change() = default;
+
+result<table_change::staged*> table_change::table(const QString& table_path)
+{
+    using R = result<staged*>;
+    const QFileInfo fi(table_path);
+    for (const auto& t : tables_)
+        if (t->path == fi.absoluteFilePath())
+            return t.get();
+    if (QDir(fi.absolutePath()) != QDir(dir_))
+        return R::failure(change_error(table_path, QStringLiteral("nem a(z) „%1” könyvtárban van.").arg(QDir::toNativeSeparators(dir_))));
+    QFile f(table_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return R::failure(change_error(table_path, f.errorString()));
+    auto t = std::make_shared<staged>();
+    t->path = fi.absoluteFilePath();
+    t->name = fi.fileName();
+    t->size = f.size();
+    auto l = editable_header(f.read(max_header), t->size, table_path);
+    if (!l)
+        return R::failure(l.error());
+    t->layout = *l;
+    t->code_page = code_page_for_mark(t->layout.code_page_mark);
+    if (t->code_page == 0)
+        t->code_page = 1250;
+    if (!text::code_page_supported(t->code_page))
+        return R::failure(change_error(table_path, QStringLiteral("a(z) %1 kódlapon a program nem tud írni.").arg(t->code_page)));
+    t->index_name = QFileInfo(find_file_nocase(dir_, fi.completeBaseName() + QStringLiteral(".cdx"))).fileName();
+    tables_.append(t);
+    return t.get();
+}
+
+result<QByteArray> table_change::current(staged& t, quint32 index)
+{
+    using R = result<QByteArray>;
+    const quint32 count = t.layout.record_count;
+    if (index >= count) {
+        if (index - count < quint32(t.appended.size()))
+            return t.appended[index - count];
+        return R::failure(change_error(t.path, QStringLiteral("nincs %1. rekordja.").arg(qint64(index) + 1)));
+    }
+    if (auto it = t.records.constFind(index); it != t.records.constEnd())
+        return *it;
+    QFile f(t.path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(t.layout.header_length + qint64(index) * t.layout.record_length))
+        return R::failure(change_error(t.path, f.errorString()));
+    const QByteArray rec = f.read(t.layout.record_length);
+    if (rec.size() != t.layout.record_length)
+        return R::failure(change_error(t.path, QStringLiteral("a(z) %1. rekord nem olvasható.").arg(qint64(index) + 1)));
+    return rec;
+}
+
+outcome table_change::encode(staged& t, quint32 index, const QVariantList& values, QByteArray& rec)
+{
+    layout& l = t.layout;
+    auto fail_text = [&](const QString& what) {
+        return QStringLiteral("A(z) „%1” DBF állomány %2. rekordja nem írható. %3")
+            .arg(QDir::toNativeSeparators(t.path)).arg(qint64(index) + 1).arg(what);
+    };
+    if (values.size() != l.fields.size())
+        return outcome::failure(fail_text(QStringLiteral("%1 mezőhöz %2 érték tartozik.").arg(l.fields.size()).arg(values.size())));
+    const char deleted = rec.isEmpty() ? ' ' : rec[0];
+    rec.fill(' ', l.record_length);
+    rec[0] = deleted;
+    if (l.null_flags_offset >= 0)
+        std::memset(rec.data() + l.null_flags_offset, 0, size_t(l.null_flags_width));
+    record_encoder e{l, t.code_page, nullptr, fail_text};
+    for (int i = 0; i < l.fields.size(); ++i) {
+        if (l.fields[i].def.autoinc && (!values[i].isValid() || values[i].isNull()))
+            return outcome::failure(fail_text(QStringLiteral("A(z) „%1” mező automatikus számlálású, értéke itt nem maradhat üres.")
+                                                  .arg(l.fields[i].def.name.toLower())));
+        if (const outcome o = e.encode(i, values[i], rec.data()); !o)
+            return o;
+    }
+    return {};
+}
+
+void table_change::store(staged& t, quint32 index, const QByteArray& rec)
+{
+    const quint32 count = t.layout.record_count;
+    if (index >= count)
+        t.appended[index - count] = rec;
+    else
+        t.records.insert(index, rec);
+}
+
+outcome table_change::change_record(const QString& table_path, quint32 index,
+                                   const std::function<outcome(staged&, QByteArray&)>& edit)
+{
+    auto t = table(table_path);
+    if (!t)
+        return outcome::failure(t.error());
+    auto rec = current(**t, index);
+    if (!rec)
+        return outcome::failure(rec.error());
+    if (const outcome o = edit(**t, *rec); !o)
+        return o;
+    store(**t, index, *rec);
+    return {};
+}
+
+outcome table_change::overwrite(const QString& table_path, quint32 index, const QVariantList& values)
+{
+    return change_record(table_path, index, [&](staged& t, QByteArray& rec) { return encode(t, index, values, rec); });
+}
+
+result<quint32> table_change::append(const QString& table_path, const QVariantList& values, bool deleted)
+{
+    using R = result<quint32>;
+    auto t = table(table_path);
+    if (!t)
+        return R::failure(t.error());
+    staged& s = **t;
+    const qint64 index = qint64(s.layout.record_count) + s.appended.size();
+    if (index >= 0xFFFFFFFFll)
+        return R::failure(change_error(s.path, QStringLiteral("a tábla nem bővíthető tovább.")));
+    QByteArray rec(1, deleted ? '*' : ' ');
+    if (const outcome o = encode(s, quint32(index), values, rec); !o)
+        return R::failure(o.error());
+    s.appended.append(rec);
+    return quint32(index);
+}
+
+outcome table_change::set_deleted(const QString& table_path, quint32 index, bool deleted)
+{
+    return change_record(table_path, index, [&](staged&, QByteArray& rec) {
+        rec[0] = deleted ? '*' : ' ';
+        return outcome{};
+    });
+}
+
+outcome table_change::commit()
+{
+    // A table only looked at (or whose change was refused) is left as it is.
+    QList<std::shared_ptr<staged>> tables;
+    for (const auto& t : tables_)
+        if (!t->records.isEmpty() || !t->appended.isEmpty())
+            tables.append(t);
+    tables_.clear();
+    if (tables.isEmpty())
+        return {};
+    auto fail = [&](const QString& path, const QString& what) { return outcome::failure(change_error(path, what)); };
+    if (has_journal(dir_))
+        return fail(dir_, QStringLiteral("a könyvtárban egy korábbi, félbeszakadt változás naplója van."));
+
+    struct write {
+        qint64 offset;
+        QByteArray bytes;
+    };
+    QList<journal_entry> journal;
+    QList<QList<write>> writes;
+    const QDate today = QDate::currentDate();
+    for (const auto& t : tables) {
+        QFile f(t->path);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(t->path, f.errorString());
+        if (f.size() != t->size)
+            return fail(t->path, QStringLiteral("az állományt közben más is módosította."));
+        QList<write> w;
+        const layout& l = t->layout;
+        const qint64 end = l.header_length + qint64(l.record_count) * l.record_length;
+        for (auto it = t->records.constBegin(); it != t->records.constEnd(); ++it)
+            w.append({l.header_length + qint64(it.key()) * l.record_length, *it});
+        if (!t->appended.isEmpty()) {
+            QByteArray tail;
+            for (const QByteArray& r : t->appended)
+                tail.append(r);
+            tail.append('\x1A');
+            w.append({end, tail});
+            journal.append({journal_entry::length, t->name, t->size, {}, {}});
+        }
+        QByteArray head(header_size, '\0');
+        f.seek(0);
+        if (f.read(head.data(), header_size) != header_size)
+            return fail(t->path, f.errorString());
+        QByteArray new_head = head.left(8);
+        new_head[1] = char(today.year() - 1900 > 255 ? 255 : today.year() - 1900);
+        new_head[2] = char(today.month());
+        new_head[3] = char(today.day());
+        bytes::put_le32(new_head.data() + 4, l.record_count + quint32(t->appended.size()));
+        w.append({0, new_head});
+        if (quint8(head[28]) & 0x01)
+            w.append({28, QByteArray(1, char(quint8(head[28]) & ~0x01))});
+        for (const write& x : w) {
+            if (x.offset >= t->size)
+                continue;
+            f.seek(x.offset);
+            const QByteArray old = f.read(qMin<qint64>(x.bytes.size(), t->size - x.offset));
+            journal.append({journal_entry::bytes, t->name, x.offset, old, {}});
+        }
+        if (!t->index_name.isEmpty())
+            journal.append({journal_entry::moved, t->index_name, 0, {}, t->index_name + QString::fromLatin1(index_aside_suffix)});
+        writes.append(w);
+    }
+
+    // The journal reaches the disk before any table changes.
+    const QString jpath = journal_path(dir_);
+    {
+        QFile jf(jpath);
+        platform::file_change_point();
+        if (!jf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return fail(jpath, jf.errorString());
+        const QByteArray jb = encode_journal(journal);
+        if (jf.write(jb) != jb.size()) {
+            jf.close();
+            QFile::remove(jpath);
+            return fail(jpath, jf.errorString());
+        }
+        if (const outcome s = platform::sync_file(jf); !s) {
+            jf.close();
+            QFile::remove(jpath);
+            return fail(jpath, s.error());
+        }
+    }
+    if (const outcome s = platform::sync_directory(dir_); !s) {
+        QFile::remove(jpath);
+        return fail(jpath, s.error());
+    }
+
+    auto undo = [&](const QString& path, const QString& what) {
+        const outcome back = roll_back_journal(dir_);
+        QString text = change_error(path, what) + QStringLiteral(" Egyik tábla sem változott.");
+        if (!back)
+            text = change_error(path, what) + QStringLiteral(" ") + back.error();
+        return outcome::failure(text);
+    };
+    const QDir d(dir_);
+    for (int i = 0; i < tables.size(); ++i) {
+        const staged& t = *tables[i];
+        if (!t.index_name.isEmpty()) {
+            platform::file_change_point();
+            if (!QFile::rename(d.filePath(t.index_name), d.filePath(t.index_name + QString::fromLatin1(index_aside_suffix))))
+                return undo(t.path, QStringLiteral("a(z) „%1” indexállomány nem távolítható el.").arg(t.index_name));
+        }
+        QFile f(t.path);
+        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            return undo(t.path, f.errorString());
+        for (const write& x : writes[i]) {
+            platform::file_change_point();
+            if (!f.seek(x.offset) || f.write(x.bytes) != x.bytes.size())
+                return undo(t.path, f.errorString());
+        }
+        if (const outcome s = platform::sync_file(f); !s)
+            return undo(t.path, s.error());
+    }
+    platform::file_change_point();
+    if (!QFile::remove(jpath))
+        return undo(jpath, QStringLiteral("a napló nem törölhető."));
+    if (const outcome s = platform::sync_directory(dir_); !s)
+        return fail(jpath, s.error());
+    for (const auto& t : tables)
+        if (!t->index_name.isEmpty())
+            QFile::remove(d.filePath(t->index_name + QString::fromLatin1(index_aside_suffix)));
+    return {};
+}
+
+}  // namespace qaltin::dbf
