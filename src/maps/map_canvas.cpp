@@ -1,8 +1,24 @@
 #include "maps/map_canvas.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace qaltin::maps {
+
+double map_canvas::text_width(const QString& text) const
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double map_canvas::text_ascent() const
+{
+    return QFontMetricsF(font).ascent();
+}
+
+double map_canvas::average_char_width() const
+{
+    return QFontMetricsF(font).averageCharWidth();
+}
 
 image_canvas::image_canvas(QSize size) : image_(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32)
 {

@@ -44,6 +44,11 @@ public:
     virtual void clear() = 0;
     // While locked, the picture is drawn but not shown.
     virtual void lock_updates(bool locked) = 0;
+    // The measures of `font` in pixels: for texts placed by their upper-left corner (text()
+    // takes the baseline) and for texts cut to the room left.
+    virtual double text_width(const QString& text) const;
+    virtual double text_ascent() const;
+    virtual double average_char_width() const;
 
     // The drawing position: moved by move_to and by every line_to.
     void move_to(QPointF at) { position_ = at; }

@@ -1,6 +1,7 @@
 #include "maps/forms/terkep2.h"
 
 #include "maps/forms/terkep2_setup.h"
+#include "maps/layers/terkep2_layers.h"
 #include "platform/ui/form_host.h"
 
 #include <QApplication>
@@ -130,6 +131,7 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
     setFocusPolicy(Qt::StrongFocus);
     canvas_.changed = [this] { update(); };
     map_.set_canvas(&canvas_);
+    map_.set_layers(layers::terkep2_layers(nullptr));
     map_.marker_text_width = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
     map_.on_release = [this] { close(); };
     map_.on_markers_moved = [this] { show_markers(); };
