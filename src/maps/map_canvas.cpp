@@ -51,7 +51,10 @@ void image_canvas::paint(Draw&& draw)
         if (pen.width <= 1)
             qpen.setWidth(0);
         p.setPen(qpen);
-        p.setBrush(Qt::NoBrush);
+        if (fill)
+            p.setBrush(*fill);
+        else
+            p.setBrush(Qt::NoBrush);
         p.setFont(font);
         draw(p);
     }
@@ -82,6 +85,11 @@ void image_canvas::point(QPointF at)
 void image_canvas::text(QPointF at, const QString& t)
 {
     paint([&](QPainter& p) { p.drawText(at, t); });
+}
+
+void image_canvas::picture(const QRectF& box, const QImage& picture)
+{
+    paint([&](QPainter& p) { p.drawImage(box, picture); });
 }
 
 void image_canvas::clear()

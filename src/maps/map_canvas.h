@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qaltin::maps {
 
@@ -34,12 +35,16 @@ public:
 
     map_pen pen;
     QFont font;
+    // The fill of boxes and circles; none: transparent.
+    std::optional<QColor> fill;
 
     virtual void line(QPointF from, QPointF to) = 0;
     virtual void box(QRectF corners) = 0;
     virtual void circle(QPointF centre, double radius) = 0;
     virtual void point(QPointF at) = 0;
     virtual void text(QPointF at, const QString& text) = 0;
+    // An image stretched over a box.
+    virtual void picture(const QRectF& box, const QImage& image) = 0;
     // Clears the drawn picture (the window's controls and markers stay).
     virtual void clear() = 0;
     // While locked, the picture is drawn but not shown.
@@ -78,6 +83,7 @@ public:
     void circle(QPointF centre, double radius) override;
     void point(QPointF at) override;
     void text(QPointF at, const QString& text) override;
+    void picture(const QRectF& box, const QImage& image) override;
     void clear() override;
     void lock_updates(bool locked) override;
 

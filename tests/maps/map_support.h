@@ -31,6 +31,7 @@ public:
     QList<QPointF> points;
     QList<QPair<QRectF, map_pen>> boxes;
     QList<recorded_text> texts;
+    QList<QRectF> pictures;
     int clears = 0;
     // Called on each line drawn (e.g. to press a key meanwhile).
     std::function<void()> on_line;
@@ -44,6 +45,7 @@ public:
     void circle(QPointF centre, double radius) override { circles.append({centre, radius}); }
     void point(QPointF at) override { points.append(at); }
     void text(QPointF at, const QString& t) override { texts.append({at, t}); }
+    void picture(const QRectF& box, const QImage&) override { pictures.append(box); }
     // Without a font database: every character 5 px wide, 8 px above the baseline.
     double text_width(const QString& t) const override { return 5.0 * t.size(); }
     double text_ascent() const override { return 8; }

@@ -131,7 +131,7 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
     setFocusPolicy(Qt::StrongFocus);
     canvas_.changed = [this] { update(); };
     map_.set_canvas(&canvas_);
-    map_.set_layers(layers::terkep2_layers(nullptr));
+    map_.set_layers(layers::terkep2_layers(std::make_shared<layers::picture_slots>()));
     map_.marker_text_width = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
     map_.on_release = [this] { close(); };
     map_.on_markers_moved = [this] { show_markers(); };
@@ -280,6 +280,14 @@ QWidget* terkep2::build_panel()
     co_aeclr_ = new QFrame(this);
     co_aeclr_->setObjectName(QStringLiteral("co_aeclr"));
     co_aeclr_->hide();
+    co_aeclr_->move(placement_.panel + QPoint(0, panel->sizeHint().height() + 4));
+    for (int i = 1; i <= 6; ++i) {
+        auto* label = new QLabel(co_aeclr_);
+        label->setObjectName(QStringLiteral("Label%1").arg(i));
+        label->setWordWrap(false);
+        label->setAutoFillBackground(true);
+        label->setGeometry(4, 4 + (i - 1) * 18, 150, 16);
+    }
 
     panel->adjustSize();
     for (QWidget* w : panel->findChildren<QWidget*>())
@@ -305,6 +313,17 @@ void terkep2::after_action()
             it.value()->setPalette(pal);
         }
     }
+    // The labels of the last raster drawing; only those of existing levels show.
+    for (int i = 1; i <= 6; ++i) {
+        auto* label = co_aeclr_->findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+        if (i <= map_.co_aeclr.size()) {
+            label->setText(map_.co_aeclr[i - 1].text);
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::Window, map_.co_aeclr[i - 1].color);
+            label->setPalette(pal);
+        }
+    }
+    co_aeclr_->resize(158, 8 + int(map_.co_aeclr.size()) * 18);
     co_aeclr_->setVisible(map_.legend_shown);
 }
 

@@ -7,10 +7,14 @@ layer_target target_of(terkep2_map& map)
     return layer_target{*map.canvas(), map.view, map.mapdir, [&map] { return map.interrupted(); }};
 }
 
-map_layers terkep2_layers(picture_slots* pictures)
+map_layers terkep2_layers(std::shared_ptr<picture_slots> pictures)
 {
-    (void)pictures;
     map_layers layers;
+    if (pictures)
+        layers.pictures = {[pictures](terkep2_map& map) {
+            layer_target t = target_of(map);
+            (void)pictures->bmpmap_to_scr(t, map.mappicdir, map.mappiclist);  // the redraw asks again
+        }};
     layers.vectors = {
         [](terkep2_map& map) {
             layer_target t = target_of(map);
