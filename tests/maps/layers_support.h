@@ -6,6 +6,7 @@
 #include "maps/layers/vector_layers.h"
 #include "maps/map_view.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -16,6 +17,7 @@ namespace qaltin::maps::testing {
 struct map_dir {
     map_dir()
     {
+        EXPECT_TRUE(QDir().mkpath(path()) && QDir().mkpath(pictures()));
         EXPECT_TRUE(layers::make_map_tables(path(), pictures()));
         db = *db::database::open(db::directory_tables_path(path()));
     }

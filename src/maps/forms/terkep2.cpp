@@ -1,7 +1,10 @@
 #include "maps/forms/terkep2.h"
 
+#include "maps/forms/mappich_setup.h"
 #include "maps/forms/terkep2_setup.h"
+#include "maps/layers/map_data.h"
 #include "maps/layers/terkep2_layers.h"
+#include "platform/message.h"
 #include "platform/ui/form_host.h"
 
 #include <QApplication>
@@ -149,6 +152,9 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
         // A map never runs without settings: failing that, those of the class.
         return run_terkep2_setup(nullptr, QStringLiteral("LOAD"), nullptr).value_or(mapsetup{});
     });
+    // The layer tables and the picture catalogue are there for the lists and the drawing.
+    if (outcome made = layers::make_map_tables(map_.mapdir, map_.mappicdir); !made)
+        ui::status(made.error(), 2000);
     c_ctrl_ = build_panel();
     say_eger_eovxy_->setText(map_.say_eger_eovxy);
     say_tavirany_->setText(map_.say_tavirany);
@@ -388,8 +394,11 @@ QMenu* terkep2::build_menu()
     menu->addAction(QStringLiteral("Kép frissítés"), this, [this] { map_.clear_and_redraw(); });
     menu->addAction(QStringLiteral("Információ"), this, [this] { map_.dblclick(mapFromGlobal(QCursor::pos())); });
     menu->addAction(QStringLiteral("Térkép beállítások ..."), this, [this] { run_setup(); });
-    // The pictures' calibration comes with the pictures themselves.
-    menu->addAction(QStringLiteral("BMP beállítások ..."))->setEnabled(false);
+    menu->addAction(QStringLiteral("BMP beállítások ..."), this, [this] {
+        if (run_mappich_setup(this, map_.mappicdir, map_.eger_eov.x, map_.eger_eov.y, map_.mapset.bmpview,
+                              map_.view.m_pixel))
+            map_.clear_and_redraw();
+    });
     return menu;
 }
 

@@ -45,8 +45,9 @@ namespace {
 
 outcome make_missing(const QString& dir, const db::catalogue& cat)
 {
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return outcome::failure(QStringLiteral("Nem tudtam létrehozni a térkép könyvtárát: %1").arg(dir));
+    // A directory that is not there is not made: the setup names where the data live.
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return {};
     result<db::database> db = db::database::open(db::directory_tables_path(dir));
     if (!db)
         return outcome::failure(db.error());

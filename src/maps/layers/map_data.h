@@ -25,7 +25,8 @@ QString vmap_path(const QString& mapdir);
 std::optional<db::database> open_with_table(const QString& dir, const QString& table);
 
 // Makes the missing layer tables of the map directory and the picture catalogue of the
-// picture directory (empty), so that the settings lists and the drawing find them.
+// picture directory (empty), so that the settings lists and the drawing find them; a
+// directory that does not exist is left alone.
 outcome make_map_tables(const QString& mapdir, const QString& mappicdir);
 
 }  // namespace qaltin::maps::layers
