@@ -46,13 +46,7 @@ int calibration_browser::start_row(double eovx, double eovy, const QList<tick_ro
     if (eovx == no_position && eovy == no_position)
         return 0;
     const auto num = [](const QVariantMap& r, const char* f) { return r.value(QLatin1String(f)).toDouble(); };
-    for (const tick_row& tick : bmpview) {
-        if (tick.tick != u"*")
-            continue;
-        bool ok = false;
-        const qint64 code = tick.key.trimmed().toLongLong(&ok);
-        if (!ok)
-            continue;
+    for (const qint64 code : ticked_groups(bmpview)) {
         bool first = true;
         for (int i = 0; i < rows_.size(); ++i) {
             const QVariantMap& r = rows_[i].values;

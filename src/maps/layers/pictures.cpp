@@ -112,6 +112,18 @@ int picture_slots::bmpmap_to_scr(layer_target& t, const QString& mappicdir, cons
     return t.flag();
 }
 
+QList<qint64> ticked_groups(const QList<tick_row>& bmpview)
+{
+    QList<qint64> out;
+    for (const tick_row& tick : bmpview) {
+        bool ok = false;
+        const qint64 code = tick.key.trimmed().toLongLong(&ok);
+        if (tick.tick == u"*" && ok)
+            out << code;
+    }
+    return out;
+}
+
 QList<cell_picture> older_pictures(const QList<picture_row>& catalogue, const QList<tick_row>& bmpview,
                                    const QString& mappicdir, const map_view& v, QSizeF cell, QSizeF window)
 {
@@ -119,13 +131,7 @@ QList<cell_picture> older_pictures(const QList<picture_row>& catalogue, const QL
     if (cell.width() <= 0 || cell.height() <= 0)
         return out;
     const double rows = window.height() / cell.height(), cols = window.width() / cell.width();
-    for (const tick_row& tick : bmpview) {
-        if (tick.tick != u"*")
-            continue;
-        bool ok = false;
-        const qint64 code = tick.key.trimmed().toLongLong(&ok);
-        if (!ok)
-            continue;
+    for (const qint64 code : ticked_groups(bmpview)) {
         QList<picture_row> group;
         for (const picture_row& r : catalogue)
             if (r.mph_kod == code)

@@ -64,6 +64,9 @@ private:
     std::vector<slot> slots_ = std::vector<slot>(1);
 };
 
+// The group codes ticked in `bmpview`, in the list's order.
+QList<qint64> ticked_groups(const QList<tick_row>& bmpview);
+
 // The older window's picture boxes: the pictures of the ticked groups of `bmpview` that
 // are not too detailed, overlap the view and exist, placed in text cells of `cell` size on
 // a window of `window` size; those under 3 cells high or wide are left out.
