@@ -284,3 +284,44 @@ TEST(raster, the_legend_has_at_most_six_labels_and_a_missing_raster_is_told)
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("File nyitási probléma"));
     EXPECT_TRUE(canvas.boxes.isEmpty());
 }
+
+namespace {
+
+// A planning caller of field-strength mode: it answers the redraw's hook after the pictures
+// by having the map draw its raster.
+class field_strength_caller : public map_caller, public planning_caller {
+public:
+    terkep2_map* map = nullptr;
+    bool vaneventinterface() const override { return true; }
+    QVariant eventinterface(const QString&, const QString& eventid, double, double, double) override
+    {
+        if (eventid == u"ReFresh_AfterMapPic" && map)
+            return map->drawraszter_to_scr();
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(raster, the_map_draws_the_callers_raster_after_the_pictures_and_fills_the_legend)
+{
+    QTemporaryDir dir;
+    field_strength_caller caller;
+    caller.headers = {write_raster(dir.path(), QList<int>(16, 50))};
+    caller.levels = {{true, 40, 255, 0, QString(), 300}, {true, 10, 65536 * 255, 0, QString(), 40}};
+    recording_canvas canvas;
+    terkep2_map map;
+    map.set_canvas(&canvas);
+    terkep_startparameter start;
+    start.screen_print_type = QStringLiteral("E");
+    map.start(&caller, &start, QSize(1366, 700), [] { return mapsetup{}; });
+    caller.map = &map;
+    ui::message_recorder rec;
+    map.clear_and_redraw();
+    // Every cell in the first level: one run a row.
+    EXPECT_EQ(canvas.boxes.size(), 4);
+    EXPECT_EQ(map.co_aeclr.size(), 2);
+    EXPECT_EQ(map.co_aeclr[1].text, QStringLiteral("10 <= E <= 40"));
+    map.start_eclr_scx();
+    EXPECT_TRUE(map.legend_shown);
+}
