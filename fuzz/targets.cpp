@@ -1,6 +1,8 @@
 #include "targets.h"
 
 #include "geodesy/terrain/terrain_model.h"
+#include "maps/layers/legacy_import.h"
+#include "maps/layers/vector_layers.h"
 #include "platform/db/alias_registry.h"
 #include "platform/dbf/code_page.h"
 #include "platform/dbf/container.h"
@@ -31,6 +33,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -219,6 +222,58 @@ verdict run_container(QByteArrayView input)
         }
         read_records(**r, v);
     }
+    return finish(v);
+}
+
+// A canvas that draws nothing and notes whether every position it was given is a number.
+class counting_canvas : public maps::map_canvas {
+public:
+    bool finite = true;
+    void line(QPointF a, QPointF b) override { check(a), check(b); }
+    void box(QRectF r) override { check(r.topLeft()), check(r.bottomRight()); }
+    void circle(QPointF c, double r) override { check(c), check({r, r}); }
+    void point(QPointF at) override { check(at); }
+    void text(QPointF at, const QString&) override { check(at); }
+    void picture(const QRectF& r, const QImage&) override { check(r.topLeft()); }
+    void clear() override {}
+    void lock_updates(bool) override {}
+    double text_width(const QString& t) const override { return 5.0 * t.size(); }
+    double text_ascent() const override { return 8; }
+    double average_char_width() const override { return 5; }
+
+private:
+    void check(QPointF p) { finite = finite && std::isfinite(p.x()) && std::isfinite(p.y()); }
+};
+
+// An earlier system's map directory (kont.dbf, konth.dbf, city.dbf, citykont.dbf): taken
+// over into the program's tables, its files left as they were, and drawn.
+verdict run_map_layers(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString dir = fresh_dir("map_layers");
+    const char* names[] = {"kont.dbf", "konth.dbf", "city.dbf", "citykont.dbf"};
+    for (qsizetype i = 0; i < std::min<qsizetype>(files.size(), 4); ++i)
+        put(dir, QString::fromLatin1(names[i]), files[i]);
+    result<maps::layers::import_report> done = maps::layers::import_earlier_map_dirs(dir, QString());
+    if (!done)
+        refuse(v, done.error());
+    for (qsizetype i = 0; i < std::min<qsizetype>(files.size(), 4); ++i) {
+        QFile f(QDir(dir).filePath(QString::fromLatin1(names[i])));
+        require(f.open(QIODevice::ReadOnly) && f.readAll() == files[i], "a file of the map directory changed:",
+                QString::fromLatin1(names[i]));
+    }
+    counting_canvas canvas;
+    maps::map_view view;
+    view.set_property(520, 520);
+    maps::mapsetup settings;
+    settings.maporszag = settings.mapmegye = settings.mapkozigh = settings.mapviz = settings.mappalya =
+        settings.mapfout = 1;
+    settings.mapfine = 0;
+    settings.ukonthdbf = 0;
+    maps::layers::layer_target t{canvas, view, dir, {}};
+    (void)maps::layers::terkep_vector_layers(t, settings, 510);  // nothing asks to stop here
+    require(canvas.finite, "a position drawn that is not a number");
     return finish(v);
 }
 
@@ -656,6 +711,7 @@ constexpr target all_targets[] = {
     {"dbf_journal", run_dbf_journal},
     {"dbf_edit", run_dbf_edit},
     {"oldreg_set", run_oldreg_set},
+    {"map_layers", run_map_layers},
 };
 
 }  // namespace

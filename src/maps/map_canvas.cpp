@@ -1,8 +1,24 @@
 #include "maps/map_canvas.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 namespace qaltin::maps {
+
+double map_canvas::text_width(const QString& text) const
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+double map_canvas::text_ascent() const
+{
+    return QFontMetricsF(font).ascent();
+}
+
+double map_canvas::average_char_width() const
+{
+    return QFontMetricsF(font).averageCharWidth();
+}
 
 image_canvas::image_canvas(QSize size) : image_(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32)
 {
@@ -35,7 +51,10 @@ void image_canvas::paint(Draw&& draw)
         if (pen.width <= 1)
             qpen.setWidth(0);
         p.setPen(qpen);
-        p.setBrush(Qt::NoBrush);
+        if (fill)
+            p.setBrush(*fill);
+        else
+            p.setBrush(Qt::NoBrush);
         p.setFont(font);
         draw(p);
     }
@@ -66,6 +85,11 @@ void image_canvas::point(QPointF at)
 void image_canvas::text(QPointF at, const QString& t)
 {
     paint([&](QPainter& p) { p.drawText(at, t); });
+}
+
+void image_canvas::picture(const QRectF& box, const QImage& picture)
+{
+    paint([&](QPainter& p) { p.drawImage(box, picture); });
 }
 
 void image_canvas::clear()

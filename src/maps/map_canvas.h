@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qaltin::maps {
 
@@ -34,16 +35,25 @@ public:
 
     map_pen pen;
     QFont font;
+    // The fill of boxes and circles; none: transparent.
+    std::optional<QColor> fill;
 
     virtual void line(QPointF from, QPointF to) = 0;
     virtual void box(QRectF corners) = 0;
     virtual void circle(QPointF centre, double radius) = 0;
     virtual void point(QPointF at) = 0;
     virtual void text(QPointF at, const QString& text) = 0;
+    // An image stretched over a box.
+    virtual void picture(const QRectF& box, const QImage& image) = 0;
     // Clears the drawn picture (the window's controls and markers stay).
     virtual void clear() = 0;
     // While locked, the picture is drawn but not shown.
     virtual void lock_updates(bool locked) = 0;
+    // The measures of `font` in pixels: for texts placed by their upper-left corner (text()
+    // takes the baseline) and for texts cut to the room left.
+    virtual double text_width(const QString& text) const;
+    virtual double text_ascent() const;
+    virtual double average_char_width() const;
 
     // The drawing position: moved by move_to and by every line_to.
     void move_to(QPointF at) { position_ = at; }
@@ -73,6 +83,7 @@ public:
     void circle(QPointF centre, double radius) override;
     void point(QPointF at) override;
     void text(QPointF at, const QString& text) override;
+    void picture(const QRectF& box, const QImage& image) override;
     void clear() override;
     void lock_updates(bool locked) override;
 

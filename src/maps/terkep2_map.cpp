@@ -1,6 +1,7 @@
 #include "maps/terkep2_map.h"
 
 #include "geodesy/terrain/run_context.h"
+#include "maps/layers/terkep2_layers.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/interrupt.h"
@@ -491,6 +492,18 @@ void terkep2_map::refpont_to_scr()
     canvas_->pen.width = 1;
     canvas_->circle(at, 6);
     canvas_->pen = saved;
+}
+
+bool terkep2_map::drawraszter_to_scr()
+{
+    auto* planning = dynamic_cast<layers::raster_caller*>(caller_);
+    if (!planning || !canvas_)
+        return true;
+    co_aeclr = layers::set_co_aeclr(planning->a_eclr());
+    if (on_changed)
+        on_changed();
+    layers::layer_target t = layers::target_of(*this);
+    return layers::drawraszter_to_scr(t, *planning);
 }
 
 bool terkep2_map::interrupted()

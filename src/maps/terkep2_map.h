@@ -5,6 +5,7 @@
 // and the markers placed on it. The window wires its mouse, keys, buttons and menu to it
 // and shows its canvas; everything the map draws goes through the canvas.
 
+#include "maps/layers/raster.h"
 #include "maps/map_caller.h"
 #include "maps/map_canvas.h"
 #include "maps/map_markers.h"
@@ -103,6 +104,8 @@ public:
     QString mapdir, mappicdir, workdir;
     int naktivalas = 0;
     bool legend_shown = false;  // `co_aeclr` in mode "E"
+    // The legend's labels of the last raster drawing.
+    QList<layers::legend_label> co_aeclr;
     // The drawing tool whose button shows armed (its caption hidden): 31, 33, 35 or 0.
     int armed_drawing_tool() const { return lmb_act >= tool::pont && lmb_act <= tool::kor ? lmb_act : 0; }
 
@@ -136,6 +139,9 @@ public:
     void set_property() { view.set_property(size_.width(), size_.height()); }
     void map_zoom_x(const QVariant& nzoomx);
     void refpont_to_scr();
+    // The field-strength raster of a planning caller (its answer to "ReFresh_AfterMapPic"),
+    // with the legend filled first; true.
+    bool drawraszter_to_scr();
     // The full redraw (after clearing); `clear_and_redraw` does both.
     void refresh();
     void clear_and_redraw();

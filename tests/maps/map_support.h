@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace qaltin::maps::testing {
@@ -18,16 +19,37 @@ struct recorded_line {
     map_pen pen;
 };
 
+struct recorded_text {
+    QPointF at;
+    QString text;
+};
+
 class recording_canvas : public map_canvas {
 public:
     QList<recorded_line> lines;
     QList<QPair<QPointF, double>> circles;
+    QList<QPointF> points;
+    QList<QPair<QRectF, map_pen>> boxes;
+    QList<recorded_text> texts;
+    QList<QRectF> pictures;
     int clears = 0;
-    void line(QPointF from, QPointF to) override { lines.append({from, to, pen}); }
-    void box(QRectF) override {}
+    // Called on each line drawn (e.g. to press a key meanwhile).
+    std::function<void()> on_line;
+    void line(QPointF from, QPointF to) override
+    {
+        lines.append({from, to, pen});
+        if (on_line)
+            on_line();
+    }
+    void box(QRectF corners) override { boxes.append({corners, pen}); }
     void circle(QPointF centre, double radius) override { circles.append({centre, radius}); }
-    void point(QPointF) override {}
-    void text(QPointF, const QString&) override {}
+    void point(QPointF at) override { points.append(at); }
+    void text(QPointF at, const QString& t) override { texts.append({at, t}); }
+    void picture(const QRectF& box, const QImage&) override { pictures.append(box); }
+    // Without a font database: every character 5 px wide, 8 px above the baseline.
+    double text_width(const QString& t) const override { return 5.0 * t.size(); }
+    double text_ascent() const override { return 8; }
+    double average_char_width() const override { return 5; }
     void clear() override { ++clears; }
     void lock_updates(bool) override {}
 };

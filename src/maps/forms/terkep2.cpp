@@ -1,6 +1,11 @@
 #include "maps/forms/terkep2.h"
 
+#include "maps/forms/mappich_setup.h"
 #include "maps/forms/terkep2_setup.h"
+#include "maps/layers/legacy_import.h"
+#include "maps/layers/map_data.h"
+#include "maps/layers/terkep2_layers.h"
+#include "platform/message.h"
 #include "platform/ui/form_host.h"
 
 #include <QApplication>
@@ -130,6 +135,7 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
     setFocusPolicy(Qt::StrongFocus);
     canvas_.changed = [this] { update(); };
     map_.set_canvas(&canvas_);
+    map_.set_layers(layers::terkep2_layers(std::make_shared<layers::picture_slots>()));
     map_.marker_text_width = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
     map_.on_release = [this] { close(); };
     map_.on_markers_moved = [this] { show_markers(); };
@@ -147,6 +153,12 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
         // A map never runs without settings: failing that, those of the class.
         return run_terkep2_setup(nullptr, QStringLiteral("LOAD"), nullptr).value_or(mapsetup{});
     });
+    // The files of an earlier system's map directory are taken over once; then the layer
+    // tables and the picture catalogue are there for the lists and the drawing.
+    if (result<layers::import_report> imported = layers::import_earlier_map_dirs(map_.mapdir, map_.mappicdir); !imported)
+        ui::message(imported.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    if (outcome made = layers::make_map_tables(map_.mapdir, map_.mappicdir); !made)
+        ui::status(made.error(), 2000);
     c_ctrl_ = build_panel();
     say_eger_eovxy_->setText(map_.say_eger_eovxy);
     say_tavirany_->setText(map_.say_tavirany);
@@ -278,6 +290,14 @@ QWidget* terkep2::build_panel()
     co_aeclr_ = new QFrame(this);
     co_aeclr_->setObjectName(QStringLiteral("co_aeclr"));
     co_aeclr_->hide();
+    co_aeclr_->move(placement_.panel + QPoint(0, panel->sizeHint().height() + 4));
+    for (int i = 1; i <= 6; ++i) {
+        auto* label = new QLabel(co_aeclr_);
+        label->setObjectName(QStringLiteral("Label%1").arg(i));
+        label->setWordWrap(false);
+        label->setAutoFillBackground(true);
+        label->setGeometry(4, 4 + (i - 1) * 18, 150, 16);
+    }
 
     panel->adjustSize();
     for (QWidget* w : panel->findChildren<QWidget*>())
@@ -303,6 +323,17 @@ void terkep2::after_action()
             it.value()->setPalette(pal);
         }
     }
+    // The labels of the last raster drawing; only those of existing levels show.
+    for (int i = 1; i <= 6; ++i) {
+        auto* label = co_aeclr_->findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
+        if (i <= map_.co_aeclr.size()) {
+            label->setText(map_.co_aeclr[i - 1].text);
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::Window, map_.co_aeclr[i - 1].color);
+            label->setPalette(pal);
+        }
+    }
+    co_aeclr_->resize(158, 8 + int(map_.co_aeclr.size()) * 18);
     co_aeclr_->setVisible(map_.legend_shown);
 }
 
@@ -367,8 +398,11 @@ QMenu* terkep2::build_menu()
     menu->addAction(QStringLiteral("Kép frissítés"), this, [this] { map_.clear_and_redraw(); });
     menu->addAction(QStringLiteral("Információ"), this, [this] { map_.dblclick(mapFromGlobal(QCursor::pos())); });
     menu->addAction(QStringLiteral("Térkép beállítások ..."), this, [this] { run_setup(); });
-    // The pictures' calibration comes with the pictures themselves.
-    menu->addAction(QStringLiteral("BMP beállítások ..."))->setEnabled(false);
+    menu->addAction(QStringLiteral("BMP beállítások ..."), this, [this] {
+        if (run_mappich_setup(this, map_.mappicdir, map_.eger_eov.x, map_.eger_eov.y, map_.mapset.bmpview,
+                              map_.view.m_pixel))
+            map_.clear_and_redraw();
+    });
     return menu;
 }
 

@@ -5,10 +5,12 @@
 #include "maps/forms/maps_forms.h"
 #include "maps/forms/terkep2.h"
 #include "maps/forms/terkep2_setup.h"
+#include "maps/layers/map_data.h"
 
 #include "common/qstring_print.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
@@ -16,7 +18,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -310,4 +314,87 @@ TEST_F(Terkep2Window, the_dialogs_answer_by_name)
         shell::form_registry::instance().call(QStringLiteral("terkep_setup"), nullptr, {QStringLiteral("SETUP")});
     ASSERT_TRUE(left);
     EXPECT_FALSE(left->isValid());
+}
+
+namespace {
+
+// The picture catalogue of the fixture's picture directory as the map keeps it: one red
+// 1:100000 sheet of 10 × 10 km with its upper-left corner at (205000, 675000).
+void picture_catalogue(const QString& mappic)
+{
+    db::database pics = *db::database::open(db::directory_tables_path(mappic));
+    ASSERT_TRUE(pics.drop_table(QStringLiteral("mappich")));
+    ASSERT_TRUE(layers::make_map_tables(QString(), mappic));
+    ASSERT_TRUE(pics.insert(*layers::mappic_catalogue().table(QStringLiteral("mappich")),
+                            {{"mph_kod", 7}, {"mph_nev", "Győr és környéke"}, {"mph_file", "gyor.png"},
+                             {"mph_bfeovx", 205000}, {"mph_bfeovy", 675000}, {"mph_deovx", 10000},
+                             {"mph_deovy", 10000}, {"mph_marany", 100000}}));
+    QImage sheet(40, 40, QImage::Format_RGB32);
+    sheet.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(sheet.save(QDir(mappic).filePath(QStringLiteral("gyor.png"))));
+}
+
+}  // namespace
+
+TEST_F(Terkep2Window, the_callers_picture_group_lies_under_the_grid_and_its_calibration_is_edited)
+{
+    picture_catalogue(dir.file(QStringLiteral("mappic")));
+    terkep_startparameter start;
+    start.maximised = false;
+    start.width = 700;
+    start.height = 500;
+    start.scale = 100000;
+    start.mappiclist = QStringLiteral("Győr és környéke");
+    const auto w = window(&start);
+    terkep2_map& map = w->map();
+    const QImage& picture = w->canvas().image();
+    const QPointF centre = map.view.eov_to_pixel(200000, 680000);
+    EXPECT_EQ(picture.pixelColor(centre.toPoint() + QPoint(3, 3)), QColor(255, 0, 0));
+    // The grid is drawn over it: a line at every kilometre (Y 680000 is one).
+    int black = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        black += picture.pixelColor(qRound(centre.x()), y) == QColor(0, 0, 0);
+    EXPECT_GT(black, 100);
+    if (const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !pictures.isEmpty())
+        w->grab().save(QDir(pictures).filePath(QStringLiteral("terkep2_kep_racs.png")));
+
+    // The calibration browser starts on the ticked sheet under the mouse; a zero extent is
+    // refused with its reason, a positive one stored.
+    map.mapset.bmpview = {{QStringLiteral("*"), picture_group_key(7)}};
+    map.mouse_move(centre);
+    std::unique_ptr<QMenu> menu(w->build_menu());
+    QAction* bmp = menu->actions().last();
+    ASSERT_EQ(bmp->text(), QStringLiteral("BMP beállítások ..."));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Illesztési jellemzők"));
+        auto* deovx = dialog->findChild<QLineEdit*>(QStringLiteral("mph_deovx"));
+        ASSERT_NE(deovx, nullptr);
+        EXPECT_EQ(deovx->text(), QStringLiteral("10000"));
+        deovx->setText(QStringLiteral("0"));
+        Q_EMIT deovx->editingFinished();
+        deovx->setText(QStringLiteral("12000"));
+        Q_EMIT deovx->editingFinished();
+        dialog->close();
+    });
+    rec.clear();
+    bmp->trigger();
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("pozitív"))) << rec.messages()[0].text.toStdString();
+    db::database pics = *db::database::open(db::directory_tables_path(dir.file(QStringLiteral("mappic"))));
+    EXPECT_EQ(db::read_value(pics, QStringLiteral("SELECT mph_deovx FROM mappich"))->toDouble(), 12000);
+}
+
+TEST_F(Terkep2Window, the_calibration_browser_without_a_readable_catalogue_says_so)
+{
+    const auto w = window();
+    std::unique_ptr<QMenu> menu(w->build_menu());
+    rec.clear();
+    menu->actions().last()->trigger();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem található mappich.dbf állomány!")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -1,0 +1,63 @@
+#pragma once
+// The field-strength raster of a planning caller on the newer map: the caller's colour
+// levels (`a_eclr`) and raster files (`a_mehfile`), the raster pair `raszh` / `rasz` read
+// record by record, the drawing of each level's cells as merged runs with the transmitter,
+// and the texts of the legend.
+
+#include "maps/layers/vector_layers.h"
+#include "platform/dbf/reader.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace qaltin::maps::layers {
+
+// A row of `a_eclr`.
+struct eclr_level {
+    bool shown = true;
+    double lower = 0;
+    qint64 color = 0;  // red + 256 green + 65536 blue
+    double unused = 0;
+    QString label;     // blank: the automatic text
+    double upper = 300;
+};
+
+// An open raster pair: the header row's values and the data table.
+struct raster_pair {
+    double bfx = 0, bfy = 0, bont = 0, fbeovx = 0, fbeovy = 0;
+    std::unique_ptr<dbf::reader> rasz;
+    int terero = -1;  // the field's position in `rasz`
+};
+
+// `rsz_open_raszx`: the header file and the data file (the header path without its last
+// character). A missing or unreadable file is told as the planning classes tell it.
+std::optional<raster_pair> rsz_open_raszx(const QString& header_path);
+
+// The planning caller of field-strength mode, as the map reads it.
+class raster_caller {
+public:
+    virtual ~raster_caller() = default;
+    virtual QList<eclr_level> a_eclr() const = 0;
+    // Column 4 of `a_mehfile`: the raster header files.
+    virtual QStringList a_mehfile_headers() const = 0;
+    virtual std::optional<raster_pair> open_raster(const QString& header_path) { return rsz_open_raszx(header_path); }
+    virtual void close_raster() {}
+};
+
+// A label of the legend: its text and background.
+struct legend_label {
+    QString text;
+    QColor color;
+    bool operator==(const legend_label&) const = default;
+};
+// `set_co_aeclr`: the labels of the first six levels.
+QList<legend_label> set_co_aeclr(const QList<eclr_level>& levels);
+
+// `drawraszter_to_scr`: every level from the last to the first, every raster file of it.
+bool drawraszter_to_scr(layer_target& t, raster_caller& caller);
+
+}  // namespace qaltin::maps::layers

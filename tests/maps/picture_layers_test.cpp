@@ -1,0 +1,327 @@
+// The picture layers: calibrated pictures of the catalogue shown by scale and view, their
+// images made once, the older window's text-cell boxes; the field-strength raster's runs,
+// levels and transmitter, and the legend's texts.
+
+#include "layers_support.h"
+#include "map_support.h"
+
+#include "common/qstring_print.h"
+#include "maps/layers/pictures.h"
+#include "maps/layers/raster.h"
+#include "platform/dbf/writer.h"
+#include "platform/message.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::maps;
+using namespace qaltin::maps::layers;
+using qaltin::maps::testing::map_dir;
+using qaltin::maps::testing::recording_canvas;
+using qaltin::maps::testing::test_view;
+
+namespace {
+
+// A catalogue of pictures in the picture directory, each file made (empty: its image is
+// the loader's).
+struct picture_dir : map_dir {
+    void add_picture(qint64 kod, const char* nev, const char* file, double bfeovx, double bfeovy, double deovx,
+                     double deovy, double marany)
+    {
+        db::database pics = *db::database::open(db::directory_tables_path(pictures()));
+        ASSERT_TRUE(pics.insert(*mappic_catalogue().table(QStringLiteral("mappich")),
+                                {{"mph_kod", kod}, {"mph_nev", nev}, {"mph_file", file}, {"mph_bfeovx", bfeovx},
+                                 {"mph_bfeovy", bfeovy}, {"mph_deovx", deovx}, {"mph_deovy", deovy},
+                                 {"mph_marany", marany}}));
+        QFile f(pictures() + u'/' + QString::fromLatin1(file).trimmed());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+};
+
+map_view view_at(double m_pixel, double x = 200000, double y = 600000)
+{
+    map_view v;
+    v.centre_on(x, y);
+    v.set_dey(500 * m_pixel);
+    v.set_property(520, 520);
+    return v;
+}
+
+}  // namespace
+
+TEST(pictures, scale_view_edge_and_group_name_decide_what_shows)
+{
+    picture_dir d;
+    // A 1:100000 sheet 20 km × 30 km with its upper-left corner at the view's centre.
+    d.add_picture(1, "Győr  ", "gyor.png", 200000, 600000, 20000, 30000, 100000);
+    const struct {
+        double m_pixel;
+        double x, y;  // the view's centre
+        const char* group;
+        bool shown;
+    } cases[] = {
+        {50, 200000, 600000, "Győr", true},
+        {51, 200000, 600000, "Győr", false},       // too detailed at 51 m a pixel
+        {50, 200000, 600000, "None", false},
+        {50, 200000, 600000, "", false},
+        {50, 200000, 600000, "Győr  ", false},     // the name must equal exactly
+        {50, 200000 - 20000 - 12500, 600000, "Győr", true},  // its lower edge on the view's upper edge
+        {50, 200000 - 20000 - 12501, 600000, "Győr", false},
+        {50, 200000, 600000 - 12500, "Győr", true},  // its left edge on the view's right edge
+        {50, 200000, 600000 - 12501, "Győr", false},
+    };
+    for (const auto& c : cases) {
+        picture_slots slots([](const QString&) { return QImage(2, 2, QImage::Format_RGB32); });
+        recording_canvas canvas;
+        const map_view v = view_at(c.m_pixel, c.x, c.y);
+        layer_target t{canvas, v, d.path(), {}};
+        EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QString::fromUtf8(c.group)), 0);
+        ASSERT_EQ(canvas.pictures.size(), c.shown ? 1 : 0) << c.m_pixel << ' ' << c.x << ' ' << c.y << ' ' << c.group;
+        if (c.shown) {
+            // Shown whole: its full extent, from its own corner.
+            EXPECT_EQ(canvas.pictures[0].topLeft(), v.eov_to_pixel(200000, 600000));
+            EXPECT_DOUBLE_EQ(canvas.pictures[0].width(), 30000 / c.m_pixel);
+            EXPECT_DOUBLE_EQ(canvas.pictures[0].height(), 20000 / c.m_pixel);
+        }
+    }
+}
+
+TEST(pictures, an_image_is_loaded_once_moved_on_a_pan_and_released_with_its_group)
+{
+    picture_dir d;
+    d.add_picture(1, "Győr", "a.png", 200000, 600000, 2000, 3000, 100000);
+    d.add_picture(1, "Győr", "b.png", 205000, 600000, 2000, 3000, 100000);
+    d.add_picture(2, "Pécs", "c.png", 200000, 600000, 2000, 3000, 100000);
+    QStringList loaded;
+    picture_slots slots([&](const QString& p) {
+        loaded << QFileInfo(p).fileName();
+        return QImage(2, 2, QImage::Format_RGB32);
+    });
+    recording_canvas canvas;
+    map_view v = view_at(50);
+    layer_target t{canvas, v, d.path(), {}};
+    EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QStringLiteral("Győr")), 0);
+    v = view_at(50, 201000, 601000);  // a pan
+    EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QStringLiteral("Győr")), 0);
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("a.png"), QStringLiteral("b.png")}));
+    ASSERT_EQ(canvas.pictures.size(), 4);
+    EXPECT_EQ(canvas.pictures[2].topLeft(), v.eov_to_pixel(200000, 600000));
+    // The slots grew by ten when the first one was taken.
+    EXPECT_EQ(slots.slots().size(), 11u);
+    // Another group: the first group's images go, the new one is made.
+    EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QStringLiteral("Pécs")), 0);
+    EXPECT_EQ(loaded.last(), QStringLiteral("c.png"));
+    int taken = 0;
+    for (const auto& s : slots.slots())
+        taken += !s.path.isEmpty();
+    EXPECT_EQ(taken, 1);
+}
+
+TEST(pictures, an_undecodable_picture_ends_the_pass_with_its_message)
+{
+    picture_dir d;
+    d.add_picture(1, "Győr", "rossz.png", 200000, 600000, 2000, 3000, 100000);
+    d.add_picture(1, "Győr", "jo.png", 200000, 600000, 2000, 3000, 100000);
+    picture_slots slots;  // the real loader: an empty file is no image
+    recording_canvas canvas;
+    const map_view v = view_at(50);
+    layer_target t{canvas, v, d.path(), {}};
+    ui::message_recorder rec;
+    EXPECT_EQ(slots.bmpmap_to_scr(t, d.pictures(), QStringLiteral("Győr")), 0);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek."));
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+    EXPECT_TRUE(canvas.pictures.isEmpty());
+    EXPECT_TRUE(slots.slots()[0].path.isEmpty());
+}
+
+TEST(pictures, the_older_window_leaves_out_pictures_under_three_cells)
+{
+    picture_dir d;
+    const map_view v = view_at(50);
+    // Cells of 10 × 5 px: 3 cells are 1500 m high and 750 m wide at 50 m a pixel.
+    const QList<picture_row> catalogue = {
+        {1, QStringLiteral("A"), QStringLiteral("nagy.png"), false, 200000, 600000, 2000, 2000, 100000},
+        {1, QStringLiteral("A"), QStringLiteral("alacsony.png"), false, 200000, 600000, 1500, 2000, 100000},
+        {1, QStringLiteral("A"), QStringLiteral("keskeny.png"), false, 200000, 600000, 2000, 750, 100000},
+        {2, QStringLiteral("B"), QStringLiteral("nagy.png"), false, 200000, 600000, 2000, 2000, 100000},
+    };
+    for (const char* f : {"nagy.png", "alacsony.png", "keskeny.png"}) {
+        QFile file(d.pictures() + u'/' + QLatin1String(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QList<tick_row> ticks = {{QStringLiteral("*"), picture_group_key(1)}, {QStringLiteral(" "), picture_group_key(2)}};
+    const QList<cell_picture> boxes = older_pictures(catalogue, ticks, d.pictures(), v, QSizeF(5, 10), QSizeF(520, 520));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].path.endsWith(QStringLiteral("/nagy.png")));
+    // Row 25 and column 50 of the cells, shifted by 0.75 and 2.3 cells.
+    EXPECT_DOUBLE_EQ(boxes[0].box.left(), (50 + 2.3) * 5);
+    EXPECT_DOUBLE_EQ(boxes[0].box.top(), (25 + 0.75) * 10);
+}
+
+namespace {
+
+// The raster pair of a 4 × 4 calculation written by the project's writer.
+QString write_raster(const QString& dir, const QList<int>& cells)
+{
+    const auto field = [](const char* n, const char* decl) {
+        dbf::field f;
+        f.def = *db::parse_field_type(QString::fromLatin1(n), QString::fromLatin1(decl));
+        return f;
+    };
+    dbf::write_options dbase3;
+    dbase3.kind = dbf::dialect::dbase3;
+    const QString header = dir + QStringLiteral("/szamitas_besug.rsh");
+    auto h = dbf::writer::create(header, {field("fbnev", "C 30"), field("fbeovx", "N 7"), field("fbeovy", "N 7"),
+                                          field("bfx", "N 7"), field("bfy", "N 7"), field("szel", "N 7"),
+                                          field("mag", "N 7"), field("bont", "N 7"), field("marany", "N 7"),
+                                          field("pgdu", "N 7"), field("etip", "N 1")},
+                                 dbase3);
+    EXPECT_TRUE(h);
+    EXPECT_TRUE((*h)->append({QStringLiteral("Adó"), 199000, 601000, 200000, 600000, 3000, 3000, 1000, 100000, 1, 1}));
+    EXPECT_TRUE((*h)->commit());
+    auto r = dbf::writer::create(header.chopped(1), {field("terero", "N 4")}, dbase3);
+    EXPECT_TRUE(r);
+    for (int c : cells)
+        EXPECT_TRUE((*r)->append({c}));
+    EXPECT_TRUE((*r)->commit());
+    return header;
+}
+
+class planning_caller : public raster_caller {
+public:
+    QList<eclr_level> levels;
+    QStringList headers;
+    int closes = 0;
+    QList<eclr_level> a_eclr() const override { return levels; }
+    QStringList a_mehfile_headers() const override { return headers; }
+    void close_raster() override { ++closes; }
+};
+
+}  // namespace
+
+TEST(raster, runs_per_row_lowest_level_first_boundaries_in_both_and_the_last_single_cell)
+{
+    QTemporaryDir dir;
+    // Rows run southward from X 200000, cells eastward from Y 600000, 1000 m apart.
+    const QString header = write_raster(dir.path(), {50, 50, 10, 50,  //
+                                                     30, 30, 30, 30,  //
+                                                     10, -99, 10, 10,  //
+                                                     30, 10, 10, 50});
+    if (!QStandardPaths::findExecutable(QStringLiteral("dbview")).isEmpty()) {
+        QProcess p;
+        p.start(QStringLiteral("dbview"),
+                {QStringLiteral("-b"), QStringLiteral("-t"), QStringLiteral("-d"), QStringLiteral("\t"), header.chopped(1)});
+        ASSERT_TRUE(p.waitForFinished());
+        QStringList values = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (QString& v : values)
+            v = v.section(u'\t', 0, 0).trimmed();
+        EXPECT_EQ(values.size(), 16);
+        EXPECT_EQ(values.value(9), QStringLiteral("-99"));
+    }
+    planning_caller caller;
+    caller.headers = {header};
+    caller.levels = {{true, 40, 255, 0, QString(), 300}, {true, 30, 256 * 255, 0, QStringLiteral("közepes"), 40},
+                     {true, 10, 65536 * 255, 0, QString(), 30}};
+    recording_canvas canvas;
+    const map_view v = test_view();  // 100 m a pixel: a box reaches 10 px beyond its cells' centres
+    layer_target t{canvas, v, {}, {}};
+    ui::message_recorder rec;
+    EXPECT_TRUE(drawraszter_to_scr(t, caller));
+    EXPECT_EQ(rec.statuses(), (QStringList{QStringLiteral("Térerősség ábrázolás. Szint:3"),
+                                           QStringLiteral("Térerősség ábrázolás. Szint:2"),
+                                           QStringLiteral("Térerősség ábrázolás. Szint:1")}));
+    struct run {
+        int row, first, last;
+        QColor color;
+    };
+    const QColor blue(0, 0, 255), green(0, 255, 0), red(255, 0, 0);
+    const run expected[] = {{0, 2, 2, blue},  {1, 0, 3, blue},  {2, 0, 0, blue}, {2, 2, 3, blue}, {3, 0, 2, blue},
+                            {1, 0, 3, green}, {3, 0, 0, green}, {0, 0, 1, red},  {0, 3, 3, red},  {3, 3, 3, red}};
+    ASSERT_EQ(canvas.boxes.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const run& e = expected[i];
+        const QPointF a = v.eov_to_pixel(200000 - 1000 * e.row, 600000 + 1000 * e.first);
+        const QPointF b = v.eov_to_pixel(200000 - 1000 * e.row, 600000 + 1000 * e.last);
+        EXPECT_EQ(canvas.boxes[i].first, QRectF(a - QPointF(10, 10), b + QPointF(10, 10))) << i;
+        EXPECT_EQ(canvas.boxes[i].second.color, e.color) << i;
+    }
+    // The transmitter once per level and file, and the raster closed as often.
+    ASSERT_EQ(canvas.circles.size(), 3);
+    EXPECT_EQ(canvas.circles[0].first, v.eov_to_pixel(199000, 601000));
+    EXPECT_EQ(caller.closes, 3);
+    EXPECT_FALSE(canvas.fill.has_value());
+    // The legend: the automatic text where no label is given.
+    EXPECT_EQ(set_co_aeclr(caller.levels),
+              (QList<legend_label>{{QStringLiteral("40 <= E <= 300"), red},
+                                   {QStringLiteral("közepes"), green},
+                                   {QStringLiteral("10 <= E <= 30"), blue}}));
+}
+
+TEST(raster, the_legend_has_at_most_six_labels_and_a_missing_raster_is_told)
+{
+    for (int n : {0, 3, 6, 7}) {
+        QList<eclr_level> levels;
+        for (int i = 0; i < n; ++i)
+            levels.append({true, double(100 - 10 * i), 0, 0, QString(), double(110 - 10 * i)});
+        EXPECT_EQ(set_co_aeclr(levels).size(), std::min(n, 6)) << n;
+    }
+    QTemporaryDir dir;
+    planning_caller caller;
+    caller.headers = {dir.path() + QStringLiteral("/nincs.rsh")};
+    caller.levels = {{true, 10, 0, 0, QString(), 300}};
+    recording_canvas canvas;
+    const map_view v = test_view();
+    layer_target t{canvas, v, {}, {}};
+    ui::message_recorder rec;
+    EXPECT_TRUE(drawraszter_to_scr(t, caller));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, caller.headers[0] + QStringLiteral(" file nem létezik, tehát nem tudok vele dolgozni!"));
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("File nyitási probléma"));
+    EXPECT_TRUE(canvas.boxes.isEmpty());
+}
+
+namespace {
+
+// A planning caller of field-strength mode: it answers the redraw's hook after the pictures
+// by having the map draw its raster.
+class field_strength_caller : public map_caller, public planning_caller {
+public:
+    terkep2_map* map = nullptr;
+    bool vaneventinterface() const override { return true; }
+    QVariant eventinterface(const QString&, const QString& eventid, double, double, double) override
+    {
+        if (eventid == u"ReFresh_AfterMapPic" && map)
+            return map->drawraszter_to_scr();
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(raster, the_map_draws_the_callers_raster_after_the_pictures_and_fills_the_legend)
+{
+    QTemporaryDir dir;
+    field_strength_caller caller;
+    caller.headers = {write_raster(dir.path(), QList<int>(16, 50))};
+    caller.levels = {{true, 40, 255, 0, QString(), 300}, {true, 10, 65536 * 255, 0, QString(), 40}};
+    recording_canvas canvas;
+    terkep2_map map;
+    map.set_canvas(&canvas);
+    terkep_startparameter start;
+    start.screen_print_type = QStringLiteral("E");
+    map.start(&caller, &start, QSize(1366, 700), [] { return mapsetup{}; });
+    caller.map = &map;
+    ui::message_recorder rec;
+    map.clear_and_redraw();
+    // Every cell in the first level: one run a row.
+    EXPECT_EQ(canvas.boxes.size(), 4);
+    EXPECT_EQ(map.co_aeclr.size(), 2);
+    EXPECT_EQ(map.co_aeclr[1].text, QStringLiteral("10 <= E <= 40"));
+    map.start_eclr_scx();
+    EXPECT_TRUE(map.legend_shown);
+}
