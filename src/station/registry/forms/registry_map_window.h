@@ -16,7 +16,7 @@ public:
     explicit terkep2_map_window(handler events) : function_caller(std::move(events)) {}
     void open(const terkep_startparameter& start) { handle_ = maps::open_terkep2(this, &start); }
     // The open map, nullptr once it has closed.
-    maps::terkep2_map* map() const { return handle_ ? handle_->map() : nullptr; }
+    maps::terkep2_map* map() const override { return handle_ ? handle_->map() : nullptr; }
 
     bool is_open() const override { return handle_ && handle_->is_open(); }
     void bring_to_front() override;
