@@ -388,3 +388,23 @@ TEST_F(MapSelection, SpreadsheetReadBackByLibreOffice)
 }
 
 }  // namespace
+
+TEST(MapViewWorkTable, OpeningMakesOrEmptiesItAndAnUnwritablePlaceIsTold)
+{
+    qaltin::testing::temp_dir dir;
+    ui::message_recorder rec;
+    mv_allomas_table mv;
+    ASSERT_TRUE(mv.terkep2_mv_xxx_open(dir.path()));
+    ASSERT_TRUE(mv.db().exec(QStringLiteral("INSERT INTO mv_allomas (allomasnev, eovx) VALUES ('Egy', 1)")));
+    ASSERT_TRUE(mv.terkep2_mv_xxx_open(dir.path()));
+    EXPECT_EQ(mv.db().row_count(QStringLiteral("mv_allomas")), 0) << "an open table is emptied";
+    mv.terkep2_mv_xxx_close();
+    EXPECT_FALSE(mv.is_open());
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    QFile blocker(dir.file(QStringLiteral("fajl")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(mv.terkep2_mv_xxx_open(dir.file(QStringLiteral("fajl/alatta"))));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát a térképes megjelenítéshez!")));
+}

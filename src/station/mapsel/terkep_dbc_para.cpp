@@ -168,6 +168,30 @@ QStringList popup_texts(const selection_row& r)
 
 // ---------------------------------------------------------------------------------------
 
+bool mv_allomas_table::terkep2_mv_xxx_open(const QString& path)
+{
+    static const db::catalogue cat = *db::catalogue::parse(QStringLiteral(
+        "table mv_allomas\n allomasnev C 25\n cim C 60\n eovx I\n eovy I\n hant N 5.1\n afr N 11.5\n vfr N 11.5\n"
+        " vp_nev C 25\n vp_cim C 60\n vp_eovx I\n vp_eovy I\n kp_ehsza C 32\n vp_ehsza C 32\n kpallid I\n vpallid I\n"
+        " ppcalchid I\n"));
+    const db::table_def& def = *cat.table(QStringLiteral("mv_allomas"));
+    if (db_.is_open()) {
+        if (db_.exec(QStringLiteral("DELETE FROM mv_allomas")))
+            return true;
+    } else if (QDir().mkpath(path)) {
+        if (auto opened = db::database::open(db::directory_tables_path(path)); opened) {
+            const bool made = opened->table_exists(def.name) ? opened->drop_table(def.name) && opened->create_table(def)
+                                                             : bool(opened->create_table(def));
+            if (made) {
+                db_ = *opened;
+                return true;
+            }
+        }
+    }
+    ui::message(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát a térképes megjelenítéshez!"), ui::msg_warning, figyelem);
+    return false;
+}
+
 terkep_dbc_para::~terkep_dbc_para()
 {
     dbc_close();

@@ -56,6 +56,20 @@ void draw_selection(maps::map_canvas& canvas, const maps::map_view& view, const 
 // The 12 texts of a station in the popup.
 QStringList popup_texts(const selection_row& row);
 
+// The map-view work table `mv_allomas` of a directory (its free tables), kept open between
+// `terkep2_mv_xxx_open`, which makes it or empties it (false, told, when it cannot), and
+// `terkep2_mv_xxx_close`. Nothing in the program fills it yet.
+class mv_allomas_table {
+public:
+    bool terkep2_mv_xxx_open(const QString& path);
+    void terkep2_mv_xxx_close() { db_ = db::database(); }
+    bool is_open() const { return db_.is_open(); }
+    const db::database& db() const { return db_; }
+
+private:
+    db::database db_;
+};
+
 class terkep_dbc_para : public registry::map_selection {
 public:
     terkep_dbc_para() = default;

@@ -279,7 +279,8 @@ void xfind::reload(xfind_list list, qint64 current_rowid)
 void xfind::show_found(qint64 rowid, const QString& key_text)
 {
     const int stored = list_.stored_row_of(rowid);
-    go_to(stored);
+    if (stored >= 0)
+        go_to(stored);
     if (list_.has_order() && stored >= 0)
         searchstring_->setText(list_.key_value(stored));
     else if (!key_text.isEmpty())
