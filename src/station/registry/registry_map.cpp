@@ -78,6 +78,10 @@ bool registry_map_link::xt_terkepinditas(const QString& kind_text, const sheet_i
         map_ = s.open_map(registry_start_parameters(), [this](const QString& ob, const QString& e, double x, double y, double m) {
             return eventinterface(ob, e, x, y, m);
         });
+        // The map's first picture was drawn while it opened, before this window held it:
+        // the stations go on that picture now.
+        if (map_ && map_->is_open())
+            selection_->draw_scr_dbc(*map_);
     }
     return mapview();
 }

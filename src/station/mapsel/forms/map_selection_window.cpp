@@ -9,6 +9,8 @@
 #include "platform/ui/form_host.h"
 
 #include <QCursor>
+
+#include <algorithm>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -48,13 +50,23 @@ void tomblistazo::fill_data_from_ocurxy(const curxyobj_obj& data)
         reclist_->addTopLevelItem(new QTreeWidgetItem(row));
     if (reclist_->topLevelItemCount() > 0)
         reclist_->setCurrentItem(reclist_->topLevelItem(0));
-    resize(width(), popup_height(int(data.listdata.size())));
+    // The designed widths, wider where a text would not fit whole.
+    const QList<int> widths = popup_column_widths();
+    int total = 0;
+    for (int c = 0; c < widths.size(); ++c) {
+        reclist_->resizeColumnToContents(c);
+        reclist_->setColumnWidth(c, std::max(widths[c], reclist_->columnWidth(c)));
+        total += reclist_->columnWidth(c);
+    }
+    resize(std::min(total + 20, ui::window_room().width()), popup_height(int(data.listdata.size())));
 }
 
 void tomblistazo::place_at(QPoint global)
 {
     const QRect room = ui::window_room();
-    move(room.topLeft() + popup_position(global - room.topLeft(), size(), room.size()));
+    // A pointer the platform cannot tell (or outside the window) counts as its nearest point.
+    const QPoint mouse(std::clamp(global.x(), room.left(), room.right()), std::clamp(global.y(), room.top(), room.bottom()));
+    move(room.topLeft() + popup_position(mouse - room.topLeft(), size(), room.size()));
 }
 
 void tomblistazo::row_chosen(int row)
