@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -140,8 +141,12 @@ void map_selection_window::redraw_list()
 
 void map_selection_window::show_in_list(qint64 rowid, const QString& key)
 {
-    if (list_ && list_->isVisible())
-        list_->show_found(rowid, key);
+    if (!list_ || !list_->isVisible())
+        return;
+    // The list is a window of the main window's client area: its frame comes to the front.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(list_->parentWidget()))
+        sub->raise();
+    list_->show_found(rowid, key);
 }
 
 void map_selection_window::show_popup(registry::map_window& window, const curxyobj_obj& data)
