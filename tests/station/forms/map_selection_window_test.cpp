@@ -15,7 +15,12 @@
 #include "maps/terkep2_map.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -35,6 +40,29 @@ QList<maps::terkep2*> open_maps()
         if (auto* m = dynamic_cast<maps::terkep2*>(w); m && m->isVisible())
             maps << m;
     return maps;
+}
+
+// The state of an entry of the menu that is about to open; it is chosen when enabled.
+void choose_in_next_menu(const QString& entry, bool* enabled)
+{
+    QTimer::singleShot(0, [entry, enabled] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            if (a->text() == entry) {
+                *enabled = a->isEnabled();
+                if (a->isEnabled()) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                } else {
+                    menu->close();
+                }
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+        menu->close();
+    });
 }
 
 class MapSelectionWindow : public qaltin::testing::registry_env {
@@ -125,4 +153,28 @@ TEST_F(MapSelectionWindow, MapAndListShowTheSelectionAndThePopupOpensAStation)
     w.map_link().close_map();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open_maps().isEmpty());
+}
+
+TEST_F(MapSelectionWindow, TheSpreadsheetEntryWorksWhileTheMapIsOpen)
+{
+    qev_adatkarbantarto w;
+    w.show();
+    w.read_for_test(net, first);
+    auto* pb_mapview = w.findChild<station::action_button*>(QStringLiteral("pb_mapview"));
+    ASSERT_NE(pb_mapview, nullptr);
+    const QString entry = QStringLiteral("Térképen megjelenő állomások kiírása xls file-ba");
+    const QString xls = QDir(ctx.radioenv.dir_path(ctx.radioenv.tmpdir)).filePath(QStringLiteral("sitelist_from_terkep.xls"));
+    bool enabled = true;
+    choose_in_next_menu(entry, &enabled);
+    Q_EMIT pb_mapview->right_clicked();
+    EXPECT_FALSE(enabled) << "no map, nothing to write";
+
+    w.start_map(QStringLiteral("Hal"));
+    ASSERT_EQ(open_maps().size(), 1);
+    choose_in_next_menu(entry, &enabled);
+    Q_EMIT pb_mapview->right_clicked();
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(QFileInfo::exists(xls));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Excel export elkészült!")));
+    w.map_link().close_map();
 }
