@@ -27,8 +27,10 @@ public:
     QList<QPair<qint64, QString>> listed;
     QList<QVector<QStringList>> popups;
     QString kml_file;
+    QList<qint64> order;
 
 protected:
+    QList<qint64> listed_order() const override { return order; }
     void show_in_list(qint64 rowid, const QString& key) override { listed.append({rowid, key}); }
     void show_popup(registry::map_window&, const curxyobj_obj& data) override { popups.append(data.listdata); }
     QString ask_kml_file() override { return kml_file; }
@@ -90,7 +92,7 @@ protected:
     }
     QList<QVariantMap> stored() const
     {
-        return *db::read_all_maps(sel.dbc(), QStringLiteral("SELECT * FROM ") + sel.dbf_name() + QStringLiteral(" ORDER BY rowid"));
+        return *db::read_all_maps(sel.dbc(), QStringLiteral("SELECT rowid, * FROM ") + sel.dbf_name() + QStringLiteral(" ORDER BY rowid"));
     }
 
 public:
@@ -254,6 +256,25 @@ TEST_F(MapSelection, DoubleClickAndRestingMouseFindTheirSquares)
     ASSERT_EQ(sel.popups.size(), 2);
     EXPECT_EQ(sel.popups[1].size(), 1) << "the list is sized anew for each position";
     EXPECT_EQ(sel.ocurxy_data()->oparent, &sel);
+}
+
+TEST_F(MapSelection, SearchesWalkTheRowsInTheListsOrder)
+{
+    ASSERT_TRUE(sel.select_from_qelmo3_site(QStringLiteral("Hal"), QStringLiteral("fu_"), net));
+    const QList<QVariantMap> rows = stored();
+    ASSERT_EQ(rows.size(), 4);
+    // The list shows the second frequency first: the double click finds that row.
+    sel.order = {rows[1].value(QStringLiteral("rowid")).toLongLong(), rows[0].value(QStringLiteral("rowid")).toLongLong()};
+    sel.find_dblclick_allomas(250000, 700000, 100);
+    ASSERT_EQ(sel.listed.size(), 1);
+    EXPECT_EQ(sel.listed[0].first, sel.order[0]);
+    fake_map map;
+    sel.find_timerpoz_allomas(map, 250000, 700000, 100);
+    ASSERT_EQ(sel.popups.size(), 1);
+    ASSERT_EQ(sel.popups[0].size(), 3);
+    EXPECT_EQ(sel.popups[0][0][2], QStringLiteral("  451.20000"));
+    EXPECT_EQ(sel.popups[0][1][2], QStringLiteral("  450.10000"));
+    EXPECT_EQ(sel.popups[0][2][2], QStringLiteral("    0.00000")) << "rows the list does not hold come after, as stored";
 }
 
 TEST_F(MapSelection, ThePopupOpensTheStationOfARealCell)

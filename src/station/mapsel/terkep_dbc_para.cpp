@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace qaltin::station::mapsel {
@@ -363,6 +365,22 @@ result<QList<selection_row>> terkep_dbc_para::rows() const
     return out;
 }
 
+result<QList<selection_row>> terkep_dbc_para::rows_in_list_order() const
+{
+    auto all = rows();
+    const QList<qint64> order = listed_order();
+    if (!all || order.isEmpty())
+        return all;
+    QHash<qint64, int> rank;
+    for (int i = 0; i < order.size(); ++i)
+        rank.insert(order[i], i);
+    // Rows the list does not hold keep their stored order after those it does.
+    std::stable_sort(all->begin(), all->end(), [&rank](const selection_row& l, const selection_row& r) {
+        return rank.value(l.rowid, INT_MAX) < rank.value(r.rowid, INT_MAX);
+    });
+    return all;
+}
+
 result<QList<linked_site>> terkep_dbc_para::links_of(qint64 siteid) const
 {
     const auto read = db::read_all(context_.registry,
@@ -409,7 +427,7 @@ void terkep_dbc_para::draw_scr_dbc(registry::map_window& window)
 void terkep_dbc_para::find_dblclick_allomas(double x, double y, double d)
 {
     const double t = 2.3 * d;
-    const auto all = rows();
+    const auto all = rows_in_list_order();
     if (!all) {
         tell(all.error());
         return;
@@ -428,7 +446,7 @@ void terkep_dbc_para::find_dblclick_allomas(double x, double y, double d)
 void terkep_dbc_para::find_timerpoz_allomas(registry::map_window& map, double x, double y, double d)
 {
     const double t = 3 * d;
-    const auto all = rows();
+    const auto all = rows_in_list_order();
     if (!all) {
         tell(all.error());
         return;

@@ -120,9 +120,14 @@ protected:
     virtual void show_in_list(qint64 /*rowid*/, const QString& /*key*/) {}
     virtual void show_popup(registry::map_window& /*map*/, const curxyobj_obj& /*data*/) {}
     virtual QString ask_kml_file() { return QString(); }
+    // The rows as the list shows them (its order and narrowing aside, every row), as rowids;
+    // empty: the stored order.
+    virtual QList<qint64> listed_order() const { return {}; }
 
 private:
     bool fill(const QString& kind, qint64 id);
+    // The rows in the order a search walks them: the list's order when it has one.
+    result<QList<selection_row>> rows_in_list_order() const;
 
     registry::selection_context context_;
     QString dbc_name_, dbf_name_, dbfnevelo_;

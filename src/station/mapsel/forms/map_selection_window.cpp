@@ -139,6 +139,17 @@ void map_selection_window::redraw_list()
     list_->reload(std::move(*list));
 }
 
+QList<qint64> map_selection_window::listed_order() const
+{
+    QList<qint64> order;
+    if (!list_open())
+        return order;
+    const xfind_list& l = list_->list();
+    for (int stored : l.view())
+        order << l.rowid(stored);
+    return order;
+}
+
 void map_selection_window::show_in_list(qint64 rowid, const QString& key)
 {
     if (!list_ || !list_->isVisible())

@@ -49,6 +49,7 @@ protected:
     void show_in_list(qint64 rowid, const QString& key) override;
     void show_popup(registry::map_window& map, const curxyobj_obj& data) override;
     QString ask_kml_file() override;
+    QList<qint64> listed_order() const override;
 
 private:
     QPointer<xfind> list_;
