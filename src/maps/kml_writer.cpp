@@ -58,6 +58,15 @@ QString coordinate(double degrees)
     return QString::number(degrees, 'f', 8);
 }
 
+// "longitude,latitude" of a station's EOV position at the viewer's height.
+QString lon_lat(const kml_station& s)
+{
+    const auto wgs = geodesy::foldrajzipont::eov_to_wgs(s.eovx, s.eovy, kml_height);
+    const double lon = wgs ? wgs->lambda : 0;
+    const double lat = wgs ? wgs->fi : 0;
+    return coordinate(lon) + u',' + coordinate(lat);
+}
+
 void point(kml_lines& out, const kml_station& s)
 {
     const QString cim = s.cim.trimmed();
@@ -67,12 +76,35 @@ void point(kml_lines& out, const kml_station& s)
                     (cim.isEmpty() ? QStringLiteral("Fix bázisállomás") : ge_kml_del_notallowedchar(cim)) +
                     QStringLiteral("</description>"));
     out.line(3, QStringLiteral("<Point>"));
-    const auto wgs = geodesy::foldrajzipont::eov_to_wgs(s.eovx, s.eovy, kml_height);
-    const double lon = wgs ? wgs->lambda : 0;
-    const double lat = wgs ? wgs->fi : 0;
-    out.line(4, QStringLiteral("<coordinates>") + coordinate(lon) + u',' + coordinate(lat) + QStringLiteral("</coordinates>"));
+    out.line(4, QStringLiteral("<coordinates>") + lon_lat(s) + QStringLiteral("</coordinates>"));
     out.line(3, QStringLiteral("</Point>"));
     out.line(2, QStringLiteral("</Placemark>"));
+}
+
+// A site link: from the station to the linked site.
+void link_line(kml_lines& out, const kml_station& from, const kml_station& to)
+{
+    const QString a = ge_kml_del_notallowedchar(from.allomasnev.trimmed());
+    const QString b = ge_kml_del_notallowedchar(to.allomasnev.trimmed());
+    out.line(2, QStringLiteral("<Placemark>"));
+    out.line(3, QStringLiteral("<name>PP-") + a + u'-' + b + QStringLiteral("</name>"));
+    out.line(3, QStringLiteral("<description>PP ök. ") + a + u'-' + b + QStringLiteral(" között</description>"));
+    out.line(3, QStringLiteral("<styleUrl>#ppok</styleUrl>"));
+    out.line(3, QStringLiteral("<LineString>"));
+    out.line(4, QStringLiteral("<altitudeMode>clampToGround</altitudeMode>"));
+    out.line(4, QStringLiteral("<tessellate>1</tessellate>"));
+    out.line(4, QStringLiteral("<coordinates>"));
+    out.line(5, lon_lat(from) + QStringLiteral(",0"));
+    out.line(5, lon_lat(to) + QStringLiteral(",0"));
+    out.line(4, QStringLiteral("</coordinates>"));
+    out.line(3, QStringLiteral("</LineString>"));
+    out.line(2, QStringLiteral("</Placemark>"));
+}
+
+void trailer(kml_lines& out)
+{
+    out.line(1, QStringLiteral("</Document>"));
+    out.line(0, QStringLiteral("</kml>"));
 }
 
 // ISO-8859-2, with a character reference for every character it cannot hold.
@@ -112,16 +144,30 @@ QByteArray kml_points_file(const QList<kml_station>& stations)
         if (s.eovy > 0)
             point(out, s);
     }
-    out.line(1, QStringLiteral("</Document>"));
-    out.line(0, QStringLiteral("</kml>"));
+    trailer(out);
     return to_latin2(out.take());
 }
 
-int ge_make_kml_from_dbf(const QString& file, const QList<kml_station>& stations, const QString& /*style*/)
+QByteArray kml_sites_file(const QList<kml_site>& sites)
 {
-    if (stations.isEmpty())
-        return 0;
-    const QByteArray bytes = kml_points_file(stations);
+    kml_lines out;
+    header(out);
+    for (const kml_site& site : sites) {
+        if (site.station.eovy <= 0)
+            continue;
+        point(out, site.station);
+        for (const kml_station& to : site.linked) {
+            // A link to a site without a position in the country has no line.
+            if (to.eovx > 1 && to.eovy > 400000)
+                link_line(out, site.station, to);
+        }
+    }
+    trailer(out);
+    return to_latin2(out.take());
+}
+
+int write_kml_file(const QString& file, const QByteArray& bytes)
+{
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {
         ui::message(QStringLiteral("Sikertelen volt a kml file létrehozása!"), ui::msg_warning, title_info);
@@ -132,6 +178,13 @@ int ge_make_kml_from_dbf(const QString& file, const QList<kml_station>& stations
         return -110;
     }
     return 1;
+}
+
+int ge_make_kml_from_dbf(const QString& file, const QList<kml_station>& stations, const QString& /*style*/)
+{
+    if (stations.isEmpty())
+        return 0;
+    return write_kml_file(file, kml_points_file(stations));
 }
 
 }  // namespace qaltin::maps

@@ -26,6 +26,19 @@ struct kml_station {
 // The whole file of point placemarks, with CR LF line ends, in ISO-8859-2.
 QByteArray kml_points_file(const QList<kml_station>& stations);
 
+// A station with the sites it is linked to: its point placemark, then one "PP-" line
+// placemark to each linked site.
+struct kml_site {
+    kml_station station;
+    QList<kml_station> linked;
+};
+// The whole file of sites and their links, with CR LF line ends, in ISO-8859-2.
+QByteArray kml_sites_file(const QList<kml_site>& sites);
+
+// Writes a finished file in one piece: 1 when it is there whole, -110 when it cannot be
+// created or written (the user is told which; an earlier file of the name stays as it was).
+int write_kml_file(const QString& file, const QByteArray& bytes);
+
 // `ge_make_kml_from_dbf`: 1 when the file was written, 0 when there is no station (no
 // file), -110 when the file cannot be created or written (the user is told why). The style
 // is accepted and changes nothing.

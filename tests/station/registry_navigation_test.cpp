@@ -305,7 +305,9 @@ TEST_F(RegistryNavigation, TheMapIsAskedForItsSelectionAndAnsweredItsEvents)
                       }});
     registry_map_link link(QStringLiteral("fu_"));
     EXPECT_TRUE(link.xt_terkepinditas(QString(), {net_b, p1, b1}));
-    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select Hal fu_ %1").arg(net_b), QStringLiteral("Térképen megjelenő állomások táblázata")}));
+    // The stations go on the map's first picture.
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("select Hal fu_ %1").arg(net_b), QStringLiteral("Térképen megjelenő állomások táblázata"),
+                                      QStringLiteral("draw")}));
     EXPECT_EQ(log.started.f_terkep_left, 40);
     EXPECT_EQ(log.started.f_terkep_top, 15);
     EXPECT_EQ(log.started.screen_print_type, QStringLiteral("G"));

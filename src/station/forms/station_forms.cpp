@@ -5,6 +5,7 @@
 #include "station/dialogs/forms/dialog_forms.h"
 #include "station/exports/forms/export_forms.h"
 #include "station/exchange/forms/qev_xmladatcsere2.h"
+#include "station/mapsel/forms/map_selection_window.h"
 #include "station/picklists/forms/partner_lists.h"
 #include "station/picklists/forms/qev_halozatsite_valasztolista.h"
 #include "station/picklists/forms/qev_sitekapcsolat_valasztolista.h"
@@ -35,6 +36,8 @@ void register_forms()
     exchange::register_exchange_forms();
     // The equipment register opens the antenna register for a new or a shown antenna.
     set_antenna_register_call(&qev_antenna_modal);
+    // The registry's map button: its selection and the map window.
+    mapsel::install_map_services();
 }
 
 }  // namespace qaltin::station

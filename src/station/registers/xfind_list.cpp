@@ -404,7 +404,7 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
     }
     if (!tr.commit())
         return failed();
-    const QString path = QDir(para.xf_tmpdir).filePath(QStringLiteral("data_from_xfind.xls"));
+    const QString path = QDir(para.xf_tmpdir).filePath(para.xf_export_file);
     if (auto w = book.write(path, xls::format::biff5); !w)
         return result<QString>::failure(w.error());
     return path;

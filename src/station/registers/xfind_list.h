@@ -122,7 +122,7 @@ private:
 };
 
 // The export of display mode: the listed rows, in the listed order, through the work table
-// `tmp_exportdbf` of xf_tmpdir into "data_from_xfind.xls" there. Answers the file's path.
+// `tmp_exportdbf` of xf_tmpdir into xf_export_file there. Answers the file's path.
 result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para);
 
 }  // namespace qaltin::station

@@ -20,6 +20,7 @@ struct xfind_para {
     QString xf_dbf_name = QStringLiteral("xfdbf");
     QString xf_path;    // directory of the temporary database of the listed table
     QString xf_tmpdir;  // directory that receives the export files
+    QString xf_export_file = QStringLiteral("data_from_xfind.xls");  // the export's file there
     QString xfw_title = QStringLiteral("Keresés, választás");
     int xfw_windowtype = 1;  // 1 modal, 0 modeless
     int xfw_left = 0;

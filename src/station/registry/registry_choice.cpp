@@ -18,18 +18,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-// A suffix no two choices share: the clock, this program and a counter.
-QString unique_suffix(const QString& dir)
-{
-    static QAtomicInt counter;
-    for (;;) {
-        const QString s = QString::number(QDateTime::currentMSecsSinceEpoch()) + u'_'
-                          + QString::number(QCoreApplication::applicationPid()) + u'_' + QString::number(counter.fetchAndAddRelaxed(1));
-        if (!QFile::exists(db::container_path(dir, QStringLiteral("xfdbc") + s)))
-            return s;
-    }
-}
-
 result<choice_table> open_choice(const QString& tmpdir, const QString& schema)
 {
     const QString suffix = unique_suffix(tmpdir);
@@ -81,6 +69,17 @@ bool fill(choice_table& c, const db::database& registry, const QString& select, 
 }
 
 }  // namespace
+
+QString unique_suffix(const QString& dir, const QString& stem)
+{
+    static QAtomicInt counter;
+    for (;;) {
+        const QString s = QString::number(QDateTime::currentMSecsSinceEpoch()) + u'_'
+                          + QString::number(QCoreApplication::applicationPid()) + u'_' + QString::number(counter.fetchAndAddRelaxed(1));
+        if (!QFile::exists(db::container_path(dir, stem + s)))
+            return s;
+    }
+}
 
 result<choice_table> xf_select_halozat(const registry_sheet& sheet, const QString& tmpdir, bool hof)
 {

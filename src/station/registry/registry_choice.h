@@ -13,6 +13,10 @@
 
 namespace qaltin::station::registry {
 
+// A suffix no two temporary databases of the directory share: the clock, this program and a
+// counter, checked against the file stem + suffix there.
+QString unique_suffix(const QString& dir, const QString& stem = QStringLiteral("xfdbc"));
+
 struct choice_table {
     db::database db;
     QString file;   // the temporary database's file

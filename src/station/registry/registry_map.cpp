@@ -53,14 +53,17 @@ bool registry_map_link::xt_terkepinditas(const QString& kind_text, const sheet_i
         // A KML file only, from a selection of its own: no list, no map, and an open map
         // keeps what it shows.
         std::unique_ptr<map_selection> kml = s.new_selection();
+        kml->attach(context_);
         if (!kml->select_from_qelmo3_site(kind, prefix_, id))
             return false;
         kml->ge_site_mapview_main();
         kml->dbc_close();
         return true;
     }
-    if (!selection_)
+    if (!selection_) {
         selection_ = s.new_selection();
+        selection_->attach(context_);
+    }
     const QString select_kind = by_owner || kind == u"Telep" ? kind : QStringLiteral("Hal");
     if (!selection_->select_from_qelmo3_site(select_kind, prefix_, id))
         return false;
@@ -75,6 +78,10 @@ bool registry_map_link::xt_terkepinditas(const QString& kind_text, const sheet_i
         map_ = s.open_map(registry_start_parameters(), [this](const QString& ob, const QString& e, double x, double y, double m) {
             return eventinterface(ob, e, x, y, m);
         });
+        // The map's first picture was drawn while it opened, before this window held it:
+        // the stations go on that picture now.
+        if (map_ && map_->is_open())
+            selection_->draw_scr_dbc(*map_);
     }
     return mapview();
 }

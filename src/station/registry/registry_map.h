@@ -5,12 +5,17 @@
 // makers, and until it does the map button stays disabled.
 
 #include "maps/terkep_startparameter.h"
+#include "platform/db/database.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+
+namespace qaltin::maps {
+class terkep2_map;
+}
 
 namespace qaltin::station::registry {
 
@@ -27,15 +32,30 @@ public:
     virtual void bring_to_front() = 0;
     virtual void clear_and_redraw() = 0;
     virtual void close() = 0;
+    // The map itself, for what draws on it; nullptr when it cannot be drawn on.
+    virtual maps::terkep2_map* map() const { return nullptr; }
+};
+
+// What a selection reads and whom it answers: the registry's database (the one the window
+// shows), the work directory of its temporary files, and the window's way to a station
+// (after its own question about unsaved edits).
+struct selection_context {
+    db::database registry;
+    QString tmpdir;
+    std::function<void(qint64 halozatid, qint64 siteid)> show_station;
 };
 
 // The map's station selection (`terkep_dbc_para`).
 class map_selection {
 public:
     virtual ~map_selection() = default;
+    // Given before the first selection.
+    virtual void attach(const selection_context&) {}
     virtual bool select_from_qelmo3_site(const QString& kind, const QString& prefix, qint64 id) = 0;
     virtual void dbc_close() = 0;
     virtual void ge_site_mapview_main() = 0;
+    // The selection to a spreadsheet; false when nothing was written.
+    virtual bool dbc_export_to_excel() { return false; }
     virtual void draw_scr_dbc(map_window& map) = 0;
     virtual void find_dblclick_allomas(double x, double y, double metres_per_pixel) = 0;
     virtual void find_timerpoz_allomas(map_window& map, double x, double y, double metres_per_pixel) = 0;
@@ -63,6 +83,8 @@ public:
     // prefix: the window's alias prefix; ids: the network, its owner and the station on screen.
     explicit registry_map_link(QString prefix) : prefix_(std::move(prefix)) {}
     ~registry_map_link();
+    // What every selection of this window is given.
+    void set_context(selection_context context) { context_ = std::move(context); }
 
     struct sheet_ids {
         qint64 halozatid = 0, pid_tulaj = 0, siteid = 0;
@@ -77,6 +99,7 @@ public:
 
 private:
     QString prefix_;
+    selection_context context_;
     std::unique_ptr<map_selection> selection_;
     std::unique_ptr<map_window> map_;
 };

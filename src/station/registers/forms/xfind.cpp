@@ -268,6 +268,27 @@ void xfind::on_search(const QString& text)
         ui::status(answer.status, 2000, true);
 }
 
+void xfind::reload(xfind_list list, qint64 current_rowid)
+{
+    list_ = std::move(list);
+    model_->reload();
+    indextags_->setText(list_.key_captions(true));
+    go_to(list_.stored_row_of(current_rowid));
+}
+
+void xfind::show_found(qint64 rowid, const QString& key_text)
+{
+    const int stored = list_.stored_row_of(rowid);
+    if (stored >= 0)
+        go_to(stored);
+    if (list_.has_order() && stored >= 0)
+        searchstring_->setText(list_.key_value(stored));
+    else if (!key_text.isEmpty())
+        searchstring_->setText(key_text);
+    raise();
+    grid_->setFocus();
+}
+
 void xfind::reject()
 {
     wreturn_ = xfind_no_choice;

@@ -64,6 +64,11 @@ public:
     const xfind_list& list() const { return list_; }
     // The display mode's export; answers the written file's path (empty on failure).
     QString export_to_excel();
+    // Lists the rows anew (the listed table changed), the row rowid current.
+    void reload(xfind_list list, qint64 current_rowid = 0);
+    // Makes the row current and shows it: its key value in the search box (key_text when the
+    // list has no order), the window in front, the grid with the focus.
+    void show_found(qint64 rowid, const QString& key_text);
 
 protected:
     void reject() override;

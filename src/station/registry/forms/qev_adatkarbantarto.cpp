@@ -92,6 +92,15 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
     build();
     sheet_->init();
     settle();
+    // The map's stations come from this window's registry and open in this window.
+    map_.set_context({session_.db(), oenv_.dir_path(oenv_.tmpdir), [this](qint64 halozatid, qint64 siteid) {
+                          if (!may_discard())
+                              return;
+                          if (read(halozatid, siteid))
+                              show_focus({QStringLiteral("pg_all"), QStringLiteral("allomaskod")});
+                          show();
+                          raise();
+                      }});
 }
 
 void qev_adatkarbantarto::tint_pages()
@@ -243,8 +252,7 @@ void qev_adatkarbantarto::build()
             {QStringLiteral("Aktuális telephely 50m-es körzete a térképre"), QStringLiteral("Telep")},
             {QString(), QString()},
             {QStringLiteral("Aktuális hálózat kiírása a kml file-ba"), QStringLiteral("HalKml")},
-            {QStringLiteral("Partner összes hálózatának kiírása a kml file-ba"), QStringLiteral("ParKml")},
-            {QString(), QString()}};
+            {QStringLiteral("Partner összes hálózatának kiírása a kml file-ba"), QStringLiteral("ParKml")}};
         QHash<QAction*, QString> kinds;
         for (const auto& [text, kind] : bars) {
             if (text.isEmpty())
@@ -252,11 +260,17 @@ void qev_adatkarbantarto::build()
             else
                 kinds.insert(menu.addAction(text), kind);
         }
+        // The stations the open map shows, as a spreadsheet.
+        QAction* to_xls = menu.addAction(QStringLiteral("Térképen megjelenő állomások kiírása xls file-ba"));
+        to_xls->setEnabled(map_.mapview());
+        menu.addSeparator();
         QAction* close_map = menu.addAction(QStringLiteral("Térkép lezárása"));
         close_map->setEnabled(map_.mapview());
         QAction* chosen = menu.exec(QCursor::pos());
         if (chosen == close_map)
             map_.close_map();
+        else if (chosen == to_xls && map_.selection())
+            (void)map_.selection()->dbc_export_to_excel();  // it tells what it wrote or why not
         else if (kinds.contains(chosen))
             start_map(kinds.value(chosen));
     });

@@ -104,6 +104,8 @@ public:
     void halozat_osszefuzes();
     // Reads the network and station of these ids (the tests' way to a given sheet).
     void read_for_test(qint64 halozatid, qint64 siteid) { read(halozatid, siteid); }
+    // The window's map: its selection and the map's events.
+    registry_map_link& map_link() { return map_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

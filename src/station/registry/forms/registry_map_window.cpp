@@ -4,6 +4,11 @@
 
 namespace qaltin::station::registry {
 
+void terkep2_map_window::open(const terkep_startparameter& start)
+{
+    handle_ = maps::open_terkep2(this, &start);
+}
+
 void terkep2_map_window::bring_to_front()
 {
     if (handle_)

@@ -14,9 +14,9 @@ namespace qaltin::station::registry {
 class terkep2_map_window : public map_window, public maps::function_caller {
 public:
     explicit terkep2_map_window(handler events) : function_caller(std::move(events)) {}
-    void open(const terkep_startparameter& start) { handle_ = maps::open_terkep2(this, &start); }
+    void open(const terkep_startparameter& start);
     // The open map, nullptr once it has closed.
-    maps::terkep2_map* map() const { return handle_ ? handle_->map() : nullptr; }
+    maps::terkep2_map* map() const override { return handle_ ? handle_->map() : nullptr; }
 
     bool is_open() const override { return handle_ && handle_->is_open(); }
     void bring_to_front() override;

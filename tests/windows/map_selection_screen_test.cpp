@@ -1,0 +1,120 @@
+// The registry's map as a person sees it on a 1366×768 screen: the registry window, the map
+// with the network's stations, the list of the shown stations and the popup of the stations
+// under the mouse, all inside the main window. With QALTIN_SCREENSHOT_DIR set (under Xvfb,
+// QT_QPA_PLATFORM=xcb) the screen is saved there as a picture.
+
+#include "geodesy/forms/geodesy_forms.h"
+#include "maps/forms/maps_forms.h"
+#include "maps/forms/terkep2.h"
+#include "shell/form_registry.h"
+#include "shell/forms/main_menu.h"
+#include "shell/forms/main_window.h"
+#include "station/forms/station_forms.h"
+#include "station/mapsel/forms/map_selection_window.h"
+#include "station/registry/forms/qev_adatkarbantarto.h"
+
+#include "registry_test_env.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QMdiArea>
+#include <QScreen>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+
+namespace {
+
+class MapSelectionScreen : public qaltin::testing::registry_env {};
+
+}  // namespace
+
+TEST_F(MapSelectionScreen, MapListAndPopupLieInsideTheMainWindow)
+{
+    station::registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    const auto put = [&s](const char* table, const QVariantMap& values) { return *s.db().insert(s.def(QString::fromLatin1(table)), values); };
+    const qint64 owner = put("partner", {{QStringLiteral("partnerkod"), QStringLiteral("000017")}, {QStringLiteral("nev"), QStringLiteral("Alfa Kft.")}});
+    const qint64 net = put("halozat", {{QStringLiteral("pid_tulaj"), owner}, {QStringLiteral("halozatkod"), QStringLiteral("000101")},
+                                       {QStringLiteral("okiratszam"), QStringLiteral("OK-1")}});
+    qint64 first = 0;
+    const QList<std::pair<const char*, QPointF>> stations{
+        {"Győr-Ménfő", {262000, 545000}}, {"Pannonhalma", {252000, 553000}}, {"Tét", {254000, 530000}}, {"Kékestető", {278000, 725000}}};
+    int code = 1;
+    for (const auto& [name, at] : stations) {
+        const qint64 id = put("site", {{QStringLiteral("halozatid"), net}, {QStringLiteral("allomaskod"), QStringLiteral("%1").arg(code++, 4, 10, QChar(u'0'))},
+                                       {QStringLiteral("allomasnev"), QString::fromUtf8(name)}, {QStringLiteral("osztaly"), QStringLiteral("FB")},
+                                       {QStringLiteral("szolgsug"), 12.0}, {QStringLiteral("varos"), QStringLiteral("Győr")},
+                                       {QStringLiteral("eovx"), at.x()}, {QStringLiteral("eovy"), at.y()}});
+        const qint64 cell = put("cella", {{QStringLiteral("siteid"), id}, {QStringLiteral("azimut"), 120}, {QStringLiteral("polar"), QStringLiteral("V")}});
+        put("frekvencia", {{QStringLiteral("cellaid"), cell}, {QStringLiteral("afr"), 450.1}, {QStringLiteral("vfr"), 460.1}, {QStringLiteral("txsavsz"), 12500}});
+        put("frekvencia", {{QStringLiteral("cellaid"), cell}, {QStringLiteral("afr"), 451.2}, {QStringLiteral("vfr"), 461.2}, {QStringLiteral("txsavsz"), 25000}});
+        if (first)
+            put("sitekapcsolat", {{QStringLiteral("siteid"), first}, {QStringLiteral("ellensiteid"), id}});
+        else
+            first = id;
+    }
+    s.close();
+
+    geodesy::register_forms();
+    station::register_forms();
+    maps::register_forms();
+    auto win = std::make_unique<shell::main_window>(&ctx);
+    shell::build_main_menu(win.get());
+    win->show_as_left();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    auto* area = win->findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_adatkarbantarto"), win.get()));
+    QApplication::processEvents();
+    auto* registry = win->findChild<station::registry::qev_adatkarbantarto*>();
+    ASSERT_NE(registry, nullptr);
+    registry->read_for_test(net, first);
+    registry->start_map(QStringLiteral("Hal"));
+    QApplication::processEvents();
+    auto* sel = dynamic_cast<station::mapsel::map_selection_window*>(registry->map_link().selection());
+    ASSERT_NE(sel, nullptr);
+    ASSERT_NE(sel->list(), nullptr);
+    ASSERT_TRUE(registry->map_link().mapview());
+    // The map window is no QObject class of its own: it is told by its C++ type.
+    QList<maps::terkep2*> maps;
+    for (QWidget* w : win->findChildren<QWidget*>())
+        if (auto* m = dynamic_cast<maps::terkep2*>(w))
+            maps << m;
+    ASSERT_EQ(maps.size(), 1);
+    auto* map = maps[0];
+
+    // The stations are drawn in red on the map's picture.
+    const QImage& picture = map->canvas().image();
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == QColor(255, 0, 0))
+                ++red;
+    EXPECT_GT(red, 100);
+
+    // The mouse rests on the first station: its rows come up in the popup beside it.
+    const QPointF px = map->map().view.eov_to_pixel(262000, 545000);
+    QCursor::setPos(map->mapToGlobal(px.toPoint()));
+    registry->map_link().eventinterface(QStringLiteral("F_MAP"), QStringLiteral("TimerPoz"), 262000, 545000, map->map().view.m_pixel);
+    ASSERT_NE(sel->popup(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(sel->popup()->reclist()->topLevelItemCount(), 2);
+    const QRect room(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    const QRect popup = sel->popup()->frameGeometry();
+    EXPECT_TRUE(win->frameGeometry().contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "×" << popup.height();
+
+    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        sel->list()->raise();
+        sel->popup()->raise();
+        QApplication::processEvents();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(QStringLiteral("map_selection.png")));
+    }
+    registry->map_link().close_map();
+    QApplication::processEvents();
+}
