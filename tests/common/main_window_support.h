@@ -4,8 +4,10 @@
 
 #include "platform/ui/form_host.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QTimer>
 
 namespace qaltin::testing {
 
@@ -29,5 +31,14 @@ private:
     QMainWindow main_;
     QMdiArea* area_;
 };
+
+// The program's exit ends its event loop with QApplication::exit(). A test that goes on after
+// it runs no such loop, and the quit stays pending: every later modal window's exec() would
+// return at once. Running the application's loop once takes the pending quit away.
+inline void forget_the_program_exit()
+{
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    (void)QCoreApplication::exec();  // the loop's answer is the 0 given just above
+}
 
 }  // namespace qaltin::testing

@@ -2,6 +2,7 @@
 // question; answered No, the form stays with its text and the program goes on running, menu
 // and all. Answered Yes, the exit goes through.
 
+#include "common/main_window_support.h"
 #include "geodesy/forms/geodesy_forms.h"
 #include "shell/form_registry.h"
 #include "shell/forms/main_menu.h"
@@ -99,6 +100,7 @@ TEST_F(ExitRefusal, AFormThatKeepsItsEditsStopsTheExit)
     rec.clear();
     rec.answer_next(ui::id_yes);
     win->exit_sequence();
+    qaltin::testing::forget_the_program_exit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
     EXPECT_EQ(rec.messages().size(), 1);

@@ -9,6 +9,7 @@
 #include "maps/forms/maps_forms.h"
 #include "maps/forms/terkep2.h"
 #include "maps/map_opener.h"
+#include "common/main_window_support.h"
 #include "shell/form_registry.h"
 #include "shell/forms/main_menu.h"
 #include "shell/forms/main_window.h"
@@ -472,6 +473,7 @@ TEST_F(WindowPlacement, ExitWithTheWizardOpenKeepsItForTheNextStart)
         QApplication::processEvents();
         ASSERT_NE(area->findChild<QWidget*>(QStringLiteral("f_qav_wizard")), nullptr) << "the wizard is open";
         win.exit_sequence();
+        qaltin::testing::forget_the_program_exit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
