@@ -95,6 +95,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
     };
     const QString cell_what = QStringLiteral("Sikertelen cella rekord mentés!");
     const QString site_what = QStringLiteral("Sikertelen site mentés!");
+    // The station's row with its texts fitted (each cut logged as each cell makes it).
+    QVariantMap site_row;
 
     const QList<QVariantMap> txs =
         ex_rows(QStringLiteral("transmitter"),
@@ -172,8 +174,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         if (cellaid <= 0)
             return false;
         cell("cellaid", cellaid);
-        if (!update(QStringLiteral("site"), osite, "siteid", key(osite, "siteid"), site_what))
-            return false;
+        site_row = fitted(QStringLiteral("site"), osite);
         note(QStringLiteral("transmitter"), {{QStringLiteral("crt_siteid"), key(osite, "siteid")}, {QStringLiteral("crt_cellaid"), cellaid},
                                              {QStringLiteral("crt_antennaid"), antid}},
              key(tx, "_rowid"));
@@ -268,15 +269,16 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         } else if (!update(QStringLiteral("cella"), ocella, "cellaid", key(ocella, "cellaid"), cell_what)) {
             return false;
         }
-        if (!update(QStringLiteral("site"), osite, "siteid", key(osite, "siteid"), site_what))
-            return false;
+        site_row = fitted(QStringLiteral("site"), osite);
         note(QStringLiteral("receiver"), {{QStringLiteral("crt_siteid"), key(osite, "siteid")}, {QStringLiteral("crt_cellaid"), key(ocella, "cellaid")},
                                           {QStringLiteral("crt_antennaid"), key(ocella, "antid")}},
              key(rx, "_rowid"));
         if (!rxfreq_to_frekvencia(rx))
             return false;
     }
-    return true;
+    // The station's row as its last cell left it, written once: nothing of the cells reads
+    // back what they change of it.
+    return site_row.isEmpty() || update(QStringLiteral("site"), site_row, "siteid", key(osite, "siteid"), site_what, false);
 }
 
 // ---- equipment

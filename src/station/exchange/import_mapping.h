@@ -162,8 +162,9 @@ private:
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
     qint64 insert(const QString& table, const QVariantMap& values, const QString& what, const QString& second = msg_stop_import);
+    // fit false: the values are fitted already (their cuts logged).
     bool update(const QString& table, const QVariantMap& values, const char* key_field, qint64 key,
-                const QString& what);
+                const QString& what, bool fit = true);
     qint64 counter(const QString& name, const QString& what);
     void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import);
     bool before_2_0_0() const;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace qaltin::station::exchange {
 
@@ -34,6 +35,13 @@ QString mmdd(const QString& date)
 {
     const QString t = date.trimmed();
     return t.isEmpty() ? QString() : t.mid(5, 2) + t.right(2);
+}
+
+// The place of a field in its table's order; -1 when the table has no such field.
+qsizetype place(const db::table_def& def, const char* name)
+{
+    const db::field_def* f = def.field(QLatin1String(name));
+    return f ? f - def.fields.constData() : -1;
 }
 
 // The sub-services of a category "F" document that the registry keeps under another code.
@@ -99,7 +107,25 @@ qint64 import_mapping::whole(const QVariantMap& r, const char* f, const char* fi
 
 QVariant import_mapping::date(const QVariantMap& r, const char* f) const
 {
-    const QDate d = QDate::fromString(txt(r, f).trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    const QString t = txt(r, f).trimmed().left(10);
+    // The plain form of ten digits and dashes is read by hand; the general reading of a
+    // format costs more than the rest of the row.
+    if (t.isEmpty())
+        return QVariant();
+    if (t.size() == 10 && t[4] == u'-' && t[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (const auto& [from, to, part] : {std::tuple{0, 4, 0}, std::tuple{5, 7, 1}, std::tuple{8, 10, 2}})
+            for (int i = from; i < to && digits; ++i) {
+                digits = t[i] >= u'0' && t[i] <= u'9';
+                parts[part] = parts[part] * 10 + (t[i].unicode() - u'0');
+            }
+        if (digits) {
+            const QDate d(parts[0], parts[1], parts[2]);
+            return d.isValid() ? QVariant(d) : QVariant();
+        }
+    }
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
@@ -286,11 +312,11 @@ qint64 import_mapping::insert(const QString& table, const QVariantMap& values, c
 }
 
 bool import_mapping::update(const QString& table, const QVariantMap& values, const char* key_field, qint64 k,
-                            const QString& what)
+                            const QString& what, bool fit)
 {
     if (stopped())
         return false;
-    const QVariantMap v = fitted(table, values);
+    const QVariantMap v = fit ? fitted(table, values) : values;
     const db::table_def& def = registry_.def(table);
     // A whole row of a table keyed by its own rowid is written as the table's whole row.
     const db::field_def* own_key = def.autoinc_field();
@@ -636,13 +662,24 @@ bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
         failed(what, r.error());
         return false;
     }
+    // A height is the table's whole row: its fields' places are found once for all the rows.
+    const db::table_def& def = registry_.def(QStringLiteral("siteheff"));
+    const qsizetype at_site = place(def, "siteid"), at_angle = place(def, "irany"), at_height = place(def, "heff");
+    QVariantList row(def.fields.size());
+    const bool whole = def.fields.size() == 3 && at_site >= 0 && at_angle >= 0 && at_height >= 0;
     double sum = 0;
     for (const QVariantMap& h : heights) {
         const double heff = n(h, "eh_height");
         sum += heff;
-        auto id = registry_.db().insert(registry_.def(QStringLiteral("siteheff")),
-                                        {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), n(h, "eh_angle")},
-                                         {QStringLiteral("heff"), heff}});
+        const double angle = n(h, "eh_angle");
+        auto id = whole ? [&] {
+            row[at_site] = siteid;
+            row[at_angle] = angle;
+            row[at_height] = heff;
+            return registry_.db().insert_row(def, row);
+        }()
+                        : registry_.db().insert(def, {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), angle},
+                                                      {QStringLiteral("heff"), heff}});
         if (!id) {
             failed(what, id.error());
             return false;
