@@ -646,19 +646,22 @@ verdict run_postal_xml(QByteArrayView input)
 {
     verdict v;
     static const QString dir = fresh_dir("postal_xml");
-    static const db::database work = [] {
+    // The template is made once; its connection is opened for each input and closed with it,
+    // so that none is left open when the process ends.
+    static const QString tmpl = [] {
         shell::radiokornyezet e;
         e.set_default();
         const QString root = fresh_dir("postal_xml_template") + u'/';
         e.start_dir = root;
         e.qav_dir_ref = root + QStringLiteral("ref/");
         require(QDir().mkpath(e.qav_dir_ref), "scratch directory not made");
-        const QString tmpl = shell::dbc_template(postal::qav_family(), e);
-        require(!tmpl.isEmpty(), "the postal template not made");
-        auto db = db::database::open(tmpl, db::database::mode::existing);
-        require(db.ok(), "the postal template not opened:", db.ok() ? QString() : db.error());
-        return *db;
+        const QString made = shell::dbc_template(postal::qav_family(), e);
+        require(!made.isEmpty(), "the postal template not made");
+        return made;
     }();
+    auto opened = db::database::open(tmpl, db::database::mode::existing);
+    require(opened.ok(), "the postal template not opened:", opened.ok() ? QString() : opened.error());
+    const db::database work = *opened;
     static const QList<postal::qav_xml_tag_row> tags = [] {
         postal::qav_xml_tag_row provider;
         provider.tagnev = QStringLiteral("szolgaltato");

@@ -35,9 +35,9 @@ int value_width(const QTableView* view, const QModelIndex& index)
 
 class fit_on_show : public QObject {
 public:
-    explicit fit_on_show(QTableView* view) : QObject(view), view_(view)
+    explicit fit_on_show(QTableView* view) : QObject(view), view_(view), viewport_(view->viewport())
     {
-        view->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
         if (QAbstractItemModel* model = view->model())
             connect(model, &QAbstractItemModel::modelReset, this, [this] {
                 if (fitted_ && !by_hand_)
@@ -49,9 +49,11 @@ public:
         });
     }
 
+    // The viewport is known from the start: while the view is being destroyed its children
+    // still send events, and the view is no longer a scroll area to ask.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!fitted_ && watched == view_->viewport() && event->type() == QEvent::Resize && view_->isVisible()) {
+        if (event->type() == QEvent::Resize && !fitted_ && watched == viewport_ && view_->isVisible()) {
             fitted_ = true;
             fitting_ = true;
             fit_columns(view_);
@@ -62,6 +64,7 @@ public:
 
 private:
     QTableView* view_;
+    QObject* const viewport_;
     bool fitted_ = false;
     bool fitting_ = false;
     bool by_hand_ = false;
