@@ -54,14 +54,14 @@ void qub_window::make_bars()
     file->setObjectName(QStringLiteral("pbg_file"));
     auto* fl = new QHBoxLayout(file);
     fl->setContentsMargins(0, 0, 0, 0);
-    struct spec {
+    struct button_def {
         const char* name;
         QStyle::StandardPixmap picture;
         const char* text;
         const char* tip;
         const char* status;
     };
-    const spec files[] = {
+    const button_def files[] = {
         {"pb_new", QStyle::SP_FileIcon, "", "Új adatlap", "Új, üres adatlapot helyez a képernyőre"},
         {"pb_save", QStyle::SP_DialogSaveButton, "", "Adatok mentése", "Képernyő adatainak mentése lemezre"},
         {"pb_del", QStyle::SP_TrashIcon, "", "Adatok törlése", "Adatlap törlése beállítások után"},
@@ -69,7 +69,7 @@ void qub_window::make_bars()
         {"pb_print", QStyle::SP_FileDialogDetailedView, "", "Nyomtatás",
          "Bal gomb- Nyomtatás leválogatás,   Jobb- Gyors adatlap az aktuális rekordról"},
     };
-    const auto make = [this](QWidget* owner, const spec& s, bool picture) {
+    const auto make = [this](QWidget* owner, const button_def& s, bool picture) {
         auto* b = new QToolButton(owner);
         b->setObjectName(QString::fromLatin1(s.name));
         if (picture)
@@ -80,13 +80,13 @@ void qub_window::make_bars()
         b->setStatusTip(QString::fromUtf8(s.status));
         return b;
     };
-    for (const spec& s : files)
+    for (const button_def& s : files)
         fl->addWidget(make(file, s, true));
     auto* skip = new QWidget(this);
     skip->setObjectName(QStringLiteral("pbgr_skip"));
     auto* sl = new QHBoxLayout(skip);
     sl->setContentsMargins(0, 0, 0, 0);
-    const spec steps[] = {
+    const button_def steps[] = {
         {"pb_idx_10", QStyle::SP_CustomBase, "<<", "Vissza 10 rekord", "Beállított index szerint 10-et visszalép"},
         {"pb_idx_1", QStyle::SP_CustomBase, "<", "Előző rekord", "Beállított index szerint előzre lép"},
         {"pb_idx1", QStyle::SP_CustomBase, ">", "Következő rekord", "Beállított index szerint a következőre lép"},

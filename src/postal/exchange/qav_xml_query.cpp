@@ -50,10 +50,10 @@ struct program {
 
 // "name=alias.field" or "name=alias.field:table.field" (the expression's own type source) or
 // "name" (the same name from the element); `tables` names the aliases' tables.
-QList<column> columns_of(const QString& spec, const QHash<QString, QString>& tables)
+QList<column> columns_of(const QString& layout, const QHash<QString, QString>& tables)
 {
     QList<column> out;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : layout.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(u'=');
         const QString name = parts.first();
         const QString rest = parts.size() > 1 ? parts.at(1) : QStringLiteral("e.") + name;
@@ -89,7 +89,7 @@ QHash<QString, QString> element_tables(const QString& element)
 
 // An element-driven program: the element with its header, address and place, `extra` joins
 // (inner) and their partners.
-program element_driven(const char* name, const char* work, const char* type, const char* element, const char* spec,
+program element_driven(const char* name, const char* work, const char* type, const char* element, const char* layout,
                        const QString& extra = QString(), const QList<partner>& extra_partners = {})
 {
     const QString table = QString::fromLatin1(element);
@@ -106,7 +106,7 @@ program element_driven(const char* name, const char* work, const char* type, con
     p.loose_from = base + loose;
     p.where = header_where;
     p.order = QStringLiteral("i.irszam, e.id");
-    p.columns = columns_of(QString::fromLatin1(spec).replace(QStringLiteral("COORD"), coordinates), element_tables(table));
+    p.columns = columns_of(QString::fromLatin1(layout).replace(QStringLiteral("COORD"), coordinates), element_tables(table));
     p.partners = {{QStringLiteral("c.cimid"), QStringLiteral("a címe")},
                   {QStringLiteral("i.irszamid"), QStringLiteral("az irányítószáma")},
                   {QStringLiteral("m.megyeid"), QStringLiteral("a megyéje")},
@@ -118,7 +118,7 @@ program element_driven(const char* name, const char* work, const char* type, con
 // A header-driven program: the category table with its headers, then `joins` (left ones)
 // down to the element rows and their look-ups.
 program header_driven(const char* name, const char* work, const char* type, const QString& joins, const char* order,
-                      const QString& spec, const QHash<QString, QString>& tables)
+                      const QString& layout, const QHash<QString, QString>& tables)
 {
     program p;
     p.name = QString::fromLatin1(name);
@@ -128,7 +128,7 @@ program header_driven(const char* name, const char* work, const char* type, cons
     p.from = QStringLiteral(" FROM qav.halszolgtip s LEFT JOIN qav.halozat h ON h.kod_hsztip = s.hsztipkod") + joins;
     p.where = header_where;
     p.order = QString::fromLatin1(order);
-    p.columns = columns_of(spec, tables);
+    p.columns = columns_of(layout, tables);
     return p;
 }
 
