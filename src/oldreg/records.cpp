@@ -155,6 +155,7 @@ int old_record::write_to_dbf(table_transaction& tx, const alias_arg& alias)
     QVariantList probe;
     for (const dbf::field& f : img.layout().fields)
         probe.append(values_.value(f.def.name.toLower()));
+    const unfiltered all_rows(*a);
     const QString saved_order = a->order();
     a->set_order(key_tag_);
     const QString key = t ? img.key_of(probe, *t) : QString();
@@ -223,6 +224,7 @@ int urhallomasfreki::read_from_dbf(const alias_arg& alias, qint64 station)
     if (!a)
         return 1;
     work_area* channels = workspace::instance().find(a->alias().left(a->alias().size() - 2) + QStringLiteral("csatnev"));
+    const unfiltered all_rows(*a);
     const QString saved_order = a->order();
     a->set_order(QStringLiteral("allomasid"));
     const QString key = number_key(double(station), 10, 0);
@@ -260,6 +262,7 @@ int urhallomasfreki::write_to_dbf(table_transaction& tx, const alias_arg& alias,
         return 0;
     };
     table_image& img = a->image();
+    const unfiltered all_rows(*a);
     const int afr = img.field(QStringLiteral("afr")), vfr = img.field(QStringLiteral("vfr"));
     const int id = img.field(QStringLiteral("allomasid"));
     const int date = img.field(QStringLiteral("fvalt_dat")), uid = img.field(QStringLiteral("fvalt_uid"));

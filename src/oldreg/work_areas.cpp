@@ -39,43 +39,123 @@ QVariant work_area::value(const QString& field) const
     return eof() ? image_->blank(f) : image_->row(row_)[f];
 }
 
+bool work_area::passes(int r) const
+{
+    return r >= 0 && r < image_->row_count() && !image_->deleted(r) && (!filter_ || filter_(*image_, r));
+}
+
+int work_area::first_passing(const table_image::sorted& o, qsizetype place) const
+{
+    for (qsizetype i = place; i < o.rows.size(); ++i)
+        if (passes(o.rows[i]))
+            return o.rows[i];
+    return -1;
+}
+
 void work_area::go_top()
 {
+    bof_ = false;
+    row_ = first_passing(image_->sorted_by(order_), 0);
+    follow();
+}
+
+void work_area::go_bottom()
+{
+    bof_ = false;
     const QList<int>& o = image_->order(order_);
-    row_ = o.isEmpty() ? -1 : o.first();
+    row_ = -1;
+    for (qsizetype i = o.size() - 1; i >= 0 && row_ < 0; --i)
+        if (passes(o[i]))
+            row_ = o[i];
     follow();
 }
 
 void work_area::go_end()
 {
+    bof_ = false;
     row_ = -1;
     follow();
 }
 
-void work_area::skip()
+void work_area::skip(int n)
 {
-    if (eof())
+    if (n == 0)
         return;
     const table_image::sorted& o = image_->sorted_by(order_);
-    const int at = o.place.value(row_, -1);
-    row_ = at >= 0 && at + 1 < o.rows.size() ? o.rows[at + 1] : -1;
+    bof_ = false;
+    if (n > 0) {
+        if (eof())
+            return;
+        qsizetype at = o.place.value(row_, -1);
+        while (n > 0 && at >= 0) {
+            do {
+                ++at;
+            } while (at < o.rows.size() && !passes(o.rows[at]));
+            if (at >= o.rows.size())
+                at = -1;
+            --n;
+        }
+        row_ = at >= 0 ? o.rows[at] : -1;
+    } else {
+        // From the end a step back reaches the last row.
+        qsizetype at = eof() ? o.rows.size() : o.place.value(row_, 0);
+        int last = -1;
+        while (n < 0) {
+            qsizetype prev = at - 1;
+            while (prev >= 0 && !passes(o.rows[prev]))
+                --prev;
+            if (prev < 0) {
+                bof_ = true;
+                break;
+            }
+            at = prev;
+            last = o.rows[at];
+            ++n;
+        }
+        if (bof_)
+            row_ = first_passing(o, 0);
+        else if (last >= 0)
+            row_ = last;
+    }
     follow();
 }
 
 bool work_area::seek(const QString& key)
 {
-    // The keys are sorted: the first that begins with `key` is the first not below it.
+    // The keys are sorted: the first that begins with `key` is the first not below it; the
+    // filter may pass over it to a later one of the same beginning.
+    bof_ = false;
     const table_image::sorted& o = image_->sorted_by(order_);
-    const auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
-    row_ = it != o.keys.end() && it->startsWith(key) ? o.rows[it - o.keys.begin()] : -1;
+    auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
+    row_ = -1;
+    for (; it != o.keys.end() && it->startsWith(key); ++it) {
+        const int r = o.rows[it - o.keys.begin()];
+        if (passes(r)) {
+            row_ = r;
+            break;
+        }
+    }
     follow();
     return row_ >= 0;
 }
 
 void work_area::go_row(int r)
 {
+    bof_ = false;
     row_ = r >= 0 && r < image_->row_count() && !image_->deleted(r) ? r : -1;
     follow();
+}
+
+void work_area::set_filter(row_filter filter, QString condition)
+{
+    filter_ = std::move(filter);
+    condition_ = filter_ ? std::move(condition) : QString();
+}
+
+void work_area::clear_filter()
+{
+    filter_ = nullptr;
+    condition_.clear();
 }
 
 void work_area::add_relation(work_area* child, relation_key key)
@@ -93,6 +173,16 @@ void work_area::follow()
 {
     for (const relation& r : relations_)
         r.child->seek(r.key(*this));
+}
+
+unfiltered::unfiltered(work_area& area) : area_(area), filter_(area.filter()), condition_(area.filter_condition())
+{
+    area_.clear_filter();
+}
+
+unfiltered::~unfiltered()
+{
+    area_.set_filter(std::move(filter_), std::move(condition_));
 }
 
 workspace& workspace::instance()

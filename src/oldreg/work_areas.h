@@ -1,8 +1,9 @@
 #pragma once
 // The old registries' open tables by alias. A table file open under several aliases is one
-// image (table_image.h) with a record pointer, an order and relations per alias; each alias
-// is also entered in the application's alias registry, where the menu and the routine
-// library look. Deleted rows take part in no order, relation or search.
+// image (table_image.h) with a record pointer, an order, relations and a filter per alias; each
+// alias is also entered in the application's alias registry, where the menu and the routine
+// library look. Deleted rows take part in no order, relation or search; rows outside an
+// alias's filter take part in none of that alias's steps, searches or relations.
 
 #include "oldreg/table_image.h"
 
@@ -18,6 +19,8 @@ class work_area;
 
 // The text a relation looks up in its child for the parent's current row.
 using relation_key = std::function<QString(const work_area& parent)>;
+// Whether a (visible) row of the image passes an alias's filter.
+using row_filter = std::function<bool(const table_image& image, int row)>;
 
 class work_area {
 public:
@@ -31,18 +34,34 @@ public:
     void set_order(const QString& tag_name);
 
     bool eof() const;
+    // A step back from the first row of the order left the pointer on that row.
+    bool bof() const { return bof_; }
     // The row the pointer stands on, -1 at the end.
     int row() const;
     // A field of the current row; blank at the end.
     QVariant value(const QString& field) const;
     void go_top();
+    // The last row of the order, the end when there is none.
+    void go_bottom();
     void go_end();
-    void skip();
+    // Moves `n` rows in the current order (negative: backwards): past the last row to the end,
+    // before the first onto the first row with bof() set.
+    void skip(int n = 1);
     // Moves to the first row in the current order whose key begins with `key`; at the end when
     // none does. Relations of this area follow.
     bool seek(const QString& key);
-    // Moves to a row of the image (a visible one), or to the end.
+    // Moves to a row of the image (a visible one, whether it passes the filter or not: the
+    // pointer may stand on a row the filter hides, as after a change), or to the end.
     void go_row(int row);
+
+    // The filter: `condition` names it for the user; the pointer stays where it is.
+    void set_filter(row_filter filter, QString condition);
+    void clear_filter();
+    bool has_filter() const { return bool(filter_); }
+    const row_filter& filter() const { return filter_; }
+    const QString& filter_condition() const { return condition_; }
+    // A row of the image that this alias's steps, searches and relations see.
+    bool passes(int row) const;
 
     void add_relation(work_area* child, relation_key key);
     void clear_relations() { relations_.clear(); }
@@ -51,15 +70,36 @@ public:
 
 private:
     void follow();
+    // The first row at or after `place` in the order that passes, -1 when none does.
+    int first_passing(const table_image::sorted& o, qsizetype place) const;
     QString alias_;
     std::shared_ptr<table_image> image_;
     QString order_;
     int row_ = -1;
+    bool bof_ = false;
+    row_filter filter_;
+    QString condition_;
     struct relation {
         work_area* child;
         relation_key key;
     };
     QList<relation> relations_;
+};
+
+// While it lives the area's filter is lifted: a record's read and write by key see every
+// stored row, so that a row the filter hides is overwritten, never written twice, and a
+// station's frequency list is never short of the rows a filter hides.
+class unfiltered {
+public:
+    explicit unfiltered(work_area& area);
+    ~unfiltered();
+    unfiltered(const unfiltered&) = delete;
+    unfiltered& operator=(const unfiltered&) = delete;
+
+private:
+    work_area& area_;
+    row_filter filter_;
+    QString condition_;
 };
 
 class workspace {

@@ -1,0 +1,111 @@
+#include "urh_support.h"
+
+#include "oldreg/free_tables.h"
+#include "oldreg/work_areas.h"
+
+#include "platform/dbf/reader.h"
+#include "platform/dbf/writer.h"
+#include "platform/message.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::testing {
+
+namespace {
+
+QString code(int value, int width)
+{
+    return QString::number(value).rightJustified(width, u' ');
+}
+
+void put_rows(const QString& path, const QList<QVariantMap>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    auto r = dbf::reader::open(path);
+    ASSERT_TRUE(r) << path.toStdString();
+    const QList<dbf::field> fields = (*r)->fields();
+    r->reset();
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    o.code_page = 1250;
+    auto w = dbf::writer::create(path, fields, o);
+    ASSERT_TRUE(w);
+    for (const QVariantMap& row : rows) {
+        QVariantList values;
+        for (const dbf::field& f : fields)
+            values.append(row.value(f.def.name.toLower()));
+        ASSERT_TRUE((*w)->append(values));
+    }
+    ASSERT_TRUE((*w)->commit());
+}
+
+}  // namespace
+
+QVariantMap urh_partner(int pekod, const QString& nev1)
+{
+    return {{"pekod", code(pekod, 4)}, {"nev1", nev1}};
+}
+
+QVariantMap urh_licence(int eekod, int ehkod, const QString& eeszam)
+{
+    return {{"eekod", code(eekod, 4)}, {"ehkod", code(ehkod, 3)}, {"eeszam", eeszam}, {"etipus", "E"}, {"antpol", "V"}};
+}
+
+QVariantMap urh_station(int aekod, int ahkod, const QString& aeszam, int aakod, qint64 allomasid)
+{
+    return {{"aekod", code(aekod, 4)}, {"ahkod", code(ahkod, 3)}, {"aeszam", aeszam}, {"aakod", code(aakod, 3)},
+            {"allomasid", double(allomasid)}};
+}
+
+QVariantMap urh_frequency(qint64 allomasid, double afr, double vfr)
+{
+    return {{"allomasid", double(allomasid)}, {"afr", afr}, {"vfr", vfr}, {"frhj", "A"}};
+}
+
+QVariantMap urh_tower(qint64 allomasid)
+{
+    return {{"allomasid", double(allomasid)}, {"ir1", 0.0}, {"ir2", 30.0}};
+}
+
+void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows)
+{
+    {
+        ui::message_recorder quiet;
+        const int opened = oldreg::urh_dbf_open(urhdir, QStringLiteral("mk"), env);
+        ASSERT_GT(opened, 0);
+        oldreg::workspace::instance().close_all();
+    }
+    const QDir d(urhdir);
+    put_rows(d.filePath(QStringLiteral("urhpar.dbf")), rows.par);
+    put_rows(d.filePath(QStringLiteral("urhhal.dbf")), rows.hal);
+    put_rows(d.filePath(QStringLiteral("urhall.dbf")), rows.all);
+    put_rows(d.filePath(QStringLiteral("urhfr.dbf")), rows.fr);
+    put_rows(d.filePath(QStringLiteral("urhtor.dbf")), rows.tor);
+}
+
+QStringList stored_rows(const QString& path, const QStringList& fields)
+{
+    QStringList out;
+    auto r = dbf::reader::open(path);
+    EXPECT_TRUE(r) << path.toStdString();
+    if (!r)
+        return out;
+    for (quint32 i = 0; i < (*r)->record_count(); ++i) {
+        const auto rec = (*r)->read(i);
+        if (!rec)
+            break;
+        QStringList parts;
+        for (const QString& f : fields) {
+            const int at = (*r)->layout().field_index(f);
+            const QVariant v = at >= 0 ? rec->values[at] : QVariant();
+            parts.append(f + u'=' + (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString()));
+        }
+        out.append(parts.join(u' ') + (rec->deleted ? QStringLiteral(" *") : QString()));
+    }
+    return out;
+}
+
+}  // namespace qaltin::testing

@@ -1,0 +1,164 @@
+// The work areas of the old registries: each alias of a shared table image keeps its own
+// filter, as it keeps its own pointer and order; steps, searches and relations respect it,
+// while the records read and write every stored row.
+
+#include "oldreg/free_tables.h"
+#include "oldreg/records.h"
+#include "oldreg/work_areas.h"
+
+#include "common/test_support.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+#include "urh_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+using namespace qaltin::oldreg;
+
+namespace {
+
+class alias_filters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        urhdir = dir.file(QStringLiteral("urhdbf"));
+        urh_rows rows;
+        rows.par = {urh_partner(1, "Egy"), urh_partner(2, "Kettő"), urh_partner(3, "Három")};
+        rows.hal = {urh_licence(1, 1, "A1"), urh_licence(2, 1, "B1"), urh_licence(3, 1, "C1")};
+        // Stations of partners 1, 2, 1, 3, 2 in file order.
+        rows.all = {urh_station(1, 1, "A1", 1, 1), urh_station(2, 1, "B1", 1, 2), urh_station(1, 1, "A1", 2, 3),
+                    urh_station(3, 1, "C1", 1, 4), urh_station(2, 1, "B1", 2, 5)};
+        rows.fr = {urh_frequency(2, 150.1, 155.1), urh_frequency(2, 150.2, 155.2)};
+        make_urh_set(ctx.radioenv, urhdir, rows);
+        ui::message_recorder quiet;
+        ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uny"), ctx.radioenv), 0);
+        ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("ur"), ctx.radioenv), 0);
+    }
+    void TearDown() override { workspace::instance().close_all(); }
+    work_area& area(const char* alias) { return *workspace::instance().find(QString::fromLatin1(alias)); }
+    static row_filter field_is(const QString& field, const QString& value)
+    {
+        return [field, value](const table_image& img, int row) {
+            return img.row(row)[img.field(field)].toString() == value;
+        };
+    }
+    // The station ids the area passes over from its first row to its end.
+    static QList<qint64> walk(work_area& a)
+    {
+        QList<qint64> ids;
+        for (a.go_top(); !a.eof(); a.skip())
+            ids.append(qint64(a.value(QStringLiteral("allomasid")).toDouble()));
+        return ids;
+    }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString urhdir;
+};
+
+TEST_F(alias_filters, each_alias_steps_and_seeks_within_its_own_filter)
+{
+    work_area& uny = area("unyall");
+    work_area& ur = area("urall");
+    ASSERT_EQ(&uny.image(), &ur.image());
+    uny.set_filter(field_is(QStringLiteral("aekod"), QStringLiteral("   2")), QStringLiteral("aekod = '   2'"));
+    EXPECT_EQ(uny.filter_condition(), QStringLiteral("aekod = '   2'"));
+    EXPECT_EQ(walk(uny), (QList<qint64>{2, 5}));
+    EXPECT_EQ(walk(ur), (QList<qint64>{1, 3, 2, 5, 4}));
+
+    struct step_case {
+        qint64 from;
+        int by;
+        qint64 to;  // 0: the end
+        bool bof;
+    } cases[] = {{2, 1, 5, false}, {5, 1, 0, false}, {5, -1, 2, false}, {2, -1, 2, true}, {2, 10, 0, false}, {5, -10, 2, true}};
+    for (const step_case& c : cases) {
+        uny.go_top();
+        while (!uny.eof() && qint64(uny.value(QStringLiteral("allomasid")).toDouble()) != c.from)
+            uny.skip();
+        uny.skip(c.by);
+        EXPECT_EQ(qint64(uny.value(QStringLiteral("allomasid")).toDouble()), c.to) << c.from << " by " << c.by;
+        EXPECT_EQ(uny.bof(), c.bof) << c.from << " by " << c.by;
+    }
+    uny.go_end();
+    uny.skip(-1);
+    EXPECT_EQ(uny.value(QStringLiteral("allomasid")).toDouble(), 5.0);
+    uny.go_bottom();
+    EXPECT_EQ(uny.value(QStringLiteral("allomasid")).toDouble(), 5.0);
+
+    // A key the filter hides is not found; a beginning shared with passing rows finds them.
+    EXPECT_FALSE(uny.seek(QStringLiteral("   1")));
+    EXPECT_TRUE(uny.eof());
+    EXPECT_TRUE(ur.seek(QStringLiteral("   1")));
+    EXPECT_TRUE(uny.seek(QStringLiteral("   2")));
+    EXPECT_EQ(uny.value(QStringLiteral("allomasid")).toDouble(), 2.0);
+
+    // Setting or lifting a filter leaves the pointer where it stands.
+    ur.go_top();
+    uny.clear_filter();
+    EXPECT_FALSE(uny.has_filter());
+    EXPECT_TRUE(uny.filter_condition().isEmpty());
+    EXPECT_EQ(uny.value(QStringLiteral("allomasid")).toDouble(), 2.0);
+    EXPECT_EQ(walk(uny), (QList<qint64>{1, 3, 2, 5, 4}));
+}
+
+TEST_F(alias_filters, a_relation_finds_no_child_row_that_its_filter_hides)
+{
+    ASSERT_EQ(urh_dbf_relation(QStringLiteral("uny"), QStringLiteral("ALL_EHSZA")), 3101);
+    ASSERT_EQ(urh_dbf_relation(QStringLiteral("ur"), QStringLiteral("ALL_EHSZA")), 3101);
+    area("unypar").set_filter(field_is(QStringLiteral("pekod"), QStringLiteral("   1")), QStringLiteral("pekod = '   1'"));
+    work_area& uny = area("unyall");
+    work_area& ur = area("urall");
+    uny.seek(QStringLiteral("   2"));
+    ur.seek(QStringLiteral("   2"));
+    EXPECT_TRUE(area("unypar").eof());
+    EXPECT_EQ(area("urpar").value(QStringLiteral("nev1")).toString().trimmed(), QStringLiteral("Kettő"));
+    uny.seek(QStringLiteral("   1"));
+    EXPECT_EQ(area("unypar").value(QStringLiteral("nev1")).toString().trimmed(), QStringLiteral("Egy"));
+}
+
+TEST_F(alias_filters, records_read_and_write_the_rows_a_filter_hides)
+{
+    work_area& fr = area("unyfr");
+    work_area& stations = area("unyall");
+    // Only the first frequency of station 2 passes, and station 2 itself is hidden.
+    fr.set_filter([](const table_image& img, int row) { return img.row(row)[img.field(QStringLiteral("afr"))].toDouble() < 150.15; },
+                  QStringLiteral("afr < 150.15"));
+    stations.set_filter(field_is(QStringLiteral("aekod"), QStringLiteral("   1")), QStringLiteral("aekod = '   1'"));
+
+    urhallomasfreki list;
+    ASSERT_EQ(list.read_from_dbf(QStringLiteral("unyfr"), 2), 1);
+    EXPECT_EQ(list.fr_darab, 2);
+    {
+        table_transaction tx;
+        ASSERT_EQ(list.write_to_dbf(tx, QStringLiteral("unyfr"), 2), 1);
+        ASSERT_TRUE(tx.commit());
+    }
+    urhallomas st;
+    st.set(QStringLiteral("aekod"), QStringLiteral("   2"));
+    st.set(QStringLiteral("ahkod"), QStringLiteral("  1"));
+    st.set(QStringLiteral("aeszam"), QStringLiteral("B1"));
+    st.set(QStringLiteral("aakod"), QStringLiteral("  1"));
+    st.set(QStringLiteral("allomasid"), 2.0);
+    st.set(QStringLiteral("varos"), QStringLiteral("Győr"));
+    {
+        table_transaction tx;
+        ASSERT_EQ(st.write_to_dbf(tx, QStringLiteral("unyall")), 1);
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_TRUE(fr.has_filter());
+    EXPECT_TRUE(stations.has_filter());
+    const QDir d(urhdir);
+    EXPECT_EQ(stored_rows(d.filePath(QStringLiteral("urhfr.dbf")), {QStringLiteral("allomasid")}).size(), 2);
+    const QStringList all = stored_rows(d.filePath(QStringLiteral("urhall.dbf")), {QStringLiteral("allomasid"), QStringLiteral("varos")});
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all[1], QStringLiteral("allomasid=2 varos=Győr"));
+}
+
+}  // namespace
