@@ -1,12 +1,20 @@
 #include "oldreg/forms/oldreg_forms.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/urh/forms/furh.h"
+#include "oldreg/urh/forms/urh_dialogs.h"
+#include "shell/form_registry.h"
 
 namespace qaltin::oldreg {
 
 void register_forms()
 {
     register_routines();
+    auto& forms = shell::form_registry::instance();
+    forms.add(QStringLiteral("urh_karbantarto"), open_urh_karbantarto);
+    forms.add_call(QStringLiteral("urh_valasztolista"), [](QWidget* parent, const QVariantList& args) {
+        return QVariant(open_urh_valasztolista(parent, args.value(0).toString()));
+    });
 }
 
 }  // namespace qaltin::oldreg

@@ -1,0 +1,91 @@
+#pragma once
+// The VHF/UHF maintenance window `urh_karbantarto` (form `furh`): five pages over the
+// window's memory records, the order combo, the online-search box, the step bar and the
+// delete and exit buttons. The logic is urh_karbantarto; the form binds and wires.
+
+#include "oldreg/urh/urh_karbantarto.h"
+
+#include <QList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qaltin::oldreg {
+
+// A bound field of a page: caption, editor name, record property, entry rule, leave check
+// and the order its caption's click lists in.
+struct field_spec {
+    enum kind_t { text, upper, number, date };
+    const char* caption;
+    const char* name;
+    const char* property;
+    int width;  // characters; for a number its integer digits
+    kind_t kind = text;
+    int decimals = 0;
+    void (*leave)(urh_karbantarto&) = nullptr;
+    const char* pick = nullptr;
+    bool grouped = false;  // shown with a thousands separator
+};
+
+class furh : public QWidget {
+    Q_OBJECT
+public:
+    // args: none, or "ALL_EHSZA" and a station key.
+    explicit furh(QWidget* parent = nullptr, const QVariantList& args = {});
+    ~furh() override;
+    // False when the tables could not be opened: the window is not shown.
+    bool opened() const { return opened_; }
+    urh_karbantarto& logic() { return *w_; }
+    // Redraws every field from the records and enables the controls by the key-change state.
+    void refresh();
+    // The page's table field editors by their names, for the tests and the caption clicks.
+    QLineEdit* field(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct binding;
+    QWidget* partner_page();
+    QWidget* licence_page();
+    QWidget* station_page(int which);
+    QWidget* tower_page();
+    QWidget* command_bar();
+    // Lays out the fields of a page in columns of caption and editor.
+    void add_fields(QWidget* page, old_record& record, const QList<field_spec>& specs, int columns);
+    QPushButton* step_button(QWidget* page, const char* name, const char* caption, const char* tip, const char* status,
+                             const char* code, int step);
+    void commit_focused();
+    void left(binding& b);
+    void show_all();
+    void step(const QString& code, int n);
+
+    std::unique_ptr<urh_karbantarto> w_;
+    QList<binding*> bindings_;
+    QTabWidget* pgf_ = nullptr;
+    QComboBox* cbo_puidx_ = nullptr;
+    QCheckBox* cb_nyomkov_ = nullptr;
+    QCheckBox* cb_toronycsatolas_ = nullptr;
+    QPlainTextEdit* frequencies_ = nullptr;
+    QList<QWidget*> browsing_;
+    QList<QLabel*> shown_values_;
+    bool opened_ = false;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
+// The menu's opener of "urh_karbantarto".
+void open_urh_karbantarto(QWidget* parent, const QVariantList& args);
+
+}  // namespace qaltin::oldreg

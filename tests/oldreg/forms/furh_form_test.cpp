@@ -1,0 +1,286 @@
+// The VHF/UHF maintenance window on screen: its five pages, typing into the partner and
+// licence pages (online search, key change), the pick list's type-ahead by key presses, the
+// delete button with and without the save right, and pictures of the pages.
+
+#include "oldreg/forms/oldreg_forms.h"
+#include "oldreg/urh/forms/furh.h"
+#include "oldreg/urh/forms/urh_dialogs.h"
+#include "oldreg/work_areas.h"
+
+#include "common/test_support.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+#include "shell/qumrutin.h"
+#include "station/forms/form_picture.h"
+#include "urh_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+using namespace qaltin::oldreg;
+
+namespace {
+
+class urh_form : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        register_forms();
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        ctx.cur_user.jog = 63;
+        urh_rows rows;
+        rows.par = {urh_partner(1, "Egy Kft."), urh_partner(2, "Kettő Bt."), urh_partner(12, "Tizenkettő Zrt.")};
+        rows.hal = {urh_licence(1, 1, "A1"), urh_licence(2, 1, "B1")};
+        rows.all = {urh_station(1, 1, "A1", 1, 1), urh_station(1, 1, "A1", 2, 2), urh_station(2, 1, "B1", 1, 3)};
+        rows.fr = {urh_frequency(1, 150.1, 155.1), urh_frequency(1, 150.2, 155.2)};
+        rows.tor = {urh_tower(1)};
+        for (QVariantMap& r : rows.all)
+            r.insert(QStringLiteral("varos"), QStringLiteral("Győr"));
+        make_urh_set(ctx.radioenv, ctx.radioenv.dir_path(ctx.radioenv.urhdir), rows);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        workspace::instance().close_all();
+        shell::qum_reset_routines();
+    }
+    furh& open()
+    {
+        form.reset(new furh(nullptr));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_TRUE(form->opened());
+        form->resize(1000, 620);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    // Types the text into the field as a user does and leaves it.
+    void type(const char* field, const QString& text)
+    {
+        QLineEdit* e = form->field(QString::fromLatin1(field));
+        ASSERT_NE(e, nullptr) << field;
+        QTabWidget* pages = form->findChild<QTabWidget*>(QStringLiteral("pgf"));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(e))
+                pages->setCurrentIndex(i);
+        e->setFocus();
+        QApplication::processEvents();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QString shown(const char* field) const { return form->field(QString::fromLatin1(field))->text(); }
+    template <class T>
+    T* child(const char* name) const
+    {
+        return form->findChild<T*>(QString::fromLatin1(name));
+    }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    std::unique_ptr<furh> form;
+};
+
+TEST_F(urh_form, five_pages_over_the_first_station_and_pictures_of_them)
+{
+    ui::message_recorder rec;
+    open();
+    QTabWidget* pages = child<QTabWidget>("pgf");
+    ASSERT_EQ(pages->count(), 5);
+    const QStringList captions = {"Partner", "Engedély", "Állomás_1", "Állomás_2", "Torony"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("URH adatok.   Állomás azonosító:    1;   1; A1            ;   1; "));
+    EXPECT_EQ(shown("NEV1"), QStringLiteral("Egy Kft."));
+    EXPECT_EQ(shown("EESZAM"), QStringLiteral("A1"));
+    EXPECT_TRUE(child<QCheckBox>("cb_toronycsatolas")->isChecked());
+    EXPECT_EQ(child<QComboBox>("cbo_Puidx")->currentText(), QStringLiteral("07- Állomás EHSZÁ"));
+    for (int i = 0; i < 5; ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        picture(*form, QStringLiteral("urh_karbantarto_") + pages->widget(i)->objectName());
+    }
+    QTest::mouseClick(child<QPushButton>("pb_idx1"), Qt::LeftButton);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("URH adatok.   Állomás azonosító:    1;   1; A1            ;   2; "));
+    EXPECT_FALSE(child<QCheckBox>("cb_toronycsatolas")->isChecked());
+}
+
+TEST_F(urh_form, typing_a_partner_code_searches_or_changes_the_key)
+{
+    ui::message_recorder rec;
+    open();
+    type("PEKOD", QStringLiteral("2"));
+    EXPECT_EQ(shown("PEKOD"), QStringLiteral("   2"));
+    EXPECT_EQ(shown("NEV1"), QStringLiteral("Kettő Bt."));
+    EXPECT_EQ(shown("EESZAM"), QStringLiteral("B1"));
+    type("PEKOD", QStringLiteral("44"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Ilyen engedélyeskód még nem létezik.")));
+    EXPECT_TRUE(shown("NEV1").isEmpty());
+    EXPECT_EQ(shown("PEKOD"), QStringLiteral("  44"));
+    type("PEKOD", QStringLiteral("000"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A 0 nem megengedett partnerkód!!!")));
+    EXPECT_TRUE(shown("PEKOD").isEmpty());
+
+    // Key change: the other pages and the browsing controls wait until the code is typed back.
+    QTest::mouseClick(child<QPushButton>("pb_idx_10"), Qt::LeftButton);
+    rec.clear();
+    child<QCheckBox>("cb_nyomkov")->setChecked(false);
+    type("PEKOD", QStringLiteral("12"));
+    QTabWidget* pages = child<QTabWidget>("pgf");
+    EXPECT_TRUE(pages->isTabEnabled(0));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_FALSE(pages->isTabEnabled(i)) << i;
+    EXPECT_FALSE(child<QComboBox>("cbo_Puidx")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("pb_del")->isEnabled());
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("  12 kódú partner: Tizenkettő Zrt.")));
+    EXPECT_EQ(shown("NEV1"), QStringLiteral("Egy Kft."));
+    // A caption click while the key change is pending.
+    QTest::mouseClick(child<QLabel>("lbl_PEKOD"), Qt::LeftButton);
+    EXPECT_TRUE(rec.saw(QStringLiteral("a listázást nem aktiválhatom!")));
+    type("PEKOD", QStringLiteral("1"));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pages->isTabEnabled(i)) << i;
+    EXPECT_TRUE(child<QPushButton>("pb_del")->isEnabled());
+}
+
+TEST_F(urh_form, licence_fields_take_upper_case_and_their_checks)
+{
+    ui::message_recorder rec;
+    open();
+    type("ELOZMENY", QStringLiteral("ab-12"));
+    EXPECT_EQ(shown("ELOZMENY"), QStringLiteral("AB-12"));
+    EXPECT_EQ(form->logic().ouhal.value(QStringLiteral("elozmeny")).toString(), QStringLiteral("AB-12"));
+    type("ANTPOL", QStringLiteral("1"));
+    EXPECT_EQ(shown("ANTPOL"), QStringLiteral("F"));
+    type("ETIPUS", QStringLiteral("x"));
+    EXPECT_EQ(shown("ETIPUS"), QStringLiteral("X"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Csak E, K, T, M betűk lehetnek!")));
+    type("ESORSZAM", QStringLiteral("12345"));
+    EXPECT_EQ(form->logic().ouhal.value(QStringLiteral("esorszam")).toDouble(), 12345.0);
+    EXPECT_EQ(shown("ESORSZAM").remove(QChar(0xa0)).remove(u' '), QStringLiteral("12345"));
+    type("ERVIDO", QStringLiteral("2001.02.30"));
+    EXPECT_TRUE(rec.statuses().join(u'|').contains(QStringLiteral("Hibás dátum")));
+    type("ERVIDO", QStringLiteral("2001.02.28"));
+    EXPECT_EQ(form->logic().ouhal.value(QStringLiteral("ervido")).toDate(), QDate(2001, 2, 28));
+    EXPECT_EQ(form->field(QStringLiteral("EESZAM"))->maxLength(), 14);
+    EXPECT_EQ(form->field(QStringLiteral("NEV1"))->maxLength(), 40);
+
+    // Edits are not dropped by a step without the user's word.
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    QTest::mouseClick(child<QPushButton>("pb_idx1"), Qt::LeftButton);
+    EXPECT_EQ(shown("ELOZMENY"), QStringLiteral("AB-12"));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+}
+
+TEST_F(urh_form, the_pick_list_jumps_by_typed_keys)
+{
+    ui::message_recorder rec;
+    open();
+    workspace::instance().select(QStringLiteral("unypar"));
+    const int caller_row = workspace::instance().find(QStringLiteral("unypar"))->row();
+    fvl list(form.get(), QStringLiteral("PAR_PEKOD"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_GE(list.width(), 485);
+    EXPECT_GE(list.height(), 305);
+    EXPECT_EQ(list.windowTitle(), QStringLiteral("Listából történő választás.    Rendezettség: Partnerkód szerint."));
+    QTableView* grid = list.grid();
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("pekod"));
+    picture(list, QStringLiteral("urh_valasztolista"));
+    QTest::keyClicks(grid, QStringLiteral("12"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem található ilyen kezdetű kifejezés!")));
+    EXPECT_TRUE(list.windowTitle().endsWith(QStringLiteral("Keresett->12")));
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    QTest::keyClick(grid, Qt::Key_Backspace);
+    EXPECT_TRUE(list.windowTitle().endsWith(QStringLiteral("szerint.")));
+    QTest::keyClicks(grid, QStringLiteral("  12"));
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), 4).data().toString(), QStringLiteral("Tizenkettő Zrt."));
+    list.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_GE(list.width(), 485);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(list.valaszrecno(), -1);
+    EXPECT_EQ(workspace::instance().find(QStringLiteral("unypar"))->row(), caller_row);
+}
+
+TEST_F(urh_form, the_delete_button_asks_the_scope_or_refuses_without_the_right)
+{
+    ui::message_recorder rec;
+    open();
+    // The dialog, with scope 3 preselected, is cancelled.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Törlési szándék megerősítése"));
+        EXPECT_TRUE(d->findChild<QAbstractButton*>(QStringLiteral("opt_3"))->isChecked());
+        picture(*d, QStringLiteral("urh_confirm_del"));
+        seen = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_esc")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Törlési folyamat leállítva.")));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 2.0);
+
+    // The station shown is removed.
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_torles")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("   1-  1-  2-A1 állomás törölve.")));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 3.0);
+
+    // Without the right: no dialog, nothing changed.
+    shell::dolgozo reader;
+    reader.jog = 1;
+    form->logic().set_user(reader);
+    rec.clear();
+    QTest::mouseClick(child<QPushButton>("pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 3.0);
+}
+
+TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)
+{
+    ui::message_recorder rec;
+    ASSERT_TRUE(shell::form_registry::instance().has(QStringLiteral("urh_karbantarto")));
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("urh_karbantarto"), nullptr));
+    QApplication::processEvents();
+    furh* opened = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<furh*>(top))
+            opened = f;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(workspace::instance().is_open(QStringLiteral("unyall")));
+    opened->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("unyall")));
+    EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("unycsatnev")));
+}
+
+}  // namespace
