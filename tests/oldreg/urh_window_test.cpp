@@ -15,6 +15,8 @@
 #include "urh_support.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QSet>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -55,8 +57,13 @@ protected:
     {
         register_routines();
         ctx.radioenv.set_default();
-        ctx.radioenv.start_dir = dir.path();
         ctx.cur_user.jog = 63;
+        make_registry_in(dir);
+    }
+    // The registry of `rows` in the start directory `start`.
+    void make_registry_in(const temp_dir& start)
+    {
+        ctx.radioenv.start_dir = start.path();
         urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
         make_urh_set(ctx.radioenv, urhdir, rows);
     }
@@ -202,9 +209,7 @@ TEST_F(urh_window, empty_tables_step_to_the_defaults)
 {
     rows = {};
     temp_dir other;
-    ctx.radioenv.start_dir = other.path();
-    urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
-    make_urh_set(ctx.radioenv, urhdir, rows);
+    make_registry_in(other);
     ui::message_recorder rec;
     open();
     for (const char* code : {"PAR_PEKOD", "HAL_EEKOD", "ALL_AEKOD", "ALL_EHSZA", "FR_ADOVEVO"}) {
@@ -371,6 +376,24 @@ TEST_F(urh_window, a_document_number_of_the_network_in_a_key_change_asks_to_read
     torles(*w, [] { return scope_station; });
     EXPECT_TRUE(w->kodvaltas.isEmpty());
     EXPECT_TRUE(rec.saw(QStringLiteral("Az eredeti adatokat visszaolvastam.")));
+}
+
+TEST_F(urh_window, a_generated_document_number_is_none_stored)
+{
+    // The numbers the clock gives for the next two seconds are taken already.
+    const qint64 now = (QDateTime::currentMSecsSinceEpoch() / 10) % 100000000;
+    QSet<QString> stored;
+    for (qint64 i = 0; i < 200; ++i) {
+        const QString number = u'K' + QString::number((now + i) % 100000000).rightJustified(8, u'0') + QStringLiteral("/99");
+        rows.hal.append(urh_licence(5, 1, number));
+        stored.insert(number);
+    }
+    make_urh_set(ctx.radioenv, urhdir, rows);
+    ui::message_recorder rec;
+    open();
+    const QString generated = generated_eeszam(*w);
+    EXPECT_FALSE(stored.contains(generated)) << generated.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^K[0-9]{8}/99$")).match(generated).hasMatch()) << generated.toStdString();
 }
 
 TEST_F(urh_window, licence_fields_are_checked_when_left)
@@ -596,9 +619,7 @@ TEST_F(urh_deletion, each_scope_says_what_it_removed_and_steps_on)
     };
     for (const scope_case& c : cases) {
         temp_dir fresh;
-        ctx.radioenv.start_dir = fresh.path();
-        urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
-        make_urh_set(ctx.radioenv, urhdir, rows);
+        make_registry_in(fresh);
         ui::message_recorder rec;
         open();
         show_station(c.shown);

@@ -338,61 +338,54 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
     static_cast<QVBoxLayout*>(page->layout())->addLayout(grid);
 }
 
-QPushButton* furh::step_button(QWidget* page, const char* name, const char* caption, const char* tip, const char* status,
-                               const char* code, int n)
+QWidget* furh::record_page(const char* name, old_record& record, const QList<field_spec>& specs, int columns,
+                           const QList<page_step>& steps)
 {
-    auto* b = new QPushButton(u8(caption), page);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(u8(tip));
-    b->setStatusTip(u8(status));
-    const QString c = QString::fromLatin1(code);
-    connect(b, &QPushButton::clicked, this, [this, c, n] {
-        commit_focused();
-        step(c, n);
-    });
-    return b;
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    auto* box = new QVBoxLayout(page);
+    add_fields(page, record, specs, columns);
+    auto* bar = new QWidget(page);
+    bar->setObjectName(QStringLiteral("pbg"));
+    auto* row = new QHBoxLayout(bar);
+    for (const page_step& s : steps) {
+        auto* b = new QPushButton(u8(s.caption), bar);
+        b->setObjectName(QString::fromLatin1(s.name));
+        b->setToolTip(u8(s.tip));
+        b->setStatusTip(u8(s.status));
+        const QString code = QString::fromLatin1(s.code);
+        const int n = s.step;
+        connect(b, &QPushButton::clicked, this, [this, code, n] {
+            commit_focused();
+            step(code, n);
+        });
+        row->addWidget(b);
+    }
+    row->addStretch();
+    box->addWidget(bar);
+    box->addStretch();
+    return page;
 }
 
 QWidget* furh::partner_page()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pg_par"));
-    new QVBoxLayout(page);
-    add_fields(page, w_->oupar, partner_fields, 2);
-    auto* bar = new QWidget(page);
-    bar->setObjectName(QStringLiteral("pbg"));
-    auto* row = new QHBoxLayout(bar);
-    row->addWidget(step_button(bar, "pb_ekodprev", "-Ekód-", "Előző partnerkódra", "Ugrás az előző partnerkódra", "PAR_PEKOD", -1));
-    row->addWidget(step_button(bar, "pb_ekodnext", "+Ekód+", "Következő partnerkódra", "Ugrás a következő partnerkódra", "PAR_PEKOD", 1));
-    row->addWidget(step_button(bar, "pb_nevprev", "-Név-", "Előző partnernévre", "Ugrás a előző partnernévre", "PAR_NEV", -1));
-    row->addWidget(step_button(bar, "pb_nevnext", "+Név+", "Következő partnernévre", "Ugrás a következő partnernévre", "PAR_NEV", 1));
-    row->addStretch();
-    page->layout()->addWidget(bar);
-    static_cast<QVBoxLayout*>(page->layout())->addStretch();
-    return page;
+    return record_page("pg_par", w_->oupar, partner_fields, 2,
+                       {{"pb_ekodprev", "-Ekód-", "Előző partnerkódra", "Ugrás az előző partnerkódra", "PAR_PEKOD", -1},
+                        {"pb_ekodnext", "+Ekód+", "Következő partnerkódra", "Ugrás a következő partnerkódra", "PAR_PEKOD", 1},
+                        {"pb_nevprev", "-Név-", "Előző partnernévre", "Ugrás a előző partnernévre", "PAR_NEV", -1},
+                        {"pb_nevnext", "+Név+", "Következő partnernévre", "Ugrás a következő partnernévre", "PAR_NEV", 1}});
 }
 
 QWidget* furh::licence_page()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pg_hal"));
-    new QVBoxLayout(page);
-    add_fields(page, w_->ouhal, licence_fields, 3);
-    auto* bar = new QWidget(page);
-    bar->setObjectName(QStringLiteral("pbg"));
-    auto* row = new QHBoxLayout(bar);
-    const char* in_licence = " ugrás az engedély adatokban";
-    const auto status = [in_licence](const char* what) { return QByteArray(QByteArray(what) + in_licence); };
-    row->addWidget(step_button(bar, "pb_ekodprev", "-Ekód-", "Előző partnerkódra", status("Előző partnerkódra").constData(), "HAL_EEKOD", -1));
-    row->addWidget(step_button(bar, "pb_ekodnext", "+Ekód+", "Következő partnerkódra", status("Következő partnerkódra").constData(), "HAL_EEKOD", 1));
-    row->addWidget(step_button(bar, "pb_halprev", "-Hál-", "Előző hálózatkódra", status("Előző hálózatkódra").constData(), "HAL_EHSZ", -1));
-    row->addWidget(step_button(bar, "pb_halnext", "+Hál+", "Következő hálózatkódra", status("Következő hálózatkódra").constData(), "HAL_EHSZ", 1));
-    row->addWidget(step_button(bar, "pb_eszamprev", "-Eszám-", "Előző okiratszámra", status("Előző okiratszámra").constData(), "HAL_EESZAM", -1));
-    row->addWidget(step_button(bar, "pb_eszamnext", "+Eszám+", "Következő okiratszámra", status("Következő okiratszámra").constData(), "HAL_EESZAM", 1));
-    row->addStretch();
-    page->layout()->addWidget(bar);
-    static_cast<QVBoxLayout*>(page->layout())->addStretch();
-    return page;
+    return record_page(
+        "pg_hal", w_->ouhal, licence_fields, 3,
+        {{"pb_ekodprev", "-Ekód-", "Előző partnerkódra", "Előző partnerkódra ugrás az engedély adatokban", "HAL_EEKOD", -1},
+         {"pb_ekodnext", "+Ekód+", "Következő partnerkódra", "Következő partnerkódra ugrás az engedély adatokban", "HAL_EEKOD", 1},
+         {"pb_halprev", "-Hál-", "Előző hálózatkódra", "Előző hálózatkódra ugrás az engedély adatokban", "HAL_EHSZ", -1},
+         {"pb_halnext", "+Hál+", "Következő hálózatkódra", "Következő hálózatkódra ugrás az engedély adatokban", "HAL_EHSZ", 1},
+         {"pb_eszamprev", "-Eszám-", "Előző okiratszámra", "Előző okiratszámra ugrás az engedély adatokban", "HAL_EESZAM", -1},
+         {"pb_eszamnext", "+Eszám+", "Következő okiratszámra", "Következő okiratszámra ugrás az engedély adatokban", "HAL_EESZAM", 1}});
 }
 
 // The station and tower pages show their records; their editing belongs to the station pages.

@@ -64,8 +64,17 @@ private:
     QWidget* command_bar();
     // Lays out the fields of a page in columns of caption and editor.
     void add_fields(QWidget* page, old_record& record, const QList<field_spec>& specs, int columns);
-    QPushButton* step_button(QWidget* page, const char* name, const char* caption, const char* tip, const char* status,
-                             const char* code, int step);
+    // A step button of a page's bar.
+    struct page_step {
+        const char* name;
+        const char* caption;
+        const char* tip;
+        const char* status;
+        const char* code;
+        int step;
+    };
+    QWidget* record_page(const char* name, old_record& record, const QList<field_spec>& specs, int columns,
+                         const QList<page_step>& steps);
     void commit_focused();
     void left(binding& b);
     void show_all();
