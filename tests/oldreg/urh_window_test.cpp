@@ -633,6 +633,38 @@ TEST_F(urh_deletion, each_scope_says_what_it_removed_and_steps_on)
     }
 }
 
+TEST_F(urh_deletion, a_removal_that_fails_midway_leaves_every_table_as_it_was)
+{
+    ui::message_recorder rec;
+    open();
+    QHash<QString, QByteArray> before;
+    for (const char* f : {"urhpar.dbf", "urhhal.dbf", "urhall.dbf", "urhfr.dbf"}) {
+        QFile file(table_path(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before.insert(QString::fromLatin1(f), file.readAll());
+    }
+    // The station and its frequencies are written before the tower, which cannot be.
+    const QString tower = table_path("urhtor.dbf");
+    ASSERT_TRUE(QFile::rename(tower, tower + QStringLiteral(".keep")));
+    ASSERT_TRUE(QDir().mkdir(tower));
+    torles(*w, [] { return scope_station; });
+    ASSERT_TRUE(QDir().rmdir(tower));
+    ASSERT_TRUE(QFile::rename(tower + QStringLiteral(".keep"), tower));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi nem törlődött.")));
+    EXPECT_FALSE(rec.statuses().join(u'|').contains(QStringLiteral("törölve")));
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QFile file(table_path(it.key().toLatin1().constData()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), it.value()) << it.key().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QDir(urhdir).filePath(QStringLiteral("qaltin_dbf.jrn"))));
+    // The station is still there and shown again by a step back.
+    EXPECT_EQ(station(), 2);
+    w->leptetes(QStringLiteral("ALL_EHSZA"), -1);
+    EXPECT_EQ(station(), 1);
+    EXPECT_EQ(w->ouallfr.fr_darab, 2);
+}
+
 TEST_F(urh_deletion, a_blank_key_removes_nothing)
 {
     ui::message_recorder rec;
