@@ -575,6 +575,14 @@ void furh::step(const QString& code, int n)
     refresh();
 }
 
+void furh::changeEvent(QEvent* event)
+{
+    // Every activation of the window refreshes it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refresh();
+    QWidget::changeEvent(event);
+}
+
 void furh::closeEvent(QCloseEvent* event)
 {
     commit_focused();

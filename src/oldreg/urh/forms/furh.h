@@ -52,6 +52,7 @@ public:
     QLineEdit* field(const QString& name) const;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -5,6 +5,7 @@
 #include "oldreg/urh/urh_valasztolista.h"
 
 #include "platform/ui/form_host.h"
+#include "platform/ui/grid_columns.h"
 
 #include <QAbstractTableModel>
 #include <QButtonGroup>
@@ -72,10 +73,16 @@ fvl::fvl(QWidget* parent, const QString& order_code) : QDialog(parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Keys are typed as they are stored, leading blanks included: a fixed font shows them.
+    QFont fixed = grid_->font();
+    fixed.setFamily(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    grid_->setFont(fixed);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     auto* model = new list_model(*list_, this);
     model_ = model;
     grid_->setModel(model);
+    ui::fit_columns_when_shown(grid_);
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, model](const QModelIndex& now) {
         if (now.isValid())
