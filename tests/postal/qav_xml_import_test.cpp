@@ -64,6 +64,8 @@ protected:
         auto db = db::database::open(ref_file(), db::database::mode::existing);
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/qavxmlimpref.schema"));
+        // The test's own rows in place of the shipped ones.
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM qavxmlimptag")).ok());
         for (const tag& t : rows)
             qav_put(*db, cat, QStringLiteral("qavxmlimptag"),
                     {{"tagnev", t.tagnev}, {"szulotag", t.szulotag}, {"tabla", t.tabla}, {"objektum", t.objektum}, {"mezo", t.mezo},
