@@ -168,5 +168,322 @@ TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
     EXPECT_EQ(qav_value(copy, QStringLiteral("SELECT count(DISTINCT csopazon) FROM hal_telepules")).toInt(), 4);
 }
 
+// A served area of category 1 with these area children, for the documents below.
+QByteArray areas(const QByteArray& services)
+{
+    return "<halozati_egyetemes><szolgaltatas_teruletek>" + services + "</szolgaltatas_teruletek></halozati_egyetemes>";
+}
+
+// A customer service of category 1 at this address.
+QByteArray customer_service(const QByteArray& address, const QByteArray& more = {})
+{
+    return "<halozati_egyetemes><ugyfelszolgalatok><ugyfelszolgalat>" + address + more + "</ugyfelszolgalat></ugyfelszolgalatok></halozati_egyetemes>";
+}
+
+TEST(xml_import_network, the_provider_networks_addresses_and_times)
+{
+    import_dir d;
+    // The provider is in the template already: found by the authority's id, not added again.
+    {
+        auto tmpl = db::database::open(d.template_file(), db::database::mode::existing);
+        ASSERT_TRUE(tmpl.ok());
+        qav_put(*tmpl, qav_catalogue(), QStringLiteral("ceg"), {{"cegnev", QStringLiteral("Régi név")}, {"quva_cegid", 77}});
+    }
+    const QByteArray service = "<ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Kárász utca 1.</cim>"
+                               "<telefon>62/1</telefon><akadalymentesitett>true</akadalymentesitett><nyitva><hetfo><kezd>08:00</kezd>"
+                               "<veg>12:00</veg><kezd>13:00</kezd><veg>17:30</veg></hetfo><kedd><kezd>8:5</kezd><veg>9:45</veg></kedd>"
+                               "</nyitva><koordinata><WGS84><N>46.25300000</N><E>20.14800000</E></WGS84></koordinata></ugyfelszolgalat>";
+    const QByteArray second = "<ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Tisza utca 2.</cim>"
+                              "</ugyfelszolgalat>";
+    // The group twice in category 1 and once in category 2: one network row per category and type.
+    ASSERT_EQ(d.run(d.doc("<halozati_egyetemes><ugyfelszolgalatok>" + service + second + "</ugyfelszolgalatok><ugyfelszolgalatok>"
+                          + second + "</ugyfelszolgalatok></halozati_egyetemes><halozati_helyettesito><ugyfelszolgalatok>" + second
+                          + "</ugyfelszolgalatok></halozati_helyettesito>")),
+              1)
+        << d.lines.join(u'\n').toStdString();
+    EXPECT_EQ(d.work("SELECT count(*) FROM ceg").toInt(), 1);
+    const int cegid = d.work("SELECT cegid FROM ceg").toInt();
+    EXPECT_EQ(d.work("SELECT group_concat(kod_hsztip || kod_heltip || ':' || (id_ceg = ?), ',') FROM halozat", {cegid}).toString(),
+              QStringLiteral("1A:1,2A:1"));
+    EXPECT_EQ(d.work("SELECT count(*) FROM hal_ugyfelszolgalat").toInt(), 4);
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"SELECT group_concat(start_oo || ':' || start_pp || '-' || stop_oo || ':' || stop_pp, ',') FROM (SELECT * FROM idokoz k JOIN cim c "
+         "ON c.cimid = k.id_cim WHERE c.uhsz = 'Kárász utca 1.' ORDER BY k.idokozid)",
+         "8:0-12:0,13:0-17:30,8:5-9:45"},
+        {"SELECT group_concat(kod_hetnap, ',') FROM (SELECT kod_hetnap FROM idokoz ORDER BY idokozid)", "1,1,2"},
+        // The coordinates rewrite the stored address.
+        {"SELECT koordtip || ' ' || wgs_lati || ' ' || wgs_longi FROM cim WHERE uhsz = 'Kárász utca 1.'", "2 46.253 20.148"},
+        {"SELECT i.irszam || ' ' || i.varos FROM hal_ugyfelszolgalat e JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON "
+         "i.irszamid = c.id_irszam WHERE e.telefon = '62/1'",
+         "6720 Szeged"},
+        {"SELECT akadmentes FROM hal_ugyfelszolgalat WHERE telefon = '62/1'", "1"},
+        // A customer service without coordinates stores none, though the one before had them.
+        {"SELECT count(*) FROM cim WHERE uhsz = 'Tisza utca 2.' AND koordtip = 0 AND wgs_lati = 0", "3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected)) << c.sql;
+    }
+}
+
+TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
+{
+    const QByteArray office = "<allando_helyek><allando_hely><posta_azon>%1</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
+                              "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim>%2</allando_hely></allando_helyek>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* sql;
+        const char* expected;
+        const char* told;  // a line of the event log or the form's message box
+    } cases[] = {
+        {"a new postcode", customer_service("<irszam>1234</irszam><telepulesnev>Xfalu</telepulesnev><cim>Fő utca 1.</cim>"),
+         "SELECT count(*) || ' ' || max(id_orszag) FROM irszam WHERE irszam = '1234' AND varos = 'Xfalu'", "1 2000",
+         "        !!! Új irányítószám: 1234 ,  Település: Xfalu"},
+        {"a town that only begins a stored one", customer_service("<irszam>6720</irszam><telepulesnev>Szeg</telepulesnev><cim>Fő utca 1.</cim>"),
+         "SELECT count(*) FROM irszam WHERE irszam = '6720' AND varos = 'Szeg'", "1", "!!! Új irányítószám: 6720 ,  Település: Szeg"},
+        {"an empty postcode", customer_service("<telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>"),
+         "SELECT id_irszam FROM cim WHERE uhsz = 'Fő utca 1.'", "0", "- Irányítószám nélküli település: Szeged"},
+        {"a group with two postcodes of a town",
+         "<telepules_csoportok><telepules_csoport><csoport_azon>Dél</csoport_azon><telepules><nev>Szeged</nev><irsz>6720</irsz>"
+         "<irsz>6721</irsz></telepules></telepules_csoport></telepules_csoportok>",
+         "SELECT g.telcsopnev || '/' || g.xmloutref || '/' || group_concat(i.irszam || ' ' || i.varos, ',') FROM telcsop_irszam m "
+         "JOIN telcsop g ON g.telcsopid = m.id_telcsop JOIN irszam i ON i.irszamid = m.id_irszam",
+         "Dél/Dél/6720 Szeged,6721 Szeged", ""},
+        {"two services and three settlements",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><szolgaltatas_tipus>postacsomag_"
+               "kezbesitese</szolgaltatas_tipus><telepules><nev>Szeged</nev><irsz>6720</irsz></telepules><telepules><nev>Debrecen</nev>"
+               "<irsz>4024</irsz></telepules><orszagos>true</orszagos></szolgaltatas><szolgaltatas><szolgaltatas_tipus>levelkuldemeny_"
+               "kezbesitese</szolgaltatas_tipus><orszagos>false</orszagos></szolgaltatas>"),
+         "SELECT group_concat(n, ',') FROM (SELECT count(*) || '@' || (csopazon = min(id)) || ':' || group_concat(DISTINCT id_szolgal) AS n "
+         "FROM hal_telepules GROUP BY csopazon ORDER BY min(id))",
+         "6@1:5,6,1@1:5", ""},
+        {"the settlement rows name their postcode",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><telepules><nev>Szeged</nev>"
+               "<irsz>6720</irsz></telepules></szolgaltatas>"),
+         "SELECT i.irszam || ' ' || e.xmloutref || ' ' || e.orszagos FROM hal_telepules e JOIN irszam i ON i.irszamid = e.id_irszam",
+         "6720 6720; Szeged 0", ""},
+        {"an unknown service type beside a known one",
+         areas("<szolgaltatas><szolgaltatas_tipus>nincs_ilyen</szolgaltatas_tipus><szolgaltatas_tipus>levelkuldemeny_kezbesitese"
+               "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT group_concat(id_szolgal) FROM hal_telepules", "5", "- Nem található nincs_ilyenérték a szolgaltatas táblában!"},
+        {"a service type of another category is not found",
+         areas("<szolgaltatas><szolgaltatas_tipus>futarposta</szolgaltatas_tipus><szolgaltatas_tipus>levelkuldemeny_kezbesitese"
+               "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT group_concat(id_szolgal) FROM hal_telepules", "5", "- Nem található futarpostaérték a szolgaltatas táblában!"},
+        {"a post-office service of category 3 is looked up in category 2",
+         "<halozati_nem_helyettesito>" + QByteArray(office).replace("%1", "7").replace("%2", "<helyettesito><szolgaltatas>levelfeladas"
+                                                                                              "</szolgaltatas></helyettesito>")
+             + "</halozati_nem_helyettesito>",
+         "SELECT group_concat(id_szolgal) FROM hal_allandohely_szolg", "11", ""},
+        {"the services of a permanent point by their blocks",
+         "<halozati_egyetemes>" + QByteArray(office).replace("%1", "7").replace("%2", "<egyetemes><szolgaltatas>levelfeladas</szolgaltatas>"
+                                                                                       "<szolgaltatas>csomagmegorzes</szolgaltatas></egyetemes>"
+                                                                                       "<egyeb_postai><egyeb_szolg>penzforgalmi_szolgaltatas"
+                                                                                       "</egyeb_szolg></egyeb_postai>")
+             + "</halozati_egyetemes>",
+         "SELECT group_concat(id_szolgal) FROM (SELECT id_szolgal FROM hal_allandohely_szolg ORDER BY id)", "1,4",
+         "- Nem található csomagmegorzesérték a szolgaltatas táblában!"},
+        {"a support point served by the permanent point read before it",
+         "<halozati_egyetemes>" + QByteArray(office).replace("%1", "7").replace("%2", "")
+             + "<tampontok><tampont><tampont_azon>3</tampont_azon><posta_azon>7</posta_azon><kiszolgalt_telepulesek>"
+               "<kiszolgalt_telepules><kiszolg_irszam>6720</kiszolg_irszam><kiszolg_telepulesnev>Szeged</kiszolg_telepulesnev>"
+               "<kiszolgalt_kulteruletek><kiszolgalt_kulterulet>A tanya</kiszolgalt_kulterulet><kiszolgalt_kulterulet>B tanya"
+               "</kiszolgalt_kulterulet></kiszolgalt_kulteruletek></kiszolgalt_telepules></kiszolgalt_telepulesek>"
+               "<telepitesi_irszam>6720</telepitesi_irszam><telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev>"
+               "<helyrajziszam>12/3</helyrajziszam><kiszolgalt_cimekszama>4</kiszolgalt_cimekszama></tampont></tampontok>"
+               "</halozati_egyetemes>",
+         "SELECT a.hely_neve || ' ' || c.hrsz || ' ' || t.kiszolgcimdb || ' ' || (SELECT group_concat(k.kulterulet || '@' || i.irszam, ',') "
+         "FROM hal_tampont_kulter k JOIN irszam i ON i.irszamid = k.id_irszam WHERE k.id_tampont = t.id) FROM hal_tampont t JOIN "
+         "hal_allandohely a ON a.id = t.id_allandohely JOIN cim c ON c.cimid = t.id_cim",
+         "Posta 12/3 4 A tanya@6720,B tanya@6720", ""},
+        {"an empty id names no permanent point",
+         "<halozati_egyetemes>" + QByteArray(office).replace("%1", "").replace("%2", "")
+             + "<tampontok><tampont><tampont_azon>3</tampont_azon><posta_azon></posta_azon><telepitesi_irszam>6720</telepitesi_irszam>"
+               "<telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1.</telepitesi_cim></tampont></tampontok>"
+               "</halozati_egyetemes>",
+         "SELECT id_allandohely FROM hal_tampont", "0", ""},
+        {"a support point whose office was not read", "<halozati_egyetemes><tampontok><tampont><tampont_azon>3</tampont_azon>"
+                                                       "<posta_azon>9</posta_azon><telepitesi_irszam>6720</telepitesi_irszam>"
+                                                       "<telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1."
+                                                       "</telepitesi_cim></tampont></tampontok></halozati_egyetemes>",
+         "SELECT id_allandohely FROM hal_tampont", "0", "- A(z) 9 posta_azon nem található a korábban beolvasott állandó helyek között"},
+        {"served areas name a support point and a group read after them",
+         areas("<szolgaltatas><szolgaltatas_tipus>postacsomag_kezbesitese</szolgaltatas_tipus><tampont_azon>3</tampont_azon>"
+               "<telepules_csoport_azon>Észak</telepules_csoport_azon></szolgaltatas>")
+             .replace("</halozati_egyetemes>", "<tampontok><tampont><tampont_azon>3</tampont_azon><telepitesi_irszam>6720"
+                                               "</telepitesi_irszam><telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev>"
+                                               "<telepitesi_cim>Tanya 1.</telepitesi_cim></tampont></tampontok></halozati_egyetemes>")
+             + "<telepules_csoportok><telepules_csoport><csoport_azon>Észak</csoport_azon><telepules><nev>Debrecen</nev><irsz>4024"
+               "</irsz></telepules></telepules_csoport></telepules_csoportok>",
+         "SELECT group_concat(coalesce(t.xmloutref, '') || '/' || coalesce(g.telcsopnev, ''), ',') FROM hal_telepules e LEFT JOIN hal_tampont t "
+         "ON t.id = e.id_tampont LEFT JOIN telcsop g ON g.telcsopid = e.id_telcsop",
+         "3/,/Észak", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        ASSERT_EQ(d.run(d.doc(c.body)), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected));
+        if (*c.told) {
+            const QString told = d.log() + d.lines.join(u'\n');
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        }
+    }
+}
+
+// Each failure stops the import with its box; the copy keeps nothing of the document.
+TEST(xml_import_network, failures_leave_the_copy_as_the_template)
+{
+    const QByteArray point = "<tampontok><tampont><tampont_azon>3</tampont_azon><telepitesi_irszam>6720</telepitesi_irszam>"
+                             "<telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1.</telepitesi_cim>"
+                             "<kiszolgalt_telepulesek><kiszolgalt_telepules><kiszolg_irszam>6720</kiszolg_irszam><kiszolgalt_kulteruletek>"
+                             "<kiszolgalt_kulterulet>A tanya</kiszolgalt_kulterulet></kiszolgalt_kulteruletek></kiszolgalt_telepules>"
+                             "</kiszolgalt_telepulesek></tampont></tampontok>";
+    const QByteArray area = "<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><orszagos>true</orszagos>"
+                            "</szolgaltatas>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* title;
+        const char* told;
+        const char* template_sql;  // run on the template first (a failure made there)
+    } cases[] = {
+        {"a support point nobody carries",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><tampont_azon>8</tampont_azon></szolgaltatas>"),
+         "Adatbázis probléma", "A hal_telepules táblában nem tudtam minden támpont hivatkozást feltölteni!", ""},
+        {"a group nobody carries",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><telepules_csoport_azon>X"
+               "</telepules_csoport_azon></szolgaltatas>"),
+         "Adatbázis probléma", "A hal_telepules táblában nem tudtam minden település csoport hivatkozást feltölteni!", ""},
+        {"coordinates before the street",
+         customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><koordinata><EOV><x>100000.0000</x><y>700000.0000</y>"
+                          "</EOV></koordinata><cim>Fő utca 1.</cim>"),
+         "Mentési probléma", "Korábban már el kellett volna mentődnie a cím rekordnak!", ""},
+        {"coordinates outside Hungary",
+         customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim><koordinata><WGS84><N>52.50000000</N>"
+                          "<E>13.40000000</E></WGS84></koordinata>"),
+         "Xml adathiba", "A koordináta kívül esik a magyarországi tartományon!", ""},
+        {"an address under an element that has none", "<valami><irszam>6720</irszam><cim>Fő utca 1.</cim></valami>",
+         "Szülő osztály probléma", "Nem beazonosítható, hogy a cím adat melyik hálózati elemhez tartozik!",
+         "INSERT INTO qavxmlimptag (tagnev, szulotag, objektum, mezo, tipus, zaroeljaras) VALUES ('cim', 'valami', 'ocim', 'uhsz', 'C', "
+         "'qalo_ec_cim')"},
+        {"a postcode under another grandparent", "<valami><telepules><nev>Xfalu</nev><irsz>1234</irsz></telepules></valami>",
+         "Mentési probléma", "Nagyszülő tag: valami", ""},
+        {"an area without a service found", areas("<szolgaltatas><szolgaltatas_tipus>nincs_ilyen</szolgaltatas_tipus><orszagos>true"
+                                                  "</orszagos></szolgaltatas>"),
+         "Xml probléma", "Nincs szolgáltatás hozzárendelve a terület csoporthoz!", ""},
+        {"a served-area row not written", areas(area), "Mentési probléma",
+         "Sikertelen mentési kísérlet az új szolgáltatási terület adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON hal_telepules BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a table missing from the copy", "<halozati_egyetemes>" + point + "</halozati_egyetemes>", "Mentési probléma",
+         "Nincs megnyitva a hal_tampont_kulter tábla, valami bezárta!", "DROP TABLE hal_tampont_kulter"},
+        {"a group without a provider", "<telepules_csoportok><telepules_csoport><csoport_azon>D</csoport_azon></telepules_csoport>"
+                                       "</telepules_csoportok>",
+         "Xml adathiba", "Nincs megadva, hogy melyik szolgáltatóhoz kellene a település csoportot rögzíteni!",
+         "UPDATE ceg SET cegid = 0"},  // no provider element: the document is read without one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        QByteArray provider = "<szolgaltato><id>77</id><nev>Posta Kft.</nev></szolgaltato>";
+        if (*c.template_sql) {
+            const QString sql = QString::fromUtf8(c.template_sql);
+            const QString file = sql.contains(u"qavxmlimptag")
+                                     ? db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref"))
+                                     : d.template_file();
+            if (sql.startsWith(u"UPDATE ceg"))
+                provider = QByteArray();
+            else {
+                auto db = db::database::open(file, db::database::mode::existing);
+                ASSERT_TRUE(db.ok());
+                ASSERT_TRUE(db->exec(sql).ok()) << c.template_sql;
+            }
+        }
+        EXPECT_EQ(d.run(d.doc(c.body, provider)), -1);
+        EXPECT_TRUE(d.saw_box(QString::fromUtf8(c.title), QString::fromUtf8(c.told)))
+            << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+        EXPECT_FALSE(d.rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+        d.expect_template_rows();
+    }
+}
+
+// Every row of the shipped tag table names tables, objects and fields of the catalogue with
+// their value types, handlers that are registered, and elements of the network document.
+TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
+{
+    import_dir d;
+    postal::qav_xml_handlers& handlers = postal::qav_xml_handlers::instance();
+    postal::import::qav_xml_register_import_handlers(handlers);
+    auto ref = db::database::open(db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
+                                  db::database::mode::existing);
+    ASSERT_TRUE(ref.ok());
+    auto tags = postal::qav_xml_load_tags(*ref, handlers);
+    ASSERT_TRUE(tags.ok()) << tags.error().toStdString();
+    ASSERT_GT(tags->size(), 90);
+
+    QSet<QString> elements;
+    QFile xsd(QStringLiteral(":/refdata/quva_qav_xml/qav_halozati.xsd"));
+    ASSERT_TRUE(xsd.open(QIODevice::ReadOnly));
+    QXmlStreamReader x(&xsd);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"element")
+            elements << x.attributes().value(QStringLiteral("name")).toString();
+    ASSERT_FALSE(x.hasError());
+    QHash<QString, QString> weekdays;  // nap_xml -> napkod
+    for (const QString& line : rows_of(d.template_file(), QStringLiteral("SELECT nap_xml, napkod FROM hetnap")))
+        weekdays.insert(line.section(u'|', 0, 0), line.section(u'|', 1, 1));
+
+    const db::catalogue cat = qav_catalogue();
+    const auto field_of = [&](const QString& object, const QString& field) -> const db::field_def* {
+        const db::table_def* t = object.startsWith(u'o') ? cat.table(object.mid(1)) : nullptr;
+        return t ? t->field(field) : nullptr;
+    };
+    QSet<QPair<QString, QString>> seen;
+    for (int i = 0; i < tags->size(); ++i) {
+        const postal::qav_xml_tag_row& r = tags->at(i);
+        SCOPED_TRACE(QStringLiteral("%1. sor: %2 / %3").arg(i + 1).arg(r.tagnev, r.szulotag).toStdString());
+        EXPECT_TRUE(elements.contains(r.tagnev));
+        if (!r.szulotag.isEmpty()) {
+            EXPECT_TRUE(elements.contains(r.szulotag));
+        }
+        // A later row of the same name and parent would never be found.
+        EXPECT_FALSE(seen.contains({r.tagnev, r.szulotag}));
+        seen.insert({r.tagnev, r.szulotag});
+        if (!r.tabla.isEmpty()) {
+            EXPECT_NE(cat.table(r.tabla), nullptr);
+        }
+        if (!r.objektum.isEmpty()) {
+            EXPECT_TRUE(r.objektum.startsWith(u'o') && cat.table(r.objektum.mid(1)) != nullptr);
+        }
+        if (!r.mezo.isEmpty()) {
+            const db::field_def* f = field_of(r.objektum, r.mezo);
+            ASSERT_NE(f, nullptr);
+            const QString want = f->type == db::field_type::logical ? QStringLiteral("L") : f->is_text() ? QStringLiteral("C") : QStringLiteral("N");
+            EXPECT_EQ(r.tipus, want);
+        }
+        if (!r.partnermezo.isEmpty()) {
+            EXPECT_NE(field_of(r.partnerobj, r.partnermezo), nullptr);
+        }
+        if (!r.sajatmezo.isEmpty()) {
+            EXPECT_NE(field_of(r.objektum, r.sajatmezo), nullptr);
+        }
+        if (r.kereses) {
+            ASSERT_NE(cat.table(r.tabla), nullptr);
+            EXPECT_NE(cat.table(r.tabla)->field(r.kulcsmezo), nullptr);
+        }
+        if (r.mezo == u"kod_hetnap") {
+            EXPECT_EQ(weekdays.value(r.tagnev), r.konstans);
+        }
+        for (const QString& h : {r.nyitoeljaras, r.zaroeljaras})
+            if (!h.isEmpty()) {
+                EXPECT_NE(handlers.find(h), nullptr) << h.toStdString();
+            }
+    }
+    EXPECT_EQ(weekdays.size(), 7);
+}
+
 }  // namespace
 }  // namespace qaltin::testing
