@@ -181,13 +181,8 @@ void area_rows(run_t& run, area_entry entry)
         if (num(*area, "csopazon") > 0)
             continue;
         set(*area, "csopazon", num(*area, "id"));
-        auto changed = qav_xml_rewrite_object(*run.db, *area);
-        if (!changed || *changed == 0) {
-            if (run.log && !changed)
-                run.log->timed(QStringLiteral("- Sikertelen mentés: ") + changed.error());
-            fail(run, area_kind.element_failed + crlf + no_reading_on, title_save);
+        if (!rewrite(run, *area, area_kind.element_failed + crlf + no_reading_on, title_save))
             return;
-        }
     }
 }
 

@@ -107,6 +107,17 @@ bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, 
     return false;
 }
 
+bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)
+{
+    auto changed = qav_xml_rewrite_object(*run.db, o);
+    if (changed && *changed > 0)
+        return true;
+    if (run.log && !changed)
+        run.log->timed(QStringLiteral("- Sikertelen mentés: ") + changed.error());
+    fail(run, failure, title);
+    return false;
+}
+
 std::optional<bool> find_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QString& code, const QString& town)
 {
     postcode_cache& c = cache_of(run);
@@ -216,13 +227,8 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
                  title_save);
             return false;
         }
-        auto changed = qav_xml_rewrite_object(*run.db, *element);
-        if (!changed || *changed == 0) {
-            if (run.log && !changed)
-                run.log->timed(QStringLiteral("- Sikertelen mentés: ") + changed.error());
-            fail(run, kind.gather_failed + crlf + tell_developer + crlf, title_save);
+        if (!rewrite(run, *element, kind.gather_failed + crlf + tell_developer + crlf, title_save))
             return false;
-        }
     } else if (!insert(run, *element, kind.element_failed, title_save)) {
         return false;
     }

@@ -49,6 +49,10 @@ void set(qav_xml_record& o, const char* field, const QVariant& value);
 bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,
             const QString& detail = QString());
 
+// The object's stored row overwritten with it; when the row is not there or cannot be written,
+// the box `failure` (the whole text) and false.
+bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title);
+
 // The first postcode row (in stored order) of the trimmed code and the trimmed town, both
 // compared exactly (an empty town takes the code's first row), loaded into `oirszam`: true
 // found, false none; nullopt when the table cannot be read (told and counted).

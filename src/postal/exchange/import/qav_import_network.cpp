@@ -209,13 +209,9 @@ void qalo_ec_koordinata(run_t& run)
              title_xml_data);
         return;
     }
-    auto changed = qav_xml_rewrite_object(*run.db, *ocim);
-    if (!changed || *changed == 0) {
-        if (run.log && !changed)
-            run.log->timed(QStringLiteral("- Sikertelen mentés: ") + changed.error());
-        fail(run, QStringLiteral("Már nem találom azt a cím rekorodot, amelyet korábban elmentett a rendszer!") + crlf + no_reading_on + crlf,
-             title_save);
-    }
+    (void)rewrite(run, *ocim,
+                  QStringLiteral("Már nem találom azt a cím rekorodot, amelyet korábban elmentett a rendszer!") + crlf + no_reading_on + crlf,
+                  title_save);  // told inside
 }
 
 // "hh:mm" as hours and minutes, split at the colon ("8:5" is 8:05); a part that is not a
@@ -357,16 +353,11 @@ void qalo_ec_telcsop(run_t& run)
     }
     if (!need(run, QStringLiteral("telcsop"), title_save))
         return;
-    auto changed = qav_xml_rewrite_object(*run.db, *otelcsop);
-    if (!changed || *changed == 0) {
-        if (run.log && !changed)
-            run.log->timed(QStringLiteral("- Sikertelen mentés: ") + changed.error());
-        fail(run,
-             QStringLiteral("Sikertelen mentési kísérlet a település csoport részletes adatainak kiírásakor (gather)!") + crlf + tell_developer
-                 + crlf,
-             title_save);
+    if (!rewrite(run, *otelcsop,
+                 QStringLiteral("Sikertelen mentési kísérlet a település csoport részletes adatainak kiírásakor (gather)!") + crlf
+                     + tell_developer + crlf,
+                 title_save))
         return;
-    }
     const QString xml_id = text(*otelcsop, "xmloutref");
     if (!xml_id.isEmpty())
         run.acrossreft.add({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("csoport_azon"), xml_id, QString(), QStringLiteral("telcsop"),
