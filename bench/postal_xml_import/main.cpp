@@ -5,7 +5,7 @@
 //                                 with this program and parses it with `xmllint --stream
 //                                 --noout` in turn (default 3 pairs), prints both medians and
 //                                 the ratio, then the peak memory of an import of each file
-//   bench_postal_xml_import --write FILE [megabytes]  writes the sample file
+//   bench_postal_xml_import --write FILE [megabytes] [shipped]  writes the sample file
 //   bench_postal_xml_import --read FILE DIR  imports FILE in a start directory DIR (made with
 //                                 the postal template and the tag table) and prints the lockers
 //                                 stored and the peak memory (the program side)
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"--write" && args.size() >= 2)
-        return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
+        return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong(), args.value(3) == u"shipped") ? 0 : 1;
     if (args.value(0) == u"--read" && args.size() >= 3)
         return read_file(args[1], args[2], args.value(3) == u"shipped");
 
