@@ -378,6 +378,15 @@ TEST(xml_import_network, failures_leave_the_copy_as_the_template)
         {"a served-area row not written", areas(area), "Mentési probléma",
          "Sikertelen mentési kísérlet az új szolgáltatási terület adatainak kiírásakor!",
          "CREATE TRIGGER t_fail BEFORE INSERT ON hal_telepules BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"an interval not written",
+         customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>",
+                          "<nyitva><hetfo><kezd>08:00</kezd><veg>12:00</veg></hetfo></nyitva>"),
+         "Mentési probléma", "Cím: Fő utca 1.\r\nNap kódja: 1\r\nIdőköz: 8: 0 - 12: 0\r\n",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON idokoz BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"an address not written", customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>"),
+         "Mentési probléma", "Sikertelen mentési kísérlet az új cím adatainak kiírásakor!\r\nNem folytatható a beolvasás!\r\n"
+                             "Irányítószám: 6720\r\nUtca, házszám: Fő utca 1.",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON cim BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
         {"a table missing from the copy", "<halozati_egyetemes>" + point + "</halozati_egyetemes>", "Mentési probléma",
          "Nincs megnyitva a hal_tampont_kulter tábla, valami bezárta!", "DROP TABLE hal_tampont_kulter"},
         {"a group without a provider", "<telepules_csoportok><telepules_csoport><csoport_azon>D</csoport_azon></telepules_csoport>"

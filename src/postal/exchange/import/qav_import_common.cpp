@@ -96,14 +96,15 @@ void set(qav_xml_record& o, const char* field, const QVariant& value)
     o.values[QLatin1String(field)] = value;
 }
 
-bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title, const QString& detail)
+bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,
+            const std::function<QString()>& detail)
 {
     auto id = qav_xml_insert_object(*run.db, o);
     if (id)
         return true;
     if (run.log)
         run.log->timed(QStringLiteral("- Sikertelen mentés: ") + id.error());
-    fail(run, failure + crlf + no_reading_on + crlf + detail, title);
+    fail(run, failure + crlf + no_reading_on + crlf + (detail ? detail() : QString()), title);
     return false;
 }
 
@@ -144,8 +145,9 @@ bool insert_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QSt
     set(oirszam, "irszam", code.trimmed());
     set(oirszam, "varos", town.trimmed());
     set(oirszam, "id_orszag", 2000);
-    return insert(run, oirszam, failure, title_save,
-                  QStringLiteral("Irányítószám: ") + code.trimmed() + crlf + QStringLiteral("Település: ") + town.trimmed() + crlf);
+    return insert(run, oirszam, failure, title_save, [&]() -> QString {
+        return QStringLiteral("Irányítószám: ") + code.trimmed() + crlf + QStringLiteral("Település: ") + town.trimmed() + crlf;
+    });
 }
 
 qint64 network_row(qav_xml_import_run& run, const element_kind& kind)

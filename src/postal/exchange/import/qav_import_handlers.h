@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace qaltin::postal::import {
@@ -45,9 +46,10 @@ QString text(const qav_xml_record& o, const char* field);
 void set(qav_xml_record& o, const char* field, const QVariant& value);
 
 // The object as a new row; on failure the box `failure` (+ CRLF "Nem folytatható a
-// beolvasás!" + `detail`) and false. The database's reason goes to the event log.
+// beolvasás!" + CRLF + the text `detail` gives, asked only then) and false. The database's
+// reason goes to the event log.
 bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,
-            const QString& detail = QString());
+            const std::function<QString()>& detail = {});
 
 // The object's stored row overwritten with it; when the row is not there or cannot be written,
 // the box `failure` (the whole text) and false.

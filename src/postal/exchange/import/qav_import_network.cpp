@@ -149,7 +149,7 @@ void qalo_ec_cim(run_t& run)
     set(*ocim, "cimid", 0);
     set(*ocim, "id_irszam", num(*oirszam, "irszamid"));
     if (!insert(run, *ocim, QStringLiteral("Sikertelen mentési kísérlet az új cím adatainak kiírásakor!"), title_save,
-                address_detail(*oirszam, *ocim)))
+                [&]() -> QString { return address_detail(*oirszam, *ocim); }))
         return;
     const QString parent = run.current().parent;
     if (parent.isEmpty())
@@ -261,11 +261,11 @@ void qalo_ec_idokoz_veg(run_t& run)
         return;
     }
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2); };
-    if (!insert(run, *oidokoz, QStringLiteral("Sikertelen mentési kísérlet az új időköz adatainak kiírásakor!"), title_save,
-                QStringLiteral("Cím: ") + text(*ocim, "uhsz") + crlf + QStringLiteral("Nap kódja: ") + text(*oidokoz, "kod_hetnap") + crlf
-                    + QStringLiteral("Időköz:") + two(num(*oidokoz, "start_oo")) + u':' + two(num(*oidokoz, "start_pp"))
-                    + QStringLiteral(" - ") + two(h) + u':' + two(m) + crlf))
-        return;
+    (void)insert(run, *oidokoz, QStringLiteral("Sikertelen mentési kísérlet az új időköz adatainak kiírásakor!"), title_save, [&]() -> QString {
+        return QStringLiteral("Cím: ") + text(*ocim, "uhsz") + crlf + QStringLiteral("Nap kódja: ") + text(*oidokoz, "kod_hetnap") + crlf
+               + QStringLiteral("Időköz:") + two(num(*oidokoz, "start_oo")) + u':' + two(num(*oidokoz, "start_pp")) + QStringLiteral(" - ")
+               + two(h) + u':' + two(m) + crlf;
+    });  // told inside
 }
 
 // qalo_eo_telcsop: an empty group of the provider, so that its members can name it.
@@ -338,7 +338,7 @@ void qalo_ec_telcsop_irsz(run_t& run)
     set(*tagja, "id_irszam", num(*oirszam, "irszamid"));
     set(*tagja, "id_telcsop", num(*otelcsop, "telcsopid"));
     (void)insert(run, *tagja, QStringLiteral("Sikertelen mentési kísérlet a település csoport új tagjának kiírásakor!"), title_save,
-                 detail);  // told inside
+                 [&]() -> QString { return detail; });  // told inside
 }
 
 // qalo_ec_telcsop: the group named by its XML id, stored again, its id recorded.
