@@ -334,6 +334,44 @@ TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
     }
 }
 
+// The ids later elements name: permanent points, support points and groups with an XML id
+// each get one cross-reference row, elements without one none.
+TEST(xml_import_network, the_cross_references_of_points_and_groups)
+{
+    import_dir d;
+    QStringList seen;
+    postal::qav_xml_handlers::instance().add(QStringLiteral("qalo_ec_teszt_kereszthivatkozas"), [&](postal::qav_xml_import_run& run) {
+        seen << QString::number(run.acrossreft.last())
+             << QString::number(run.acrossreft.seek(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("posta_azon"), QStringLiteral("7")))
+             << QString::number(run.acrossreft.seek(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("tampont_azon"), QStringLiteral("3")))
+             << QString::number(run.acrossreft.seek(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("csoport_azon"), QStringLiteral("Dél")));
+    });
+    {
+        auto ref = db::database::open(db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
+                                      db::database::mode::existing);
+        ASSERT_TRUE(ref.ok());
+        ASSERT_TRUE(ref->exec(QStringLiteral("INSERT INTO qavxmlimptag (tagnev, szulotag, zaroeljaras) VALUES ('telepules_csoportok', "
+                                             "'halozati', 'qalo_ec_teszt_kereszthivatkozas')"))
+                        .ok());
+    }
+    const QByteArray point = "<allando_hely><posta_azon>%1</posta_azon><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+                             "<cim>Fő tér 1.</cim></allando_hely>";
+    const QByteArray body = "<halozati_egyetemes><allando_helyek>" + QByteArray(point).replace("%1", "7") + QByteArray(point).replace("%1", "")
+                            + "</allando_helyek><tampontok><tampont><tampont_azon>3</tampont_azon><telepitesi_irszam>6720"
+                              "</telepitesi_irszam><telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1."
+                              "</telepitesi_cim></tampont></tampontok></halozati_egyetemes><telepules_csoportok><telepules_csoport>"
+                              "<csoport_azon>Dél</csoport_azon><telepules><nev>Szeged</nev><irsz>6720</irsz></telepules>"
+                              "</telepules_csoport><telepules_csoport><telepules><nev>Szeged</nev><irsz>6721</irsz></telepules>"
+                              "</telepules_csoport></telepules_csoportok>";
+    ASSERT_EQ(d.run(d.doc(body)), 1) << d.lines.join(u'\n').toStdString();
+    const QString ids = QStringLiteral("%1,%2,%3")
+                            .arg(d.work("SELECT min(id) FROM hal_allandohely").toString(), d.work("SELECT id FROM hal_tampont").toString(),
+                                 d.work("SELECT telcsopid FROM telcsop WHERE telcsopnev = 'Dél'").toString());
+    EXPECT_EQ(seen.join(u','), QStringLiteral("3,") + ids);
+    // The group without an id is stored with an empty name.
+    EXPECT_EQ(d.work("SELECT count(*) FROM telcsop WHERE coalesce(telcsopnev, '') = ''").toInt(), 1);
+}
+
 // Each failure stops the import with its box; the copy keeps nothing of the document.
 TEST(xml_import_network, failures_leave_the_copy_as_the_template)
 {
