@@ -273,6 +273,14 @@ TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
          areas("<szolgaltatas><szolgaltatas_tipus>futarposta</szolgaltatas_tipus><szolgaltatas_tipus>levelkuldemeny_kezbesitese"
                "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
          "SELECT group_concat(id_szolgal) FROM hal_telepules", "5", "- Nem található futarpostaérték a szolgaltatas táblában!"},
+        {"a service type that only begins a stored one",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny</szolgaltatas_tipus><szolgaltatas_tipus>postacsomag_kezbesitese"
+               "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT group_concat(id_szolgal) FROM hal_telepules", "6", "- Nem található levelkuldemenyérték a szolgaltatas táblában!"},
+        {"more service types than twenty",
+         areas("<szolgaltatas>" + QByteArray("<szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus>").repeated(21)
+               + "<orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT count(*) || ' ' || count(DISTINCT csopazon) FROM hal_telepules", "21 1", ""},
         {"a post-office service of category 3 is looked up in category 2",
          "<halozati_nem_helyettesito>" + QByteArray(office).replace("%1", "7").replace("%2", "<helyettesito><szolgaltatas>levelfeladas"
                                                                                               "</szolgaltatas></helyettesito>")
