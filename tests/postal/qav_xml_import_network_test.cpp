@@ -246,6 +246,17 @@ TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
          "SELECT count(*) FROM irszam WHERE irszam = '6720' AND varos = 'Szeg'", "1", "!!! Új irányítószám: 6720 ,  Település: Szeg"},
         {"an empty postcode", customer_service("<telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>"),
          "SELECT id_irszam FROM cim WHERE uhsz = 'Fő utca 1.'", "0", "- Irányítószám nélküli település: Szeged"},
+        {"elements whose street the document leaves out",
+         "<halozati_helyettesito><ugyfelszolgalatok><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+         "<koordinata><EOV><x>100000.0000</x><y>700000.0000</y></EOV></koordinata><telefon>1</telefon><nyitva><kedd><kezd>08:00</kezd>"
+         "<veg>09:00</veg></kedd></nyitva></ugyfelszolgalat><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+         "<nyitva><szerda><kezd>10:00</kezd><veg>11:00</veg></szerda></nyitva><telefon>2</telefon></ugyfelszolgalat><ugyfelszolgalat>"
+         "<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><telefon>3</telefon></ugyfelszolgalat></ugyfelszolgalatok>"
+         "</halozati_helyettesito>",
+         "SELECT group_concat(n, ',') FROM (SELECT e.telefon || ':' || i.irszam || coalesce(c.uhsz, '') || ':' || c.koordtip || ':' || "
+         "(SELECT count(*) FROM idokoz k WHERE k.id_cim = c.cimid) AS n FROM hal_ugyfelszolgalat e JOIN cim c ON c.cimid = e.id_cim "
+         "JOIN irszam i ON i.irszamid = c.id_irszam ORDER BY e.telefon)",
+         "1:6720:1:1,2:6720:0:1,3:6720:0:0", ""},
         {"a group with two postcodes of a town",
          "<telepules_csoportok><telepules_csoport><csoport_azon>Dél</csoport_azon><telepules><nev>Szeged</nev><irsz>6720</irsz>"
          "<irsz>6721</irsz></telepules></telepules_csoport></telepules_csoportok>",

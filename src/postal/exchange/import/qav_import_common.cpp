@@ -14,6 +14,7 @@ namespace {
 // and followed by the rows added since (a look-up asks the table's last rowid first).
 struct postcode_cache {
     const db::database* db = nullptr;
+    int early_address_level = 0;
     qint64 last_rowid = 0;
     std::vector<QVariantMap> rows;
     QHash<QString, std::vector<size_t>> by_code;
@@ -108,6 +109,11 @@ bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, 
     return false;
 }
 
+int& early_address_level(qav_xml_import_run& run)
+{
+    return cache_of(run).early_address_level;
+}
+
 bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)
 {
     auto changed = qav_xml_rewrite_object(*run.db, o);
@@ -192,6 +198,7 @@ bool open_element(qav_xml_import_run& run, const element_kind& kind)
             return false;
     for (const QString& table : kind.blanked)
         blank(run, table);
+    early_address_level(run) = 0;
     qav_xml_record* element = run.object(QStringLiteral("o") + kind.table);
     qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_xml_data);
     if (!ohalozat)
@@ -217,6 +224,15 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     qav_xml_record* ocim = ohalozat ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim)
         return false;
+    // An element whose street the document leaves out has its address stored now.
+    if (num(*ocim, "cimid") == 0 && kind.blanked.contains(QStringLiteral("cim"))) {
+        qav_xml_record* oirszam = need(run, QStringLiteral("irszam"), title_save);
+        if (!oirszam)
+            return false;
+        if ((!text(*oirszam, "irszam").isEmpty() || !text(*oirszam, "varos").isEmpty())
+            && !ensure_address(run, run.current().name, run.axml_curlevel))
+            return false;
+    }
     if (num(*ohalozat, "halozatid") > 0)
         set(*element, "id_halozat", num(*ohalozat, "halozatid"));
     if (num(*ocim, "cimid") > 0)

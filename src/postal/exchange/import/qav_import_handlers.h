@@ -64,6 +64,14 @@ std::optional<bool> find_postcode(qav_xml_import_run& run, qav_xml_record& oirsz
 bool insert_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QString& code, const QString& town,
                      const QString& failure);
 
+// The address of the element `owner` (its name; its level in the tag stack): stored when it is
+// not stored yet, as an element whose street the document leaves out has it stored by its
+// coordinates, its first interval or its end. A street read after that is refused then, as
+// coordinates read before the street. False after a failure.
+bool ensure_address(qav_xml_import_run& run, const QString& owner, int owner_level);
+// The level of the element whose address was stored before its street; 0: none.
+int& early_address_level(qav_xml_import_run& run);
+
 // What the open and close patterns need of an element kind, with its own message texts
 // (first lines; the patterns add the rest).
 struct element_kind {

@@ -139,34 +139,48 @@ QString address_detail(const qav_xml_record& oirszam, const qav_xml_record& ocim
     return QStringLiteral("Irányítószám: ") + text(oirszam, "irszam") + crlf + QStringLiteral("Utca, házszám: ") + text(ocim, "uhsz") + crlf;
 }
 
-// qalo_ec_cim: the address stored, its id handed to the element it belongs to.
-void qalo_ec_cim(run_t& run)
+// The address stored, its id handed to the element `owner` it belongs to.
+bool store_address(run_t& run, const QString& owner_name)
 {
     qav_xml_record* oirszam = need(run, QStringLiteral("irszam"), title_save);
     qav_xml_record* ocim = oirszam ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim)
-        return;
+        return false;
     set(*ocim, "cimid", 0);
     set(*ocim, "id_irszam", num(*oirszam, "irszamid"));
     if (!insert(run, *ocim, QStringLiteral("Sikertelen mentési kísérlet az új cím adatainak kiírásakor!"), title_save,
                 [&]() -> QString { return address_detail(*oirszam, *ocim); }))
-        return;
-    const QString parent = run.current().parent;
-    if (parent.isEmpty())
-        return;
+        return false;
+    if (owner_name.isEmpty())
+        return true;
     for (const address_owner& a : address_owners)
-        if (parent.startsWith(QLatin1String(a.parent))) {
+        if (owner_name.startsWith(QLatin1String(a.parent))) {
             qav_xml_record* owner = need(run, QLatin1String(a.table), title_save);
             if (!owner)
-                return;
+                return false;
             set(*owner, a.field, num(*ocim, "cimid"));
             if (QLatin1String(a.table) == u"hal_tajekoztatas_helyettes")
                 set(*owner, "tipus", QStringLiteral("cim"));
-            return;
+            return true;
         }
     fail(run, QStringLiteral("Nem beazonosítható, hogy a cím adat melyik hálózati elemhez tartozik!") + crlf + no_reading_on + crlf
                   + address_detail(*oirszam, *ocim),
          QStringLiteral("Szülő osztály probléma"));
+    return false;
+}
+
+const QString address_not_stored_before = QStringLiteral("Korábban már el kellett volna mentődnie a cím rekordnak!");
+
+// qalo_ec_cim: the address stored at its street (or lot number). Stored already before it
+// (coordinates read first), the street comes too late.
+void qalo_ec_cim(run_t& run)
+{
+    const int owner_level = run.axml_curlevel - 1;
+    if (owner_level > 0 && early_address_level(run) == owner_level) {
+        fail(run, address_not_stored_before + crlf + no_reading_on + crlf, title_save);
+        return;
+    }
+    (void)store_address(run, run.current().parent);  // told inside
 }
 
 // A pair of coordinates outside Hungary, as the address windows would refuse it; empty when
@@ -198,11 +212,10 @@ void qalo_ec_koordinata(run_t& run)
     qav_xml_record* ocim = oirszam ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim)
         return;
-    set(*ocim, "id_irszam", num(*oirszam, "irszamid"));
-    if (num(*ocim, "cimid") == 0) {
-        fail(run, QStringLiteral("Korábban már el kellett volna mentődnie a cím rekordnak!") + crlf + no_reading_on + crlf, title_save);
+    // Coordinates before any street: the address is stored now, and a street after them refused.
+    if (num(*ocim, "cimid") == 0 && !ensure_address(run, run.current().parent, run.axml_curlevel - 1))
         return;
-    }
+    set(*ocim, "id_irszam", num(*oirszam, "irszamid"));
     if (const QString out = coordinates_out_of_range(*ocim); !out.isEmpty()) {
         fail(run, QStringLiteral("A koordináta kívül esik a magyarországi tartományon!") + crlf + out + crlf + no_reading_on + crlf
                       + address_detail(*oirszam, *ocim),
@@ -253,7 +266,14 @@ void qalo_ec_idokoz_veg(run_t& run)
     set(*oidokoz, "stop_oo", h);
     set(*oidokoz, "stop_pp", m);
     set(*oidokoz, "id_cim", num(*ocim, "cimid"));
-    // An interval belongs to the address stored last; without one it has no place.
+    // An interval belongs to the address stored last: an element read here whose street the
+    // document leaves out has its address stored now; an element not read has none.
+    const QString owner = run.ancestor(3);
+    if (num(*ocim, "cimid") <= 0 && (owner == u"ugyfelszolgalat" || owner == u"allando_hely" || owner == u"tampont")) {
+        if (!ensure_address(run, owner, run.axml_curlevel - 3))
+            return;
+        set(*oidokoz, "id_cim", num(*ocim, "cimid"));
+    }
     if (num(*ocim, "cimid") <= 0) {
         if (run.log)
             run.log->timed(QStringLiteral("- A(z) <") + run.ancestor(3) + QStringLiteral("> elem időköze nem tartozik beolvasott címhez, nem "
@@ -365,6 +385,19 @@ void qalo_ec_telcsop(run_t& run)
 }
 
 }  // namespace
+
+bool ensure_address(qav_xml_import_run& run, const QString& owner, int owner_level)
+{
+    qav_xml_record* ocim = need(run, QStringLiteral("cim"), title_save);
+    if (!ocim)
+        return false;
+    if (num(*ocim, "cimid") > 0)
+        return true;
+    if (!store_address(run, owner))
+        return false;
+    early_address_level(run) = owner_level;
+    return true;
+}
 
 void register_network_frame_handlers(qav_xml_handlers& h)
 {
