@@ -40,6 +40,15 @@ namespace {
 const char* const days[] = {"hetfo", "kedd", "szerda", "csutortok", "pentek", "szombat", "vasarnap"};
 const char* const towns[] = {"Győr", "Szeged", "Pécs", "Debrecen", "Székesfehérvár", "Hódmezővásárhely", "Nyíregyháza"};
 
+// Every day from six to ten.
+QString week()
+{
+    QString s;
+    for (const char* d : days)
+        s += QStringLiteral("                        <%1><kezd>06:00</kezd><veg>22:00</veg></%1>\n").arg(QLatin1String(d));
+    return s;
+}
+
 QByteArray locker(qint64 n)
 {
     QString s = QStringLiteral("                <csomag_automata>\n                    <csomagautomata_azon>%1</csomagautomata_azon>\n"
@@ -51,8 +60,7 @@ QByteArray locker(qint64 n)
                     .arg(QString::fromUtf8(towns[n % 7]))
                     .arg(n % 200 + 1)
                     .arg(n % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-    for (const char* d : days)
-        s += QStringLiteral("                        <%1><kezd>06:00</kezd><veg>22:00</veg></%1>\n").arg(QLatin1String(d));
+    s += week();
     s += QStringLiteral("                    </nyitvatartas>\n                </csomag_automata>\n");
     return s.toUtf8();
 }
@@ -69,8 +77,7 @@ QByteArray customer_service(qint64 n)
                     .arg(QString::fromUtf8(towns[n % 7]))
                     .arg(n % 200 + 1)
                     .arg(n % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-    for (const char* d : days)
-        s += QStringLiteral("                        <%1><kezd>06:00</kezd><veg>22:00</veg></%1>\n").arg(QLatin1String(d));
+    s += week();
     s += QStringLiteral("                    </nyitva>\n                </ugyfelszolgalat>\n");
     return s.toUtf8();
 }
