@@ -15,6 +15,7 @@
 #include "oldreg/work_areas.h"
 #include "platform/message.h"
 #include "postal/base/qav_database.h"
+#include "postal/exchange/import/qav_import_handlers.h"
 #include "postal/exchange/qav_xml_import_frame.h"
 #include "shell/environment.h"
 #include "station/antenna/pattern_files.h"
@@ -639,43 +640,43 @@ public:
     void count_error() override {}
 };
 
-// A postal XML document read under a small tag table (the provider stored as a company) into
-// one working copy of the postal template, inside a transaction that is rolled back: read to
-// its end, or refused with its text in a box or the log and no row of it kept.
+// A postal XML document read under the shipped tag table and its handlers into one working
+// copy of the postal template, inside a transaction that is rolled back: read to its end, or
+// refused with its text in a box or the log and no row of it kept.
 verdict run_postal_xml(QByteArrayView input)
 {
     verdict v;
     static const QString dir = fresh_dir("postal_xml");
-    // The template is made once; its connection is opened for each input and closed with it,
-    // so that none is left open when the process ends.
-    static const QString tmpl = [] {
+    // The templates are made once; the postal one's connection is opened for each input and
+    // closed with it, so that none is left open when the process ends.
+    struct templates {
+        QString postal;
+        QList<postal::qav_xml_tag_row> tags;
+    };
+    static const templates made = [] {
         shell::radiokornyezet e;
         e.set_default();
         const QString root = fresh_dir("postal_xml_template") + u'/';
         e.start_dir = root;
         e.qav_dir_ref = root + QStringLiteral("ref/");
         require(QDir().mkpath(e.qav_dir_ref), "scratch directory not made");
-        const QString made = shell::dbc_template(postal::qav_family(), e);
-        require(!made.isEmpty(), "the postal template not made");
-        return made;
+        templates t;
+        t.postal = shell::dbc_template(postal::qav_family(), e);
+        require(!t.postal.isEmpty(), "the postal template not made");
+        const QString ref = postal::qav_xmlimpref_template(e);
+        require(!ref.isEmpty(), "the import's reference database not made");
+        postal::import::qav_xml_register_import_handlers(postal::qav_xml_handlers::instance());
+        auto r = db::database::open(ref, db::database::mode::existing);
+        require(r.ok(), "the import's reference database not opened");
+        auto tags = postal::qav_xml_load_tags(*r, postal::qav_xml_handlers::instance());
+        require(tags.ok(), "the shipped tag table not loaded:", tags.ok() ? QString() : tags.error());
+        t.tags = *tags;
+        return t;
     }();
-    auto opened = db::database::open(tmpl, db::database::mode::existing);
+    auto opened = db::database::open(made.postal, db::database::mode::existing);
     require(opened.ok(), "the postal template not opened:", opened.ok() ? QString() : opened.error());
     const db::database work = *opened;
-    static const QList<postal::qav_xml_tag_row> tags = [] {
-        postal::qav_xml_tag_row provider;
-        provider.tagnev = QStringLiteral("szolgaltato");
-        provider.tabla = QStringLiteral("ceg");
-        provider.objektum = QStringLiteral("oceg");
-        provider.beszuras = true;
-        postal::qav_xml_tag_row name;
-        name.tagnev = QStringLiteral("nev");
-        name.szulotag = QStringLiteral("szolgaltato");
-        name.objektum = QStringLiteral("oceg");
-        name.mezo = QStringLiteral("cegnev");
-        name.tipus = QStringLiteral("C");
-        return QList<postal::qav_xml_tag_row>{provider, name};
-    }();
+    const QList<postal::qav_xml_tag_row>& tags = made.tags;
     const QString path = put(dir, QStringLiteral("qax_qav_halozati_fuzz.xml"), input.toByteArray());
     postal_lines log;
     QStringList said;
@@ -694,8 +695,12 @@ verdict run_postal_xml(QByteArrayView input)
     require(read || run.ndb_messerror > 0, "a refused document not counted");
     if (run.ndb_messerror > 0)
         refuse(v, !said.isEmpty() ? said.last() : log.lines.isEmpty() ? QString() : log.lines.last());
-    auto left = work.exec(QStringLiteral("SELECT count(*) FROM ceg"));
-    require(left.ok() && left->next() && left->value(0).toInt() == 0, "rows of a rolled-back document in the working copy");
+    for (const char* table : {"ceg", "halozat", "cim", "idokoz", "telcsop", "hal_ugyfelszolgalat", "hal_allandohely", "hal_tampont",
+                              "hal_telepules"}) {
+        auto left = work.exec(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
+        require(left.ok() && left->next() && left->value(0).toInt() == 0, "rows of a rolled-back document in the working copy:",
+                QLatin1String(table));
+    }
     return finish(v);
 }
 

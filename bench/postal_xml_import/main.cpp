@@ -5,12 +5,15 @@
 //                                 with this program and parses it with `xmllint --stream
 //                                 --noout` in turn (default 3 pairs), prints both medians and
 //                                 the ratio, then the peak memory of an import of each file
-//   bench_postal_xml_import --write FILE [megabytes]  writes the sample file
+//   bench_postal_xml_import --write FILE [megabytes] [shipped]  writes the sample file
 //   bench_postal_xml_import --read FILE DIR  imports FILE in a start directory DIR (made with
 //                                 the postal template and the tag table) and prints the lockers
 //                                 stored and the peak memory (the program side)
-// The tag table is the bench's own: each locker, its address and its id stored by the default
-// actions (reset, store, insert, hand-over of the address's key).
+//   bench_postal_xml_import [megabytes] [pairs] shipped  the same with customer services read
+//                                 under the shipped tag table and its handlers (postcode look-up,
+//                                 address, network row, opening hours)
+// The lockers' tag table is the bench's own: each locker, its address and its id stored by the
+// default actions (reset, store, insert, hand-over of the address's key).
 
 #include "../bench_support.h"
 
@@ -37,6 +40,15 @@ namespace {
 const char* const days[] = {"hetfo", "kedd", "szerda", "csutortok", "pentek", "szombat", "vasarnap"};
 const char* const towns[] = {"Győr", "Szeged", "Pécs", "Debrecen", "Székesfehérvár", "Hódmezővásárhely", "Nyíregyháza"};
 
+// Every day from six to ten.
+QString week()
+{
+    QString s;
+    for (const char* d : days)
+        s += QStringLiteral("                        <%1><kezd>06:00</kezd><veg>22:00</veg></%1>\n").arg(QLatin1String(d));
+    return s;
+}
+
 QByteArray locker(qint64 n)
 {
     QString s = QStringLiteral("                <csomag_automata>\n                    <csomagautomata_azon>%1</csomagautomata_azon>\n"
@@ -48,24 +60,41 @@ QByteArray locker(qint64 n)
                     .arg(QString::fromUtf8(towns[n % 7]))
                     .arg(n % 200 + 1)
                     .arg(n % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-    for (const char* d : days)
-        s += QStringLiteral("                        <%1><kezd>06:00</kezd><veg>22:00</veg></%1>\n").arg(QLatin1String(d));
+    s += week();
     s += QStringLiteral("                    </nyitvatartas>\n                </csomag_automata>\n");
     return s.toUtf8();
 }
 
-bool write_sample(const QString& path, qint64 megabytes)
+// A customer service as the shipped tag table reads it (its postcode one of the template's).
+QByteArray customer_service(qint64 n)
+{
+    static const char* const codes[] = {"9021", "6720", "7621", "4024", "8000", "6800", "4400"};
+    QString s = QStringLiteral("                <ugyfelszolgalat>\n                    <irszam>%1</irszam>\n"
+                               "                    <telepulesnev>%2</telepulesnev>\n"
+                               "                    <cim>Szűcs utca %3. (Ördögh és Társa üzletház)</cim>\n"
+                               "                    <akadalymentesitett>%4</akadalymentesitett>\n                    <nyitva>\n")
+                    .arg(QLatin1String(codes[n % 7]))
+                    .arg(QString::fromUtf8(towns[n % 7]))
+                    .arg(n % 200 + 1)
+                    .arg(n % 2 ? QStringLiteral("true") : QStringLiteral("false"));
+    s += week();
+    s += QStringLiteral("                    </nyitva>\n                </ugyfelszolgalat>\n");
+    return s.toUtf8();
+}
+
+bool write_sample(const QString& path, qint64 megabytes, bool shipped = false)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write("<?xml version= \"1.0\" encoding= \"UTF-8\"?>\n<!-- bench -->\n<halozati>\n    <szolgaltato>\n        <nev>Posta Kft.</nev>\n"
-            "    </szolgaltato>\n    <halozati_helyettesito>\n            <csomag_automatak>\n");
+    const QByteArray group = shipped ? "ugyfelszolgalatok" : "csomag_automatak";
+    f.write("<?xml version= \"1.0\" encoding= \"UTF-8\"?>\n<!-- bench -->\n<halozati>\n    <szolgaltato>\n        <id>77</id>\n"
+            "        <nev>Posta Kft.</nev>\n    </szolgaltato>\n    <halozati_helyettesito>\n            <" + group + ">\n");
     const qint64 target = megabytes * 1024 * 1024;
     for (qint64 n = 1; f.size() < target; ++n)
-        if (f.write(locker(n)) < 0)
+        if (f.write(shipped ? customer_service(n) : locker(n)) < 0)
             return false;
-    f.write("            </csomag_automatak>\n    </halozati_helyettesito>\n</halozati>\n");
+    f.write("            </" + group + ">\n    </halozati_helyettesito>\n</halozati>\n");
     return f.error() == QFile::NoError;
 }
 
@@ -89,7 +118,7 @@ const tag_row tag_rows[] = {
     {"cim", "csomag_automata", "cim", "ocim", "uhsz", "C", true, "ohal_csomagautomata", "id_cim", "cimid"},
 };
 
-int read_file(const QString& file, const QString& dir)
+int read_file(const QString& file, const QString& dir, bool shipped)
 {
     ui::message_recorder quiet(ui::id_no);
     shell::radiokornyezet env;
@@ -103,7 +132,7 @@ int read_file(const QString& file, const QString& dir)
         std::fprintf(stderr, "the templates were not made\n");
         return 1;
     }
-    {
+    if (!shipped) {
         auto ref = db::database::open(db::container_path(env.dir_path(env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
                                       db::database::mode::existing);
         const auto cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/qavxmlimpref.schema"));
@@ -125,8 +154,9 @@ int read_file(const QString& file, const QString& dir)
     }
     auto work = db::database::open(db::container_path(postal::qav_xml_import_dir(env), QStringLiteral("quva_qav")),
                                    db::database::mode::existing);
-    const qint64 lockers = work ? work->row_count(QStringLiteral("hal_csomagautomata")) : -1;
-    std::printf("lockers %lld peak_rss_kb %ld\n", static_cast<long long>(lockers), bench::peak_rss_kb());
+    const qint64 lockers = work ? work->row_count(shipped ? QStringLiteral("hal_ugyfelszolgalat") : QStringLiteral("hal_csomagautomata")) : -1;
+    std::printf("%s %lld peak_rss_kb %ld\n", shipped ? "customer_services" : "lockers", static_cast<long long>(lockers),
+                bench::peak_rss_kb());
     return 0;
 }
 
@@ -137,22 +167,25 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"--write" && args.size() >= 2)
-        return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong()) ? 0 : 1;
+        return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong(), args.value(3) == u"shipped") ? 0 : 1;
     if (args.value(0) == u"--read" && args.size() >= 3)
-        return read_file(args[1], args[2]);
+        return read_file(args[1], args[2], args.value(3) == u"shipped");
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("3")).toInt();
+    const bool shipped = args.value(2) == u"shipped";
+    const QStringList mode = shipped ? QStringList{QStringLiteral("shipped")} : QStringList();
     if (!bench::have_xmllint())
         return 1;
     QTemporaryDir tmp;
     const QString big = tmp.filePath(QStringLiteral("qax_qav_halozati_nagy.xml"));
     const QString small = tmp.filePath(QStringLiteral("qax_qav_halozati_kicsi.xml"));
-    if (!write_sample(big, megabytes) || !write_sample(small, qMax<qint64>(1, megabytes / 10))) {
+    if (!write_sample(big, megabytes, shipped) || !write_sample(small, qMax<qint64>(1, megabytes / 10), shipped)) {
         std::fprintf(stderr, "the sample files were not written\n");
         return 1;
     }
-    std::printf("file: %lld bytes of parcel lockers, UTF-8\n", static_cast<long long>(QFileInfo(big).size()));
+    std::printf("file: %lld bytes of %s, UTF-8\n", static_cast<long long>(QFileInfo(big).size()),
+                shipped ? "customer services (shipped tag table)" : "parcel lockers");
     const QString self = QCoreApplication::applicationFilePath();
     int run = 0;
     const auto fresh = [&] {
@@ -161,7 +194,7 @@ int main(int argc, char** argv)
         return d;
     };
     const bench::paired_times t = bench::run_paired(
-        pairs, [&] { return bench::run_timed(self, {QStringLiteral("--read"), big, fresh()}); },
+        pairs, [&] { return bench::run_timed(self, QStringList{QStringLiteral("--read"), big, fresh()} + mode); },
         [&] { return bench::run_timed(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), big}); });
     if (!t.ok) {
         std::fprintf(stderr, "a run failed\n");
@@ -169,7 +202,7 @@ int main(int argc, char** argv)
     }
     bench::report("Importing a postal network-data file into a working copy", QStringLiteral("xmllint --stream --noout"), t);
     std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)),
-                qPrintable(bench::own_line({QStringLiteral("--read"), small, fresh()})));
-    std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line({QStringLiteral("--read"), big, fresh()})));
+                qPrintable(bench::own_line(QStringList{QStringLiteral("--read"), small, fresh()} + mode)));
+    std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line(QStringList{QStringLiteral("--read"), big, fresh()} + mode)));
     return 0;
 }

@@ -3,7 +3,7 @@
 // network element in all three categories and a full price list against their golden files
 // and their schemas, the exact log lines of the sections, and the runs that must stop.
 
-#include "qav_list_support.h"
+#include "qav_xml_fixture.h"
 
 #include "postal/exchange/qav_xml_export.h"
 #include "postal/exchange/qav_xml_network.h"
@@ -23,6 +23,9 @@ using namespace qaltin;
 using namespace qaltin::postal;
 
 namespace {
+
+using qaltin::testing::documents;
+using qaltin::testing::full_network;
 
 const QString network_schema = QStringLiteral("qav_halozati.xsd");
 const QString price_schema = QStringLiteral("qav_arinformacio.xsd");
@@ -58,151 +61,6 @@ bool have_xmllint()
 {
     return qaltin::testing::have_program(QStringLiteral("xmllint"));
 }
-
-struct documents : qaltin::testing::qav_program {
-    qint64 ceg = company(QStringLiteral("Posta Kft."), 7);
-    qint64 megye = count(QStringLiteral("SELECT min(megyeid) FROM megye"));
-    bool made = QDir().mkpath(tmp());
-
-    QString tmp() const { return env.dir_path(env.tmpdir); }
-    QString target(const QString& kind = qav_xml_kind_network) const { return qav_xml_default_name(tmp(), kind, QDate(2026, 3, 5)); }
-    QString log_text() const { return platform::xml::read_event_log(tmp(), qav_xml_log_file_name).value_or(QString()); }
-
-    qint64 header(const char* category, const char* type) const
-    {
-        return put("halozat", {{"id_ceg", ceg}, {"kod_hsztip", category}, {"kod_heltip", type}});
-    }
-    qint64 postcode(const char* code, const QString& town) const
-    {
-        return put("irszam", {{"irszam", code}, {"varos", town}, {"id_megye", megye}, {"id_orszag", 2000}});
-    }
-    qint64 address(qint64 pc, const QString& street, const QVariantMap& more = {}) const
-    {
-        QVariantMap v = more;
-        v.insert(QStringLiteral("id_irszam"), pc);
-        v.insert(QStringLiteral("uhsz"), street);
-        return put("cim", v);
-    }
-    void period(qint64 cim, const char* day, int from_h, int from_m, int to_h, int to_m) const
-    {
-        put("idokoz", {{"id_cim", cim}, {"kod_hetnap", day}, {"start_oo", from_h}, {"start_pp", from_m}, {"stop_oo", to_h}, {"stop_pp", to_m}});
-    }
-    bool run(qav_xml_export& x, const QString& kind = qav_xml_kind_network)
-    {
-        x.env().qav_defszolgaltatocegid = int(ceg);
-        EXPECT_TRUE(x.start({QStringLiteral("Normal")}));
-        x.clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)); };
-        return x.ctrl_export_xmlfile(kind, target(kind));
-    }
-};
-
-// A provider with every kind of network element in all three categories.
-struct full_network : documents {
-    qint64 szeged = postcode("6720", QStringLiteral("Szeged"));
-    qint64 szeged2 = postcode("6721", QStringLiteral("Szeged"));
-    qint64 hodmezo = postcode("6800", QStringLiteral("Hódmezővásárhely"));
-    qint64 tanya1 = postcode("6725", QStringLiteral("Szeged"));
-    qint64 tanya2 = postcode("6728", QStringLiteral("Szeged"));
-    qint64 mako = postcode("6900", QStringLiteral("Makó"));
-    qint64 office = 0;
-    qint64 support = 0;
-    qint64 route = 0;
-
-    full_network()
-    {
-        const QVariantMap eov{{"koordtip", 1}, {"eov_x", 100000.5}, {"eov_y", 700000.25}};
-        // Category 1.
-        const qint64 service = address(szeged, QStringLiteral("Kárász utca 1."), eov);
-        put("hal_ugyfelszolgalat", {{"id_halozat", header("1", "A")}, {"id_cim", service}, {"telefon", QStringLiteral("62/111-111")},
-                                    {"akadmentes", true}});
-        period(service, "1", 13, 0, 17, 30);
-        period(service, "1", 8, 0, 12, 0);
-        period(service, "2", 8, 0, 24, 0);
-
-        const qint64 office_at = address(szeged, QStringLiteral("Széchenyi tér 1."));
-        office = put("hal_allandohely", {{"id_halozat", header("1", "2")}, {"id_cim", office_at}, {"hely_neve", QStringLiteral("Szeged 1 posta")},
-                                         {"felvetel", true}, {"kezbesites", true}});
-        period(office_at, "3", 9, 0, 10, 0);
-        for (int s : {1, 4, 5})
-            put("hal_allandohely_szolg", {{"id_halall", office}, {"id_szolgal", s}});
-
-        support = put("hal_tampont", {{"id_halozat", header("1", "3")}, {"id_cim", address(hodmezo, QString(), {{"hrsz", QStringLiteral("1234/5")}})},
-                                      {"id_allandohely", office}, {"jaratszam", QStringLiteral("J1")}, {"kiszolgcimdb", 0}});
-        put("hal_tampont_kulter", {{"id_tampont", support}, {"id_irszam", tanya2}, {"kulterulet", QStringLiteral("C tanya")}});
-        put("hal_tampont_kulter", {{"id_tampont", support}, {"id_irszam", tanya1}, {"kulterulet", QStringLiteral("B tanya")}});
-        put("hal_tampont_kulter", {{"id_tampont", support}, {"id_irszam", tanya1}, {"kulterulet", QStringLiteral("A tanya")}});
-
-        const qint64 areas = header("1", "1");
-        const qint64 group = put("telcsop", {{"id_ceg", ceg}, {"telcsopnev", QStringLiteral("Dél")}});
-        for (qint64 pc : {szeged, hodmezo, szeged2})
-            put("telcsop_irszam", {{"id_telcsop", group}, {"id_irszam", pc}});
-        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 5}, {"id_irszam", szeged}});
-        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 5}, {"id_telcsop", group}});
-        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 6}, {"orszagos", true}});
-        put("hal_telepules", {{"id_halozat", areas}, {"id_szolgal", 6}, {"id_tampont", support}});
-
-        route = put("hal_mobilposta", {{"id_halozat", header("1", "4")}, {"id_allandohely", office}, {"jaratszam", QStringLiteral("M-12")}});
-        const qint64 stay = address(hodmezo, QStringLiteral("Piac tér"), {{"koordtip", 2}, {"wgs_lati", 46.4181}, {"wgs_longi", 20.3311}});
-        const qint64 far_town = address(hodmezo, QString());
-        period(far_town, "4", 10, 0, 11, 0);
-        period(stay, "4", 10, 15, 10, 45);
-        put("hal_mobilposta_tartozkodas", {{"id_mobilposta", route}, {"id_cim_tel", far_town}, {"id_cim_tar", stay}, {"felvetel", true}});
-        put("hal_mobilposta_tartozkodas", {{"id_mobilposta", route}, {"id_cim_tel", address(szeged2, QString())}});
-
-        const qint64 box_at = address(szeged, QStringLiteral("Dugonics tér 2."), {{"varosresz", QStringLiteral("Belváros")}});
-        put("hal_levelgyujto", {{"id_halozat", header("1", "5")}, {"id_cim", box_at}, {"id_allandohely", office}});
-        period(box_at, "5", 17, 0, 17, 15);
-
-        const qint64 helper = put("hal_kozremukodo", {{"id_halozat", header("1", "6")}, {"id_cim", address(mako, QStringLiteral("Fő utca 3."))},
-                                                     {"id_kmtipus", 1}, {"kmcegnev", QStringLiteral("Futár & Társa Kft.")}, {"gyujtes", true}});
-        put("hal_kozremukodo_szolg", {{"id_halkoz", helper}, {"id_szolgal", 5}});
-
-        put("hal_csomagautomata", {{"id_halozat", header("1", "7")}, {"id_cim", address(szeged, QStringLiteral("Mars tér"))}, {"akadmentes", true}});
-
-        const qint64 notices = header("1", "8");
-        const qint64 other = address(mako, QStringLiteral("Posta utca 9."));
-        period(other, "1", 8, 0, 16, 0);
-        const qint64 first = put("hal_tajekoztatas", {{"id_halozat", notices}, {"datum_tol", QDate(2026, 4, 1)}, {"datum_ig", QDate(2026, 4, 2)},
-                                                      {"akadalytip", QStringLiteral("felújítás")}, {"tajmod", QStringLiteral("hirdetmény")}});
-        link(first, true, false, "hal_allandohely", office);
-        link(first, true, false, "hal_mobilposta", route);
-        link(first, true, false, "hal_mobilposta", 999);
-        link(first, false, true, "cim", other);
-        const qint64 second = put("hal_tajekoztatas", {{"id_halozat", notices}, {"datum_tol", QDate(2026, 5, 1)}, {"ido_tol", QStringLiteral("08:30:00")},
-                                                       {"datum_ig", QDate(2026, 5, 1)}, {"ido_ig", QStringLiteral("16:00:00")},
-                                                       {"tajmod", QStringLiteral("honlap")}});
-        link(second, false, true, "hal_tampont", 0);
-        link(second, false, true, "hal_tampont", support);
-        link(second, false, true, "hal_csomagautomata", 77);
-
-        put("hal_feldolgozopont", {{"id_halozat", header("1", "9")}, {"id_cim", address(szeged, QStringLiteral("Ipar utca 5."))}});
-
-        // Category 2: the same kind of customer service, its coordinates before the phone.
-        put("hal_ugyfelszolgalat", {{"id_halozat", header("2", "A")}, {"id_cim", address(szeged, QStringLiteral("Tisza Lajos körút 2."), eov)},
-                                    {"telefon", QStringLiteral("62/222-222")}, {"honlap", QStringLiteral("https://posta.example")}});
-        put("hal_telepules", {{"id_halozat", header("2", "1")}, {"id_szolgal", 15}, {"id_irszam", hodmezo}});
-        const qint64 office2 = put("hal_allandohely", {{"id_halozat", header("2", "2")}, {"id_cim", address(mako, QStringLiteral("Széchenyi tér 5."))},
-                                                       {"hely_neve", QStringLiteral("Makó pont")}, {"email", QStringLiteral("mako@posta.example")}});
-        for (int s : {11, 14})
-            put("hal_allandohely_szolg", {{"id_halall", office2}, {"id_szolgal", s}});
-        put("hal_kozremukodo", {{"id_halozat", header("2", "6")}, {"id_cim", address(mako, QStringLiteral("Kossuth utca 1."))},
-                                {"kmcegnev", QStringLiteral("Szállító Bt.")}, {"szallitas", true}});
-        put("hal_csomagautomata", {{"id_halozat", header("2", "7")}, {"id_cim", address(mako, QStringLiteral("Vásárhelyi út 1."))}});
-
-        // Category 3: a parcel locker with opening hours, accessibility before them.
-        put("hal_ugyfelszolgalat", {{"id_halozat", header("3", "A")}, {"id_cim", address(szeged2, QStringLiteral("Petőfi sugárút 9."))},
-                                    {"futar", true}, {"ems", true}});
-        put("hal_telepules", {{"id_halozat", header("3", "B")}, {"id_szolgal", 21}, {"id_irszam", szeged2}});
-        const qint64 locker = address(szeged2, QStringLiteral("Rókusi körút 1."));
-        put("hal_csomagautomata", {{"id_halozat", header("3", "7")}, {"id_cim", locker}, {"akadmentes", true}});
-        period(locker, "7", 0, 0, 24, 0);
-        put("hal_feldolgozopont", {{"id_halozat", header("3", "9")}, {"id_cim", address(szeged2, QStringLiteral("Budapesti út 8."))}});
-    }
-    void link(qint64 notice, bool closed, bool substitute, const char* type, qint64 id) const
-    {
-        put("hal_tajekoztatas_helyettes", {{"id_haltaj", notice}, {"helysitett", closed}, {"helysito", substitute}, {"tipus", type}, {"id_tipus", id}});
-    }
-};
 
 // A provider with products of every form and its zones.
 struct full_prices : documents {

@@ -64,6 +64,8 @@ protected:
         auto db = db::database::open(ref_file(), db::database::mode::existing);
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         const db::catalogue cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/qavxmlimpref.schema"));
+        // The test's own rows in place of the shipped ones.
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM qavxmlimptag")).ok());
         for (const tag& t : rows)
             qav_put(*db, cat, QStringLiteral("qavxmlimptag"),
                     {{"tagnev", t.tagnev}, {"szulotag", t.szulotag}, {"tabla", t.tabla}, {"objektum", t.objektum}, {"mezo", t.mezo},
@@ -264,6 +266,36 @@ TEST_F(xml_import, hostile_documents_are_refused_with_nothing_kept)
     EXPECT_EQ(run(doc(QStringLiteral("halozati_x.xml"), "<halozati><szolgaltato><cegnev>A</adoszam></szolgaltato></halozati>")), -1);
     EXPECT_TRUE(told().contains(QStringLiteral("- xml állományban nincs lezárása <cegnev> tagnak!  Import megszakítása.")))
         << told().toStdString();
+}
+
+// The working copy's file cannot be replaced (a directory stands under its name): -1011, told,
+// nothing read. A file that cannot be opened, though it is there: the box "Hiba", -1. (A
+// write-only kernel setting refuses reading even to root, at once.)
+TEST_F(xml_import, a_copy_that_cannot_be_replaced_and_a_file_that_cannot_be_read)
+{
+    tags(company_tags);
+    const QString net = doc(QStringLiteral("qax_qav_halozati_5.xml"), "<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato></halozati>");
+    const QString blocked = QDir(postal::qav_xml_import_dir(start.env)).filePath(QStringLiteral("quva_qav.db"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    ASSERT_TRUE(QFile(QDir(blocked).filePath(QStringLiteral("benne"))).open(QIODevice::WriteOnly));
+    EXPECT_EQ(run(net), -1011);
+    EXPECT_TRUE(saw_box(QStringLiteral("Adatbázis lezárási probléma"),
+                        QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását")));
+    EXPECT_TRUE(rec_lines.join(u'\n').contains(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban")));
+    EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+
+    const QString setting = QStringLiteral("/proc/sys/vm/compact_memory");
+    QFile probe(setting);
+    if (!QFileInfo(setting).isFile() || probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no file here that exists and cannot be read";
+    const QString unreadable = QDir(docs).filePath(QStringLiteral("qax_qav_halozati_6.xml"));
+    ASSERT_TRUE(QFile::link(setting, unreadable));
+    rec.clear();
+    EXPECT_EQ(run(unreadable), -1);
+    EXPECT_TRUE(saw_box(QStringLiteral("Hiba"), QStringLiteral(" nevű XML file nem nyitható meg!")));
+    EXPECT_TRUE(told().contains(QStringLiteral(" - Sikertelen xml file nyitás!  ") + unreadable)) << told().toStdString();
+    EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
 }
 
 TEST(xml_import_crossref, rows_are_found_after_growth)

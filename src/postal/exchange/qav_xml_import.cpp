@@ -4,6 +4,7 @@
 #include "postal/base/qav_database.h"
 #include "postal/exchange/qav_xml_export.h"
 #include "postal/exchange/qav_xml_import_frame.h"
+#include "postal/exchange/import/qav_import_handlers.h"
 
 #include "shell/app_context.h"
 #include "shell/main_notice.h"
@@ -144,6 +145,7 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
                         QStringLiteral("Az xml beolvasáshoz szükséges qavxmlimptag.dbf tábla nem található a QAV referencia könyvtárban!")
                             + crlf + check_setup,
                         setup_title);
+        import::qav_xml_register_import_handlers(qav_xml_handlers::instance());
         auto tags = qav_xml_load_tags(*ref, qav_xml_handlers::instance());
         if (!tags)
             return warn(-1008,

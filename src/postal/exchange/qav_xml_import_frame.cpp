@@ -49,16 +49,6 @@ QVariant blank_value(const db::field_def& f)
     }
 }
 
-// The object takes the row's values, field by field of the same name.
-void take_row(qav_xml_record& o, const db::row_view& v)
-{
-    for (int i = 0; i < v.count(); ++i) {
-        const auto it = o.values.find(v.name(i));
-        if (it != o.values.end())
-            *it = v.value(i);
-    }
-}
-
 class document_reader : public platform::xml::stream_handler {
 public:
     explicit document_reader(qav_xml_import_run& run) : run_(run) {}
@@ -230,7 +220,7 @@ void document_reader::look_up(const qav_xml_tag_row& row)
     // A value not found leaves the object as it was.
     const outcome r = run_.db->read(
         QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1").arg(db::quote_identifier(def->name), where), {bound},
-        [&](const db::row_view& v) { take_row(*o, v); });
+        [&](const db::row_view& v) { qav_xml_take_row(*o, v); });
     if (!r) {
         run_.error();
         ui::message(QStringLiteral("Sikertelen keresés a(z) %1 táblában!").arg(def->name) + crlf + QStringLiteral("Nem folytatható a beolvasás!")
@@ -259,19 +249,14 @@ void document_reader::insert(const qav_xml_tag_row& row)
     // The working copy's tables are those with a record object, made at the document's start.
     if (!def || !o || !run_.object(QStringLiteral("o") + def->name))
         return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
-    // The whole row in the table's order on the table's kept statement; the key is the table's.
-    QVariantList values;
-    values.reserve(def->fields.size());
-    for (const db::field_def& f : def->fields)
-        values.append(f.autoinc ? QVariant() : o->values.value(f.name));
-    auto id = run_.db->insert_row(*def, values);
+    auto id = qav_xml_insert_object(*run_.db, *o, def);
     if (!id)
         return failed(id.error());
     bool found = false;
     const outcome r = run_.db->read(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(def->name)), {*id},
                                     [&](const db::row_view& v) {
                                         found = true;
-                                        take_row(*o, v);
+                                        qav_xml_take_row(*o, v);
                                     });
     if (!r || !found)
         return failed(r ? QStringLiteral("az új sor nem olvasható vissza") : r.error());
@@ -464,6 +449,57 @@ void qav_xml_import_run::progress_line(const QString& text)
 {
     if (progress)
         progress(QStringLiteral("    ") + QTime::currentTime().toString(u"HH:mm:ss") + text);
+}
+
+void qav_xml_take_row(qav_xml_record& o, const db::row_view& v)
+{
+    for (int i = 0; i < v.count(); ++i) {
+        const auto it = o.values.find(v.name(i));
+        if (it != o.values.end())
+            *it = v.value(i);
+    }
+}
+
+namespace {
+
+const db::field_def* key_field(const db::table_def& def)
+{
+    for (const db::field_def& f : def.fields)
+        if (f.autoinc)
+            return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into)
+{
+    const db::table_def* def = into ? into : object.def;
+    if (!def)
+        return result<qint64>::failure(QStringLiteral("Az objektumhoz nem tartozik tábla."));
+    // The whole row in the table's order on the table's kept statement; the key is the table's.
+    QVariantList values;
+    values.reserve(def->fields.size());
+    for (const db::field_def& f : def->fields)
+        values.append(f.autoinc ? QVariant() : object.values.value(f.name));
+    auto id = db.insert_row(*def, values);
+    if (!id)
+        return id;
+    if (const db::field_def* key = key_field(*def); key && object.values.contains(key->name))
+        object.values[key->name] = qlonglong(*id);
+    return id;
+}
+
+result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object)
+{
+    const db::field_def* key = object.def ? key_field(*object.def) : nullptr;
+    if (!key)
+        return result<int>::failure(QStringLiteral("Az objektum táblájának nincs kulcsa."));
+    QVariantList values;
+    values.reserve(object.def->fields.size());
+    for (const db::field_def& f : object.def->fields)
+        values.append(object.values.value(f.name));
+    return db.update_row(*object.def, values, object.values.value(key->name).toLongLong());
 }
 
 void qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text)

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace qaltin::postal {
@@ -117,8 +118,19 @@ struct qav_xml_import_run {
     std::map<QString, qav_xml_record> objects;    // by object name ("ohalozat")
     qav_xml_crossref acrossreft;
     QString file_name;                            // the file's full name, for the status texts
+    // aszolg: the services of the served-area element being read, as many as it names.
+    std::vector<qint64> aszolg;
+    // What the handlers keep for a document (the postcodes read so far), made by them.
+    std::shared_ptr<void> handler_cache;
 
     qav_xml_level& current() { return stack[size_t(axml_curlevel)]; }
+    // The name of the element `up` levels above the current one (0: the current one); empty
+    // above the root.
+    QString ancestor(int up) const
+    {
+        const int level = axml_curlevel - up;
+        return level >= 1 && level < int(stack.size()) ? stack[size_t(level)].name : QString();
+    }
     qav_xml_record* object(const QString& name);
     // Counts the error; the reader stops before the next tag.
     void error() { ++ndb_messerror; }
@@ -129,6 +141,17 @@ struct qav_xml_import_run {
 // Sets a field of a record object from a text as the value type says: "N" the text's leading
 // number (0 without one), "C" the text, "L" true exactly for "true"; another type stores nothing.
 void qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text);
+
+// The object takes a read row's values, field by field of the same name.
+void qav_xml_take_row(qav_xml_record& object, const db::row_view& row);
+
+// The record object written as a new row of its table (or of `into`, from the object's
+// fields of the same names) through the field rules, its key (0 or stale) left to the
+// table; the new key is read back into the object and answered.
+result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into = nullptr);
+// The stored row of the object's key overwritten with all the object's fields; answers how
+// many rows were changed (0: the row is not there).
+result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object);
 
 // Reads one document into the working copy under the run's tag table; the caller holds the
 // transaction. False when the document is refused (a fault of its XML: an end tag of another

@@ -11,6 +11,9 @@
 #include "common/test_support.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,5 +66,48 @@ TEST(qav_xml_import_window, the_box_only_warns_and_the_button_tells_the_run_in_t
     EXPECT_TRUE(lines.contains(QStringLiteral("Feldolgozás vége: ")));
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages().first().text.startsWith(QStringLiteral("A megadott nevű xml állomány nem található!")));
+    w->close();
+}
+
+// While the file chooser is open the label that opened it is red; the chosen name comes into
+// the box with its extension, and the label takes its colour back.
+TEST(qav_xml_import_window, the_label_is_red_while_the_chooser_is_open)
+{
+    qav_program t;
+    register_forms();
+    const QString dir = t.ctx.radioenv.dir_path(t.ctx.radioenv.tmpdir);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(qaltin::testing::write_file(QDir(dir).filePath(QStringLiteral("Qax_Halozati_1.XML")), "<halozati/>"));
+    ui::message_recorder rec;
+    QWidget parent;
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qav_xml_import"), &parent, {QStringLiteral("Normal")}));
+    auto* w = parent.findChild<qav_xml_import_window*>(QStringLiteral("f_qav_xml_import"));
+    ASSERT_NE(w, nullptr);
+    auto* label = child<QLabel>(w, "lb_xmlfile");
+    const QColor before = label->palette().color(QPalette::Window);
+    ASSERT_NE(before, QColor(Qt::red));
+    QColor while_open;
+    QString title;
+    bool seen = false;
+    QTimer::singleShot(100, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            seen = true;
+            while_open = label->palette().color(QPalette::Window);
+            title = d->windowTitle();
+            d->setDirectory(dir);
+            d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("Qax_Halozati_1.XML"));
+            QMetaObject::invokeMethod(d, "accept");
+        }
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(while_open, QColor(Qt::red));
+    EXPECT_EQ(title, QStringLiteral("XML fájl megadása"));
+    EXPECT_EQ(label->palette().color(QPalette::Window), before);
+    // The directory keeps its case, the file name is lower-cased.
+    EXPECT_EQ(QDir::fromNativeSeparators(child<QLineEdit>(w, "tb_xmlfile")->text()),
+              QDir(dir).filePath(QStringLiteral("qax_halozati_1.xml")));
     w->close();
 }

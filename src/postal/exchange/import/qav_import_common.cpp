@@ -1,0 +1,266 @@
+#include "postal/exchange/import/qav_import_handlers.h"
+
+#include "postal/base/qav_database.h"
+
+#include "platform/message.h"
+
+#include <QHash>
+
+namespace qaltin::postal::import {
+
+namespace {
+
+// The postcode rows of the copy by their trimmed code, in stored order, read once a document
+// and followed by the rows added since (a look-up asks the table's last rowid first).
+struct postcode_cache {
+    const db::database* db = nullptr;
+    int early_address_level = 0;
+    qint64 last_rowid = 0;
+    std::vector<QVariantMap> rows;
+    QHash<QString, std::vector<size_t>> by_code;
+};
+
+postcode_cache& cache_of(qav_xml_import_run& run)
+{
+    auto* c = static_cast<postcode_cache*>(run.handler_cache.get());
+    if (!c || c->db != run.db) {
+        run.handler_cache = std::make_shared<postcode_cache>();
+        c = static_cast<postcode_cache*>(run.handler_cache.get());
+        c->db = run.db;
+    }
+    return *c;
+}
+
+// Brings the cache up to the table; false (told) when the table cannot be read.
+bool refresh(qav_xml_import_run& run, postcode_cache& c)
+{
+    qint64 last = 0;
+    outcome r = run.db->read(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM irszam"), {},
+                             [&](const db::row_view& v) { last = v.value(0).toLongLong(); });
+    if (r && last != c.last_rowid)
+        r = run.db->read(QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM irszam WHERE rowid > ? ORDER BY rowid"), {c.last_rowid},
+                         [&](const db::row_view& v) {
+                             QVariantMap m;
+                             for (int i = 1; i < v.count(); ++i)
+                                 m.insert(v.name(i), v.value(i));
+                             c.last_rowid = v.value(0).toLongLong();
+                             c.by_code[m.value(QStringLiteral("irszam")).toString().trimmed()].push_back(c.rows.size());
+                             c.rows.push_back(std::move(m));
+                         });
+    if (!r) {
+        fail(run, QStringLiteral("Az irszam tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void fail(qav_xml_import_run& run, const QString& text, const QString& title)
+{
+    run.error();
+    ui::message(text, ui::msg_info, title);
+}
+
+QString table_missing_text(const QString& table, bool closing_crlf)
+{
+    return QStringLiteral("Nincs megnyitva a ") + table + QStringLiteral(" tábla, valami bezárta!") + crlf + no_reading_on
+           + (closing_crlf ? crlf : QString());
+}
+
+qav_xml_record* need(qav_xml_import_run& run, const QString& table, const QString& title, bool closing_crlf)
+{
+    qav_xml_record* o = run.object(QStringLiteral("o") + table);
+    if (!o)
+        fail(run, table_missing_text(table, closing_crlf), title);
+    return o;
+}
+
+void blank(qav_xml_import_run& run, const QString& table)
+{
+    if (qav_xml_record* o = run.object(QStringLiteral("o") + table))
+        o->clear();
+}
+
+qint64 num(const qav_xml_record& o, const char* field)
+{
+    return o.values.value(QLatin1String(field)).toLongLong();
+}
+
+QString text(const qav_xml_record& o, const char* field)
+{
+    return o.values.value(QLatin1String(field)).toString().trimmed();
+}
+
+void set(qav_xml_record& o, const char* field, const QVariant& value)
+{
+    o.values[QLatin1String(field)] = value;
+}
+
+bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,
+            const std::function<QString()>& detail)
+{
+    auto id = qav_xml_insert_object(*run.db, o);
+    if (id)
+        return true;
+    if (run.log)
+        run.log->timed(QStringLiteral("- Sikertelen mentés: ") + id.error());
+    fail(run, failure + crlf + no_reading_on + crlf + (detail ? detail() : QString()), title);
+    return false;
+}
+
+int& early_address_level(qav_xml_import_run& run)
+{
+    return cache_of(run).early_address_level;
+}
+
+bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)
+{
+    auto changed = qav_xml_rewrite_object(*run.db, o);
+    if (changed && *changed > 0)
+        return true;
+    if (run.log && !changed)
+        run.log->timed(QStringLiteral("- Sikertelen mentés: ") + changed.error());
+    fail(run, failure, title);
+    return false;
+}
+
+std::optional<bool> find_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QString& code, const QString& town)
+{
+    postcode_cache& c = cache_of(run);
+    if (!refresh(run, c))
+        return std::nullopt;
+    const QString want_code = code.trimmed(), want_town = town.trimmed();
+    const auto it = c.by_code.constFind(want_code);
+    if (it != c.by_code.cend())
+        for (const size_t i : *it) {
+            const QVariantMap& row = c.rows[i];
+            if (want_town.isEmpty() || row.value(QStringLiteral("varos")).toString().trimmed() == want_town) {
+                for (auto f = row.cbegin(); f != row.cend(); ++f)
+                    if (oirszam.values.contains(f.key()))
+                        oirszam.values[f.key()] = f.value();
+                return true;
+            }
+        }
+    return false;
+}
+
+bool insert_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QString& code, const QString& town, const QString& failure)
+{
+    oirszam.clear();
+    set(oirszam, "irszam", code.trimmed());
+    set(oirszam, "varos", town.trimmed());
+    set(oirszam, "id_orszag", 2000);
+    return insert(run, oirszam, failure, title_save, [&]() -> QString {
+        return QStringLiteral("Irányítószám: ") + code.trimmed() + crlf + QStringLiteral("Település: ") + town.trimmed() + crlf;
+    });
+}
+
+qint64 network_row(qav_xml_import_run& run, const element_kind& kind)
+{
+    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_xml_data);
+    qav_xml_record* oceg = ohalozat ? need(run, QStringLiteral("ceg"), title_xml_data) : nullptr;
+    if (!oceg)
+        return 0;
+    const QString category = text(*ohalozat, "kod_hsztip"), type = text(*ohalozat, "kod_heltip");
+    if (category.isEmpty() || type.isEmpty()) {
+        fail(run, kind.undeterminable + crlf + no_reading_on + crlf, title_xml_data);
+        return 0;
+    }
+    const qint64 cegid = num(*oceg, "cegid");
+    if (cegid < 1) {
+        fail(run, kind.no_provider + crlf + no_reading_on + crlf, title_xml_data);
+        return 0;
+    }
+    bool found = false;
+    const outcome r = run.db->read(QStringLiteral("SELECT * FROM halozat WHERE id_ceg = ? AND kod_hsztip = ? AND kod_heltip = ? "
+                                                  "ORDER BY rowid LIMIT 1"),
+                                   {cegid, category, type}, [&](const db::row_view& v) {
+                                       found = true;
+                                       qav_xml_take_row(*ohalozat, v);
+                                   });
+    if (!r) {
+        fail(run, QStringLiteral("A halozat tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
+        return 0;
+    }
+    if (!found) {
+        set(*ohalozat, "id_ceg", cegid);
+        if (!insert(run, *ohalozat, kind.network_failed, title_save))
+            return 0;
+    }
+    return num(*ohalozat, "halozatid");
+}
+
+bool open_element(qav_xml_import_run& run, const element_kind& kind)
+{
+    for (const QString& table : kind.blanked)
+        if (!need(run, table, title_save))
+            return false;
+    for (const QString& table : kind.blanked)
+        blank(run, table);
+    early_address_level(run) = 0;
+    qav_xml_record* element = run.object(QStringLiteral("o") + kind.table);
+    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_xml_data);
+    if (!ohalozat)
+        return false;
+    qint64 network = num(*ohalozat, "halozatid");
+    if (network <= 0 && (network = network_row(run, kind)) <= 0)
+        return false;
+    set(*element, "id_halozat", network);
+    if (!kind.inserted_at_open)
+        return true;
+    return insert(run, *element, kind.element_failed, title_save);
+}
+
+bool close_element(qav_xml_import_run& run, const element_kind& kind)
+{
+    qav_xml_record* element = run.object(QStringLiteral("o") + kind.table);
+    if (!element) {
+        fail(run, kind.close_table_missing.isEmpty() ? table_missing_text(kind.table) : kind.close_table_missing + crlf + no_reading_on + crlf,
+             title_save);
+        return false;
+    }
+    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_save);
+    qav_xml_record* ocim = ohalozat ? need(run, QStringLiteral("cim"), title_save) : nullptr;
+    if (!ocim)
+        return false;
+    // An element whose street the document leaves out has its address stored now.
+    if (num(*ocim, "cimid") == 0 && kind.blanked.contains(QStringLiteral("cim"))) {
+        qav_xml_record* oirszam = need(run, QStringLiteral("irszam"), title_save);
+        if (!oirszam)
+            return false;
+        if ((!text(*oirszam, "irszam").isEmpty() || !text(*oirszam, "varos").isEmpty())
+            && !ensure_address(run, run.current().name, run.axml_curlevel))
+            return false;
+    }
+    if (num(*ohalozat, "halozatid") > 0)
+        set(*element, "id_halozat", num(*ohalozat, "halozatid"));
+    if (num(*ocim, "cimid") > 0)
+        set(*element, "id_cim", num(*ocim, "cimid"));
+    if (kind.inserted_at_open) {
+        if (num(*element, "id") < 1) {
+            fail(run,
+                 QStringLiteral("Nem történt meg korábban az insert művelet a ") + kind.table + QStringLiteral(" táblánál!") + crlf
+                     + tell_developer + crlf,
+                 title_save);
+            return false;
+        }
+        if (!rewrite(run, *element, kind.gather_failed + crlf + tell_developer + crlf, title_save))
+            return false;
+    } else if (!insert(run, *element, kind.element_failed, title_save)) {
+        return false;
+    }
+    const QString xml_id = text(*element, "xmloutref");
+    if (!kind.id_kind.isEmpty() && !xml_id.isEmpty())
+        run.acrossreft.add({text(*ohalozat, "kod_hsztip"), text(*ohalozat, "kod_heltip"), kind.id_kind, xml_id, QString(), kind.table,
+                            QStringLiteral("id"), num(*element, "id")});
+    return true;
+}
+
+void qav_xml_register_import_handlers(qav_xml_handlers& handlers)
+{
+    register_network_frame_handlers(handlers);
+    register_area_handlers(handlers);
+}
+
+}  // namespace qaltin::postal::import

@@ -1,0 +1,555 @@
+// The postal XML import under the shipped tag table: a stored network exported by the program
+// and read back into a fresh copy gives the same rows; the provider, postcodes, addresses,
+// times, served areas, points and groups of small documents; the failures that leave the copy
+// as the template; and every row of the tag table against the catalogue, the handlers and
+// the document's schema.
+
+#include "qav_xml_fixture.h"
+
+#include "postal/base/qav_database.h"
+#include "postal/exchange/import/qav_import_handlers.h"
+#include "postal/exchange/qav_xml_import.h"
+#include "postal/exchange/qav_xml_import_frame.h"
+
+#include "platform/db/schema.h"
+#include "platform/message.h"
+#include "platform/xml/event_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlRecord>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::testing {
+namespace {
+
+// The rows a query gives on a database file, each as one text (a null as an empty cell),
+// sorted.
+QStringList rows_of(const QString& file, const QString& sql)
+{
+    auto db = db::database::open(file, db::database::mode::existing);
+    EXPECT_TRUE(db.ok()) << file.toStdString();
+    QStringList rows;
+    if (!db)
+        return rows;
+    auto q = db->exec(sql);
+    EXPECT_TRUE(q.ok()) << sql.toStdString() << ": " << (q ? std::string() : q.error().toStdString());
+    while (q && q->next()) {
+        QStringList cells;
+        for (int i = 0; i < q->record().count(); ++i) {
+            const QVariant v = q->value(i);
+            cells << v.toString().trimmed();  // null and empty alike
+        }
+        rows << cells.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+// A start directory with the postal templates (the shipped tag table among them) and a
+// provider's documents written here.
+struct import_dir : qav_start_dir {
+    ui::message_recorder rec{ui::id_no};
+    QString docs = QDir(dir.path()).filePath(QStringLiteral("docs"));
+    QStringList lines;
+
+    import_dir()
+    {
+        EXPECT_FALSE(shell::dbc_template(postal::qav_family(), env).isEmpty());
+        EXPECT_FALSE(postal::qav_xmlimpref_template(env).isEmpty());
+        EXPECT_TRUE(QDir().mkpath(docs));
+        EXPECT_TRUE(QDir().mkpath(env.dir_path(env.tmpdir)));
+    }
+    QString work_file() const { return db::container_path(postal::qav_xml_import_dir(env), QStringLiteral("quva_qav")); }
+    // A network-data document of the provider with id 77 and these sections.
+    QString doc(const QByteArray& body, const QByteArray& provider = "<szolgaltato><id>77</id><nev>Posta Kft.</nev></szolgaltato>")
+    {
+        const QString path = QDir(docs).filePath(QStringLiteral("qax_qav_halozati_%1.xml").arg(++docs_made));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<halozati>" + provider + body + "</halozati>\n");
+        return path;
+    }
+    int run(const QString& path)
+    {
+        rec.clear();
+        lines.clear();
+        postal::qav_xml_import imp(env);
+        imp.progress = [this](const QString& line) { lines << line; };
+        return imp.ctrl_import_xmlfile(path);
+    }
+    QVariant work(const QString& sql, const QVariantList& binds = {}) const { return qav_value(work_file(), sql, binds); }
+    QString log() const
+    {
+        return platform::xml::read_event_log(env.dir_path(env.tmpdir), postal::qav_xml_import_log_name).value_or(QString());
+    }
+    bool saw_box(const QString& title, const QString& piece) const
+    {
+        for (const ui::message_request& m : rec.messages())
+            if (m.title == title && m.text.contains(piece))
+                return true;
+        return false;
+    }
+    // The copy holds no more rows of the tables a network document writes than the template.
+    void expect_template_rows() const
+    {
+        const QString tmpl = template_file();
+        for (const char* table : {"ceg", "halozat", "cim", "idokoz", "irszam", "telcsop", "telcsop_irszam", "hal_ugyfelszolgalat",
+                                  "hal_allandohely", "hal_allandohely_szolg", "hal_tampont", "hal_tampont_kulter", "hal_telepules"}) {
+            const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
+            EXPECT_EQ(work(sql).toInt(), qav_value(tmpl, sql).toInt()) << table;
+        }
+    }
+    int docs_made = 0;
+};
+
+// What a document of these kinds carries, table by table, by natural keys: no ids, no
+// `xmloutref`, no area numbers. Not carried, so not compared: the provider's tax and
+// registry numbers, prefix and flags (the flags are worked out again), the permanent points'
+// own code (`hely_azon`), settlement parts of these addresses and of new postcodes, and every
+// element kind still to be read (mobile post, letter boxes, contributors, parcel lockers,
+// notices, processing points) and a point's services of other kinds than its blocks show.
+const char* const carried[] = {
+    "SELECT cegnev, quva_cegid FROM ceg",
+    "SELECT kod_hsztip, kod_heltip FROM halozat WHERE kod_heltip IN ('A', '1', 'B', '2', '3')",
+    "SELECT h.kod_hsztip, i.irszam, i.varos, c.uhsz, c.koordtip, round(c.eov_x, 4), round(c.eov_y, 4), round(c.wgs_lati, 8), "
+    "round(c.wgs_longi, 8), e.telefon, e.honlap, e.email, e.akadmentes, e.futar, e.expressz, e.ems, e.egyeb "
+    "FROM hal_ugyfelszolgalat e JOIN halozat h ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim "
+    "JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT h.kod_hsztip, e.hely_neve, i.irszam, i.varos, c.uhsz, c.koordtip, e.telefon, e.honlap, e.email, e.akadmentes, e.felvetel, "
+    "e.kezbesites, e.postafiok FROM hal_allandohely e JOIN halozat h ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim "
+    "JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT a.hely_neve, s.id_szolgal FROM hal_allandohely_szolg s JOIN hal_allandohely a ON a.id = s.id_halall JOIN szolgaltatas k "
+    "ON k.id = s.id_szolgal WHERE k.kod_sztip IN ('E', 'H', 'M')",
+    "SELECT h.kod_hsztip, t.jaratszam, t.kiszolgcimdb, a.hely_neve, i.irszam, i.varos, c.uhsz, c.hrsz FROM hal_tampont t "
+    "JOIN halozat h ON h.halozatid = t.id_halozat JOIN cim c ON c.cimid = t.id_cim JOIN irszam i ON i.irszamid = c.id_irszam "
+    "LEFT JOIN hal_allandohely a ON a.id = t.id_allandohely",
+    "SELECT t.jaratszam, i.irszam, i.varos, k.kulterulet FROM hal_tampont_kulter k JOIN hal_tampont t ON t.id = k.id_tampont "
+    "JOIN irszam i ON i.irszamid = k.id_irszam",
+    "SELECT c.uhsz, c.hrsz, k.kod_hetnap, k.start_oo, k.start_pp, k.stop_oo, k.stop_pp FROM idokoz k JOIN cim c ON c.cimid = k.id_cim "
+    "WHERE k.id_cim IN (SELECT id_cim FROM hal_ugyfelszolgalat UNION SELECT id_cim FROM hal_allandohely UNION SELECT id_cim FROM "
+    "hal_tampont)",
+    "SELECT h.kod_hsztip, h.kod_heltip, e.id_szolgal, e.orszagos, i.irszam, i.varos, g.telcsopnev, t.jaratszam FROM hal_telepules e "
+    "JOIN halozat h ON h.halozatid = e.id_halozat LEFT JOIN irszam i ON i.irszamid = e.id_irszam LEFT JOIN telcsop g ON "
+    "g.telcsopid = e.id_telcsop LEFT JOIN hal_tampont t ON t.id = e.id_tampont",
+    "SELECT g.telcsopnev, i.irszam, i.varos FROM telcsop_irszam m JOIN telcsop g ON g.telcsopid = m.id_telcsop JOIN irszam i ON "
+    "i.irszamid = m.id_irszam",
+};
+
+TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
+{
+    full_network t;
+    ui::message_recorder rec(ui::id_no);
+    postal::qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
+    postal::qav_xml_import imp(t.env);
+    QStringList lines;
+    imp.progress = [&](const QString& line) { lines << line; };
+    const int code = imp.ctrl_import_xmlfile(t.target());
+    for (const ui::message_request& m : rec.messages())
+        lines << m.title + QStringLiteral(": ") + m.text;
+    ASSERT_EQ(code, 1) << lines.join(u'\n').toStdString();
+    const QString copy = db::container_path(postal::qav_xml_import_dir(t.env), QStringLiteral("quva_qav"));
+    for (const char* sql : carried) {
+        SCOPED_TRACE(sql);
+        const QStringList want = rows_of(t.qav_file(), QString::fromLatin1(sql));
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(rows_of(copy, QString::fromLatin1(sql)), want);
+    }
+    // Every row of an area definition carries the id of its first row as its number.
+    EXPECT_EQ(qav_value(copy, QStringLiteral("SELECT count(*) FROM hal_telepules e WHERE e.csopazon <> (SELECT min(f.id) FROM "
+                                             "hal_telepules f WHERE f.csopazon = e.csopazon)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(qav_value(copy, QStringLiteral("SELECT count(DISTINCT csopazon) FROM hal_telepules")).toInt(), 4);
+}
+
+// A served area of category 1 with these area children, for the documents below.
+QByteArray areas(const QByteArray& services)
+{
+    return "<halozati_egyetemes><szolgaltatas_teruletek>" + services + "</szolgaltatas_teruletek></halozati_egyetemes>";
+}
+
+// A customer service of category 1 at this address.
+QByteArray customer_service(const QByteArray& address, const QByteArray& more = {})
+{
+    return "<halozati_egyetemes><ugyfelszolgalatok><ugyfelszolgalat>" + address + more + "</ugyfelszolgalat></ugyfelszolgalatok></halozati_egyetemes>";
+}
+
+TEST(xml_import_network, the_provider_networks_addresses_and_times)
+{
+    import_dir d;
+    // The provider is in the template already: found by the authority's id, not added again.
+    {
+        auto tmpl = db::database::open(d.template_file(), db::database::mode::existing);
+        ASSERT_TRUE(tmpl.ok());
+        qav_put(*tmpl, qav_catalogue(), QStringLiteral("ceg"), {{"cegnev", QStringLiteral("Régi név")}, {"quva_cegid", 77}});
+    }
+    const QByteArray service = "<ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Kárász utca 1.</cim>"
+                               "<telefon>62/1</telefon><akadalymentesitett>true</akadalymentesitett><nyitva><hetfo><kezd>08:00</kezd>"
+                               "<veg>12:00</veg><kezd>13:00</kezd><veg>17:30</veg></hetfo><kedd><kezd>8:5</kezd><veg>9:45</veg></kedd>"
+                               "</nyitva><koordinata><WGS84><N>46.25300000</N><E>20.14800000</E></WGS84></koordinata></ugyfelszolgalat>";
+    const QByteArray second = "<ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Tisza utca 2.</cim>"
+                              "</ugyfelszolgalat>";
+    // The group twice in category 1 and once in category 2: one network row per category and type.
+    ASSERT_EQ(d.run(d.doc("<halozati_egyetemes><ugyfelszolgalatok>" + service + second + "</ugyfelszolgalatok><ugyfelszolgalatok>"
+                          + second + "</ugyfelszolgalatok></halozati_egyetemes><halozati_helyettesito><ugyfelszolgalatok>" + second
+                          + "</ugyfelszolgalatok></halozati_helyettesito>")),
+              1)
+        << d.lines.join(u'\n').toStdString();
+    EXPECT_EQ(d.work("SELECT count(*) FROM ceg").toInt(), 1);
+    const int cegid = d.work("SELECT cegid FROM ceg").toInt();
+    EXPECT_EQ(d.work("SELECT group_concat(kod_hsztip || kod_heltip || ':' || (id_ceg = ?), ',') FROM halozat", {cegid}).toString(),
+              QStringLiteral("1A:1,2A:1"));
+    EXPECT_EQ(d.work("SELECT count(*) FROM hal_ugyfelszolgalat").toInt(), 4);
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"SELECT group_concat(start_oo || ':' || start_pp || '-' || stop_oo || ':' || stop_pp, ',') FROM (SELECT * FROM idokoz k JOIN cim c "
+         "ON c.cimid = k.id_cim WHERE c.uhsz = 'Kárász utca 1.' ORDER BY k.idokozid)",
+         "8:0-12:0,13:0-17:30,8:5-9:45"},
+        {"SELECT group_concat(kod_hetnap, ',') FROM (SELECT kod_hetnap FROM idokoz ORDER BY idokozid)", "1,1,2"},
+        // The coordinates rewrite the stored address.
+        {"SELECT koordtip || ' ' || wgs_lati || ' ' || wgs_longi FROM cim WHERE uhsz = 'Kárász utca 1.'", "2 46.253 20.148"},
+        {"SELECT i.irszam || ' ' || i.varos FROM hal_ugyfelszolgalat e JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON "
+         "i.irszamid = c.id_irszam WHERE e.telefon = '62/1'",
+         "6720 Szeged"},
+        {"SELECT akadmentes FROM hal_ugyfelszolgalat WHERE telefon = '62/1'", "1"},
+        // A customer service without coordinates stores none, though the one before had them.
+        {"SELECT count(*) FROM cim WHERE uhsz = 'Tisza utca 2.' AND koordtip = 0 AND wgs_lati = 0", "3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected)) << c.sql;
+    }
+}
+
+TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
+{
+    const QByteArray office = "<allando_helyek><allando_hely><posta_azon>%1</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
+                              "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim>%2</allando_hely></allando_helyek>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* sql;
+        const char* expected;
+        const char* told;  // a line of the event log or the form's message box
+    } cases[] = {
+        {"a new postcode", customer_service("<irszam>1234</irszam><telepulesnev>Xfalu</telepulesnev><cim>Fő utca 1.</cim>"),
+         "SELECT count(*) || ' ' || max(id_orszag) FROM irszam WHERE irszam = '1234' AND varos = 'Xfalu'", "1 2000",
+         "        !!! Új irányítószám: 1234 ,  Település: Xfalu"},
+        {"a town that only begins a stored one", customer_service("<irszam>6720</irszam><telepulesnev>Szeg</telepulesnev><cim>Fő utca 1.</cim>"),
+         "SELECT count(*) FROM irszam WHERE irszam = '6720' AND varos = 'Szeg'", "1", "!!! Új irányítószám: 6720 ,  Település: Szeg"},
+        {"an empty postcode", customer_service("<telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>"),
+         "SELECT id_irszam FROM cim WHERE uhsz = 'Fő utca 1.'", "0", "- Irányítószám nélküli település: Szeged"},
+        {"elements whose street the document leaves out",
+         "<halozati_helyettesito><ugyfelszolgalatok><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+         "<koordinata><EOV><x>100000.0000</x><y>700000.0000</y></EOV></koordinata><telefon>1</telefon><nyitva><kedd><kezd>08:00</kezd>"
+         "<veg>09:00</veg></kedd></nyitva></ugyfelszolgalat><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+         "<nyitva><szerda><kezd>10:00</kezd><veg>11:00</veg></szerda></nyitva><telefon>2</telefon></ugyfelszolgalat><ugyfelszolgalat>"
+         "<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><telefon>3</telefon></ugyfelszolgalat></ugyfelszolgalatok>"
+         "</halozati_helyettesito>",
+         "SELECT group_concat(n, ',') FROM (SELECT e.telefon || ':' || i.irszam || coalesce(c.uhsz, '') || ':' || c.koordtip || ':' || "
+         "(SELECT count(*) FROM idokoz k WHERE k.id_cim = c.cimid) AS n FROM hal_ugyfelszolgalat e JOIN cim c ON c.cimid = e.id_cim "
+         "JOIN irszam i ON i.irszamid = c.id_irszam ORDER BY e.telefon)",
+         "1:6720:1:1,2:6720:0:1,3:6720:0:0", ""},
+        {"a group with two postcodes of a town",
+         "<telepules_csoportok><telepules_csoport><csoport_azon>Dél</csoport_azon><telepules><nev>Szeged</nev><irsz>6720</irsz>"
+         "<irsz>6721</irsz></telepules></telepules_csoport></telepules_csoportok>",
+         "SELECT g.telcsopnev || '/' || g.xmloutref || '/' || group_concat(i.irszam || ' ' || i.varos, ',') FROM telcsop_irszam m "
+         "JOIN telcsop g ON g.telcsopid = m.id_telcsop JOIN irszam i ON i.irszamid = m.id_irszam",
+         "Dél/Dél/6720 Szeged,6721 Szeged", ""},
+        {"two services and three settlements",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><szolgaltatas_tipus>postacsomag_"
+               "kezbesitese</szolgaltatas_tipus><telepules><nev>Szeged</nev><irsz>6720</irsz></telepules><telepules><nev>Debrecen</nev>"
+               "<irsz>4024</irsz></telepules><orszagos>true</orszagos></szolgaltatas><szolgaltatas><szolgaltatas_tipus>levelkuldemeny_"
+               "kezbesitese</szolgaltatas_tipus><orszagos>false</orszagos></szolgaltatas>"),
+         "SELECT group_concat(n, ',') FROM (SELECT count(*) || '@' || (csopazon = min(id)) || ':' || group_concat(DISTINCT id_szolgal) AS n "
+         "FROM hal_telepules GROUP BY csopazon ORDER BY min(id))",
+         "6@1:5,6,1@1:5", ""},
+        {"the settlement rows name their postcode",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><telepules><nev>Szeged</nev>"
+               "<irsz>6720</irsz></telepules></szolgaltatas>"),
+         "SELECT i.irszam || ' ' || e.xmloutref || ' ' || e.orszagos FROM hal_telepules e JOIN irszam i ON i.irszamid = e.id_irszam",
+         "6720 6720; Szeged 0", ""},
+        {"an unknown service type beside a known one",
+         areas("<szolgaltatas><szolgaltatas_tipus>nincs_ilyen</szolgaltatas_tipus><szolgaltatas_tipus>levelkuldemeny_kezbesitese"
+               "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT group_concat(id_szolgal) FROM hal_telepules", "5", "- Nem található nincs_ilyenérték a szolgaltatas táblában!"},
+        {"a service type of another category is not found",
+         areas("<szolgaltatas><szolgaltatas_tipus>futarposta</szolgaltatas_tipus><szolgaltatas_tipus>levelkuldemeny_kezbesitese"
+               "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT group_concat(id_szolgal) FROM hal_telepules", "5", "- Nem található futarpostaérték a szolgaltatas táblában!"},
+        {"a service type that only begins a stored one",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny</szolgaltatas_tipus><szolgaltatas_tipus>postacsomag_kezbesitese"
+               "</szolgaltatas_tipus><orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT group_concat(id_szolgal) FROM hal_telepules", "6", "- Nem található levelkuldemenyérték a szolgaltatas táblában!"},
+        {"more service types than twenty",
+         areas("<szolgaltatas>" + QByteArray("<szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus>").repeated(21)
+               + "<orszagos>true</orszagos></szolgaltatas>"),
+         "SELECT count(*) || ' ' || count(DISTINCT csopazon) FROM hal_telepules", "21 1", ""},
+        {"a post-office service of category 3 is looked up in category 2",
+         "<halozati_nem_helyettesito>" + QByteArray(office).replace("%1", "7").replace("%2", "<helyettesito><szolgaltatas>levelfeladas"
+                                                                                              "</szolgaltatas></helyettesito>")
+             + "</halozati_nem_helyettesito>",
+         "SELECT group_concat(id_szolgal) FROM hal_allandohely_szolg", "11", ""},
+        {"the services of a permanent point by their blocks",
+         "<halozati_egyetemes>" + QByteArray(office).replace("%1", "7").replace("%2", "<egyetemes><szolgaltatas>levelfeladas</szolgaltatas>"
+                                                                                       "<szolgaltatas>csomagmegorzes</szolgaltatas></egyetemes>"
+                                                                                       "<egyeb_postai><egyeb_szolg>penzforgalmi_szolgaltatas"
+                                                                                       "</egyeb_szolg></egyeb_postai>")
+             + "</halozati_egyetemes>",
+         "SELECT group_concat(id_szolgal) FROM (SELECT id_szolgal FROM hal_allandohely_szolg ORDER BY id)", "1,4",
+         "- Nem található csomagmegorzesérték a szolgaltatas táblában!"},
+        {"a support point served by the permanent point read before it",
+         "<halozati_egyetemes>" + QByteArray(office).replace("%1", "7").replace("%2", "")
+             + "<tampontok><tampont><tampont_azon>3</tampont_azon><posta_azon>7</posta_azon><kiszolgalt_telepulesek>"
+               "<kiszolgalt_telepules><kiszolg_irszam>6720</kiszolg_irszam><kiszolg_telepulesnev>Szeged</kiszolg_telepulesnev>"
+               "<kiszolgalt_kulteruletek><kiszolgalt_kulterulet>A tanya</kiszolgalt_kulterulet><kiszolgalt_kulterulet>B tanya"
+               "</kiszolgalt_kulterulet></kiszolgalt_kulteruletek></kiszolgalt_telepules></kiszolgalt_telepulesek>"
+               "<telepitesi_irszam>6720</telepitesi_irszam><telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev>"
+               "<helyrajziszam>12/3</helyrajziszam><kiszolgalt_cimekszama>4</kiszolgalt_cimekszama></tampont></tampontok>"
+               "</halozati_egyetemes>",
+         "SELECT a.hely_neve || ' ' || c.hrsz || ' ' || t.kiszolgcimdb || ' ' || (SELECT group_concat(k.kulterulet || '@' || i.irszam, ',') "
+         "FROM hal_tampont_kulter k JOIN irszam i ON i.irszamid = k.id_irszam WHERE k.id_tampont = t.id) FROM hal_tampont t JOIN "
+         "hal_allandohely a ON a.id = t.id_allandohely JOIN cim c ON c.cimid = t.id_cim",
+         "Posta 12/3 4 A tanya@6720,B tanya@6720", ""},
+        {"an empty id names no permanent point",
+         "<halozati_egyetemes>" + QByteArray(office).replace("%1", "").replace("%2", "")
+             + "<tampontok><tampont><tampont_azon>3</tampont_azon><posta_azon></posta_azon><telepitesi_irszam>6720</telepitesi_irszam>"
+               "<telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1.</telepitesi_cim></tampont></tampontok>"
+               "</halozati_egyetemes>",
+         "SELECT id_allandohely FROM hal_tampont", "0", ""},
+        {"a support point whose office was not read", "<halozati_egyetemes><tampontok><tampont><tampont_azon>3</tampont_azon>"
+                                                       "<posta_azon>9</posta_azon><telepitesi_irszam>6720</telepitesi_irszam>"
+                                                       "<telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1."
+                                                       "</telepitesi_cim></tampont></tampontok></halozati_egyetemes>",
+         "SELECT id_allandohely FROM hal_tampont", "0", "- A(z) 9 posta_azon nem található a korábban beolvasott állandó helyek között"},
+        {"served areas name a support point and a group read after them",
+         areas("<szolgaltatas><szolgaltatas_tipus>postacsomag_kezbesitese</szolgaltatas_tipus><tampont_azon>3</tampont_azon>"
+               "<telepules_csoport_azon>Észak</telepules_csoport_azon></szolgaltatas>")
+             .replace("</halozati_egyetemes>", "<tampontok><tampont><tampont_azon>3</tampont_azon><telepitesi_irszam>6720"
+                                               "</telepitesi_irszam><telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev>"
+                                               "<telepitesi_cim>Tanya 1.</telepitesi_cim></tampont></tampontok></halozati_egyetemes>")
+             + "<telepules_csoportok><telepules_csoport><csoport_azon>Észak</csoport_azon><telepules><nev>Debrecen</nev><irsz>4024"
+               "</irsz></telepules></telepules_csoport></telepules_csoportok>",
+         "SELECT group_concat(coalesce(t.xmloutref, '') || '/' || coalesce(g.telcsopnev, ''), ',') FROM hal_telepules e LEFT JOIN hal_tampont t "
+         "ON t.id = e.id_tampont LEFT JOIN telcsop g ON g.telcsopid = e.id_telcsop",
+         "3/,/Észak", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        ASSERT_EQ(d.run(d.doc(c.body)), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected));
+        if (*c.told) {
+            const QString told = d.log() + d.lines.join(u'\n');
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        }
+    }
+}
+
+// The ids later elements name: permanent points, support points and groups with an XML id
+// each get one cross-reference row, elements without one none.
+TEST(xml_import_network, the_cross_references_of_points_and_groups)
+{
+    import_dir d;
+    QStringList seen;
+    postal::qav_xml_handlers::instance().add(QStringLiteral("qalo_ec_teszt_kereszthivatkozas"), [&](postal::qav_xml_import_run& run) {
+        seen << QString::number(run.acrossreft.last())
+             << QString::number(run.acrossreft.seek(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("posta_azon"), QStringLiteral("7")))
+             << QString::number(run.acrossreft.seek(QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("tampont_azon"), QStringLiteral("3")))
+             << QString::number(run.acrossreft.seek(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("csoport_azon"), QStringLiteral("Dél")));
+    });
+    {
+        auto ref = db::database::open(db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
+                                      db::database::mode::existing);
+        ASSERT_TRUE(ref.ok());
+        ASSERT_TRUE(ref->exec(QStringLiteral("INSERT INTO qavxmlimptag (tagnev, szulotag, zaroeljaras) VALUES ('telepules_csoportok', "
+                                             "'halozati', 'qalo_ec_teszt_kereszthivatkozas')"))
+                        .ok());
+    }
+    const QByteArray point = "<allando_hely><posta_azon>%1</posta_azon><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+                             "<cim>Fő tér 1.</cim></allando_hely>";
+    const QByteArray body = "<halozati_egyetemes><allando_helyek>" + QByteArray(point).replace("%1", "7") + QByteArray(point).replace("%1", "")
+                            + "</allando_helyek><tampontok><tampont><tampont_azon>3</tampont_azon><telepitesi_irszam>6720"
+                              "</telepitesi_irszam><telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1."
+                              "</telepitesi_cim></tampont></tampontok></halozati_egyetemes><telepules_csoportok><telepules_csoport>"
+                              "<csoport_azon>Dél</csoport_azon><telepules><nev>Szeged</nev><irsz>6720</irsz></telepules>"
+                              "</telepules_csoport><telepules_csoport><telepules><nev>Szeged</nev><irsz>6721</irsz></telepules>"
+                              "</telepules_csoport></telepules_csoportok>";
+    ASSERT_EQ(d.run(d.doc(body)), 1) << d.lines.join(u'\n').toStdString();
+    const QString ids = QStringLiteral("%1,%2,%3")
+                            .arg(d.work("SELECT min(id) FROM hal_allandohely").toString(), d.work("SELECT id FROM hal_tampont").toString(),
+                                 d.work("SELECT telcsopid FROM telcsop WHERE telcsopnev = 'Dél'").toString());
+    EXPECT_EQ(seen.join(u','), QStringLiteral("3,") + ids);
+    // The group without an id is stored with an empty name.
+    EXPECT_EQ(d.work("SELECT count(*) FROM telcsop WHERE coalesce(telcsopnev, '') = ''").toInt(), 1);
+}
+
+// Each failure stops the import with its box; the copy keeps nothing of the document.
+TEST(xml_import_network, failures_leave_the_copy_as_the_template)
+{
+    const QByteArray point = "<tampontok><tampont><tampont_azon>3</tampont_azon><telepitesi_irszam>6720</telepitesi_irszam>"
+                             "<telepitesi_telepulesnev>Szeged</telepitesi_telepulesnev><telepitesi_cim>Tanya 1.</telepitesi_cim>"
+                             "<kiszolgalt_telepulesek><kiszolgalt_telepules><kiszolg_irszam>6720</kiszolg_irszam><kiszolgalt_kulteruletek>"
+                             "<kiszolgalt_kulterulet>A tanya</kiszolgalt_kulterulet></kiszolgalt_kulteruletek></kiszolgalt_telepules>"
+                             "</kiszolgalt_telepulesek></tampont></tampontok>";
+    const QByteArray area = "<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><orszagos>true</orszagos>"
+                            "</szolgaltatas>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* title;
+        const char* told;
+        const char* template_sql;  // run on the template first (a failure made there)
+    } cases[] = {
+        {"a support point nobody carries",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><tampont_azon>8</tampont_azon></szolgaltatas>"),
+         "Adatbázis probléma", "A hal_telepules táblában nem tudtam minden támpont hivatkozást feltölteni!", ""},
+        {"a group nobody carries",
+         areas("<szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus><telepules_csoport_azon>X"
+               "</telepules_csoport_azon></szolgaltatas>"),
+         "Adatbázis probléma", "A hal_telepules táblában nem tudtam minden település csoport hivatkozást feltölteni!", ""},
+        {"coordinates before the street",
+         customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><koordinata><EOV><x>100000.0000</x><y>700000.0000</y>"
+                          "</EOV></koordinata><cim>Fő utca 1.</cim>"),
+         "Mentési probléma", "Korábban már el kellett volna mentődnie a cím rekordnak!", ""},
+        {"coordinates outside Hungary",
+         customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim><koordinata><WGS84><N>52.50000000</N>"
+                          "<E>13.40000000</E></WGS84></koordinata>"),
+         "Xml adathiba", "A koordináta kívül esik a magyarországi tartományon!", ""},
+        {"an address under an element that has none", "<valami><irszam>6720</irszam><cim>Fő utca 1.</cim></valami>",
+         "Szülő osztály probléma", "Nem beazonosítható, hogy a cím adat melyik hálózati elemhez tartozik!",
+         "INSERT INTO qavxmlimptag (tagnev, szulotag, objektum, mezo, tipus, zaroeljaras) VALUES ('cim', 'valami', 'ocim', 'uhsz', 'C', "
+         "'qalo_ec_cim')"},
+        {"a postcode under another grandparent", "<valami><telepules><nev>Xfalu</nev><irsz>1234</irsz></telepules></valami>",
+         "Mentési probléma", "Nagyszülő tag: valami", ""},
+        {"an area without a service found", areas("<szolgaltatas><szolgaltatas_tipus>nincs_ilyen</szolgaltatas_tipus><orszagos>true"
+                                                  "</orszagos></szolgaltatas>"),
+         "Xml probléma", "Nincs szolgáltatás hozzárendelve a terület csoporthoz!", ""},
+        {"a served-area row not written", areas(area), "Mentési probléma",
+         "Sikertelen mentési kísérlet az új szolgáltatási terület adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON hal_telepules BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"an interval not written",
+         customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>",
+                          "<nyitva><hetfo><kezd>08:00</kezd><veg>12:00</veg></hetfo></nyitva>"),
+         "Mentési probléma", "Cím: Fő utca 1.\r\nNap kódja: 1\r\nIdőköz: 8: 0 - 12: 0\r\n",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON idokoz BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"an address not written", customer_service("<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Fő utca 1.</cim>"),
+         "Mentési probléma", "Sikertelen mentési kísérlet az új cím adatainak kiírásakor!\r\nNem folytatható a beolvasás!\r\n"
+                             "Irányítószám: 6720\r\nUtca, házszám: Fő utca 1.",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON cim BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a table missing from the copy", "<halozati_egyetemes>" + point + "</halozati_egyetemes>", "Mentési probléma",
+         "Nincs megnyitva a hal_tampont_kulter tábla, valami bezárta!", "DROP TABLE hal_tampont_kulter"},
+        {"a group without a provider", "<telepules_csoportok><telepules_csoport><csoport_azon>D</csoport_azon></telepules_csoport>"
+                                       "</telepules_csoportok>",
+         "Xml adathiba", "Nincs megadva, hogy melyik szolgáltatóhoz kellene a település csoportot rögzíteni!",
+         "UPDATE ceg SET cegid = 0"},  // no provider element: the document is read without one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        QByteArray provider = "<szolgaltato><id>77</id><nev>Posta Kft.</nev></szolgaltato>";
+        if (*c.template_sql) {
+            const QString sql = QString::fromUtf8(c.template_sql);
+            const QString file = sql.contains(u"qavxmlimptag")
+                                     ? db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref"))
+                                     : d.template_file();
+            if (sql.startsWith(u"UPDATE ceg"))
+                provider = QByteArray();
+            else {
+                auto db = db::database::open(file, db::database::mode::existing);
+                ASSERT_TRUE(db.ok());
+                ASSERT_TRUE(db->exec(sql).ok()) << c.template_sql;
+            }
+        }
+        EXPECT_EQ(d.run(d.doc(c.body, provider)), -1);
+        EXPECT_TRUE(d.saw_box(QString::fromUtf8(c.title), QString::fromUtf8(c.told)))
+            << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+        EXPECT_FALSE(d.rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+        d.expect_template_rows();
+    }
+}
+
+// Every row of the shipped tag table names tables, objects and fields of the catalogue with
+// their value types, handlers that are registered, and elements of the network document.
+TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
+{
+    import_dir d;
+    postal::qav_xml_handlers& handlers = postal::qav_xml_handlers::instance();
+    postal::import::qav_xml_register_import_handlers(handlers);
+    auto ref = db::database::open(db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
+                                  db::database::mode::existing);
+    ASSERT_TRUE(ref.ok());
+    auto tags = postal::qav_xml_load_tags(*ref, handlers);
+    ASSERT_TRUE(tags.ok()) << tags.error().toStdString();
+    ASSERT_GT(tags->size(), 90);
+
+    QSet<QString> elements;
+    QFile xsd(QStringLiteral(":/refdata/quva_qav_xml/qav_halozati.xsd"));
+    ASSERT_TRUE(xsd.open(QIODevice::ReadOnly));
+    QXmlStreamReader x(&xsd);
+    while (!x.atEnd())
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"element")
+            elements << x.attributes().value(QStringLiteral("name")).toString();
+    ASSERT_FALSE(x.hasError());
+    QHash<QString, QString> weekdays;  // nap_xml -> napkod
+    for (const QString& line : rows_of(d.template_file(), QStringLiteral("SELECT nap_xml, napkod FROM hetnap")))
+        weekdays.insert(line.section(u'|', 0, 0), line.section(u'|', 1, 1));
+
+    const db::catalogue cat = qav_catalogue();
+    const auto field_of = [&](const QString& object, const QString& field) -> const db::field_def* {
+        const db::table_def* t = object.startsWith(u'o') ? cat.table(object.mid(1)) : nullptr;
+        return t ? t->field(field) : nullptr;
+    };
+    QSet<QPair<QString, QString>> seen;
+    for (int i = 0; i < tags->size(); ++i) {
+        const postal::qav_xml_tag_row& r = tags->at(i);
+        SCOPED_TRACE(QStringLiteral("%1. sor: %2 / %3").arg(i + 1).arg(r.tagnev, r.szulotag).toStdString());
+        EXPECT_TRUE(elements.contains(r.tagnev));
+        if (!r.szulotag.isEmpty()) {
+            EXPECT_TRUE(elements.contains(r.szulotag));
+        }
+        // A later row of the same name and parent would never be found.
+        EXPECT_FALSE(seen.contains({r.tagnev, r.szulotag}));
+        seen.insert({r.tagnev, r.szulotag});
+        if (!r.tabla.isEmpty()) {
+            EXPECT_NE(cat.table(r.tabla), nullptr);
+        }
+        if (!r.objektum.isEmpty()) {
+            EXPECT_TRUE(r.objektum.startsWith(u'o') && cat.table(r.objektum.mid(1)) != nullptr);
+        }
+        if (!r.mezo.isEmpty()) {
+            const db::field_def* f = field_of(r.objektum, r.mezo);
+            ASSERT_NE(f, nullptr);
+            const QString want = f->type == db::field_type::logical ? QStringLiteral("L") : f->is_text() ? QStringLiteral("C") : QStringLiteral("N");
+            EXPECT_EQ(r.tipus, want);
+        }
+        if (!r.partnermezo.isEmpty()) {
+            EXPECT_NE(field_of(r.partnerobj, r.partnermezo), nullptr);
+        }
+        if (!r.sajatmezo.isEmpty()) {
+            EXPECT_NE(field_of(r.objektum, r.sajatmezo), nullptr);
+        }
+        if (r.kereses) {
+            ASSERT_NE(cat.table(r.tabla), nullptr);
+            EXPECT_NE(cat.table(r.tabla)->field(r.kulcsmezo), nullptr);
+        }
+        if (r.mezo == u"kod_hetnap") {
+            EXPECT_EQ(weekdays.value(r.tagnev), r.konstans);
+        }
+        for (const QString& h : {r.nyitoeljaras, r.zaroeljaras})
+            if (!h.isEmpty()) {
+                EXPECT_NE(handlers.find(h), nullptr) << h.toStdString();
+            }
+    }
+    EXPECT_EQ(weekdays.size(), 7);
+}
+
+}  // namespace
+}  // namespace qaltin::testing
