@@ -132,8 +132,9 @@ TEST(coverage_sections, a_flat_section_gets_its_bulge_clearance_and_effective_he
     // The path angle: 89 at the base, then atan((ha − mobile − H) / t).
     EXPECT_DOUBLE_EQ(f.sample("alfa", 0), 89);
     for (const auto& [t, h] : tf) {
-        if (t > 0)
+        if (t > 0) {
             EXPECT_NEAR(f.sample("alfa", t), std::atan((120 - 1.5 - h) / t) * 180 / std::numbers::pi, 0.051) << t;
+        }
     }
     EXPECT_TRUE(rec.saw(QStringLiteral(" 30 irányban CCIR heff számítása")));
     EXPECT_TRUE(rec.saw(QStringLiteral(" 30 irányban japán dh számítása")));

@@ -15,8 +15,13 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace qaltin::planning::coverage {
+
+struct okumura_tables;
+struct curve_row;
 
 // A head record of the section tables: one value per head field, named as the fields.
 using head_record = QVariantMap;
@@ -139,6 +144,20 @@ public:
     void close_prox();
     // The connection of the work directory's tables while `proh` and `pro` are open.
     const std::optional<db::database>& prox_database() const { return prox_db_; }
+    // --- the Okumura field strength (okumura.cpp)
+    // The whole pass over the open or opened section tables; closes them. False when it
+    // was refused (a frequency from 1500 MHz, a reference table missing), failed or was
+    // interrupted: the sections then keep their earlier values.
+    bool okumura_maincalcul();
+    enum class pass_answer { done, failed, interrupted };
+    // The base values and corrections of every sample; expects the section tables open.
+    pass_answer oku_fill_jb0();
+    // The curves of the height classes around heff: below (curve A) and above (curve B).
+    std::pair<std::vector<curve_row>, std::vector<curve_row>> oku_jb0_to_heab(const okumura_tables& tables,
+                                                                            double heff) const;
+    double oku_get_fedkorrekcio(int variant, double fedconst, double freki) const;
+    bool oku_fill_jkalfa() { return true; }
+
     // Asked before each section; by default the interrupt flag `megszakitas`.
     std::function<bool()> interrupted;
 
