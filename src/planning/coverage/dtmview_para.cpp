@@ -1,5 +1,6 @@
 #include "planning/coverage/dtmview_para.h"
 
+#include "planning/coverage/input_para.h"
 #include "planning/coverage/sections.h"
 
 #include "geodesy/fedinfo.h"
@@ -10,7 +11,6 @@
 #include "platform/db/statement_error.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
-#include "shell/app_context.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,15 +89,7 @@ dtmview_para::~dtmview_para()
     }
 }
 
-void dtmview_para::Init()
-{
-    oenv.emplace();
-    const shell::app_context* ctx = shell::app_context::current();
-    if (ctx && !ctx->radioenv.tmpdir.isEmpty())
-        (void)oenv->read_from_mem(&ctx->radioenv);  // a running environment is always loaded: nothing to warn about
-    else
-        (void)oenv->inic_load();  // without a stored setup the defaults stay, as the program's own start has them
-}
+void dtmview_para::Init() { oenv = planning_environment(); }
 
 QString dtmview_para::work_dir() const { return oenv->dir_path(oenv->tmpdir); }
 

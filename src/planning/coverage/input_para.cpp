@@ -65,15 +65,18 @@ QString meh_file_stem(const QString& station_name)
 
 qupla_fbterv_inputpara::qupla_fbterv_inputpara() { Init(); }
 
-void qupla_fbterv_inputpara::Init()
+shell::radiokornyezet planning_environment()
 {
-    oenv.emplace();
+    shell::radiokornyezet env;
     const shell::app_context* ctx = shell::app_context::current();
     if (ctx && !ctx->radioenv.tmpdir.isEmpty())
-        (void)oenv->read_from_mem(&ctx->radioenv);  // a running environment is always loaded: nothing to warn about
+        (void)env.read_from_mem(&ctx->radioenv);  // a running environment is always loaded: nothing to warn about
     else
-        (void)oenv->inic_load();  // without a stored setup the defaults stay, as the program's own start has them
+        (void)env.inic_load();  // without a stored setup the defaults stay, as the program's own start has them
+    return env;
 }
+
+void qupla_fbterv_inputpara::Init() { oenv = planning_environment(); }
 
 QString qupla_fbterv_inputpara::work_dir() const { return oenv->dir_path(oenv->tmpdir); }
 QString qupla_fbterv_inputpara::meh_dir() const { return oenv->dir_path(oenv->mehdir); }

@@ -26,6 +26,10 @@ struct curve_row;
 // A head record of the section tables: one value per head field, named as the fields.
 using head_record = QVariantMap;
 
+// The environment a planning object works in: a copy of the running program's when there
+// is one, else the default setup.
+shell::radiokornyezet planning_environment();
+
 // The name of a saved calculation made from a station name: the characters a file name
 // cannot hold (and a path separator) become '_', so the file stays in its directory;
 // "default" for an empty name.
