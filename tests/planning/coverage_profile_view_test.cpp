@@ -5,6 +5,7 @@
 #include "planning/coverage/dtmview_para.h"
 #include "planning/coverage/sections.h"
 #include "coverage_test_support.h"
+#include "../geodesy/terrain_test_support.h"
 
 #include "geodesy/fedinfo.h"
 #include "geodesy/terrain/work_tables.h"
@@ -139,6 +140,42 @@ TEST(coverage_profile_view, the_terrain_models_profile_is_copied_with_blank_unna
     EXPECT_DOUBLE_EQ(s->value(2).toDouble(), 0.0);  // 500 × 500 / (4/3) / 12756000 rounds to 0.0
     ASSERT_TRUE(s->next());
     EXPECT_EQ(s->value(4).toInt(), geodesy::fedinfo_to_fedmag(256));
+    p.close_dtmprofilx();
+}
+
+TEST(coverage_profile_view, a_single_profile_is_read_from_the_terrain_model)
+{
+    namespace fx = qaltin::testing::terrain_fixture;
+    fx::model_dirs model;
+    model.table_model({{97, QStringLiteral("t97")}},
+                      [](double x, double) { return fx::point_values{4096, x >= 242000 ? 180 : 100, true}; });
+    coverage_environment env;
+    env.ctx.radioenv.tmpdir = model.work();
+    env.ctx.radioenv.dtmdir = model.dtm();
+    env.ctx.radioenv.refdir = model.ref();
+    ui::message_recorder rec;
+    dtmview_para p;
+    ASSERT_TRUE(p.create_dtmprofilx());
+    p.e_kpeovx = 240050;
+    p.e_kpeovy = 648050;
+    p.e_vpeovx = 244050;
+    p.e_vpeovy = 648050;
+    p.e_lepeskoz = 200;
+    EXPECT_EQ(p.make_kpvpmetszet(), profile_made) << rec.statuses().join(u'|').toStdString();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Terepmetszet generálása ...")));
+    auto work = *terrain::open_directory_tables(model.work());
+    auto h = work.exec(QStringLiteral("SELECT oktav, kptfmag, vptfmag, lepeskoz, profilid FROM %1").arg(p.head_table_name()));
+    ASSERT_TRUE(h && h->next());
+    EXPECT_NEAR(h->value(0).toDouble(), 4004, 4);
+    EXPECT_EQ(h->value(1).toInt(), 100);
+    EXPECT_EQ(h->value(2).toInt(), 180);
+    EXPECT_EQ(h->value(3).toInt(), 200);
+    EXPECT_EQ(h->value(4).toInt(), 1);
+    auto s = work.exec(QStringLiteral("SELECT count(*), min(fed_meter), max(tfmag) FROM %1").arg(p.sample_table_name()));
+    ASSERT_TRUE(s && s->next());
+    EXPECT_GE(s->value(0).toInt(), 20);
+    EXPECT_EQ(s->value(1).toInt(), geodesy::fedinfo_to_fedmag(4096));
+    EXPECT_EQ(s->value(2).toInt(), 180);
     p.close_dtmprofilx();
 }
 
