@@ -8,6 +8,7 @@
 #include "platform/db/alias_registry.h"
 #include "platform/db/database.h"
 #include "platform/message.h"
+#include "shell/dbctable.h"
 
 #include <QFile>
 
@@ -86,6 +87,22 @@ TEST(coverage_input, a_registry_cell_fills_the_input_with_the_fixed_settings)
     EXPECT_EQ(in.fb_freki_tx, 0);
     EXPECT_EQ(in.fb_freki_rx, 0);
     EXPECT_EQ(in.fb_antmag, 10);
+}
+
+TEST(coverage_input, the_registry_is_found_by_the_prefix_its_tables_are_open_under)
+{
+    coverage_environment env;
+    registry_fixture reg;
+    qupla_fbterv_inputpara in;
+    EXPECT_FALSE(in.fill_from_qorqev_cella(QStringLiteral("qorqev"), QStringLiteral("fb_"), 1).ok());
+    shell::dbc_container& c = shell::dbc_workspace::instance().open(QStringLiteral("qorqev"), reg.db, reg.cat);
+    c.aliases.insert(QStringLiteral("fb_cella"), QStringLiteral("cella"));
+    ASSERT_TRUE(in.fill_from_qorqev_cella(QStringLiteral("qorqev"), QStringLiteral("fb_"), 1).ok());
+    EXPECT_EQ(in.fb_pant, 8);
+    in.fb_pant = 0;
+    ASSERT_TRUE(in.fill_from_qorqev_site(QStringLiteral("qorqev"), QStringLiteral("fb_"), 1).ok());
+    EXPECT_EQ(in.fb_pant, 8);
+    shell::dbc_workspace::instance().close(c.path);
 }
 
 TEST(coverage_input, a_station_fills_from_its_first_cell_and_an_odd_name_stays_in_the_directory)

@@ -245,6 +245,20 @@ TEST(coverage_sections, raw_sections_missing_or_out_of_step_leave_the_tables_as_
     EXPECT_EQ(f.samples("tav").size(), 3u);
     EXPECT_EQ(f.work.row_count(QStringLiteral("metszeth")), 1);
 
+    // Interrupted while reading the sections, or while computing them: nothing changes.
+    ASSERT_TRUE(f.work.exec(QStringLiteral("DELETE FROM met WHERE mkod = '3'")).ok());
+    int asked = 0;
+    f.in.interrupted = [&] { return ++asked > 1; };
+    EXPECT_FALSE(f.in.metxdbf_to_metszetxdbf(f.head));
+    EXPECT_TRUE(rec.saw(QStringLiteral("A terepmetszetek beolvasása megszakítva, a metszettáblák nem változtak.")));
+    EXPECT_EQ(f.work.row_count(QStringLiteral("metszeth")), 1);
+    asked = 0;
+    f.in.interrupted = [&] { return ++asked > 1; };
+    EXPECT_FALSE(f.in.metszetx_szamitasok());
+    EXPECT_EQ(f.sample("atlatas", 0), 0);
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("proh")));
+    f.in.interrupted = {};
+
     // An empty METH makes both tables empty.
     ASSERT_TRUE(f.work.exec(QStringLiteral("DELETE FROM meth")).ok());
     ASSERT_TRUE(f.work.exec(QStringLiteral("DELETE FROM met")).ok());

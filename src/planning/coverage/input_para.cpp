@@ -1,5 +1,6 @@
 #include "planning/coverage/input_para.h"
 
+#include "geodesy/terrain/run_context.h"
 #include "platform/db/alias_registry.h"
 #include "platform/db/statement_error.h"
 #include "platform/file_sync.h"
@@ -84,10 +85,7 @@ QString qupla_fbterv_inputpara::ref_dir() const { return oenv->dir_path(oenv->re
 
 bool qupla_fbterv_inputpara::interrupt_requested() const
 {
-    if (interrupted)
-        return interrupted();
-    const shell::app_context* ctx = shell::app_context::current();
-    return ctx && ctx->megszakitas != 0;
+    return interrupted ? interrupted() : geodesy::terrain::megszakitas_set();
 }
 
 // ---------------------------------------------------------------- the head exchange

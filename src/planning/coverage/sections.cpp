@@ -364,6 +364,10 @@ bool qupla_fbterv_inputpara::metxdbf_to_metszetxdbf(const head_record& head)
         for (const QVariantList& mh : *meth) {
             if (!o)
                 break;
+            if (interrupt_requested()) {
+                o = outcome::failure(QStringLiteral("A terepmetszetek beolvasása megszakítva, a metszettáblák nem változtak."));
+                break;
+            }
             const QString mhkod = mh[0].toString();
             const QString kod = terrain::profile_code(mhkod.trimmed().toInt());
             const double oktav = mh[3].toDouble();
