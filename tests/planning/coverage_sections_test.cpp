@@ -48,6 +48,7 @@ struct section_fixture : coverage_environment {
                      const std::function<int(double)>& fed = [](double) { return 0; })
     {
         const QString kod = QString::number(n);  // the raw files need not align their codes
+        db::transaction tx(work);
         ASSERT_TRUE(work.insert(terrain::work_table("meth"), {{"mhkod", kod}, {"mhkpeovx", 245800}, {"mhkpeovy", 646000},
                                                               {"mhoktav", oktav}, {"mhirany", okirany},
                                                               {"mhlepkoz", step}})
@@ -56,6 +57,7 @@ struct section_fixture : coverage_environment {
             ASSERT_TRUE(work.insert(terrain::work_table("met"), {{"mkod", kod}, {"mtav", t}, {"mfed", fed(t)},
                                                                  {"mmag", height(t)}})
                             .ok());
+        ASSERT_TRUE(tx.commit());
     }
 
     double head_value(const char* field, const char* kod = "   1") const

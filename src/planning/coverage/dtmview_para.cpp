@@ -81,13 +81,8 @@ dtmview_para::dtmview_para() : dtmprofilx_sys3(clock_stem())
     Init();
 }
 
-dtmview_para::~dtmview_para()
-{
-    if (own_aliases_) {
-        db::alias_registry::instance().close(head_alias);
-        db::alias_registry::instance().close(sample_alias);
-    }
-}
+// The tables and drawings of an object live no longer than the object.
+dtmview_para::~dtmview_para() { (void)close_dtmprofilx(); }  // always true
 
 void dtmview_para::Init() { oenv = planning_environment(); }
 
