@@ -257,6 +257,19 @@ TEST(antenna_pattern, section_gains_are_filled_forward_and_backward)
     EXPECT_DOUBLE_EQ(s.value("metszet", "   2", "galfa", 400), 0);
 }
 
+TEST(antenna_pattern, section_gains_that_cannot_be_written_are_all_left_as_they_were)
+{
+    store_fixture f;
+    section_fixture s;
+    ASSERT_TRUE(s.db.exec(QStringLiteral("CREATE TRIGGER no_galfa BEFORE UPDATE OF galfa ON metszet "
+                                         "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+    const outcome o = meh_fill_antg(f.store, s.work.path(), {});
+    EXPECT_FALSE(o.ok());
+    EXPECT_TRUE(o.error().startsWith(QStringLiteral("A(z) metszet táblába nem írható"))) << o.error().toStdString();
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "agazi"), 0);
+}
+
 TEST(antenna_pattern, section_gains_need_both_section_tables_open)
 {
     section_fixture s;

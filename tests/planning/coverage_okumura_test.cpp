@@ -235,6 +235,23 @@ TEST(coverage_okumura, refusals_and_interruptions_change_nothing)
     EXPECT_EQ(f.sample("   1", 2000, "je"), 8);
 }
 
+TEST(coverage_okumura, a_failed_write_keeps_the_earlier_values)
+{
+    okumura_fixture f;
+    ui::message_recorder rec;
+    f.add_head("   1", 450, 45, 1.5);
+    f.add_sample("   1", 0, 100);
+    f.add_sample("   1", 2000, 100, {{"jb0", 7}, {"je", 8}});
+    ASSERT_TRUE(f.work.exec(QStringLiteral("CREATE TRIGGER no_je BEFORE UPDATE OF je ON metszet "
+                                           "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+    EXPECT_FALSE(f.in.okumura_maincalcul());
+    EXPECT_TRUE(rec.saw(QStringLiteral("A(z) metszet táblába nem írható")));
+    EXPECT_EQ(f.sample("   1", 2000, "jb0"), 7);
+    EXPECT_EQ(f.sample("   1", 2000, "je"), 8);
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("proh")));
+}
+
 // The published formula, written out here: Hata's urban loss of a medium city, with the
 // exponent of Recommendation ITU-R P.529 beyond 20 km.
 double hata_e(double f, double hb, double d_km)

@@ -190,6 +190,23 @@ TEST(coverage_sections, a_frequency_below_30_mhz_changes_nothing)
     EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("pro")));
 }
 
+TEST(coverage_sections, a_failed_write_names_its_table_and_keeps_every_figure)
+{
+    section_fixture f;
+    ui::message_recorder rec;
+    f.add_section(1, 0, 5000, 500, [](double) { return 100.0; });
+    ASSERT_TRUE(f.in.metxdbf_to_metszetxdbf(f.head));
+    // The last pass's writes fail, as on a full disk.
+    ASSERT_TRUE(f.work.exec(QStringLiteral("CREATE TRIGGER no_alfa BEFORE UPDATE OF alfa ON metszet "
+                                           "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+    EXPECT_FALSE(f.in.metszetx_szamitasok());
+    EXPECT_TRUE(rec.saw(QStringLiteral("A terepmetszetek jellemzői nem menthetők: A(z) metszet táblába nem írható")));
+    EXPECT_EQ(f.head_value("heff"), 0);  // the first pass's figures went back too
+    EXPECT_EQ(f.sample("atlatas", 0), 0);
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("pro")));
+}
+
 TEST(coverage_sections, the_older_head_table_is_upgraded_once)
 {
     section_fixture f;

@@ -86,6 +86,8 @@ public:
     std::optional<QVariantMap> obse_input;
     std::optional<QVariantMap> obse_site;
     std::optional<QVariantMap> obse_cella;
+    // Slots for further tables of the input database; no operation fills them.
+    std::optional<QVariantMap> obse_tereph, obse_terepp, obse_eirph;
     double besugmodszer = 0;
     double besugpara_okumura_dhtav = 10000;
     double besugpara_okumura_fedtav = 1600;
