@@ -1,11 +1,18 @@
 #include "geodesy/antenna_pattern.h"
 
+#include "geodesy/terrain/effective_height.h"
+#include "geodesy/terrain/profile_statistics.h"
+#include "geodesy/terrain/run_context.h"
+#include "geodesy/terrain/work_tables.h"
+#include "platform/db/alias_registry.h"
+#include "platform/db/statement_error.h"
 #include "platform/text/text.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -219,6 +226,73 @@ double ant_getccirurh_vevoantg(double main_azimuth, double wanted_azimuth)
     return -13;
 }
 
+outcome meh_fill_antg(const antenna_store& store, const QString& workdir, const std::function<bool()>& interrupted)
+{
+    static const db::catalogue work = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/work.schema"));
+    const db::table_def& heads_def = *work.table(QStringLiteral("metszeth"));
+    const db::table_def& samples_def = *work.table(QStringLiteral("metszet"));
+    auto db = terrain::open_directory_tables(workdir);
+    if (!db)
+        return outcome::failure(db.error());
+    QSet<QString> told;  // a missing pattern is told once, not at every sample
+    const auto gain = [&](const QString& code, const char* sik, double main, double wanted) {
+        const gain_answer g = ant_getantg(store, code, QLatin1String(sik), QStringLiteral("1"), main, wanted);
+        if (!g.found && !told.contains(g.notice)) {
+            told.insert(g.notice);
+            ui::status(g.notice, 1000, true);
+        }
+        return g.found ? g.db : 0.0;
+    };
+    const auto stored = [](const db::table_def& def, const char* field, double v) {
+        return terrain::clamp_to_field(*def.field(QLatin1String(field)), v);
+    };
+    db::transaction tx(*db);
+    if (!tx.active())
+        return outcome::failure(QStringLiteral("A(z) metszeth tábla nem írható: %1").arg(db->last_error()));
+    auto heads = db::read_all(*db, QStringLiteral("SELECT rowid, kod, okirany, aantkod, aantir, vantkod, vantir, pant "
+                                                  "FROM metszeth ORDER BY kod, rowid"));
+    if (!heads)
+        return outcome::failure(heads.error());
+    for (const QVariantList& h : *heads) {
+        if (interrupted && interrupted())
+            break;
+        const double okirany = h[2].toDouble(), aantir = h[4].toDouble();
+        const QString aantkod = h[3].toString();
+        ui::status(terrain::whole_number_text(okirany, 3) + QStringLiteral(" irányú antenna nyereség számítása ..."), 0);
+        const double agazi = gain(aantkod, "0", aantir, okirany);
+        const double vgazi = gain(h[5].toString(), "0", h[6].toDouble(), std::fmod(okirany + 180, 360.0));
+        const QVariantMap head_values{{QStringLiteral("agazi"), stored(heads_def, "agazi", agazi)},
+                                      {QStringLiteral("vgazi"), stored(heads_def, "vgazi", vgazi)},
+                                      {QStringLiteral("erp"), stored(heads_def, "erp", h[7].toDouble() + agazi)},
+                                      {QStringLiteral("aantg"), stored(heads_def, "aantg", agazi)}};
+        if (auto r = db->update(heads_def, head_values, QStringLiteral("rowid = ?"), {h[0]}); !r)
+            return outcome::failure(QStringLiteral("A(z) metszeth táblába nem írható: %1").arg(r.error()));
+        // Seen from the main beam, a section within 90 degrees of it goes forward.
+        const double d = aantir <= okirany ? okirany - aantir : okirany - aantir + 360;
+        const bool forward = d <= 90 || d >= 270;
+        auto samples = db::read_all(*db, QStringLiteral("SELECT rowid, tfmag, alfa FROM metszet WHERE kod = ? "
+                                                        "ORDER BY tav, rowid"),
+                                    {h[1]});
+        if (!samples)
+            return outcome::failure(samples.error());
+        for (const QVariantList& s : *samples) {
+            double galfa = 0;
+            if (s[1].toDouble() > 0) {
+                const double alfa = s[2].toDouble();
+                const double f = forward ? (alfa < 0 ? alfa + 360 : alfa) : 180 - alfa;
+                galfa = gain(aantkod, "1", 0, f);
+            }
+            if (auto r = db->update(samples_def, {{QStringLiteral("galfa"), stored(samples_def, "galfa", galfa)}},
+                                    QStringLiteral("rowid = ?"), {s[0]});
+                !r)
+                return outcome::failure(QStringLiteral("A(z) metszet táblába nem írható: %1").arg(r.error()));
+        }
+    }
+    if (!tx.commit())
+        return outcome::failure(QStringLiteral("A metszettáblák antennanyereségei nem menthetők: %1").arg(tx.error()));
+    return {};
+}
+
 result<QVariant> antenna(const QVariant& operation, const QVariantList& args, const antenna_store* open_store)
 {
     if (operation.typeId() != QMetaType::QString) {
@@ -231,7 +305,12 @@ result<QVariant> antenna(const QVariant& operation, const QVariantList& args, co
         return QVariant(ant_getccirurh_vevoantg(arg(0).toDouble(), arg(1).toDouble()));
     if (op == u"GET_AKOD")
         return QVariant(shell::form_registry::instance().call(QStringLiteral("get_akod"), nullptr).value_or(QString()).toString());
-    if (op != u"ANTG_EIR" && op != u"ANTG_EIR_FULL" && op != u"GET_ANEV") {
+    if (op == u"MEH_FILL_ANTG" && (!db::alias_registry::instance().is_open(QStringLiteral("proh"))
+                                   || !db::alias_registry::instance().is_open(QStringLiteral("pro")))) {
+        ui::status(QStringLiteral("Nincs megnyitva a PROH vagy/és PRO munkaterület!   Bill..."), 0, false, true);
+        return QVariant(-1);
+    }
+    if (op != u"ANTG_EIR" && op != u"ANTG_EIR_FULL" && op != u"GET_ANEV" && op != u"MEH_FILL_ANTG") {
         ui::status(QStringLiteral("A kért művelet fejlesztés alatt!"), 2000);
         return QVariant(0);
     }
@@ -255,6 +334,15 @@ result<QVariant> antenna(const QVariant& operation, const QVariantList& args, co
 
     if (op == u"GET_ANEV")
         return QVariant(open_store->anev(arg(0).toString()));
+    if (op == u"MEH_FILL_ANTG") {
+        const outcome filled = meh_fill_antg(*open_store, terrain::work_dir(), terrain::megszakitas_set);
+        ui::clear_status();
+        if (!filled) {
+            ui::message(filled.error(), ui::msg_warning, QStringLiteral("Gond"));
+            return result<QVariant>::failure(filled.error());
+        }
+        return QVariant(0);
+    }
     const gain_answer g =
         op == u"ANTG_EIR"
             ? ant_getantg(*open_store, arg(0).toString(), arg(1).toString(), arg(2).toString(), arg(3).toDouble(),

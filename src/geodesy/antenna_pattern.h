@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace qaltin::geodesy {
@@ -96,6 +97,16 @@ gain_answer ant_getnyereseg(const antenna_store& store, const QString& akod, con
                             double path_elevation);
 // "CCIRURHVEVOANTG_EIR": gain of the reference VHF receiving antenna, 0 to -13 dB.
 double ant_getccirurh_vevoantg(double main_azimuth, double wanted_azimuth);
+
+// "MEH_FILL_ANTG": the gains of every section of the section tables of the work directory:
+// on each head `agazi` (the base antenna toward the section), `vgazi` (the mobile antenna
+// toward the base), `erp` = `pant` + `agazi` and `aantg` = `agazi`; on each sample with
+// terrain `galfa`, the base antenna's vertical-plane value at the path angle `alfa` (seen
+// from behind where the section lies more than 90 degrees off the main beam), 0 on the
+// others. The whole fill lands or nothing of it: a failure is the answer's error, naming
+// the table. Stops before the next head when `interrupted` answers true (the heads done
+// are kept).
+outcome meh_fill_antg(const antenna_store& store, const QString& workdir, const std::function<bool()>& interrupted);
 
 // The single entry point by operation code. A store given by the caller stays as it is;
 // without one the routine opens the store of the running environment's reference directory

@@ -4,6 +4,7 @@
 
 #include "geodesy/antenna_pattern.h"
 #include "common/test_support.h"
+#include "platform/db/alias_registry.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
@@ -194,6 +195,103 @@ TEST(antenna_pattern, get_akod_asks_the_pick_list_registered_by_name)
     shell::form_registry::instance().add_call(QStringLiteral("get_akod"),
                                               [](QWidget*, const QVariantList&) { return QVariant(QStringLiteral("A12")); });
     EXPECT_EQ(antenna(QStringLiteral("get_akod"), {})->toString(), QStringLiteral("A12"));
+}
+
+// Section tables of a work directory with a forward head (90 degrees off a main beam of
+// 0) and a backward one (180 degrees off), each with samples on terrain and one without.
+struct section_fixture {
+    qaltin::testing::temp_dir work;
+    db::database db;
+    db::catalogue schema = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/work.schema"));
+    section_fixture()
+    {
+        db = *db::database::open(db::directory_tables_path(work.path()));
+        for (const char* t : {"metszeth", "metszet"})
+            EXPECT_TRUE(db.create_table(*schema.table(QLatin1String(t))).ok());
+        for (const auto& [kod, okirany] : {std::pair{"   1", 90.0}, std::pair{"   2", 180.0}}) {
+            EXPECT_TRUE(db.insert(*schema.table("metszeth"), {{"kod", kod}, {"okirany", okirany}, {"aantkod", "A1"},
+                                                              {"aantir", 0}, {"vantkod", "G1"}, {"vantir", 0},
+                                                              {"pant", 10}})
+                            .ok());
+            for (const auto& [tav, tfmag, alfa] : {std::tuple{0.0, 100.0, 10.0}, std::tuple{200.0, 100.0, -5.0},
+                                                   std::tuple{400.0, 0.0, 10.0}})
+                EXPECT_TRUE(db.insert(*schema.table("metszet"), {{"kod", kod}, {"tav", tav}, {"tfmag", tfmag},
+                                                                 {"alfa", alfa}, {"galfa", 7}})
+                                .ok());
+        }
+    }
+    double value(const char* table, const char* kod, const char* field, double tav = -1) const
+    {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE kod = ?%3")
+                                .arg(QLatin1String(field), QLatin1String(table),
+                                     tav < 0 ? QString() : QStringLiteral(" AND tav = ?"));
+        QVariantList binds{QString::fromLatin1(kod)};
+        if (tav >= 0)
+            binds.append(tav);
+        auto q = db.exec(sql, binds);
+        return q && q->next() ? q->value(0).toDouble() : -12345;
+    }
+};
+
+TEST(antenna_pattern, section_gains_are_filled_forward_and_backward)
+{
+    store_fixture f;
+    section_fixture s;
+    ASSERT_TRUE(meh_fill_antg(f.store, s.work.path(), {}).ok());
+    // Forward (90 degrees off the beam): A1 is an attenuation pattern of main gain 12 dB.
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "agazi"), 12 - 3);
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "aantg"), 9);
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "erp"), 10 + 9);
+    // The mobile antenna G1 toward 270: on the line from (180, -2) to (350, 8).
+    EXPECT_NEAR(s.value("metszeth", "   1", "vgazi"), -2 + 10.0 / 170 * 90, 0.005);
+    // Vertical plane at the path angle; a negative angle is taken from 360 (past the last
+    // point, the line through the last two).
+    EXPECT_DOUBLE_EQ(s.value("metszet", "   1", "galfa", 0), 12 - 2);
+    EXPECT_NEAR(s.value("metszet", "   1", "galfa", 200), 12 - (2 - 28.0 / 170 * 5), 0.05);
+    EXPECT_DOUBLE_EQ(s.value("metszet", "   1", "galfa", 400), 0);  // no terrain
+    // Backward (180 degrees off): the vertical pattern is read at 180 - alfa.
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   2", "agazi"), 12 - 20);
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   2", "erp"), 10 - 8);
+    EXPECT_NEAR(s.value("metszet", "   2", "galfa", 0), 12 - (2 + 28.0 / 170 * 160), 0.05);
+    EXPECT_NEAR(s.value("metszet", "   2", "galfa", 200), 12 - (30 - 28.0 / 170 * 5), 0.05);
+    EXPECT_DOUBLE_EQ(s.value("metszet", "   2", "galfa", 400), 0);
+}
+
+TEST(antenna_pattern, section_gains_that_cannot_be_written_are_all_left_as_they_were)
+{
+    store_fixture f;
+    section_fixture s;
+    ASSERT_TRUE(s.db.exec(QStringLiteral("CREATE TRIGGER no_galfa BEFORE UPDATE OF galfa ON metszet "
+                                         "BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+    const outcome o = meh_fill_antg(f.store, s.work.path(), {});
+    EXPECT_FALSE(o.ok());
+    EXPECT_TRUE(o.error().startsWith(QStringLiteral("A(z) metszet táblába nem írható"))) << o.error().toStdString();
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "agazi"), 0);
+}
+
+TEST(antenna_pattern, section_gains_need_both_section_tables_open)
+{
+    section_fixture s;
+    qaltin::testing::temp_dir start;
+    shell::app_context ctx;
+    ctx.radioenv.start_dir = start.path();
+    ctx.radioenv.refdir = QStringLiteral(".\\ref\\");
+    ctx.radioenv.tmpdir = QDir::toNativeSeparators(s.work.path()) + u'/';
+    ASSERT_TRUE(QDir(start.path()).mkpath(QStringLiteral("ref")));
+    ui::message_recorder rec;
+    {
+        db::alias_guard only_heads(QStringLiteral("proh"));
+        EXPECT_EQ(antenna(QStringLiteral("MEH_FILL_ANTG"))->toInt(), -1);
+    }
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nincs megnyitva a PROH vagy/és PRO munkaterület!   Bill...")));
+    EXPECT_DOUBLE_EQ(s.value("metszet", "   1", "galfa", 400), 7);  // untouched
+    db::alias_guard heads(QStringLiteral("proh")), samples(QStringLiteral("pro"));
+    EXPECT_EQ(antenna(QStringLiteral("MEH_FILL_ANTG"))->toInt(), 0);
+    // No pattern A1 in this store: every gain is 0, and the missing pattern is told.
+    EXPECT_DOUBLE_EQ(s.value("metszet", "   1", "galfa", 400), 0);
+    EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "erp"), 10);
+    EXPECT_TRUE(rec.saw(QStringLiteral("A1 kódú antennának nincs F polarizációs karakterisztikája")));
 }
 
 }  // namespace

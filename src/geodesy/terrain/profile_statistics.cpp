@@ -33,15 +33,17 @@ struct sample {
     int fed = 0;
 };
 
-// The largest and smallest value a numeric field holds ("99.9" and "-9.9" for N 4.1): a
-// result beyond them is stored at the limit rather than refused.
-double clamp_to_field(const db::field_def& f, double v)
+// Whether a sample's terrain counts for the effective height: the window depends on the
+// profile's length.
+bool counts_for_heff(double oktav, double tav)
 {
-    const int int_digits = f.width - (f.decimals > 0 ? f.decimals + 1 : 0);
-    const double unit = std::pow(10.0, -f.decimals);
-    const double high = std::pow(10.0, int_digits) - unit;
-    const double low = -(std::pow(10.0, int_digits - 1) - unit);
-    return std::clamp(text::round_to(v, f.decimals), low, high);
+    if (oktav < 1000)
+        return true;
+    if (oktav < 6000)
+        return tav >= 1000;
+    if (oktav < 12000)
+        return tav >= 2000;
+    return tav >= 3000 && tav <= 15000;
 }
 
 class statistics_run {
@@ -99,53 +101,13 @@ public:
     void ccir(const head& h) const
     {
         const std::vector<sample> s = samples(h);
-        if (s.empty()) {
-            write_head(h.rowid, {{"heff", h.aantmag}});
-            return;
-        }
-        const double lambda = 300 / h.freki;
-        const double hs = h.aantmag + s[0].tfmag;
-        const double d1 = s[0].tav;
-        for (size_t k = 0; k < std::min<size_t>(2, s.size()); ++k)
-            write_sample(s[k].rowid, {{"atlatas", 99.9}, {"cdh", 50}});
-        double highest = 10.0, lowest = 5000.0, sum = 0;
-        int count = 0;
-        for (size_t k = 2; k < s.size() && s[k].tfmag > 0; ++k) {
-            const double hv = h.vantmag + s[k].tfmag;
-            const double dm = s[k].tav;
-            double clear = 99.9;
-            if (dm > d1) {
-                const double g = (hv - hs) / (dm - d1);
-                for (size_t j = 1; j < k; ++j) {
-                    const double d = s[j].tav;
-                    const double r = std::sqrt(lambda * d * (dm - d) / dm);
-                    // Samples at a repeated distance have no Fresnel zone to measure.
-                    if (!(r > 0))
-                        continue;
-                    clear = std::min(clear, (g * d + hs - s[j].tfmag) / r);
-                }
-            }
-            clear = std::max(clear, -99.0);
-            double dh = 50;
-            if (dm < 20000) {
-                if (dm > 10000) {
-                    highest = std::max(highest, s[k].tfmag);
-                    lowest = std::min(lowest, s[k].tfmag);
-                }
-            } else {
-                if (dm <= 50000) {
-                    highest = std::max(highest, s[k].tfmag);
-                    lowest = std::min(lowest, s[k].tfmag);
-                }
-                dh = 0.8 * (highest - lowest);
-            }
-            write_sample(s[k].rowid, {{"atlatas", clear}, {"cdh", dh}});
-            if (counts_for_heff(h.oktav, dm)) {
-                sum += s[k].tfmag - s[k].felmag;
-                ++count;
-            }
-        }
-        write_head(h.rowid, {{"heff", count > 0 ? hs - sum / count : h.aantmag}});
+        std::vector<section_sample> profile;
+        for (const sample& x : s)
+            profile.push_back({x.tav, x.tfmag, x.felmag, x.fed});
+        const ccir_section_figures f = ccir_section(profile, h.oktav, h.freki, h.aantmag, h.vantmag);
+        for (size_t k = 0; k < f.samples.size(); ++k)
+            write_sample(s[k].rowid, {{"atlatas", f.samples[k].atlatas}, {"cdh", f.samples[k].cdh}});
+        write_head(h.rowid, {{"heff", f.heff}});
     }
 
     // The Okumura pass of one head: window heights, Δh, land-cover constant and slope.
@@ -164,20 +126,13 @@ public:
         const auto samples_in = [&](double metres) { return std::max(1, static_cast<int>(metres / h.lepeskoz)); };
         const int d1 = samples_in(1000), d2 = samples_in(2000), d3 = samples_in(3000), d10 = samples_in(10000);
         const int w = h.freki < 700 ? d10 : d3;
-        double weights = 0;
+        land_cover_mean cover(w);
         for (int i = 1; i < n && height[size_t(i)] > 0; ++i) {
             const sample& cur = s[size_t(i - 1)];
             int j = cur.tav < 1000 ? 1 : cur.tav < 3000 ? d1 : cur.tav < 8000 ? d2 : cur.tav < 13000 ? d3 : i - d10;
             j = std::clamp(j, 1, i);
-            double sum = 0, highest = 10.0, lowest = 5000.0;
-            for (int k = j; k <= i; ++k) {
-                sum += height[size_t(k)];
-                highest = std::max(highest, height[size_t(k)]);
-                lowest = std::min(lowest, height[size_t(k)]);
-            }
-            weights += foszt(fed[size_t(i)]);
-            if (i > w)
-                weights -= foszt(fed[size_t(i - w)]);
+            const terrain_window_figures window = terrain_window(height, j, i);
+            const double fedconst = cover.add(fed, i);
             double teta = 0;
             if (i > d10) {
                 double hn = 0, hm = 0;
@@ -187,27 +142,16 @@ public:
                     hm += height[size_t(k)];
                 teta = (hn / d3 - hm / d3) / 10;
             }
-            write_sample(cur.rowid, {{"jhmax", highest},
-                                     {"jhmin", lowest},
-                                     {"hatlag", sum / (i - j + 1)},
-                                     {"jdh", 0.8 * (highest - lowest)},
-                                     {"fedconst", i > w ? weights / w : weights / i},
+            write_sample(cur.rowid, {{"jhmax", window.highest},
+                                     {"jhmin", window.lowest},
+                                     {"hatlag", window.mean},
+                                     {"jdh", window.dh},
+                                     {"fedconst", fedconst},
                                      {"jteta", teta}});
         }
     }
 
 private:
-    static bool counts_for_heff(double oktav, double tav)
-    {
-        if (oktav < 1000)
-            return true;
-        if (oktav < 6000)
-            return tav >= 1000;
-        if (oktav < 12000)
-            return tav >= 2000;
-        return tav >= 3000 && tav <= 15000;
-    }
-
     // A read that failed, at its start or at a later step, is kept as the run's error.
     bool read_failed(const result<QSqlQuery>& q, const QString& table) const
     {
@@ -237,6 +181,88 @@ private:
 };
 
 }  // namespace
+
+double clamp_to_field(const db::field_def& f, double v)
+{
+    const int int_digits = f.width - (f.decimals > 0 ? f.decimals + 1 : 0);
+    const double unit = std::pow(10.0, -f.decimals);
+    const double high = std::pow(10.0, int_digits) - unit;
+    const double low = -(std::pow(10.0, int_digits - 1) - unit);
+    return std::clamp(text::round_to(v, f.decimals), low, high);
+}
+
+ccir_section_figures ccir_section(const std::vector<section_sample>& s, double oktav, double freki, double aantmag,
+                                  double vantmag)
+{
+    ccir_section_figures out;
+    if (s.empty()) {
+        out.heff = aantmag;
+        return out;
+    }
+    const double lambda = 300 / freki;
+    const double hs = aantmag + s[0].tfmag;
+    const double d1 = s[0].tav;
+    for (size_t k = 0; k < std::min<size_t>(2, s.size()); ++k)
+        out.samples.push_back({99.9, 50});
+    double highest = 10.0, lowest = 5000.0, sum = 0;
+    int count = 0;
+    for (size_t k = 2; k < s.size() && s[k].tfmag > 0; ++k) {
+        const double hv = vantmag + s[k].tfmag;
+        const double dm = s[k].tav;
+        double clear = 99.9;
+        if (dm > d1) {
+            const double g = (hv - hs) / (dm - d1);
+            for (size_t j = 1; j < k; ++j) {
+                const double d = s[j].tav;
+                const double r = std::sqrt(lambda * d * (dm - d) / dm);
+                // Samples at a repeated distance have no Fresnel zone to measure.
+                if (!(r > 0))
+                    continue;
+                clear = std::min(clear, (g * d + hs - s[j].tfmag) / r);
+            }
+        }
+        clear = std::max(clear, -99.0);
+        double dh = 50;
+        if (dm < 20000) {
+            if (dm > 10000) {
+                highest = std::max(highest, s[k].tfmag);
+                lowest = std::min(lowest, s[k].tfmag);
+            }
+        } else {
+            if (dm <= 50000) {
+                highest = std::max(highest, s[k].tfmag);
+                lowest = std::min(lowest, s[k].tfmag);
+            }
+            dh = 0.8 * (highest - lowest);
+        }
+        out.samples.push_back({clear, dh});
+        if (counts_for_heff(oktav, dm)) {
+            sum += s[k].tfmag - s[k].felmag;
+            ++count;
+        }
+    }
+    out.heff = count > 0 ? hs - sum / count : aantmag;
+    return out;
+}
+
+terrain_window_figures terrain_window(const std::vector<double>& heights, int from, int to)
+{
+    double sum = 0, highest = 10.0, lowest = 5000.0;
+    for (int k = from; k <= to; ++k) {
+        sum += heights[size_t(k)];
+        highest = std::max(highest, heights[size_t(k)]);
+        lowest = std::min(lowest, heights[size_t(k)]);
+    }
+    return {highest, lowest, sum / (to - from + 1), 0.8 * (highest - lowest)};
+}
+
+double land_cover_mean::add(const std::vector<int>& fed, int i)
+{
+    weights_ += foszt(fed[size_t(i)]);
+    if (i > window_)
+        weights_ -= foszt(fed[size_t(i - window_)]);
+    return i > window_ ? weights_ / window_ : weights_ / i;
+}
 
 int foszt(int fed)
 {
