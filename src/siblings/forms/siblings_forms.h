@@ -1,6 +1,6 @@
 #pragma once
 // The sibling applications' part of the program: their database routines join the routine
-// library.
+// library, and the tracking modem's window is opened by name (`qibloz_modemvezerlo`).
 
 namespace qaltin::siblings {
 

@@ -1,0 +1,104 @@
+#pragma once
+// The radio modem and GPS window of the tracking application, "Rádió modem vezérlése soros
+// porton keresztül" ("Közvetlen GPS mérés" in the call mode "GPS"): reads GPS sentences and
+// modem frames from one serial port, stores the positions as messages of the tracking
+// database under the running service, and shows the decoded frames. The reading and the
+// storing are widget-free (stream_parser, tracking_store); the form wires the port, the
+// timer and the buttons to them.
+
+#include "siblings/environment.h"
+#include "siblings/tracking/stream_parser.h"
+#include "siblings/tracking/tracking_store.h"
+
+#include "geodesy/foldrajzipont.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSerialPort;
+class QSpinBox;
+class QTimer;
+
+namespace qaltin::siblings::tracking {
+
+class qibloz_modemvezerlo : public QWidget {
+public:
+    // Told after each stored GPS position: object code "F_MOV", event "RxNewMess".
+    using caller_event = std::function<void(const QString& object, const QString& event)>;
+
+    // mode "GPS" gives the direct GPS look. Without a hosting environment (one with a text
+    // `tmpdir`) the form loads the tracking application's own setup.
+    explicit qibloz_modemvezerlo(QWidget* parent = nullptr, const QString& mode = QStringLiteral("NORMAL"),
+                                 caller_event caller = {}, const kornyezet* host_env = nullptr);
+    ~qibloz_modemvezerlo() override;
+
+    bool database_open();
+    void database_close();
+    // Start and Stop as their buttons do them.
+    void start_clicked();
+    void stop_clicked();
+    // Stores the current point: 1 stored, -1 no valid position, -10 not stored.
+    int savecurgpspoz();
+    // Everything waiting at the port, through the parser.
+    void rx_vezerles();
+
+    QSerialPort& port() { return *port_; }
+    const QString& port_state() const { return cpm_statusz_; }
+    qint64 service_id() const;
+    const kornyezet& env() const { return oenv_; }
+    const geodesy::foldrajzipont& current_point() const { return okoordpont_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void build();
+    void take_position(const gps_position& p);
+    void show_frame(const radio_frame& f);
+    void timer_tick();
+    void end_service();
+
+    kornyezet oenv_;
+    caller_event caller_;
+    QString whivas_uzemmod_;
+    QString dbfnevelo_;
+    tracking_store store_;
+    stream_parser parser_;
+    geodesy::foldrajzipont okoordpont_;
+    bool kileptetes_ = false;
+    bool old_used_uzenet_ = false;
+    QString gpsinpallapot_;
+    QString cpm_statusz_;
+    QString port_device_;
+    QString port_settings_;
+
+    QLabel* lb_pr_ceg_nev_ = nullptr;
+    QLineEdit* radiokod_ = nullptr;
+    QSpinBox* idokoz_ = nullptr;
+    QSpinBox* get_portnum_ = nullptr;
+    QLineEdit* get_portset_ = nullptr;
+    QLineEdit* szolgid_ = nullptr;
+    QPlainTextEdit* megjegyzes_ = nullptr;
+    QPlainTextEdit* edit_data_ = nullptr;
+    QCheckBox* cb_gpsmeres_ = nullptr;
+    QPushButton* pb_datainp_ = nullptr;
+    QPushButton* pb_datainp_end_ = nullptr;
+    QPushButton* pb_view_ = nullptr;
+    QPushButton* pb_esc_ = nullptr;
+    QTimer* timer_poz_ = nullptr;
+    QSerialPort* port_ = nullptr;
+};
+
+// Registers the form with the form registry under `qibloz_modemvezerlo`.
+void register_tracking_forms();
+
+}  // namespace qaltin::siblings::tracking
