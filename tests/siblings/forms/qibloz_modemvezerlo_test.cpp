@@ -6,6 +6,9 @@
 
 #include "siblings/sibling_database.h"
 
+#include "maps/forms/maps_forms.h"
+#include "maps/terkep2_map.h"
+
 #include "common/test_support.h"
 #include "shell/dbctable.h"
 
@@ -287,4 +290,45 @@ TEST_F(modem_form, both_looks_fit_the_screen_with_their_captions)
         }
         form.reset();
     }
+}
+
+TEST_F(modem_form, the_route_is_drawn_on_the_map_while_it_is_shown)
+{
+    maps::register_forms();
+    // The map keeps its own settings in the program's work directory.
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    ASSERT_TRUE(QDir().mkpath(QStringLiteral("tmp")));
+    struct back_home {
+        QString dir;
+        ~back_home() { QDir::setCurrent(dir); }
+    } home{here};
+    ui::message_recorder rec;
+    open_form();
+    control<QPushButton>("pb_view")->click();
+    ASSERT_TRUE(form->mapview());
+    ASSERT_NE(form->mapwindow(), nullptr);
+    ASSERT_TRUE(form->mapwindow()->is_open());
+    ASSERT_TRUE(form->route().is_open());
+    control<QPushButton>("pb_view")->click();  // shown already: only a bell
+    EXPECT_TRUE(form->mapwindow()->is_open());
+    EXPECT_EQ(form->eventinterface(QStringLiteral("F_MAP"), QStringLiteral("PRN_GET_FELIRAT")).toString(), QStringLiteral("Útvonal térkép"));
+
+    control<QPushButton>("pb_datainp")->click();
+    send(budapest);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rows("uzenet") == 1; }, 5000));
+    maps::terkep2_map* map = form->mapwindow()->map();
+    ASSERT_NE(map, nullptr);
+    maps::terkep_objektum* marker = map->marker(QStringLiteral("DirectGpsPoz"));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NEAR(marker->eovx, form->current_point().eovx, 1);
+    EXPECT_NEAR(marker->eovy, form->current_point().eovy, 1);
+
+    const QString table = form->route().table();
+    Q_EMIT control<QPushButton>("pb_view")->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_FALSE(form->mapview());
+    EXPECT_FALSE(form->route().is_open());
+    EXPECT_FALSE(db::database::open(db::directory_tables_path(env.dir_path(QStringLiteral("tmpdir"))))->table_exists(table));
+    for (const auto& m : rec.messages())
+        ADD_FAILURE() << m.text.toStdString();
 }

@@ -2,6 +2,8 @@
 
 #include "siblings/tracking/serial_settings.h"
 
+#include "maps/terkep2_map.h"
+
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/qumrutin.h"
@@ -75,6 +77,12 @@ qibloz_modemvezerlo::qibloz_modemvezerlo(QWidget* parent, const QString& mode, c
         (void)oenv_.inic_load();  // a setup that does not load leaves the class's values, which the open then answers for
     }
     okoordpont_.eovx = okoordpont_.eovy = -1;
+    map_env_.start_dir = oenv_.start_dir;
+    for (const auto& [member, property] : {std::pair{&shell::radiokornyezet::tmpdir, "tmpdir"}, std::pair{&shell::radiokornyezet::mapdir, "mapdir"},
+                                           std::pair{&shell::radiokornyezet::mappicdir, "mappicdir"},
+                                           std::pair{&shell::radiokornyezet::dtmdir, "dtmdir"},
+                                           std::pair{&shell::radiokornyezet::refdir, "refdir"}})
+        map_env_.*member = oenv_.text(QString::fromLatin1(property));
     database_open();
     build();
 }
@@ -154,7 +162,9 @@ void qibloz_modemvezerlo::build()
                             "Kommunikáció leállítása");
     pb_view_ = named(new QPushButton(this), "pb_view", "Térképes megjelenítés bekapcsolása", "Térkép");
     pb_view_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    pb_view_->setEnabled(false);  // the route map is not drawn by this window yet
+    pb_view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pb_view_, &QPushButton::clicked, this, &qibloz_modemvezerlo::view_clicked);
+    connect(pb_view_, &QWidget::customContextMenuRequested, this, &qibloz_modemvezerlo::view_right_clicked);
     pb_esc_ = named(new QPushButton(this), "pb_esc", "Ablak lezárása", "Kilépés");
     pb_esc_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
@@ -306,10 +316,65 @@ void qibloz_modemvezerlo::timer_tick()
 
 int qibloz_modemvezerlo::savecurgpspoz()
 {
-    const int r = store_.savecurgpspoz(okoordpont_.eovx, okoordpont_.eovy, normalized_radiokod(radiokod_->text()), service_id());
-    if (r == 1 && caller_)
+    qint64 id = 0;
+    const int r = store_.savecurgpspoz(okoordpont_.eovx, okoordpont_.eovy, normalized_radiokod(radiokod_->text()), service_id(), &id);
+    if (r != 1)
+        return r;
+    if (route_.is_open() && mapview_ && mapwindow_ && mapwindow_->map()) {
+        outcome drawn = route_.add(id, okoordpont_.eovx, okoordpont_.eovy);
+        if (drawn)
+            drawn = route_.draw(QStringLiteral("N"), *mapwindow_->map());
+        if (!drawn)
+            ui::status(QStringLiteral("Az útvonal nem rajzolható: ") + drawn.error(), 3000);
+    }
+    if (caller_)
         caller_(QStringLiteral("F_MOV"), QStringLiteral("RxNewMess"));
     return r;
+}
+
+void qibloz_modemvezerlo::view_clicked()
+{
+    if (mapview_ && mapwindow_ && mapwindow_->is_open()) {
+        ui::bell();
+        return;
+    }
+    if (!route_.create(oenv_.dir_path(QStringLiteral("tmpdir")))) {
+        ui::status(QStringLiteral("Nem tudtam megnyitni a rajzoláshoz szükséges átmeneti táblát!"), 3000);
+        return;
+    }
+    if (!mapwindow_ || !mapwindow_->is_open()) {
+        maps::terkep_startparameter start;
+        start.f_terkep_left = 40;
+        start.f_terkep_top = 15;
+        start.screen_print_type = QStringLiteral("G");
+        mapwindow_ = maps::open_terkep2(this, &start);
+    } else {
+        mapwindow_->bring_to_front();
+        mapwindow_->clear_and_redraw();
+    }
+    mapview_ = mapwindow_ && mapwindow_->is_open();
+}
+
+void qibloz_modemvezerlo::view_right_clicked()
+{
+    route_.close();
+    if (mapwindow_ && mapwindow_->is_open())
+        (void)mapwindow_->closewindow();  // this form keeps no map open: its own answer lets the map go
+    mapview_ = false;
+    activateWindow();
+}
+
+QVariant qibloz_modemvezerlo::eventinterface(const QString& ob, const QString& eventid, double, double, double)
+{
+    if (ob != u"F_MAP")
+        return true;
+    if (eventid == u"PRN_GET_FELIRAT")
+        return QStringLiteral("Útvonal térkép");
+    if (eventid == u"BeforeCloseMap") {
+        route_.close();
+        mapview_ = false;
+    }
+    return true;
 }
 
 void qibloz_modemvezerlo::take_position(const gps_position& p)
@@ -377,6 +442,7 @@ void qibloz_modemvezerlo::closeEvent(QCloseEvent* event)
         port_->close();
     cpm_statusz_.clear();
     end_service();
+    view_right_clicked();
     database_close();
     QWidget::closeEvent(event);
 }

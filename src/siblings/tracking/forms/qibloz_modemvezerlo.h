@@ -7,10 +7,13 @@
 // timer and the buttons to them.
 
 #include "siblings/environment.h"
+#include "siblings/tracking/route_map.h"
 #include "siblings/tracking/stream_parser.h"
 #include "siblings/tracking/tracking_store.h"
 
 #include "geodesy/foldrajzipont.h"
+#include "maps/map_caller.h"
+#include "maps/map_opener.h"
 
 #include <QWidget>
 
@@ -28,7 +31,8 @@ class QTimer;
 
 namespace qaltin::siblings::tracking {
 
-class qibloz_modemvezerlo : public QWidget {
+// The form is the map window's caller: the map's events come to eventinterface.
+class qibloz_modemvezerlo : public QWidget, public maps::map_caller {
 public:
     // Told after each stored GPS position: object code "F_MOV", event "RxNewMess".
     using caller_event = std::function<void(const QString& object, const QString& event)>;
@@ -48,6 +52,20 @@ public:
     int savecurgpspoz();
     // Everything waiting at the port, through the parser.
     void rx_vezerles();
+
+    // The route map (`pb_view`): a click shows it, a right click closes it.
+    void view_clicked();
+    void view_right_clicked();
+    bool mapview() const { return mapview_; }
+    maps::map_handle* mapwindow() const { return mapwindow_.get(); }
+    const route_map& route() const { return route_; }
+
+    bool vaneventinterface() const override { return true; }
+    QVariant eventinterface(const QString& ob, const QString& eventid, double para3 = 0, double para4 = 0,
+                            double para5 = 0) override;
+    void set_mapview(bool shown) override { mapview_ = shown; }
+    // The map takes its directories from the tracking environment.
+    const shell::radiokornyezet* oenv() const override { return &map_env_; }
 
     QSerialPort& port() { return *port_; }
     const QString& port_state() const { return cpm_statusz_; }
@@ -80,6 +98,10 @@ private:
     QString cpm_statusz_;
     QString port_device_;
     QString port_settings_;
+    route_map route_;
+    std::unique_ptr<maps::map_handle> mapwindow_;
+    bool mapview_ = false;
+    shell::radiokornyezet map_env_;
 
     QLabel* lb_pr_ceg_nev_ = nullptr;
     QLineEdit* radiokod_ = nullptr;
