@@ -284,6 +284,7 @@ TEST_F(modem_form, both_looks_fit_the_screen_with_their_captions)
             EXPECT_TRUE(form->rect().contains(w->geometry())) << name;
         }
         EXPECT_EQ(control<QSpinBox>("get_portnum")->value(), 3);
+        EXPECT_EQ(form->worker().jog, 63) << "alone, the form has every right";
         EXPECT_EQ(control<QLineEdit>("get_portset")->text(), QStringLiteral("9600,n,8,1"));
         if (const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !shots.isEmpty()) {
             EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("qibloz_modemvezerlo_%1.png").arg(QString::fromLatin1(mode)))));

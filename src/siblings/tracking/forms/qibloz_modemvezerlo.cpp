@@ -76,6 +76,10 @@ qibloz_modemvezerlo::qibloz_modemvezerlo(QWidget* parent, const QString& mode, c
             oenv_.start_dir = ctx->radioenv.start_dir;
         (void)oenv_.inic_load();  // a setup that does not load leaves the class's values, which the open then answers for
     }
+    if (shell::app_context* ctx = shell::app_context::current())
+        worker_.read_from_mem(ctx->cur_user);
+    else
+        worker_.jog = 63;
     okoordpont_.eovx = okoordpont_.eovy = -1;
     map_env_.start_dir = oenv_.start_dir;
     for (const auto& [member, property] : {std::pair{&shell::radiokornyezet::tmpdir, "tmpdir"}, std::pair{&shell::radiokornyezet::mapdir, "mapdir"},

@@ -14,6 +14,7 @@
 #include "geodesy/foldrajzipont.h"
 #include "maps/map_caller.h"
 #include "maps/map_opener.h"
+#include "shell/user.h"
 
 #include <QWidget>
 
@@ -71,6 +72,8 @@ public:
     const QString& port_state() const { return cpm_statusz_; }
     qint64 service_id() const;
     const kornyezet& env() const { return oenv_; }
+    // The running program's user, or every right when the form runs alone.
+    const shell::dolgozo& worker() const { return worker_; }
     const geodesy::foldrajzipont& current_point() const { return okoordpont_; }
 
 protected:
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<maps::map_handle> mapwindow_;
     bool mapview_ = false;
     shell::radiokornyezet map_env_;
+    shell::dolgozo worker_;
 
     QLabel* lb_pr_ceg_nev_ = nullptr;
     QLineEdit* radiokod_ = nullptr;
