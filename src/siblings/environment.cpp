@@ -65,11 +65,18 @@ QList<env_property> firm_setup(const char* datadir, const char* refdir, bool ban
     return p;
 }
 
-env_class make_konyveles()
+env_class base(const char* name, const char* table, const char* alias)
 {
     env_class c;
-    c.name = QStringLiteral("konyveles_kornyezet");
-    c.table = c.alias = QStringLiteral("env_konyveles");
+    c.name = QString::fromLatin1(name);
+    c.table = QString::fromLatin1(table);
+    c.alias = QString::fromLatin1(alias);
+    return c;
+}
+
+env_class make_konyveles()
+{
+    env_class c = base("konyveles_kornyezet", "env_konyveles", "env_konyveles");
     c.properties = firm_setup(".\\konyveles\\dbf\\", ".\\konyveles\\refdbf\\", true);
     c.properties << loose("pr_ceg_nev", default_firm_name());
     return c;
@@ -77,9 +84,7 @@ env_class make_konyveles()
 
 env_class make_qodrin()
 {
-    env_class c;
-    c.name = QStringLiteral("qodrin_kornyezet");
-    c.table = c.alias = QStringLiteral("env_qodrin");
+    env_class c = base("qodrin_kornyezet", "env_qodrin", "env_qodrin");
     c.properties = firm_setup(".\\qodrin\\dbf_qodrin\\", ".\\qodrin\\refdbf\\minta_qodrin\\", false);
     c.properties << env_property{QStringLiteral("egetocomportnum"), QStringLiteral("comportnum"), 'N', 1, 1}
                  << txt("egetocomportset", "comportset", 20, "9600,N,8,1");
@@ -90,9 +95,7 @@ env_class make_qodrin()
 
 env_class make_fougyelet()
 {
-    env_class c;
-    c.name = QStringLiteral("fougyelet_kornyezet");
-    c.table = c.alias = QStringLiteral("env_fougyelet");
+    env_class c = base("fougyelet_kornyezet", "env_fougyelet", "env_fougyelet");
     c.properties = firm_setup(".\\fougyelet\\dbf_fougyelet\\", ".\\fougyelet\\refdbf\\minta_fougyelet\\", false);
     c.properties << loose("pr_ceg_nev", default_firm_name()) << loose_texts({"pr_ceg_varos", "pr_ceg_uhsz", "pr_ceg_irsz"});
     c.mem_skip = {QStringLiteral("pr_ceg_varos"), QStringLiteral("pr_ceg_uhsz"), QStringLiteral("pr_ceg_irsz")};
@@ -101,10 +104,7 @@ env_class make_fougyelet()
 
 env_class make_qimbra()
 {
-    env_class c;
-    c.name = QStringLiteral("qimbra_kornyezet");
-    c.table = QStringLiteral("env_qimbra");
-    c.alias = QStringLiteral("kornyezet");
+    env_class c = base("qimbra_kornyezet", "env_qimbra", "kornyezet");
     c.properties = {txt("setupname", "setupname", 30, "Alapeset"), logical("defaultenv", false),
                     txt("dir_dbc", "dir_dbc", 250, ".\\dbc_qimbra\\"), txt("dir_tmp", "dir_tmp", 250, ".\\tmp\\"),
                     txt("ver_envdbf", "ver_envdbf", 10, "1.0.0"),      loose("dbc_ver_qimbra", QStringLiteral("1.0.0")),
@@ -143,9 +143,7 @@ QList<env_property> vehicle_setup(int width, const char* datadir, const char* mi
 
 env_class make_jarmu()
 {
-    env_class c;
-    c.name = QStringLiteral("jarmu_kornyezet");
-    c.table = c.alias = QStringLiteral("env_jarmu");
+    env_class c = base("jarmu_kornyezet", "env_jarmu", "env_jarmu");
     c.kind = setup_kind::single_row;
     c.properties = vehicle_setup(200, ".\\dbf_jarmu\\", ".\\refdbf\\minta_jarmu\\", ".\\tmp\\", ".\\dbf\\",
                                  txt("cardeficon", "cardeficon", 200, ".\\defcaricon.bmp"),
@@ -156,9 +154,7 @@ env_class make_jarmu()
 
 env_class make_qibloz()
 {
-    env_class c;
-    c.name = QStringLiteral("qibloz_kornyezet");
-    c.table = c.alias = QStringLiteral("env_qibloz");
+    env_class c = base("qibloz_kornyezet", "env_qibloz", "env_qibloz");
     c.kind = setup_kind::single_row;
     c.properties = vehicle_setup(250, ".\\dbf_qibloz\\", ".\\refdbf\\ref_qibloz\\", ".\\tmp_qibloz\\", ".\\dbf_qibloz\\",
                                  txt("deficon_jarmu", "deficon_j", 250, ".\\deficon_jarmu.bmp"),
@@ -173,9 +169,7 @@ env_class make_qibloz()
 
 env_class make_radioberengkornyezet()
 {
-    env_class c;
-    c.name = QStringLiteral("radioberengkornyezet");
-    c.table = c.alias = QStringLiteral("envinic");
+    env_class c = base("radioberengkornyezet", "envinic", "envinic");
     c.kind = setup_kind::single_row;
     c.properties = {txt("datadir", "datadir", 200, ".\\dbf\\"), txt("refdir", "refdir", 200, ".\\refdbf\\"),
                     txt("tmpdir", "tmpdir", 200, ".\\tmp\\"), txt("userdir", "userdir", 200, ".\\dbf\\"),
