@@ -262,6 +262,8 @@ TEST_F(modem_form, closing_while_running_ends_the_service_and_closes_the_port)
     EXPECT_FALSE(form->port().isOpen());
     EXPECT_FALSE(value(QStringLiteral("SELECT stoptime FROM szolgalat WHERE szolgid = 1")).isNull());
     EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("uzenet")));
+    EXPECT_EQ(shell::dbc_workspace::instance().find_named(QStringLiteral("qibloz")), nullptr)
+        << "no container was current before: the tracking database is closed";
 }
 
 TEST_F(modem_form, both_looks_fit_the_screen_with_their_captions)

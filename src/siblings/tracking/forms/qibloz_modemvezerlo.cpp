@@ -5,6 +5,7 @@
 #include "maps/terkep2_map.h"
 
 #include "shell/app_context.h"
+#include "shell/dbctable.h"
 #include "shell/form_registry.h"
 #include "shell/qumrutin.h"
 
@@ -99,6 +100,8 @@ qibloz_modemvezerlo::~qibloz_modemvezerlo()
 
 bool qibloz_modemvezerlo::database_open()
 {
+    if (const shell::dbc_container* c = shell::dbc_workspace::instance().current())
+        old_dbc_ = c->path;
     if (db::alias_registry::instance().is_open(dbfnevelo_ + QStringLiteral("uzenet"))) {
         old_used_uzenet_ = true;
         return true;
@@ -114,6 +117,14 @@ void qibloz_modemvezerlo::database_close()
         return;
     if (db::alias_registry::instance().is_open(dbfnevelo_ + QStringLiteral("uzenet")))
         (void)shell::qumrutin(QStringLiteral("QIBLOZ_DBC_CLOSE"), dbfnevelo_);  // the close always answers 0
+    // The container that was current before the form opened is current again.
+    auto& ws = shell::dbc_workspace::instance();
+    if (old_dbc_.isEmpty()) {
+        if (const shell::dbc_container* c = ws.current())
+            ws.close(c->path);
+    } else {
+        ws.set_current(ws.find(old_dbc_));
+    }
 }
 
 void qibloz_modemvezerlo::build()

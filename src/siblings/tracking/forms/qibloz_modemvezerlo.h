@@ -97,6 +97,7 @@ private:
     geodesy::foldrajzipont okoordpont_;
     bool kileptetes_ = false;
     bool old_used_uzenet_ = false;
+    QString old_dbc_;  // the container current at creation; empty: none
     QString gpsinpallapot_;
     QString cpm_statusz_;
     QString port_device_;
