@@ -10,6 +10,7 @@
 #include "platform/ui/widget_interaction.h"
 #include "postal/forms/postal_forms.h"
 #include "shell/forms/startup.h"
+#include "siblings/forms/siblings_forms.h"
 #include "station/forms/station_forms.h"
 
 #include <QApplication>
@@ -27,5 +28,6 @@ int main(int argc, char** argv)
     qaltin::postal::register_forms();
     qaltin::ident::register_forms();
     qaltin::oldreg::register_forms();
+    qaltin::siblings::register_forms();
     return qaltin::shell::qelmo();
 }

@@ -24,6 +24,7 @@
 #include "station/exchange/import_mapping.h"
 #include "station/registers/register_frame.h"
 #include "shell/qev_database.h"
+#include "siblings/tracking/stream_parser.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -704,6 +705,34 @@ verdict run_postal_xml(QByteArrayView input)
     return finish(v);
 }
 
+// The tracking modem's serial input: the same bytes whole and in pieces of one to seven
+// bytes give the same sentences and frames and keep the same rest, never more than the
+// 32 bytes a line end or an end mark may still complete.
+verdict run_tracking_stream(QByteArrayView input)
+{
+    const QByteArray bytes = input.toByteArray();
+    siblings::tracking::stream_parser whole, pieces;
+    const auto a = whole.feed(bytes);
+    QList<siblings::tracking::received> b;
+    qsizetype step = 1;
+    for (qsizetype at = 0; at < bytes.size(); at += step, step = step % 7 + 1)
+        b += pieces.feed(bytes.mid(at, step));
+    require(a.size() == b.size(), "the pieces gave another number of items");
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const QByteArray x = a[i].sentence ? a[i].sentence->text : a[i].frame->bytes;
+        const QByteArray y = b[i].sentence ? b[i].sentence->text : b[i].frame->bytes;
+        require(x == y && bool(a[i].sentence) == bool(b[i].sentence), "the pieces gave another item");
+        if (a[i].sentence)
+            require(std::isfinite(a[i].sentence->position.latitude) && std::isfinite(a[i].sentence->position.longitude),
+                    "a position that is no number");
+    }
+    require(whole.pending() == pieces.pending(), "the pieces kept another rest");
+    require(whole.pending().size() <= 32, "more than 32 bytes kept");
+    verdict v;
+    v.accepted = true;
+    return v;
+}
+
 constexpr target all_targets[] = {
     {"dbf", run_dbf},
     {"memo", run_memo},
@@ -720,6 +749,7 @@ constexpr target all_targets[] = {
     {"dbf_edit", run_dbf_edit},
     {"oldreg_set", run_oldreg_set},
     {"map_layers", run_map_layers},
+    {"tracking_stream", run_tracking_stream},
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ BUILD_DIR="${QALTIN_BUILD_DIR:-$QALTIN_ROOT/build}"
 
 RUNTIME_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-5compat-dev qt6-serialport-dev
   libgl-dev libsqlite3-dev libxml2-dev
   fonts-dejavu-core qt6-translations-l10n
   cups-client
@@ -15,7 +15,7 @@ RUNTIME_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev xvfb xauth xdotool libxml2-utils
   poppler-utils dbview pgdbf libdbd-xbase-perl python3 python3-dbf proj-bin sqlite3
-  libreoffice-calc-nogui gdal-bin
+  libreoffice-calc-nogui gdal-bin socat
 )
 
 missing_packages() {

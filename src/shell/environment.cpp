@@ -277,6 +277,7 @@ bool radiokornyezet::read_from_mem(const radiokornyezet* src)
     dbc_verzioszam_qev = src->dbc_verzioszam_qev;
     qub_dbc_verzioszam = src->qub_dbc_verzioszam;
     qav_dbc_verzioszam = src->qav_dbc_verzioszam;
+    qupla_dbc_verzioszam = src->qupla_dbc_verzioszam;
     start_dir = src->start_dir;
     return true;
 }

@@ -44,6 +44,7 @@ public:
     QString dbc_verzioszam_qev = QStringLiteral("6.0.0");
     QString qub_dbc_verzioszam = QStringLiteral("1.0.0");
     QString qav_dbc_verzioszam = qav_program_version;
+    QString qupla_dbc_verzioszam = QStringLiteral("1.2.4");  // the planning database's
     QString prog_caption;
     QString pr_ceg_nev, pr_ceg_varos, pr_ceg_uhsz;
     QString fh_ceg_partnerkod = QStringLiteral("480480");

@@ -329,7 +329,7 @@ void refuse_newer(const QString& stored, const QString& needed)
 
 bool ask_upgrade(const dbc_family& family)
 {
-    return ui::message(upgrade_question(family), ui::msg_question, title_warning, 25000) == ui::id_yes;
+    return ui::message(upgrade_question(family), ui::msg_question, title_warning, family.question_timeout_ms) == ui::id_yes;
 }
 
 // Fresh copy, conversion, backup, replacement and reopening. `old_path` is the open old
@@ -549,8 +549,9 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         }
         const QString tmpl = dbc_template(family, env);
         if (tmpl.isEmpty()) {
-            ui::message(QStringLiteral("Nincs a referencia könyvtárban a kiinduló") + str_crlf
-                            + QStringLiteral("minta adatbázis, ezért nem lehet tudok indulni!"),
+            ui::message(or_default(family.texts.template_missing,
+                                   QStringLiteral("Nincs a referencia könyvtárban a kiinduló") + str_crlf
+                                       + QStringLiteral("minta adatbázis, ezért nem lehet tudok indulni!")),
                         ui::mb_ok, QStringLiteral("Hiba"), 15000);
             return -family.code_create;
         }

@@ -48,6 +48,7 @@ struct dbc_texts {
     QString declined;               // after the upgrade was declined
     QString repair_failed;          // the structure could not be restored
     QString tables_failed;          // a table could not be opened
+    QString template_missing;       // the template could not be had
     QString version_table_missing;  // shown when the version table is not open (the database is
                                     // then closed); empty: no message, the database stays open
 };
@@ -70,6 +71,7 @@ struct dbc_family {
     int code_already_open = 0;  // answered for a container that is open already; 0: opened again
     QString declined_last_line;
     dbc_texts texts;
+    int question_timeout_ms = 25000;  // the upgrade question is taken as No after it
     // An upgrade copies every key unchanged (no cross-reference, no renumbering); each copied
     // table's counter then hands out one above the larger of the template's next key and the
     // largest key copied.

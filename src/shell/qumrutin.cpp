@@ -86,20 +86,6 @@ void stamp_versions(radiokornyezet& env)
     env.qav_dbc_verzioszam = qav_program_version;
 }
 
-// The relation routine of a sibling family: its named relation sets, or a refusal.
-std::function<int(const QString&, const QString&)> named_relations(int code, QStringList names)
-{
-    return [code, names = std::move(names)](const QString&, const QString& relation) {
-        const QString r = relation.trimmed();
-        if (r.isEmpty() || names.isEmpty() || names.contains(r))
-            return code;
-        ui::message(QStringLiteral(">") + r + QStringLiteral("< relációs kapcsolat még nincs leprogramozva!") + str_crlf
-                        + QStringLiteral("Szóljon a fejlesztőnek!"),
-                    ui::msg_warning, QStringLiteral("Figyelem"));
-        return -code;
-    };
-}
-
 // The old registries' tables by alias suffix.
 const QStringList urh_tables = {QStringLiteral("par"), QStringLiteral("hal"), QStringLiteral("all"),
                                 QStringLiteral("fr"), QStringLiteral("tor"), QStringLiteral("csatnev")};
@@ -157,11 +143,6 @@ std::function<int(const qum_arg&, const QString&)> old_registry_open_missing(con
     };
 }
 
-std::function<int(const qum_arg&, const QString&)> fails_with(int code)
-{
-    return [code](const qum_arg&, const QString&) { return code; };
-}
-
 const std::function<int(const QString&)> close_current = [](const QString& prefix) {
     dbctable_close(prefix);
     return 0;
@@ -187,20 +168,6 @@ QHash<QString, qum_family_routines> default_routines()
               old_registry_relation(QStringLiteral("mikro"), mikro_tables.mid(0, 3),
                                     {"PAR_EKOD", "PAR_NEV", "HAL_EH", "HAL_ESZAM", "ALL_EHA", "ALL_AV_EHA", "ALL_VA_EHA"},
                                     2101, 2100, 0)});
-    const auto sibling = [&r](const char* family, int open_failure, int relation_code, QStringList names) {
-        if (!names.isEmpty())
-            names << QStringLiteral("OFF") << QStringLiteral("NONE");
-        r.insert(QString::fromLatin1(family),
-                 {fails_with(open_failure), close_current, named_relations(relation_code, std::move(names))});
-    };
-    sibling("BER_DBC", -2301, 2321, {QStringLiteral("BER_RADIOID"), QStringLiteral("BER_RENDSZAM")});
-    sibling("QIBLOZ_DBC", -4501, 4321, {});
-    sibling("FOUGY_DBC", -2401, 2321, {});
-    sibling("JARMU_DBC", -2201, 2221, {QStringLiteral("JAR_RADIOID"), QStringLiteral("JAR_RENDSZAM")});
-    sibling("KONYV_DBC", -2401, 2321, {QStringLiteral("KONYV_SZAMLAID"), QStringLiteral("KONYV_SORSZAM")});
-    sibling("QUpla_DBC", -2600, 0, {});
-    r[QStringLiteral("QUpla_DBC")].relation = nullptr;
-    sibling("QYV_DBC", -7301, 7321, {});
     return r;
 }
 

@@ -7,7 +7,7 @@
 // answers a text.
 //
 // The routines of the families that live in the areas above the shell are registered by
-// those areas (qum_register); until then a family answers its first failure code.
+// those areas (qum_register): the old registries and the sibling applications.
 
 #include "shell/environment.h"
 
@@ -18,10 +18,15 @@
 #include <functional>
 #include <variant>
 
+namespace qaltin::siblings {
+class kornyezet;
+}  // namespace qaltin::siblings
+
 namespace qaltin::shell {
 
-// An argument: nothing, a text, an environment object, a date or a number.
-using qum_arg = std::variant<std::monostate, QString, const radiokornyezet*, QDate, double>;
+// An argument: nothing, a text, an environment object (this program's or a sibling
+// application's), a date or a number.
+using qum_arg = std::variant<std::monostate, QString, const radiokornyezet*, const siblings::kornyezet*, QDate, double>;
 
 // The code (int) or, for "DateToHunChar", the text.
 QVariant qumrutin(const QString& operation, const qum_arg& p2 = {}, const qum_arg& p3 = {}, const qum_arg& p4 = {},

@@ -46,15 +46,6 @@ TEST(qumrutin, operation_codes_and_their_results)
         {"MIKRO_DBF_RELATION", QStringLiteral("m_"), QStringLiteral("OFF"), {}, 2101, 1},
         {"MIKRO_DBF_RELATION", QStringLiteral("m_"), QStringLiteral("ISMERETLEN"), {}, 2100, 2},
         {"MIKRO_DBF_CLOSE", QStringLiteral("m_"), {}, {}, 0, 0},
-        {"BER_DBC_OPEN", env, none, QStringLiteral("OFF"), -2301, 0},
-        {"BER_DBC_RELATION", none, QStringLiteral("BER_RADIOID"), {}, 2321, 0},
-        {"BER_DBC_RELATION", none, QStringLiteral("MAS"), {}, -2321, 1},
-        {"JARMU_DBC_RELATION", none, QStringLiteral("NONE"), {}, 2221, 0},
-        {"KONYV_DBC_RELATION", none, QStringLiteral("KONYV_SORSZAM"), {}, 2321, 0},
-        {"QIBLOZ_DBC_RELATION", none, QStringLiteral("BARMI"), {}, 4321, 0},
-        {"FOUGY_DBC_RELATION", none, none, {}, 2321, 0},
-        {"QYV_DBC_RELATION", none, none, {}, 7321, 0},
-        {"QUpla_DBC_OPEN", env, none, QStringLiteral("OFF"), -2600, 0},
         {"QUpla_DBC_CLOSE", none, {}, {}, 0, 0},
         {"QUpla_DBC_RELATION", none, none, {}, -1, 1},  // the family has no relation operation
         {"qev_dbc_open", env, none, none, -1, 1},      // codes are case-sensitive
