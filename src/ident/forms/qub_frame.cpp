@@ -3,7 +3,6 @@
 #include "shell/app_context.h"
 
 #include "platform/message.h"
-#include "platform/ui/form_host.h"
 #include "platform/ui/record_window.h"
 
 #include <QApplication>
@@ -32,7 +31,8 @@ void select_all_edit::focusInEvent(QFocusEvent* event)
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
-qub_window::qub_window(QWidget* parent, const QString& name, const QString& caption) : QDialog(parent), caption_(caption)
+qub_window::qub_window(QWidget* parent, const QString& name, const QString& caption)
+    : ui::record_dialog(parent), caption_(caption)
 {
     setObjectName(name);
     // No close box and no zoom box: the window closes through its own button.
@@ -318,43 +318,6 @@ void qub_window::dbc_del_currentrecord()
         refresh();
         settled();
     }
-}
-
-void qub_window::closewindow()
-{
-    if (closed_)
-        return;
-    if (opened_ && win_return_ <= 0 && !may_drop_edits())
-        return;
-    closed_ = true;
-    session_.close();
-    if (mode_ != shell::call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void qub_window::reject()
-{
-    closewindow();
-}
-
-qint64 run_modal(qub_window& form)
-{
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
-}
-
-void show_modeless(qub_window* form)
-{
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->opened()) {
-        form->deleteLater();
-        return;
-    }
-    ui::show_form(form);
 }
 
 qint64 open_window(qub_window* form)

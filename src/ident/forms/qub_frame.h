@@ -9,7 +9,8 @@
 #include "shell/record_frame.h"
 #include "shell/user.h"
 
-#include <QDialog>
+#include "platform/ui/record_window.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -46,14 +47,13 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
-class qub_window : public QDialog {
+class qub_window : public ui::record_dialog {
     Q_OBJECT
 public:
     ~qub_window() override;
     // False when the database could not be opened or a modification's record is not stored
     // (the window then closes at once).
-    bool opened() const { return opened_; }
-    qint64 win_return() const { return win_return_; }
+    bool opened() const override { return opened_; }
     shell::call_mode whivas_uzemmod() const { return mode_; }
     shell::dolgozo& worker() { return worker_; }
     qub_register& rules() { return *rules_; }
@@ -64,7 +64,6 @@ public:
     void dbc_del_currentrecord();
     void uj();
     void jump_by_name();
-    void closewindow();
     // Shows the record on screen again.
     virtual void refresh();
     // Takes the boxes into the record.
@@ -74,7 +73,9 @@ public:
 
 protected:
     qub_window(QWidget* parent, const QString& name, const QString& caption);
-    void reject() override;
+    bool modal_call() const override { return mode_ != shell::call_mode::normal; }
+    bool may_close() override { return may_drop_edits(); }
+    void closing() override { session_.close(); }
 
     // Opens the database and shows the first record the call asks for; `missing_text` is told
     // when a modification names a key no row holds.
@@ -101,7 +102,6 @@ protected:
     shell::dolgozo worker_;
     qub_session session_;
     shell::call_mode mode_ = shell::call_mode::normal;
-    qint64 win_return_ = 0;
     bool opened_ = false;
 
 private:
@@ -113,13 +113,11 @@ private:
     std::vector<std::pair<QString, QWidget*>> boxes_;
     QVariantMap shown_;
     click_label* name_label_ = nullptr;
-    bool closed_ = false;
 };
 
-// A modal call: the key it saved, 0 when it was left without a save or could not open.
-qint64 run_modal(qub_window& form);
-// A window the menu opens, modeless; one that could not open goes away.
-void show_modeless(qub_window* form);
+// A modal call answers the key it saved; the menu's window is modeless.
+using ui::run_modal;
+using ui::show_modeless;
 // A window of the normal mode shown modeless (answers 0), of a modal mode run and then
 // deleted (answers its key).
 qint64 open_window(qub_window* form);

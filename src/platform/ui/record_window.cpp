@@ -2,6 +2,7 @@
 
 #include "platform/message.h"
 #include "platform/ui/codelist_combo.h"
+#include "platform/ui/form_host.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -338,5 +339,43 @@ QWidget* record_binder::control(const QString& field) const
     return nullptr;
 }
 
+
+// ---- the frame of a record window
+
+void record_dialog::closewindow()
+{
+    // A saved record leaves nothing to ask about.
+    if (closed_ || (opened() && win_return_ <= 0 && !may_close()))
+        return;
+    closed_ = true;
+    closing();
+    if (modal_call() && win_return_ > 0)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+void record_dialog::reject()
+{
+    closewindow();
+}
+
+qint64 run_modal(record_dialog& form)
+{
+    if (!form.opened())
+        return 0;
+    form.exec();
+    return form.win_return();
+}
+
+void show_modeless(record_dialog* form)
+{
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!form->opened()) {
+        form->deleteLater();
+        return;
+    }
+    show_form(form);
+}
 
 }  // namespace qaltin::ui

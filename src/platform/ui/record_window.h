@@ -7,6 +7,7 @@
 #include "platform/db/pick_rows.h"
 #include "platform/db/schema.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QList>
 #include <QString>
@@ -18,7 +19,6 @@
 #include <vector>
 
 class QCheckBox;
-class QDialog;
 class QPlainTextEdit;
 class QValidator;
 class QWidget;
@@ -95,6 +95,42 @@ private:
     };
     std::vector<binding> bindings_;
 };
+
+// The frame of a record window that a modal call answers a key from: closing asks first
+// when edits on screen would be dropped, closes the window's tables once, and ends a modal
+// call accepted when it saved a record. Esc closes the same way.
+class record_dialog : public QDialog {
+    Q_OBJECT
+public:
+    // False when the window could not open (it then goes away at once).
+    virtual bool opened() const = 0;
+    // The key a modal call saved, 0 without a save.
+    qint64 win_return() const { return win_return_; }
+    // Closes, after the question about unsaved edits; the window stays when the user keeps
+    // them.
+    void closewindow();
+
+protected:
+    using QDialog::QDialog;
+    void reject() override;
+    // A call that answers a key ("NEW", "MOD"…), not the window of the menu.
+    virtual bool modal_call() const = 0;
+    // False when the user keeps the unsaved edits on screen.
+    virtual bool may_close() = 0;
+    // Takes what is left to take and closes the window's tables, as the window closes.
+    virtual void closing() = 0;
+
+    qint64 win_return_ = 0;
+
+private:
+    bool closed_ = false;
+};
+
+// A modal call of a record window: the key it saved, 0 when it was left without a save or
+// could not open.
+qint64 run_modal(record_dialog& form);
+// A record window the menu opens, modeless; one that could not open goes away.
+void show_modeless(record_dialog* form);
 
 // A modal call: the caption with its suffix, light yellow (red 255, green 255, blue 128),
 // the given controls disabled. Shown modally, the window is centred on the main window.

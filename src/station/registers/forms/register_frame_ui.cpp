@@ -192,7 +192,7 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
 // ---- register_window
 
 register_window::register_window(QWidget* parent, const QString& name, const QString& prefix)
-    : QDialog(parent), session_(prefix)
+    : ui::record_dialog(parent), session_(prefix)
 {
     setObjectName(name);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -393,40 +393,10 @@ void register_window::database_close()
     session_.close();
 }
 
-void register_window::closewindow()
+void register_window::closing()
 {
-    if (closed_ || (opened() && !may_discard()))
-        return;
-    closed_ = true;
     commit_typed();
     database_close();
-    if (mode_ != call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void register_window::reject()
-{
-    closewindow();
-}
-
-qint64 run_modal(register_window& form)
-{
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
-}
-
-void show_modeless(register_window* form)
-{
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->opened()) {
-        form->deleteLater();
-        return;
-    }
-    ui::show_form(form);
 }
 
 }  // namespace qaltin::station

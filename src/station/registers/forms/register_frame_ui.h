@@ -118,13 +118,12 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
 // modal call, the registry tables under the register's prefix, the bars above the window with
 // save, delete, stepping and close, the pick lists that choose a record, and the key a modal
 // call answers.
-class register_window : public QDialog {
+class register_window : public ui::record_dialog {
     Q_OBJECT
 public:
     // False when the registry or the work table could not be opened (the window then
     // closes at once).
-    bool opened() const { return !kileptetes_; }
-    qint64 win_return() const { return win_return_; }
+    bool opened() const override { return !kileptetes_; }
     call_mode whivas_uzemmod() const { return mode_; }
     shell::dolgozo& worker() { return worker_; }
 
@@ -132,8 +131,6 @@ public:
     void delete_currentrecord();
     // A step asks first when the record on screen holds edits that were not saved.
     void leptetes(int step);
-    // Closes, after the same question; the window stays when the user keeps the edits.
-    void closewindow();
     // True when the record on screen differs from the one last read, made or saved.
     bool modified();
     // Shows the in-memory record again.
@@ -142,7 +139,10 @@ public:
 protected:
     // `name` is the window's objectName, `prefix` the alias prefix of its registry tables.
     register_window(QWidget* parent, const QString& name, const QString& prefix);
-    void reject() override;
+    bool modal_call() const override { return mode_ != call_mode::normal; }
+    // Closing asks the same question as a step.
+    bool may_close() override { return may_discard(); }
+    void closing() override;
 
     // Reads the call mode ("NEWCEG"/"MODCEG"…) and opens the registry and the work table of
     // the rules; false when one of them failed (the window then closes at once).
@@ -189,7 +189,6 @@ protected:
     shell::dolgozo worker_;
     registry_session session_;
     call_mode mode_ = call_mode::normal;
-    qint64 win_return_ = 0;
     bool kileptetes_ = false;
     register_bars bars_{};
     record_binder binder_;
@@ -201,14 +200,11 @@ private:
     bool user_edited_ = false;  // the user changed a box since then
     bool edits_watched_ = false;
     bool in_field_rule_ = false;
-    bool closed_ = false;
 };
 
-// A modal call of a register window: the key it saved, 0 when it was left without a save
-// or could not open.
-qint64 run_modal(register_window& form);
-// A register window the menu opens, modeless; one that could not open goes away.
-void show_modeless(register_window* form);
+// A modal call answers the key it saved; the menu's window is modeless.
+using ui::run_modal;
+using ui::show_modeless;
 
 // The plain pick list (the platform's) stands in until the registry installs its own.
 using ui::plain_pick_list;
