@@ -36,6 +36,7 @@ qub_codes qub_codes::read(const QString& start_dir)
     c.a_szolgfajta = list_of(QStringLiteral("QubAzonSzolgFajta"), start_dir);
     c.a_korzetszam = list_of(QStringLiteral("QubKorzetszam"), start_dir);
     c.a_rovidkod = list_of(QStringLiteral("QubRovidKod"), start_dir);
+    c.a_kerelemtipus = list_of(QStringLiteral("QubKerelemTipus"), start_dir);
     for (const code_row& r : list_of(QStringLiteral("QubSzolgLeirMinta"), start_dir))
         c.a_szolgleir.append(r.label);
     return c;

@@ -26,6 +26,7 @@ struct qub_codes {
     QList<code_row> a_korzetszam;
     QList<code_row> a_rovidkod;
     QStringList a_szolgleir;  // the description templates
+    QList<code_row> a_kerelemtipus;  // the request types, for the sheet
 
     // The lists of the code-list table of the directory (the running program's start
     // directory when empty); a list that cannot be read is empty.
@@ -63,6 +64,7 @@ struct azon_row {
     // while the cell still shows "???".
     QString stored_tipus;
     QString stored_szolgfajta;
+    bool operator==(const azon_row&) const = default;
 };
 
 // A message a rule raised.

@@ -128,7 +128,7 @@ QLineEdit* qub_window::add_text(QFormLayout* form, const QString& field, const Q
         if (f.name == field && f.width > 0 && !read_only)
             box->setMaxLength(f.width);
     box->setReadOnly(read_only || !may_change());
-    QLabel* label = field == QStringLiteral("nev") ? name_label() : new QLabel(caption, this);
+    QLabel* label = field == rules_->kind().order_field ? name_label() : new QLabel(caption, this);
     label->setText(caption);
     form->addRow(label, box);
     boxes_.emplace_back(field, box);
@@ -163,7 +163,7 @@ click_label* qub_window::name_label()
 {
     if (!name_label_) {
         name_label_ = new click_label(this);
-        name_label_->setObjectName(QStringLiteral("lb_nev"));
+        name_label_->setObjectName(QStringLiteral("lb_") + rules_->kind().order_field);
         connect(name_label_, &click_label::clicked, this, &qub_window::jump_by_name);
     }
     return name_label_;

@@ -67,9 +67,9 @@ public:
     // Shows the record on screen again.
     virtual void refresh();
     // Takes the boxes into the record.
-    void store();
+    virtual void store();
     // True when the boxes hold edits that are not saved.
-    bool modified();
+    virtual bool modified();
 
 protected:
     qub_window(QWidget* parent, const QString& name, const QString& caption);
@@ -88,10 +88,11 @@ protected:
     QCheckBox* add_check(QFormLayout* form, const QString& field, const QString& caption);
     // The read-only row of the key, the date of entry and the user who entered it.
     void add_id_row();
-    // The name label: a click jumps by name.
+    // The label of the order field (the name, the document number): a click jumps to the
+    // row the user picks in that order.
     click_label* name_label();
     // The record just shown is the one the edits are measured from.
-    void settled();
+    virtual void settled();
     // False when the user keeps unsaved edits (the question before they are dropped).
     bool may_drop_edits();
     void focus_field(const QString& field);

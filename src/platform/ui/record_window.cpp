@@ -4,6 +4,8 @@
 #include "platform/ui/codelist_combo.h"
 #include "platform/ui/form_host.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -339,6 +341,22 @@ QWidget* record_binder::control(const QString& field) const
     return nullptr;
 }
 
+
+void commit_open_cell(QWidget* window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w && w != window; w = w->parentWidget()) {
+        auto* view = qobject_cast<QAbstractItemView*>(w);
+        // An editor is the only focusable child of a view's viewport.
+        if (!view || !view->viewport()->isAncestorOf(focus))
+            continue;
+        if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex())) {
+            Q_EMIT d->commitData(focus);
+            Q_EMIT d->closeEditor(focus, QAbstractItemDelegate::NoHint);
+        }
+        break;
+    }
+}
 
 // ---- the frame of a record window
 

@@ -132,6 +132,10 @@ qint64 run_modal(record_dialog& form);
 // A record window the menu opens, modeless; one that could not open goes away.
 void show_modeless(record_dialog* form);
 
+// A grid cell being edited inside the window: its delegate hands the text to the grid and
+// closes the editor, so that no typed text is lost before a save, a step or a close.
+void commit_open_cell(QWidget* window);
+
 // A modal call: the caption with its suffix, light yellow (red 255, green 255, blue 128),
 // the given controls disabled. Shown modally, the window is centred on the main window.
 void apply_modal_look(QDialog* dialog, const QList<QWidget*>& disabled, const QString& caption);

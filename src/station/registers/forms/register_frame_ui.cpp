@@ -358,19 +358,7 @@ void register_window::field_rule(const std::function<void()>& rule)
 
 void register_window::commit_typed()
 {
-    // A grid cell being edited: its delegate hands the text to the grid and closes.
-    QWidget* focus = QApplication::focusWidget();
-    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
-        auto* view = qobject_cast<QAbstractItemView*>(w);
-        // An editor is the only focusable child of a view's viewport.
-        if (!view || !view->viewport()->isAncestorOf(focus))
-            continue;
-        if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex())) {
-            Q_EMIT d->commitData(focus);
-            Q_EMIT d->closeEditor(focus, QAbstractItemDelegate::NoHint);
-        }
-        break;
-    }
+    ui::commit_open_cell(this);
     if (record_)
         binder_.store(*record_);
 }
