@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
@@ -29,6 +30,30 @@ void select_all_edit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
+}
+
+QMenu* make_link_menu(QWidget* owner, const QString& name, const link_menu_actions& actions)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(name);
+    // "Új partner rögzítése", "Új ügyintéző rögzítése": the word in lower case after "Új".
+    const std::pair<QString, const std::function<void()>*> items[] = {
+        {actions.word + QStringLiteral(" kiválasztása listából"), &actions.choose},
+        {QStringLiteral("Új ") + actions.word.toLower() + QStringLiteral(" rögzítése"), &actions.add},
+        {actions.word + QStringLiteral(" adat megtekintése"), &actions.view},
+        {actions.word + QStringLiteral(" kapcsolat bontása"), &actions.unlink}};
+    for (const auto& [text, action] : items)
+        QObject::connect(menu->addAction(text), &QAction::triggered, owner, *action);
+    return menu;
+}
+
+void enable_link_menu(QMenu* menu, bool change, bool linked, bool unlink_needs_link)
+{
+    const QList<QAction*> items = menu->actions();
+    items[0]->setEnabled(change);
+    items[1]->setEnabled(change);
+    items[2]->setEnabled(linked);
+    items[3]->setEnabled(change && (linked || !unlink_needs_link));
 }
 
 qub_window::qub_window(QWidget* parent, const QString& name, const QString& caption)

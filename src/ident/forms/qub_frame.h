@@ -15,11 +15,13 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
 class QFormLayout;
+class QMenu;
 class QVBoxLayout;
 
 namespace qaltin::ident {
@@ -46,6 +48,18 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
 };
+
+// The four items of the shortcut menu of a linked record (a partner, an officer…): choose it
+// from the list, enter a new one, view the one linked, unlink it.
+struct link_menu_actions {
+    QString word;  // "Partner", "Ügyintéző": the items' texts begin with it
+    std::function<void()> choose, add, view, unlink;
+};
+QMenu* make_link_menu(QWidget* owner, const QString& name, const link_menu_actions& actions);
+// Enables the items: choosing and adding when the user may change the record, viewing when a
+// record is linked, unlinking when both hold (or, with unlink_needs_link false, when the user
+// may change).
+void enable_link_menu(QMenu* menu, bool change, bool linked, bool unlink_needs_link = true);
 
 class qub_window : public ui::record_dialog {
     Q_OBJECT

@@ -251,59 +251,36 @@ void qub_kerelem_form::take_called_person(person_role role, qint64 key)
 
 QMenu* qub_kerelem_form::partner_menu()
 {
-    if (!partner_menu_) {
-        partner_menu_ = new QMenu(this);
-        partner_menu_->setObjectName(QStringLiteral("partner_menu"));
-        connect(partner_menu_->addAction(QStringLiteral("Partner kiválasztása listából")), &QAction::triggered, this,
-                &qub_kerelem_form::choose_partner);
-        connect(partner_menu_->addAction(QStringLiteral("Új partner rögzítése")), &QAction::triggered, this,
-                [this] { take_called_partner(called(this, "qub_partner", {QStringLiteral("NEW")})); });
-        connect(partner_menu_->addAction(QStringLiteral("Partner adat megtekintése")), &QAction::triggered, this, [this] {
-            take_called_partner(called(this, "qub_partner", {QStringLiteral("MOD"), requests().partner_key()}));
-        });
-        connect(partner_menu_->addAction(QStringLiteral("Partner kapcsolat bontása")), &QAction::triggered, this, [this] {
-            store();
-            if (requests().take_partner(0))
-                refresh();
-        });
-    }
-    const QList<QAction*> items = partner_menu_->actions();
-    const bool change = may_change();
-    const bool set = requests().partner_key() >= 1;
-    items[0]->setEnabled(change);
-    items[1]->setEnabled(change);
-    items[2]->setEnabled(set);
-    items[3]->setEnabled(change && set);
+    if (!partner_menu_)
+        partner_menu_ = make_link_menu(
+            this, QStringLiteral("partner_menu"),
+            {QStringLiteral("Partner"), [this] { choose_partner(); },
+             [this] { take_called_partner(called(this, "qub_partner", {QStringLiteral("NEW")})); },
+             [this] { take_called_partner(called(this, "qub_partner", {QStringLiteral("MOD"), requests().partner_key()})); },
+             [this] {
+                 store();
+                 if (requests().take_partner(0))
+                     refresh();
+             }});
+    enable_link_menu(partner_menu_, may_change(), requests().partner_key() >= 1);
     return partner_menu_;
 }
 
 QMenu* qub_kerelem_form::person_menu(person_role role)
 {
     QMenu*& menu = person_menus_[role == person_role::ugyintezo ? 0 : 1];
-    if (!menu) {
-        const QString word = QString::fromUtf8(texts_of(role).word);
-        menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(texts_of(role).prefix) + QStringLiteral("_menu"));
-        connect(menu->addAction(word + QStringLiteral(" kiválasztása listából")), &QAction::triggered, this,
-                [this, role] { choose_person(role); });
-        connect(menu->addAction(QStringLiteral("Új ") + word.toLower() + QStringLiteral(" rögzítése")), &QAction::triggered, this,
-                [this, role] { take_called_person(role, called(this, "qub_dolgozo", {QStringLiteral("NEW")})); });
-        connect(menu->addAction(word + QStringLiteral(" adat megtekintése")), &QAction::triggered, this, [this, role] {
-            take_called_person(role, called(this, "qub_dolgozo", {QStringLiteral("MOD"), requests().person_key(role)}));
-        });
-        connect(menu->addAction(word + QStringLiteral(" kapcsolat bontása")), &QAction::triggered, this, [this, role] {
-            store();
-            if (requests().take_person(role, 0))
-                refresh();
-        });
-    }
-    const QList<QAction*> items = menu->actions();
-    const bool change = may_change();
-    const bool set = requests().person_key(role) >= 1;
-    items[0]->setEnabled(change);
-    items[1]->setEnabled(change);
-    items[2]->setEnabled(set);
-    items[3]->setEnabled(change && set);
+    if (!menu)
+        menu = make_link_menu(
+            this, QString::fromLatin1(texts_of(role).prefix) + QStringLiteral("_menu"),
+            {QString::fromUtf8(texts_of(role).word), [this, role] { choose_person(role); },
+             [this, role] { take_called_person(role, called(this, "qub_dolgozo", {QStringLiteral("NEW")})); },
+             [this, role] { take_called_person(role, called(this, "qub_dolgozo", {QStringLiteral("MOD"), requests().person_key(role)})); },
+             [this, role] {
+                 store();
+                 if (requests().take_person(role, 0))
+                     refresh();
+             }});
+    enable_link_menu(menu, may_change(), requests().person_key(role) >= 1);
     return menu;
 }
 
