@@ -12,7 +12,7 @@
 #include "platform/ui/check_cell.h"
 #include "platform/ui/codelist_combo.h"
 #include "platform/ui/file_dialog.h"
-#include "platform/ui/grid_columns.h"
+#include "platform/ui/form_host.h"
 #include "platform/ui/record_window.h"
 
 #include <QFileDialog>
@@ -131,7 +131,29 @@ qub_kerelem_form::qub_kerelem_form(QWidget* parent)
     grid_->setItemDelegateForColumn(c_torol, new ui::check_cell(grid_));
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid_->verticalHeader()->hide();
-    ui::fit_columns_when_shown(grid_);
+    // The columns hold their widest label or number whatever the rows hold; the grid scrolls
+    // sideways in a narrow window.
+    const QFontMetrics fm = grid_->fontMetrics();
+    const auto widest = [&fm](const QList<code_row>& rows, const QString& head) {
+        int w = fm.horizontalAdvance(head);
+        for (const code_row& r : rows)
+            w = std::max(w, fm.horizontalAdvance(r.label));
+        return w + 24;
+    };
+    const auto wide = [&](int column, const QString& sample) {
+        grid_->setColumnWidth(column, std::max(fm.horizontalAdvance(sample), fm.horizontalAdvance(model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())) + 16);
+    };
+    grid_->setColumnWidth(c_tipus, widest(requests().codes().a_azonositotipus, QString()));
+    grid_->setColumnWidth(c_szolgfajta, widest(requests().codes().a_szolgfajta, QString()));
+    wide(c_torol, QString());
+    wide(c_brs, QStringLiteral("000000"));
+    wide(c_start, QStringLiteral("00000000000"));
+    wide(c_stop, QStringLiteral("00000000000"));
+    wide(c_tervdatum, QStringLiteral("0000.00.00"));
+    wide(c_elozmirat, QString(16, u'M'));
+    wide(c_azonid, QStringLiteral("0000000"));
+    wide(c_szolgleir, QString(28, u'x'));
+    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_->viewport(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex cell = grid_->indexAt(at);
@@ -170,6 +192,14 @@ qub_kerelem_form::qub_kerelem_form(QWidget* parent)
         refresh();
         settled();
     }
+}
+
+QSize qub_kerelem_form::sizeHint() const
+{
+    const QRect room = ui::window_room();
+    if (room.width() > 800 && room.height() > 600)
+        return QSize(room.width() * 95 / 100, room.height() * 80 / 100).expandedTo(minimumSize());
+    return minimumSize();
 }
 
 void qub_kerelem_form::refresh()

@@ -27,6 +27,8 @@ public:
     void refresh() override;
     void store() override;
     bool modified() override;
+    // Room larger than 800 × 600: 95 % of its width and 80 % of its height.
+    QSize sizeHint() const override;
 
     // The labels' choices and shortcut menus (the items enabled as the record allows).
     void choose_partner();
