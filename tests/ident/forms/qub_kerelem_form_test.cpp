@@ -17,6 +17,7 @@
 #include "platform/report/forms/render.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -244,4 +245,35 @@ TEST_F(QubKerelemForm, the_request_sheet_prints_every_value_of_the_request)
         EXPECT_TRUE(read.contains(QString::fromUtf8(value))) << value;
     if (const QString out = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !out.isEmpty())
         (void)QFile::copy(pdf, out + QStringLiteral("/qub_rep_kerelem.pdf"));  // kept for the eye
+}
+
+TEST_F(QubKerelemForm, the_type_box_the_description_templates_and_a_sheet_of_no_stored_request)
+{
+    const qint64 id = fixture();
+    qub_kerelem_form f(nullptr);
+    ASSERT_TRUE(f.opened());
+    // The request type box writes the item code of the label chosen.
+    auto* tipus = f.findChild<QComboBox*>(QStringLiteral("kerelemtipus"));
+    ASSERT_NE(tipus, nullptr);
+    const int at = tipus->findText(QStringLiteral("Azonosító visszaadása"));
+    ASSERT_GE(at, 0);
+    tipus->setCurrentIndex(at);
+    Q_EMIT tipus->activated(at);
+    EXPECT_EQ(f.requests().record.value(QStringLiteral("kerelemtipus")).toString().trimmed(), QStringLiteral("V"));
+    EXPECT_TRUE(f.modified());
+    EXPECT_EQ(f.dbc_save(), id);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM qub_kerelem WHERE kerelemtipus = 'V'")), 1);
+    // Templates for the description of "Egyéb szolgáltatás" only.
+    EXPECT_EQ(f.template_menu(0), nullptr);
+    QMenu* menu = f.template_menu(1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    const QString chosen = menu->actions().last()->text();
+    menu->actions().last()->trigger();
+    EXPECT_EQ(grid(f)->index(1, c_szolgleir).data().toString(), chosen);
+    // A new request has no sheet yet.
+    rec.answer_next(ui::id_yes);
+    f.uj();
+    f.nyomtatas();
+    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("Nincs megadva, hogy melyik kérelem adatlapot szeretnéd nyomtatni!")));
 }
