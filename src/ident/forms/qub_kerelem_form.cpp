@@ -349,6 +349,8 @@ void qub_kerelem_form::xml_mainctrl()
     } else {
         auto dialog = ui::make_file_dialog(this, {QStringLiteral("xml"), QStringLiteral("Xml file:"), QStringLiteral("Ok"),
                                                   QStringLiteral("Kérem az xml file nevét")});
+        // An existing or a new file.
+        dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
             chosen = dialog->selectedFiles().first();
