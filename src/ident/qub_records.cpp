@@ -14,7 +14,7 @@ const QString f_nev = QStringLiteral("nev");
 
 shell::step_order name_order(const record_kind& kind)
 {
-    return {kind.table, kind.key_field, f_nev};
+    return {kind.table, kind.key_field, kind.order_field};
 }
 
 bool blank_text(const QVariantMap& record, const QString& field)
@@ -111,9 +111,9 @@ void qub_register::step(int n)
 
 bool qub_register::jump_by_name()
 {
-    db::pick_request req = session_.pick_in(kind_.table, kind_.key_field, f_nev);
-    req.search = shell::field_text(record, f_nev);
-    req.shown = QStringList{f_nev};
+    db::pick_request req = session_.pick_in(kind_.table, kind_.key_field, kind_.order_field);
+    req.search = shell::field_text(record, kind_.order_field);
+    req.shown = QStringList{kind_.order_field};
     const qint64 chosen = db::pick_row(pick_, req);
     return chosen > 0 && read(chosen);
 }
@@ -144,36 +144,55 @@ save_outcome qub_register::save(const shell::dolgozo& worker)
     }
     QVariantMap values = record;
     values.remove(kind_.key_field);
-    if (is_new) {
-        values.insert(QStringLiteral("rog_datetime"), QDateTime::currentDateTime());
-        const auto id = db().insert(def, values);
-        if (!id) {
-            ui::message(QStringLiteral("Nem sikerült elmenteni a %1 adatait!").arg(kind_.word) + crlf + id.error(), ui::msg_warning,
-                        QStringLiteral("Mentési hiba"));
-            return {-1, QString()};
-        }
-        record.insert(QStringLiteral("rog_datetime"), values.value(QStringLiteral("rog_datetime")));
-        record.insert(kind_.key_field, *id);
-        return {*id, QString()};
-    }
+    const QDateTime now = QDateTime::currentDateTime();
+    if (is_new)
+        values.insert(QStringLiteral("rog_datetime"), now);
+    // The row and the rows that belong to it land together or not at all.
+    enum class stage { row, children } failed_at = stage::row;
+    qint64 id = key();
     const auto written = [&]() -> outcome {
         db::transaction tx(db());
         if (!tx.active())
             return outcome::failure(tx.error());
-        const auto changed = db().update(def, values, db::quote_identifier(kind_.key_field) + QStringLiteral(" = ?"), {key()});
-        if (!changed)
-            return outcome::failure(changed.error());
+        if (is_new) {
+            const auto inserted = db().insert(def, values);
+            if (!inserted)
+                return outcome::failure(inserted.error());
+            id = *inserted;
+        } else {
+            const auto changed = db().update(def, values, db::quote_identifier(kind_.key_field) + QStringLiteral(" = ?"), {key()});
+            if (!changed)
+                return outcome::failure(changed.error());
+        }
+        if (auto more = save_children(id, now); !more) {
+            failed_at = stage::children;
+            return more;
+        }
         if (!tx.commit())
             return outcome::failure(tx.error());
         return outcome{};
     }();
     if (!written) {
+        if (failed_at == stage::children) {
+            ui::message(written.error(), ui::msg_warning, QStringLiteral("Mentési hiba"));
+            return {-1, QString()};
+        }
+        if (is_new) {
+            ui::message(QStringLiteral("Nem sikerült elmenteni a %1 adatait!").arg(kind_.word) + crlf + written.error(), ui::msg_warning,
+                        QStringLiteral("Mentési hiba"));
+            return {-1, QString()};
+        }
         ui::message(QStringLiteral("Nem tudtam a módosult rekord adatokat elmenteni sikertelen zárolási művelet miatt!") + crlf
                         + written.error(),
                     ui::msg_warning, QStringLiteral("Mentési hiba"));
         return {-2, QString()};
     }
-    return {key(), QString()};
+    if (is_new) {
+        record.insert(QStringLiteral("rog_datetime"), now);
+        record.insert(kind_.key_field, id);
+    }
+    saved();
+    return {id, QString()};
 }
 
 bool qub_register::remove(const shell::dolgozo& worker)
@@ -191,7 +210,7 @@ bool qub_register::remove(const shell::dolgozo& worker)
         ui::status(QStringLiteral("Időben leállítottad a törlési folyamatot!"), 2000, true);
         return false;
     }
-    const QString name = shell::field_text(record, f_nev);
+    const QString name = shell::field_text(record, kind_.order_field);
     const auto n = count_references(old);
     if (!n)
         return shell::tell_read_failure(n.error());
@@ -203,9 +222,9 @@ bool qub_register::remove(const shell::dolgozo& worker)
                         ui::msg_question, QStringLiteral("Megerősítés kérés"))
             != ui::id_yes)
             return false;
-        db::pick_request req = session_.pick_in(kind_.table, kind_.key_field, f_nev);
+        db::pick_request req = session_.pick_in(kind_.table, kind_.key_field, kind_.order_field);
         req.search = name;
-        req.shown = QStringList{f_nev};
+        req.shown = QStringList{kind_.order_field};
         // The row being deleted cannot stand in for itself.
         const QString key_field = kind_.key_field;
         req.filter = [old, key_field](const QVariantMap& row) { return row.value(key_field).toLongLong() != old; };
@@ -226,6 +245,8 @@ bool qub_register::remove(const shell::dolgozo& worker)
         if (replacement > 0)
             if (auto moved = move_references(old, replacement); !moved)
                 return moved;
+        if (auto children = delete_children(old); !children)
+            return children;
         const QString statement = QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                       .arg(db::quote_identifier(kind_.table), db::quote_identifier(kind_.key_field));
         const auto del = db().exec(statement, {old});
@@ -251,8 +272,13 @@ bool qub_register::remove(const shell::dolgozo& worker)
     ui::status(QStringLiteral("Következő %1 adatainak felolvasása ...").arg(kind_.word));
     if (!read(*next == old ? 0 : *next))
         return true;
-    ui::status(name + QStringLiteral(" %1 törölve,").arg(kind_.word) + crlf + QStringLiteral("A következő felolvasva"));
+    ui::status(deleted_status(name));
     return true;
+}
+
+QString qub_register::deleted_status(const QString& name) const
+{
+    return name + QStringLiteral(" %1 törölve,").arg(kind_.word) + crlf + QStringLiteral("A következő felolvasva");
 }
 
 void qub_register::tell_missing() const

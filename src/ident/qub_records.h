@@ -9,6 +9,7 @@
 
 #include "platform/db/pick_rows.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -38,6 +39,7 @@ struct record_kind {
     QString word;        // "partner"
     QString capital;     // "Partner"
     QString accusative;  // "partnert"
+    QString order_field = QStringLiteral("nev");  // the order of stepping and of the pick list
 };
 
 // A required field left empty: its message and the field the focus goes to.
@@ -92,6 +94,26 @@ protected:
     virtual outcome move_references(qint64 from, qint64 to) const = 0;
     // After a read: what the record brings along (the employee's partner).
     virtual bool after_read() { return true; }
+    // Inside the save's transaction, after the record's row: the rows that belong to it
+    // (`key` is the record's key, `now` the save's time). A failure's text is the whole
+    // message the user is told; nothing of the save is then stored.
+    virtual outcome save_children(qint64 key, const QDateTime& now)
+    {
+        (void)key;
+        (void)now;
+        return outcome{};
+    }
+    // After the save landed.
+    virtual void saved() {}
+    // Inside the delete's transaction, before the record's row goes: the rows that belong
+    // to it.
+    virtual outcome delete_children(qint64 key) const
+    {
+        (void)key;
+        return outcome{};
+    }
+    // The status after a delete, `name` the deleted record's order text.
+    virtual QString deleted_status(const QString& name) const;
 
     qub_session& session_;
     db::pick_list pick_;

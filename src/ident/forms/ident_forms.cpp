@@ -1,6 +1,7 @@
 #include "ident/forms/ident_forms.h"
 
 #include "ident/forms/qub_dolgozo_form.h"
+#include "ident/forms/qub_kerelem_form.h"
 #include "ident/forms/qub_partner_form.h"
 
 #include "shell/form_registry.h"
@@ -16,6 +17,7 @@ void register_forms()
     registry.add_call(QStringLiteral("qub_partner"), [](QWidget* parent, const QVariantList& args) {
         return QVariant(open_qub_partner(parent, args.value(0), args.value(1)));
     });
+    registry.add(QStringLiteral("qub_kerelem"), [](QWidget* parent, const QVariantList&) { (void)open_qub_kerelem(parent); });  // modeless: no key
     registry.add_call(QStringLiteral("qub_dolgozo"), [](QWidget* parent, const QVariantList& args) {
         return QVariant(open_qub_dolgozo(parent, args.value(0), args.value(1)));
     });

@@ -104,28 +104,22 @@ void qub_dolgozo_form::take_called_partner(qint64 partnerid)
 QMenu* qub_dolgozo_form::partner_menu()
 {
     if (!menu_) {
-        menu_ = new QMenu(this);
-        menu_->setObjectName(QStringLiteral("partner_menu"));
-        connect(menu_->addAction(QStringLiteral("Partner kiválasztása listából")), &QAction::triggered, this,
-                &qub_dolgozo_form::choose_partner);
-        connect(menu_->addAction(QStringLiteral("Új partner rögzítése")), &QAction::triggered, this,
-                [this] { take_called_partner(open_qub_partner(this, QStringLiteral("NEW"))); });
-        connect(menu_->addAction(QStringLiteral("Partner adat megtekintése")), &QAction::triggered, this, [this] {
-            take_called_partner(open_qub_partner(this, QStringLiteral("MOD"), employees().opartner.value(QStringLiteral("partnerid"))));
-        });
-        connect(menu_->addAction(QStringLiteral("Partner kapcsolat bontása")), &QAction::triggered, this, [this] {
-            store();
-            employees().opartner = session_.blank(t_partner);
-            employees().record.insert(QStringLiteral("partnerid"), 0);
-            refresh();
-        });
+        menu_ = make_link_menu(
+            this, QStringLiteral("partner_menu"),
+            {QStringLiteral("Partner"), [this] { choose_partner(); },
+             [this] { take_called_partner(open_qub_partner(this, QStringLiteral("NEW"))); },
+             [this] {
+                 take_called_partner(
+                     open_qub_partner(this, QStringLiteral("MOD"), employees().opartner.value(QStringLiteral("partnerid"))));
+             },
+             [this] {
+                 store();
+                 employees().opartner = session_.blank(t_partner);
+                 employees().record.insert(QStringLiteral("partnerid"), 0);
+                 refresh();
+             }});
     }
-    const QList<QAction*> items = menu_->actions();
-    const bool change = may_change();
-    items[0]->setEnabled(change);
-    items[1]->setEnabled(change);
-    items[2]->setEnabled(employees().opartner.value(QStringLiteral("partnerid")).toLongLong() >= 1);
-    items[3]->setEnabled(change);
+    enable_link_menu(menu_, may_change(), employees().opartner.value(QStringLiteral("partnerid")).toLongLong() >= 1, false);
     return menu_;
 }
 

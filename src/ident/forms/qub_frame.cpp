@@ -3,13 +3,13 @@
 #include "shell/app_context.h"
 
 #include "platform/message.h"
-#include "platform/ui/form_host.h"
 #include "platform/ui/record_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTimer>
@@ -32,7 +32,32 @@ void select_all_edit::focusInEvent(QFocusEvent* event)
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
-qub_window::qub_window(QWidget* parent, const QString& name, const QString& caption) : QDialog(parent), caption_(caption)
+QMenu* make_link_menu(QWidget* owner, const QString& name, const link_menu_actions& actions)
+{
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(name);
+    // "Új partner rögzítése", "Új ügyintéző rögzítése": the word in lower case after "Új".
+    const std::pair<QString, const std::function<void()>*> items[] = {
+        {actions.word + QStringLiteral(" kiválasztása listából"), &actions.choose},
+        {QStringLiteral("Új ") + actions.word.toLower() + QStringLiteral(" rögzítése"), &actions.add},
+        {actions.word + QStringLiteral(" adat megtekintése"), &actions.view},
+        {actions.word + QStringLiteral(" kapcsolat bontása"), &actions.unlink}};
+    for (const auto& [text, action] : items)
+        QObject::connect(menu->addAction(text), &QAction::triggered, owner, *action);
+    return menu;
+}
+
+void enable_link_menu(QMenu* menu, bool change, bool linked, bool unlink_needs_link)
+{
+    const QList<QAction*> items = menu->actions();
+    items[0]->setEnabled(change);
+    items[1]->setEnabled(change);
+    items[2]->setEnabled(linked);
+    items[3]->setEnabled(change && (linked || !unlink_needs_link));
+}
+
+qub_window::qub_window(QWidget* parent, const QString& name, const QString& caption)
+    : ui::record_dialog(parent), caption_(caption)
 {
     setObjectName(name);
     // No close box and no zoom box: the window closes through its own button.
@@ -128,7 +153,7 @@ QLineEdit* qub_window::add_text(QFormLayout* form, const QString& field, const Q
         if (f.name == field && f.width > 0 && !read_only)
             box->setMaxLength(f.width);
     box->setReadOnly(read_only || !may_change());
-    QLabel* label = field == QStringLiteral("nev") ? name_label() : new QLabel(caption, this);
+    QLabel* label = field == rules_->kind().order_field ? name_label() : new QLabel(caption, this);
     label->setText(caption);
     form->addRow(label, box);
     boxes_.emplace_back(field, box);
@@ -163,7 +188,7 @@ click_label* qub_window::name_label()
 {
     if (!name_label_) {
         name_label_ = new click_label(this);
-        name_label_->setObjectName(QStringLiteral("lb_nev"));
+        name_label_->setObjectName(QStringLiteral("lb_") + rules_->kind().order_field);
         connect(name_label_, &click_label::clicked, this, &qub_window::jump_by_name);
     }
     return name_label_;
@@ -318,43 +343,6 @@ void qub_window::dbc_del_currentrecord()
         refresh();
         settled();
     }
-}
-
-void qub_window::closewindow()
-{
-    if (closed_)
-        return;
-    if (opened_ && win_return_ <= 0 && !may_drop_edits())
-        return;
-    closed_ = true;
-    session_.close();
-    if (mode_ != shell::call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void qub_window::reject()
-{
-    closewindow();
-}
-
-qint64 run_modal(qub_window& form)
-{
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
-}
-
-void show_modeless(qub_window* form)
-{
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->opened()) {
-        form->deleteLater();
-        return;
-    }
-    ui::show_form(form);
 }
 
 qint64 open_window(qub_window* form)

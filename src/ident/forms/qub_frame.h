@@ -9,16 +9,19 @@
 #include "shell/record_frame.h"
 #include "shell/user.h"
 
-#include <QDialog>
+#include "platform/ui/record_window.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QCheckBox;
 class QFormLayout;
+class QMenu;
 class QVBoxLayout;
 
 namespace qaltin::ident {
@@ -46,14 +49,25 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 };
 
-class qub_window : public QDialog {
+// The four items of the shortcut menu of a linked record (a partner, an officer…): choose it
+// from the list, enter a new one, view the one linked, unlink it.
+struct link_menu_actions {
+    QString word;  // "Partner", "Ügyintéző": the items' texts begin with it
+    std::function<void()> choose, add, view, unlink;
+};
+QMenu* make_link_menu(QWidget* owner, const QString& name, const link_menu_actions& actions);
+// Enables the items: choosing and adding when the user may change the record, viewing when a
+// record is linked, unlinking when both hold (or, with unlink_needs_link false, when the user
+// may change).
+void enable_link_menu(QMenu* menu, bool change, bool linked, bool unlink_needs_link = true);
+
+class qub_window : public ui::record_dialog {
     Q_OBJECT
 public:
     ~qub_window() override;
     // False when the database could not be opened or a modification's record is not stored
     // (the window then closes at once).
-    bool opened() const { return opened_; }
-    qint64 win_return() const { return win_return_; }
+    bool opened() const override { return opened_; }
     shell::call_mode whivas_uzemmod() const { return mode_; }
     shell::dolgozo& worker() { return worker_; }
     qub_register& rules() { return *rules_; }
@@ -64,17 +78,18 @@ public:
     void dbc_del_currentrecord();
     void uj();
     void jump_by_name();
-    void closewindow();
     // Shows the record on screen again.
     virtual void refresh();
     // Takes the boxes into the record.
-    void store();
+    virtual void store();
     // True when the boxes hold edits that are not saved.
-    bool modified();
+    virtual bool modified();
 
 protected:
     qub_window(QWidget* parent, const QString& name, const QString& caption);
-    void reject() override;
+    bool modal_call() const override { return mode_ != shell::call_mode::normal; }
+    bool may_close() override { return may_drop_edits(); }
+    void closing() override { session_.close(); }
 
     // Opens the database and shows the first record the call asks for; `missing_text` is told
     // when a modification names a key no row holds.
@@ -87,10 +102,11 @@ protected:
     QCheckBox* add_check(QFormLayout* form, const QString& field, const QString& caption);
     // The read-only row of the key, the date of entry and the user who entered it.
     void add_id_row();
-    // The name label: a click jumps by name.
+    // The label of the order field (the name, the document number): a click jumps to the
+    // row the user picks in that order.
     click_label* name_label();
     // The record just shown is the one the edits are measured from.
-    void settled();
+    virtual void settled();
     // False when the user keeps unsaved edits (the question before they are dropped).
     bool may_drop_edits();
     void focus_field(const QString& field);
@@ -101,7 +117,6 @@ protected:
     shell::dolgozo worker_;
     qub_session session_;
     shell::call_mode mode_ = shell::call_mode::normal;
-    qint64 win_return_ = 0;
     bool opened_ = false;
 
 private:
@@ -113,13 +128,11 @@ private:
     std::vector<std::pair<QString, QWidget*>> boxes_;
     QVariantMap shown_;
     click_label* name_label_ = nullptr;
-    bool closed_ = false;
 };
 
-// A modal call: the key it saved, 0 when it was left without a save or could not open.
-qint64 run_modal(qub_window& form);
-// A window the menu opens, modeless; one that could not open goes away.
-void show_modeless(qub_window* form);
+// A modal call answers the key it saved; the menu's window is modeless.
+using ui::run_modal;
+using ui::show_modeless;
 // A window of the normal mode shown modeless (answers 0), of a modal mode run and then
 // deleted (answers its key).
 qint64 open_window(qub_window* form);

@@ -25,4 +25,8 @@ QChar* put_escaped(QChar* out, QStringView value);
 // writes it; nullopt when a character is not one of the code page's.
 std::optional<QByteArray> encode_by_table(const QString& text, int code_page);
 
+// The bytes of an ISO-8859-2 file: every character the code page cannot hold as a numeric
+// character reference ("€" → "&#8364;"). Meant for text that is already escaped.
+QByteArray encode_file_text(const QString& text);
+
 }  // namespace qaltin::platform::xml

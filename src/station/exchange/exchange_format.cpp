@@ -215,27 +215,6 @@ QString unescape(const QString& value)
     return out;
 }
 
-QByteArray encode_file_text(const QString& text)
-{
-    // Most texts are made of the code page's characters alone: byte by byte from the table.
-    if (auto fast = encode_by_table(text, iso_8859_2))
-        return *fast;
-    if (text::encodable(text, iso_8859_2))
-        return text::encode(text, iso_8859_2);
-    QByteArray out;
-    out.reserve(text.size() + 16);
-    const QList<uint> points = text.toUcs4();
-    for (const uint cp : points) {
-        const char32_t c = cp;
-        const QString one = QString::fromUcs4(&c, 1);
-        if (text::encodable(one, iso_8859_2))
-            out += text::encode(one, iso_8859_2);
-        else
-            out += "&#" + QByteArray::number(cp) + ';';
-    }
-    return out;
-}
-
 QString decode_file_text(const QByteArray& bytes)
 {
     return text::decode(bytes, iso_8859_2);

@@ -91,7 +91,7 @@ using platform::xml::escape;
 QString unescape(const QString& value);
 // The file's bytes: ISO-8859-2, every character the code page cannot hold as a numeric
 // character reference ("€" → "&#8364;"). Meant for text that is already escaped.
-QByteArray encode_file_text(const QString& text);
+using platform::xml::encode_file_text;
 // A text in ISO-8859-2 (28592) or code page 1250 byte by byte, as the code page's converter
 // writes it; nullopt when a character is not one of the code page's.
 using platform::xml::encode_by_table;

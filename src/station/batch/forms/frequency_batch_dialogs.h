@@ -14,9 +14,13 @@ class QComboBox;
 class QGroupBox;
 class QTableView;
 
+namespace qaltin::ui {
+class number_edit;
+}
+
 namespace qaltin::station {
 
-class number_edit;
+using ui::number_edit;
 
 class qev_halfrekmod_input : public QDialog {
     Q_OBJECT

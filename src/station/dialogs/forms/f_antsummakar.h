@@ -13,9 +13,13 @@
 class QLineEdit;
 class QRadioButton;
 
+namespace qaltin::ui {
+class number_edit;
+}
+
 namespace qaltin::station {
 
-class number_edit;
+using ui::number_edit;
 
 class f_antsummakar : public QDialog {
     Q_OBJECT

@@ -12,9 +12,13 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
+namespace qaltin::ui {
+class number_edit;
+}
+
 namespace qaltin::station {
 
-class number_edit;
+using ui::number_edit;
 
 class f_heff : public QDialog {
     Q_OBJECT

@@ -15,9 +15,13 @@ class QCheckBox;
 class QStandardItemModel;
 class QTableView;
 
+namespace qaltin::ui {
+class number_edit;
+}
+
 namespace qaltin::station {
 
-class number_edit;
+using ui::number_edit;
 
 struct curve_editor_setup {
     // One value box of the frame: its name, row label, width and decimals, and its tips.

@@ -46,23 +46,6 @@ void clickable_label::mousePressEvent(QMouseEvent* event)
     QLabel::mousePressEvent(event);
 }
 
-// ---- number_edit
-
-QValidator* number_validator(int places, int decimals, QObject* parent)
-{
-    QString pattern;
-    if (decimals > 0)
-        pattern = QStringLiteral("-?\\d{0,%1}(\\.\\d{0,%2})?|\\d{0,%3}(\\.\\d{0,%2})?")
-                      .arg(qMax(0, places - 1))
-                      .arg(decimals)
-                      .arg(places);
-    else if (decimals == 0)
-        pattern = QStringLiteral("-?\\d{0,%1}|\\d{0,%2}").arg(qMax(0, places - 1)).arg(places);
-    else
-        pattern = QStringLiteral("-?\\d*(\\.\\d*)?");
-    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
-}
-
 bool partner_code_typed(QLineEdit* box, const QString& stored_code)
 {
     const QString typed = box->text().trimmed();
@@ -71,74 +54,6 @@ bool partner_code_typed(QLineEdit* box, const QString& stored_code)
         return false;
     }
     return typed != stored_code;
-}
-
-number_edit::number_edit(int places, int decimals, QWidget* parent) : QLineEdit(parent), decimals_(decimals)
-{
-    setValidator(number_validator(places, decimals, this));
-}
-
-double number_edit::value() const
-{
-    return text().trimmed().toDouble();
-}
-
-void number_edit::set_value(double v)
-{
-    setText(decimals_ > 0 ? QString::number(v, 'f', decimals_) : QString::number(v, 'g', 15));
-}
-
-void number_edit::keyPressEvent(QKeyEvent* event)
-{
-    const auto mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (event->text() == QStringLiteral(",") && mods == Qt::NoModifier) {
-        insert(QStringLiteral("."));
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void number_edit::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::RightButton && right_click_value_) {
-        set_value(*right_click_value_);
-        Q_EMIT left_box();
-        return;
-    }
-    QLineEdit::mousePressEvent(event);
-}
-
-void number_edit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    Q_EMIT left_box();
-}
-
-// ---- field_delegate
-
-field_delegate::field_delegate(QList<db::field_def> fields, QObject* parent)
-    : QStyledItemDelegate(parent), fields_(std::move(fields))
-{
-}
-
-QWidget* field_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const db::field_def f = fields_.value(index.column());
-    if (f.name.isEmpty())
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    if (f.is_number() || f.type == db::field_type::integer) {
-        // An integer field has no width of its own: ten digits and the sign.
-        const bool whole = f.type == db::field_type::integer;
-        const int places = whole ? 11 : f.decimals > 0 ? f.width - f.decimals - 1 : f.width;
-        auto* e = new number_edit(qMax(1, places), whole ? 0 : f.decimals, parent);
-        e->setFrame(false);
-        return e;
-    }
-    auto* e = new QLineEdit(parent);
-    e->setFrame(false);
-    if (f.type == db::field_type::character && f.width > 0)
-        e->setMaxLength(f.width);
-    return e;
 }
 
 // ---- bars
@@ -196,151 +111,6 @@ void apply_modal_look(QDialog* dialog, register_bars& bars, const QString& capti
     ui::apply_modal_look(dialog,
                          {bars.elso, bars.elozo, bars.lista, bars.kovetkezo, bars.utolso, bars.torol, bars.nyomtat, bars.step_bar},
                          caption);
-}
-
-// ---- record_binder
-
-void record_binder::text(const QString& field, QLineEdit* edit, bool upper)
-{
-    if (upper)
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-            const int pos = edit->cursorPosition();
-            edit->setText(t.toUpper());
-            edit->setCursorPosition(pos);
-        });
-    bindings_.push_back({field, kind::text, edit});
-}
-
-void record_binder::number(const QString& field, number_edit* edit)
-{
-    bindings_.push_back({field, kind::number, edit});
-}
-
-void record_binder::check(const QString& field, QCheckBox* box)
-{
-    bindings_.push_back({field, kind::check, box});
-}
-
-void record_binder::memo(const QString& field, QPlainTextEdit* edit)
-{
-    bindings_.push_back({field, kind::memo, edit});
-}
-
-void record_binder::date(const QString& field, QLineEdit* edit)
-{
-    edit->setInputMask(QStringLiteral("0000.00.00;_"));
-    bindings_.push_back({field, kind::date, edit});
-}
-
-void record_binder::combo(const QString& field, ui::listitemcode_combobox* box)
-{
-    bindings_.push_back({field, kind::combo, box});
-}
-
-void record_binder::read_only(const QString& field, QLineEdit* edit)
-{
-    edit->setReadOnly(true);
-    bindings_.push_back({field, kind::read_only, edit});
-}
-
-void record_binder::on_user_edit(QObject* context, const std::function<void()>& edited) const
-{
-    for (const binding& b : bindings_) {
-        switch (b.k) {
-        case kind::text:
-        case kind::number:
-        case kind::date:
-            QObject::connect(static_cast<QLineEdit*>(b.w), &QLineEdit::textEdited, context, edited);
-            break;
-        case kind::check: QObject::connect(static_cast<QCheckBox*>(b.w), &QCheckBox::clicked, context, edited); break;
-        case kind::memo: {
-            // A memo tells no typing of its own: a change while it has the cursor is the user's.
-            auto* memo = static_cast<QPlainTextEdit*>(b.w);
-            QObject::connect(memo, &QPlainTextEdit::textChanged, context, [memo, edited] {
-                if (memo->hasFocus())
-                    edited();
-            });
-            break;
-        }
-        case kind::combo: {
-            auto* combo = static_cast<ui::listitemcode_combobox*>(b.w);
-            QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), context, edited);
-            if (QLineEdit* line = combo->lineEdit())
-                QObject::connect(line, &QLineEdit::textEdited, context, edited);
-            break;
-        }
-        case kind::read_only: break;
-        }
-    }
-}
-
-void record_binder::load(const QVariantMap& record) const
-{
-    for (const binding& b : bindings_) {
-        const QVariant v = record.value(b.field);
-        switch (b.k) {
-        case kind::text:
-            static_cast<QLineEdit*>(b.w)->setText(v.toString());
-            break;
-        case kind::number:
-            static_cast<number_edit*>(b.w)->set_value(v.toDouble());
-            break;
-        case kind::check:
-            static_cast<QCheckBox*>(b.w)->setChecked(v.toBool());
-            break;
-        case kind::memo:
-            static_cast<QPlainTextEdit*>(b.w)->setPlainText(v.toString());
-            break;
-        case kind::date:
-            static_cast<QLineEdit*>(b.w)->setText(v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd"))
-                                                                       : QString());
-            break;
-        case kind::combo:
-            static_cast<ui::listitemcode_combobox*>(b.w)->refresh();
-            break;
-        case kind::read_only:
-            static_cast<QLineEdit*>(b.w)->setText(v.typeId() == QMetaType::QDateTime
-                                                      ? v.toDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss"))
-                                                      : v.toString());
-            break;
-        }
-    }
-}
-
-void record_binder::store(QVariantMap& record) const
-{
-    for (const binding& b : bindings_) {
-        switch (b.k) {
-        case kind::text:
-            record.insert(b.field, static_cast<QLineEdit*>(b.w)->text());
-            break;
-        case kind::number:
-            record.insert(b.field, static_cast<number_edit*>(b.w)->value());
-            break;
-        case kind::check:
-            record.insert(b.field, static_cast<QCheckBox*>(b.w)->isChecked());
-            break;
-        case kind::memo:
-            record.insert(b.field, static_cast<QPlainTextEdit*>(b.w)->toPlainText());
-            break;
-        case kind::date: {
-            const QDate d = QDate::fromString(static_cast<QLineEdit*>(b.w)->text(), QStringLiteral("yyyy.MM.dd"));
-            record.insert(b.field, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
-            break;
-        }
-        case kind::combo:  // the box writes its code itself
-        case kind::read_only:
-            break;
-        }
-    }
-}
-
-QWidget* record_binder::control(const QString& field) const
-{
-    for (const binding& b : bindings_)
-        if (b.field == field)
-            return b.w;
-    return nullptr;
 }
 
 // ---- field rows
@@ -422,7 +192,7 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
 // ---- register_window
 
 register_window::register_window(QWidget* parent, const QString& name, const QString& prefix)
-    : QDialog(parent), session_(prefix)
+    : ui::record_dialog(parent), session_(prefix)
 {
     setObjectName(name);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -588,19 +358,7 @@ void register_window::field_rule(const std::function<void()>& rule)
 
 void register_window::commit_typed()
 {
-    // A grid cell being edited: its delegate hands the text to the grid and closes.
-    QWidget* focus = QApplication::focusWidget();
-    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
-        auto* view = qobject_cast<QAbstractItemView*>(w);
-        // An editor is the only focusable child of a view's viewport.
-        if (!view || !view->viewport()->isAncestorOf(focus))
-            continue;
-        if (QAbstractItemDelegate* d = view->itemDelegateForIndex(view->currentIndex())) {
-            Q_EMIT d->commitData(focus);
-            Q_EMIT d->closeEditor(focus, QAbstractItemDelegate::NoHint);
-        }
-        break;
-    }
+    ui::commit_open_cell(this);
     if (record_)
         binder_.store(*record_);
 }
@@ -623,40 +381,10 @@ void register_window::database_close()
     session_.close();
 }
 
-void register_window::closewindow()
+void register_window::closing()
 {
-    if (closed_ || (opened() && !may_discard()))
-        return;
-    closed_ = true;
     commit_typed();
     database_close();
-    if (mode_ != call_mode::normal && win_return_ > 0)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-void register_window::reject()
-{
-    closewindow();
-}
-
-qint64 run_modal(register_window& form)
-{
-    if (!form.opened())
-        return 0;
-    form.exec();
-    return form.win_return();
-}
-
-void show_modeless(register_window* form)
-{
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->opened()) {
-        form->deleteLater();
-        return;
-    }
-    ui::show_form(form);
 }
 
 }  // namespace qaltin::station

@@ -1,8 +1,7 @@
 #pragma once
 // The widgets the registers share: the button bar and the stepping bar, the light yellow
-// look of a modal call, labels and buttons that answer a right click, numeric boxes that
-// take a comma as the decimal point, the binding of controls to the in-memory record, the
-// field rows of a register's form, the frame of a register window, and the plain pick list
+// look of a modal call, labels and buttons that answer a right click, the field rows of a
+// register's form (bound to the in-memory record by the platform's record binder), the frame of a register window, and the plain pick list
 // that stands in until the registry installs its own.
 
 #include "station/registers/register_frame.h"
@@ -61,44 +60,11 @@ protected:
 // is the menu's). True when another code was typed, which the caller then takes.
 bool partner_code_typed(QLineEdit* box, const QString& stored_code);
 
-// The entry rule of a number of `places` places before the point (the minus sign takes one)
-// and `decimals` after (decimals < 0: any number): letters are refused as they are typed.
-QValidator* number_validator(int places, int decimals, QObject* parent);
-
-// A numeric box of `places` places before the point (the minus sign takes one) and
-// `decimals` after; decimals < 0 means no entry mask. A comma typed without Shift, Ctrl or
-// Alt enters a decimal point; a right click can put a fixed value into it.
-class number_edit : public QLineEdit {
-    Q_OBJECT
-public:
-    number_edit(int places, int decimals, QWidget* parent = nullptr);
-    double value() const;
-    void set_value(double v);
-    void set_right_click_value(std::optional<double> v) { right_click_value_ = v; }
-Q_SIGNALS:
-    void left_box();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    int decimals_;
-    std::optional<double> right_click_value_;
-};
-
-// Grid cells edited under their field's rules: a text cell takes at most the field's width,
-// a number cell refuses letters as they are typed and takes the field's places and decimals.
-class field_delegate : public QStyledItemDelegate {
-public:
-    // fields[c]: the field of column c; a column without one (an empty name) edits freely.
-    field_delegate(QList<db::field_def> fields, QObject* parent);
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    QList<db::field_def> fields_;
-};
+// The record binding and the number boxes are the platform's.
+using ui::field_delegate;
+using ui::number_edit;
+using ui::number_validator;
+using ui::record_binder;
 
 struct bar_texts {
     QString print_tooltip, print_status;
@@ -121,36 +87,6 @@ register_bars make_register_bars(QWidget* parent, const bar_texts& texts);
 // A modal call: centred, light yellow, the caption with its suffix; stepping, delete and
 // print disabled.
 void apply_modal_look(QDialog* dialog, register_bars& bars, const QString& caption);
-
-// Binds controls to the fields of an in-memory record: load shows the record, store takes
-// the controls' values back.
-class record_binder {
-public:
-    void text(const QString& field, QLineEdit* edit, bool upper = false);
-    void number(const QString& field, number_edit* edit);
-    void check(const QString& field, QCheckBox* box);
-    void memo(const QString& field, QPlainTextEdit* edit);
-    void date(const QString& field, QLineEdit* edit);
-    void combo(const QString& field, ui::listitemcode_combobox* box);
-    void read_only(const QString& field, QLineEdit* edit);
-
-    void load(const QVariantMap& record) const;
-    void store(QVariantMap& record) const;
-    // The control of a field, nullptr when none.
-    QWidget* control(const QString& field) const;
-    // Calls `edited` whenever the user changes a bound control (typing, ticking, choosing);
-    // values the program puts into them do not count.
-    void on_user_edit(QObject* context, const std::function<void()>& edited) const;
-
-private:
-    enum class kind { text, number, check, memo, date, combo, read_only };
-    struct binding {
-        QString field;
-        kind k;
-        QWidget* w;
-    };
-    std::vector<binding> bindings_;
-};
 
 // ---- field rows
 
@@ -182,13 +118,12 @@ QWidget* add_field_row(QFormLayout* form, QWidget* owner, record_binder& binder,
 // modal call, the registry tables under the register's prefix, the bars above the window with
 // save, delete, stepping and close, the pick lists that choose a record, and the key a modal
 // call answers.
-class register_window : public QDialog {
+class register_window : public ui::record_dialog {
     Q_OBJECT
 public:
     // False when the registry or the work table could not be opened (the window then
     // closes at once).
-    bool opened() const { return !kileptetes_; }
-    qint64 win_return() const { return win_return_; }
+    bool opened() const override { return !kileptetes_; }
     call_mode whivas_uzemmod() const { return mode_; }
     shell::dolgozo& worker() { return worker_; }
 
@@ -196,8 +131,6 @@ public:
     void delete_currentrecord();
     // A step asks first when the record on screen holds edits that were not saved.
     void leptetes(int step);
-    // Closes, after the same question; the window stays when the user keeps the edits.
-    void closewindow();
     // True when the record on screen differs from the one last read, made or saved.
     bool modified();
     // Shows the in-memory record again.
@@ -206,7 +139,10 @@ public:
 protected:
     // `name` is the window's objectName, `prefix` the alias prefix of its registry tables.
     register_window(QWidget* parent, const QString& name, const QString& prefix);
-    void reject() override;
+    bool modal_call() const override { return mode_ != call_mode::normal; }
+    // Closing asks the same question as a step.
+    bool may_close() override { return may_discard(); }
+    void closing() override;
 
     // Reads the call mode ("NEWCEG"/"MODCEG"…) and opens the registry and the work table of
     // the rules; false when one of them failed (the window then closes at once).
@@ -253,7 +189,6 @@ protected:
     shell::dolgozo worker_;
     registry_session session_;
     call_mode mode_ = call_mode::normal;
-    qint64 win_return_ = 0;
     bool kileptetes_ = false;
     register_bars bars_{};
     record_binder binder_;
@@ -265,14 +200,11 @@ private:
     bool user_edited_ = false;  // the user changed a box since then
     bool edits_watched_ = false;
     bool in_field_rule_ = false;
-    bool closed_ = false;
 };
 
-// A modal call of a register window: the key it saved, 0 when it was left without a save
-// or could not open.
-qint64 run_modal(register_window& form);
-// A register window the menu opens, modeless; one that could not open goes away.
-void show_modeless(register_window* form);
+// A modal call answers the key it saved; the menu's window is modeless.
+using ui::run_modal;
+using ui::show_modeless;
 
 // The plain pick list (the platform's) stands in until the registry installs its own.
 using ui::plain_pick_list;

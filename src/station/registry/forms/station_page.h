@@ -13,8 +13,12 @@
 
 class QLineEdit;
 
-namespace qaltin::station {
+namespace qaltin::ui {
 class number_edit;
+}
+
+namespace qaltin::station {
+using ui::number_edit;
 }
 
 namespace qaltin::station::registry {
