@@ -1,0 +1,19 @@
+#pragma once
+// A small VHF/UHF registry for the floppy exchange tests: partner "   7" with two licences of
+// network "  1" (12/2001 and 12/2002), three stations, frequencies and a tower only for the
+// stations of the first licence, accented texts in every converted file.
+
+#include "shell/app_context.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace qaltin::testing {
+
+// Writes the fixture's rows into the set of `urhdir` (made when missing) and closes it again.
+void write_floppy_fixture(const QString& urhdir, const shell::radiokornyezet& env);
+
+// The visible rows of a table of the set, each as its fields by name, in file order.
+QList<QVariantMap> table_rows(const QString& urhdir, const QString& table);
+
+}  // namespace qaltin::testing
