@@ -8,6 +8,7 @@
 #include "ident/forms/ident_forms.h"
 #include "maps/forms/maps_forms.h"
 #include "maps/forms/terkep2.h"
+#include "oldreg/forms/oldreg_forms.h"
 #include "maps/map_opener.h"
 #include "common/main_window_support.h"
 #include "shell/form_registry.h"
@@ -108,6 +109,7 @@ protected:
         station::register_forms();
         postal::register_forms();
         ident::register_forms();
+        oldreg::register_forms();
     }
     // The main window with its menu, shown as large as the screen lets it.
     std::unique_ptr<shell::main_window> show_main_window()

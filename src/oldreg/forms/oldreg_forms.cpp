@@ -1,12 +1,14 @@
 #include "oldreg/forms/oldreg_forms.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
 
 namespace qaltin::oldreg {
 
 void register_forms()
 {
     register_routines();
+    register_exchange_forms();
 }
 
 }  // namespace qaltin::oldreg
