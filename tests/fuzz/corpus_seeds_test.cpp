@@ -15,6 +15,7 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/writer.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/vhfuhf/exchange/dat_format.h"
 #include "shell/environment.h"
 
 #include <QDir>
@@ -295,4 +296,35 @@ TEST_F(corpus_seeds, old_registry_files)
     }
     seed("oldreg_set", "empty", fuzz::join_files(empty_set));
     seed("oldreg_set", "one_station", fuzz::join_files(one_station));
+}
+
+TEST_F(corpus_seeds, floppy_exchange_files)
+{
+    using oldreg::dat_file;
+    auto line = [](dat_file f, const QVariantMap& row) {
+        const auto l = oldreg::write_dat_line(f, row, true);
+        EXPECT_TRUE(l.ok());
+        return l.ok() ? *l + "\r\n" : QByteArray();
+    };
+    const QVariantMap key{{"aekod", "   7"}, {"aeszam", "12/2001"}, {"ahkod", "  1"}, {"aakod", "  1"}};
+    QVariantMap station = key;
+    station.insert("varos", QString::fromUtf8("Győr"));
+    station.insert("pado", -99.9);
+    QVariantMap frequency = key;
+    frequency.insert("afr", 151.0125);
+    frequency.insert("vfr", 155.6125);
+    QVariantMap tower = key;
+    tower.insert("erp3", 12.5);
+    seed("floppy_dat", "one_partner",
+         fuzz::join_files({line(dat_file::upa, {{"pekod", "   7"}, {"nev1", QString::fromUtf8("Győri Kft.")}}),
+                           line(dat_file::uen, {{"eekod", "   7"}, {"ehkod", "  1"}, {"eeszam", "12/2001"}}),
+                           line(dat_file::ual, station) + line(dat_file::ual, key), line(dat_file::ufr, frequency),
+                           line(dat_file::uto, tower)}));
+    // The older layouts without marks, a line of a wrong length, the DOS end-of-file mark.
+    QByteArray old_en(324, ' ');
+    old_en.replace(0, 4, "   7");
+    const QByteArray old_fr = QByteArray("   712/2001         1  1151.01250155.61250A01/07/01    2");
+    seed("floppy_dat", "crafted-old_layouts",
+         fuzz::join_files({QByteArray(), old_en + "\r\n" + QByteArray(326, '1') + "\r\n",
+                           line(dat_file::ual, key).mid(2), old_fr + "\r\n" + QByteArray(58, '1') + "\r\n\x1a", QByteArray()}));
 }
