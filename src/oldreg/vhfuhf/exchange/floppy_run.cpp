@@ -116,6 +116,24 @@ QVariantMap row_values(const table_image& img, int row)
     return out;
 }
 
+// Opens the five tables of the directory under the prefix (missing ones made); false, after
+// the message and with none left open, when not all of them opened.
+bool open_all(const QString& urhdir, const QString& prefix, const shell::radiokornyezet& env)
+{
+    const int opened = urh_dbf_open(urhdir, prefix, env);
+    bool all_open = true;
+    for (const QString& s : set_suffixes)
+        all_open = all_open && workspace::instance().is_open(prefix + s);
+    if (all_open)
+        return true;
+    ui::message(QStringLiteral("Nem tudtam az összes URH adatbázist megnyitni!") + crlf + QStringLiteral("Hibakód:")
+                    + QString::number(opened).rightJustified(10, u' ') + crlf
+                    + QStringLiteral("Ellenőrizze, hogy az adott könyvtárak léteznek-e!"),
+                ui::msg_warning, title_warning);
+    (void)urh_dbf_close(prefix);  // answers 0 in every case
+    return false;
+}
+
 // ---- import ----
 
 enum class stored_as { row, skipped, failed };
@@ -292,18 +310,8 @@ floppy_import_result floppy_import(const floppy_import_request& request, const s
         return result;
     }
     const QString urhdir = set_dir(request.urhdir);
-    const int opened = urh_dbf_open(urhdir, prefix, env);
-    bool all_open = true;
-    for (const QString& s : set_suffixes)
-        all_open = all_open && workspace::instance().is_open(prefix + s);
-    if (!all_open) {
-        ui::message(QStringLiteral("Nem tudtam az összes URH adatbázist megnyitni!") + crlf + QStringLiteral("Hibakód:")
-                        + QString::number(opened).rightJustified(10, u' ') + crlf
-                        + QStringLiteral("Ellenőrizze, hogy az adott könyvtárak léteznek-e!"),
-                    ui::msg_warning, title_warning);
-        (void)urh_dbf_close(prefix);  // answers 0 in every case
+    if (!open_all(urhdir, prefix, env))
         return result;
-    }
     floppy_import_request r = request;
     r.datdir = set_dir(request.datdir);
     bool whole = true;
@@ -688,18 +696,8 @@ bool delete_all_urh(const QString& urhdir_text, const shell::radiokornyezet& env
         ui::message(msg_in_use, ui::msg_warning, title_warning);
         return false;
     }
-    const int opened = urh_dbf_open(urhdir, prefix, env);
-    bool all_open = true;
-    for (const QString& s : set_suffixes)
-        all_open = all_open && workspace::instance().is_open(prefix + s);
-    if (!all_open) {
-        ui::message(QStringLiteral("Nem tudtam az összes URH adatbázist megnyitni!") + crlf + QStringLiteral("Hibakód:")
-                        + QString::number(opened).rightJustified(10, u' ') + crlf
-                        + QStringLiteral("Ellenőrizze, hogy az adott könyvtárak léteznek-e!"),
-                    ui::msg_warning, title_warning);
-        (void)urh_dbf_close(prefix);  // answers 0 in every case
+    if (!open_all(urhdir, prefix, env))
         return false;
-    }
     outcome done;
     {
         table_transaction tx;
