@@ -1,5 +1,6 @@
 #include "oldreg/forms/oldreg_forms.h"
 
+#include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
 
@@ -9,6 +10,7 @@ void register_forms()
 {
     register_routines();
     register_exchange_forms();
+    register_codepage_forms();
 }
 
 }  // namespace qaltin::oldreg

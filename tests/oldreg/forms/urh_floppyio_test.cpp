@@ -5,7 +5,9 @@
 
 #include "../dat_exchange_support.h"
 
+#include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/forms/oldreg_forms.h"
+#include "oldreg/free_tables.h"
 #include "oldreg/vhfuhf/exchange/forms/dat_cpconvert_form.h"
 #include "oldreg/vhfuhf/exchange/forms/exchange_form_parts.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
@@ -178,6 +180,37 @@ TEST_F(floppy_window, the_code_page_tool_converts_the_chosen_files)
 TEST(exchange_forms, are_registered_under_their_menu_names)
 {
     register_forms();
-    for (const char* name : {"urh_floppyio", "dat_cpconvert"})
+    for (const char* name : {"urh_floppyio", "dat_cpconvert", "cpconvert_dbf"})
         EXPECT_TRUE(shell::form_registry::instance().has(QLatin1String(name))) << name;
+}
+
+TEST(cpconvert_dbf_window, shows_the_recorded_code_page_and_keeps_it_after_recording)
+{
+    qaltin::testing::temp_dir dir;
+    shell::app_context ctx;
+    ctx.radioenv.set_default();
+    ctx.radioenv.start_dir = dir.path();
+    ctx.cur_user.jog = 63;
+    ui::message_recorder rec;
+    cpconvert_dbf_form missing;
+    EXPECT_EQ(missing.windowTitle(), QStringLiteral("Kódlap beállítások"));
+    EXPECT_TRUE(child<QLineEdit>(missing, "get_dbfname")->text().endsWith(QStringLiteral("urhpar.dbf")));
+    EXPECT_EQ(child<QLineEdit>(missing, "get_curcp")->text(), QStringLiteral("0")) << "no table there yet";
+    EXPECT_EQ(child<QLineEdit>(missing, "get_newcp")->text(), QStringLiteral("1250"));
+    picture(missing, QStringLiteral("cpconvert_dbf"));
+
+    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("x"), ctx.radioenv), 0);
+    (void)urh_dbf_close(QStringLiteral("x"));  // answers 0 in every case
+    const QString path = QDir(urhdir).filePath(QStringLiteral("urhhal.dbf"));
+    cpconvert_dbf_form f;
+    f.chooser = [&](QWidget*) { return path; };
+    QTest::mouseClick(child<picker_label>(f, "lb_dbfname"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(f, "get_curcp")->text(), QStringLiteral("1250"));
+    child<QLineEdit>(f, "get_newcp")->setText(QStringLiteral("852"));
+    child<QPushButton>(f, "pb_konv")->click();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertáló program lefutott")));
+    EXPECT_EQ(child<QLineEdit>(f, "get_curcp")->text(), QStringLiteral("1250")) << "not read again";
+    f.read_current();
+    EXPECT_EQ(child<QLineEdit>(f, "get_curcp")->text(), QStringLiteral("852"));
 }
