@@ -4,6 +4,7 @@
 #include "oldreg/records.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/vhfuhf/exchange/dat_format.h"
+#include "oldreg/vhfuhf/urh_change_set.h"
 #include "oldreg/work_areas.h"
 
 #include "platform/dbf/files.h"
@@ -28,11 +29,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 const QString title_warning = QStringLiteral("Figyelem");
-const QStringList set_suffixes = {QStringLiteral("par"), QStringLiteral("hal"), QStringLiteral("all"),
-                                  QStringLiteral("fr"), QStringLiteral("tor")};
-const QString msg_in_use = QStringLiteral("Valaki használja az URH adatbázist!") + crlf
-    + QStringLiteral("Kérem, hogy konvertálás előtt befejezze be ennek használatát!");
-const QString msg_unchanged = QStringLiteral("Az URH adatbázis nem változott.");
 
 struct file_texts {
     const char* missing;
@@ -74,64 +70,9 @@ QString u8(const char* s)
     return QString::fromUtf8(s);
 }
 
-bool any_open(const QString& prefix)
-{
-    for (const QString& s : set_suffixes)
-        if (workspace::instance().is_open(prefix + s))
-            return true;
-    return false;
-}
-
 work_area& area_of(const QString& prefix, dat_file file)
 {
-    return *workspace::instance().find(prefix + set_suffixes[int(file)]);
-}
-
-// The key under a tag of values given by field name (the others blank).
-QString key_of_values(table_image& img, const tag& t, const QVariantMap& values)
-{
-    QVariantList probe;
-    for (int i = 0; i < img.layout().fields.size(); ++i) {
-        const QString name = img.layout().fields[i].def.name.toLower();
-        probe.append(values.contains(name) ? values.value(name) : img.blank(i));
-    }
-    return img.key_of(probe, t);
-}
-
-// The visible rows by their key under a tag; of equal keys the first in file order.
-QHash<QString, int> rows_by_key(table_image& img, const tag& t)
-{
-    QHash<QString, int> out;
-    for (int r = 0; r < img.row_count(); ++r)
-        if (!img.deleted(r) && !out.contains(img.key(r, t)))
-            out.insert(img.key(r, t), r);
-    return out;
-}
-
-QVariantMap row_values(const table_image& img, int row)
-{
-    QVariantMap out;
-    for (int i = 0; i < img.layout().fields.size(); ++i)
-        out.insert(img.layout().fields[i].def.name.toLower(), img.row(row)[i]);
-    return out;
-}
-
-// Opens the five tables of the directory under the prefix (missing ones made); false, after
-// the message and with none left open, when not all of them opened.
-bool open_all(const QString& urhdir, const QString& prefix, const shell::radiokornyezet& env)
-{
-    const int opened = urh_dbf_open(urhdir, prefix, env);
-    bool all_open = true;
-    for (const QString& s : set_suffixes)
-        all_open = all_open && workspace::instance().is_open(prefix + s);
-    if (all_open)
-        return true;
-    ui::message(QStringLiteral("Nem tudtam az összes URH adatbázist megnyitni!") + crlf + QStringLiteral("Hibakód:")
-                    + QString::number(opened).rightJustified(10, u' ') + crlf
-                    + QStringLiteral("Ellenőrizze, hogy az adott könyvtárak léteznek-e!"),
-                ui::msg_warning, title_warning);
-    (void)urh_dbf_close(prefix);  // answers 0 in every case
-    return false;
+    return *workspace::instance().find(prefix + urh_set_suffixes()[int(file)]);
 }
 
 // ---- import ----
@@ -161,23 +102,8 @@ private:
 
 bool importer::put(work_area& area, int row, const QVariantMap& values)
 {
-    table_image& img = area.image();
-    QVariantList list;
-    for (int i = 0; i < img.layout().fields.size(); ++i) {
-        const QString name = img.layout().fields[i].def.name.toLower();
-        if (values.contains(name))
-            list.append(values.value(name));
-        else
-            list.append(row >= 0 ? img.row(row)[i] : img.blank(i));
-    }
-    if (row >= 0)
-        area.go_row(row);
-    else
-        area.go_end();
-    if (const outcome o = tx.write(area, list); !o) {
-        ui::message(QStringLiteral("A(z) %1 tábla sora nem írható: %2").arg(QFileInfo(img.path()).fileName(), o.error())
-                        + crlf + QStringLiteral("A beolvasás leállt. ") + msg_unchanged,
-                    ui::msg_warning, title_warning);
+    if (const outcome o = write_fields(tx, area, row, values); !o) {
+        ui::message(o.error() + crlf + QStringLiteral("A beolvasás leállt. ") + msg_urh_unchanged, ui::msg_warning, title_warning);
         return false;
     }
     return true;
@@ -305,12 +231,10 @@ floppy_import_result floppy_import(const floppy_import_request& request, const s
     if (!shell::check_modify_right(worker))
         return result;
     const QString prefix = QStringLiteral("u");
-    if (any_open(prefix)) {
-        ui::message(msg_in_use, ui::msg_warning, title_warning);
+    if (refuse_when_in_use(prefix))
         return result;
-    }
     const QString urhdir = set_dir(request.urhdir);
-    if (!open_all(urhdir, prefix, env))
+    if (!open_urh_set(urhdir, prefix, env))
         return result;
     floppy_import_request r = request;
     r.datdir = set_dir(request.datdir);
@@ -325,7 +249,7 @@ floppy_import_result floppy_import(const floppy_import_request& request, const s
         }
         if (whole) {
             if (const outcome o = run.tx.commit(); !o) {
-                ui::message(QStringLiteral("Az URH adatbázis nem írható: %1").arg(o.error()) + crlf + msg_unchanged,
+                ui::message(QStringLiteral("Az URH adatbázis nem írható: %1").arg(o.error()) + crlf + msg_urh_unchanged,
                             ui::msg_warning, title_warning);
                 whole = false;
             }
@@ -687,16 +611,16 @@ bool delete_all_urh(const QString& urhdir_text, const shell::radiokornyezet& env
     const QString prefix = QStringLiteral("u");
     const QString urhdir = set_dir(urhdir_text);
     // A table that another window holds open is not emptied under it.
-    bool in_use = any_open(prefix);
+    bool in_use = urh_set_in_use(prefix);
     for (dat_file f : dat_files()) {
         const QString path = dbf::find_file_nocase(urhdir, dat_info(f).table + QStringLiteral(".dbf"));
         in_use = in_use || (!path.isEmpty() && workspace::instance().image_of(path));
     }
     if (in_use) {
-        ui::message(msg_in_use, ui::msg_warning, title_warning);
+        ui::message(msg_urh_in_use, ui::msg_warning, title_warning);
         return false;
     }
-    if (!open_all(urhdir, prefix, env))
+    if (!open_urh_set(urhdir, prefix, env))
         return false;
     outcome done;
     {
@@ -717,7 +641,7 @@ bool delete_all_urh(const QString& urhdir_text, const shell::radiokornyezet& env
     }
     (void)urh_dbf_close(prefix);  // answers 0 in every case
     if (!done) {
-        ui::message(QStringLiteral("Az URH adatok nem törölhetők: %1").arg(done.error()) + crlf + msg_unchanged,
+        ui::message(QStringLiteral("Az URH adatok nem törölhetők: %1").arg(done.error()) + crlf + msg_urh_unchanged,
                     ui::msg_warning, title_warning);
         return false;
     }
