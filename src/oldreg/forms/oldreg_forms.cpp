@@ -3,6 +3,7 @@
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
+#include "oldreg/vhfuhf/msdos_import/forms/urh_dbf_konvertalo_form.h"
 
 namespace qaltin::oldreg {
 
@@ -11,6 +12,7 @@ void register_forms()
     register_routines();
     register_exchange_forms();
     register_codepage_forms();
+    register_msdos_import_forms();
 }
 
 }  // namespace qaltin::oldreg

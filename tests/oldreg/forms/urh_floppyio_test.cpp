@@ -11,6 +11,7 @@
 #include "oldreg/vhfuhf/exchange/forms/dat_cpconvert_form.h"
 #include "oldreg/vhfuhf/exchange/forms/exchange_form_parts.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
+#include "oldreg/vhfuhf/msdos_import/forms/urh_dbf_konvertalo_form.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -180,7 +182,7 @@ TEST_F(floppy_window, the_code_page_tool_converts_the_chosen_files)
 TEST(exchange_forms, are_registered_under_their_menu_names)
 {
     register_forms();
-    for (const char* name : {"urh_floppyio", "dat_cpconvert", "cpconvert_dbf"})
+    for (const char* name : {"urh_floppyio", "dat_cpconvert", "cpconvert_dbf", "urh_dbf_konvertalo"})
         EXPECT_TRUE(shell::form_registry::instance().has(QLatin1String(name))) << name;
 }
 
@@ -213,4 +215,24 @@ TEST(cpconvert_dbf_window, shows_the_recorded_code_page_and_keeps_it_after_recor
     EXPECT_EQ(child<QLineEdit>(f, "get_curcp")->text(), QStringLiteral("1250")) << "not read again";
     f.read_current();
     EXPECT_EQ(child<QLineEdit>(f, "get_curcp")->text(), QStringLiteral("852"));
+}
+
+TEST_F(floppy_window, the_msdos_import_window_runs_the_import_into_its_directory)
+{
+    ui::message_recorder rec;
+    urh_dbf_konvertalo_form f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Adatbázis konvertáló"));
+    EXPECT_TRUE(child<QLineEdit>(f, "get_olddbfdir")->text().startsWith(QDir::toNativeSeparators(dir.path())))
+        << "beside the start directory, not on drive c:";
+    picture(f, QStringLiteral("urh_dbf_konvertalo"));
+    // The fixture's tables stand in for the old program's: same field names, no old station keys.
+    const QString target = dir.file(QStringLiteral("Uj_Adatok"));
+    f.picker = [&](QWidget*, const QString&) { return target; };
+    QTest::mouseClick(child<picker_label>(f, "lb_urhdir"), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(f, "get_urhdir")->text(), target + QStringLiteral("/")) << "the picked case kept";
+    child<QLineEdit>(f, "get_olddbfdir")->setText(dir.file(QStringLiteral("nincs")));
+    child<QPushButton>(f, "pb_input")->click();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A megadott útvonalon nincs upa.dbf file!")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertálások vége!")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(target).filePath(QStringLiteral("urhall.dbf"))));
 }
