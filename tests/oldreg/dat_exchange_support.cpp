@@ -6,9 +6,11 @@
 #include "oldreg/work_areas.h"
 
 #include "platform/dbf/reader.h"
+#include "platform/dbf/writer.h"
 #include "platform/message.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,37 @@ QList<QVariantMap> table_rows(const QString& urhdir, const QString& table)
         out.append(m);
     }
     return out;
+}
+
+db::field_def text_field(const char* name, int width)
+{
+    db::field_def f;
+    f.name = QLatin1String(name);
+    f.type = db::field_type::character;
+    f.width = width;
+    return f;
+}
+
+db::field_def number_field(const char* name, int width, int decimals)
+{
+    db::field_def f;
+    f.name = QLatin1String(name);
+    f.type = db::field_type::numeric;
+    f.width = width;
+    f.decimals = decimals;
+    return f;
+}
+
+void write_dbf(const QString& path, const QList<db::field_def>& fields, const QList<QVariantList>& rows, int code_page)
+{
+    db::table_def def;
+    def.name = QFileInfo(path).completeBaseName();
+    def.fields = fields;
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    o.code_page = code_page;
+    const outcome w = dbf::write_table(path, def, rows, o);
+    ASSERT_TRUE(w) << w.error().toStdString();
 }
 
 }  // namespace qaltin::testing

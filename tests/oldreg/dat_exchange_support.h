@@ -3,6 +3,7 @@
 // network "  1" (12/2001 and 12/2002), three stations, frequencies and a tower only for the
 // stations of the first licence, accented texts in every converted file.
 
+#include "platform/db/schema.h"
 #include "shell/app_context.h"
 
 #include <QString>
@@ -15,5 +16,10 @@ void write_floppy_fixture(const QString& urhdir, const shell::radiokornyezet& en
 
 // The visible rows of a table of the set, each as its fields by name, in file order.
 QList<QVariantMap> table_rows(const QString& urhdir, const QString& table);
+
+// A DBF table of other programs, made of the fields given (FoxPro 2, the code page's mark).
+db::field_def text_field(const char* name, int width);
+db::field_def number_field(const char* name, int width, int decimals = 0);
+void write_dbf(const QString& path, const QList<db::field_def>& fields, const QList<QVariantList>& rows, int code_page = 1250);
 
 }  // namespace qaltin::testing

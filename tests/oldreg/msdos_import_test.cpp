@@ -11,7 +11,6 @@
 
 #include "common/kill_point.h"
 #include "common/test_support.h"
-#include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
@@ -28,35 +27,13 @@ using qaltin::testing::table_rows;
 
 namespace {
 
-db::field_def text_field(const char* name, int width)
-{
-    db::field_def f;
-    f.name = QLatin1String(name);
-    f.type = db::field_type::character;
-    f.width = width;
-    return f;
-}
-
-db::field_def number_field(const char* name, int width, int decimals = 0)
-{
-    db::field_def f;
-    f.name = QLatin1String(name);
-    f.type = db::field_type::numeric;
-    f.width = width;
-    f.decimals = decimals;
-    return f;
-}
+using qaltin::testing::number_field;
+using qaltin::testing::text_field;
 
 void write_old(const QString& dir, const char* name, const QList<db::field_def>& fields, const QList<QVariantList>& rows,
                int code_page)
 {
-    db::table_def def;
-    def.name = QLatin1String(name);
-    def.fields = fields;
-    dbf::write_options o;
-    o.kind = dbf::dialect::foxpro2;
-    o.code_page = code_page;
-    ASSERT_TRUE(dbf::write_table(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".dbf")), def, rows, o));
+    qaltin::testing::write_dbf(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".dbf")), fields, rows, code_page);
 }
 
 // The old program's tables: one partner, one licence, two stations, frequencies (one of a

@@ -3,8 +3,11 @@
 #include "oldreg/free_tables.h"
 
 #include "platform/message.h"
+#include "platform/text/text.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace qaltin::oldreg {
 
@@ -96,6 +99,18 @@ outcome write_fields(table_transaction& tx, work_area& area, int row, const QVar
     if (const outcome o = tx.write(area, list); !o)
         return outcome::failure(QStringLiteral("A(z) %1 tábla sora nem írható: %2").arg(QFileInfo(img.path()).fileName(), o.error()));
     return {};
+}
+
+QVariant value_for_field(const QVariant& v, const db::field_def& f)
+{
+    const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+    if (f.type == db::field_type::character && number) {
+        const double d = v.toDouble();
+        return (d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d)).rightJustified(f.width, u' ');
+    }
+    if (f.is_number() && v.typeId() == QMetaType::QString)
+        return text::round_to(text::numeric_value(v.toString()), f.decimals);
+    return v;
 }
 
 }  // namespace qaltin::oldreg

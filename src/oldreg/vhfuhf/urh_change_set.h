@@ -33,5 +33,9 @@ QVariantMap row_values(const table_image& img, int row);
 // The values into the row (-1: a new one at the end); fields the values do not name keep
 // theirs, or are blank in a new row. The error names the table.
 outcome write_fields(table_transaction& tx, work_area& area, int row, const QVariantMap& values);
+// A value another program's table holds, in the type of a registry field: a number for a text
+// field right-aligned in its width (codes are stored so), a text for a number field read as
+// a number; other values as they are.
+QVariant value_for_field(const QVariant& v, const db::field_def& f);
 
 }  // namespace qaltin::oldreg

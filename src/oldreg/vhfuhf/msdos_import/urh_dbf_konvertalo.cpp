@@ -44,20 +44,6 @@ const std::array<old_table, 5> old_tables{{
 
 const std::array<const char*, 4> station_fields{"aekod", "ahkod", "aeszam", "aakod"};
 
-// An old value in the type of the registry's field: a number for a text field right-aligned
-// in its width (the codes are stored so), a text for a number field read as a number.
-QVariant as_field(const QVariant& v, const db::field_def& f)
-{
-    const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
-    if (f.type == db::field_type::character && number) {
-        const double d = v.toDouble();
-        return (d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d)).rightJustified(f.width, u' ');
-    }
-    if (f.is_number() && v.typeId() == QMetaType::QString)
-        return text::round_to(text::numeric_value(v.toString()), f.decimals);
-    return v;
-}
-
 struct old_record {
     QVariantMap values;  // by the old field name, lower case
 };
@@ -86,7 +72,7 @@ QVariantMap merger::same_named(const old_record& r, const table_image& img) cons
         if (name == u"allomasid")
             continue;  // the registry's own id
         if (r.values.contains(name))
-            out.insert(name, as_field(r.values.value(name), f.def));
+            out.insert(name, value_for_field(r.values.value(name), f.def));
     }
     return out;
 }
@@ -140,7 +126,7 @@ bool merger::merge(const old_table& t)
         QVariantMap key;
         for (int k = 0; k < 4; ++k) {
             const QString field = QLatin1String(station_fields[size_t(k)]);
-            key.insert(field, as_field(r.values.value(QLatin1String(t.station[size_t(k)])),
+            key.insert(field, value_for_field(r.values.value(QLatin1String(t.station[size_t(k)])),
                                        *oldreg_catalogue().table(QStringLiteral("urhall"))->field(field)));
         }
         return key_of_values(stations.image(), station_tag, key);
