@@ -2,6 +2,7 @@
 
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
 #include "oldreg/vhfuhf/msdos_import/forms/urh_dbf_konvertalo_form.h"
 
@@ -13,6 +14,7 @@ void register_forms()
     register_exchange_forms();
     register_codepage_forms();
     register_msdos_import_forms();
+    register_mikro_exchange_forms();
 }
 
 }  // namespace qaltin::oldreg

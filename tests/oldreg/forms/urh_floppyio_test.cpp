@@ -7,6 +7,7 @@
 
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/forms/oldreg_forms.h"
+#include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/vhfuhf/exchange/forms/dat_cpconvert_form.h"
 #include "oldreg/vhfuhf/exchange/forms/exchange_form_parts.h"
@@ -182,7 +183,7 @@ TEST_F(floppy_window, the_code_page_tool_converts_the_chosen_files)
 TEST(exchange_forms, are_registered_under_their_menu_names)
 {
     register_forms();
-    for (const char* name : {"urh_floppyio", "dat_cpconvert", "cpconvert_dbf", "urh_dbf_konvertalo"})
+    for (const char* name : {"urh_floppyio", "dat_cpconvert", "cpconvert_dbf", "urh_dbf_konvertalo", "mikro_floppyio"})
         EXPECT_TRUE(shell::form_registry::instance().has(QLatin1String(name))) << name;
 }
 
@@ -235,4 +236,47 @@ TEST_F(floppy_window, the_msdos_import_window_runs_the_import_into_its_directory
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A megadott útvonalon nincs upa.dbf file!")));
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertálások vége!")));
     EXPECT_TRUE(QFileInfo::exists(QDir(target).filePath(QStringLiteral("urhall.dbf"))));
+}
+
+TEST_F(floppy_window, the_microwave_exchange_window_takes_codes_and_skips_a_file_on_request)
+{
+    ui::message_recorder rec;
+    mikro_floppyio f({QStringLiteral("  12"), QStringLiteral("  1")});
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Qelmo2 formátumú mikro (dbf) adatok felolvasása"));
+    EXPECT_EQ(child<QLineEdit>(f, "get_pkod")->text(), QStringLiteral("  12"));
+    EXPECT_EQ(child<QLineEdit>(f, "get_hkod")->text(), QStringLiteral("  1"));
+    EXPECT_FALSE(child<QLineEdit>(f, "fill_pkod")->isEnabled());
+    child<QCheckBox>(f, "cb_fill_xkod")->setChecked(true);
+    EXPECT_TRUE(child<QLineEdit>(f, "fill_pkod")->isEnabled());
+    child<QCheckBox>(f, "cb_fill_xkod")->setChecked(false);
+    picture(f, QStringLiteral("mikro_floppyio"));
+    // A code box left takes its number right-aligned.
+    f.show();
+    QLineEdit* pkod = child<QLineEdit>(f, "get_pkod");
+    pkod->setFocus();
+    pkod->setText(QStringLiteral("7"));
+    child<QLineEdit>(f, "get_hkod")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(pkod->text(), QStringLiteral("   7"));
+
+    // Free names: the partner file is skipped, Cancel on the network file stops the run.
+    const QString qor = dir.file(QStringLiteral("qor"));
+    ASSERT_TRUE(QDir().mkpath(qor));
+    child<QLineEdit>(f, "get_qordir")->setText(qor);
+    child<QLineEdit>(f, "get_mikrodir")->setText(dir.file(QStringLiteral("mikrodbf")));
+    child<QCheckBox>(f, "cb_kotottfilenev")->setChecked(false);
+    QList<mikro_file> asked;
+    f.chooser = [&](mikro_file k) -> std::optional<QString> {
+        asked.append(k);
+        if (k == mikro_file::eng)
+            return QString();
+        return std::nullopt;
+    };
+    child<QPushButton>(f, "pb_input")->click();
+    EXPECT_EQ(asked, (QList<mikro_file>{mikro_file::eng, mikro_file::hal}));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertálások vége!")));
+    // The export writes the five files.
+    child<QPushButton>(f, "pb_output")->click();
+    for (const char* n : {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"})
+        EXPECT_TRUE(QFileInfo::exists(QDir(qor).filePath(QLatin1String(n)))) << n;
 }
