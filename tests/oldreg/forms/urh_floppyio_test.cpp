@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -251,12 +252,10 @@ TEST_F(floppy_window, the_microwave_exchange_window_takes_codes_and_skips_a_file
     child<QCheckBox>(f, "cb_fill_xkod")->setChecked(false);
     picture(f, QStringLiteral("mikro_floppyio"));
     // A code box left takes its number right-aligned.
-    f.show();
     QLineEdit* pkod = child<QLineEdit>(f, "get_pkod");
-    pkod->setFocus();
     pkod->setText(QStringLiteral("7"));
-    child<QLineEdit>(f, "get_hkod")->setFocus();
-    QApplication::processEvents();
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(pkod, &left);
     EXPECT_EQ(pkod->text(), QStringLiteral("   7"));
 
     // Free names: the partner file is skipped, Cancel on the network file stops the run.
