@@ -13,7 +13,9 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/records.h"
 #include "oldreg/work_areas.h"
+#include "oldreg/microwave/exchange/mikro_exchange.h"
 #include "oldreg/vhfuhf/exchange/floppy_run.h"
+#include "oldreg/vhfuhf/msdos_import/urh_dbf_konvertalo.h"
 #include "platform/message.h"
 #include "postal/base/qav_database.h"
 #include "postal/exchange/qav_xml_import_frame.h"
@@ -34,9 +36,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -509,6 +513,63 @@ verdict run_floppy_dat(QByteArrayView input)
     return finish(v);
 }
 
+// Another program's five DBF tables laid out under their names and imported into an empty set
+// by `run`; every warning the import gives is a refusal. The set must open again afterwards.
+verdict run_table_import(QByteArrayView input, const char* name, const std::array<const char*, 5>& files,
+                         const std::function<bool(const QString& in, const QString& set, const shell::radiokornyezet&,
+                                                  const shell::dolgozo&)>& run,
+                         const std::function<int(const QString& set, const shell::radiokornyezet&)>& reopen)
+{
+    verdict v;
+    const QList<QByteArray> parts = split_files(input);
+    const QString root = fresh_dir(name);
+    const QString in = QDir(root).filePath(QStringLiteral("in"));
+    const QString set = QDir(root).filePath(QStringLiteral("set"));
+    require(QDir().mkpath(in), "input directory not made");
+    for (qsizetype i = 0; i < 5 && i < parts.size(); ++i)
+        put(in, QString::fromLatin1(files[size_t(i)]), parts[i]);
+    ui::message_recorder rec(ui::id_yes);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = root;
+    shell::dolgozo worker;
+    worker.jog = 63;
+    const bool committed = run(in, set, env, worker);
+    for (const auto& m : rec.messages())
+        if (m.code == ui::msg_warning)
+            refuse(v, m.text);
+    require(!oldreg::workspace::instance().is_open(QStringLiteral("uall"))
+                && !oldreg::workspace::instance().is_open(QStringLiteral("mikroall")),
+            "the import left its tables open");
+    if (committed)
+        require(reopen(set, env) > 0, "the imported set does not open");
+    oldreg::workspace::instance().close_all();
+    return finish(v);
+}
+
+verdict run_msdos_import(QByteArrayView input)
+{
+    return run_table_import(
+        input, "msdos_import", {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"},
+        [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
+            return oldreg::urh_dbf_konvertalo({in, set}, env, worker).committed;
+        },
+        [](const QString& set, const shell::radiokornyezet& env) { return oldreg::urh_dbf_open(set, QStringLiteral("fz"), env); });
+}
+
+verdict run_mikro_import(QByteArrayView input)
+{
+    return run_table_import(
+        input, "mikro_import", {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"},
+        [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
+            oldreg::mikro_import_settings s;
+            s.qordir = in;
+            s.mikrodir = set;
+            return oldreg::mikro_import(s, env, worker).committed;
+        },
+        [](const QString& set, const shell::radiokornyezet& env) { return oldreg::mikro_dbf_open(set, QStringLiteral("fz"), env); });
+}
+
 verdict run_terrain_table(QByteArrayView input)
 {
     return run_terrain(input, "terrain_table", {{false, "dtmh.dbf"}, {false, "u0605.DBF"}, {false, "u0606.DBF"}});
@@ -764,6 +825,8 @@ constexpr target all_targets[] = {
     {"dbf_edit", run_dbf_edit},
     {"oldreg_set", run_oldreg_set},
     {"floppy_dat", run_floppy_dat},
+    {"msdos_import", run_msdos_import},
+    {"mikro_import", run_mikro_import},
     {"map_layers", run_map_layers},
 };
 
