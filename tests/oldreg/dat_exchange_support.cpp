@@ -5,6 +5,7 @@
 #include "oldreg/table_transaction.h"
 #include "oldreg/work_areas.h"
 
+#include "common/kill_point.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace qaltin::testing {
 
@@ -140,6 +143,43 @@ void write_dbf(const QString& path, const QList<db::field_def>& fields, const QL
     o.code_page = code_page;
     const outcome w = dbf::write_table(path, def, rows, o);
     ASSERT_TRUE(w) << w.error().toStdString();
+}
+
+void killed_import_child(const char* dir_var, const std::function<bool(const QString& root, shell::app_context& ctx)>& import)
+{
+    const QString root = qEnvironmentVariable(dir_var);
+    if (root.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a killed import";
+    install_kill_point();
+    ui::message_recorder rec;
+    shell::app_context ctx;
+    ctx.radioenv.set_default();
+    ctx.radioenv.start_dir = root;
+    ctx.cur_user.jog = 63;
+    start_kill_count();
+    for (int round = 0; round < child_rounds(); ++round) {
+        ASSERT_TRUE(import(root, ctx));
+        std::printf("imported %d\n", round);
+        std::fflush(stdout);
+    }
+    end_kill_count();
+}
+
+void kill_at_every_change(const QString& child_filter, const QStringList& env, const std::function<void()>& counted,
+                          const std::function<void()>& reset, const std::function<void()>& check)
+{
+    const auto changes = changes_in_rounds(child_filter, env, 1);
+    ASSERT_TRUE(changes.ok()) << changes.error().toStdString();
+    ASSERT_GT(*changes, 0);
+    counted();
+    // An import's commit makes few changes: it is cut off at every one of them.
+    for (qint64 kill_at = 1; kill_at <= *changes && !::testing::Test::HasFailure(); ++kill_at) {
+        SCOPED_TRACE("killed at change " + std::to_string(kill_at));
+        reset();
+        const auto lines = killed_child_lines(child_filter, env, kill_at);
+        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
+        check();
+    }
 }
 
 }  // namespace qaltin::testing

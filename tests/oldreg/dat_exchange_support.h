@@ -7,7 +7,10 @@
 #include "shell/app_context.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+
+#include <functional>
 
 namespace qaltin::testing {
 
@@ -21,5 +24,15 @@ QList<QVariantMap> table_rows(const QString& urhdir, const QString& table);
 db::field_def text_field(const char* name, int width);
 db::field_def number_field(const char* name, int width, int decimals = 0);
 void write_dbf(const QString& path, const QList<db::field_def>& fields, const QList<QVariantList>& rows, int code_page = 1250);
+
+// The child of a killed import: when `dir_var` names its directory, `import` (that directory, a
+// context with every right) runs once a round between the kill count's start and its end, and
+// each finished round says "imported N"; without it the test skips.
+void killed_import_child(const char* dir_var, const std::function<bool(const QString& root, shell::app_context& ctx)>& import);
+
+// The parent: counts the changes of one round of the child (then `counted` looks at what it
+// left), and for each change in turn runs `reset`, kills the child there and runs `check`.
+void kill_at_every_change(const QString& child_filter, const QStringList& env, const std::function<void()>& counted,
+                          const std::function<void()>& reset, const std::function<void()>& check);
 
 }  // namespace qaltin::testing

@@ -415,25 +415,10 @@ TEST(dat_cpconvert_tool, converts_with_the_full_tables_and_keeps_the_original_on
 
 TEST(floppy_import_child, imports_in_a_loop)
 {
-    const QString root = qEnvironmentVariable("QALTIN_FLOPPY_KILL_DIR");
-    if (root.isEmpty())
-        GTEST_SKIP() << "runs only as the child of floppy_killed_import";
-    qaltin::testing::install_kill_point();
-    ui::message_recorder rec;
-    shell::app_context ctx;
-    ctx.radioenv.set_default();
-    ctx.radioenv.start_dir = root;
-    ctx.cur_user.jog = 63;
-    floppy_import_request r;
-    r.datdir = root + QStringLiteral("/dat");
-    r.urhdir = root + QStringLiteral("/target");
-    qaltin::testing::start_kill_count();
-    for (int round = 0; round < qaltin::testing::child_rounds(); ++round) {
-        ASSERT_TRUE(floppy_import(r, ctx.radioenv, ctx.cur_user).committed);
-        std::printf("imported %d\n", round);
-        std::fflush(stdout);
-    }
-    qaltin::testing::end_kill_count();
+    qaltin::testing::killed_import_child("QALTIN_FLOPPY_KILL_DIR", [](const QString& root, shell::app_context& ctx) {
+        return floppy_import({root + QStringLiteral("/dat"), root + QStringLiteral("/target"), true}, ctx.radioenv, ctx.cur_user)
+            .committed;
+    });
 }
 
 TEST_F(floppy, a_killed_import_leaves_the_tables_as_before_or_whole)
@@ -466,25 +451,15 @@ TEST_F(floppy, a_killed_import_leaves_the_tables_as_before_or_whole)
         return -1;
     };
     EXPECT_EQ(state(), 0);
-    const auto counted = qaltin::testing::changes_in_rounds(child, env, 1);
-    ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
-    ASSERT_GT(*counted, 0);
-    EXPECT_EQ(state(), 1);
-    // The import's commit makes few changes: it is cut off at every one of them.
-    for (qint64 kill_at = 1; kill_at <= *counted && !HasFailure(); ++kill_at) {
-        // Empty tables again, then an import cut off at one of its changes.
-        ASSERT_TRUE(QDir(target).removeRecursively());
-        EXPECT_EQ(state(), 0);
-        SCOPED_TRACE("killed at change " + std::to_string(kill_at));
-        const auto lines = qaltin::testing::killed_child_lines(child, env, kill_at);
-        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
-        bool finished = false;
-        for (const QByteArray& l : *lines)
-            finished = finished || l.startsWith("imported ");
-        const int now = state();
-        EXPECT_TRUE(now == 0 || now == 1) << "a part of the import is there";
-        if (finished) {
-            EXPECT_EQ(now, 1);
-        }
-    }
+    qaltin::testing::kill_at_every_change(
+        child, env, [&] { EXPECT_EQ(state(), 1); },
+        [&] {
+            // Empty tables again.
+            ASSERT_TRUE(QDir(target).removeRecursively());
+            EXPECT_EQ(state(), 0);
+        },
+        [&] {
+            const int now = state();
+            EXPECT_TRUE(now == 0 || now == 1) << "a part of the import is there";
+        });
 }

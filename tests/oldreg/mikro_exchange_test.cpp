@@ -11,7 +11,6 @@
 #include "oldreg/table_transaction.h"
 #include "oldreg/work_areas.h"
 
-#include "common/kill_point.h"
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
@@ -22,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 using namespace qaltin;
 using namespace qaltin::oldreg;
@@ -362,28 +360,15 @@ TEST(mikro_exchange_texts, years_and_document_numbers)
 
 TEST(mikro_import_child, imports_in_a_loop)
 {
-    const QString root = qEnvironmentVariable("QALTIN_MIKRO_KILL_DIR");
-    if (root.isEmpty())
-        GTEST_SKIP() << "runs only as the child of mikro_exchange.a_killed_import";
-    qaltin::testing::install_kill_point();
-    ui::message_recorder rec;
-    shell::app_context ctx;
-    ctx.radioenv.set_default();
-    ctx.radioenv.start_dir = root;
-    ctx.cur_user.jog = 63;
-    mikro_import_settings s;
-    s.qordir = root + QStringLiteral("/qor");
-    s.mikrodir = root + QStringLiteral("/mikrodbf");
-    // The exported set comes back as partner 13.
-    s.override_codes = true;
-    s.fill_pkod = QStringLiteral("13");
-    qaltin::testing::start_kill_count();
-    for (int round = 0; round < qaltin::testing::child_rounds(); ++round) {
-        ASSERT_TRUE(mikro_import(s, ctx.radioenv, ctx.cur_user).committed);
-        std::printf("imported %d\n", round);
-        std::fflush(stdout);
-    }
-    qaltin::testing::end_kill_count();
+    qaltin::testing::killed_import_child("QALTIN_MIKRO_KILL_DIR", [](const QString& root, shell::app_context& ctx) {
+        mikro_import_settings s;
+        s.qordir = root + QStringLiteral("/qor");
+        s.mikrodir = root + QStringLiteral("/mikrodbf");
+        // The exported set comes back as partner 13.
+        s.override_codes = true;
+        s.fill_pkod = QStringLiteral("13");
+        return mikro_import(s, ctx.radioenv, ctx.cur_user).committed;
+    });
 }
 
 TEST_F(mikro_exchange, a_killed_import_leaves_the_tables_as_before_or_whole)
@@ -403,22 +388,23 @@ TEST_F(mikro_exchange, a_killed_import_leaves_the_tables_as_before_or_whole)
         return out;
     };
     const auto before = state();
-    const QStringList env = {QStringLiteral("QALTIN_MIKRO_KILL_DIR=") + dir.path()};
-    const auto counted = qaltin::testing::changes_in_rounds(QStringLiteral("mikro_import_child.*"), env, 1);
-    ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
-    const auto whole = state();
-    ASSERT_NE(before, whole);
-    for (qint64 kill_at = 1; kill_at <= *counted && !HasFailure(); ++kill_at) {
-        SCOPED_TRACE("killed at change " + std::to_string(kill_at));
-        for (const QString& t : tables) {
-            QFile::remove(QDir(mikrodir).filePath(t + ".dbf"));
-            ASSERT_TRUE(QFile::copy(QDir(keep).filePath(t + ".dbf"), QDir(mikrodir).filePath(t + ".dbf")));
-        }
-        const auto lines = qaltin::testing::killed_child_lines(QStringLiteral("mikro_import_child.*"), env, kill_at);
-        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
-        ASSERT_GT(mikro_dbf_open(mikrodir, QStringLiteral("c"), ctx.radioenv), 0);  // puts back a cut-off change
-        (void)mikro_dbf_close(QStringLiteral("c"));  // answers 0 in every case
-        const auto now = state();
-        EXPECT_TRUE(now == before || now == whole) << "a part of the import is there";
-    }
+    QList<QList<QVariantMap>> whole;
+    qaltin::testing::kill_at_every_change(
+        QStringLiteral("mikro_import_child.*"), {QStringLiteral("QALTIN_MIKRO_KILL_DIR=") + dir.path()},
+        [&] {
+            whole = state();
+            ASSERT_NE(before, whole);
+        },
+        [&] {
+            for (const QString& t : tables) {
+                QFile::remove(QDir(mikrodir).filePath(t + ".dbf"));
+                ASSERT_TRUE(QFile::copy(QDir(keep).filePath(t + ".dbf"), QDir(mikrodir).filePath(t + ".dbf")));
+            }
+        },
+        [&] {
+            ASSERT_GT(mikro_dbf_open(mikrodir, QStringLiteral("c"), ctx.radioenv), 0);  // puts back a cut-off change
+            (void)mikro_dbf_close(QStringLiteral("c"));  // answers 0 in every case
+            const auto now = state();
+            EXPECT_TRUE(now == before || now == whole) << "a part of the import is there";
+        });
 }

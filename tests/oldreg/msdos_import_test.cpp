@@ -9,7 +9,6 @@
 #include "oldreg/vhfuhf/msdos_import/urh_dbf_konvertalo.h"
 #include "oldreg/work_areas.h"
 
-#include "common/kill_point.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
@@ -19,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 using namespace qaltin;
 using namespace qaltin::oldreg;
@@ -188,24 +186,10 @@ TEST_F(msdos_import, without_the_save_right_nothing_changes)
 
 TEST(msdos_import_child, imports_in_a_loop)
 {
-    const QString root = qEnvironmentVariable("QALTIN_MSDOS_KILL_DIR");
-    if (root.isEmpty())
-        GTEST_SKIP() << "runs only as the child of msdos_import.a_killed_import";
-    qaltin::testing::install_kill_point();
-    ui::message_recorder rec;
-    shell::app_context ctx;
-    ctx.radioenv.set_default();
-    ctx.radioenv.start_dir = root;
-    ctx.cur_user.jog = 63;
-    qaltin::testing::start_kill_count();
-    for (int round = 0; round < qaltin::testing::child_rounds(); ++round) {
-        ASSERT_TRUE(urh_dbf_konvertalo({root + QStringLiteral("/qupti"), root + QStringLiteral("/urhdbf")}, ctx.radioenv,
-                                       ctx.cur_user)
-                        .committed);
-        std::printf("imported %d\n", round);
-        std::fflush(stdout);
-    }
-    qaltin::testing::end_kill_count();
+    qaltin::testing::killed_import_child("QALTIN_MSDOS_KILL_DIR", [](const QString& root, shell::app_context& ctx) {
+        return urh_dbf_konvertalo({root + QStringLiteral("/qupti"), root + QStringLiteral("/urhdbf")}, ctx.radioenv, ctx.cur_user)
+            .committed;
+    });
 }
 
 TEST_F(msdos_import, a_killed_import_leaves_the_tables_as_before_or_whole)
@@ -225,22 +209,23 @@ TEST_F(msdos_import, a_killed_import_leaves_the_tables_as_before_or_whole)
         return out;
     };
     const auto before = rows(urhdir);
-    const QStringList env = {QStringLiteral("QALTIN_MSDOS_KILL_DIR=") + dir.path()};
-    const auto counted = qaltin::testing::changes_in_rounds(QStringLiteral("msdos_import_child.*"), env, 1);
-    ASSERT_TRUE(counted.ok()) << counted.error().toStdString();
-    const auto whole = rows(urhdir);
-    ASSERT_NE(before, whole);
-    for (qint64 kill_at = 1; kill_at <= *counted && !HasFailure(); ++kill_at) {
-        SCOPED_TRACE("killed at change " + std::to_string(kill_at));
-        for (const QString& t : tables) {
-            QFile::remove(QDir(urhdir).filePath(t + ".dbf"));
-            ASSERT_TRUE(QFile::copy(QDir(keep).filePath(t + ".dbf"), QDir(urhdir).filePath(t + ".dbf")));
-        }
-        const auto lines = qaltin::testing::killed_child_lines(QStringLiteral("msdos_import_child.*"), env, kill_at);
-        ASSERT_TRUE(lines.ok()) << lines.error().toStdString();
-        ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("c"), ctx.radioenv), 0);  // puts back a cut-off change
-        (void)urh_dbf_close(QStringLiteral("c"));  // answers 0 in every case
-        const auto now = rows(urhdir);
-        EXPECT_TRUE(now == before || now == whole) << "a part of the import is there";
-    }
+    QList<QList<QVariantMap>> whole;
+    qaltin::testing::kill_at_every_change(
+        QStringLiteral("msdos_import_child.*"), {QStringLiteral("QALTIN_MSDOS_KILL_DIR=") + dir.path()},
+        [&] {
+            whole = rows(urhdir);
+            ASSERT_NE(before, whole);
+        },
+        [&] {
+            for (const QString& t : tables) {
+                QFile::remove(QDir(urhdir).filePath(t + ".dbf"));
+                ASSERT_TRUE(QFile::copy(QDir(keep).filePath(t + ".dbf"), QDir(urhdir).filePath(t + ".dbf")));
+            }
+        },
+        [&] {
+            ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("c"), ctx.radioenv), 0);  // puts back a cut-off change
+            (void)urh_dbf_close(QStringLiteral("c"));  // answers 0 in every case
+            const auto now = rows(urhdir);
+            EXPECT_TRUE(now == before || now == whole) << "a part of the import is there";
+        });
 }
