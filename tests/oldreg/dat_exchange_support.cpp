@@ -114,6 +114,22 @@ QList<QVariantMap> table_rows(const QString& urhdir, const QString& table)
     return out;
 }
 
+void floppy_fixture::SetUp()
+{
+    ctx.radioenv.set_default();
+    ctx.radioenv.start_dir = dir.path();
+    ctx.cur_user.jog = 63;
+    source = dir.file(QStringLiteral("urhdbf"));
+    datdir = dir.file(QStringLiteral("dat"));
+    ASSERT_TRUE(QDir().mkpath(datdir));
+    write_floppy_fixture(source, ctx.radioenv);
+}
+
+void floppy_fixture::TearDown()
+{
+    workspace::instance().close_all();
+}
+
 db::field_def text_field(const char* name, int width)
 {
     db::field_def f;

@@ -3,6 +3,7 @@
 // network "  1" (12/2001 and 12/2002), three stations, frequencies and a tower only for the
 // stations of the first licence, accented texts in every converted file.
 
+#include "common/test_support.h"
 #include "platform/db/schema.h"
 #include "shell/app_context.h"
 
@@ -12,6 +13,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace qaltin::testing {
 
 // Writes the fixture's rows into the set of `urhdir` (made when missing) and closes it again.
@@ -19,6 +22,19 @@ void write_floppy_fixture(const QString& urhdir, const shell::radiokornyezet& en
 
 // The visible rows of a table of the set, each as its fields by name, in file order.
 QList<QVariantMap> table_rows(const QString& urhdir, const QString& table);
+
+// A test with the fixture in `source` (the directory urhdbf of a fresh start directory), an
+// empty exchange directory `datdir`, a running context with every right; the tables closed
+// at its end.
+class floppy_fixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString source, datdir;
+};
 
 // A DBF table of other programs, made of the fields given (FoxPro 2, the code page's mark).
 db::field_def text_field(const char* name, int width);

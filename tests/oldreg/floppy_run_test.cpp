@@ -36,20 +36,8 @@ namespace {
 const QStringList tables = {QStringLiteral("urhpar"), QStringLiteral("urhhal"), QStringLiteral("urhall"),
                             QStringLiteral("urhfr"), QStringLiteral("urhtor")};
 
-class floppy : public ::testing::Test {
+class floppy : public qaltin::testing::floppy_fixture {
 protected:
-    void SetUp() override
-    {
-        ctx.radioenv.set_default();
-        ctx.radioenv.start_dir = dir.path();
-        ctx.cur_user.jog = 63;
-        source = dir.file(QStringLiteral("urhdbf"));
-        datdir = dir.file(QStringLiteral("dat"));
-        ASSERT_TRUE(QDir().mkpath(datdir));
-        qaltin::testing::write_floppy_fixture(source, ctx.radioenv);
-    }
-    void TearDown() override { workspace::instance().close_all(); }
-
     floppy_export_result export_partner(const QString& partner, bool subdirs = false, const QString& out = QString())
     {
         floppy_export_request r;
@@ -70,10 +58,6 @@ protected:
     {
         return QDir(d).entryList(QDir::Files, QDir::Name);
     }
-
-    qaltin::testing::temp_dir dir;
-    shell::app_context ctx;
-    QString source, datdir;
 };
 
 // The rows of the tables that the exchange carries: every field but the status, by table.

@@ -54,29 +54,13 @@ T* child(QWidget& form, const char* name)
     return w;
 }
 
-class floppy_window : public ::testing::Test {
+class floppy_window : public qaltin::testing::floppy_fixture {
 protected:
-    void SetUp() override
-    {
-        ctx.radioenv.set_default();
-        ctx.radioenv.start_dir = dir.path();
-        ctx.cur_user.jog = 63;
-        source = dir.file(QStringLiteral("urhdbf"));
-        datdir = dir.file(QStringLiteral("dat"));
-        ASSERT_TRUE(QDir().mkpath(datdir));
-        qaltin::testing::write_floppy_fixture(source, ctx.radioenv);
-    }
-    void TearDown() override { workspace::instance().close_all(); }
-
     void set_dirs(urh_floppyio& f, const QString& dat, const QString& urh)
     {
         child<QLineEdit>(f, "get_datdir")->setText(dat);
         child<QLineEdit>(f, "get_urhdir")->setText(urh);
     }
-
-    qaltin::testing::temp_dir dir;
-    shell::app_context ctx;
-    QString source, datdir;
 };
 
 }  // namespace
