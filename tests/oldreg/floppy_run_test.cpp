@@ -209,7 +209,7 @@ TEST_F(floppy, a_refused_line_is_reported_by_its_number_and_skipped)
 {
     ui::message_recorder rec;
     QByteArray uen;
-    for (int i = 1; i <= 13; ++i) {
+    for (int i = 1; i <= 120; ++i) {
         QByteArray l = *write_dat_line(dat_file::uen, {{"eekod", "   7"}, {"ehkod", "  1"}, {"eeszam", QString::number(i)}}, true);
         if (i == 12)
             l += "x";
@@ -218,8 +218,11 @@ TEST_F(floppy, a_refused_line_is_reported_by_its_number_and_skipped)
     ASSERT_TRUE(qaltin::testing::write_file(QDir(datdir).filePath("uen.dat"), uen));
     const floppy_import_result in = import_into(dir.file(QStringLiteral("t")));
     ASSERT_TRUE(in.committed);
-    EXPECT_EQ(in.stored[1], 12);
+    EXPECT_EQ(in.stored[1], 119);
     EXPECT_EQ(in.refused[1], 1);
+    // The 100th stored row is the 101st line: 101 lines of 329 bytes out of 120.
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Hálózat rekord:   100    Kész:  84%")))
+        << rec.statuses().join(u'|').toStdString();
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Hiba az UEN.DAT felolvasásakor, amelyet átlépek!\r\n"
                                                                  "A hiba a(z) 12. sorban van.  Rossz sorhossz.\r\n")))
