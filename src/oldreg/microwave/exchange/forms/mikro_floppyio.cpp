@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,6 +43,8 @@ QLineEdit* code_box(const char* name, int width, const QString& text, QWidget* p
 {
     auto* box = new code_edit(width, parent);
     box->setObjectName(QLatin1String(name));
+    // Codes are stored with leading blanks: a fixed-pitch font shows them.
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setText(text);
     return box;
 }

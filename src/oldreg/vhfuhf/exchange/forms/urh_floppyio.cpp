@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ QLineEdit* code_box(const char* name, int length, QWidget* parent)
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setMaxLength(length);
+    // Codes are stored with leading blanks: a fixed-pitch font shows them.
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return box;
 }
 
