@@ -205,7 +205,7 @@ bool importer::read_file(dat_file file, floppy_import_result& result)
             }
             continue;
         }
-        const stored_as s = store(file, parse_dat_line(file, dat_line_text(file, line, request_.from_852)));
+        const stored_as s = store(file, parse_dat_line(file, dat_line_text(file, line, request_.from_852), request_.dates));
         if (s == stored_as::failed)
             return false;
         if (s == stored_as::skipped)

@@ -8,6 +8,7 @@
 // every line is written, so a failure leaves no half-written set behind. What happened is
 // said through platform/message.h with the form's texts.
 
+#include "oldreg/vhfuhf/exchange/dat_format.h"
 #include "shell/environment.h"
 #include "shell/user.h"
 
@@ -22,6 +23,8 @@ struct floppy_import_request {
     QString datdir;   // of the exchange files
     QString urhdir;   // of the VHF/UHF tables
     bool from_852 = true;
+    // The lines' date form, the run's own: nothing of the program's date setting changes.
+    dat_date_form dates{};
 };
 
 struct floppy_import_result {
