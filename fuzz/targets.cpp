@@ -13,6 +13,9 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/records.h"
 #include "oldreg/work_areas.h"
+#include "oldreg/microwave/exchange/mikro_exchange.h"
+#include "oldreg/vhfuhf/exchange/floppy_run.h"
+#include "oldreg/vhfuhf/msdos_import/urh_dbf_konvertalo.h"
 #include "platform/message.h"
 #include "postal/base/qav_database.h"
 #include "postal/exchange/import/qav_import_handlers.h"
@@ -35,9 +38,11 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -462,6 +467,111 @@ verdict run_oldreg_set(QByteArrayView input)
     return finish(v);
 }
 
+// The five floppy exchange files (upa, uen, ual, ufr, uto) read into an empty VHF/UHF set;
+// what was stored is then written out again for every partner.
+verdict run_floppy_dat(QByteArrayView input)
+{
+    verdict v;
+    const QList<QByteArray> files = split_files(input);
+    const QString root = fresh_dir("floppy_dat");
+    const QString datdir = QDir(root).filePath(QStringLiteral("dat"));
+    const QString urhdir = QDir(root).filePath(QStringLiteral("urhdbf"));
+    require(QDir().mkpath(datdir), "exchange directory not made");
+    const char* names[] = {"upa.dat", "uen.dat", "ual.dat", "ufr.dat", "uto.dat"};
+    for (qsizetype i = 0; i < 5 && i < files.size(); ++i)
+        put(datdir, QString::fromLatin1(names[i]), files[i]);
+    ui::message_recorder rec(ui::id_yes);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = root;
+    shell::dolgozo worker;
+    worker.jog = 63;
+    const oldreg::floppy_import_result in = oldreg::floppy_import({datdir, urhdir, true}, env, worker);
+    require(!oldreg::workspace::instance().is_open(QStringLiteral("uall")), "the import left its tables open");
+    for (const auto& m : rec.messages())
+        if (m.code == ui::msg_warning)
+            refuse(v, m.text);
+    if (in.committed) {
+        require(oldreg::urh_dbf_open(urhdir, QStringLiteral("fz"), env) > 0, "the imported set does not open");
+        QStringList partners;
+        const oldreg::table_image& par = oldreg::workspace::instance().find(QStringLiteral("fzpar"))->image();
+        for (int r = 0; r < par.row_count() && partners.size() < 3; ++r)
+            partners.append(par.row(r)[par.field(QStringLiteral("pekod"))].toString());
+        (void)oldreg::urh_dbf_close(QStringLiteral("fz"));  // answers 0 in every case
+        const QString out = QDir(root).filePath(QStringLiteral("out"));
+        require(QDir().mkpath(out), "export directory not made");
+        for (const QString& p : partners) {
+            oldreg::floppy_export_request r;
+            r.partner = p;
+            r.datdir = out;
+            r.urhdir = urhdir;
+            r.subdirs = true;
+            (void)oldreg::make_dat(r, env);  // its messages are the verdict's
+            for (const QString& f : QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                require(QFileInfo(QDir(out).filePath(f)).isDir() && !f.contains(QStringLiteral("..")), "an export name outside its directory:", f);
+        }
+    }
+    oldreg::workspace::instance().close_all();
+    return finish(v);
+}
+
+// Another program's five DBF tables laid out under their names and imported into an empty set
+// by `run`; every warning the import gives is a refusal. The set must open again afterwards.
+verdict run_table_import(QByteArrayView input, const char* name, const std::array<const char*, 5>& files,
+                         const std::function<bool(const QString& in, const QString& set, const shell::radiokornyezet&,
+                                                  const shell::dolgozo&)>& run,
+                         const std::function<int(const QString& set, const shell::radiokornyezet&)>& reopen)
+{
+    verdict v;
+    const QList<QByteArray> parts = split_files(input);
+    const QString root = fresh_dir(name);
+    const QString in = QDir(root).filePath(QStringLiteral("in"));
+    const QString set = QDir(root).filePath(QStringLiteral("set"));
+    require(QDir().mkpath(in), "input directory not made");
+    for (qsizetype i = 0; i < 5 && i < parts.size(); ++i)
+        put(in, QString::fromLatin1(files[size_t(i)]), parts[i]);
+    ui::message_recorder rec(ui::id_yes);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = root;
+    shell::dolgozo worker;
+    worker.jog = 63;
+    const bool committed = run(in, set, env, worker);
+    for (const auto& m : rec.messages())
+        if (m.code == ui::msg_warning)
+            refuse(v, m.text);
+    require(!oldreg::workspace::instance().is_open(QStringLiteral("uall"))
+                && !oldreg::workspace::instance().is_open(QStringLiteral("mikroall")),
+            "the import left its tables open");
+    if (committed)
+        require(reopen(set, env) > 0, "the imported set does not open");
+    oldreg::workspace::instance().close_all();
+    return finish(v);
+}
+
+verdict run_msdos_import(QByteArrayView input)
+{
+    return run_table_import(
+        input, "msdos_import", {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"},
+        [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
+            return oldreg::urh_dbf_konvertalo({in, set}, env, worker).committed;
+        },
+        [](const QString& set, const shell::radiokornyezet& env) { return oldreg::urh_dbf_open(set, QStringLiteral("fz"), env); });
+}
+
+verdict run_mikro_import(QByteArrayView input)
+{
+    return run_table_import(
+        input, "mikro_import", {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"},
+        [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
+            oldreg::mikro_import_settings s;
+            s.qordir = in;
+            s.mikrodir = set;
+            return oldreg::mikro_import(s, env, worker).committed;
+        },
+        [](const QString& set, const shell::radiokornyezet& env) { return oldreg::mikro_dbf_open(set, QStringLiteral("fz"), env); });
+}
+
 verdict run_terrain_table(QByteArrayView input)
 {
     return run_terrain(input, "terrain_table", {{false, "dtmh.dbf"}, {false, "u0605.DBF"}, {false, "u0606.DBF"}});
@@ -748,6 +858,9 @@ constexpr target all_targets[] = {
     {"dbf_journal", run_dbf_journal},
     {"dbf_edit", run_dbf_edit},
     {"oldreg_set", run_oldreg_set},
+    {"floppy_dat", run_floppy_dat},
+    {"msdos_import", run_msdos_import},
+    {"mikro_import", run_mikro_import},
     {"map_layers", run_map_layers},
     {"tracking_stream", run_tracking_stream},
 };

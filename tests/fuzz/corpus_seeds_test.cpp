@@ -15,6 +15,7 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/writer.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/vhfuhf/exchange/dat_format.h"
 #include "shell/environment.h"
 
 #include <QDir>
@@ -295,4 +296,86 @@ TEST_F(corpus_seeds, old_registry_files)
     }
     seed("oldreg_set", "empty", fuzz::join_files(empty_set));
     seed("oldreg_set", "one_station", fuzz::join_files(one_station));
+}
+
+TEST_F(corpus_seeds, floppy_exchange_files)
+{
+    using oldreg::dat_file;
+    auto line = [](dat_file f, const QVariantMap& row) {
+        const auto l = oldreg::write_dat_line(f, row, true);
+        EXPECT_TRUE(l.ok());
+        return l.ok() ? *l + "\r\n" : QByteArray();
+    };
+    const QVariantMap key{{"aekod", "   7"}, {"aeszam", "12/2001"}, {"ahkod", "  1"}, {"aakod", "  1"}};
+    QVariantMap station = key;
+    station.insert("varos", QString::fromUtf8("Győr"));
+    station.insert("pado", -99.9);
+    QVariantMap frequency = key;
+    frequency.insert("afr", 151.0125);
+    frequency.insert("vfr", 155.6125);
+    QVariantMap tower = key;
+    tower.insert("erp3", 12.5);
+    seed("floppy_dat", "one_partner",
+         fuzz::join_files({line(dat_file::upa, {{"pekod", "   7"}, {"nev1", QString::fromUtf8("Győri Kft.")}}),
+                           line(dat_file::uen, {{"eekod", "   7"}, {"ehkod", "  1"}, {"eeszam", "12/2001"}}),
+                           line(dat_file::ual, station) + line(dat_file::ual, key), line(dat_file::ufr, frequency),
+                           line(dat_file::uto, tower)}));
+    // The older layouts without marks, a line of a wrong length, the DOS end-of-file mark.
+    QByteArray old_en(324, ' ');
+    old_en.replace(0, 4, "   7");
+    const QByteArray old_fr = QByteArray("   712/2001         1  1151.01250155.61250A01/07/01    2");
+    seed("floppy_dat", "crafted-old_layouts",
+         fuzz::join_files({QByteArray(), old_en + "\r\n" + QByteArray(326, '1') + "\r\n",
+                           line(dat_file::ual, key).mid(2), old_fr + "\r\n" + QByteArray(58, '1') + "\r\n\x1a", QByteArray()}));
+}
+
+TEST_F(corpus_seeds, imports_of_other_programs_tables)
+{
+    // Tables as the older programs left them, of the fields the imports name.
+    auto table = [&](const char* name, const QList<db::field_def>& fields, const QList<QVariantList>& rows) {
+        db::table_def def;
+        def.name = QLatin1String(name);
+        def.fields = fields;
+        dbf::write_options o;
+        o.kind = dbf::dialect::foxpro2;
+        o.code_page = 852;
+        o.last_update = QDate(2024, 3, 1);
+        const QString file = work_.file(QLatin1String(name) + QStringLiteral(".dbf"));
+        EXPECT_TRUE(dbf::write_table(file, def, rows, o).ok());
+        return read_file(file);
+    };
+    auto c = [](const char* n, int w) {
+        db::field_def f;
+        f.name = QLatin1String(n);
+        f.width = w;
+        return f;
+    };
+    auto n = [](const char* name, int w, int d = 0) {
+        db::field_def f;
+        f.name = QLatin1String(name);
+        f.type = db::field_type::numeric;
+        f.width = w;
+        f.decimals = d;
+        return f;
+    };
+    seed("msdos_import", "one_station",
+         fuzz::join_files({table("upa", {c("pekod", 4), c("nev1", 40)}, {{"   7", QString::fromUtf8("Győri")}}),
+                           table("uen", {c("eekod", 4), c("ehkod", 3), c("eeszam", 14)}, {{"   7", "  1", "12/2001"}}),
+                           table("ual", {c("aekod", 4), c("ahkod", 3), c("aeszam", 14), c("aakod", 3), c("varos", 30)},
+                                 {{"   7", "  1", "12/2001", "  1", QString::fromUtf8("Győr")}}),
+                           table("ufr", {c("fekod", 4), c("fhkod", 3), c("feszam", 14), c("fakod", 3), n("afr", 11, 5), n("vfr", 11, 5)},
+                                 {{"   7", "  1", "12/2001", "  1", 150.0125, 154.6125}}),
+                           table("uto", {c("tekod", 4), c("thkod", 3), c("teszam", 14), c("takod", 3), n("heff1", 3)},
+                                 {{"   7", "  1", "12/2001", "  1", 45.0}})}));
+    seed("mikro_import", "one_station",
+         fuzz::join_files({table("engfile", {n("eng_kod", 4), c("eng_neve", 40), c("ksh_szam", 19), c("tel_haz", 20)},
+                                 {{12.0, QString::fromUtf8("Győri Mikró"), "1", "2"}}),
+                           table("halfile", {c("eng_kod", 4), c("hal_kod", 3), c("okirat_sza", 14), c("okirat_eve", 4), c("a_bj", 1),
+                                             c("el_okir_sz", 14), c("el_okir_ev", 4)},
+                                 {{"12", "1", "E01", "2002", "2", "123", "1998"}}),
+                           table("allfile", {n("eng_kod", 4), n("hal_kod", 3), n("all_kod", 4), c("adoallomas", 21), n("adofreki", 11, 5),
+                                             c("ant_tipus", 21), c("ber_tipus", 30)},
+                                 {{12.0, 1.0, 1.0, QString::fromUtf8("Győr"), 7425.0, "PARABOLA", "LINK"}}),
+                           table("antfile", {c("ant_tipus", 21), c("ant_gyarto", 26)}, {{"PARABOLA", "Gyártó"}}),
+                           table("berfile", {c("berend_tip", 30), c("gyarto", 25)}, {{"LINK", "Gyártó"}})}));
 }

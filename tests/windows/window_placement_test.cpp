@@ -8,6 +8,7 @@
 #include "ident/forms/ident_forms.h"
 #include "maps/forms/maps_forms.h"
 #include "maps/forms/terkep2.h"
+#include "oldreg/forms/oldreg_forms.h"
 #include "maps/map_opener.h"
 #include "oldreg/forms/oldreg_forms.h"
 #include "common/main_window_support.h"

@@ -1,8 +1,12 @@
 #include "oldreg/forms/oldreg_forms.h"
 
+#include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
+#include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
+#include "oldreg/vhfuhf/msdos_import/forms/urh_dbf_konvertalo_form.h"
 #include "shell/form_registry.h"
 
 namespace qaltin::oldreg {
@@ -15,6 +19,10 @@ void register_forms()
     forms.add_call(QStringLiteral("urh_valasztolista"), [](QWidget* parent, const QVariantList& args) {
         return QVariant(open_urh_valasztolista(parent, args.value(0).toString()));
     });
+    register_exchange_forms();
+    register_codepage_forms();
+    register_msdos_import_forms();
+    register_mikro_exchange_forms();
 }
 
 }  // namespace qaltin::oldreg

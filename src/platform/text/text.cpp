@@ -5,6 +5,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -287,6 +288,52 @@ bool encodable(const QString& text, int code_page)
 {
     QTextCodec* c = codec_for(code_page);
     return c && c->canEncode(text);
+}
+
+namespace {
+
+// Pairs of (code page 852 byte, code page 1250 byte) of the Hungarian letters.
+constexpr std::array<std::array<uchar, 2>, 17> hungarian_letters{{
+    {160, 225}, {181, 193}, {130, 233}, {144, 201}, {161, 237}, {214, 205}, {162, 243}, {224, 211}, {148, 246},
+    {153, 214}, {139, 245}, {138, 213}, {163, 250}, {233, 218}, {129, 252}, {154, 220}, {235, 219},
+}};
+
+using byte_map = std::array<uchar, 256>;
+
+byte_map letter_map(bool from_852)
+{
+    byte_map m{};
+    for (int b = 0; b < 256; ++b)
+        m[b] = uchar(b);
+    for (const auto& pair : hungarian_letters)
+        m[from_852 ? pair[0] : pair[1]] = from_852 ? pair[1] : pair[0];
+    if (!from_852) {
+        m[244] = 139;  // ô as ő
+        m[212] = 138;  // Ô as Ő
+    }
+    return m;
+}
+
+QByteArray map_bytes(QByteArrayView bytes, const byte_map& m)
+{
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = char(m[uchar(bytes[i])]);
+    return out;
+}
+
+}  // namespace
+
+QByteArray pc852win(QByteArrayView bytes)
+{
+    static const byte_map m = letter_map(true);
+    return map_bytes(bytes, m);
+}
+
+QByteArray winpc852(QByteArrayView bytes)
+{
+    static const byte_map m = letter_map(false);
+    return map_bytes(bytes, m);
 }
 
 }  // namespace qaltin::text

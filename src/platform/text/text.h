@@ -73,4 +73,11 @@ QString decode(QByteArrayView bytes, const byte_table& table);
 // True when every character of text can be written in the code page.
 bool encodable(const QString& text, int code_page);
 
+// The Hungarian accented letters between code page 852 and code page 1250, byte for byte;
+// every other byte (ű, 251 in both, included) passes unchanged, so the length stays.
+// pc852win gives ő and Ő as 245 and 213; winpc852 also takes 244 (ô) to ő and 212 (Ô) to Ő,
+// the way the older exchange files wrote them.
+QByteArray pc852win(QByteArrayView bytes);
+QByteArray winpc852(QByteArrayView bytes);
+
 }  // namespace qaltin::text

@@ -1,0 +1,74 @@
+#pragma once
+// The microwave registry's DBF exchange: the authority's five files (engfile, halfile,
+// allfile, antfile, berfile .dbf) merged into the five microwave tables, and written for one
+// partner from their templates, with the stations' geographic coordinates.
+//
+// The import is one journaled change of the table layer and needs the save right; a field of a
+// row that the file has no column for keeps its stored value. The export writes each file
+// under a temporary name and gives it its name when the whole set is written.
+
+#include "platform/db/schema.h"
+#include "shell/environment.h"
+#include "shell/user.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace qaltin::oldreg {
+
+enum class mikro_file { eng, hal, all, ant, ber };
+
+struct mikro_import_settings {
+    QString qordir;    // of the exchange files
+    QString mikrodir;  // of the microwave tables
+    bool fixed_names = true;        // the files by their fixed names, else chosen one by one
+    bool generate_networks = true;  // a missing network row made from its station
+    bool override_codes = false;    // every record on the codes and document number below
+    QString fill_pkod = QStringLiteral("8499");
+    QString fill_hkod = QStringLiteral("  1");
+    QString fill_okiratszam = QStringLiteral("E01/2002");
+    bool renumber = false;  // station codes 1, 2, 3 … in file order
+    // The chosen file of a kind when the names are not fixed: nullopt stops the run (Cancel),
+    // an empty text skips the file (None).
+    std::function<std::optional<QString>(mikro_file)> choose;
+};
+
+struct mikro_import_result {
+    bool committed = false;
+    std::array<int, 5> stored{};
+};
+
+mikro_import_result mikro_import(const mikro_import_settings& settings, const shell::radiokornyezet& env,
+                                 const shell::dolgozo& worker);
+
+struct mikro_export_request {
+    QString qordir;
+    QString mikrodir;
+    QString partner;          // a partner code, taken by its number ("12" is "  12")
+    QString network_pattern;  // empty: every network; "*" any run, "?" one character
+};
+
+struct mikro_export_result {
+    bool written = false;
+    QStringList files;
+};
+
+mikro_export_result mikro_export(const mikro_export_request& request, const shell::radiokornyezet& env);
+
+// A code box's value as the tables store codes: its number right-aligned in `width`
+// characters ("7" → "   7", a text that is no number → "   0"); empty stays empty.
+QString mikro_code(const QString& typed, int width);
+// The four-digit year of a document number's last two digits: 51–99 → 19yy, else 20yy;
+// empty when they are no digits.
+QString mikro_year(const QString& document);
+// The document number before its last "/", trimmed.
+QString mikro_number_part(const QString& document);
+
+// The templates of the five files (refdata/schema/mikro_exchange.schema).
+const db::catalogue& mikro_exchange_catalogue();
+
+}  // namespace qaltin::oldreg
