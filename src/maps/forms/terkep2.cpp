@@ -2,8 +2,8 @@
 
 #include "maps/forms/mappich_setup.h"
 #include "maps/forms/terkep2_setup.h"
-#include "maps/layers/legacy_import.h"
 #include "maps/layers/map_data.h"
+#include "maps/layers/shipped_map.h"
 #include "maps/layers/terkep2_layers.h"
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
@@ -153,12 +153,8 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
         // A map never runs without settings: failing that, those of the class.
         return run_terkep2_setup(nullptr, QStringLiteral("LOAD"), nullptr).value_or(mapsetup{});
     });
-    // The files of an earlier system's map directory are taken over once; then the layer
-    // tables and the picture catalogue are there for the lists and the drawing.
-    if (result<layers::import_report> imported = layers::import_earlier_map_dirs(map_.mapdir, map_.mappicdir); !imported)
-        ui::message(imported.error(), ui::msg_warning, QStringLiteral("Figyelem"));
-    if (outcome made = layers::make_map_tables(map_.mapdir, map_.mappicdir); !made)
-        ui::status(made.error(), 2000);
+    // The layer tables and the picture catalogue are there for the lists and the drawing.
+    layers::prepare_map_dirs(map_.mapdir, map_.mappicdir);
     c_ctrl_ = build_panel();
     say_eger_eovxy_->setText(map_.say_eger_eovxy);
     say_tavirany_->setText(map_.say_tavirany);

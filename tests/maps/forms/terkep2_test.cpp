@@ -20,10 +20,13 @@
 #include <QDir>
 #include <QDialog>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -397,4 +400,68 @@ TEST_F(Terkep2Window, the_calibration_browser_without_a_readable_catalogue_says_
     menu->actions().last()->trigger();
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem található mappich.dbf állomány!")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The map a user sees at the first start: the shipped borders, rivers and county seats over
+// a calibrated picture, under the EOV grid. With QALTIN_SCREENSHOT_DIR set (under Xvfb with
+// QT_QPA_PLATFORM=xcb the screen, otherwise the window) it is saved as terkep2_shipped.png.
+TEST_F(Terkep2Window, the_shipped_map_shows_the_country_over_a_picture_under_the_grid)
+{
+    const QString mappic = dir.file(QStringLiteral("mappic"));
+    {
+        db::database pics = *db::database::open(db::directory_tables_path(mappic));
+        ASSERT_TRUE(pics.drop_table(QStringLiteral("mappich")));
+        ASSERT_TRUE(layers::make_map_tables(QString(), mappic));
+        // A 1:2000000 sheet of 60 × 90 km north of Lake Balaton.
+        ASSERT_TRUE(pics.insert(*layers::mappic_catalogue().table(QStringLiteral("mappich")),
+                                {{"mph_kod", 7}, {"mph_nev", "Bakony"}, {"mph_file", "bakony.png"},
+                                 {"mph_bfeovx", 250000}, {"mph_bfeovy", 500000}, {"mph_deovx", 60000},
+                                 {"mph_deovy", 90000}, {"mph_marany", 2000000}}));
+        QImage sheet(180, 120, QImage::Format_RGB32);
+        sheet.fill(QColor(255, 236, 170));
+        QPainter p(&sheet);
+        p.setPen(QPen(QColor(200, 160, 60), 3));
+        p.drawRect(sheet.rect().adjusted(1, 1, -2, -2));
+        p.end();
+        ASSERT_TRUE(sheet.save(QDir(mappic).filePath(QStringLiteral("bakony.png"))));
+    }
+    terkep_startparameter start;
+    start.f_terkep_left = 0;
+    start.f_terkep_top = 0;
+    start.maximised = false;
+    start.width = 1300;
+    start.height = 700;
+    start.centre_x = 205000;
+    start.centre_y = 660000;
+    start.scale = 1500000;
+    start.mappiclist = QStringLiteral("Bakony");
+    const auto w = window(&start);
+    terkep2_map& map = w->map();
+    const QImage& picture = w->canvas().image();
+    // The borders in red, the rivers and lakes in blue, the sheet under them.
+    int red = 0, blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c == QColor(255, 0, 0);
+            blue += c == QColor(0, 0, 255);
+        }
+    EXPECT_GT(red, 2000);
+    EXPECT_GT(blue, 1000);
+    EXPECT_EQ(picture.pixelColor(map.view.eov_to_pixel(245000, 505000).toPoint()), QColor(255, 236, 170));
+    // Budapest's seat and name.
+    const QPointF capital = map.view.eov_to_pixel(239600, 650600);
+    int dark = 0;
+    for (int dy = -30; dy <= 30; ++dy)
+        for (int dx = -30; dx <= 60; ++dx)
+            dark += picture.pixelColor(capital.toPoint() + QPoint(dx, dy)).lightness() < 60;
+    EXPECT_GT(dark, 30);
+    if (const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QApplication::processEvents();
+        const QString file = QDir(pictures).filePath(QStringLiteral("terkep2_shipped.png"));
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        else
+            w->grab().save(file);
+    }
 }
