@@ -16,6 +16,7 @@ import math
 import os
 import subprocess
 import sys
+import tempfile
 
 # The box the map shows: the country and a margin of its neighbours.
 WEST, EAST, SOUTH, NORTH = 15.6, 23.4, 45.4, 48.9
@@ -44,7 +45,9 @@ def dump(options):
     """The polylines GMT's coast writes for `options` (multi-segment text, lon lat)."""
     cmd = ["gmt", "coast", f"-R{WEST - 0.5}/{EAST + 0.5}/{SOUTH - 0.5}/{NORTH + 0.5}", "-Dh", "-M",
            f"-A{MIN_LAKE_KM2}"] + options
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+    # GMT leaves its history file in the directory it runs in.
+    with tempfile.TemporaryDirectory() as work:
+        out = subprocess.run(cmd, check=True, capture_output=True, text=True, cwd=work).stdout
     lines, current = [], []
     for row in out.splitlines():
         if row.startswith(">"):

@@ -180,7 +180,14 @@ public:
 
     // The caller's event when it takes events ("PRN_AfterMapPic" also in mode "E").
     QVariant raise(const QString& eventid, double p3 = 0, double p4 = 0, double p5 = 0);
-    bool events_on() const { return caller_ && vaneventinterface_; }
+    // The older set (`terkep`) raises every event without asking the caller.
+    bool events_on() const { return caller_ && (older || vaneventinterface_); }
+
+    // The older two-window set (`fs_map`): the same view and tools, but its layers follow
+    // `mapset` alone, a pan steps `map_movepixel` pixels, "-Z-" widens by half, keys, the
+    // wheel and the position timer do nothing, and closing leaves the caller's `mapview`.
+    bool older = false;
+    double map_movepixel = 200;
 
 private:
     void set_pointer(pointer_shape p)

@@ -3,6 +3,7 @@
 // QALTIN_SCREENSHOT_DIR set, the settings dialog is saved there as a picture.
 
 #include "maps/forms/maps_forms.h"
+#include "maps/forms/terkep.h"
 #include "maps/forms/terkep2.h"
 #include "maps/forms/terkep2_setup.h"
 #include "maps/layers/map_data.h"
@@ -464,4 +465,103 @@ TEST_F(Terkep2Window, the_shipped_map_shows_the_country_over_a_picture_under_the
         else
             w->grab().save(file);
     }
+}
+
+namespace {
+
+// A stand-in for the old registry's window that opens the older set: it answers
+// "REFRESH_AFTER" with "Friss rajz!" and every other event with true, and keeps the set
+// through the handle it got.
+class old_registry_caller : public map_caller {
+public:
+    bool vaneventinterface() const override { return false; }
+    QVariant eventinterface(const QString&, const QString& eventid, double, double, double) override
+    {
+        events << eventid;
+        if (eventid == u"REFRESH_AFTER")
+            ui::status(QStringLiteral("Friss rajz!"), 1000);
+        return true;
+    }
+    void forget_mapwindow() override { wmap.reset(); }
+    QStringList events;
+    std::unique_ptr<map_handle> wmap;
+};
+
+}  // namespace
+
+// The older set: the control window above the map window, both at top 30 as the old
+// registry opens them, the shipped borders, rivers and seats drawn by its settings, Esc
+// doing nothing, and "BeforeCloseMap" answered true releasing it and the caller's hold.
+// With QALTIN_SCREENSHOT_DIR set the screen is saved as terkep_set.png.
+TEST_F(Terkep2Window, the_older_set_shows_two_windows_and_draws_by_its_settings)
+{
+    old_registry_caller caller;
+    terkep_startparameter start;
+    start.panel_left = 10;
+    start.panel_top = 30;
+    start.f_terkep_left = 230;
+    start.f_terkep_top = 30;
+    start.maximised = false;
+    start.width = 1100;
+    start.height = 700;
+    start.centre_x = 205000;
+    start.centre_y = 650000;
+    start.scale = 1700000;
+    start.screen_print_type = QStringLiteral("U");
+    mapsetup settings;
+    settings.maporszag = settings.mapviz = 1;
+    settings.citydbf = 1;
+    settings.cityminfo = 8000;
+    settings.mapscale = 1;
+    start.mapset = settings;
+    caller.wmap = open_terkep_window(&caller, &start);
+    ASSERT_TRUE(caller.wmap && caller.wmap->is_open());
+    QWidget* f_map = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == u"f_map")
+            f_map = w;
+    ASSERT_NE(f_map, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f_map));
+    auto* set = static_cast<terkep*>(f_map);
+    QWidget* f_ctrl = set->f_ctrl();
+    ASSERT_NE(f_ctrl, nullptr);
+    EXPECT_EQ(f_map->windowTitle(), QStringLiteral("Térkép"));
+    EXPECT_EQ(f_ctrl->windowTitle(), QStringLiteral("Térkép vezérlés"));
+    EXPECT_FALSE(f_ctrl->findChild<QToolButton*>(QStringLiteral("start_eclr_scx"))->isEnabled());
+    EXPECT_EQ(f_ctrl->findChild<QToolButton*>(QStringLiteral("pb_printmap"))->statusTip(),
+              QStringLiteral("A megjelenített térképet a default printeren kinyomtatja."));
+    QApplication::processEvents();
+    EXPECT_TRUE(caller.events.contains(QStringLiteral("REFRESH_AFTER")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Friss rajz!")));
+    // The shipped layer tables drawn: the border in red, the waters in blue.
+    int red = 0, blue = 0;
+    const QImage& picture = set->canvas().image();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            red += picture.pixelColor(x, y) == QColor(255, 0, 0);
+            blue += picture.pixelColor(x, y) == QColor(0, 0, 255);
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 500);
+    // Esc and the zoom keys do nothing.
+    const double dey = set->map().view.map_dey;
+    QTest::keyClick(f_map, Qt::Key_Escape);
+    QTest::keyClick(f_map, Qt::Key_PageUp);
+    EXPECT_TRUE(caller.wmap && caller.wmap->is_open());
+    EXPECT_DOUBLE_EQ(set->map().view.map_dey, dey);
+    if (const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QApplication::processEvents();
+        const QString file = QDir(pictures).filePath(QStringLiteral("terkep_set.png"));
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        else
+            f_map->grab().save(file);
+    }
+    QPointer<QWidget> ctrl_guard(f_ctrl);
+    f_ctrl->findChild<QToolButton*>(QStringLiteral("pb_kilep"))->click();
+    EXPECT_EQ(caller.events.last(), QStringLiteral("BeforeCloseMap"));
+    EXPECT_EQ(caller.wmap, nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ctrl_guard.isNull());
 }
