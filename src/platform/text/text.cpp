@@ -289,4 +289,29 @@ bool encodable(const QString& text, int code_page)
     return c && c->canEncode(text);
 }
 
+QByteArray winpc852(const QByteArray& cp1250)
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = static_cast<unsigned char>(i);
+        const std::pair<int, int> letters[] = {{225, 160}, {193, 181}, {233, 130}, {201, 144}, {237, 161},
+                                               {205, 214}, {243, 162}, {211, 224}, {246, 148}, {214, 153},
+                                               {245, 139}, {213, 138}, {250, 163}, {218, 233}, {252, 129},
+                                               {220, 154}, {219, 235}, {244, 139}, {212, 138}};
+        for (const auto& [from, to] : letters)
+            t[size_t(from)] = static_cast<unsigned char>(to);
+        return t;
+    }();
+    QByteArray out = cp1250;
+    for (char& c : out)
+        c = char(table[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+QByteArray winpc852(const QString& text)
+{
+    return winpc852(encode(text, 1250));
+}
+
 }  // namespace qaltin::text

@@ -64,6 +64,14 @@ bool code_page_supported(int code_page);
 QByteArray encode(const QString& text, int code_page);
 QString decode(const QByteArray& bytes, int code_page);
 
+// `winpc852`: the Hungarian letters of code page 1250 replaced byte by byte by their PC-852
+// codes (á é í ó ö ő ú ü Ű and their capitals; ô and Ô become 139 and 138, as ő and Ő);
+// every other byte stays as it is. Not a conversion of the whole page: what a PC-852 device
+// shows of the other bytes is what the older map's plot labels have always carried.
+QByteArray winpc852(const QByteArray& cp1250);
+// The text in code page 1250, then as above.
+QByteArray winpc852(const QString& text);
+
 // The characters of a single-byte code page's 256 bytes, made once from its converter:
 // decoding through it is a look-up a byte, where a converter costs more to set up than a
 // short field takes to convert. nullptr for UTF-8 and for pages the program cannot convert.
