@@ -2,6 +2,7 @@
 
 #include "geodesy/terrain/run_context.h"
 #include "maps/layers/terkep2_layers.h"
+#include "maps/plot/hpgl_plot.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/interrupt.h"
@@ -514,6 +515,14 @@ bool terkep2_map::drawraszter_to_scr()
     return layers::drawraszter_to_scr(t, *planning);
 }
 
+bool terkep2_map::drawraszter_to_hpgl()
+{
+    auto* planning = dynamic_cast<layers::raster_caller*>(caller_);
+    if (!planning || !plot_run)
+        return true;
+    return plot_run->drawraszter_to_hpgl(*planning);
+}
+
 bool terkep2_map::interrupted()
 {
     return watch_ && watch_->interrupted();
@@ -639,9 +648,19 @@ QVariant terkep2_map::eventinterface(const QString& eventid, double p3, double p
         }
         return true;
     }
-    // The plot's requests write into the plot that is being written; no plot runs here.
-    if (eventid == u"CIRCLE_EOV_PRN" || eventid == u"LINE_EOV_TO_EOV_PRN" || eventid == u"LINE_EOV_TO_PRN")
-        return false;
+    // The plot's requests write into the plot that is being written; outside a run they
+    // write nothing.
+    if (eventid == u"CIRCLE_EOV_PRN" || eventid == u"LINE_EOV_TO_EOV_PRN" || eventid == u"LINE_EOV_TO_PRN") {
+        if (!plot_run)
+            return false;
+        if (eventid == u"CIRCLE_EOV_PRN")
+            plot_run->circle_eov_prn(p3, p4, p5);
+        else if (eventid == u"LINE_EOV_TO_EOV_PRN")
+            plot_run->line_eov_to_eov_prn(p3, p4, p5, p6);
+        else
+            plot_run->line_eov_to_prn(p3, p4);
+        return true;
+    }
     ui::status(QStringLiteral("Nem azonosítható feladat!"), 2000, true);
     return false;
 }

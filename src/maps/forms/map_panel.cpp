@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,11 +47,33 @@ map_panel build_map_panel(QWidget* panel, terkep2_map& map, const map_panel_opti
                                         : QStringLiteral("A megjelenített térképet a default printeren kinyomtatja. vagy jobb gombra menü"));
     pb_printmap->setIcon(panel->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     pb_printmap->setEnabled(bool(options.print));
-    if (options.print)
+    if (options.print) {
         QObject::connect(pb_printmap, &QToolButton::clicked, panel, [options, after] {
-            options.print();
+            options.print(QStringLiteral("DEFAULT"));
             after();
         });
+        if (!options.older) {
+            pb_printmap->setContextMenuPolicy(Qt::CustomContextMenu);
+            QObject::connect(pb_printmap, &QWidget::customContextMenuRequested, panel,
+                             [pb_printmap, options, after](const QPoint& at) {
+                                 QMenu menu(pb_printmap);
+                                 menu.setObjectName(QStringLiteral("printmap_menu"));
+                                 const std::pair<const char*, const char*> modes[] = {
+                                     {"Default nyomtatóra", "DEFAULT"},
+                                     {"Nyomtató prompt", "PROMPT"},
+                                     {"Nyomtatás file-ba", "PLTFILE"}};
+                                 for (const auto& [caption, mode] : modes) {
+                                     const QString m = QString::fromLatin1(mode);
+                                     menu.addAction(QString::fromUtf8(caption), pb_printmap, [options, after, m] {
+                                         options.print(m);
+                                         after();
+                                     });
+                                 }
+                                 // Dismissing the menu does nothing.
+                                 menu.exec(pb_printmap->mapToGlobal(at));
+                             });
+        }
+    }
     auto* pb_terkepsetup = tool_button(panel, "pb_terkepsetup", QStringLiteral("SetUp"),
                                        QStringLiteral("Megjelenítési opciók"), QStringLiteral("Térkép beállítások változtatása."));
     QObject::connect(pb_terkepsetup, &QToolButton::clicked, panel, [options] {

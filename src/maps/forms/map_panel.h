@@ -32,7 +32,9 @@ struct map_panel_options {
     bool older = false;                 // the older set: "Infó" disabled, printing without menu
     std::function<void()> after;        // after each action of a button
     std::function<void()> setup;        // "SetUp"
-    std::function<void()> print;        // the print button (empty: disabled)
+    // The print button with its output mode (empty: disabled): a click "DEFAULT"; the newer
+    // window's right-click menu also "PROMPT" and "PLTFILE".
+    std::function<void(const QString&)> print;
 };
 
 // Fills `panel` (its layout made here) with the controls, wired to `map`.

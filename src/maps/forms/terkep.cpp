@@ -3,6 +3,7 @@
 #include "maps/forms/terkep2_setup.h"
 #include "maps/layers/shipped_map.h"
 #include "maps/layers/terkep2_layers.h"
+#include "maps/plot/printmap.h"
 #include "platform/ui/form_host.h"
 
 #include <QCloseEvent>
@@ -80,6 +81,9 @@ terkep::terkep(map_caller* caller, const terkep_startparameter* startop, QWidget
     options.older = true;
     options.after = [this] { after_action(); };
     options.setup = [this] { run_setup(); };
+    options.print = [this](const QString&) {
+        (void)plot::printmap_main_older(map_);  // each failure has shown its message
+    };
     panel_ = build_map_panel(ctrl, map_, options);
     ctrl->adjustSize();
     f_ctrl_ = ctrl;

@@ -2,10 +2,12 @@
 
 #include "maps/forms/map_panel.h"
 #include "maps/forms/mappich_setup.h"
+#include "maps/forms/printer_choice.h"
 #include "maps/forms/terkep2_setup.h"
 #include "maps/layers/map_data.h"
 #include "maps/layers/shipped_map.h"
 #include "maps/layers/terkep2_layers.h"
+#include "maps/plot/printmap.h"
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
 
@@ -170,6 +172,11 @@ QWidget* terkep2::build_panel()
     map_panel_options options;
     options.after = [this] { after_action(); };
     options.setup = [this] { run_setup(); };
+    options.print = [this](const QString& mode) {
+        plot::plot_target target;
+        target.choose_printer = [this] { return choose_printer(this); };
+        (void)plot::printmap_main(map_, mode, target);  // each failure has shown its message
+    };
     panel_ = build_map_panel(panel, map_, options);
 
     // The field-strength legend of mode "E", filled by the raster's caller.

@@ -37,6 +37,12 @@ struct raster_pair {
 // character). A missing or unreadable file is told as the planning classes tell it.
 std::optional<raster_pair> rsz_open_raszx(const QString& header_path);
 
+// A transmitter of `a_mehfile` (columns 5 to 7): its name and EOV position.
+struct transmitter {
+    QString name;
+    double eovx = 0, eovy = 0;
+};
+
 // The planning caller of field-strength mode, as the map reads it.
 class raster_caller {
 public:
@@ -44,6 +50,8 @@ public:
     virtual QList<eclr_level> a_eclr() const = 0;
     // Column 4 of `a_mehfile`: the raster header files.
     virtual QStringList a_mehfile_headers() const = 0;
+    // Columns 5 to 7 of `a_mehfile`, for the plot's transmitter crosses.
+    virtual QList<transmitter> a_mehfile_transmitters() const { return {}; }
     virtual std::optional<raster_pair> open_raster(const QString& header_path) { return rsz_open_raszx(header_path); }
     virtual void close_raster() {}
 };
