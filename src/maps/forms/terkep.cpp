@@ -26,20 +26,17 @@ QSize client_room()
 }
 
 // A window of the set inside the client area at `at`, with a caption and no close box.
-void show_set_window(QWidget* w, QPoint at, QSize size, Qt::WindowFlags extra)
+void show_set_window(QWidget* w, QPoint at, Qt::WindowFlags extra)
 {
     ui::form_place place;
     place.at = at;
     place.scrolls = false;
     place.own_size = true;
-    place.min_max = false;
     ui::show_form(w, place);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | extra);
+        // The sub-window already holds the window at its own size (within the area).
         const QSize room = sub->mdiArea()->viewport()->size();
-        const QSize fitted = size.boundedTo(room);
-        if (size.isValid())
-            sub->resize(fitted);
         sub->move(qBound(0, at.x(), qMax(0, room.width() - sub->width())),
                   qBound(0, at.y(), qMax(0, room.height() - sub->height())));
         sub->show();
@@ -103,9 +100,9 @@ terkep::~terkep()
 
 void terkep::show_in_area()
 {
-    show_set_window(this, placement_.at, placement_.size, Qt::WindowMinMaxButtonsHint);
+    show_set_window(this, placement_.at, Qt::WindowMinMaxButtonsHint);
     if (f_ctrl_)
-        show_set_window(f_ctrl_, placement_.panel, QSize(), Qt::WindowStaysOnTopHint);
+        show_set_window(f_ctrl_, placement_.panel, Qt::WindowStaysOnTopHint);
 }
 
 void terkep::bring_to_front()
@@ -150,6 +147,9 @@ void terkep::resizeEvent(QResizeEvent* event)
     if (canvas_.image().size() != size())
         canvas_.resize(size());
     map_.resize(size());
+    // Every resize of the shown map window clears and redraws it, activated or not.
+    if (shown_once_ && map_.naktivalas == 0)
+        map_.clear_and_redraw();
 }
 
 void terkep::showEvent(QShowEvent* event)
