@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,18 @@ struct raster_pair {
     std::unique_ptr<dbf::reader> rasz;
     int terero = -1;  // the field's position in `rasz`
 };
+
+// A run of a level's cells along a raster row: the row and its first and last record
+// (counted from 1).
+struct cell_run {
+    quint32 row = 0, first = 0, last = 0;
+};
+// The cells of `r` whose `terero` lies within the level's limits (inclusive), joined into
+// runs of adjacent records of one row and handed over in record order, the last run too,
+// a single cell as well. Stops when `stop` answers true (asked now and then) or a record
+// cannot be read (told; its open run is not handed over). n: the cells a row.
+void level_runs(const raster_pair& r, const eclr_level& l, const std::function<bool()>& stop,
+                const std::function<void(const cell_run&, quint32 n)>& on_run);
 
 // `rsz_open_raszx`: the header file and the data file (the header path without its last
 // character). A missing or unreadable file is told as the planning classes tell it.

@@ -262,21 +262,10 @@ int citydbf_to_scr(layer_target& t, const city_options& options)
 
 int vmapdbc_to_scr(layer_target& t)
 {
-    const QString file = vmap_path(t.mapdir);
-    if (t.mapdir.isEmpty() || !QFileInfo::exists(file))
-        return 0;
-    result<db::database> db = db::database::open(file, db::database::mode::existing);
+    std::optional<db::database> db = open_vmap(t.mapdir);
     if (!db)
         return 0;
-    for (const char* table : {"vmapxy", "vmapobj", "vmaplayer", "vmapdispsetup", "vmapdispsetuph"})
-        if (!db->table_exists(QString::fromLatin1(table)))
-            return 0;
-    result<QList<QVariantList>> rows = db::read_all(
-        *db, QStringLiteral("SELECT s.layerid, COALESCE(l.layername, '') FROM vmapdispsetup s "
-                            "JOIN vmapdispsetuph h ON h.setupnev = s.setupnev "
-                            "LEFT JOIN vmaplayer l ON l.layerid = s.layerid "
-                            "WHERE s.setupnev = ? AND s.aktiv AND h.aktiv ORDER BY s.rowid"),
-        {QStringLiteral("Alap")});
+    result<QList<QVariantList>> rows = vmap_display_rows(*db);
     if (!rows) {
         ui::status(rows.error(), 1000, true);
         return 0;
@@ -291,11 +280,7 @@ int vmapdbc_to_scr(layer_target& t)
         const qint64 layer = set_row[0].toLongLong();
         ui::status(set_row[1].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
         // The layer's objects follow one another from its first one.
-        result<QList<QVariantMap>> objects = db::read_all_maps(
-            *db, QStringLiteral("SELECT objid, layerid, robj_tipuskod, pen_width, pen_color, loc_eovx1, loc_eovy1, "
-                                "loc_eovx2, loc_eovy2, city_name FROM vmapobj WHERE rowid >= "
-                                "(SELECT MIN(rowid) FROM vmapobj WHERE layerid = ?) ORDER BY rowid"),
-            {layer});
+        result<QList<QVariantMap>> objects = vmap_layer_objects(*db, layer);
         if (!objects) {
             ui::status(objects.error(), 1000, true);
             break;
@@ -313,9 +298,7 @@ int vmapdbc_to_scr(layer_target& t)
             t.canvas.pen = map_pen{rgb_color(o[QStringLiteral("pen_color")].toLongLong()), w > 1 ? w : 1};
             const double x1 = o[QStringLiteral("loc_eovx1")].toDouble(), y1 = o[QStringLiteral("loc_eovy1")].toDouble();
             if (kind == u"PLIN" || kind == u"REGI") {
-                result<QList<QVariantList>> xy = db::read_all(
-                    *db, QStringLiteral("SELECT eovx, eovy FROM vmapxy WHERE objid = ? ORDER BY rowid"),
-                    {o[QStringLiteral("objid")]});
+                result<QList<QVariantList>> xy = vmap_vertices(*db, o[QStringLiteral("objid")]);
                 if (!xy) {
                     ui::status(xy.error(), 1000, true);
                     stopped = -1;

@@ -140,21 +140,10 @@ bool hpgl_plot::eovhalo_to_prn()
 
 int hpgl_plot::vmapdbc_to_prn(const QString& mapdir)
 {
-    const QString file = layers::vmap_path(mapdir);
-    if (mapdir.isEmpty() || !QFileInfo::exists(file))
-        return megszakitas;
-    result<db::database> db = db::database::open(file, db::database::mode::existing);
+    std::optional<db::database> db = layers::open_vmap(mapdir);
     if (!db)
         return megszakitas;
-    for (const char* table : {"vmapxy", "vmapobj", "vmaplayer", "vmapdispsetup", "vmapdispsetuph"})
-        if (!db->table_exists(QString::fromLatin1(table)))
-            return megszakitas;
-    result<QList<QVariantList>> rows = db::read_all(
-        *db, QStringLiteral("SELECT s.layerid, COALESCE(l.layername, '') FROM vmapdispsetup s "
-                            "JOIN vmapdispsetuph h ON h.setupnev = s.setupnev "
-                            "LEFT JOIN vmaplayer l ON l.layerid = s.layerid "
-                            "WHERE s.setupnev = ? AND s.aktiv AND h.aktiv ORDER BY s.rowid"),
-        {QStringLiteral("Alap")});
+    result<QList<QVariantList>> rows = layers::vmap_display_rows(*db);
     if (!rows) {
         ui::status(rows.error(), 1000, true);
         return megszakitas;
@@ -164,11 +153,7 @@ int hpgl_plot::vmapdbc_to_prn(const QString& mapdir)
             break;
         const qint64 layer = set_row[0].toLongLong();
         ui::status(set_row[1].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
-        result<QList<QVariantMap>> objects = db::read_all_maps(
-            *db, QStringLiteral("SELECT objid, layerid, robj_tipuskod, pen_width, pen_color, pen_pattern, loc_eovx1, "
-                                "loc_eovy1, loc_eovx2, loc_eovy2 FROM vmapobj WHERE rowid >= "
-                                "(SELECT MIN(rowid) FROM vmapobj WHERE layerid = ?) ORDER BY rowid"),
-            {layer});
+        result<QList<QVariantMap>> objects = layers::vmap_layer_objects(*db, layer);
         if (!objects) {
             ui::status(objects.error(), 1000, true);
             break;
@@ -183,9 +168,7 @@ int hpgl_plot::vmapdbc_to_prn(const QString& mapdir)
             const double x2 = o[QStringLiteral("loc_eovx2")].toDouble(), y2 = o[QStringLiteral("loc_eovy2")].toDouble();
             if (kind == u"PLIN" || kind == u"REGI") {
                 plotpar(colour + "PW" + fixed(w > 1 ? w / 10 : 0.1, 4) + ";LT;");
-                result<QList<QVariantList>> vertices = db::read_all(
-                    *db, QStringLiteral("SELECT eovx, eovy FROM vmapxy WHERE objid = ? ORDER BY rowid"),
-                    {o[QStringLiteral("objid")]});
+                result<QList<QVariantList>> vertices = layers::vmap_vertices(*db, o[QStringLiteral("objid")]);
                 if (!vertices) {
                     ui::status(vertices.error(), 1000, true);
                     return megszakitas;
@@ -435,43 +418,12 @@ bool hpgl_plot::drawraszter_to_hpgl(layers::raster_caller& caller)
                 break;
             plotpar("SP0;PU;PC1," + rgb_bytes(l.color) + ";SP1;PW" + fixed(r->bont * p_.map_m_gdu * 0.025, 4) +
                           ";LT;PU;");
-            const quint32 count = r->rasz->record_count();
-            const quint32 n = quint32(std::sqrt(double(count)));
-            struct run {
-                quint32 row = 0, first = 0, last = 0;
-            };
-            std::optional<run> open;
-            const auto cell = [&](quint32 row, quint32 rec) {
-                return xy(r->bfx - double(row) * r->bont, r->bfy + double((rec - 1) % n) * r->bont);
-            };
-            const auto write = [&](const run& ru) {
-                plotpar("PU" + cell(ru.row, ru.first) + ";PD" + cell(ru.row, ru.last) + ";PU;");
-            };
-            for (quint32 rec = 1; n > 0 && rec <= count; ++rec) {
-                if (rec % 4096 == 0 && stop())
-                    break;
-                result<QVariant> v = r->rasz->value(rec - 1, r->terero);
-                if (!v) {
-                    ui::status(v.error(), 2000, true);
-                    open.reset();
-                    break;
-                }
-                const double e = v->toDouble();
-                if (e < l.lower || e > l.upper)
-                    continue;
-                const quint32 row = (rec - 1) / n;
-                if (open && (open->row != row || rec > open->last + 1)) {
-                    write(*open);
-                    open.reset();
-                }
-                if (open)
-                    open->last = rec;
-                else
-                    open = run{row, rec, rec};
-            }
-            // The run still open at the end is written like every other, a single cell too.
-            if (open)
-                write(*open);
+            layers::level_runs(*r, l, [this] { return stop(); }, [&](const layers::cell_run& ru, quint32 n) {
+                const auto cell = [&](quint32 rec) {
+                    return xy(r->bfx - double(ru.row) * r->bont, r->bfy + double((rec - 1) % n) * r->bont);
+                };
+                plotpar("PU" + cell(ru.first) + ";PD" + cell(ru.last) + ";PU;");
+            });
             caller.close_raster();
         }
         if (megszakitas != 0)
