@@ -238,6 +238,29 @@ TEST(plot_writer, requests_contours_and_vector_objects)
         EXPECT_EQ(b.bytes(), bytes("SP1;PW0.500;LT;PU" + x(0) + ",3870;PD" + x(3) + ",3870," + x(6) + ",3870," + x(8) +
                                        ",3870,;PU;SP0;"));
     }
+    // A ticked user contour in its plot pen, width and line type; an unticked one and one
+    // without its point 0 write nothing.
+    {
+        qaltin::maps::testing::map_dir d;
+        d.add(QStringLiteral("ukonth"), {{"ukhtip", 12}, {"ukhtipsz", 1}, {"ukhnev", "Gázvezeték"}, {"vszel_m", 100},
+                                         {"hp_color", 3}, {"hp_lt", 2}});
+        d.add(QStringLiteral("ukonth"), {{"ukhtip", 12}, {"ukhtipsz", 2}, {"ukhnev", "Olajvezeték"}, {"vszel_m", 100},
+                                         {"hp_color", 4}, {"hp_lt", 100}});
+        d.add(QStringLiteral("ukonth"), {{"ukhtip", 12}, {"ukhtipsz", 3}, {"ukhnev", "Csonka"}, {"vszel_m", 100},
+                                         {"hp_color", 5}, {"hp_lt", 100}});
+        for (int i = 0; i < 2; ++i) {
+            d.add(QStringLiteral("ukont"), {{"uk_az", 12001000 + i}, {"uk_eovx", 200000}, {"uk_eovy", 680000 + 1000 * i}});
+            d.add(QStringLiteral("ukont"), {{"uk_az", 12002000 + i}, {"uk_eovx", 200000}, {"uk_eovy", 680000 + 1000 * i}});
+            d.add(QStringLiteral("ukont"), {{"uk_az", 12003001 + i}, {"uk_eovx", 200000}, {"uk_eovy", 680000 + 1000 * i}});
+        }
+        mapsetup s;
+        s.ukonthdbf = 1;
+        s.ukhview = {{QStringLiteral("*"), contour_key(12, 1)}, {QString(), contour_key(12, 2)},
+                     {QStringLiteral("*"), contour_key(12, 3)}};
+        buffer_plot b;
+        EXPECT_EQ(b.plot.ukonthdbf_to_prn(d.path(), s), 0);
+        EXPECT_EQ(b.bytes(), QByteArray("SP3;PW0.0600;LT2.000;PU5450,3870;PD5470,3870,;PU;SP0;"));
+    }
     // The vector database: a polyline with no point inside, one leaving and re-entering the
     // window, a line with both ends outside, a point outside.
     {

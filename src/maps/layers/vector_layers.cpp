@@ -140,6 +140,24 @@ int kontdbf_to_scr(layer_target& t, const db::database& db, qint64 code, double 
     return stopped;
 }
 
+bool contour_ticked(const mapsetup& settings, int ukhtip, int ukhtipsz)
+{
+    const QString key = contour_key(ukhtip, ukhtipsz);
+    return std::any_of(settings.ukhview.begin(), settings.ukhview.end(),
+                       [&](const tick_row& r) { return r.key == key && r.tick == u"*"; });
+}
+
+result<QList<QVariantList>> contour_points(const db::database& db, int ukhtip, int ukhtipsz)
+{
+    const qint64 first = qint64(ukhtip) * 1000000 + qint64(ukhtipsz) * 1000;
+    result<QList<QVariantList>> pts = db::read_all(
+        db, QStringLiteral("SELECT uk_az, uk_eovx, uk_eovy FROM ukont WHERE uk_az >= ? AND uk_az < ? ORDER BY uk_az"),
+        {first, first + 999});
+    if (pts && !pts->isEmpty() && (*pts)[0][0].toLongLong() != first)
+        pts->clear();
+    return pts;
+}
+
 int ukonthtoscr(layer_target& t, const mapsetup& settings)
 {
     if (settings.ukonthdbf == 0)
@@ -161,24 +179,18 @@ int ukonthtoscr(layer_target& t, const mapsetup& settings)
         if (t.stop())
             return 1;
         const int tip = c[0].toInt(), sz = c[1].toInt();
-        const QString key = contour_key(tip, sz);
-        const bool ticked = std::any_of(settings.ukhview.begin(), settings.ukhview.end(),
-                                        [&](const tick_row& r) { return r.key == key && r.tick == u"*"; });
-        if (!ticked)
+        if (!contour_ticked(settings, tip, sz))
             continue;
         const int style = c[4].toInt();
         if (style == 5)  // an invisible pen draws nothing
             continue;
         ui::status(c[2].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
-        const qint64 first = qint64(tip) * 1000000 + qint64(sz) * 1000;
-        result<QList<QVariantList>> pts = db::read_all(
-            *db, QStringLiteral("SELECT uk_az, uk_eovx, uk_eovy FROM ukont WHERE uk_az >= ? AND uk_az < ? ORDER BY uk_az"),
-            {first, first + 999});
+        result<QList<QVariantList>> pts = contour_points(*db, tip, sz);
         if (!pts) {
             ui::status(pts.error(), 1000, true);
             break;
         }
-        if (pts->isEmpty() || (*pts)[0][0].toLongLong() != first)
+        if (pts->isEmpty())
             continue;
         t.canvas.pen = map_pen{rgb_color(c[5].toLongLong()), std::floor(c[3].toDouble() / t.view.m_pixel) + 1,
                                style >= 1 && style <= 4 ? pen_style::dotted : pen_style::solid};

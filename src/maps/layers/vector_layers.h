@@ -8,6 +8,7 @@
 #include "maps/map_canvas.h"
 #include "maps/map_view.h"
 #include "maps/mapsetup.h"
+#include "platform/result.h"
 
 #include <QColor>
 #include <QString>
@@ -58,6 +59,11 @@ int kontdbf_to_scr(layer_target& t, const db::database& db, qint64 code, double 
 
 // --- user contours (`ukonthtoscr`): the contours ticked in `ukhview`, in `ukhaz` order.
 int ukonthtoscr(layer_target& t, const mapsetup& settings);
+// Whether the contour's key is ticked with "*" in the settings' `ukhview`.
+bool contour_ticked(const mapsetup& settings, int ukhtip, int ukhtipsz);
+// A contour's points from its point 0 (at most 999), in `uk_az` order: key, EOV x and y;
+// empty when its point 0 is missing. `db` holds `ukont`.
+result<QList<QVariantList>> contour_points(const db::database& db, int ukhtip, int ukhtipsz);
 
 // --- settlements (`citydbf_to_scr`)
 struct city_options {

@@ -1,6 +1,7 @@
 #include "maps/plot/hpgl_plot.h"
 
 #include "maps/layers/map_data.h"
+#include "maps/layers/vector_layers.h"
 #include "platform/db/database.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
@@ -378,20 +379,16 @@ int hpgl_plot::ukonthdbf_to_prn(const QString& mapdir, const mapsetup& settings)
         if (stop() || failed())
             break;
         const int tip = c[0].toInt(), sz = c[1].toInt();
-        const QString key = contour_key(tip, sz);
-        const bool ticked = std::any_of(settings.ukhview.begin(), settings.ukhview.end(),
-                                        [&](const tick_row& r) { return r.key == key && r.tick == u"*"; });
-        if (!ticked)
+        if (!layers::contour_ticked(settings, tip, sz))
             continue;
         ui::status(c[2].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
-        const qint64 first = qint64(tip) * 1000000 + qint64(sz) * 1000;
-        result<QList<QVariantList>> pts = db::read_all(
-            *db, QStringLiteral("SELECT uk_az, uk_eovx, uk_eovy FROM ukont WHERE uk_az >= ? AND uk_az < ? ORDER BY uk_az"),
-            {first, first + 999});
+        result<QList<QVariantList>> pts = layers::contour_points(*db, tip, sz);
         if (!pts) {
             ui::status(pts.error(), 1000, true);
             break;
         }
+        if (pts->isEmpty())  // a contour without its point 0 writes nothing
+            continue;
         QByteArray par = "SP" + QByteArray::number(c[4].toInt()) + ";PW" +
                          fixed(c[3].toDouble() / p_.map_ma * 1000 + 0.01, 4) + ';' + line_type(c[5].toDouble());
         for (qsizetype i = 0; i < pts->size(); ++i)
