@@ -565,3 +565,28 @@ TEST_F(Terkep2Window, the_older_set_shows_two_windows_and_draws_by_its_settings)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(ctrl_guard.isNull());
 }
+
+// The print button: its right-click menu offers the three outputs; "Nyomtatás file-ba"
+// keeps the plot in the work directory and sends nothing.
+TEST_F(Terkep2Window, the_print_buttons_menu_keeps_the_plot_as_a_file)
+{
+    const auto w = window();
+    auto* print = w->findChild<QToolButton*>(QStringLiteral("pb_printmap"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+    QStringList captions;
+    QTimer::singleShot(0, [&captions] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            captions << a->text();
+        menu->actions().last()->trigger();
+        menu->close();
+    });
+    Q_EMIT print->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Default nyomtatóra"), QStringLiteral("Nyomtató prompt"),
+                                     QStringLiteral("Nyomtatás file-ba")}));
+    const QByteArray plot = qaltin::testing::read_file(QDir(work_dir()).filePath(QStringLiteral("tmpprn_terkep.plt")));
+    EXPECT_TRUE(plot.startsWith(QByteArray("\x1b%0BIN;SP1;PA 0,0;")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nyomtatás elkészült!")));
+}
