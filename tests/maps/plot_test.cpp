@@ -417,12 +417,20 @@ TEST(plot_run, the_older_set_turns_the_axes_converts_its_labels_and_sends_to_lpt
     ASSERT_TRUE(db.insert(*layers::mapdbf_catalogue().table(QStringLiteral("city")),
                           {{"city_id", 1}, {"city_nev", "Győr"}, {"city_ex", 260000}, {"city_ey", 545000},
                            {"city_fo", 129000}, {"on_citynev", 1}, {"on_jelkep", 1}, {"jelkep_r", 1000}}));
+    // A settlement with its outline: drawn with the pen down from point to point.
+    ASSERT_TRUE(db.insert(*layers::mapdbf_catalogue().table(QStringLiteral("city")),
+                          {{"city_id", 2}, {"city_nev", "Pápa"}, {"city_ex", 210000}, {"city_ey", 500000},
+                           {"city_fo", 30000}, {"on_citynev", 1}, {"on_kontur", 1}, {"kontur_db", 3}, {"on_jelkep", 1}}));
+    for (const auto& [x, y] : {std::pair{210000, 500000}, std::pair{211000, 500000}, std::pair{211000, 501000}})
+        ASSERT_TRUE(db.insert(*layers::mapdbf_catalogue().table(QStringLiteral("citykont")),
+                              {{"city_id", 2}, {"citykontex", x}, {"citykontey", y}}));
     ui::message_recorder rec;
     ASSERT_TRUE(printmap_main_older(m.map));
     const QByteArray plot = read_file(port);
     EXPECT_TRUE(plot.startsWith(bytes(ESC + "%0BIN;RO90;SP1;PA 0,0;"))) << plot.left(40).toStdString();
     EXPECT_TRUE(plot.contains(bytes("SP1;PA;PU;PW0.1;LT;SI 0.09,0.13;SD1,565PU;PA2750,5070;CI22;PU;PA2750,5070;LBGy\x8Br" + ETX)));
     EXPECT_TRUE(plot.contains(bytes(";PW0.2;LT;SI 0.10,0.15;SD1,565;LB/1:2000000/" + ETX)));
+    EXPECT_TRUE(plot.contains(bytes("PA1850,4070;PD;PA1850,4090;PA1870,4090;PU;PA1850,4070;LBP\xA0pa" + ETX)));
     EXPECT_TRUE(plot.endsWith(bytes(ESC + "%0A " + ESC + "E")));
     EXPECT_EQ(caller.events.filter(QStringLiteral("PRN")),
               (QStringList{QStringLiteral("F_MAP:PRN_BEFORE"), QStringLiteral("F_MAP:PRN_GET_FELIRAT"),

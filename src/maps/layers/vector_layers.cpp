@@ -213,6 +213,14 @@ QString cut_city_name(const map_canvas& canvas, const QString& name, double left
     return name.left(n);
 }
 
+result<QList<QVariantList>> city_outline(const db::database& db, const QVariantMap& city)
+{
+    if (city[QStringLiteral("on_kontur")].toInt() != 1 || city[QStringLiteral("kontur_db")].toInt() <= 2)
+        return QList<QVariantList>{};
+    return db::read_all(db, QStringLiteral("SELECT citykontex, citykontey FROM citykont WHERE city_id = ? ORDER BY rowid"),
+                        {city[QStringLiteral("city_id")]});
+}
+
 int citydbf_to_scr(layer_target& t, const city_options& options)
 {
     std::optional<db::database> db = open_with_table(t.mapdir, QStringLiteral("city"));
@@ -242,10 +250,8 @@ int citydbf_to_scr(layer_target& t, const city_options& options)
             continue;
         if (options.older) {
             QList<QVariantList> outline;
-            if (outlines && c[QStringLiteral("on_kontur")].toInt() == 1 && c[QStringLiteral("kontur_db")].toInt() > 2) {
-                result<QList<QVariantList>> pts = db::read_all(
-                    *db, QStringLiteral("SELECT citykontex, citykontey FROM citykont WHERE city_id = ? ORDER BY rowid"),
-                    {c[QStringLiteral("city_id")]});
+            if (outlines) {
+                result<QList<QVariantList>> pts = city_outline(*db, c);
                 if (!pts) {
                     ui::status(pts.error(), 1000, true);
                     return 0;

@@ -11,7 +11,9 @@
 #include "platform/result.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -72,6 +74,9 @@ struct city_options {
     double right_edge = 0;  // the window's right edge, px (older window)
 };
 int citydbf_to_scr(layer_target& t, const city_options& options);
+// The outline a settlement row of `city` is drawn with (`on_kontur` 1, `kontur_db` above 2
+// and its points in `citykont`, in drawing order: EOV x and y); empty when it has none.
+result<QList<QVariantList>> city_outline(const db::database& db, const QVariantMap& city);
 // The part of `name` that the older window writes from `left`: at most 19 average character
 // widths of the canvas's font, and no further than `right_edge`; empty when no room is left.
 QString cut_city_name(const map_canvas& canvas, const QString& name, double left, double right_edge);

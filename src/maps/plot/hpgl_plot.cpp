@@ -237,10 +237,8 @@ int hpgl_plot::citydbf_to_prn(const QString& mapdir, int limit)
             continue;
         if (older) {
             QList<QVariantList> outline;
-            if (outlines && c[QStringLiteral("on_kontur")].toInt() == 1 && c[QStringLiteral("kontur_db")].toInt() > 2) {
-                result<QList<QVariantList>> pts = db::read_all(
-                    *db, QStringLiteral("SELECT citykontex, citykontey FROM citykont WHERE city_id = ? ORDER BY rowid"),
-                    {c[QStringLiteral("city_id")]});
+            if (outlines) {
+                result<QList<QVariantList>> pts = layers::city_outline(*db, c);
                 if (!pts) {
                     ui::status(pts.error(), 1000, true);
                     return megszakitas;
