@@ -1,5 +1,8 @@
 #include "maps/forms/map_panel.h"
 
+#include "maps/forms/mappich_setup.h"
+
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -165,6 +168,36 @@ map_panel build_map_panel(QWidget* panel, terkep2_map& map, const map_panel_opti
     }
     out.show_state(map);
     return out;
+}
+
+QMenu* build_map_menu(QWidget* parent, terkep2_map& map, const std::function<void()>& after,
+                      const std::function<void()>& setup)
+{
+    auto* menu = new QMenu(parent);
+    const auto arm = [&map, after, parent](QMenu* m, const QString& caption, int code) {
+        m->addAction(caption, parent, [&map, after, code] {
+            map.arm_menu_tool(code);
+            after();
+        });
+    };
+    arm(menu, QStringLiteral("Ref.pont áthelyezés"), tool::refpont);
+    arm(menu, QStringLiteral("Zoom 2x"), tool::zoom_in);
+    arm(menu, QStringLiteral("Zoom 0.5x"), tool::zoom_out);
+    arm(menu, QStringLiteral("Zoom Magyarország"), tool::country);
+    QMenu* fixed = menu->addMenu(QStringLiteral("Zoom Fix"));
+    const char* scales[] = {"1000000", "800000", "500000", "250000", "100000", "50000", "25000"};
+    for (int i = 0; i < 7; ++i)
+        arm(fixed, QStringLiteral("Zoom 1:") + QString::fromLatin1(scales[i]), tool::scale_1m + i);
+    menu->addAction(QStringLiteral("Kép frissítés"), parent, [&map] { map.clear_and_redraw(); });
+    menu->addAction(QStringLiteral("Információ"), parent,
+                    [&map, parent] { map.dblclick(parent->mapFromGlobal(QCursor::pos())); });
+    menu->addAction(QStringLiteral("Térkép beállítások ..."), parent, [setup] { setup(); });
+    menu->addAction(QStringLiteral("BMP beállítások ..."), parent, [&map, parent] {
+        if (run_mappich_setup(parent, map.mappicdir, map.eger_eov.x, map.eger_eov.y, map.mapset.bmpview,
+                              map.view.m_pixel))
+            map.clear_and_redraw();
+    });
+    return menu;
 }
 
 void map_panel::show_state(const terkep2_map& map)

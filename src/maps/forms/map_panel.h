@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QToolButton;
 class QWidget;
 
@@ -39,5 +40,10 @@ struct map_panel_options {
 
 // Fills `panel` (its layout made here) with the controls, wired to `map`.
 map_panel build_map_panel(QWidget* panel, terkep2_map& map, const map_panel_options& options);
+
+// The map's shortcut menu (the right click while no tool is armed): the reference point, the
+// zooms and fixed scales, redraw, information, settings and picture calibration.
+QMenu* build_map_menu(QWidget* parent, terkep2_map& map, const std::function<void()>& after,
+                      const std::function<void()>& setup);
 
 }  // namespace qaltin::maps

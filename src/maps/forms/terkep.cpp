@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -172,8 +173,14 @@ void terkep::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         map_.click(event->position());
-    else if (event->button() == Qt::RightButton)
-        (void)map_.right_click();  // the older set opens no shortcut menu of its own
+    else if (event->button() == Qt::RightButton && map_.right_click()) {
+        // The same shortcut menu as the newer window's.
+        QMenu* menu = build_map_menu(this, map_, [this] { after_action(); }, [this] { run_setup(); });
+        menu->setObjectName(QStringLiteral("terkep_menu"));
+        if (!menu->exec(event->globalPosition().toPoint()))
+            map_.menu_dismissed();
+        menu->deleteLater();
+    }
     after_action();
 }
 

@@ -261,30 +261,8 @@ void terkep2::run_setup()
 
 QMenu* terkep2::build_menu()
 {
-    auto* menu = new QMenu(this);
+    QMenu* menu = build_map_menu(this, map_, [this] { after_action(); }, [this] { run_setup(); });
     menu->setObjectName(QStringLiteral("terkep2_menu"));
-    const auto arm = [this](QMenu* m, const QString& caption, int code) {
-        m->addAction(caption, this, [this, code] {
-            map_.arm_menu_tool(code);
-            after_action();
-        });
-    };
-    arm(menu, QStringLiteral("Ref.pont áthelyezés"), tool::refpont);
-    arm(menu, QStringLiteral("Zoom 2x"), tool::zoom_in);
-    arm(menu, QStringLiteral("Zoom 0.5x"), tool::zoom_out);
-    arm(menu, QStringLiteral("Zoom Magyarország"), tool::country);
-    QMenu* fixed = menu->addMenu(QStringLiteral("Zoom Fix"));
-    const char* scales[] = {"1000000", "800000", "500000", "250000", "100000", "50000", "25000"};
-    for (int i = 0; i < 7; ++i)
-        arm(fixed, QStringLiteral("Zoom 1:") + QString::fromLatin1(scales[i]), tool::scale_1m + i);
-    menu->addAction(QStringLiteral("Kép frissítés"), this, [this] { map_.clear_and_redraw(); });
-    menu->addAction(QStringLiteral("Információ"), this, [this] { map_.dblclick(mapFromGlobal(QCursor::pos())); });
-    menu->addAction(QStringLiteral("Térkép beállítások ..."), this, [this] { run_setup(); });
-    menu->addAction(QStringLiteral("BMP beállítások ..."), this, [this] {
-        if (run_mappich_setup(this, map_.mappicdir, map_.eger_eov.x, map_.eger_eov.y, map_.mapset.bmpview,
-                              map_.view.m_pixel))
-            map_.clear_and_redraw();
-    });
     return menu;
 }
 

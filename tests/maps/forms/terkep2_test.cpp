@@ -557,6 +557,21 @@ TEST_F(Terkep2Window, the_older_set_shows_two_windows_and_draws_by_its_settings)
         else
             f_map->grab().save(file);
     }
+    // A right click opens the newer window's shortcut menu here too.
+    QString menu_name;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu_name = menu->objectName();
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        menu->close();
+    });
+    QTest::mouseClick(f_map, Qt::RightButton, {}, QPoint(400, 300));
+    EXPECT_EQ(menu_name, QStringLiteral("terkep_menu"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Zoom Magyarország")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("BMP beállítások ...")));
     QPointer<QWidget> ctrl_guard(f_ctrl);
     f_ctrl->findChild<QToolButton*>(QStringLiteral("pb_kilep"))->click();
     EXPECT_EQ(caller.events.last(), QStringLiteral("BeforeCloseMap"));
