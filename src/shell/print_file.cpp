@@ -219,6 +219,9 @@ bool copy_prn(const QString& file_name, const printer_port& port)
         show_error(failure);
         return false;
     }
+    // The job's page eject, also after an interruption; a failed write has said so already.
+    if (port.page_eject && failure.isEmpty() && !sink->write(QByteArray(1, '\f')))
+        failure = QStringLiteral("Port írási hiba! \r\nBillentyű");
     const QString ended = sink->finish();
     if (failure.isEmpty())
         failure = ended;

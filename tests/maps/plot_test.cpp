@@ -343,12 +343,39 @@ TEST(plot_run, the_file_mode_keeps_the_file_and_the_printer_modes_send_it_raw)
         ASSERT_TRUE(printmap_main(m.map, QStringLiteral("PROMPT"), target));
         EXPECT_EQ(QString::fromUtf8(read_file(lp.file(QStringLiteral("lp_args")))),
                   QStringLiteral("-d\nPlotter A0\n-o\nraw\n"));
-        EXPECT_EQ(read_file(lp.file(QStringLiteral("lp_data"))), m.plot_file());
+        EXPECT_EQ(read_file(lp.file(QStringLiteral("lp_data"))), m.plot_file() + '\f');
         EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nyomtatás elkészült!")));
         // "DEFAULT": the default printer, no -d.
         ASSERT_TRUE(printmap_main(m.map, QStringLiteral("DEFAULT"), target));
         EXPECT_EQ(QString::fromUtf8(read_file(lp.file(QStringLiteral("lp_args")))), QStringLiteral("-o\nraw\n"));
     }
+}
+
+TEST(plot_run, a_printer_job_ends_with_its_page_eject)
+{
+    // An empty file sends nothing but the page eject; a file of 1200 bytes goes in pieces of
+    // 500 with its progress, then the eject.
+    qaltin::testing::temp_dir lp;
+    plot_target target;
+    target.lp_program = fake_lp(lp);
+    const struct {
+        int size;
+        QStringList statuses;
+    } cases[] = {{0, {}}, {1200, {"Kinyomtatva:  42 %", "Kinyomtatva:  83 %", "Nyomtatás vége."}}};
+    for (const auto& c : cases) {
+        const QByteArray data(c.size, 'x');
+        ASSERT_TRUE(write_file(lp.file(QStringLiteral("plot.plt")), data));
+        ui::message_recorder rec;
+        EXPECT_TRUE(prnfile_to_printer(lp.file(QStringLiteral("plot.plt")), QStringLiteral("DEFAULT"), target));
+        EXPECT_EQ(read_file(lp.file(QStringLiteral("lp_data"))), data + '\f') << c.size;
+        EXPECT_EQ(rec.statuses(), c.statuses) << c.size;
+    }
+    // A file that is not there: its message, nothing sent.
+    ui::message_recorder rec;
+    EXPECT_FALSE(prnfile_to_printer(lp.file(QStringLiteral("nincs.plt")), QStringLiteral("DEFAULT"), target));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Nincs ilyen is meg a nyomtatandó file!"));
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Na NEEEE"));
 }
 
 TEST(plot_writer, a_sink_that_fails_after_a_hundred_bytes_stops_the_writing)

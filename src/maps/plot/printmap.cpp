@@ -206,6 +206,7 @@ bool prnfile_to_printer(const QString& cprnfilename, const QString& cprintername
     port.type = shell::printer_port::kind::lp;
     port.target = printer == u"DEFAULT" ? QString() : printer;
     port.lp_program = target.lp_program;
+    port.page_eject = true;
     return shell::copy_prn(cprnfilename, port);
 }
 

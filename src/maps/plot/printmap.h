@@ -38,7 +38,8 @@ bool printmap_main_older(terkep2_map& map);
 
 // `prnfile_to_printer`: the file sent raw to the printer `cprintername` ("DEFAULT": the
 // system's default one; "PROMPT": the one chosen in the dialog, nothing when it is
-// cancelled), through the sender of the program's print files.
+// cancelled), through the sender of the program's print files, the job ended by a page
+// eject (a form feed).
 bool prnfile_to_printer(const QString& cprnfilename, const QString& cprintername, const plot_target& target = {});
 
 }  // namespace qaltin::maps::plot
