@@ -15,7 +15,7 @@ RUNTIME_PACKAGES=(
 TEST_PACKAGES=(
   libgtest-dev xvfb xauth xdotool libxml2-utils
   poppler-utils dbview pgdbf libdbd-xbase-perl python3 python3-dbf proj-bin sqlite3
-  libreoffice-calc-nogui gdal-bin socat
+  libreoffice-calc-nogui gdal-bin socat hp2xx
 )
 
 missing_packages() {

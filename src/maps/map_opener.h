@@ -33,4 +33,9 @@ void set_terkep2_opener(terkep2_opener opener);
 // installed.
 std::unique_ptr<map_handle> open_terkep2(map_caller* caller, const terkep_startparameter* startop);
 
+// The older two-window set `terkep` ("Térkép vezérlés" / "Térkép"), opened the same way:
+// its caller hears every event; nullptr when no opener is installed.
+void set_terkep_opener(terkep2_opener opener);
+std::unique_ptr<map_handle> open_terkep(map_caller* caller, const terkep_startparameter* startop);
+
 }  // namespace qaltin::maps

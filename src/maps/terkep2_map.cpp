@@ -2,6 +2,7 @@
 
 #include "geodesy/terrain/run_context.h"
 #include "maps/layers/terkep2_layers.h"
+#include "maps/plot/hpgl_plot.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/interrupt.h"
@@ -103,8 +104,11 @@ void terkep2_map::activate()
 
 QVariant terkep2_map::raise(const QString& eventid, double p3, double p4, double p5)
 {
-    // Only a caller that takes events hears of them ("PRN_AfterMapPic" as well).
+    // Only a caller that takes events hears of them ("PRN_AfterMapPic" as well); the older
+    // set has no position timer, picture hook or picture event.
     if (!events_on())
+        return {};
+    if (older && (eventid == u"TimerPoz" || eventid == u"ReFresh_AfterMapPic" || eventid == u"PRN_AfterMapPic"))
         return {};
     return caller_->eventinterface(QStringLiteral("F_MAP"), eventid, p3, p4, p5);
 }
@@ -222,7 +226,7 @@ void terkep2_map::click(QPointF px)
         zoom_to_box();
         return;
     case tool::zoom_out:
-        map_zoom_x(2);
+        map_zoom_x(older ? 1.5 : 2);
         return;
     case tool::zoom_in:
         map_zoom_x(0.5);
@@ -324,7 +328,7 @@ void terkep2_map::menu_dismissed()
 
 void terkep2_map::key_press(int code, int shift)
 {
-    if (lmb_act != tool::none)
+    if (older || lmb_act != tool::none)
         return;
     struct zoom_key {
         int code, shift;
@@ -346,6 +350,8 @@ void terkep2_map::key_press(int code, int shift)
 
 void terkep2_map::mouse_wheel(int direction, int shift, QPointF px)
 {
+    if (older)
+        return;
     ui::status(QStringLiteral("Event: f_terkep.MouseWheel\nIrány: %1\nShift: %2\n  x/y: %3/%4")
                    .arg(direction)
                    .arg(shift)
@@ -362,8 +368,11 @@ void terkep2_map::pan(int value)
         return;
     const int row = (value - 1) / 3;  // 0 north, 1 middle, 2 south
     const int col = (value - 1) % 3;  // 0 west, 1 middle, 2 east
-    const double north = row == 0 ? 0.6 * view.map_dex : row == 2 ? -0.6 * view.map_dex : 0;
-    const double east = col == 0 ? -0.6 * view.map_dey : col == 2 ? 0.6 * view.map_dey : 0;
+    // The older set steps `map_movepixel` pixels' worth on both axes.
+    const double step_x = older ? map_movepixel * view.m_pixel : 0.6 * view.map_dex;
+    const double step_y = older ? map_movepixel * view.m_pixel : 0.6 * view.map_dey;
+    const double north = row == 0 ? step_x : row == 2 ? -step_x : 0;
+    const double east = col == 0 ? -step_y : col == 2 ? step_y : 0;
     view.centre_on(view.map_kpex + north, view.map_kpey + east);
     set_pointer(pointer_shape::arrow);
     clear_and_redraw();
@@ -506,6 +515,14 @@ bool terkep2_map::drawraszter_to_scr()
     return layers::drawraszter_to_scr(t, *planning);
 }
 
+bool terkep2_map::drawraszter_to_hpgl()
+{
+    auto* planning = dynamic_cast<layers::raster_caller*>(caller_);
+    if (!planning || !plot_run)
+        return true;
+    return plot_run->drawraszter_to_hpgl(*planning);
+}
+
 bool terkep2_map::interrupted()
 {
     return watch_ && watch_->interrupted();
@@ -515,7 +532,8 @@ void terkep2_map::refresh()
 {
     if (!canvas_)
         return;
-    canvas_->line({0, 0}, {3, 0});
+    if (!older)
+        canvas_->line({0, 0}, {3, 0});
     raise(QStringLiteral("REFRESH_BEFORE"));
     canvas_->pen = {};
     canvas_->font = QFont(QStringLiteral("Times New Roman"), 8);
@@ -527,7 +545,8 @@ void terkep2_map::refresh()
         for (const auto& layer : layers_.pictures)
             if (!watch.interrupted())
                 layer(*this);
-        canvas_->line({0, 0}, {3, 0});
+        if (!older)
+            canvas_->line({0, 0}, {3, 0});
         raise(QStringLiteral("ReFresh_AfterMapPic"));
         for (const auto& layer : layers_.vectors)
             if (!watch.interrupted())
@@ -568,7 +587,7 @@ void terkep2_map::place_markers()
 
 void terkep2_map::timerpozevent()
 {
-    if (lmb_act != tool::none)
+    if (older || lmb_act != tool::none)
         return;
     if (eger_eov.x == timer_eovx && eger_eov.y == timer_eovy) {
         if (!timer_xy_marellenorzott) {
@@ -598,7 +617,7 @@ bool terkep2_map::closewindow()
             return false;
     }
     map_caller* caller = caller_;
-    if (caller)
+    if (caller && !older)
         caller->set_mapview(false);
     released_ = true;
     caller_ = nullptr;
@@ -629,9 +648,19 @@ QVariant terkep2_map::eventinterface(const QString& eventid, double p3, double p
         }
         return true;
     }
-    // The plot's requests write into the plot that is being written; no plot runs here.
-    if (eventid == u"CIRCLE_EOV_PRN" || eventid == u"LINE_EOV_TO_EOV_PRN" || eventid == u"LINE_EOV_TO_PRN")
-        return false;
+    // The plot's requests write into the plot that is being written; outside a run they
+    // write nothing.
+    if (eventid == u"CIRCLE_EOV_PRN" || eventid == u"LINE_EOV_TO_EOV_PRN" || eventid == u"LINE_EOV_TO_PRN") {
+        if (!plot_run)
+            return false;
+        if (eventid == u"CIRCLE_EOV_PRN")
+            plot_run->circle_eov_prn(p3, p4, p5);
+        else if (eventid == u"LINE_EOV_TO_EOV_PRN")
+            plot_run->line_eov_to_eov_prn(p3, p4, p5, p6);
+        else
+            plot_run->line_eov_to_prn(p3, p4);
+        return true;
+    }
     ui::status(QStringLiteral("Nem azonosítható feladat!"), 2000, true);
     return false;
 }

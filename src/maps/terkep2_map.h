@@ -11,6 +11,7 @@
 #include "maps/map_markers.h"
 #include "maps/map_view.h"
 #include "maps/mapsetup.h"
+#include "maps/plot/def_printer.h"
 #include "maps/terkep_startparameter.h"
 
 #include <QRect>
@@ -25,6 +26,10 @@
 
 namespace qaltin::shell {
 class interrupt_watch;
+}
+
+namespace qaltin::maps::plot {
+class hpgl_plot;
 }
 
 namespace qaltin::maps {
@@ -142,6 +147,13 @@ public:
     // The field-strength raster of a planning caller (its answer to "ReFresh_AfterMapPic"),
     // with the legend filled first; true.
     bool drawraszter_to_scr();
+    // The same raster into the plot being written (its answer to "PRN_AfterMapPic"); true.
+    bool drawraszter_to_hpgl();
+    // The plot being written while a print runs (the caller's "_PRN" requests write into
+    // it); nullptr otherwise.
+    plot::hpgl_plot* plot_run = nullptr;
+    // The plot frame (`prnset`), kept from one print to the next.
+    plot::def_printer prnset;
     // The full redraw (after clearing); `clear_and_redraw` does both.
     void refresh();
     void clear_and_redraw();
@@ -180,7 +192,15 @@ public:
 
     // The caller's event when it takes events ("PRN_AfterMapPic" also in mode "E").
     QVariant raise(const QString& eventid, double p3 = 0, double p4 = 0, double p5 = 0);
-    bool events_on() const { return caller_ && vaneventinterface_; }
+    // The older set (`terkep`) raises every event without asking the caller.
+    bool events_on() const { return caller_ && (older || vaneventinterface_); }
+    map_caller* caller() const { return caller_; }
+
+    // The older two-window set (`fs_map`): the same view and tools, but its layers follow
+    // `mapset` alone, a pan steps `map_movepixel` pixels, "-Z-" widens by half, keys, the
+    // wheel and the position timer do nothing, and closing leaves the caller's `mapview`.
+    bool older = false;
+    double map_movepixel = 200;
 
 private:
     void set_pointer(pointer_shape p)

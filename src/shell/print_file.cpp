@@ -31,6 +31,9 @@ public:
     virtual bool write(const QByteArray& piece) = 0;
     // Ends the job; the error text, empty when it went out.
     virtual QString finish() = 0;
+    // Ends the job without printing it: what was sent so far does not come out as a
+    // partial plot.
+    virtual void cancel() = 0;
 };
 
 class file_sink : public port_sink {
@@ -53,6 +56,8 @@ public:
         file_.close();
         return ok ? QString() : QStringLiteral("Port írási hiba!\r\n%1").arg(error);
     }
+    // A device or file takes its bytes as they come: what it has is there.
+    void cancel() override { file_.close(); }
 
 private:
     QFile file_;
@@ -106,6 +111,13 @@ public:
                 .arg(said);
         }
         return QString();
+    }
+    void cancel() override
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
     }
 
 private:
@@ -170,6 +182,7 @@ bool copy_prn(const QString& file_name, const printer_port& port)
     }
 
     QString failure;
+    bool read_failed = false;
     {
         interrupt_watch watch;
         const qint64 size = in.size();
@@ -178,6 +191,7 @@ bool copy_prn(const QString& file_name, const printer_port& port)
             const QByteArray piece = in.read(piece_size);
             if (in.error() != QFileDevice::NoError) {
                 failure = QStringLiteral("File olvasási hiba! \r\nBillentyű");
+                read_failed = true;
                 break;
             }
             if (!piece.isEmpty() && !sink->write(piece)) {
@@ -192,11 +206,22 @@ bool copy_prn(const QString& file_name, const printer_port& port)
             }
             if (in.atEnd())
                 ui::status(QStringLiteral("Nyomtatás vége."), 2000);
-            else
+            else {
                 failure = QStringLiteral("File olvasási hiba! \r\nBillentyű");
+                read_failed = true;
+            }
             break;
         }
     }
+    // A file that could not be read whole is not printed in part: the job is cancelled.
+    if (read_failed) {
+        sink->cancel();
+        show_error(failure);
+        return false;
+    }
+    // The job's page eject, also after an interruption; a failed write has said so already.
+    if (port.page_eject && failure.isEmpty() && !sink->write(QByteArray(1, '\f')))
+        failure = QStringLiteral("Port írási hiba! \r\nBillentyű");
     const QString ended = sink->finish();
     if (failure.isEmpty())
         failure = ended;

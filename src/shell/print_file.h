@@ -15,6 +15,7 @@ struct printer_port {
     kind type = kind::lp;
     QString target;                              // the file or device; the printer (empty: the default one)
     QString lp_program = QStringLiteral("lp");  // the print command
+    bool page_eject = false;                     // a form feed ends the job (a printer's job, not a port copy)
 };
 
 // The setting of a port, key "nyomtatoportok/<port>": "file:<path>" (or a bare path) to

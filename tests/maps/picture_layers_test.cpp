@@ -8,9 +8,11 @@
 #include "common/qstring_print.h"
 #include "maps/layers/pictures.h"
 #include "maps/layers/raster.h"
+#include "maps/plot/hpgl_plot.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -324,4 +326,56 @@ TEST(raster, the_map_draws_the_callers_raster_after_the_pictures_and_fills_the_l
     EXPECT_EQ(map.co_aeclr[1].text, QStringLiteral("10 <= E <= 40"));
     map.start_eclr_scx();
     EXPECT_TRUE(map.legend_shown);
+}
+
+// The same raster in the plot: a stroke a run with a pen as wide as a cell, the lowest level
+// first, the last single cell too, the transmitter's cross with its name in PC-852, and the
+// legend's boxes with their texts.
+TEST(raster, the_plot_strokes_each_run_and_draws_the_transmitter_and_the_legend)
+{
+    QTemporaryDir dir;
+    const QString header = write_raster(dir.path(), {50, 50, 10, 50,  //
+                                                     30, 30, 30, 30,  //
+                                                     10, -99, 10, 10,  //
+                                                     30, 10, 10, 50});
+    class with_transmitter : public planning_caller {
+    public:
+        QList<transmitter> a_mehfile_transmitters() const override { return {{QStringLiteral(" Adó "), 199000, 601000}}; }
+    };
+    with_transmitter caller;
+    caller.headers = {header};
+    caller.levels = {{true, 40, 255, 0, QString(), 300}, {true, 30, 256 * 255, 0, QStringLiteral("közepes"), 40},
+                     {true, 10, 65536 * 255, 0, QString(), 30}};
+    // 1:100000 centred on 200000 / 600000: a cell (row r, column c) at 5450 + 400 c, 3870 − 400 r.
+    plot::def_printer p;
+    p.map_kpex = 200000;
+    p.map_kpey = 600000;
+    p.map_ma = 100000;
+    p.set_value();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    plot::hpgl_plot plot(buffer, p, plot::hpgl_plot::variant::terkep2);
+    ui::message_recorder rec;
+    EXPECT_TRUE(plot.drawraszter_to_hpgl(caller));
+    const QByteArray lowest = "SP0;PU;PC1,  0,  0,255;SP1;PW10.0000;LT;PU;"
+                              "PU6250,3870;PD6250,3870;PU;PU5450,3470;PD6650,3470;PU;PU5450,3070;PD5450,3070;PU;"
+                              "PU6250,3070;PD6650,3070;PU;PU5450,2670;PD6250,2670;PU;"
+                              "SP0;PU;PC1,  0,255,  0;SP1;PW10.0000;LT;PU;";
+    EXPECT_TRUE(buffer.data().startsWith(lowest)) << buffer.data().left(300).toStdString();
+    // The last level's last run is a single cell, written all the same.
+    EXPECT_TRUE(buffer.data().contains("PU5450,3870;PD5850,3870;PU;PU6650,3870;PD6650,3870;PU;PU6650,2670;PD6650,2670;PU;"));
+    EXPECT_TRUE(buffer.data().endsWith(
+        QByteArray("SP0;PU;PC1,0,0,255;SP1;PW0.5;LT;PU;PU5800,3470;PD5900,3470;PU;PU5850,3420;PD5850,3520;PU5870,3490;;PU;"
+                   "SP0;PC1,0,0,0;SP1;PW0.2;LT;SI 0.10,0.15;LBAd\xA2\x03;PU;;PU;SP0;PC1,0,0,0;SP1;")));
+    EXPECT_EQ(caller.closes, 3);
+
+    QBuffer legend;
+    legend.open(QIODevice::WriteOnly);
+    plot::hpgl_plot key(legend, p, plot::hpgl_plot::variant::terkep2);
+    EXPECT_TRUE(key.eclr_to_hpgl(caller.levels));
+    EXPECT_TRUE(legend.data().startsWith(
+        QByteArray("SP1;PU;SI0.08,0.12;PC1,255,  0,  0;FT1;PW0.1;PU240,7310;RA912,7210;PC1,0,0,0;PW0.1;PU240,7310;"
+                   "EA912,7210;PC1,0,0,0;PW0.1;PU250,7230;LB40 <= E <= 300\x03")));
+    EXPECT_TRUE(legend.data().contains(QByteArray("PU250,7100;LBk\x94zepes\x03")));
+    EXPECT_TRUE(legend.data().endsWith(QByteArray("PC1,0,0,0;PW0.2;PU230,7320;EA922,6940;")));
 }

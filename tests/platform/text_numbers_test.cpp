@@ -102,3 +102,24 @@ TEST(FormatNumber, DigitsMatchTheFixedFormOfTheRoundedValue)
         ASSERT_EQ(text::format_number(value, decimals), QString::number(rounded, 'f', decimals)) << value << " " << decimals;
     }
 }
+
+// The older map's labels: each listed Hungarian letter of code page 1250 takes its PC-852
+// byte, ô and Ô share ő and Ő's, ű keeps its byte, and bytes outside the list stay.
+TEST(Winpc852, TheListedLettersTakeTheirPc852BytesAndOthersStay)
+{
+    const struct {
+        const char16_t* letter;
+        unsigned char byte;
+    } letters[] = {{u"á", 160}, {u"Á", 181}, {u"é", 130}, {u"É", 144}, {u"í", 161}, {u"Í", 214}, {u"ó", 162},
+                   {u"Ó", 224}, {u"ö", 148}, {u"Ö", 153}, {u"ő", 139}, {u"Ő", 138}, {u"ú", 163}, {u"Ú", 233},
+                   {u"ü", 129}, {u"Ü", 154}, {u"Ű", 235}, {u"ô", 139}, {u"Ô", 138}, {u"ű", 251}};
+    for (const auto& l : letters) {
+        const QByteArray b = text::winpc852(text::encode(QString::fromUtf16(l.letter), 1250));
+        ASSERT_EQ(b.size(), 1) << QString::fromUtf16(l.letter).toStdString();
+        EXPECT_EQ(static_cast<unsigned char>(b[0]), l.byte) << QString::fromUtf16(l.letter).toStdString();
+    }
+    // Unlike a conversion to 852, other bytes of 1250 are kept: "ä" (228) stays 228 where
+    // PC-852 has it at 132, and "Č" (200) stays 200.
+    EXPECT_EQ(text::winpc852(QByteArray("\xE4\xC8 Gy\xF5r 1:2000000", 15)), QByteArray("\xE4\xC8 Gy\x8Br 1:2000000", 15));
+    EXPECT_NE(text::winpc852(text::encode(QStringLiteral("ä"), 1250)), text::encode(QStringLiteral("ä"), 852));
+}

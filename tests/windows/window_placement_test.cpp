@@ -565,3 +565,60 @@ TEST_F(WindowPlacement, TheMapFillsTheClientAreaFromItsPlace)
     QApplication::processEvents();
     EXPECT_TRUE(area->subWindowList().isEmpty());
 }
+
+// The older two-window map inside the main window, as the old registry opens it: the
+// control window "Térkép vezérlés" above the map window "Térkép", both at top 30, neither
+// with a close box; the shipped layers drawn by its settings. With QALTIN_SCREENSHOT_DIR
+// set, the screen is saved there as terkep_set.png.
+TEST_F(WindowPlacement, TheOlderMapSetKeepsItsControlWindowAboveTheMap)
+{
+    maps::register_forms();
+    for (const char* d : {"tmp", "mapdbf", "mappic"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromLatin1(d)));
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_NE(area, nullptr);
+    maps::function_caller caller([](const QString&, const QString&, double, double, double) { return QVariant(true); });
+    maps::terkep_startparameter start;
+    start.panel_left = 5;
+    start.panel_top = 30;
+    start.f_terkep_left = 215;
+    start.f_terkep_top = 30;
+    start.maximised = false;
+    start.width = 1120;
+    start.height = 640;
+    start.centre_x = 205000;
+    start.centre_y = 650000;
+    start.scale = 1800000;
+    start.screen_print_type = QStringLiteral("U");
+    maps::mapsetup settings;
+    settings.maporszag = settings.mapviz = 1;
+    settings.citydbf = 1;
+    settings.cityminfo = 8000;
+    settings.mapscale = 1;
+    start.mapset = settings;
+    std::unique_ptr<maps::map_handle> handle = maps::open_terkep(&caller, &start);
+    ASSERT_TRUE(handle && handle->is_open());
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    QStringList titles;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        titles << sub->windowTitle();
+        EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint) << sub->windowTitle().toStdString();
+        EXPECT_EQ(sub->pos().y(), 30) << sub->windowTitle().toStdString();
+        const QRect g(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+        const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
+        EXPECT_EQ(cut_captions(sub).join(u'|'), QString()) << "captions cut short";
+    }
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Térkép"), QStringLiteral("Térkép vezérlés")}));
+    // The area uncovered as the windows took their sizes is painted before the picture.
+    QTest::qWait(300);
+    screenshot(QStringLiteral("terkep_set"));
+    EXPECT_TRUE(handle->closewindow());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}

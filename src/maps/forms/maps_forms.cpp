@@ -1,5 +1,6 @@
 #include "maps/forms/maps_forms.h"
 
+#include "maps/forms/terkep.h"
 #include "maps/forms/terkep2.h"
 #include "maps/forms/terkep2_setup.h"
 #include "maps/map_opener.h"
@@ -10,6 +11,7 @@ namespace qaltin::maps {
 void register_forms()
 {
     set_terkep2_opener(&open_terkep2_window);
+    set_terkep_opener(&open_terkep_window);
     // Opened by name the map has no caller: it lives until its own close button.
     shell::form_registry::instance().add(QStringLiteral("terkep2"), [](QWidget*, const QVariantList&) {
         auto* window = new terkep2(nullptr, nullptr);

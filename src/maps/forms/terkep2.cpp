@@ -1,10 +1,13 @@
 #include "maps/forms/terkep2.h"
 
+#include "maps/forms/map_panel.h"
 #include "maps/forms/mappich_setup.h"
+#include "maps/forms/printer_choice.h"
 #include "maps/forms/terkep2_setup.h"
-#include "maps/layers/legacy_import.h"
 #include "maps/layers/map_data.h"
+#include "maps/layers/shipped_map.h"
 #include "maps/layers/terkep2_layers.h"
+#include "maps/plot/printmap.h"
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
 
@@ -85,19 +88,6 @@ QPixmap default_refpont_icon()
     return icon;
 }
 
-QToolButton* tool_button(QWidget* parent, const char* name, const QString& text, const QString& tip,
-                         const QString& status = QString())
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setToolTip(tip);
-    b->setStatusTip(status);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoRaise(false);
-    return b;
-}
-
 QSize client_room()
 {
     if (QMdiArea* area = ui::form_area())
@@ -153,15 +143,9 @@ terkep2::terkep2(map_caller* caller, const terkep_startparameter* startop, QWidg
         // A map never runs without settings: failing that, those of the class.
         return run_terkep2_setup(nullptr, QStringLiteral("LOAD"), nullptr).value_or(mapsetup{});
     });
-    // The files of an earlier system's map directory are taken over once; then the layer
-    // tables and the picture catalogue are there for the lists and the drawing.
-    if (result<layers::import_report> imported = layers::import_earlier_map_dirs(map_.mapdir, map_.mappicdir); !imported)
-        ui::message(imported.error(), ui::msg_warning, QStringLiteral("Figyelem"));
-    if (outcome made = layers::make_map_tables(map_.mapdir, map_.mappicdir); !made)
-        ui::status(made.error(), 2000);
+    // The layer tables and the picture catalogue are there for the lists and the drawing.
+    layers::prepare_map_dirs(map_.mapdir, map_.mappicdir);
     c_ctrl_ = build_panel();
-    say_eger_eovxy_->setText(map_.say_eger_eovxy);
-    say_tavirany_->setText(map_.say_tavirany);
     c_ctrl_->move(placement_.panel);
     resize(placement_.size);
     canvas_.resize(size());
@@ -185,106 +169,15 @@ QWidget* terkep2::build_panel()
     panel->setObjectName(QStringLiteral("c_ctrl"));
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(3);
-
-    auto* top = new QHBoxLayout;
-    layout->addLayout(top);
-    auto* pb_kilep = tool_button(panel, "pb_kilep", QString(), QStringLiteral("Térkép lezárása"),
-                                 QStringLiteral("Kilépés a térképes megjelenítésből"));
-    pb_kilep->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(pb_kilep, &QToolButton::clicked, this, [this] { map_.closewindow(); });
-    auto* pb_printmap = tool_button(panel, "pb_printmap", QString(), QStringLiteral("Térkép kinyomtatása"),
-                                    QStringLiteral("A megjelenített térképet a default printeren kinyomtatja. vagy jobb gombra menü"));
-    pb_printmap->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    // The plot comes with its own part of the map; until then the button stays disabled.
-    pb_printmap->setEnabled(false);
-    auto* pb_terkepsetup = tool_button(panel, "pb_terkepsetup", QStringLiteral("SetUp"),
-                                       QStringLiteral("Megjelenítési opciók"), QStringLiteral("Térkép beállítások változtatása."));
-    connect(pb_terkepsetup, &QToolButton::clicked, this, [this] { run_setup(); });
-    auto* info = tool_button(panel, "start_eclr_scx", QStringLiteral("Infó"), QString(),
-                             QStringLiteral("Néhány információ megjelenítése az ablakban."));
-    connect(info, &QToolButton::clicked, this, [this] {
-        map_.start_eclr_scx();
-        after_action();
-    });
-    for (QToolButton* b : {pb_kilep, pb_printmap, pb_terkepsetup, info})
-        top->addWidget(b);
-
-    auto* middle = new QHBoxLayout;
-    layout->addLayout(middle);
-    auto* pbg_mapmove = new QWidget(panel);
-    pbg_mapmove->setObjectName(QStringLiteral("pbg_mapmove"));
-    auto* arrows = new QGridLayout(pbg_mapmove);
-    arrows->setContentsMargins(0, 0, 0, 0);
-    arrows->setSpacing(1);
-    const QString pictures[] = {QStringLiteral("↖"), QStringLiteral("↑"), QStringLiteral("↗"),
-                                QStringLiteral("←"), QString(),           QStringLiteral("→"),
-                                QStringLiteral("↙"), QStringLiteral("↓"), QStringLiteral("↘")};
-    for (int v = 1; v <= 9; ++v) {
-        const QByteArray name = "pb_mapmove" + QByteArray::number(v);
-        auto* b = tool_button(pbg_mapmove, name.constData(), pictures[v - 1], QString());
-        b->setFixedSize(24, 24);
-        arrows->addWidget(b, (v - 1) / 3, (v - 1) % 3);
-        connect(b, &QToolButton::clicked, this, [this, v] {
-            map_.pan(v);
-            after_action();
-        });
-    }
-    middle->addWidget(pbg_mapmove);
-    auto* zooms = new QVBoxLayout;
-    middle->addLayout(zooms);
-    auto* plus_a = tool_button(panel, "pb_winnagyit", QStringLiteral("+A+"), QStringLiteral("Ablak nagyítás"),
-                               QStringLiteral("Nagyítás adott nagyságra"));
-    auto* minus_z = tool_button(panel, "pb_kicsinyit", QStringLiteral("-Z-"), QStringLiteral("1.5x kicsinyítés"));
-    auto* plus_z = tool_button(panel, "pb_nagyit", QStringLiteral("+Z+"), QStringLiteral("2x nagyítás"));
-    connect(plus_a, &QToolButton::clicked, this, [this] { map_.pb_winnagyit(); after_action(); });
-    connect(minus_z, &QToolButton::clicked, this, [this] { map_.pb_kicsinyit(); after_action(); });
-    connect(plus_z, &QToolButton::clicked, this, [this] { map_.pb_nagyit(); after_action(); });
-    for (QToolButton* b : {plus_a, minus_z, plus_z}) {
-        b->setFixedWidth(40);
-        zooms->addWidget(b);
-    }
-    middle->addStretch();
-
-    auto* pbg_rajzmuv = new QWidget(panel);
-    pbg_rajzmuv->setObjectName(QStringLiteral("pbg_rajzmuv"));
-    auto* drawing = new QHBoxLayout(pbg_rajzmuv);
-    drawing->setContentsMargins(0, 0, 0, 0);
-    struct drawing_tool {
-        const char* name;
-        const char* caption;
-        const char* tip;
-        const char* op;
-        int code;
+    map_panel_options options;
+    options.after = [this] { after_action(); };
+    options.setup = [this] { run_setup(); };
+    options.print = [this](const QString& mode) {
+        plot::plot_target target;
+        target.choose_printer = [this] { return choose_printer(this); };
+        (void)plot::printmap_main(map_, mode, target);  // each failure has shown its message
     };
-    const drawing_tool tools[] = {{"pb_pont", "Pont", "Új pont", "PONT", tool::pont},
-                                  {"pb_vonal", "Vonal", "Új vonal", "VONAL", tool::vonal},
-                                  {"pb_kor", "Kör", "Új kör", "KOR", tool::kor}};
-    for (const drawing_tool& t : tools) {
-        auto* b = tool_button(pbg_rajzmuv, t.name, QString::fromUtf8(t.caption), QString::fromUtf8(t.tip));
-        const QString op = QString::fromLatin1(t.op);
-        connect(b, &QToolButton::clicked, this, [this, op] {
-            map_.pbg_rajzmuv(op);
-            after_action();
-        });
-        drawing->addWidget(b);
-        drawing_buttons_.insert(t.code, b);
-    }
-    layout->addWidget(pbg_rajzmuv);
-
-    QFont fixed(QStringLiteral("Monospace"));
-    fixed.setStyleHint(QFont::TypeWriter);
-    say_eger_eovxy_ = new QLabel(QStringLiteral(" 999999 / 999999"), panel);
-    say_eger_eovxy_->setObjectName(QStringLiteral("say_eger_eovxy"));
-    say_tavirany_ = new QLabel(QStringLiteral(" 9999.9 km / 999.9°"), panel);
-    say_tavirany_->setObjectName(QStringLiteral("say_tavirany"));
-    for (QLabel* l : {say_eger_eovxy_, say_tavirany_}) {
-        l->setFont(fixed);
-        l->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QStringLiteral(" 9999999 / 9999999°")));
-        layout->addWidget(l);
-    }
+    panel_ = build_map_panel(panel, map_, options);
 
     // The field-strength legend of mode "E", filled by the raster's caller.
     co_aeclr_ = new QFrame(this);
@@ -308,21 +201,10 @@ QWidget* terkep2::build_panel()
 
 void terkep2::after_action()
 {
-    say_eger_eovxy_->setText(map_.say_eger_eovxy);
-    say_tavirany_->setText(map_.say_tavirany);
+    panel_.show_state(map_);
     static const Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::CrossCursor, Qt::SizeAllCursor};
     if (cursor().shape() != shapes[int(map_.pointer)])
         setCursor(shapes[int(map_.pointer)]);
-    // An armed drawing tool's caption takes the panel's colour: the button shows it armed.
-    if (shown_tool_ != map_.armed_drawing_tool()) {
-        shown_tool_ = map_.armed_drawing_tool();
-        for (auto it = drawing_buttons_.begin(); it != drawing_buttons_.end(); ++it) {
-            QPalette pal = it.value()->palette();
-            pal.setColor(QPalette::ButtonText,
-                         it.key() == shown_tool_ ? pal.color(QPalette::Button) : QColor(Qt::black));
-            it.value()->setPalette(pal);
-        }
-    }
     // The labels of the last raster drawing; only those of existing levels show.
     for (int i = 1; i <= 6; ++i) {
         auto* label = co_aeclr_->findChild<QLabel*>(QStringLiteral("Label%1").arg(i));
@@ -379,30 +261,8 @@ void terkep2::run_setup()
 
 QMenu* terkep2::build_menu()
 {
-    auto* menu = new QMenu(this);
+    QMenu* menu = build_map_menu(this, map_, [this] { after_action(); }, [this] { run_setup(); });
     menu->setObjectName(QStringLiteral("terkep2_menu"));
-    const auto arm = [this](QMenu* m, const QString& caption, int code) {
-        m->addAction(caption, this, [this, code] {
-            map_.arm_menu_tool(code);
-            after_action();
-        });
-    };
-    arm(menu, QStringLiteral("Ref.pont áthelyezés"), tool::refpont);
-    arm(menu, QStringLiteral("Zoom 2x"), tool::zoom_in);
-    arm(menu, QStringLiteral("Zoom 0.5x"), tool::zoom_out);
-    arm(menu, QStringLiteral("Zoom Magyarország"), tool::country);
-    QMenu* fixed = menu->addMenu(QStringLiteral("Zoom Fix"));
-    const char* scales[] = {"1000000", "800000", "500000", "250000", "100000", "50000", "25000"};
-    for (int i = 0; i < 7; ++i)
-        arm(fixed, QStringLiteral("Zoom 1:") + QString::fromLatin1(scales[i]), tool::scale_1m + i);
-    menu->addAction(QStringLiteral("Kép frissítés"), this, [this] { map_.clear_and_redraw(); });
-    menu->addAction(QStringLiteral("Információ"), this, [this] { map_.dblclick(mapFromGlobal(QCursor::pos())); });
-    menu->addAction(QStringLiteral("Térkép beállítások ..."), this, [this] { run_setup(); });
-    menu->addAction(QStringLiteral("BMP beállítások ..."), this, [this] {
-        if (run_mappich_setup(this, map_.mappicdir, map_.eger_eov.x, map_.eger_eov.y, map_.mapset.bmpview,
-                              map_.view.m_pixel))
-            map_.clear_and_redraw();
-    });
     return menu;
 }
 

@@ -3,6 +3,7 @@
 // and shortcut menu, inside the main window's client area. The window only wires its mouse,
 // keys, buttons and timer to the map (maps/terkep2_map.h) and shows the map's canvas.
 
+#include "maps/forms/map_panel.h"
 #include "maps/map_opener.h"
 #include "maps/terkep2_map.h"
 
@@ -55,16 +56,13 @@ private:
     image_canvas canvas_;
     terkep2_map::placement placement_;
     QWidget* c_ctrl_ = nullptr;
-    QLabel* say_eger_eovxy_ = nullptr;
-    QLabel* say_tavirany_ = nullptr;
+    map_panel panel_;
     QWidget* co_aeclr_ = nullptr;
-    QHash<int, QToolButton*> drawing_buttons_;
     QHash<QString, QPointer<QWidget>> marker_widgets_;
     QPointer<QLabel> refpont_icon_;
     QTimer timer_pozicio_;
     bool shown_once_ = false;
     bool update_pending_ = false;
-    int shown_tool_ = -1;  // the drawing tool the buttons show armed
 };
 
 // A picture on the map (`terkep_image`): stretched over its box, hidden until it is placed,

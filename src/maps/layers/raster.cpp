@@ -83,6 +83,38 @@ QList<legend_label> set_co_aeclr(const QList<eclr_level>& levels)
     return out;
 }
 
+void level_runs(const raster_pair& r, const eclr_level& l, const std::function<bool()>& stop,
+                const std::function<void(const cell_run&, quint32 n)>& on_run)
+{
+    const quint32 count = r.rasz->record_count();
+    const quint32 n = quint32(std::sqrt(double(count)));
+    std::optional<cell_run> open;
+    for (quint32 rec = 1; n > 0 && rec <= count; ++rec) {
+        if (rec % 4096 == 0 && stop())
+            break;
+        result<QVariant> v = r.rasz->value(rec - 1, r.terero);
+        if (!v) {
+            ui::status(v.error(), 2000, true);
+            return;
+        }
+        const double e = v->toDouble();
+        if (e < l.lower || e > l.upper)
+            continue;
+        const quint32 row = (rec - 1) / n;
+        if (open && (open->row != row || rec > open->last + 1)) {
+            on_run(*open, n);
+            open.reset();
+        }
+        if (open)
+            open->last = rec;
+        else
+            open = cell_run{row, rec, rec};
+    }
+    // The run still open at the end is handed over like every other, a single cell too.
+    if (open)
+        on_run(*open, n);
+}
+
 bool drawraszter_to_scr(layer_target& t, raster_caller& caller)
 {
     t.canvas.lock_updates(true);
@@ -101,46 +133,13 @@ bool drawraszter_to_scr(layer_target& t, raster_caller& caller)
             const double w = r->bont / t.view.m_pixel;
             t.canvas.pen = map_pen{color, 1};
             t.canvas.fill = color;
-            const quint32 count = r->rasz->record_count();
-            const quint32 n = quint32(std::sqrt(double(count)));
-            // The run being gathered: its row and the record numbers of its ends (1-based).
-            struct run {
-                quint32 row = 0, first = 0, last = 0;
-            };
-            std::optional<run> open;
-            const auto draw = [&](const run& ru) {
+            level_runs(*r, l, [&t] { return t.stop(); }, [&](const cell_run& ru, quint32 n) {
                 const double x = r->bfx - double(ru.row) * r->bont;
                 const double y1 = r->bfy + double((ru.first - 1) % n) * r->bont;
                 const double y2 = r->bfy + double((ru.last - 1) % n) * r->bont;
                 const QPointF a = t.px(x, y1), b = t.px(x, y2);
                 t.canvas.box(QRectF(QPointF(a.x() - w, a.y() - w), QPointF(b.x() + w, b.y() + w)));
-            };
-            bool failed = false;
-            for (quint32 rec = 1; n > 0 && rec <= count; ++rec) {
-                if (rec % 4096 == 0 && t.stop())
-                    break;
-                result<QVariant> v = r->rasz->value(rec - 1, r->terero);
-                if (!v) {
-                    ui::status(v.error(), 2000, true);
-                    failed = true;
-                    break;
-                }
-                const double e = v->toDouble();
-                if (e < l.lower || e > l.upper)
-                    continue;
-                const quint32 row = (rec - 1) / n;
-                if (open && (open->row != row || rec > open->last + 1)) {
-                    draw(*open);
-                    open.reset();
-                }
-                if (open)
-                    open->last = rec;
-                else
-                    open = run{row, rec, rec};
-            }
-            // The run still open at the end is drawn like every other, a single cell too.
-            if (open && !failed)
-                draw(*open);
+            });
             t.canvas.pen = map_pen{QColor(255, 0, 0), 3};
             t.canvas.circle(t.px(r->fbeovx, r->fbeovy), 3);
             caller.close_raster();

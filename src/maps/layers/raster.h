@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,9 +34,27 @@ struct raster_pair {
     int terero = -1;  // the field's position in `rasz`
 };
 
+// A run of a level's cells along a raster row: the row and its first and last record
+// (counted from 1).
+struct cell_run {
+    quint32 row = 0, first = 0, last = 0;
+};
+// The cells of `r` whose `terero` lies within the level's limits (inclusive), joined into
+// runs of adjacent records of one row and handed over in record order, the last run too,
+// a single cell as well. Stops when `stop` answers true (asked now and then) or a record
+// cannot be read (told; its open run is not handed over). n: the cells a row.
+void level_runs(const raster_pair& r, const eclr_level& l, const std::function<bool()>& stop,
+                const std::function<void(const cell_run&, quint32 n)>& on_run);
+
 // `rsz_open_raszx`: the header file and the data file (the header path without its last
 // character). A missing or unreadable file is told as the planning classes tell it.
 std::optional<raster_pair> rsz_open_raszx(const QString& header_path);
+
+// A transmitter of `a_mehfile` (columns 5 to 7): its name and EOV position.
+struct transmitter {
+    QString name;
+    double eovx = 0, eovy = 0;
+};
 
 // The planning caller of field-strength mode, as the map reads it.
 class raster_caller {
@@ -44,6 +63,8 @@ public:
     virtual QList<eclr_level> a_eclr() const = 0;
     // Column 4 of `a_mehfile`: the raster header files.
     virtual QStringList a_mehfile_headers() const = 0;
+    // Columns 5 to 7 of `a_mehfile`, for the plot's transmitter crosses.
+    virtual QList<transmitter> a_mehfile_transmitters() const { return {}; }
     virtual std::optional<raster_pair> open_raster(const QString& header_path) { return rsz_open_raszx(header_path); }
     virtual void close_raster() {}
 };

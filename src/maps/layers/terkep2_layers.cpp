@@ -1,5 +1,7 @@
 #include "maps/layers/terkep2_layers.h"
 
+#include "platform/message.h"
+
 namespace qaltin::maps::layers {
 
 layer_target target_of(terkep2_map& map)
@@ -33,6 +35,37 @@ map_layers terkep2_layers(std::shared_ptr<picture_slots> pictures)
             (void)eovhalo_to_scr(t);
         },
     };
+    return layers;
+}
+
+map_layers terkep_layers()
+{
+    map_layers layers;
+    layers.pictures = {[](terkep2_map& map) {
+        if (map.mapset.mappichdbf != 1)
+            return;
+        layer_target t = target_of(map);
+        const std::optional<QList<picture_row>> catalogue = read_mappich(map.mappicdir);
+        if (!catalogue)
+            return;
+        const QSizeF cell(t.canvas.average_char_width(), t.canvas.text_ascent() * 1.25);
+        for (const cell_picture& p : older_pictures(*catalogue, map.mapset.bmpview, map.mappicdir, map.view, cell,
+                                                    QSizeF(map.size()))) {
+            if (t.stop())
+                return;
+            const QImage image(p.path);
+            if (image.isNull()) {
+                ui::message(QStringLiteral("Sikertelen BMP kép létrehozás! Kilépek."), ui::msg_warning,
+                            QStringLiteral("Figyelem"));
+                return;
+            }
+            t.canvas.picture(p.box, image);
+        }
+    }};
+    layers.vectors = {[](terkep2_map& map) {
+        layer_target t = target_of(map);
+        (void)terkep_vector_layers(t, map.mapset, map.size().width());  // the redraw asks the interruption itself
+    }};
     return layers;
 }
 

@@ -140,6 +140,24 @@ int kontdbf_to_scr(layer_target& t, const db::database& db, qint64 code, double 
     return stopped;
 }
 
+bool contour_ticked(const mapsetup& settings, int ukhtip, int ukhtipsz)
+{
+    const QString key = contour_key(ukhtip, ukhtipsz);
+    return std::any_of(settings.ukhview.begin(), settings.ukhview.end(),
+                       [&](const tick_row& r) { return r.key == key && r.tick == u"*"; });
+}
+
+result<QList<QVariantList>> contour_points(const db::database& db, int ukhtip, int ukhtipsz)
+{
+    const qint64 first = qint64(ukhtip) * 1000000 + qint64(ukhtipsz) * 1000;
+    result<QList<QVariantList>> pts = db::read_all(
+        db, QStringLiteral("SELECT uk_az, uk_eovx, uk_eovy FROM ukont WHERE uk_az >= ? AND uk_az < ? ORDER BY uk_az"),
+        {first, first + 999});
+    if (pts && !pts->isEmpty() && (*pts)[0][0].toLongLong() != first)
+        pts->clear();
+    return pts;
+}
+
 int ukonthtoscr(layer_target& t, const mapsetup& settings)
 {
     if (settings.ukonthdbf == 0)
@@ -161,24 +179,18 @@ int ukonthtoscr(layer_target& t, const mapsetup& settings)
         if (t.stop())
             return 1;
         const int tip = c[0].toInt(), sz = c[1].toInt();
-        const QString key = contour_key(tip, sz);
-        const bool ticked = std::any_of(settings.ukhview.begin(), settings.ukhview.end(),
-                                        [&](const tick_row& r) { return r.key == key && r.tick == u"*"; });
-        if (!ticked)
+        if (!contour_ticked(settings, tip, sz))
             continue;
         const int style = c[4].toInt();
         if (style == 5)  // an invisible pen draws nothing
             continue;
         ui::status(c[2].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
-        const qint64 first = qint64(tip) * 1000000 + qint64(sz) * 1000;
-        result<QList<QVariantList>> pts = db::read_all(
-            *db, QStringLiteral("SELECT uk_az, uk_eovx, uk_eovy FROM ukont WHERE uk_az >= ? AND uk_az < ? ORDER BY uk_az"),
-            {first, first + 999});
+        result<QList<QVariantList>> pts = contour_points(*db, tip, sz);
         if (!pts) {
             ui::status(pts.error(), 1000, true);
             break;
         }
-        if (pts->isEmpty() || (*pts)[0][0].toLongLong() != first)
+        if (pts->isEmpty())
             continue;
         t.canvas.pen = map_pen{rgb_color(c[5].toLongLong()), std::floor(c[3].toDouble() / t.view.m_pixel) + 1,
                                style >= 1 && style <= 4 ? pen_style::dotted : pen_style::solid};
@@ -199,6 +211,14 @@ QString cut_city_name(const map_canvas& canvas, const QString& name, double left
     while (n > 0 && canvas.text_width(name.left(n)) > room)
         --n;
     return name.left(n);
+}
+
+result<QList<QVariantList>> city_outline(const db::database& db, const QVariantMap& city)
+{
+    if (city[QStringLiteral("on_kontur")].toInt() != 1 || city[QStringLiteral("kontur_db")].toInt() <= 2)
+        return QList<QVariantList>{};
+    return db::read_all(db, QStringLiteral("SELECT citykontex, citykontey FROM citykont WHERE city_id = ? ORDER BY rowid"),
+                        {city[QStringLiteral("city_id")]});
 }
 
 int citydbf_to_scr(layer_target& t, const city_options& options)
@@ -230,10 +250,8 @@ int citydbf_to_scr(layer_target& t, const city_options& options)
             continue;
         if (options.older) {
             QList<QVariantList> outline;
-            if (outlines && c[QStringLiteral("on_kontur")].toInt() == 1 && c[QStringLiteral("kontur_db")].toInt() > 2) {
-                result<QList<QVariantList>> pts = db::read_all(
-                    *db, QStringLiteral("SELECT citykontex, citykontey FROM citykont WHERE city_id = ? ORDER BY rowid"),
-                    {c[QStringLiteral("city_id")]});
+            if (outlines) {
+                result<QList<QVariantList>> pts = city_outline(*db, c);
                 if (!pts) {
                     ui::status(pts.error(), 1000, true);
                     return 0;
@@ -262,21 +280,10 @@ int citydbf_to_scr(layer_target& t, const city_options& options)
 
 int vmapdbc_to_scr(layer_target& t)
 {
-    const QString file = vmap_path(t.mapdir);
-    if (t.mapdir.isEmpty() || !QFileInfo::exists(file))
-        return 0;
-    result<db::database> db = db::database::open(file, db::database::mode::existing);
+    std::optional<db::database> db = open_vmap(t.mapdir);
     if (!db)
         return 0;
-    for (const char* table : {"vmapxy", "vmapobj", "vmaplayer", "vmapdispsetup", "vmapdispsetuph"})
-        if (!db->table_exists(QString::fromLatin1(table)))
-            return 0;
-    result<QList<QVariantList>> rows = db::read_all(
-        *db, QStringLiteral("SELECT s.layerid, COALESCE(l.layername, '') FROM vmapdispsetup s "
-                            "JOIN vmapdispsetuph h ON h.setupnev = s.setupnev "
-                            "LEFT JOIN vmaplayer l ON l.layerid = s.layerid "
-                            "WHERE s.setupnev = ? AND s.aktiv AND h.aktiv ORDER BY s.rowid"),
-        {QStringLiteral("Alap")});
+    result<QList<QVariantList>> rows = vmap_display_rows(*db);
     if (!rows) {
         ui::status(rows.error(), 1000, true);
         return 0;
@@ -291,11 +298,7 @@ int vmapdbc_to_scr(layer_target& t)
         const qint64 layer = set_row[0].toLongLong();
         ui::status(set_row[1].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
         // The layer's objects follow one another from its first one.
-        result<QList<QVariantMap>> objects = db::read_all_maps(
-            *db, QStringLiteral("SELECT objid, layerid, robj_tipuskod, pen_width, pen_color, loc_eovx1, loc_eovy1, "
-                                "loc_eovx2, loc_eovy2, city_name FROM vmapobj WHERE rowid >= "
-                                "(SELECT MIN(rowid) FROM vmapobj WHERE layerid = ?) ORDER BY rowid"),
-            {layer});
+        result<QList<QVariantMap>> objects = vmap_layer_objects(*db, layer);
         if (!objects) {
             ui::status(objects.error(), 1000, true);
             break;
@@ -313,9 +316,7 @@ int vmapdbc_to_scr(layer_target& t)
             t.canvas.pen = map_pen{rgb_color(o[QStringLiteral("pen_color")].toLongLong()), w > 1 ? w : 1};
             const double x1 = o[QStringLiteral("loc_eovx1")].toDouble(), y1 = o[QStringLiteral("loc_eovy1")].toDouble();
             if (kind == u"PLIN" || kind == u"REGI") {
-                result<QList<QVariantList>> xy = db::read_all(
-                    *db, QStringLiteral("SELECT eovx, eovy FROM vmapxy WHERE objid = ? ORDER BY rowid"),
-                    {o[QStringLiteral("objid")]});
+                result<QList<QVariantList>> xy = vmap_vertices(*db, o[QStringLiteral("objid")]);
                 if (!xy) {
                     ui::status(xy.error(), 1000, true);
                     stopped = -1;

@@ -8,9 +8,12 @@
 #include "maps/map_canvas.h"
 #include "maps/map_view.h"
 #include "maps/mapsetup.h"
+#include "platform/result.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <functional>
@@ -58,6 +61,11 @@ int kontdbf_to_scr(layer_target& t, const db::database& db, qint64 code, double 
 
 // --- user contours (`ukonthtoscr`): the contours ticked in `ukhview`, in `ukhaz` order.
 int ukonthtoscr(layer_target& t, const mapsetup& settings);
+// Whether the contour's key is ticked with "*" in the settings' `ukhview`.
+bool contour_ticked(const mapsetup& settings, int ukhtip, int ukhtipsz);
+// A contour's points from its point 0 (at most 999), in `uk_az` order: key, EOV x and y;
+// empty when its point 0 is missing. `db` holds `ukont`.
+result<QList<QVariantList>> contour_points(const db::database& db, int ukhtip, int ukhtipsz);
 
 // --- settlements (`citydbf_to_scr`)
 struct city_options {
@@ -66,6 +74,9 @@ struct city_options {
     double right_edge = 0;  // the window's right edge, px (older window)
 };
 int citydbf_to_scr(layer_target& t, const city_options& options);
+// The outline a settlement row of `city` is drawn with (`on_kontur` 1, `kontur_db` above 2
+// and its points in `citykont`, in drawing order: EOV x and y); empty when it has none.
+result<QList<QVariantList>> city_outline(const db::database& db, const QVariantMap& city);
 // The part of `name` that the older window writes from `left`: at most 19 average character
 // widths of the canvas's font, and no further than `right_edge`; empty when no room is left.
 QString cut_city_name(const map_canvas& canvas, const QString& name, double left, double right_edge);

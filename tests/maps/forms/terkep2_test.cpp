@@ -3,6 +3,7 @@
 // QALTIN_SCREENSHOT_DIR set, the settings dialog is saved there as a picture.
 
 #include "maps/forms/maps_forms.h"
+#include "maps/forms/terkep.h"
 #include "maps/forms/terkep2.h"
 #include "maps/forms/terkep2_setup.h"
 #include "maps/layers/map_data.h"
@@ -20,10 +21,13 @@
 #include <QDir>
 #include <QDialog>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -397,4 +401,207 @@ TEST_F(Terkep2Window, the_calibration_browser_without_a_readable_catalogue_says_
     menu->actions().last()->trigger();
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem található mappich.dbf állomány!")));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The map a user sees at the first start: the shipped borders, rivers and county seats over
+// a calibrated picture, under the EOV grid. With QALTIN_SCREENSHOT_DIR set (under Xvfb with
+// QT_QPA_PLATFORM=xcb the screen, otherwise the window) it is saved as terkep2_shipped.png.
+TEST_F(Terkep2Window, the_shipped_map_shows_the_country_over_a_picture_under_the_grid)
+{
+    const QString mappic = dir.file(QStringLiteral("mappic"));
+    {
+        db::database pics = *db::database::open(db::directory_tables_path(mappic));
+        ASSERT_TRUE(pics.drop_table(QStringLiteral("mappich")));
+        ASSERT_TRUE(layers::make_map_tables(QString(), mappic));
+        // A 1:2000000 sheet of 60 × 90 km north of Lake Balaton.
+        ASSERT_TRUE(pics.insert(*layers::mappic_catalogue().table(QStringLiteral("mappich")),
+                                {{"mph_kod", 7}, {"mph_nev", "Bakony"}, {"mph_file", "bakony.png"},
+                                 {"mph_bfeovx", 250000}, {"mph_bfeovy", 500000}, {"mph_deovx", 60000},
+                                 {"mph_deovy", 90000}, {"mph_marany", 2000000}}));
+        QImage sheet(180, 120, QImage::Format_RGB32);
+        sheet.fill(QColor(255, 236, 170));
+        QPainter p(&sheet);
+        p.setPen(QPen(QColor(200, 160, 60), 3));
+        p.drawRect(sheet.rect().adjusted(1, 1, -2, -2));
+        p.end();
+        ASSERT_TRUE(sheet.save(QDir(mappic).filePath(QStringLiteral("bakony.png"))));
+    }
+    terkep_startparameter start;
+    start.f_terkep_left = 0;
+    start.f_terkep_top = 0;
+    start.maximised = false;
+    start.width = 1300;
+    start.height = 700;
+    start.centre_x = 205000;
+    start.centre_y = 660000;
+    start.scale = 1500000;
+    start.mappiclist = QStringLiteral("Bakony");
+    const auto w = window(&start);
+    terkep2_map& map = w->map();
+    const QImage& picture = w->canvas().image();
+    // The borders in red, the rivers and lakes in blue, the sheet under them.
+    int red = 0, blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c == QColor(255, 0, 0);
+            blue += c == QColor(0, 0, 255);
+        }
+    EXPECT_GT(red, 2000);
+    EXPECT_GT(blue, 1000);
+    EXPECT_EQ(picture.pixelColor(map.view.eov_to_pixel(245000, 505000).toPoint()), QColor(255, 236, 170));
+    // Budapest's seat and name.
+    const QPointF capital = map.view.eov_to_pixel(239600, 650600);
+    int dark = 0;
+    for (int dy = -30; dy <= 30; ++dy)
+        for (int dx = -30; dx <= 60; ++dx)
+            dark += picture.pixelColor(capital.toPoint() + QPoint(dx, dy)).lightness() < 60;
+    EXPECT_GT(dark, 30);
+    if (const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QApplication::processEvents();
+        const QString file = QDir(pictures).filePath(QStringLiteral("terkep2_shipped.png"));
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        else
+            w->grab().save(file);
+    }
+}
+
+namespace {
+
+// A stand-in for the old registry's window that opens the older set: it answers
+// "REFRESH_AFTER" with "Friss rajz!" and every other event with true, and keeps the set
+// through the handle it got.
+class old_registry_caller : public map_caller {
+public:
+    bool vaneventinterface() const override { return false; }
+    QVariant eventinterface(const QString&, const QString& eventid, double, double, double) override
+    {
+        events << eventid;
+        if (eventid == u"REFRESH_AFTER")
+            ui::status(QStringLiteral("Friss rajz!"), 1000);
+        return true;
+    }
+    void forget_mapwindow() override { wmap.reset(); }
+    QStringList events;
+    std::unique_ptr<map_handle> wmap;
+};
+
+}  // namespace
+
+// The older set: the control window above the map window, both at top 30 as the old
+// registry opens them, the shipped borders, rivers and seats drawn by its settings, Esc
+// doing nothing, and "BeforeCloseMap" answered true releasing it and the caller's hold.
+// With QALTIN_SCREENSHOT_DIR set the screen is saved as terkep_set.png.
+TEST_F(Terkep2Window, the_older_set_shows_two_windows_and_draws_by_its_settings)
+{
+    old_registry_caller caller;
+    terkep_startparameter start;
+    start.panel_left = 10;
+    start.panel_top = 30;
+    start.f_terkep_left = 230;
+    start.f_terkep_top = 30;
+    start.maximised = false;
+    start.width = 1100;
+    start.height = 700;
+    start.centre_x = 205000;
+    start.centre_y = 650000;
+    start.scale = 1700000;
+    start.screen_print_type = QStringLiteral("U");
+    mapsetup settings;
+    settings.maporszag = settings.mapviz = 1;
+    settings.citydbf = 1;
+    settings.cityminfo = 8000;
+    settings.mapscale = 1;
+    start.mapset = settings;
+    caller.wmap = open_terkep_window(&caller, &start);
+    ASSERT_TRUE(caller.wmap && caller.wmap->is_open());
+    QWidget* f_map = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == u"f_map")
+            f_map = w;
+    ASSERT_NE(f_map, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f_map));
+    auto* set = static_cast<terkep*>(f_map);
+    QWidget* f_ctrl = set->f_ctrl();
+    ASSERT_NE(f_ctrl, nullptr);
+    EXPECT_EQ(f_map->windowTitle(), QStringLiteral("Térkép"));
+    EXPECT_EQ(f_ctrl->windowTitle(), QStringLiteral("Térkép vezérlés"));
+    EXPECT_FALSE(f_ctrl->findChild<QToolButton*>(QStringLiteral("start_eclr_scx"))->isEnabled());
+    EXPECT_EQ(f_ctrl->findChild<QToolButton*>(QStringLiteral("pb_printmap"))->statusTip(),
+              QStringLiteral("A megjelenített térképet a default printeren kinyomtatja."));
+    QApplication::processEvents();
+    EXPECT_TRUE(caller.events.contains(QStringLiteral("REFRESH_AFTER")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Friss rajz!")));
+    // The shipped layer tables drawn: the border in red, the waters in blue.
+    int red = 0, blue = 0;
+    const QImage& picture = set->canvas().image();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            red += picture.pixelColor(x, y) == QColor(255, 0, 0);
+            blue += picture.pixelColor(x, y) == QColor(0, 0, 255);
+        }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(blue, 500);
+    // Esc and the zoom keys do nothing.
+    const double dey = set->map().view.map_dey;
+    QTest::keyClick(f_map, Qt::Key_Escape);
+    QTest::keyClick(f_map, Qt::Key_PageUp);
+    EXPECT_TRUE(caller.wmap && caller.wmap->is_open());
+    EXPECT_DOUBLE_EQ(set->map().view.map_dey, dey);
+    if (const QString pictures = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QApplication::processEvents();
+        const QString file = QDir(pictures).filePath(QStringLiteral("terkep_set.png"));
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        else
+            f_map->grab().save(file);
+    }
+    // A right click opens the newer window's shortcut menu here too.
+    QString menu_name;
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu_name = menu->objectName();
+        for (QAction* a : menu->actions())
+            entries << a->text();
+        menu->close();
+    });
+    QTest::mouseClick(f_map, Qt::RightButton, {}, QPoint(400, 300));
+    EXPECT_EQ(menu_name, QStringLiteral("terkep_menu"));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Zoom Magyarország")));
+    EXPECT_TRUE(entries.contains(QStringLiteral("BMP beállítások ...")));
+    QPointer<QWidget> ctrl_guard(f_ctrl);
+    f_ctrl->findChild<QToolButton*>(QStringLiteral("pb_kilep"))->click();
+    EXPECT_EQ(caller.events.last(), QStringLiteral("BeforeCloseMap"));
+    EXPECT_EQ(caller.wmap, nullptr);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ctrl_guard.isNull());
+}
+
+// The print button: its right-click menu offers the three outputs; "Nyomtatás file-ba"
+// keeps the plot in the work directory and sends nothing.
+TEST_F(Terkep2Window, the_print_buttons_menu_keeps_the_plot_as_a_file)
+{
+    const auto w = window();
+    auto* print = w->findChild<QToolButton*>(QStringLiteral("pb_printmap"));
+    ASSERT_NE(print, nullptr);
+    EXPECT_TRUE(print->isEnabled());
+    QStringList captions;
+    QTimer::singleShot(0, [&captions] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            captions << a->text();
+        menu->actions().last()->trigger();
+        menu->close();
+    });
+    Q_EMIT print->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Default nyomtatóra"), QStringLiteral("Nyomtató prompt"),
+                                     QStringLiteral("Nyomtatás file-ba")}));
+    const QByteArray plot = qaltin::testing::read_file(QDir(work_dir()).filePath(QStringLiteral("tmpprn_terkep.plt")));
+    EXPECT_TRUE(plot.startsWith(QByteArray("\x1b%0BIN;SP1;PA 0,0;")));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nyomtatás elkészült!")));
 }
