@@ -279,6 +279,23 @@ void put_frequencies(urh_karbantarto& w, change& c, qint64 id)
         c.fail(QStringLiteral("Az URH frekvencia tábla (urhfr) írása nem sikerült."));
 }
 
+// Writes the station on screen with a new id: into the row of its key, whose station then
+// goes with its frequencies and tower, or into a new row. Answers the id.
+qint64 put_station_anew(urh_karbantarto& w, change& c)
+{
+    mark(w.ouall, "avalt_dat", "avalt_uid");
+    work_area* all = w.area("all");
+    const bool held = find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall));
+    const int at = all->row();
+    const qint64 replaced = held ? std::llround(all->value(QStringLiteral("allomasid")).toDouble()) : 0;
+    const qint64 id = next_allomasid(*all);
+    w.ouall.set(QStringLiteral("allomasid"), double(id));
+    c.drop_station_rows(replaced);
+    all->go_row(at);
+    (void)c.put(w.ouall, *all);  // a failure is kept in the change
+    return id;
+}
+
 // Positions the window by the page in front and reads its records again.
 void reposition(urh_karbantarto& w, urh_front front)
 {
@@ -306,6 +323,23 @@ void show_key(urh_karbantarto& w, const QString& order, const char* suffix, cons
     w.database_read();
 }
 
+// The dialog's answer: true to apply the change; -1 shows the stored record again, any
+// other answer goes back to editing with the change still pending.
+bool applies(urh_karbantarto& w, int vreturn, const QString& order, const char* suffix, const QString& tag_name, const QString& old_key,
+             const QString& restored, bool bell = false)
+{
+    if (vreturn == -1) {
+        show_key(w, order, suffix, tag_name, old_key);
+        ui::status(restored, 2000, bell);
+        return false;
+    }
+    if (vreturn != 1) {
+        ui::status(QStringLiteral("Tovább lehet javítgatni."));
+        return false;
+    }
+    return true;
+}
+
 void plain_save(urh_karbantarto& w, urh_front front)
 {
     relations_off(w);
@@ -330,18 +364,13 @@ void plain_save(urh_karbantarto& w, urh_front front)
         }
         qint64 id = id_of(w.ouall);
         if (ra > 0 && c.ok()) {
-            mark(w.ouall, "avalt_dat", "avalt_uid");
             work_area* all = w.area("all");
-            const bool found = find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall));
-            if (!found || station_key_of(w.ouall) != station_key_of(w.bak_ouall)) {
-                const int at = all->row();
-                const qint64 replaced = found ? std::llround(all->value(QStringLiteral("allomasid")).toDouble()) : 0;
-                id = next_allomasid(*all);
-                w.ouall.set(QStringLiteral("allomasid"), double(id));
-                c.drop_station_rows(replaced);
-                all->go_row(at);
+            if (find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall)) && station_key_of(w.ouall) == station_key_of(w.bak_ouall)) {
+                mark(w.ouall, "avalt_dat", "avalt_uid");
+                (void)c.put(w.ouall, *all);  // a failure is kept in the change
+            } else {
+                id = put_station_anew(w, c);
             }
-            (void)c.put(w.ouall, *all);
         }
         put_frequencies(w, c, id);
         put_tower(w, c, id);
@@ -364,16 +393,10 @@ void partner_change(urh_karbantarto& w, const key_change_dialog& dialog)
         v.vreturn = 1;
     else if (dialog)
         dialog(key_change_kind::partner, nc, oc, v);
-    if (v.vreturn == -1) {
+    if (v.vreturn == -1)
         w.oupar.set(QStringLiteral("pekod"), oc);
-        show_key(w, QStringLiteral("PAR_PEKOD"), "par", QStringLiteral("pekod"), oc);
-        ui::status(QStringLiteral("Az eredeti adatokat visszaállítottam."));
+    if (!applies(w, v.vreturn, QStringLiteral("PAR_PEKOD"), "par", QStringLiteral("pekod"), oc, QStringLiteral("Az eredeti adatokat visszaállítottam.")))
         return;
-    }
-    if (v.vreturn != 1) {
-        ui::status(QStringLiteral("Tovább lehet javítgatni."));
-        return;
-    }
     {
         change c(w);
         work_area* par = w.area("par");
@@ -428,15 +451,8 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
     } else if (dialog) {
         dialog(key_change_kind::licence, shown_key(w.ouhal, {"eekod", "ehkod", "eeszam"}), shown_key(w.bak_ouhal, {"eekod", "ehkod", "eeszam"}), v);
     }
-    if (v.vreturn == -1) {
-        show_key(w, QStringLiteral("HAL_EHSZ"), "hal", QStringLiteral("ehsz"), ok);
-        ui::status(QStringLiteral("Az eredeti adatokat visszaállítottam."));
+    if (!applies(w, v.vreturn, QStringLiteral("HAL_EHSZ"), "hal", QStringLiteral("ehsz"), ok, QStringLiteral("Az eredeti adatokat visszaállítottam.")))
         return;
-    }
-    if (v.vreturn != 1) {
-        ui::status(QStringLiteral("Tovább lehet javítgatni."));
-        return;
-    }
     {
         change c(w);
         w.database_relation(QStringLiteral("HAL_EHSZ"));
@@ -503,15 +519,9 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
         v.vreturn = 1;
     else if (dialog)
         dialog(key_change_kind::station, shown(w.ouall), shown(w.bak_ouall), v);
-    if (v.vreturn == -1) {
-        show_key(w, QStringLiteral("ALL_EHSZA"), "all", QStringLiteral("ehsza"), ok);
-        ui::status(QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), 2000, true);
+    if (!applies(w, v.vreturn, QStringLiteral("ALL_EHSZA"), "all", QStringLiteral("ehsza"), ok,
+                 QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), true))
         return;
-    }
-    if (v.vreturn != 1) {
-        ui::status(QStringLiteral("Tovább lehet javítgatni."));
-        return;
-    }
     {
         change c(w);
         relations_off(w);
@@ -534,15 +544,7 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
                 ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
             }
         }
-        mark(w.ouall, "avalt_dat", "avalt_uid");
-        const bool held = find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall));
-        const int at = all->row();
-        const qint64 replaced = held ? std::llround(all->value(QStringLiteral("allomasid")).toDouble()) : 0;
-        const qint64 id = next_allomasid(*all);
-        w.ouall.set(QStringLiteral("allomasid"), double(id));
-        c.drop_station_rows(replaced);
-        all->go_row(at);
-        (void)c.put(w.ouall, *all);
+        const qint64 id = put_station_anew(w, c);
         put_frequencies(w, c, id);
         put_tower(w, c, id);
         if (v.vdup == 0 && ok != station_key_of(w.ouall))

@@ -4,6 +4,7 @@
 
 #include "oldreg/forms/oldreg_forms.h"
 #include "oldreg/urh/forms/furh.h"
+#include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/work_areas.h"
 
@@ -263,6 +264,55 @@ TEST_F(urh_form, the_delete_button_asks_the_scope_or_refuses_without_the_right)
     QTest::mouseClick(child<QPushButton>("pb_del"), Qt::LeftButton);
     EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
     EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 3.0);
+}
+
+TEST_F(urh_form, the_save_button_asks_how_a_key_change_is_carried_and_applies_it)
+{
+    ui::message_recorder rec;
+    open();
+    child<QCheckBox>("cb_nyomkov")->setChecked(false);
+    type("PEKOD", QStringLiteral("44"));
+    ASSERT_EQ(form->logic().kodvaltas, QStringLiteral("VP_EKOD"));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("conf_pa"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral(" Partnerkód változtatás "));
+        // The save's defaults: nothing carried, the originals kept, the next free code.
+        EXPECT_FALSE(d->findChild<QCheckBox*>(QStringLiteral("cb_vossz"))->isChecked());
+        EXPECT_TRUE(d->findChild<QCheckBox*>(QStringLiteral("cb_vdup"))->isChecked());
+        EXPECT_TRUE(d->findChild<QAbstractButton*>(QStringLiteral("og_hkut1"))->isChecked());
+        EXPECT_NE(d->findChild<QAbstractButton*>(QStringLiteral("og_akut3")), nullptr);
+        picture(*d, QStringLiteral("conf_pa"));
+        d->findChild<QCheckBox*>(QStringLiteral("cb_vossz"))->setChecked(true);
+        d->findChild<QCheckBox*>(QStringLiteral("cb_vdup"))->setChecked(false);
+        seen = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_rogzit")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("pb_save"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    EXPECT_EQ(shown("PEKOD"), QStringLiteral("  44"));
+    EXPECT_EQ(shown("EEKOD"), QStringLiteral("  44"));
+    EXPECT_TRUE(form->logic().kodvaltas.isEmpty());
+    QTabWidget* pages = child<QTabWidget>("pgf");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pages->isTabEnabled(i)) << i;
+
+    // The other two dialogs; conf_al offers no third option, and Escape leaves the variables.
+    for (const auto& [kind, name] : {std::pair{key_change_kind::licence, "conf_en"}, std::pair{key_change_kind::station, "conf_al"}}) {
+        key_change_vars v;
+        v.akut = 2;
+        conf_dialog d(form.get(), kind, QStringLiteral("   1-  1-A2"), QStringLiteral("   1-  1-A1"), v);
+        EXPECT_EQ(d.findChild<QAbstractButton*>(QStringLiteral("og_akut3")) != nullptr, kind == key_change_kind::licence) << name;
+        EXPECT_TRUE(d.findChild<QAbstractButton*>(QStringLiteral("og_akut2"))->isChecked()) << name;
+        picture(d, QString::fromLatin1(name));
+        d.findChild<QCheckBox*>(QStringLiteral("cb_vdup"))->setChecked(false);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(v.vreturn, 0) << name;
+        EXPECT_EQ(v.vdup, 1) << name;
+    }
 }
 
 TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)
