@@ -6,6 +6,7 @@
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
+#include "oldreg/urh/forms/urh_frmod.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
@@ -19,12 +20,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -313,6 +316,67 @@ TEST_F(urh_form, the_save_button_asks_how_a_key_change_is_carried_and_applies_it
         EXPECT_EQ(v.vreturn, 0) << name;
         EXPECT_EQ(v.vdup, 1) << name;
     }
+}
+
+TEST_F(urh_form, the_frequency_editor_and_the_prompt_answer_as_typed)
+{
+    ui::message_recorder rec;
+    open();
+    const QString work_dir = ctx.radioenv.dir_path(ctx.radioenv.tmpdir);
+    ASSERT_TRUE(QDir().mkpath(work_dir));
+    urhallomasfreki& list = form->logic().ouallfr;
+    ASSERT_EQ(list.fr_darab, 2);
+    {
+        f_frmod d(form.get(), work_dir, list);
+        auto* grid = d.findChild<QTableWidget*>(QStringLiteral("Grid1"));
+        ASSERT_EQ(grid->rowCount(), 2);
+        d.show();
+        QApplication::processEvents();
+        // Down on the last row appends one; a transmit frequency typed into it gets its pair.
+        grid->setFocus();
+        grid->setCurrentCell(1, 0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_EQ(grid->rowCount(), 3);
+        grid->item(2, 0)->setText(QStringLiteral("157"));
+        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("161.60000"));
+        EXPECT_TRUE(grid->item(2, 2)->text().isEmpty());
+        picture(d, QStringLiteral("f_frmod"));
+        // OK over a row without a character asks; "Nem" returns to the grid.
+        rec.answer_next(ui::id_no);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_ok")), Qt::LeftButton);
+        EXPECT_TRUE(rec.saw(QStringLiteral("sorban van frekvencia, de nincs (vagy 0) a jellege")));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(list.fr_darab, 2);
+        grid->item(2, 2)->setText(QStringLiteral("2"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_ok")), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.logic().valasz, QStringLiteral("OK"));
+        EXPECT_EQ(list.fr_darab, 3);
+    }
+    // The prompt: shows what it is given; Escape -1, OK as typed, a non-number at once.
+    const auto prompt = [&](const std::function<void(QWidget*)>& act) {
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr);
+            act(d);
+        });
+        return urh_getaktfreki(form.get(), 161.1);
+    };
+    EXPECT_EQ(prompt([](QWidget* d) {
+                  EXPECT_EQ(d->windowTitle(), QStringLiteral(" Adatbekérés"));
+                  EXPECT_DOUBLE_EQ(d->findChild<QDoubleSpinBox*>(QStringLiteral("get_freki"))->value(), 161.1);
+                  picture(*d, QStringLiteral("urh_getaktfreki"));
+                  QTest::keyClick(d, Qt::Key_Escape);
+              }),
+              -1.0);
+    EXPECT_EQ(prompt([](QWidget* d) {
+                  auto* e = d->findChild<QDoubleSpinBox*>(QStringLiteral("get_freki"));
+                  e->selectAll();
+                  QTest::keyClicks(e, QStringLiteral("0"));
+                  QTest::keyClick(e, Qt::Key_Return);
+              }),
+              0.0);
+    EXPECT_EQ(urh_getaktfreki(form.get(), QStringLiteral("abc")), getaktfreki_not_a_number);
 }
 
 TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)
