@@ -66,12 +66,12 @@ main_directions main_directions_of(const urhallomas& station)
 }
 
 double erp_toward(const geodesy::antenna_store& store, const QString& akod, const QString& pol, const main_directions& d,
-                  double pirany)
+                  double pirany, const QString& sik)
 {
     double result = erp_none;
     bool any = false;
     const auto gain = [&](double main, double wanted, bool& ok) {
-        const geodesy::gain_answer g = geodesy::ant_getantg(store, akod, QStringLiteral("0"), pol, main, wanted);
+        const geodesy::gain_answer g = geodesy::ant_getantg(store, akod, sik, pol, main, wanted);
         ok = ok && g.found;
         return g.db;
     };

@@ -36,7 +36,7 @@ main_directions main_directions_of(const urhallomas& station);
 // The ERP toward `pirany` over the used directions with the pattern (code, polarisation) in
 // the horizontal plane: -99.9 when no direction is used, -1002 when a gain has no pattern.
 double erp_toward(const geodesy::antenna_store& store, const QString& akod, const QString& pol, const main_directions& d,
-                  double pirany);
+                  double pirany, const QString& sik = QStringLiteral("0"));
 
 // The pattern code of the first antenna whose type begins with `anttip` (surrounding blanks
 // cut) in the polarisation, in code order; empty when there is none or `anttip` is empty.
