@@ -7,6 +7,7 @@
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/forms/urh_frmod.h"
+#include "oldreg/urh/forms/wtor_data.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
@@ -377,6 +378,50 @@ TEST_F(urh_form, the_frequency_editor_and_the_prompt_answer_as_typed)
               }),
               0.0);
     EXPECT_EQ(urh_getaktfreki(form.get(), QStringLiteral("abc")), getaktfreki_not_a_number);
+}
+
+TEST_F(urh_form, the_tower_generator_computes_the_erps_and_hands_them_to_the_tower)
+{
+    ui::message_recorder rec;
+    open();
+    const QString ref = ctx.radioenv.dir_path(ctx.radioenv.refdir);
+    ASSERT_TRUE(QDir().mkpath(ref));
+    ASSERT_TRUE(QDir().mkpath(ctx.radioenv.dir_path(ctx.radioenv.tmpdir)));
+    {
+        auto opened = geodesy::antenna_store::open(ref);
+        ASSERT_TRUE(opened.store);
+        const auto& head = *geodesy::reference_catalogue().table("antenna");
+        const auto& pts = *geodesy::reference_catalogue().table("antenna_irkar");
+        ASSERT_TRUE(opened.store->database().insert(head, {{"akod", "K1"}, {"sik", "0"}, {"pol", "0"}, {"anttipus", "Yagi 5 elems"}}).ok());
+        for (const auto& [irany, g] : {std::pair{0.0, 10.0}, {180.0, -10.0}, {360.0, 10.0}})
+            ASSERT_TRUE(opened.store->database().insert(pts, {{"aksp", geodesy::aksp_key("K1", "0", "0")}, {"irany", irany}, {"nyereseg", g}}).ok());
+    }
+    urh_karbantarto& w = form->logic();
+    w.ouall.set(QStringLiteral("anttip"), QStringLiteral("Yagi 5 elems"));
+    wtor_data d(form.get(), QStringLiteral("GEN_FROM_OUALL"), ctx.radioenv, &w.ouall, &w.outor);
+    ASSERT_FALSE(d.logic().kilepes);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("get_anev"))->text(), QStringLiteral("Yagi 5 elems"));
+    d.show();
+    QApplication::processEvents();
+    auto* erp1 = d.findChild<QDoubleSpinBox*>(QStringLiteral("get_foerp1"));
+    erp1->setValue(30);
+    // The test rows store 0 dBW for the other two directions: they are not used here.
+    d.findChild<QDoubleSpinBox*>(QStringLiteral("get_foerp2"))->setValue(-99.9);
+    d.findChild<QDoubleSpinBox*>(QStringLiteral("get_foerp3"))->setValue(-99.9);
+    // Out of range is refused by the box.
+    erp1->setValue(31);
+    EXPECT_EQ(erp1->value(), 30.0);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_erp")), Qt::LeftButton);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("get_sz_erp1"))->text(), QStringLiteral("30.0"));
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("get_sz_erp7"))->text(), QStringLiteral("10.0"));
+    EXPECT_LE(d.frameGeometry().height(), 768);
+    EXPECT_LE(d.frameGeometry().width(), 1366);
+    picture(d, QStringLiteral("wtor_data"));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_save")), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(w.outor.value(QStringLiteral("ir7")).toDouble(), 180.0);
+    EXPECT_EQ(w.outor.value(QStringLiteral("erp7")).toDouble(), 10.0);
+    EXPECT_EQ(w.outor.value(QStringLiteral("allomasid")).toDouble(), w.ouall.value(QStringLiteral("allomasid")).toDouble());
 }
 
 TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)

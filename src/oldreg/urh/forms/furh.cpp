@@ -1,5 +1,6 @@
 #include "oldreg/urh/forms/furh.h"
 
+#include "oldreg/urh/forms/caption_label.h"
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/urh_pages.h"
@@ -31,25 +32,6 @@
 namespace qaltin::oldreg {
 
 namespace {
-
-// A caption that opens the pick list when clicked.
-class caption_label : public QLabel {
-public:
-    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked)
-        : QLabel(text, parent), clicked_(std::move(clicked))
-    {
-        setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { clicked_(); }
-
-private:
-    std::function<void()> clicked_;
-};
 
 using fs = field_spec;
 
