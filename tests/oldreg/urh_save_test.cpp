@@ -336,6 +336,30 @@ TEST_F(urh_save, a_licence_collision_takes_the_next_free_network_code)
     EXPECT_EQ(w->ouhal.value(QStringLiteral("ehkod")).toString(), code(7, 3));
 }
 
+TEST_F(urh_save, a_moved_station_whose_target_stays_keeps_its_own_key_and_rows)
+{
+    ui::message_recorder rec;
+    open();
+    // Licence A1 (stations 1 and 2) moved onto A2, whose station 1 (id 3) stays.
+    w->kodvaltas = QStringLiteral("VE_EHSZ");
+    w->ouhal.set(QStringLiteral("ehkod"), code(2, 3));
+    w->ouhal.set(QStringLiteral("eeszam"), QStringLiteral("A2"));
+    save(urh_front::licence, [](key_change_vars& v) {
+        v.vreturn = 1;
+        v.vdup = 0;
+        v.akut = 3;
+    });
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve.")));
+    const QStringList stations = live("urhall.dbf", {"ahkod", "aeszam", "aakod", "allomasid"});
+    EXPECT_TRUE(stations.contains(QStringLiteral("ahkod=  1 aeszam=A1 aakod=  1 allomasid=1"))) << stations.join(u'|').toStdString();
+    EXPECT_TRUE(stations.contains(QStringLiteral("ahkod=  2 aeszam=A2 aakod=  1 allomasid=3")));
+    EXPECT_TRUE(stations.contains(QStringLiteral("ahkod=  2 aeszam=A2 aakod=  2 allomasid=5")));
+    EXPECT_EQ(stations.size(), 4);
+    EXPECT_TRUE(live("urhfr.dbf", {"allomasid", "afr"}).contains(QStringLiteral("allomasid=1 afr=150.1")));
+    EXPECT_TRUE(live("urhtor.dbf", {"allomasid"}).contains(QStringLiteral("allomasid=1")));
+    EXPECT_TRUE(rec.saw(QStringLiteral("állomás nem költözött"))) << rec.messages().value(0).text.toStdString();
+}
+
 TEST_F(urh_save, a_station_key_change_copies_or_replaces_a_held_station)
 {
     {
