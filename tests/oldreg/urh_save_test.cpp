@@ -241,6 +241,48 @@ TEST_F(urh_save, missing_mandatory_data_stops_the_save_with_the_case_text)
     }
 }
 
+TEST_F(urh_save, a_new_record_typed_as_a_key_change_needs_its_mandatory_data)
+{
+    rows = {};
+    fresh();
+    ui::message_recorder rec;
+    open();
+    // On-line search off: the partner code typed into the empty sheet is a key change.
+    w->kodvaltas = QStringLiteral("VP_EKOD");
+    w->oupar.set(QStringLiteral("pekod"), code(6, 4));
+    const auto before = files();
+    save(urh_front::partner);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Fontos partneradat üres!")));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(w->kodvaltas, QStringLiteral("VP_EKOD"));
+    EXPECT_TRUE(asked.isEmpty());
+    fill_mandatory(*w);
+    save(urh_front::partner);
+    EXPECT_EQ(live("urhpar.dbf", {"pekod", "nev1"}), QStringList{QStringLiteral("pekod=   6 nev1=X")});
+    EXPECT_TRUE(asked.isEmpty());
+
+    // The licence and the station the same way, one after the other.
+    w->kodvaltas = QStringLiteral("VE_EHSZ");
+    w->ouhal.set(QStringLiteral("eekod"), code(6, 4));
+    w->ouhal.set(QStringLiteral("ehkod"), code(1, 3));
+    w->ouhal.set(QStringLiteral("eeszam"), QStringLiteral("N6"));
+    save(urh_front::licence);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Fontos hálózatadat üres.")));
+    EXPECT_TRUE(live("urhhal.dbf", {"eeszam"}).isEmpty());
+    fill_mandatory(*w);
+    save(urh_front::licence);
+    EXPECT_EQ(live("urhhal.dbf", {"eeszam"}), QStringList{QStringLiteral("eeszam=N6")});
+    w->kodvaltas = QStringLiteral("VA_EHSZA");
+    w->ouall.set(QStringLiteral("aekod"), code(6, 4));
+    w->ouall.set(QStringLiteral("ahkod"), code(1, 3));
+    w->ouall.set(QStringLiteral("aeszam"), QStringLiteral("N6"));
+    w->ouall.set(QStringLiteral("aakod"), code(1, 3));
+    fill_mandatory(*w);
+    save(urh_front::station);
+    EXPECT_EQ(live("urhall.dbf", {"aeszam", "allomasid"}), QStringList{QStringLiteral("aeszam=N6 allomasid=1")});
+    EXPECT_TRUE(asked.isEmpty());
+}
+
 TEST_F(urh_save, a_key_held_by_another_record_asks_and_no_saves_the_others_cancel_nothing)
 {
     for (const int answer : {ui::id_no, ui::id_cancel, ui::id_yes}) {

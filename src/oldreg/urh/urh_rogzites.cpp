@@ -389,10 +389,14 @@ void partner_change(urh_karbantarto& w, const key_change_dialog& dialog)
     v.vossz = 0, v.vakt = 0, v.vdup = 1, v.hkut = 1, v.akut = 1;
     w.database_relation(QStringLiteral("PAR_PEKOD"));
     const QString nc = partner_key_of(w.oupar), oc = partner_key_of(w.bak_oupar);
-    if (oc.trimmed().isEmpty())
+    if (oc.trimmed().isEmpty()) {
+        // A new partner: its mandatory data are checked as a plain save checks them.
+        if (!mandatory_ok(w, which::partner, false))
+            return;
         v.vreturn = 1;
-    else if (dialog)
+    } else if (dialog) {
         dialog(key_change_kind::partner, nc, oc, v);
+    }
     if (v.vreturn == -1)
         w.oupar.set(QStringLiteral("pekod"), oc);
     if (!applies(w, v.vreturn, QStringLiteral("PAR_PEKOD"), "par", QStringLiteral("pekod"), oc, QStringLiteral("Az eredeti adatokat visszaállítottam.")))
@@ -446,6 +450,8 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
     }
     const QString ok = licence_key_of(w.bak_ouhal);
     if (ok.trimmed().isEmpty()) {
+        if (!mandatory_ok(w, which::licence, false))
+            return;
         v.vossz = 0;
         v.vreturn = 1;
     } else if (dialog) {
@@ -515,10 +521,13 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
     const QString ok = station_key_of(w.bak_ouall);
     // The station code is right-aligned: cutting trailing blanks leaves it whole.
     const auto shown = [](const old_record& r) { return shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}); };
-    if (ok.trimmed().isEmpty())
+    if (ok.trimmed().isEmpty()) {
+        if (!mandatory_ok(w, which::station, false))
+            return;
         v.vreturn = 1;
-    else if (dialog)
+    } else if (dialog) {
         dialog(key_change_kind::station, shown(w.ouall), shown(w.bak_ouall), v);
+    }
     if (!applies(w, v.vreturn, QStringLiteral("ALL_EHSZA"), "all", QStringLiteral("ehsza"), ok,
                  QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), true))
         return;
