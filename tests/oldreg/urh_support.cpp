@@ -44,6 +44,11 @@ void put_rows(const QString& path, const QList<QVariantMap>& rows)
 
 }  // namespace
 
+void put_table_rows(const QString& path, const QList<QVariantMap>& rows)
+{
+    put_rows(path, rows);
+}
+
 QVariantMap urh_partner(int pekod, const QString& nev1)
 {
     return {{"pekod", code(pekod, 4)}, {"nev1", nev1}};

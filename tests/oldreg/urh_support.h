@@ -25,6 +25,10 @@ QVariantMap urh_tower(qint64 allomasid);
 // writes the rows into its tables and closes it again.
 void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows);
 
+// Writes the rows into the (empty) table of the file, e.g. the channel names of
+// `csatornanev.dbf` in the reference directory.
+void put_table_rows(const QString& path, const QList<QVariantMap>& rows);
+
 // The stored rows of a table as "field=value ..." of the named fields, "*" after a deleted one.
 QStringList stored_rows(const QString& path, const QStringList& fields);
 

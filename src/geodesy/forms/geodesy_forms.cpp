@@ -26,6 +26,15 @@ void register_forms()
     shell::form_registry::instance().add_call(QStringLiteral("get_akod"), [](QWidget* parent, const QVariantList&) {
         return QVariant(get_akod(parent));
     });
+    // The pattern pick list of a reference directory (args: the directory, the current
+    // row's id): the chosen key, empty when closed without a choice.
+    shell::form_registry::instance().add_call(QStringLiteral("antenna_grid"), [](QWidget* parent, const QVariantList& args) {
+        const auto opened = antenna_store::open(args.value(0).toString());
+        if (!opened.store)
+            return QVariant(QString());
+        const auto pick = antenna_grid(*opened.store, antenna_order::aksp, args.value(1).toLongLong(), parent);
+        return QVariant(pick ? pick->key() : QString());
+    });
     // Other areas' forms call it by name and take its answer text.
     shell::form_registry::instance().add_call(
         QStringLiteral("koordinatakonvertalo"),

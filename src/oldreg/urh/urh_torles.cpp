@@ -4,6 +4,7 @@
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
+#include "oldreg/urh/urh_rogzites.h"
 
 #include "platform/message.h"
 
@@ -29,11 +30,6 @@ QString joined(const old_record& r, std::initializer_list<const char*> fields, c
     for (const char* f : fields)
         parts.append(padded ? stored_text(r, QString::fromLatin1(f)) : rtrimmed(text_of(r, f)));
     return parts.join(separator);
-}
-
-QString station_key_of(const old_record& r)
-{
-    return licence_key(text_of(r, "aekod"), text_of(r, "ahkod"), text_of(r, "aeszam")) + text_of(r, "aakod").leftJustified(3, u' ');
 }
 
 }  // namespace

@@ -34,10 +34,11 @@ public:
     int del_allomas(const QString& station_key);
     int del_torony(qint64 allomasid);
     const QString& failed() const { return failed_; }
+    // The current row of the area: today and 3 into its markers, then deleted.
+    bool mark_and_remove(const char* suffix, const char* date_field, const char* uid_field);
 
 private:
     void relations_off();
-    bool mark_and_remove(const char* suffix, const char* date_field, const char* uid_field);
     urh_karbantarto& w_;
     table_transaction& tx_;
     QString failed_;

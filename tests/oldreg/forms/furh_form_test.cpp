@@ -4,7 +4,10 @@
 
 #include "oldreg/forms/oldreg_forms.h"
 #include "oldreg/urh/forms/furh.h"
+#include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
+#include "oldreg/urh/forms/urh_frmod.h"
+#include "oldreg/urh/forms/wtor_data.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
@@ -18,12 +21,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -263,6 +268,160 @@ TEST_F(urh_form, the_delete_button_asks_the_scope_or_refuses_without_the_right)
     QTest::mouseClick(child<QPushButton>("pb_del"), Qt::LeftButton);
     EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
     EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 3.0);
+}
+
+TEST_F(urh_form, the_save_button_asks_how_a_key_change_is_carried_and_applies_it)
+{
+    ui::message_recorder rec;
+    open();
+    child<QCheckBox>("cb_nyomkov")->setChecked(false);
+    type("PEKOD", QStringLiteral("44"));
+    ASSERT_EQ(form->logic().kodvaltas, QStringLiteral("VP_EKOD"));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("conf_pa"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral(" Partnerkód változtatás "));
+        // The save's defaults: nothing carried, the originals kept, the next free code.
+        EXPECT_FALSE(d->findChild<QCheckBox*>(QStringLiteral("cb_vossz"))->isChecked());
+        EXPECT_TRUE(d->findChild<QCheckBox*>(QStringLiteral("cb_vdup"))->isChecked());
+        EXPECT_TRUE(d->findChild<QAbstractButton*>(QStringLiteral("og_hkut1"))->isChecked());
+        EXPECT_NE(d->findChild<QAbstractButton*>(QStringLiteral("og_akut3")), nullptr);
+        picture(*d, QStringLiteral("conf_pa"));
+        d->findChild<QCheckBox*>(QStringLiteral("cb_vossz"))->setChecked(true);
+        d->findChild<QCheckBox*>(QStringLiteral("cb_vdup"))->setChecked(false);
+        seen = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_rogzit")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("pb_save"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    EXPECT_EQ(shown("PEKOD"), QStringLiteral("  44"));
+    EXPECT_EQ(shown("EEKOD"), QStringLiteral("  44"));
+    EXPECT_TRUE(form->logic().kodvaltas.isEmpty());
+    QTabWidget* pages = child<QTabWidget>("pgf");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(pages->isTabEnabled(i)) << i;
+
+    // The other two dialogs; conf_al offers no third option, and Escape leaves the variables.
+    for (const auto& [kind, name] : {std::pair{key_change_kind::licence, "conf_en"}, std::pair{key_change_kind::station, "conf_al"}}) {
+        key_change_vars v;
+        v.akut = 2;
+        conf_dialog d(form.get(), kind, QStringLiteral("   1-  1-A2"), QStringLiteral("   1-  1-A1"), v);
+        EXPECT_EQ(d.findChild<QAbstractButton*>(QStringLiteral("og_akut3")) != nullptr, kind == key_change_kind::licence) << name;
+        EXPECT_TRUE(d.findChild<QAbstractButton*>(QStringLiteral("og_akut2"))->isChecked()) << name;
+        picture(d, QString::fromLatin1(name));
+        d.findChild<QCheckBox*>(QStringLiteral("cb_vdup"))->setChecked(false);
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_EQ(v.vreturn, 0) << name;
+        EXPECT_EQ(v.vdup, 1) << name;
+    }
+}
+
+TEST_F(urh_form, the_frequency_editor_and_the_prompt_answer_as_typed)
+{
+    ui::message_recorder rec;
+    open();
+    const QString work_dir = ctx.radioenv.dir_path(ctx.radioenv.tmpdir);
+    ASSERT_TRUE(QDir().mkpath(work_dir));
+    urhallomasfreki& list = form->logic().ouallfr;
+    ASSERT_EQ(list.fr_darab, 2);
+    {
+        f_frmod d(form.get(), work_dir, list);
+        auto* grid = d.findChild<QTableWidget*>(QStringLiteral("Grid1"));
+        ASSERT_EQ(grid->rowCount(), 2);
+        d.show();
+        QApplication::processEvents();
+        // Down on the last row appends one; a transmit frequency typed into it gets its pair.
+        grid->setFocus();
+        grid->setCurrentCell(1, 0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        ASSERT_EQ(grid->rowCount(), 3);
+        grid->item(2, 0)->setText(QStringLiteral("157"));
+        EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("161.60000"));
+        EXPECT_TRUE(grid->item(2, 2)->text().isEmpty());
+        picture(d, QStringLiteral("f_frmod"));
+        // OK over a row without a character asks; "Nem" returns to the grid.
+        rec.answer_next(ui::id_no);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_ok")), Qt::LeftButton);
+        EXPECT_TRUE(rec.saw(QStringLiteral("sorban van frekvencia, de nincs (vagy 0) a jellege")));
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(list.fr_darab, 2);
+        grid->item(2, 2)->setText(QStringLiteral("2"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_ok")), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.logic().valasz, QStringLiteral("OK"));
+        EXPECT_EQ(list.fr_darab, 3);
+    }
+    // The prompt: shows what it is given; Escape -1, OK as typed, a non-number at once.
+    const auto prompt = [&](const std::function<void(QWidget*)>& act) {
+        QTimer::singleShot(0, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            ASSERT_NE(d, nullptr);
+            act(d);
+        });
+        return urh_getaktfreki(form.get(), 161.1);
+    };
+    EXPECT_EQ(prompt([](QWidget* d) {
+                  EXPECT_EQ(d->windowTitle(), QStringLiteral(" Adatbekérés"));
+                  EXPECT_DOUBLE_EQ(d->findChild<QDoubleSpinBox*>(QStringLiteral("get_freki"))->value(), 161.1);
+                  picture(*d, QStringLiteral("urh_getaktfreki"));
+                  QTest::keyClick(d, Qt::Key_Escape);
+              }),
+              -1.0);
+    EXPECT_EQ(prompt([](QWidget* d) {
+                  auto* e = d->findChild<QDoubleSpinBox*>(QStringLiteral("get_freki"));
+                  e->selectAll();
+                  QTest::keyClicks(e, QStringLiteral("0"));
+                  QTest::keyClick(e, Qt::Key_Return);
+              }),
+              0.0);
+    EXPECT_EQ(urh_getaktfreki(form.get(), QStringLiteral("abc")), getaktfreki_not_a_number);
+}
+
+TEST_F(urh_form, the_tower_generator_computes_the_erps_and_hands_them_to_the_tower)
+{
+    ui::message_recorder rec;
+    open();
+    const QString ref = ctx.radioenv.dir_path(ctx.radioenv.refdir);
+    ASSERT_TRUE(QDir().mkpath(ref));
+    ASSERT_TRUE(QDir().mkpath(ctx.radioenv.dir_path(ctx.radioenv.tmpdir)));
+    {
+        auto opened = geodesy::antenna_store::open(ref);
+        ASSERT_TRUE(opened.store);
+        const auto& head = *geodesy::reference_catalogue().table("antenna");
+        const auto& pts = *geodesy::reference_catalogue().table("antenna_irkar");
+        ASSERT_TRUE(opened.store->database().insert(head, {{"akod", "K1"}, {"sik", "0"}, {"pol", "0"}, {"anttipus", "Yagi 5 elems"}}).ok());
+        for (const auto& [irany, g] : {std::pair{0.0, 10.0}, {180.0, -10.0}, {360.0, 10.0}})
+            ASSERT_TRUE(opened.store->database().insert(pts, {{"aksp", geodesy::aksp_key("K1", "0", "0")}, {"irany", irany}, {"nyereseg", g}}).ok());
+    }
+    urh_karbantarto& w = form->logic();
+    w.ouall.set(QStringLiteral("anttip"), QStringLiteral("Yagi 5 elems"));
+    wtor_data d(form.get(), QStringLiteral("GEN_FROM_OUALL"), ctx.radioenv, &w.ouall, &w.outor);
+    ASSERT_FALSE(d.logic().kilepes);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("get_anev"))->text(), QStringLiteral("Yagi 5 elems"));
+    d.show();
+    QApplication::processEvents();
+    auto* erp1 = d.findChild<QDoubleSpinBox*>(QStringLiteral("get_foerp1"));
+    erp1->setValue(30);
+    // The test rows store 0 dBW for the other two directions: they are not used here.
+    d.findChild<QDoubleSpinBox*>(QStringLiteral("get_foerp2"))->setValue(-99.9);
+    d.findChild<QDoubleSpinBox*>(QStringLiteral("get_foerp3"))->setValue(-99.9);
+    // Out of range is refused by the box.
+    erp1->setValue(31);
+    EXPECT_EQ(erp1->value(), 30.0);
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_erp")), Qt::LeftButton);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("get_sz_erp1"))->text(), QStringLiteral("30.0"));
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("get_sz_erp7"))->text(), QStringLiteral("10.0"));
+    EXPECT_LE(d.frameGeometry().height(), 768);
+    EXPECT_LE(d.frameGeometry().width(), 1366);
+    picture(d, QStringLiteral("wtor_data"));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("pb_save")), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(w.outor.value(QStringLiteral("ir7")).toDouble(), 180.0);
+    EXPECT_EQ(w.outor.value(QStringLiteral("erp7")).toDouble(), 10.0);
+    EXPECT_EQ(w.outor.value(QStringLiteral("allomasid")).toDouble(), w.ouall.value(QStringLiteral("allomasid")).toDouble());
 }
 
 TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)

@@ -1,5 +1,7 @@
 #include "oldreg/urh/forms/furh.h"
 
+#include "oldreg/urh/forms/caption_label.h"
+#include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/urh_pages.h"
 #include "oldreg/urh/urh_torles.h"
@@ -30,25 +32,6 @@
 namespace qaltin::oldreg {
 
 namespace {
-
-// A caption that opens the pick list when clicked.
-class caption_label : public QLabel {
-public:
-    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked)
-        : QLabel(text, parent), clicked_(std::move(clicked))
-    {
-        setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { clicked_(); }
-
-private:
-    std::function<void()> clicked_;
-};
 
 using fs = field_spec;
 
@@ -249,6 +232,18 @@ QWidget* furh::command_bar()
     file->setObjectName(QStringLiteral("pbg_file"));
     auto* file_row = new QHBoxLayout(file);
     file_row->setContentsMargins(0, 0, 0, 0);
+    auto* save = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), file);
+    save->setObjectName(QStringLiteral("pb_save"));
+    save->setStatusTip(QStringLiteral("Képernyő adatainak mentése lemezre"));
+    save->setToolTip(QStringLiteral("Adatok mentése"));
+    connect(save, &QPushButton::clicked, this, [this] {
+        commit_focused();
+        const int page = pgf_->currentIndex();
+        rogzites(*w_, conf_dialogs(this), page == 0 ? urh_front::partner : page == 1 ? urh_front::licence : urh_front::station);
+        show_all();
+        refresh();
+    });
+    file_row->addWidget(save);
     auto* del = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QString(), file);
     del->setObjectName(QStringLiteral("pb_del"));
     del->setStatusTip(QStringLiteral("Adatlap törlése beállítások után"));
