@@ -86,6 +86,37 @@ void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const
     put_rows(d.filePath(QStringLiteral("urhtor.dbf")), rows.tor);
 }
 
+QVariantMap mikro_partner(int ekod, const QString& nev)
+{
+    return {{"ekod", code(ekod, 4)}, {"nev", nev}};
+}
+
+QVariantMap mikro_network(int ekod, int hkod, const QString& eszam)
+{
+    return {{"ekod", code(ekod, 4)}, {"hkod", code(hkod, 3)}, {"eszam", eszam}, {"okiratjel", "E"}};
+}
+
+QVariantMap mikro_station(int ekod, int hkod, int akod, double afr, double vfr)
+{
+    return {{"ekod", code(ekod, 4)}, {"hkod", code(hkod, 3)}, {"akod", code(akod, 4)}, {"afr", afr}, {"vfr", vfr}};
+}
+
+void make_mikro_set(const shell::radiokornyezet& env, const QString& mikrodir, const mikro_rows& rows)
+{
+    {
+        ui::message_recorder quiet;
+        const int opened = oldreg::mikro_dbf_open(mikrodir, QStringLiteral("mk"), env);
+        ASSERT_GT(opened, 0);
+        oldreg::workspace::instance().close_all();
+    }
+    const QDir d(mikrodir);
+    put_rows(d.filePath(QStringLiteral("mikropar.dbf")), rows.par);
+    put_rows(d.filePath(QStringLiteral("mikrohal.dbf")), rows.hal);
+    put_rows(d.filePath(QStringLiteral("mikroall.dbf")), rows.all);
+    put_rows(d.filePath(QStringLiteral("mikroant.dbf")), rows.ant);
+    put_rows(d.filePath(QStringLiteral("mikrober.dbf")), rows.ber);
+}
+
 QStringList stored_rows(const QString& path, const QStringList& fields)
 {
     QStringList out;

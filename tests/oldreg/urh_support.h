@@ -25,6 +25,16 @@ QVariantMap urh_tower(qint64 allomasid);
 // writes the rows into its tables and closes it again.
 void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows);
 
+// A microwave registry: partners, networks, stations, antenna and equipment types.
+struct mikro_rows {
+    QList<QVariantMap> par, hal, all, ant, ber;
+};
+QVariantMap mikro_partner(int ekod, const QString& nev);
+QVariantMap mikro_network(int ekod, int hkod, const QString& eszam);
+QVariantMap mikro_station(int ekod, int hkod, int akod, double afr, double vfr);
+// Makes the set of `mikrodir` (the channel names in the reference directory) with the rows.
+void make_mikro_set(const shell::radiokornyezet& env, const QString& mikrodir, const mikro_rows& rows);
+
 // The stored rows of a table as "field=value ..." of the named fields, "*" after a deleted one.
 QStringList stored_rows(const QString& path, const QStringList& fields);
 
