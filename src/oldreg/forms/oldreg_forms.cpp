@@ -1,6 +1,7 @@
 #include "oldreg/forms/oldreg_forms.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/forms/fmikro.h"
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "shell/form_registry.h"
@@ -12,6 +13,7 @@ void register_forms()
     register_routines();
     auto& forms = shell::form_registry::instance();
     forms.add(QStringLiteral("urh_karbantarto"), open_urh_karbantarto);
+    forms.add(QStringLiteral("mikrokarbantarto"), open_mikrokarbantarto);
     forms.add_call(QStringLiteral("urh_valasztolista"), [](QWidget* parent, const QVariantList& args) {
         return QVariant(open_urh_valasztolista(parent, args.value(0).toString()));
     });
