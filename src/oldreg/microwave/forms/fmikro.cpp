@@ -1,8 +1,10 @@
 #include "oldreg/microwave/forms/fmikro.h"
 
+#include "oldreg/forms/oldreg_widgets.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/forms/mikro_gyors_dialog.h"
 #include "oldreg/microwave/mikro_pages.h"
+#include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/work_areas.h"
 
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -291,13 +292,9 @@ QWidget* fmikro::command_bar()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    cbo_puidx_ = new QComboBox(bar);
-    cbo_puidx_->setObjectName(QStringLiteral("cbo_puidx"));
-    for (const char* item : order_items)
-        cbo_puidx_->addItem(u8(item));
-    cbo_puidx_->setCurrentIndex(shown_order_item_);
-    cbo_puidx_->setStatusTip(QStringLiteral("Meghatározza, hogy a nyilakkal milyen sorrendben léptessük az adatbázist"));
-    cbo_puidx_->setToolTip(QStringLiteral("Léptetés sorrendje"));
+    cbo_puidx_ = order_combo(bar, "cbo_puidx", QList<const char*>(std::begin(order_items), std::end(order_items)), shown_order_item_,
+                             QStringLiteral("Meghatározza, hogy a nyilakkal milyen sorrendben léptessük az adatbázist"),
+                             QStringLiteral("Léptetés sorrendje"));
     const auto combo_code = [this] { return mikro_karbantarto::cbo_puidx_to_relation(cbo_puidx_->currentText().left(2).toInt()); };
     connect(cbo_puidx_, &QComboBox::activated, this, [this, combo_code] {
         commit_focused();
@@ -322,13 +319,8 @@ QWidget* fmikro::command_bar()
         {"pb_keres", "?", "", "", nullptr, 0},
     };
     for (const step_spec& s : steps) {
-        auto* b = new QPushButton(QString::fromLatin1(s.caption), skip);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setStatusTip(u8(s.status));
-        b->setToolTip(u8(s.tip));
-        b->setFixedWidth(36);
         const int n = s.step;
-        connect(b, &QPushButton::clicked, this, [this, n, combo_code] {
+        QPushButton* b = step_button(skip, s.name, s.caption, s.tip, s.status, [this, n, combo_code] {
             commit_focused();
             if (n != 0)
                 step(combo_code(), n);
@@ -336,16 +328,12 @@ QWidget* fmikro::command_bar()
                 w_->kereses(combo_code());
             show_all();
         });
+        b->setFixedWidth(36);
         skip_row->addWidget(b);
     }
     row->addWidget(skip);
 
-    cb_nyomkov_ = new QCheckBox(QStringLiteral("OnLine keresés"), bar);
-    cb_nyomkov_->setObjectName(QStringLiteral("cb_nyomkov"));
-    cb_nyomkov_->setChecked(true);
-    cb_nyomkov_->setStatusTip(QStringLiteral("Folyamatos kódkeresés engedélyezése"));
-    cb_nyomkov_->setToolTip(QStringLiteral("Azonnali kódkeresés engedélyezése"));
-    connect(cb_nyomkov_, &QCheckBox::toggled, this, [this](bool on) { w_->nyomkov = on; });
+    cb_nyomkov_ = online_search_box(bar, [this](bool on) { w_->nyomkov = on; });
     row->addWidget(cb_nyomkov_);
     row->addStretch();
 
@@ -469,14 +457,11 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
         int chars = s.width;
         if (s.kind == 'n') {
             const auto [digits, decimals] = digits_of(s.mask, f);
-            const QString pattern = QStringLiteral("^-?[0-9]{0,%1}([.,][0-9]{0,%2})?$").arg(digits).arg(decimals);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-            edit->setAlignment(Qt::AlignRight);
+            number_box(edit, digits, decimals);
             chars = digits + (decimals ? decimals + 1 : 0) + 1;
             edit->setMaxLength(chars);
         } else if (s.kind == 'd') {
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,4}(\\.[0-9]{0,2}(\\.[0-9]{0,2}\\.?)?)?$")), edit));
-            edit->setPlaceholderText(QStringLiteral("éééé.hh.nn"));
+            date_box(edit);
             chars = 11;
         } else {
             edit->setMaxLength(s.width);
@@ -486,16 +471,8 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
         const QFontMetrics fm(edit->font());
         // Wide enough for the widest letters the box may hold.
         edit->setFixedWidth(std::min(490, fm.horizontalAdvance(QString(std::max(chars, 2), s.kind == 'n' ? u'0' : u'\u0150')) + 12));
-        if (s.kind == 'u') {
-            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-                const QString up = t.toUpper();
-                if (up != t) {
-                    const int at = edit->cursorPosition();
-                    edit->setText(up);
-                    edit->setCursorPosition(at);
-                }
-            });
-        }
+        if (s.kind == 'u')
+            upper_case_box(edit);
         auto* b = new binding{edit, &record, s, QString::fromLatin1(name)};
         bindings_.append(b);
         connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
@@ -517,17 +494,12 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
     box->addLayout(long_rows);
     auto* bar = new QHBoxLayout;
     for (const step_spec& s : steps) {
-        auto* b = new QPushButton(u8(s.caption), pg);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setToolTip(u8(s.tip));
-        b->setStatusTip(u8(s.status));
         const QString code = QString::fromLatin1(s.code);
         const int n = s.step;
-        connect(b, &QPushButton::clicked, this, [this, code, n] {
+        bar->addWidget(step_button(pg, s.name, s.caption, s.tip, s.status, [this, code, n] {
             commit_focused();
             step(code, n);
-        });
-        bar->addWidget(b);
+        }));
     }
     bar->addStretch();
     if (quick_status) {
@@ -570,6 +542,7 @@ void fmikro::left(binding& b)
         QVariant typed = text;
         if (b.spec.kind == 'n') {
             QString t = text;
+            t.remove(u' ');
             t.replace(u',', u'.');
             typed = t.trimmed().isEmpty() ? 0.0 : t.toDouble();
         } else if (b.spec.kind == 'd') {
@@ -601,9 +574,7 @@ void fmikro::show_all()
         } else if (b->spec.kind == 'd') {
             t = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : QString();
         } else {
-            t = v.toString();
-            while (t.endsWith(u' '))
-                t.chop(1);
+            t = rtrimmed(v.toString());
         }
         if (b->edit->text() != t)
             b->edit->setText(t);
