@@ -142,6 +142,9 @@ TEST_F(mikro_form, six_pages_over_the_first_station_with_the_widest_values_and_p
     EXPECT_EQ(box("pg_all1", "allomas")->text(), QString(21, u'Ő'));
     EXPECT_EQ(box("pg_all1", "afr")->text(), QStringLiteral("3550.00000"));
     EXPECT_EQ(box("pg_ber", "gyarto")->text(), QString(25, u'Ő')) << "the station's equipment type";
+    // The window fits the main window's client area of a 1366×768 screen without scrolling.
+    EXPECT_LE(form->minimumSizeHint().width(), 1250);
+    EXPECT_LE(form->minimumSizeHint().height(), 640);
     // Every box shows its whole value: none is narrower than its text.
     for (int i = 0; i < 6; ++i) {
         pages->setCurrentIndex(i);

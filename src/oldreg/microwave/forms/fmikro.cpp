@@ -161,7 +161,6 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Nyereség [dB] :", "nyereseg", 4, 'n'},
         {"Adótelj. [dBW] :", "pado", 6, 'n'},
         {"Telj. típ.:", "telj_tipus", 1, 'u'},
-        {"Ber.típ.: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS"},
         {"ERP [dBW] :", "erp", 6, 'n'},
         {"Pol.kód:", "pol", 1},
         {"Polarizáció:", "polarizaci", 4, 'u'},
@@ -170,6 +169,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Azimuth :", "azimuth", 6, 'n'},
         {"Eleváció :", "elevacio", 6, 'n'},
         {"Nyílásszög :", "nyilasszog", 6, 'n'},
+        {"Ber.típ.: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS", false, true},
         {"Megjegyzés:", "megjegyzes", 48, 't', nullptr, -1, nullptr, false, true},
     };
     const QList<box_spec> station2 = {
@@ -427,15 +427,12 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
     const int per_column = int((rows_total + columns - 1) / columns);
     int index = -1;
     QHBoxLayout* cell = nullptr;
-    auto* long_rows = new QVBoxLayout;
+    auto* long_rows = new QGridLayout;
+    long_rows->setColumnStretch(2, 1);
     for (const box_spec& s : specs) {
-        if (s.own_row) {
-            cell = new QHBoxLayout;
-            cell->addWidget(new QLabel(u8(s.caption), pg));
-            long_rows->addLayout(cell);
-        } else if (!s.beside) {
-            ++index;
-            QLabel* caption = new QLabel(pg);
+        QLabel* caption = nullptr;
+        if (!s.beside) {
+            caption = new QLabel(pg);
             caption->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(s.field));
             if (s.pick) {
                 // A caption that opens its pick list.
@@ -445,6 +442,14 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
             } else {
                 caption->setText(u8(s.caption));
             }
+        }
+        if (s.own_row) {
+            cell = new QHBoxLayout;
+            const int r = long_rows->rowCount();
+            long_rows->addWidget(caption, r, 0, Qt::AlignRight);
+            long_rows->addLayout(cell, r, 1, Qt::AlignLeft);
+        } else if (!s.beside) {
+            ++index;
             cell = new QHBoxLayout;
             cell->setSpacing(4);
             const int col = (index / per_column) * 2;
@@ -477,8 +482,6 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
         bindings_.append(b);
         connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
         cell->addWidget(edit);
-        if (s.own_row)
-            cell->addStretch(1);
         if (QLatin1String(s.field) == u"vfr") {
             // The channel name of the frequency pair: shown, never stored.
             co_csatornanev_ = new QLineEdit(pg);
