@@ -2,11 +2,39 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
 namespace qaltin::oldreg {
+
+namespace {
+
+class caption_label : public QLabel {
+public:
+    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked)
+        : QLabel(text, parent), clicked_(std::move(clicked))
+    {
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { clicked_(); }
+
+private:
+    std::function<void()> clicked_;
+};
+
+}  // namespace
+
+QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked)
+{
+    return new caption_label(text, parent, std::move(clicked));
+}
 
 QComboBox* order_combo(QWidget* parent, const char* name, const QList<const char*>& items, int current, const QString& status,
                        const QString& tip)

@@ -1,6 +1,6 @@
 #pragma once
 // Controls the old registries' maintenance windows share: the order combo, the "OnLine
-// keresés" box, a step button, and the entry rules of a box (capitals, a number of so many
+// keresés" box, a step button, a caption that opens a pick list, and the entry rules of a box (capitals, a number of so many
 // digits and decimals, a date).
 
 #include <QList>
@@ -9,6 +9,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -24,6 +25,8 @@ QCheckBox* online_search_box(QWidget* parent, std::function<void(bool)> toggled)
 // A button of a step group (texts in UTF-8).
 QPushButton* step_button(QWidget* parent, const char* name, const char* caption, const char* tip, const char* status,
                          std::function<void()> clicked);
+// A caption that opens a pick list when clicked: underlined, with a pointing hand.
+QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked);
 // Typed letters turn into capitals.
 void upper_case_box(QLineEdit* edit);
 // Takes a number of `digits` integer digits and `decimals` decimals, right-aligned.

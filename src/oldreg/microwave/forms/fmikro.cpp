@@ -432,16 +432,13 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
     for (const box_spec& s : specs) {
         QLabel* caption = nullptr;
         if (!s.beside) {
-            caption = new QLabel(pg);
-            caption->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(s.field));
             if (s.pick) {
-                // A caption that opens its pick list.
-                caption->setText(QStringLiteral("<a href=\"pick\">%1</a>").arg(u8(s.caption).toHtmlEscaped()));
                 const QString code = QString::fromLatin1(s.pick);
-                connect(caption, &QLabel::linkActivated, this, [this, code] { caption_clicked(code); });
+                caption = pick_caption(u8(s.caption), pg, [this, code] { caption_clicked(code); });
             } else {
-                caption->setText(u8(s.caption));
+                caption = new QLabel(u8(s.caption), pg);
             }
+            caption->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(s.field));
         }
         if (s.own_row) {
             cell = new QHBoxLayout;

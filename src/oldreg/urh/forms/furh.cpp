@@ -32,25 +32,6 @@ namespace qaltin::oldreg {
 
 namespace {
 
-// A caption that opens the pick list when clicked.
-class caption_label : public QLabel {
-public:
-    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked)
-        : QLabel(text, parent), clicked_(std::move(clicked))
-    {
-        setCursor(Qt::PointingHandCursor);
-        QFont f = font();
-        f.setUnderline(true);
-        setFont(f);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { clicked_(); }
-
-private:
-    std::function<void()> clicked_;
-};
-
 using fs = field_spec;
 
 const QList<field_spec> partner_fields = {
@@ -278,7 +259,7 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         if (s.pick) {
             const QString code = QString::fromLatin1(s.pick);
             const QString alias = code.startsWith(u"PAR") ? QStringLiteral("unypar") : QStringLiteral("unyhal");
-            caption = new caption_label(u8(s.caption), page, [this, code, alias] {
+            caption = pick_caption(u8(s.caption), page, [this, code, alias] {
                 commit_focused();
                 w_->pick(code, alias);
                 show_all();
