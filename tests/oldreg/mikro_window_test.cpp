@@ -41,6 +41,11 @@ mikro_rows registry_rows()
                 mikro_station(20, 1, 1, 3590, 3440), mikro_station(20, 1, 2, 3595, 3460), mikro_station(20, 1, 3, 3599, 3400)};
     rows.ber = {{{"bertipus", "BER-A"}, {"gyarto", "Gyártó A"}}, {{"bertipus", "BER-B"}, {"gyarto", "Gyártó B"}}};
     rows.ant = {{{"anttipus", "ANT-A"}, {"ant_gyarto", "Antennagyár"}}};
+    // Two bandwidths of the first station's pair: the first in the order's key is shown.
+    rows.csatnev = {{{"csatnev", "K-28"}, {"afr", 3550.0}, {"vfr", 3450.0}, {"savszel", "28"}},
+                    {{"csatnev", "K-14"}, {"afr", 3550.0}, {"vfr", 3450.0}, {"savszel", "14"}},
+                    {{"csatnev", "MAS"}, {"afr", 3550.0}, {"vfr", 3450.00001}, {"savszel", "7"}},
+                    {{"csatnev", "B-1"}, {"afr", 3520.0}, {"vfr", 3470.0}, {"savszel", "7"}}};
     return rows;
 }
 
@@ -100,6 +105,13 @@ TEST_F(mikro_window, opens_on_the_first_station_with_its_partner_network_and_cha
     EXPECT_EQ(w->akt_relation, "ALL_EHA");
     EXPECT_TRUE(w->kodvaltas.isEmpty());
     EXPECT_FALSE(w->modified());
+    EXPECT_EQ(w->csatnev, "K-14");
+    EXPECT_TRUE(w->leptetes(QStringLiteral("ALL_EHA"), 1));
+    EXPECT_EQ(w->csatnev, "") << "a pair without a channel entry";
+    EXPECT_TRUE(w->leptetes(QStringLiteral("ALL_EHA"), 1));
+    EXPECT_EQ(w->csatnev, "B-1");
+    EXPECT_TRUE(w->uj_adatlap());
+    EXPECT_EQ(w->csatnev, "") << "the new sheet has none";
 }
 
 TEST_F(mikro_window, steps_clamp_at_both_ends_and_group_steps_reach_the_neighbouring_partner)

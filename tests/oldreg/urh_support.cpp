@@ -115,6 +115,7 @@ void make_mikro_set(const shell::radiokornyezet& env, const QString& mikrodir, c
     put_rows(d.filePath(QStringLiteral("mikroall.dbf")), rows.all);
     put_rows(d.filePath(QStringLiteral("mikroant.dbf")), rows.ant);
     put_rows(d.filePath(QStringLiteral("mikrober.dbf")), rows.ber);
+    put_rows(QDir(env.dir_path(env.refdir)).filePath(QStringLiteral("csatornanev.dbf")), rows.csatnev);
 }
 
 QStringList stored_rows(const QString& path, const QStringList& fields)

@@ -28,6 +28,7 @@ void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const
 // A microwave registry: partners, networks, stations, antenna and equipment types.
 struct mikro_rows {
     QList<QVariantMap> par, hal, all, ant, ber;
+    QList<QVariantMap> csatnev;  // the channel names of the reference directory
 };
 QVariantMap mikro_partner(int ekod, const QString& nev);
 QVariantMap mikro_network(int ekod, int hkod, const QString& eszam);
