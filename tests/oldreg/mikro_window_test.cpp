@@ -3,6 +3,7 @@
 // the pick captions while a key change is pending, the new sheet and the quick-modify grid.
 
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/mikro_allomas.h"
 #include "oldreg/microwave/mikro_gyors.h"
 #include "oldreg/microwave/mikro_karbantarto.h"
 #include "oldreg/microwave/mikro_pages.h"
@@ -374,6 +375,113 @@ TEST_F(mikro_window, a_type_pick_loads_the_type_and_names_it_in_the_station)
     w->valasztolista = [](const QString&) { return -1; };
     EXPECT_FALSE(w->type_pick(QStringLiteral("MIKRO_ANTTIPUS")));
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem történt választás!")));
+}
+
+TEST_F(mikro_window, the_transmit_frequency_pairs_a_receive_frequency_and_a_channel_name)
+{
+    ui::message_recorder rec;
+    open();
+    struct pair_case {
+        double afr, vfr_before;
+        double vfr;
+        const char* name;
+    };
+    const pair_case cases[] = {
+        {3560, 0, 3460, ""},          {3500, 0, 3400, ""},         {3400, 0, 3500, ""},     {3600, 0, 3500, ""},
+        {3600.00001, 0, 0, ""},       {3399.99999, 0, 0, ""},      {3520, 0, 3470, "B-1"},  // an entry wins over the band
+        {3550, 0, 3450, "K-14"},      // the lowest receive frequency, then the first bandwidth
+        {3550, 3470, 3470, ""},       {3520, 3470, 3470, "B-1"},   // a set receive frequency only renames
+    };
+    for (const pair_case& c : cases) {
+        w->omall.set(QStringLiteral("afr"), c.afr);
+        w->omall.set(QStringLiteral("vfr"), c.vfr_before);
+        w->csatnev = QStringLiteral("előző");
+        afr_left(*w);
+        EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("vfr")).toDouble(), c.vfr) << c.afr << ' ' << c.vfr_before;
+        EXPECT_EQ(w->csatnev, QString::fromUtf8(c.name)) << c.afr << ' ' << c.vfr_before;
+    }
+    w->omall.set(QStringLiteral("afr"), 3550.0);
+    w->omall.set(QStringLiteral("vfr"), 3450.00001);
+    vfr_left(*w);
+    EXPECT_EQ(w->csatnev, "MAS");
+
+    EXPECT_EQ(channel_names(*w), (QStringList{"B-1", "K-14", "K-28", "MAS"}));
+    EXPECT_FALSE(channel_chosen(*w, QString()));
+    EXPECT_TRUE(channel_chosen(*w, QStringLiteral("B-1")));
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("afr")).toDouble(), 3520);
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("vfr")).toDouble(), 3470);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Csatorna:B-1")));
+}
+
+TEST_F(mikro_window, hop_length_and_azimuth_from_the_two_ends_and_converted_coordinates)
+{
+    ui::message_recorder rec;
+    open();
+    const auto ends = [this](double x, double y, double vx, double vy) {
+        w->omall.set(QStringLiteral("eovx"), x);
+        w->omall.set(QStringLiteral("eovy"), y);
+        w->omall.set(QStringLiteral("v_eovx"), vx);
+        w->omall.set(QStringLiteral("v_eovy"), vy);
+    };
+    ends(200000, 600000, 203000, 604000);
+    EXPECT_TRUE(hop_length(*w));
+    EXPECT_TRUE(azimuth(*w));
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("oktav")).toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("azimuth")).toDouble(), 53.1);
+    struct bearing {
+        double north, east, azimuth;
+    };
+    for (const bearing& b : {bearing{1000, 1000, 45}, bearing{0, 1000, 90}, bearing{-1000, -1000, 225}, bearing{1000, -1000, 315},
+                             bearing{1000, 0, 0}, bearing{-1000, 0, 180}}) {
+        ends(200000, 600000, 200000 + b.north, 600000 + b.east);
+        EXPECT_TRUE(azimuth(*w));
+        EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("azimuth")).toDouble(), b.azimuth) << b.north << ' ' << b.east;
+    }
+    for (int zero = 0; zero < 4; ++zero) {
+        ends(zero == 0 ? 0 : 200000, zero == 1 ? 0 : 600000, zero == 2 ? 0 : 203000, zero == 3 ? 0 : 604000);
+        w->omall.set(QStringLiteral("oktav"), 7.7);
+        w->omall.set(QStringLiteral("azimuth"), 7.7);
+        EXPECT_FALSE(hop_length(*w));
+        EXPECT_FALSE(azimuth(*w));
+        EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("oktav")).toDouble(), 7.7);
+        EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("azimuth")).toDouble(), 7.7);
+    }
+
+    ends(200000, 600000, 203000, 604000);
+    EXPECT_TRUE(converted_coordinates(*w, true, QStringLiteral("246000.00, 646000.00")));
+    EXPECT_TRUE(converted_coordinates(*w, false, QStringLiteral("246000.00, 646000.00")));
+    for (const char* f : {"eovx", "v_eovx"})
+        EXPECT_DOUBLE_EQ(w->omall.value(QString::fromLatin1(f)).toDouble(), 246000);
+    for (const char* f : {"eovy", "v_eovy"})
+        EXPECT_DOUBLE_EQ(w->omall.value(QString::fromLatin1(f)).toDouble(), 646000);
+    for (const char* refused : {"31999.00, 646000.00", "246000.00, 999001.00", "", "246000"})
+        EXPECT_FALSE(converted_coordinates(*w, false, QString::fromLatin1(refused))) << refused;
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("eovx")).toDouble(), 246000);
+}
+
+TEST_F(mikro_window, the_site_height_comes_from_the_terrain_and_a_failure_keeps_it)
+{
+    ui::message_recorder rec;
+    open();
+    w->omall.set(QStringLiteral("eovx"), 246000.0);
+    w->omall.set(QStringLiteral("eovy"), 646000.0);
+    geodesy::eov_point asked;
+    EXPECT_TRUE(site_height(*w, [&asked](geodesy::eov_point p) {
+        asked = p;
+        geodesy::terrain::dtm_vez_result r;
+        r.ok = true;
+        r.dtmret.magassag = 312;
+        return r;
+    }));
+    EXPECT_DOUBLE_EQ(asked.x, 246000);
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("tfmag")).toDouble(), 312);
+    EXPECT_FALSE(site_height(*w, [](geodesy::eov_point) {
+        geodesy::terrain::dtm_vez_result r;
+        r.dtmret.status = QStringLiteral("!A pont kívül esik a domborzati modellen.");
+        return r;
+    }));
+    EXPECT_DOUBLE_EQ(w->omall.value(QStringLiteral("tfmag")).toDouble(), 312);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("!A pont kívül esik a domborzati modellen.")));
 }
 
 QByteArray bytes_of(const QString& path)
