@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
@@ -23,7 +24,14 @@ public:
     }
 
 protected:
-    void mousePressEvent(QMouseEvent*) override { clicked_(); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // The right button is the caption's shortcut menu, where it has one.
+        if (event->button() == Qt::LeftButton)
+            clicked_();
+        else
+            QLabel::mousePressEvent(event);
+    }
 
 private:
     std::function<void()> clicked_;

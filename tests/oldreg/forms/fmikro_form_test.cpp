@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -199,6 +200,29 @@ TEST_F(mikro_form, typed_codes_search_or_mark_a_key_change_and_boxes_take_their_
     EXPECT_TRUE(rec.statuses()[0].contains(QStringLiteral("Az előző érték maradt.")));
     type("pg_hal", "okiratjel", QStringLiteral("k"));
     EXPECT_EQ(form->logic().omhal.value(QStringLiteral("okiratjel")).toString(), QStringLiteral("K"));
+}
+
+TEST_F(mikro_form, the_station_page_pairs_the_frequencies_and_computes_on_its_captions)
+{
+    ui::message_recorder rec;
+    open();
+    QTest::mouseClick(child<QPushButton>(*form, "pb_akodnext"), Qt::LeftButton);
+    ASSERT_EQ(box("pg_all1", "akod")->text(), QStringLiteral("   2"));
+    type("pg_all1", "vfr", QStringLiteral("0"));
+    type("pg_all1", "afr", QStringLiteral("3560"));
+    EXPECT_EQ(box("pg_all1", "vfr")->text(), QStringLiteral("3460.00000"));
+    // The hop length needs both ends.
+    QTest::mouseClick(child<QLabel>(*form, "lbl_oktav"), Qt::LeftButton);
+    EXPECT_EQ(box("pg_all1", "oktav")->text(), QStringLiteral("0.0"));
+    type("pg_all1", "eovx", QStringLiteral("200000"));
+    type("pg_all1", "eovy", QStringLiteral("600000"));
+    type("pg_all1", "v_eovx", QStringLiteral("203000"));
+    type("pg_all1", "v_eovy", QStringLiteral("604000"));
+    QTest::mouseClick(child<QLabel>(*form, "lbl_oktav"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(*form, "lbl_azimuth"), Qt::LeftButton);
+    EXPECT_EQ(box("pg_all1", "oktav")->text(), QStringLiteral("5.0"));
+    EXPECT_EQ(box("pg_all1", "azimuth")->text(), QStringLiteral("53.1"));
+    EXPECT_TRUE(form->logic().modified()) << "derived values only change the sheet";
 }
 
 TEST_F(mikro_form, the_quick_grid_without_the_save_right_is_read_only_and_the_table_unchanged)

@@ -3,6 +3,7 @@
 #include "oldreg/forms/oldreg_widgets.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/forms/mikro_gyors_dialog.h"
+#include "oldreg/microwave/mikro_allomas.h"
 #include "oldreg/microwave/mikro_pages.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -144,15 +146,15 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Házszám:", "hazszam", 20},
         {"Adásmód:", "adasmod", 9, 'u'},
         {"Kapacitás:", "kapacitas", 5},
-        {"EOV X / Y : ", "eovx", 6, 'n', "999999"},
+        {"EOV X / Y : ", "eovx", 6, 'n', "999999", -1, "!eov"},
         {"", "eovy", 6, 'n', "999999", -1, nullptr, true},
-        {"Ök.táv.:", "oktav", 5, 'n', "999.9"},
-        {"Tf. mag.: ", "tfmag", 6, 'n', "9999.9"},
+        {"Ök.táv.:", "oktav", 5, 'n', "999.9", -1, "!oktav"},
+        {"Tf. mag.: ", "tfmag", 6, 'n', "9999.9", -1, "!tfmag"},
         {"Ök. jellege:", "okjellege", 2, 'u'},
         {"Központi áll.: ", "kozponti", 1, 'n'},
         {"Áll.oszt.: ", "all_o_sz_j", 6, 'u'},
         {"Vevő állomás: ", "v_allomas", 21},
-        {"EOV X / Y: ", "v_eovx", 6, 'n', "999999"},
+        {"EOV X / Y: ", "v_eovx", 6, 'n', "999999", -1, "!v_eov"},
         {"", "v_eovy", 6, 'n', "999999", -1, nullptr, true},
         {"Tápvonal csill. [dB] :", "a_tapvonal", 6, 'n'},
         {"Ant. mag.:", "antmag", 6, 'n', "999.9"},
@@ -166,7 +168,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Polarizáció:", "polarizaci", 4, 'u'},
         {"Átlagos bemenő szint [dBW] :", "atl_bem_sz", 7, 'n'},
         {"Megszak.bemenő szint [dBW] :", "meg_bem_sz", 7, 'n'},
-        {"Azimuth :", "azimuth", 6, 'n'},
+        {"Azimuth :", "azimuth", 6, 'n', nullptr, -1, "!azimuth"},
         {"Eleváció :", "elevacio", 6, 'n'},
         {"Nyílásszög :", "nyilasszog", 6, 'n'},
         {"Ber.típ.: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS", false, true},
@@ -439,6 +441,8 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
                 caption = new QLabel(u8(s.caption), pg);
             }
             caption->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(s.field));
+            if (QLatin1String(s.field) == u"eovx")
+                site_menu(caption);
         }
         if (s.own_row) {
             cell = new QHBoxLayout;
@@ -481,10 +485,17 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
         cell->addWidget(edit);
         if (QLatin1String(s.field) == u"vfr") {
             // The channel name of the frequency pair: shown, never stored.
-            co_csatornanev_ = new QLineEdit(pg);
+            co_csatornanev_ = new QComboBox(pg);
             co_csatornanev_->setObjectName(QStringLiteral("co_csatornanev"));
-            co_csatornanev_->setReadOnly(true);
-            co_csatornanev_->setFixedWidth(fm.horizontalAdvance(QString(10, u'W')) * 3 / 4 + 14);
+            co_csatornanev_->addItem(QString());
+            co_csatornanev_->addItems(channel_names(*w_));
+            co_csatornanev_->setMinimumContentsLength(10);
+            co_csatornanev_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            connect(co_csatornanev_, &QComboBox::activated, this, [this] {
+                commit_focused();
+                channel_chosen(*w_, co_csatornanev_->currentText());
+                show_all();
+            });
             cell->addWidget(co_csatornanev_);
         }
     }
@@ -556,6 +567,10 @@ void fmikro::left(binding& b)
             ui::status(coerced.error() + QStringLiteral(" Az előző érték maradt."), 3000, true);
         else
             b.record->set(field, f ? db::from_stored(*f, *coerced) : typed);
+        if (b.record == &w_->omall && field == u"afr")
+            afr_left(*w_);
+        else if (b.record == &w_->omall && field == u"vfr")
+            vfr_left(*w_);
     }
     show_all();
     busy_ = false;
@@ -580,8 +595,15 @@ void fmikro::show_all()
             b->edit->setText(t);
         b->edit->setModified(false);
     }
-    if (co_csatornanev_)
-        co_csatornanev_->setText(w_->csatnev);
+    if (co_csatornanev_) {
+        // The name of the pair shown, also one the list does not hold.
+        int at = co_csatornanev_->findText(w_->csatnev);
+        if (at < 0) {
+            co_csatornanev_->addItem(w_->csatnev);
+            at = co_csatornanev_->count() - 1;
+        }
+        co_csatornanev_->setCurrentIndex(at);
+    }
 }
 
 void fmikro::step(const QString& code, int n)
@@ -590,10 +612,39 @@ void fmikro::step(const QString& code, int n)
     show_all();
 }
 
+void fmikro::site_menu(QLabel* caption)
+{
+    caption->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(caption, &QWidget::customContextMenuRequested, this, [this, caption](const QPoint& at) {
+        QMenu menu(this);
+        for (const char* entry : {"Terepmetszet...", "Koordinációs irány...", "Térkép...", "Heff értékek..."})
+            menu.addAction(u8(entry));
+        if (menu.exec(caption->mapToGlobal(at)))
+            ui::status(QStringLiteral("Sajna fejlesztés alatt áll a kérés..."), 2000, true);
+        else
+            ui::message(QStringLiteral("Fejlesztés alatt a kért funkció"), ui::msg_info, QStringLiteral("Üzenet"));
+    });
+}
+
 void fmikro::caption_clicked(const QString& list_code)
 {
     commit_focused();
-    if (list_code == u"MIKRO_BERTIPUS" || list_code == u"MIKRO_ANTTIPUS")
+    if (list_code == u"!oktav")
+        hop_length(*w_);
+    else if (list_code == u"!azimuth")
+        azimuth(*w_);
+    else if (list_code == u"!tfmag")
+        site_height(*w_);
+    else if (list_code == u"!eov" || list_code == u"!v_eov") {
+        const bool far_end = list_code == u"!v_eov";
+        const auto v = [this](const char* f) { return w_->omall.value(QString::fromLatin1(f)); };
+        const std::optional<QVariant> answer = shell::form_registry::instance().call(
+            QStringLiteral("koordinatakonvertalo"), this, {QStringLiteral("EOV"), v(far_end ? "v_eovx" : "eovx"), v(far_end ? "v_eovy" : "eovy")});
+        if (!answer)
+            ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, QStringLiteral("Figyelem"));
+        else
+            converted_coordinates(*w_, far_end, answer->toString());
+    } else if (list_code == u"MIKRO_BERTIPUS" || list_code == u"MIKRO_ANTTIPUS")
         w_->type_pick(list_code);
     else
         w_->pick(list_code);

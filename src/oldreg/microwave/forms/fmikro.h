@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 
@@ -45,7 +46,10 @@ private:
     void left(binding& b);
     void commit_focused();
     void step(const QString& code, int n);
+    // A pick list's caption, or a derivation's ("!oktav", "!azimuth", "!tfmag", "!eov", "!v_eov").
     void caption_clicked(const QString& list_code);
+    // The shortcut menu of the site coordinates' caption.
+    void site_menu(QLabel* caption);
     void quick_modify(const char* table);
     void open_by_name(const QString& form, const QVariantList& args);
 
@@ -54,7 +58,7 @@ private:
     QTabWidget* pgf_ = nullptr;
     QComboBox* cbo_puidx_ = nullptr;
     QCheckBox* cb_nyomkov_ = nullptr;
-    QLineEdit* co_csatornanev_ = nullptr;
+    QComboBox* co_csatornanev_ = nullptr;
     int shown_order_item_ = 4;
     bool opened_ = false;
     bool busy_ = false;
