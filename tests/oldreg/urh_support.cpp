@@ -70,20 +70,27 @@ QVariantMap urh_tower(qint64 allomasid)
     return {{"allomasid", double(allomasid)}, {"ir1", 0.0}, {"ir2", 30.0}};
 }
 
-void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows)
+// Makes a set with its opener and writes the rows of each named table of `dir`.
+template <class Opener>
+void make_set(Opener opener, const shell::radiokornyezet& env, const QString& dir,
+              const QList<std::pair<const char*, const QList<QVariantMap>*>>& tables)
 {
     {
         ui::message_recorder quiet;
-        const int opened = oldreg::urh_dbf_open(urhdir, QStringLiteral("mk"), env);
+        const int opened = opener(dir, QStringLiteral("mk"), env);
         ASSERT_GT(opened, 0);
         oldreg::workspace::instance().close_all();
     }
-    const QDir d(urhdir);
-    put_rows(d.filePath(QStringLiteral("urhpar.dbf")), rows.par);
-    put_rows(d.filePath(QStringLiteral("urhhal.dbf")), rows.hal);
-    put_rows(d.filePath(QStringLiteral("urhall.dbf")), rows.all);
-    put_rows(d.filePath(QStringLiteral("urhfr.dbf")), rows.fr);
-    put_rows(d.filePath(QStringLiteral("urhtor.dbf")), rows.tor);
+    const QDir d(dir);
+    for (const auto& [file, rows] : tables)
+        put_rows(d.filePath(QString::fromLatin1(file)), *rows);
+}
+
+void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows)
+{
+    make_set(oldreg::urh_dbf_open, env, urhdir,
+             {{"urhpar.dbf", &rows.par}, {"urhhal.dbf", &rows.hal}, {"urhall.dbf", &rows.all}, {"urhfr.dbf", &rows.fr},
+              {"urhtor.dbf", &rows.tor}});
 }
 
 QVariantMap mikro_partner(int ekod, const QString& nev)
@@ -103,18 +110,9 @@ QVariantMap mikro_station(int ekod, int hkod, int akod, double afr, double vfr)
 
 void make_mikro_set(const shell::radiokornyezet& env, const QString& mikrodir, const mikro_rows& rows)
 {
-    {
-        ui::message_recorder quiet;
-        const int opened = oldreg::mikro_dbf_open(mikrodir, QStringLiteral("mk"), env);
-        ASSERT_GT(opened, 0);
-        oldreg::workspace::instance().close_all();
-    }
-    const QDir d(mikrodir);
-    put_rows(d.filePath(QStringLiteral("mikropar.dbf")), rows.par);
-    put_rows(d.filePath(QStringLiteral("mikrohal.dbf")), rows.hal);
-    put_rows(d.filePath(QStringLiteral("mikroall.dbf")), rows.all);
-    put_rows(d.filePath(QStringLiteral("mikroant.dbf")), rows.ant);
-    put_rows(d.filePath(QStringLiteral("mikrober.dbf")), rows.ber);
+    make_set(oldreg::mikro_dbf_open, env, mikrodir,
+             {{"mikropar.dbf", &rows.par}, {"mikrohal.dbf", &rows.hal}, {"mikroall.dbf", &rows.all}, {"mikroant.dbf", &rows.ant},
+              {"mikrober.dbf", &rows.ber}});
     put_rows(QDir(env.dir_path(env.refdir)).filePath(QStringLiteral("csatornanev.dbf")), rows.csatnev);
 }
 
