@@ -75,20 +75,50 @@ QVariantMap urh_tower(qint64 allomasid)
     return {{"allomasid", double(allomasid)}, {"ir1", 0.0}, {"ir2", 30.0}};
 }
 
-void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows)
+// Makes a set with its opener and writes the rows of each named table of `dir`.
+template <class Opener>
+void make_set(Opener opener, const shell::radiokornyezet& env, const QString& dir,
+              const QList<std::pair<const char*, const QList<QVariantMap>*>>& tables)
 {
     {
         ui::message_recorder quiet;
-        const int opened = oldreg::urh_dbf_open(urhdir, QStringLiteral("mk"), env);
+        const int opened = opener(dir, QStringLiteral("mk"), env);
         ASSERT_GT(opened, 0);
         oldreg::workspace::instance().close_all();
     }
-    const QDir d(urhdir);
-    put_rows(d.filePath(QStringLiteral("urhpar.dbf")), rows.par);
-    put_rows(d.filePath(QStringLiteral("urhhal.dbf")), rows.hal);
-    put_rows(d.filePath(QStringLiteral("urhall.dbf")), rows.all);
-    put_rows(d.filePath(QStringLiteral("urhfr.dbf")), rows.fr);
-    put_rows(d.filePath(QStringLiteral("urhtor.dbf")), rows.tor);
+    const QDir d(dir);
+    for (const auto& [file, rows] : tables)
+        put_rows(d.filePath(QString::fromLatin1(file)), *rows);
+}
+
+void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const urh_rows& rows)
+{
+    make_set(oldreg::urh_dbf_open, env, urhdir,
+             {{"urhpar.dbf", &rows.par}, {"urhhal.dbf", &rows.hal}, {"urhall.dbf", &rows.all}, {"urhfr.dbf", &rows.fr},
+              {"urhtor.dbf", &rows.tor}});
+}
+
+QVariantMap mikro_partner(int ekod, const QString& nev)
+{
+    return {{"ekod", code(ekod, 4)}, {"nev", nev}};
+}
+
+QVariantMap mikro_network(int ekod, int hkod, const QString& eszam)
+{
+    return {{"ekod", code(ekod, 4)}, {"hkod", code(hkod, 3)}, {"eszam", eszam}, {"okiratjel", "E"}};
+}
+
+QVariantMap mikro_station(int ekod, int hkod, int akod, double afr, double vfr)
+{
+    return {{"ekod", code(ekod, 4)}, {"hkod", code(hkod, 3)}, {"akod", code(akod, 4)}, {"afr", afr}, {"vfr", vfr}};
+}
+
+void make_mikro_set(const shell::radiokornyezet& env, const QString& mikrodir, const mikro_rows& rows)
+{
+    make_set(oldreg::mikro_dbf_open, env, mikrodir,
+             {{"mikropar.dbf", &rows.par}, {"mikrohal.dbf", &rows.hal}, {"mikroall.dbf", &rows.all}, {"mikroant.dbf", &rows.ant},
+              {"mikrober.dbf", &rows.ber}});
+    put_rows(QDir(env.dir_path(env.refdir)).filePath(QStringLiteral("csatornanev.dbf")), rows.csatnev);
 }
 
 QStringList stored_rows(const QString& path, const QStringList& fields)

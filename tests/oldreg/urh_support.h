@@ -28,6 +28,16 @@ void make_urh_set(const shell::radiokornyezet& env, const QString& urhdir, const
 // Writes the rows into the (empty) table of the file, e.g. the channel names of
 // `csatornanev.dbf` in the reference directory.
 void put_table_rows(const QString& path, const QList<QVariantMap>& rows);
+// A microwave registry: partners, networks, stations, antenna and equipment types.
+struct mikro_rows {
+    QList<QVariantMap> par, hal, all, ant, ber;
+    QList<QVariantMap> csatnev;  // the channel names of the reference directory
+};
+QVariantMap mikro_partner(int ekod, const QString& nev);
+QVariantMap mikro_network(int ekod, int hkod, const QString& eszam);
+QVariantMap mikro_station(int ekod, int hkod, int akod, double afr, double vfr);
+// Makes the set of `mikrodir` (the channel names in the reference directory) with the rows.
+void make_mikro_set(const shell::radiokornyezet& env, const QString& mikrodir, const mikro_rows& rows);
 
 // The stored rows of a table as "field=value ..." of the named fields, "*" after a deleted one.
 QStringList stored_rows(const QString& path, const QStringList& fields);

@@ -3,6 +3,7 @@
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
+#include "oldreg/microwave/forms/fmikro.h"
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
@@ -16,6 +17,7 @@ void register_forms()
     register_routines();
     auto& forms = shell::form_registry::instance();
     forms.add(QStringLiteral("urh_karbantarto"), open_urh_karbantarto);
+    forms.add(QStringLiteral("mikrokarbantarto"), open_mikrokarbantarto);
     forms.add_call(QStringLiteral("urh_valasztolista"), [](QWidget* parent, const QVariantList& args) {
         return QVariant(open_urh_valasztolista(parent, args.value(0).toString()));
     });

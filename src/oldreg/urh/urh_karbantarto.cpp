@@ -1,6 +1,7 @@
 #include "oldreg/urh/urh_karbantarto.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/navigation.h"
 #include "oldreg/work_areas.h"
 #include "shell/qumrutin.h"
 #include "shell/record_frame.h"
@@ -38,14 +39,6 @@ QString driving_suffix(const QString& code)
 
 const QStringList known_orders = {"PAR_PEKOD", "PAR_NEV", "HAL_EHSZ", "HAL_EESZAM", "ALL_EHA",
                                   "ALL_AESZAM", "ALL_EHSZA", "FR_ADOVEVO", "FR_VEVOADO", "OFF"};
-
-QString group_of(const work_area& a, const QStringList& fields)
-{
-    QString g;
-    for (const QString& f : fields)
-        g += a.value(f).toString() + u'\x1f';
-    return g;
-}
 
 }  // namespace
 
@@ -173,36 +166,12 @@ QString urh_karbantarto::bof_or_eof(const QString& alias)
     work_area* a = alias.isEmpty() ? workspace::instance().selected() : workspace::instance().find(alias);
     if (!a)
         return QString();
-    QString text;
-    if (a->eof() && !a->bof()) {
-        a->go_bottom();
-        text = QStringLiteral("Legutolsó rekordon állok!");
-    }
-    if (a->bof()) {
-        a->go_top();
-        text = QStringLiteral("Legelső rekordon állok!");
-    }
-    return text;
+    return clamp_to_table(*a);
 }
 
 void urh_karbantarto::group_step(work_area& a, const QStringList& fields, int step)
 {
-    ui::status(QStringLiteral("Lépegetek..."), 0);
-    (void)bof_or_eof(a.alias());  // stepping shows no clamp text
-    const QString start = group_of(a, fields);
-    if (!a.eof()) {
-        if (step > 0) {
-            do
-                a.skip(1);
-            while (!a.eof() && group_of(a, fields) == start);
-        } else {
-            do
-                a.skip(-1);
-            while (!a.bof() && group_of(a, fields) == start);
-        }
-    }
-    (void)bof_or_eof(a.alias());
-    ui::clear_status();
+    step_group(a, fields, step);
 }
 
 int urh_karbantarto::leptetes(const QString& step_code, int step)

@@ -1,5 +1,6 @@
 #include "oldreg/urh/urh_pages.h"
 
+#include "oldreg/navigation.h"
 #include "oldreg/urh/urh_karbantarto.h"
 
 #include "platform/message.h"
@@ -47,18 +48,9 @@ bool same(const QString& a, const QString& b)
     return rtrimmed(a) == rtrimmed(b);
 }
 
-// The first stored row whose key under the tag begins with `key`, -1 when none: a lookup that
-// moves no pointer and that no filter hides a row from.
-int stored_row(work_area& a, const QString& tag_name, const QString& key)
-{
-    const table_image::sorted& o = a.image().sorted_by(tag_name);
-    const auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
-    return it != o.keys.end() && it->startsWith(key) ? o.rows[it - o.keys.begin()] : -1;
-}
-
 QString row_text(work_area& a, int row, const char* field)
 {
-    return rtrimmed(a.image().row(row)[a.image().field(QString::fromLatin1(field))].toString());
+    return stored_row_text(a, row, field);
 }
 
 // Normalises a code field of a record in place and answers the stored form.
@@ -121,8 +113,9 @@ QString normalize_code(const QString& entry, int width, code_kind kind)
         return QString(width, u' ');
     const qint64 n = std::llround(leading_number(entry));
     if (n == 0) {
-        ui::status(kind == code_kind::partner ? QStringLiteral("A 0 nem megengedett partnerkód!!!")
-                                              : QStringLiteral("A 0 nem megengedett hálózatkód!!!"));
+        ui::status(kind == code_kind::partner   ? QStringLiteral("A 0 nem megengedett partnerkód!!!")
+                   : kind == code_kind::network ? QStringLiteral("A 0 nem megengedett hálózatkód!!!")
+                                                : QStringLiteral("A 0 nem megengedett állomáskód!!!"));
         return QString(width, u' ');
     }
     return QString::number(n).rightJustified(width, u' ');

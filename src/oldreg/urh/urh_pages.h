@@ -10,7 +10,7 @@ namespace qaltin::oldreg {
 
 class urh_karbantarto;
 
-enum class code_kind { partner, network };
+enum class code_kind { partner, network, station };
 
 // A code as the registry stores it: a non-blank entry read as a number (its leading numeric
 // part, rounded), right-aligned in `width`; 0 gives its status text and a blank field.

@@ -2,6 +2,7 @@
 
 #include "oldreg/urh/forms/caption_label.h"
 #include "oldreg/urh/forms/urh_conf.h"
+#include "oldreg/forms/oldreg_widgets.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/urh_pages.h"
 #include "oldreg/urh/urh_torles.h"
@@ -164,25 +165,15 @@ QWidget* furh::command_bar()
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    cbo_puidx_ = new QComboBox(bar);
-    cbo_puidx_->setObjectName(QStringLiteral("cbo_Puidx"));
-    for (const char* item : order_items)
-        cbo_puidx_->addItem(u8(item));
-    cbo_puidx_->setCurrentIndex(6);
-    cbo_puidx_->setStatusTip(QStringLiteral("Lista rendezettségénekt beállítása."));
-    cbo_puidx_->setToolTip(QStringLiteral("Léptetési rendezettség"));
+    cbo_puidx_ = order_combo(bar, "cbo_Puidx", QList<const char*>(std::begin(order_items), std::end(order_items)), 6,
+                             QStringLiteral("Lista rendezettségénekt beállítása."), QStringLiteral("Léptetési rendezettség"));
     connect(cbo_puidx_, &QComboBox::activated, this, [this] {
         commit_focused();
         w_->database_relation(urh_karbantarto::cbo_puidx_to_relation(cbo_puidx_->currentText().left(2).toInt()));
     });
     row->addWidget(cbo_puidx_);
 
-    cb_nyomkov_ = new QCheckBox(QStringLiteral("OnLine keresés"), bar);
-    cb_nyomkov_->setObjectName(QStringLiteral("cb_nyomkov"));
-    cb_nyomkov_->setChecked(true);
-    cb_nyomkov_->setStatusTip(QStringLiteral("Folyamatos kódkeresés engedélyezése"));
-    cb_nyomkov_->setToolTip(QStringLiteral("Azonnali kódkeresés engedélyezése"));
-    connect(cb_nyomkov_, &QCheckBox::toggled, this, [this](bool on) { w_->nyomkov = on; });
+    cb_nyomkov_ = online_search_box(bar, [this](bool on) { w_->nyomkov = on; });
     row->addWidget(cb_nyomkov_);
 
     auto* steps = new QWidget(bar);
@@ -282,7 +273,7 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         if (s.pick) {
             const QString code = QString::fromLatin1(s.pick);
             const QString alias = code.startsWith(u"PAR") ? QStringLiteral("unypar") : QStringLiteral("unyhal");
-            caption = new caption_label(u8(s.caption), page, [this, code, alias] {
+            caption = pick_caption(u8(s.caption), page, [this, code, alias] {
                 commit_focused();
                 w_->pick(code, alias);
                 show_all();
@@ -299,28 +290,17 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         int chars = s.width;
         if (s.kind == fs::number) {
             chars = s.width + (s.decimals ? s.decimals + 1 : 0) + 1 + (s.grouped ? 1 : 0);
-            const QString pattern = QStringLiteral("^-?[0-9 ]{0,%1}([.,][0-9]{0,%2})?$").arg(s.width + (s.grouped ? 1 : 0)).arg(s.decimals);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
-            edit->setAlignment(Qt::AlignRight);
+            number_box(edit, s.width + (s.grouped ? 1 : 0), s.decimals);
             edit->setMaxLength(chars);
         } else if (s.kind == fs::date) {
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,4}(\\.[0-9]{0,2}(\\.[0-9]{0,2}\\.?)?)?$")), edit));
-            edit->setPlaceholderText(QStringLiteral("éééé.hh.nn"));
+            date_box(edit);
             chars = 11;
         } else {
             edit->setMaxLength(s.width);
         }
         edit->setFixedWidth(std::min(300, fm.horizontalAdvance(QString(std::max(chars, 2), u'W')) * 4 / 5 + 12));
-        if (s.kind == fs::upper) {
-            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-                const QString up = t.toUpper();
-                if (up != t) {
-                    const int at = edit->cursorPosition();
-                    edit->setText(up);
-                    edit->setCursorPosition(at);
-                }
-            });
-        }
+        if (s.kind == fs::upper)
+            upper_case_box(edit);
         auto* b = new binding{edit, &record, s};
         bindings_.append(b);
         connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
@@ -344,17 +324,12 @@ QWidget* furh::record_page(const char* name, old_record& record, const QList<fie
     bar->setObjectName(QStringLiteral("pbg"));
     auto* row = new QHBoxLayout(bar);
     for (const page_step& s : steps) {
-        auto* b = new QPushButton(u8(s.caption), bar);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setToolTip(u8(s.tip));
-        b->setStatusTip(u8(s.status));
         const QString code = QString::fromLatin1(s.code);
         const int n = s.step;
-        connect(b, &QPushButton::clicked, this, [this, code, n] {
+        row->addWidget(step_button(bar, s.name, s.caption, s.tip, s.status, [this, code, n] {
             commit_focused();
             step(code, n);
-        });
-        row->addWidget(b);
+        }));
     }
     row->addStretch();
     box->addWidget(bar);

@@ -1,0 +1,107 @@
+#include "oldreg/forms/oldreg_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace qaltin::oldreg {
+
+namespace {
+
+class caption_label : public QLabel {
+public:
+    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked)
+        : QLabel(text, parent), clicked_(std::move(clicked))
+    {
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setUnderline(true);
+        setFont(f);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        // The right button is the caption's shortcut menu, where it has one.
+        if (event->button() == Qt::LeftButton)
+            clicked_();
+        else
+            QLabel::mousePressEvent(event);
+    }
+
+private:
+    std::function<void()> clicked_;
+};
+
+}  // namespace
+
+QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked)
+{
+    return new caption_label(text, parent, std::move(clicked));
+}
+
+QComboBox* order_combo(QWidget* parent, const char* name, const QList<const char*>& items, int current, const QString& status,
+                       const QString& tip)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const char* item : items)
+        combo->addItem(QString::fromUtf8(item));
+    combo->setCurrentIndex(current);
+    combo->setStatusTip(status);
+    combo->setToolTip(tip);
+    return combo;
+}
+
+QCheckBox* online_search_box(QWidget* parent, std::function<void(bool)> toggled)
+{
+    auto* box = new QCheckBox(QStringLiteral("OnLine keresés"), parent);
+    box->setObjectName(QStringLiteral("cb_nyomkov"));
+    box->setChecked(true);
+    box->setStatusTip(QStringLiteral("Folyamatos kódkeresés engedélyezése"));
+    box->setToolTip(QStringLiteral("Azonnali kódkeresés engedélyezése"));
+    QObject::connect(box, &QCheckBox::toggled, box, std::move(toggled));
+    return box;
+}
+
+QPushButton* step_button(QWidget* parent, const char* name, const char* caption, const char* tip, const char* status,
+                         std::function<void()> clicked)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(QString::fromUtf8(tip));
+    b->setStatusTip(QString::fromUtf8(status));
+    QObject::connect(b, &QPushButton::clicked, b, std::move(clicked));
+    return b;
+}
+
+void upper_case_box(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
+        const QString up = t.toUpper();
+        if (up != t) {
+            const int at = edit->cursorPosition();
+            edit->setText(up);
+            edit->setCursorPosition(at);
+        }
+    });
+}
+
+void number_box(QLineEdit* edit, int digits, int decimals)
+{
+    const QString pattern = QStringLiteral("^-?[0-9 ]{0,%1}([.,][0-9]{0,%2})?$").arg(digits).arg(decimals);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    edit->setAlignment(Qt::AlignRight);
+}
+
+void date_box(QLineEdit* edit)
+{
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,4}(\\.[0-9]{0,2}(\\.[0-9]{0,2}\\.?)?)?$")), edit));
+    edit->setPlaceholderText(QStringLiteral("éééé.hh.nn"));
+}
+
+}  // namespace qaltin::oldreg

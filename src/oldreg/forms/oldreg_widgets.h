@@ -1,0 +1,37 @@
+#pragma once
+// Controls the old registries' maintenance windows share: the order combo, the "OnLine
+// keresés" box, a step button, a caption that opens a pick list, and the entry rules of a box (capitals, a number of so many
+// digits and decimals, a date).
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace qaltin::oldreg {
+
+// The order combo with its items (UTF-8), the item shown first and its texts.
+QComboBox* order_combo(QWidget* parent, const char* name, const QList<const char*>& items, int current, const QString& status,
+                       const QString& tip);
+// "OnLine keresés", ticked; `toggled` gets each new state.
+QCheckBox* online_search_box(QWidget* parent, std::function<void(bool)> toggled);
+// A button of a step group (texts in UTF-8).
+QPushButton* step_button(QWidget* parent, const char* name, const char* caption, const char* tip, const char* status,
+                         std::function<void()> clicked);
+// A caption that opens a pick list when clicked: underlined, with a pointing hand.
+QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked);
+// Typed letters turn into capitals.
+void upper_case_box(QLineEdit* edit);
+// Takes a number of `digits` integer digits and `decimals` decimals, right-aligned.
+void number_box(QLineEdit* edit, int digits, int decimals);
+// Takes a date as "éééé.hh.nn".
+void date_box(QLineEdit* edit);
+
+}  // namespace qaltin::oldreg

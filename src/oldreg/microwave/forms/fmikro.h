@@ -1,0 +1,71 @@
+#pragma once
+// The microwave registry window `mikrokarbantarto` ("Mikrohullámú nyilvántartás"): six pages
+// over the window's memory records, the order combo, the step group with the search, the
+// file buttons and the online-search box. The logic is mikro_karbantarto; the form binds
+// its boxes to the records and wires the buttons.
+
+#include "oldreg/microwave/mikro_karbantarto.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+namespace qaltin::oldreg {
+
+class fmikro : public QWidget {
+    Q_OBJECT
+public:
+    explicit fmikro(QWidget* parent = nullptr);
+    ~fmikro() override;
+    // False when the tables could not be opened: the window is not shown.
+    bool opened() const { return opened_; }
+    mikro_karbantarto& logic() { return *w_; }
+    // A box of a page by its field name and page ("pg_par", "pg_hal", "pg_all1", "pg_all2",
+    // "pg_ber", "pg_ant"), for the tests.
+    QLineEdit* box(const QString& page, const QString& field) const;
+    // Redraws every box from the records.
+    void show_all();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct box_spec;
+    struct binding;
+    struct step_spec;
+    QWidget* command_bar();
+    QWidget* page(const char* name, old_record& record, const QList<box_spec>& specs, int columns, const QList<step_spec>& steps,
+                  const char* quick_status);
+    void left(binding& b);
+    void commit_focused();
+    void step(const QString& code, int n);
+    // A pick list's caption, or a derivation's ("!oktav", "!azimuth", "!tfmag", "!eov", "!v_eov").
+    void caption_clicked(const QString& list_code);
+    // The shortcut menu of the site coordinates' caption.
+    void site_menu(QLabel* caption);
+    void quick_modify(const char* table);
+    void open_by_name(const QString& form, const QVariantList& args);
+
+    std::unique_ptr<mikro_karbantarto> w_;
+    QList<binding*> bindings_;
+    QTabWidget* pgf_ = nullptr;
+    QComboBox* cbo_puidx_ = nullptr;
+    QCheckBox* cb_nyomkov_ = nullptr;
+    QComboBox* co_csatornanev_ = nullptr;
+    int shown_order_item_ = 4;
+    bool opened_ = false;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
+// The menu's opener of "mikrokarbantarto".
+void open_mikrokarbantarto(QWidget* parent, const QVariantList& args);
+
+}  // namespace qaltin::oldreg

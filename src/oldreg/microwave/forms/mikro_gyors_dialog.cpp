@@ -1,0 +1,95 @@
+#include "oldreg/microwave/forms/mikro_gyors_dialog.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qaltin::oldreg {
+
+namespace {
+
+class gyors_model : public QAbstractTableModel {
+public:
+    gyors_model(mikro_gyors& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+    int rowCount(const QModelIndex& = {}) const override { return int(grid_.rows().size()); }
+    int columnCount(const QModelIndex& = {}) const override { return int(grid_.fields().size()); }
+    QVariant data(const QModelIndex& i, int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        const QVariant v = grid_.value(i.row(), i.column());
+        if (v.typeId() == QMetaType::QDate)
+            return role == Qt::EditRole ? v : QVariant(v.toDate().toString(QStringLiteral("yyyy.MM.dd")));
+        if (v.typeId() == QMetaType::QString && role == Qt::DisplayRole) {
+            QString t = v.toString();
+            while (t.endsWith(u' '))
+                t.chop(1);
+            return t;
+        }
+        return v;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        return o == Qt::Horizontal ? QVariant(grid_.fields().value(section)) : QVariant(section + 1);
+    }
+    Qt::ItemFlags flags(const QModelIndex& i) const override
+    {
+        const Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return grid_.read_only(i.column()) ? f : f | Qt::ItemIsEditable;
+    }
+    bool setData(const QModelIndex& i, const QVariant& value, int role) override
+    {
+        if (role != Qt::EditRole)
+            return false;
+        const bool ok = grid_.write(i.row(), i.column(), value);
+        Q_EMIT dataChanged(i, i);
+        return ok;
+    }
+
+private:
+    mikro_gyors& grid_;
+};
+
+}  // namespace
+
+mikro_gyors_dialog::mikro_gyors_dialog(QWidget* parent, work_area& area, const shell::dolgozo& user)
+    : QDialog(parent), grid_(area, user)
+{
+    setObjectName(QStringLiteral("mikro_gyors"));
+    setWindowTitle(QStringLiteral("Adatbázis egy táblájának módosítása"));
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowMinimizeButtonHint);
+    setSizeGripEnabled(true);
+    auto* box = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("Qelmo2 mikro tábla gyors módosítása"), this);
+    auto* inner = new QVBoxLayout(group);
+    view_ = new QTableView(group);
+    view_->setObjectName(QStringLiteral("grd_gyors"));
+    QFont f(QStringLiteral("Times New Roman"), 9);
+    view_->setFont(f);
+    view_->setModel(new gyors_model(grid_, view_));
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
+    view_->resizeColumnsToContents();
+    if (!grid_.rows().isEmpty())
+        view_->setCurrentIndex(view_->model()->index(grid_.start(), 0));
+    inner->addWidget(view_);
+    box->addWidget(group);
+    // Nearly as large as the window it was opened from.
+    if (QWidget* top = parent ? parent->window() : nullptr)
+        resize(top->size() * 0.95);
+    else
+        resize(1200, 650);
+}
+
+bool open_mikro_gyors(QWidget* parent, work_area& area, const shell::dolgozo& user)
+{
+    mikro_gyors_dialog dialog(parent, area, user);
+    dialog.exec();
+    return dialog.grid().changed();
+}
+
+}  // namespace qaltin::oldreg

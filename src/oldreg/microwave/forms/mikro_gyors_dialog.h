@@ -1,0 +1,29 @@
+#pragma once
+// The window of the quick-modify grid, "Adatbázis egy táblájának módosítása": every field of
+// one microwave table in an editable grid, on the table's current row. Cells are written as
+// they are left (mikro_gyors); without the save right the grid is read-only.
+
+#include "oldreg/microwave/mikro_gyors.h"
+
+#include <QDialog>
+
+class QTableView;
+
+namespace qaltin::oldreg {
+
+class mikro_gyors_dialog : public QDialog {
+    Q_OBJECT
+public:
+    mikro_gyors_dialog(QWidget* parent, work_area& area, const shell::dolgozo& user);
+    mikro_gyors& grid() { return grid_; }
+    QTableView* view() const { return view_; }
+
+private:
+    mikro_gyors grid_;
+    QTableView* view_ = nullptr;
+};
+
+// Opens the grid modally; true when a cell was written.
+bool open_mikro_gyors(QWidget* parent, work_area& area, const shell::dolgozo& user);
+
+}  // namespace qaltin::oldreg

@@ -1,0 +1,252 @@
+// The microwave registry window on screen: its six pages over the widest values, typing into
+// the code boxes (online search and key change), the boxes' widths and masks, the step
+// buttons, and the quick-modify grid without the save right.
+
+#include "oldreg/forms/oldreg_forms.h"
+#include "oldreg/free_tables.h"
+#include "oldreg/microwave/forms/fmikro.h"
+#include "oldreg/microwave/forms/mikro_gyors_dialog.h"
+#include "oldreg/work_areas.h"
+
+#include "common/test_support.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+#include "shell/qumrutin.h"
+#include "station/forms/form_picture.h"
+#include "urh_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+using namespace qaltin::oldreg;
+
+namespace {
+
+// A row of the table with every field at its widest: texts full of wide letters, numbers
+// with every digit; the given fields as given.
+QVariantMap widest(const char* table, const QVariantMap& given)
+{
+    QVariantMap row;
+    for (const db::field_def& f : oldreg_catalogue().table(QString::fromLatin1(table))->fields) {
+        if (f.is_text())
+            row.insert(f.name, QString(f.width, u'Ő'));
+        else if (f.type == db::field_type::date)
+            row.insert(f.name, QDate(2026, 12, 28));
+        else
+            row.insert(f.name, std::pow(10.0, f.width - f.decimals - (f.decimals ? 1 : 0)) - std::pow(10.0, -f.decimals));
+    }
+    for (auto it = given.begin(); it != given.end(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+class mikro_form : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        register_forms();
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        ctx.cur_user.jog = 63;
+        mikro_rows rows;
+        rows.par = {widest("mikropar", mikro_partner(5, "Öt Kft.")), mikro_partner(12, "Tizenkettő Zrt.")};
+        rows.hal = {widest("mikrohal", mikro_network(5, 1, "M5-1")), mikro_network(12, 1, "M12-1")};
+        QVariantMap first = widest("mikroall", mikro_station(5, 1, 1, 3550, 3450));
+        first.insert(QStringLiteral("bertipus"), QStringLiteral("BER-A"));
+        rows.all = {first, mikro_station(5, 1, 2, 3510, 3410), mikro_station(12, 1, 1, 3520, 3420)};
+        rows.ber = {widest("mikrober", {{"bertipus", "BER-A"}})};
+        rows.ant = {widest("mikroant", {{"anttipus", QString(21, u'Ő')}})};
+        mikrodir = ctx.radioenv.dir_path(ctx.radioenv.mikrodir);
+        make_mikro_set(ctx.radioenv, mikrodir, rows);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        workspace::instance().close_all();
+        shell::qum_reset_routines();
+    }
+    fmikro& open()
+    {
+        form.reset(new fmikro(nullptr));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_TRUE(form->opened());
+        form->resize(1360, 690);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+    QLineEdit* box(const char* page, const char* field) const
+    {
+        QLineEdit* e = form->box(QString::fromLatin1(page), QString::fromLatin1(field));
+        EXPECT_NE(e, nullptr) << page << ' ' << field;
+        return e;
+    }
+    // Types into the box of a page as a user does and leaves it.
+    void type(const char* page, const char* field, const QString& text)
+    {
+        QLineEdit* e = box(page, field);
+        ASSERT_NE(e, nullptr);
+        QTabWidget* pages = form->findChild<QTabWidget*>(QStringLiteral("pgf"));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(e))
+                pages->setCurrentIndex(i);
+        e->setFocus();
+        QApplication::processEvents();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    template <class T>
+    T* child(const QWidget& in, const char* name) const
+    {
+        return in.findChild<T*>(QString::fromLatin1(name));
+    }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString mikrodir;
+    std::unique_ptr<fmikro> form;
+};
+
+TEST_F(mikro_form, six_pages_over_the_first_station_with_the_widest_values_and_pictures_of_them)
+{
+    ui::message_recorder rec;
+    open();
+    QTabWidget* pages = child<QTabWidget>(*form, "pgf");
+    ASSERT_EQ(pages->count(), 6);
+    const QStringList captions = {"Partner", "Hálózat", "Állomás 1", "Állomás 2", "Berendezés", "Antenna"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Mikrohullámú nyilvántartás"));
+    EXPECT_EQ(child<QComboBox>(*form, "cbo_puidx")->currentText(), QStringLiteral("05- Állomás EHÁkód"));
+    EXPECT_TRUE(child<QCheckBox>(*form, "cb_nyomkov")->isChecked());
+    EXPECT_EQ(box("pg_par", "nev")->text(), QStringLiteral("Öt Kft."));
+    EXPECT_EQ(box("pg_all1", "allomas")->text(), QString(21, u'Ő'));
+    EXPECT_EQ(box("pg_all1", "afr")->text(), QStringLiteral("3550.00000"));
+    EXPECT_EQ(box("pg_ber", "gyarto")->text(), QString(25, u'Ő')) << "the station's equipment type";
+    // The window fits the main window's client area of a 1366×768 screen without scrolling.
+    EXPECT_LE(form->minimumSizeHint().width(), 1250);
+    EXPECT_LE(form->minimumSizeHint().height(), 640);
+    // Every box shows its whole value: none is narrower than its text.
+    for (int i = 0; i < 6; ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        for (QLineEdit* e : pages->widget(i)->findChildren<QLineEdit*>()) {
+            const int needed = e->fontMetrics().horizontalAdvance(e->text()) + 6;
+            EXPECT_GE(e->width(), needed) << e->objectName().toStdString() << " on " << captions[i].toStdString();
+            EXPECT_TRUE(pages->widget(i)->rect().contains(e->geometry())) << e->objectName().toStdString();
+        }
+        picture(*form, QStringLiteral("mikrokarbantarto_") + pages->widget(i)->objectName());
+    }
+    QTest::mouseClick(child<QPushButton>(*form, "pb_skip1"), Qt::LeftButton);
+    EXPECT_EQ(box("pg_all1", "akod")->text(), QStringLiteral("   2"));
+    QTest::mouseClick(child<QPushButton>(*form, "pb_skip10"), Qt::LeftButton);
+    EXPECT_EQ(box("pg_all1", "ekod")->text(), QStringLiteral("  12"));
+    EXPECT_EQ(box("pg_par", "nev")->text(), QStringLiteral("Tizenkettő Zrt."));
+}
+
+TEST_F(mikro_form, typed_codes_search_or_mark_a_key_change_and_boxes_take_their_width)
+{
+    ui::message_recorder rec;
+    open();
+    type("pg_par", "ekod", QStringLiteral("12"));
+    EXPECT_EQ(box("pg_par", "nev")->text(), QStringLiteral("Tizenkettő Zrt."));
+    EXPECT_EQ(box("pg_all1", "ekod")->text(), QStringLiteral("  12"));
+    type("pg_par", "ekod", QStringLiteral("0"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A 0 nem megengedett partnerkód!!!")));
+    EXPECT_EQ(box("pg_par", "ekod")->text(), QString());
+
+    QTest::mouseClick(child<QCheckBox>(*form, "cb_nyomkov"), Qt::LeftButton);
+    EXPECT_FALSE(form->logic().nyomkov);
+    type("pg_all1", "akod", QStringLiteral("5"));
+    EXPECT_EQ(form->logic().kodvaltas, QStringLiteral("VA_EHA"));
+    EXPECT_EQ(box("pg_all1", "akod")->text(), QStringLiteral("   5"));
+    // The delete button restores the stored record while the change is pending.
+    QTest::mouseClick(child<QPushButton>(*form, "pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(form->logic().kodvaltas.isEmpty());
+    EXPECT_EQ(box("pg_all1", "akod")->text(), QStringLiteral("   1"));
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az eredeti adatokat visszaolvastam.")));
+
+    // The local oscillator takes one character; the gain's mask digits and one decimal, and
+    // a value too wide for its field is refused by the field rules, the stored one kept.
+    type("pg_ber", "helyi_oszc", QStringLiteral("123"));
+    EXPECT_EQ(form->logic().omber.value(QStringLiteral("helyi_oszc")).toString(), QStringLiteral("1"));
+    type("pg_ant", "nyereseg", QStringLiteral("12.34"));
+    EXPECT_EQ(box("pg_ant", "nyereseg")->text(), QStringLiteral("12.3"));
+    rec.clear();
+    type("pg_ant", "nyereseg", QStringLiteral("1234.56"));
+    EXPECT_EQ(box("pg_ant", "nyereseg")->text(), QStringLiteral("12.3"));
+    EXPECT_DOUBLE_EQ(form->logic().omant.value(QStringLiteral("nyereseg")).toDouble(), 12.3);
+    ASSERT_EQ(rec.statuses().size(), 1);
+    EXPECT_TRUE(rec.statuses()[0].contains(QStringLiteral("Az előző érték maradt.")));
+    type("pg_hal", "okiratjel", QStringLiteral("k"));
+    EXPECT_EQ(form->logic().omhal.value(QStringLiteral("okiratjel")).toString(), QStringLiteral("K"));
+}
+
+TEST_F(mikro_form, the_station_page_pairs_the_frequencies_and_computes_on_its_captions)
+{
+    ui::message_recorder rec;
+    open();
+    QTest::mouseClick(child<QPushButton>(*form, "pb_akodnext"), Qt::LeftButton);
+    ASSERT_EQ(box("pg_all1", "akod")->text(), QStringLiteral("   2"));
+    type("pg_all1", "vfr", QStringLiteral("0"));
+    type("pg_all1", "afr", QStringLiteral("3560"));
+    EXPECT_EQ(box("pg_all1", "vfr")->text(), QStringLiteral("3460.00000"));
+    // The hop length needs both ends.
+    QTest::mouseClick(child<QLabel>(*form, "lbl_oktav"), Qt::LeftButton);
+    EXPECT_EQ(box("pg_all1", "oktav")->text(), QStringLiteral("0.0"));
+    type("pg_all1", "eovx", QStringLiteral("200000"));
+    type("pg_all1", "eovy", QStringLiteral("600000"));
+    type("pg_all1", "v_eovx", QStringLiteral("203000"));
+    type("pg_all1", "v_eovy", QStringLiteral("604000"));
+    QTest::mouseClick(child<QLabel>(*form, "lbl_oktav"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(*form, "lbl_azimuth"), Qt::LeftButton);
+    EXPECT_EQ(box("pg_all1", "oktav")->text(), QStringLiteral("5.0"));
+    EXPECT_EQ(box("pg_all1", "azimuth")->text(), QStringLiteral("53.1"));
+    EXPECT_TRUE(form->logic().modified()) << "derived values only change the sheet";
+}
+
+TEST_F(mikro_form, the_quick_grid_without_the_save_right_is_read_only_and_the_table_unchanged)
+{
+    ui::message_recorder rec;
+    open();
+    const QString path = QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    shell::dolgozo reader;
+    reader.jog = 1;
+    mikro_gyors_dialog dialog(form.get(), *form->logic().area("all"), reader);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Adatbázis egy táblájának módosítása"));
+    QAbstractItemModel* model = dialog.view()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    for (int c = 0; c < model->columnCount(); ++c)
+        EXPECT_FALSE(model->flags(model->index(1, c)) & Qt::ItemIsEditable) << c;
+    EXPECT_FALSE(model->setData(model->index(1, 7), QStringLiteral("Új név"), Qt::EditRole));
+    dialog.show();
+    picture(dialog, QStringLiteral("mikrokarbantarto_gyors"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+}  // namespace
