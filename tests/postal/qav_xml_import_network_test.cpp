@@ -109,12 +109,13 @@ struct import_dir : qav_start_dir {
 // What a document of these kinds carries, table by table, by natural keys: no ids, no
 // `xmloutref`, no area numbers. Not carried, so not compared: the provider's tax and
 // registry numbers, prefix and flags (the flags are worked out again), the permanent points'
-// own code (`hely_azon`), settlement parts of these addresses and of new postcodes, and every
-// element kind still to be read (mobile post, letter boxes, contributors, parcel lockers,
-// notices, processing points) and a point's services of other kinds than its blocks show.
+// own code (`hely_azon`), settlement parts of the addresses the document writes without one
+// and of new postcodes, a point's services of other kinds than its blocks show, the street of
+// a stop's settlement address (it stands for the settlement alone), the kind of a contributor
+// outside category 1, and a notice's blank time (written as the day's start or end).
 const char* const carried[] = {
     "SELECT cegnev, quva_cegid FROM ceg",
-    "SELECT kod_hsztip, kod_heltip FROM halozat WHERE kod_heltip IN ('A', '1', 'B', '2', '3')",
+    "SELECT kod_hsztip, kod_heltip FROM halozat",
     "SELECT h.kod_hsztip, i.irszam, i.varos, c.uhsz, c.koordtip, round(c.eov_x, 4), round(c.eov_y, 4), round(c.wgs_lati, 8), "
     "round(c.wgs_longi, 8), e.telefon, e.honlap, e.email, e.akadmentes, e.futar, e.expressz, e.ems, e.egyeb "
     "FROM hal_ugyfelszolgalat e JOIN halozat h ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim "
@@ -129,19 +130,56 @@ const char* const carried[] = {
     "LEFT JOIN hal_allandohely a ON a.id = t.id_allandohely",
     "SELECT t.jaratszam, i.irszam, i.varos, k.kulterulet FROM hal_tampont_kulter k JOIN hal_tampont t ON t.id = k.id_tampont "
     "JOIN irszam i ON i.irszamid = k.id_irszam",
-    "SELECT c.uhsz, c.hrsz, k.kod_hetnap, k.start_oo, k.start_pp, k.stop_oo, k.stop_pp FROM idokoz k JOIN cim c ON c.cimid = k.id_cim "
-    "WHERE k.id_cim IN (SELECT id_cim FROM hal_ugyfelszolgalat UNION SELECT id_cim FROM hal_allandohely UNION SELECT id_cim FROM "
-    "hal_tampont)",
+    "SELECT i.irszam, nullif(c.uhsz, 'MobilPosta_Telepules'), c.hrsz, k.kod_hetnap, k.start_oo, k.start_pp, k.stop_oo, k.stop_pp "
+    "FROM idokoz k JOIN cim c ON c.cimid = k.id_cim LEFT JOIN irszam i ON i.irszamid = c.id_irszam",
     "SELECT h.kod_hsztip, h.kod_heltip, e.id_szolgal, e.orszagos, i.irszam, i.varos, g.telcsopnev, t.jaratszam FROM hal_telepules e "
     "JOIN halozat h ON h.halozatid = e.id_halozat LEFT JOIN irszam i ON i.irszamid = e.id_irszam LEFT JOIN telcsop g ON "
     "g.telcsopid = e.id_telcsop LEFT JOIN hal_tampont t ON t.id = e.id_tampont",
     "SELECT g.telcsopnev, i.irszam, i.varos FROM telcsop_irszam m JOIN telcsop g ON g.telcsopid = m.id_telcsop JOIN irszam i ON "
     "i.irszamid = m.id_irszam",
+    "SELECT h.kod_hsztip, i.irszam, i.varos, c.varosresz, c.uhsz, c.koordtip, e.akadmentes FROM hal_csomagautomata e JOIN halozat h "
+    "ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT h.kod_hsztip, i.irszam, i.varos, c.uhsz FROM hal_feldolgozopont e JOIN halozat h ON h.halozatid = e.id_halozat "
+    "JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT h.kod_hsztip, e.kmcegnev, e.kmadoszam, e.kmcgjszam, CASE h.kod_hsztip WHEN '1' THEN e.id_kmtipus END, e.telefon, e.felvetel, "
+    "e.gyujtes, e.szallitas, e.feldolgozas, e.kezbesites, i.irszam, i.varos, c.varosresz, c.uhsz FROM hal_kozremukodo e JOIN halozat h "
+    "ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT e.kmcegnev, s.id_szolgal FROM hal_kozremukodo_szolg s JOIN hal_kozremukodo e ON e.id = s.id_halkoz",
+    "SELECT h.kod_hsztip, a.hely_neve, i.irszam, i.varos, c.varosresz, c.uhsz, e.akadmentes FROM hal_levelgyujto e JOIN halozat h "
+    "ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam LEFT JOIN "
+    "hal_allandohely a ON a.id = e.id_allandohely",
+    "SELECT h.kod_hsztip, e.jaratszam, a.hely_neve FROM hal_mobilposta e JOIN halozat h ON h.halozatid = e.id_halozat LEFT JOIN "
+    "hal_allandohely a ON a.id = e.id_allandohely",
+    "SELECT m.jaratszam, it.irszam, it.varos, ca.uhsz, ca.koordtip, round(ca.wgs_lati, 8), round(ca.wgs_longi, 8), ia.irszam, s.felvetel "
+    "FROM hal_mobilposta_tartozkodas s JOIN hal_mobilposta m ON m.id = s.id_mobilposta LEFT JOIN cim ct ON ct.cimid = s.id_cim_tel "
+    "LEFT JOIN irszam it ON it.irszamid = ct.id_irszam LEFT JOIN cim ca ON ca.cimid = s.id_cim_tar LEFT JOIN irszam ia ON "
+    "ia.irszamid = ca.id_irszam",
+    "SELECT h.kod_hsztip, e.datum_tol, coalesce(nullif(trim(e.ido_tol), ''), '00:00:00'), e.datum_ig, coalesce(nullif(trim(e.ido_ig), ''), "
+    "'23:59:59'), e.akadalytip, e.akadalyoka, e.kiterjedes, e.tajmod, l.tipus FROM hal_tajekoztatas e JOIN halozat h ON "
+    "h.halozatid = e.id_halozat LEFT JOIN hal_tajekoztatas_helyettes l ON l.helyettid = e.id_helyett",
+    "SELECT n.tajmod, l.helysitett, l.helysito, l.tipus, CASE l.tipus WHEN 'hal_allandohely' THEN (SELECT hely_neve FROM hal_allandohely "
+    "WHERE id = l.id_tipus) WHEN 'hal_mobilposta' THEN (SELECT jaratszam FROM hal_mobilposta WHERE id = l.id_tipus) WHEN 'hal_tampont' "
+    "THEN (SELECT jaratszam FROM hal_tampont WHERE id = l.id_tipus) WHEN 'cim' THEN (SELECT uhsz FROM cim WHERE cimid = l.id_tipus) "
+    "WHEN 'hal_levelgyujto' THEN (SELECT c.uhsz FROM hal_levelgyujto e JOIN cim c ON c.cimid = e.id_cim WHERE e.id = l.id_tipus) "
+    "WHEN 'hal_csomagautomata' THEN (SELECT c.uhsz FROM hal_csomagautomata e JOIN cim c ON c.cimid = e.id_cim WHERE e.id = l.id_tipus) "
+    "END FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas n ON n.id = l.id_haltaj",
 };
 
 TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
 {
     full_network t;
+    // Links to elements the network does not hold are left out of the document (or would stop
+    // its import): the round trip starts without them.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM hal_tajekoztatas_helyettes WHERE id_tipus IN (0, 77, 999)")).ok());
+    // Every kind of substitute: a letter box and a parcel locker of category 1 too.
+    t.link(t.count(QStringLiteral("SELECT max(id) FROM hal_tajekoztatas")), true, false, "hal_levelgyujto",
+           t.count(QStringLiteral("SELECT min(id) FROM hal_levelgyujto")));
+    t.link(t.count(QStringLiteral("SELECT max(id) FROM hal_tajekoztatas")), true, false, "hal_csomagautomata",
+           t.count(QStringLiteral("SELECT min(id) FROM hal_csomagautomata")));
+    // A notice names its (last) substitute, as its editor stores it.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_tajekoztatas SET id_helyett = (SELECT max(helyettid) FROM hal_tajekoztatas_helyettes l "
+                                         "WHERE l.id_haltaj = hal_tajekoztatas.id AND l.helysito)"))
+                    .ok());
     ui::message_recorder rec(ui::id_no);
     postal::qav_xml_export x(t.ctx.radioenv);
     ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();

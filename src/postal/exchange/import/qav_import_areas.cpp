@@ -115,24 +115,10 @@ void qalo_eo_szolgaltatas(run_t& run)
     set(*area, "csopazon", 0);
 }
 
-// The service of a catalogue row of the category, element type (any when empty) and kind
-// whose document name is exactly `name`; 0 when there is none, -1 when the read failed.
 qint64 service_of(run_t& run, const QString& category, const QString& element_type, const QString& kind, const QString& name)
 {
-    if (!need(run, QStringLiteral("szolgaltatas"), title_database, false))
-        return -1;
-    qint64 id = 0;
-    const outcome r = run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
-                                                  "kod_sztip = ? AND trim(szolgnev_xml) = ? ORDER BY rowid LIMIT 1"),
-                                   {category, element_type.isEmpty() ? QStringLiteral("%") : element_type, kind, name.trimmed()},
-                                   [&](const db::row_view& v) { id = v.value(0).toLongLong(); });
-    if (!r) {
-        fail(run, QStringLiteral("A szolgaltatas tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
-        return -1;
-    }
-    if (id == 0 && run.log)
-        run.log->timed(QStringLiteral("- Nem található ") + name + QStringLiteral("érték a szolgaltatas táblában!"));
-    return id;
+    return find_service(run, category, element_type, kind, name, QStringLiteral("- Nem található "),
+                        QStringLiteral("érték a szolgaltatas táblában!"));
 }
 
 // qalo_ec_szolgaltatas_tipus: a service of the area element, from the area services of the

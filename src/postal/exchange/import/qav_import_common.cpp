@@ -224,8 +224,10 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     qav_xml_record* ocim = ohalozat ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim)
         return false;
-    // An element whose street the document leaves out has its address stored now.
-    if (num(*ocim, "cimid") == 0 && kind.blanked.contains(QStringLiteral("cim"))) {
+    // An element whose street the document leaves out has its address stored now (routes and
+    // notices have no address of their own).
+    const bool own_address = element->values.contains(QStringLiteral("id_cim"));
+    if (own_address && num(*ocim, "cimid") == 0 && kind.blanked.contains(QStringLiteral("cim"))) {
         qav_xml_record* oirszam = need(run, QStringLiteral("irszam"), title_save);
         if (!oirszam)
             return false;
@@ -235,7 +237,7 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     }
     if (num(*ohalozat, "halozatid") > 0)
         set(*element, "id_halozat", num(*ohalozat, "halozatid"));
-    if (num(*ocim, "cimid") > 0)
+    if (own_address && num(*ocim, "cimid") > 0)
         set(*element, "id_cim", num(*ocim, "cimid"));
     if (kind.inserted_at_open) {
         if (num(*element, "id") < 1) {
@@ -257,10 +259,31 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     return true;
 }
 
+qint64 find_service(qav_xml_import_run& run, const QString& category, const QString& element_type, const QString& kind, const QString& name,
+                    const QString& log_before, const QString& log_after)
+{
+    if (!need(run, QStringLiteral("szolgaltatas"), title_database, false))
+        return -1;
+    qint64 id = 0;
+    const outcome r = run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
+                                                  "kod_sztip = ? AND trim(szolgnev_xml) = ? ORDER BY rowid LIMIT 1"),
+                                   {category, element_type.isEmpty() ? QStringLiteral("%") : element_type, kind, name.trimmed()},
+                                   [&](const db::row_view& v) { id = v.value(0).toLongLong(); });
+    if (!r) {
+        fail(run, QStringLiteral("A szolgaltatas tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
+        return -1;
+    }
+    if (id == 0 && run.log)
+        run.log->timed(log_before + name + log_after);
+    return id;
+}
+
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers)
 {
     register_network_frame_handlers(handlers);
     register_area_handlers(handlers);
+    register_element_handlers(handlers);
+    register_price_handlers(handlers);
 }
 
 }  // namespace qaltin::postal::import

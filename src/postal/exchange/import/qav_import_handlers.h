@@ -21,6 +21,8 @@ namespace qaltin::postal::import {
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers);
 void register_network_frame_handlers(qav_xml_handlers& handlers);
 void register_area_handlers(qav_xml_handlers& handlers);
+void register_element_handlers(qav_xml_handlers& handlers);
+void register_price_handlers(qav_xml_handlers& handlers);
 
 inline const QString title_xml_data = QStringLiteral("Xml adathiba");
 inline const QString title_save = QStringLiteral("Mentési probléma");
@@ -71,6 +73,12 @@ bool insert_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QSt
 bool ensure_address(qav_xml_import_run& run, const QString& owner, int owner_level);
 // The level of the element whose address was stored before its street; 0: none.
 int& early_address_level(qav_xml_import_run& run);
+
+// The service of a catalogue row of the category, element type (any when empty) and kind
+// whose trimmed document name is exactly the trimmed `name`; 0 when there is none (the log
+// line `log_before` + name + `log_after`), -1 when the read failed (told and counted).
+qint64 find_service(qav_xml_import_run& run, const QString& category, const QString& element_type, const QString& kind, const QString& name,
+                    const QString& log_before, const QString& log_after);
 
 // What the open and close patterns need of an element kind, with its own message texts
 // (first lines; the patterns add the rest).
