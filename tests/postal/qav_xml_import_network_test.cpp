@@ -514,6 +514,141 @@ TEST(xml_import_network, failures_leave_the_copy_as_the_template)
     }
 }
 
+// Routes, stops, notices and their substitutes, processing points and contributors of small
+// documents.
+TEST(xml_import_network, routes_notices_and_the_elements_they_name)
+{
+    const QByteArray office = "<allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
+                              "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim></allando_hely></allando_helyek>";
+    const QByteArray route = "<mobilposta><mobiljarat_azon>M1</mobiljarat_azon><posta_azon>%1</posta_azon><mobiljaratadatok>"
+                             "<mobiljaratadat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><felvetel>true</felvetel>"
+                             "</mobiljaratadat></mobiljaratadatok></mobilposta>";
+    const auto notice = [](const QByteArray& inside) -> QByteArray {
+        return "<tajekoztatasok><tajekoztatas>" + inside + "<tajekoztat>honlap</tajekoztat></tajekoztatas></tajekoztatasok>";
+    };
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* sql;
+        const char* expected;
+        const char* told;
+    } cases[] = {
+        {"a stop without a stay address or settlement hours keeps its settlement",
+         "<halozati_egyetemes><mobilpostak>" + QByteArray(route).replace("%1", "9") + "</mobilpostak></halozati_egyetemes>",
+         "SELECT s.id_cim_tar || ' ' || i.irszam || ' ' || c.uhsz || ' ' || s.felvetel || ' ' || m.jaratszam || ' ' || m.id_allandohely "
+         "FROM hal_mobilposta_tartozkodas s JOIN hal_mobilposta m ON m.id = s.id_mobilposta JOIN cim c ON c.cimid = s.id_cim_tel "
+         "JOIN irszam i ON i.irszamid = c.id_irszam",
+         "0 6720 MobilPosta_Telepules 1 M1 0", "- A(z) 9 posta_azon nem található a korábban beolvasott állandó helyek között"},
+        {"of two routes of one number a notice names the first",
+         "<halozati_egyetemes>" + office + "<mobilpostak>" + QByteArray(route).replace("%1", "7") + QByteArray(route).replace("%1", "7")
+             + "</mobilpostak>" + notice("<helyettesitett_elemek><mobiljarat_azon>M1</mobiljarat_azon></helyettesitett_elemek>")
+             + "</halozati_egyetemes>",
+         "SELECT l.tipus || ' ' || (l.id_tipus = (SELECT min(id) FROM hal_mobilposta)) || ' ' || (SELECT count(*) FROM hal_mobilposta WHERE "
+         "id_allandohely > 0) FROM hal_tajekoztatas_helyettes l",
+         "hal_mobilposta 1 2", ""},
+        {"three substituted ids and an other address",
+         "<halozati_egyetemes>" + office + "<levelgyujtok><levelgyujto><levelgyujto_azon>5</levelgyujto_azon><posta_azon>7</posta_azon>"
+             "<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Kis utca 1.</cim></levelgyujto></levelgyujtok>"
+             + notice("<helyettesitett_elemek><posta_azon>7</posta_azon><levelgyujto_azon>5</levelgyujto_azon><posta_azon>7</posta_azon>"
+                      "</helyettesitett_elemek><helyettesito_elem><egyeb_helyettesito><ideiglenes_irszam>6720</ideiglenes_irszam>"
+                      "<ideiglenes_telepulesnev>Szeged</ideiglenes_telepulesnev><ideiglenes_cim>Nagy utca 2.</ideiglenes_cim>"
+                      "<ideiglenes_nyitva><kedd><kezd>08:00</kezd><veg>12:00</veg></kedd></ideiglenes_nyitva></egyeb_helyettesito>"
+                      "</helyettesito_elem>")
+             + "</halozati_egyetemes>",
+         "SELECT group_concat(n, ',') FROM (SELECT l.helysitett || l.helysito || ':' || l.tipus || ':' || coalesce((SELECT c.uhsz || '/' || "
+         "k.kod_hetnap || '/' || k.start_oo || '-' || k.stop_oo FROM cim c JOIN idokoz k ON k.id_cim = c.cimid WHERE l.tipus = 'cim' AND "
+         "c.cimid = l.id_tipus), '') || ':' || (t.id_helyett = l.helyettid) AS n FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas t "
+         "ON t.id = l.id_haltaj ORDER BY l.helyettid)",
+         "10:hal_allandohely::0,10:hal_levelgyujto::0,10:hal_allandohely::0,01:cim:Nagy utca 2./2/8-12:1", ""},
+        {"the closure's start and end as date and time",
+         "<halozati_egyetemes>" + notice("<szunet_kezd>2026-03-05T00:00:00</szunet_kezd><szunet_vege>2026-13-45T23:59:59</szunet_vege>")
+             + "</halozati_egyetemes>",
+         "SELECT datum_tol || '|' || ido_tol || '|' || coalesce(datum_ig, '') || '|' || ido_ig FROM hal_tajekoztatas",
+         "2026-03-05|00:00:00||23:59:59", ""},
+        {"a parcel locker of category 3 records no id",
+         "<halozati_nem_helyettesito><csomag_automatak><csomag_automata><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+         "<cim>Mars tér</cim><akadalymentesitett>true</akadalymentesitett></csomag_automata></csomag_automatak></halozati_nem_helyettesito>",
+         "SELECT coalesce(e.xmloutref, '') || '|' || e.akadmentes || '|' || h.kod_hsztip || h.kod_heltip FROM hal_csomagautomata e JOIN "
+         "halozat h ON h.halozatid = e.id_halozat",
+         "|1|37", ""},
+        {"a processing point without an address after one with",
+         "<halozati_egyetemes><feldolgozo_pontok><feldolgozo_pont><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Ipar utca 5."
+         "</cim></feldolgozo_pont><feldolgozo_pont></feldolgozo_pont></feldolgozo_pontok></halozati_egyetemes>",
+         "SELECT group_concat(id_cim > 0, ',') FROM (SELECT id_cim FROM hal_feldolgozopont ORDER BY id)", "1,0", ""},
+        {"a contributor's unknown service and its kind",
+         "<halozati_egyetemes><kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><cim_irszam>6720</cim_irszam>"
+         "<cim_telepulesnev>Szeged</cim_telepulesnev><cim_telepulesresz>Alsóváros</cim_telepulesresz><cim_utca_hazszam>Fő utca 3."
+         "</cim_utca_hazszam><kozremukodo_tip>Közvetítő</kozremukodo_tip><gyujtes>true</gyujtes><szolg_tipus>nincs_ilyen</szolg_tipus>"
+         "<szolg_tipus>levelkuldemeny_kezbesitese</szolg_tipus></kozremukodo></kozremukodok></halozati_egyetemes>",
+         "SELECT e.kmcegnev || '|' || e.id_kmtipus || '|' || e.gyujtes || '|' || c.varosresz || '|' || (SELECT group_concat(id_szolgal) FROM "
+         "hal_kozremukodo_szolg s WHERE s.id_halkoz = e.id) FROM hal_kozremukodo e JOIN cim c ON c.cimid = e.id_cim",
+         "Futár Kft.|2|1|Alsóváros|5", "- Nem található >nincs_ilyen< érték a szolgaltatas táblában!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        ASSERT_EQ(d.run(d.doc(c.body)), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected));
+        if (*c.told) {
+            const QString told = d.log() + d.lines.join(u'\n');
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        }
+    }
+}
+
+// A notice that names an element read after it, or an insert that fails in one of the
+// element handlers, stops the import; the copy keeps nothing of the document.
+TEST(xml_import_network, element_failures_leave_the_copy_as_the_template)
+{
+    const QByteArray box = "<levelgyujtok><levelgyujto><levelgyujto_azon>5</levelgyujto_azon><irszam>6720</irszam><telepulesnev>Szeged"
+                           "</telepulesnev><cim>Kis utca 1.</cim></levelgyujto></levelgyujtok>";
+    const QByteArray stop = "<mobilpostak><mobilposta><mobiljarat_azon>M1</mobiljarat_azon><mobiljaratadatok><mobiljaratadat><irszam>6720"
+                            "</irszam><telepulesnev>Szeged</telepulesnev><telepules_ido><hetfo><kezd>08:00</kezd><veg>09:00</veg></hetfo>"
+                            "</telepules_ido></mobiljaratadat></mobiljaratadatok></mobilposta></mobilpostak>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* told;
+        const char* template_sql;
+    } cases[] = {
+        {"a substituted element read after the notice",
+         "<halozati_egyetemes><tajekoztatasok><tajekoztatas><helyettesitett_elemek><levelgyujto_azon>5</levelgyujto_azon>"
+         "</helyettesitett_elemek></tajekoztatas></tajekoztatasok>" + box + "</halozati_egyetemes>",
+         "A(z) <levelgyujto_azon> elemben megadott azonosító (5) nem található a tájékoztatás előtt beolvasott elemek között!", ""},
+        {"a letter box not written", "<halozati_egyetemes>" + box + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új levélgyűjtő adatainak kiírásakor!", "hal_levelgyujto"},
+        {"a stop not written", "<halozati_egyetemes>" + stop + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet a mobil postához tartozó új járat adatainak kiírásakor!", "hal_mobilposta_tartozkodas"},
+        {"a parcel locker not written", "<halozati_egyetemes><csomag_automatak><csomag_automata><irszam>6720</irszam><telepulesnev>Szeged"
+                                        "</telepulesnev><cim>Mars tér</cim></csomag_automata></csomag_automatak></halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új csomagautomata elem adatainak kiírásakor!", "hal_csomagautomata"},
+        {"a substitute not written",
+         "<halozati_egyetemes>" + box + "<tajekoztatasok><tajekoztatas><helyettesitett_elemek><levelgyujto_azon>5</levelgyujto_azon>"
+         "</helyettesitett_elemek></tajekoztatas></tajekoztatasok></halozati_egyetemes>",
+         "Sikertelen mentési (insert) kísérlet a hal_tajekoztatas_helyettes táblába", "hal_tajekoztatas_helyettes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        if (*c.template_sql) {
+            auto db = db::database::open(d.template_file(), db::database::mode::existing);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(db->exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
+                                     .arg(QLatin1String(c.template_sql)))
+                            .ok());
+        }
+        EXPECT_EQ(d.run(d.doc(c.body)), -1);
+        EXPECT_TRUE(d.saw_box(QStringLiteral("Mentési probléma"), QString::fromUtf8(c.told)))
+            << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+        d.expect_template_rows();
+        for (const char* table : {"hal_levelgyujto", "hal_mobilposta", "hal_mobilposta_tartozkodas", "hal_csomagautomata", "hal_tajekoztatas",
+                                  "hal_tajekoztatas_helyettes"}) {
+            const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
+            EXPECT_EQ(d.work(sql).toInt(), qav_value(d.template_file(), sql).toInt()) << table;
+        }
+    }
+}
+
 // Every row of the shipped tag table names tables, objects and fields of the catalogue with
 // their value types, handlers that are registered, and elements of the network document.
 TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
