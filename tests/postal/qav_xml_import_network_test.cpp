@@ -73,6 +73,16 @@ struct import_dir : qav_start_dir {
         f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<halozati>" + provider + body + "</halozati>\n");
         return path;
     }
+    // A price-information document of the provider with id 77 and these products and zones.
+    QString price_doc(const QByteArray& body)
+    {
+        const QString path = QDir(docs).filePath(QStringLiteral("qax_qav_arinformacio_%1.xml").arg(++docs_made));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<arinformacio><szolgaltato><id>77</id><nev>Posta Kft.</nev></szolgaltato>" + body
+                + "</arinformacio>\n");
+        return path;
+    }
     int run(const QString& path)
     {
         rec.clear();
@@ -98,7 +108,8 @@ struct import_dir : qav_start_dir {
     {
         const QString tmpl = template_file();
         for (const char* table : {"ceg", "halozat", "cim", "idokoz", "irszam", "telcsop", "telcsop_irszam", "hal_ugyfelszolgalat",
-                                  "hal_allandohely", "hal_allandohely_szolg", "hal_tampont", "hal_tampont_kulter", "hal_telepules"}) {
+                                  "hal_allandohely", "hal_allandohely_szolg", "hal_tampont", "hal_tampont_kulter", "hal_telepules", "ar_termek",
+                                  "ar_szolgar", "ar_szolgar_zona", "ar_szolgar_km", "ar_tobbletszolg", "zonadef", "zonadef_orszag"}) {
             const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
             EXPECT_EQ(work(sql).toInt(), qav_value(tmpl, sql).toInt()) << table;
         }
@@ -649,8 +660,192 @@ TEST(xml_import_network, element_failures_leave_the_copy_as_the_template)
     }
 }
 
+// What the price document carries, by natural keys: the not-given values of an extra service
+// only where its kind writes them, the size limit only when all three sizes are given.
+const char* const prices_carried[] = {
+    "SELECT cegnev, quva_cegid FROM ceg",
+    "SELECT p.termeknev, g.tercsopnev, p.kod_hsztip, s.szolgnev_xml, p.atfutido, CASE WHEN p.merkor_sz > 0 AND p.merkor_h > 0 AND "
+    "p.merkor_m > 0 THEN p.merkor_sz || 'x' || p.merkor_h || 'x' || p.merkor_m END FROM ar_termek p LEFT JOIN ardef_termekcsoport g ON "
+    "g.tercsopid = p.id_tercsop LEFT JOIN szolgaltatas s ON s.id = p.id_szolgal",
+    "SELECT p.termeknev, b.suly_tol, b.suly_ig FROM ar_szolgar b JOIN ar_termek p ON p.termekid = b.id_termek",
+    "SELECT p.termeknev, b.suly_tol, z.zonadefnev, round(a.ar, 2), round(a.afakulcs, 2) FROM ar_szolgar_zona a JOIN ar_szolgar b ON "
+    "b.szolgarid = a.id_szolgar JOIN ar_termek p ON p.termekid = b.id_termek JOIN zonadef z ON z.zonadefid = a.id_zonadef",
+    "SELECT p.termeknev, b.suly_tol, k.km_tol, k.km_ig, round(k.ar, 2), round(k.afakulcs, 2), k.kmartipus FROM ar_szolgar_km k JOIN "
+    "ar_szolgar b ON b.szolgarid = k.id_szolgar JOIN ar_termek p ON p.termekid = b.id_termek",
+    "SELECT p.termeknev, t.tsztipnev, coalesce(e.leiras, ''), round(e.alapdij, 2), round(e.fd_alapter, 2), round(e.fd_targyer, 2), "
+    "round(e.afakulcs, 2), CASE WHEN e.id_tsztip IN (4, 5, 6, 7) THEN e.fixar END, CASE WHEN e.id_tsztip IN (1, 2) OR (e.id_tsztip IN "
+    "(4, 6, 7) AND e.fixar <> 'I') THEN e.sav_tol || '/' || CASE WHEN e.sav_ig > 0 THEN e.sav_ig ELSE '' END END, CASE WHEN e.id_tsztip "
+    "IN (4, 6, 7) AND e.fixar <> 'I' THEN e.sav_alape END, CASE WHEN e.id_tsztip = 3 THEN e.id_idogar || '/' || CASE WHEN e.id_idogar IN "
+    "(1, 2) THEN e.idogar_ora ELSE '' END END, CASE WHEN e.id_tsztip = 5 AND e.fixar <> 'I' THEN e.korf_minci || '/' || e.korf_arpci END "
+    "FROM ar_tobbletszolg e JOIN ar_termek p ON p.termekid = e.id_termek LEFT JOIN ardef_tobbletszolgtip t ON t.tsztipid = e.id_tsztip",
+    "SELECT zonadefnev, fixonlyhun FROM zonadef",
+    "SELECT z.zonadefnev, o.orszagnev FROM zonadef_orszag m JOIN zonadef z ON z.zonadefid = m.id_zonadef JOIN orszag o ON "
+    "o.orszagid = m.id_orszag",
+};
+
+TEST(xml_import_prices, an_exported_price_list_reads_back_into_a_fresh_copy)
+{
+    full_prices t;
+    // The zone editor marks the domestic zone; a time guarantee from the next day has its hours.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE zonadef SET fixonlyhun = (zonadefnev = 'Magyarország')")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE ar_tobbletszolg SET idogar_ora = 12 WHERE id_idogar = 2")).ok());
+    ui::message_recorder rec(ui::id_no);
+    postal::qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x, postal::qav_xml_kind_price)) << t.log_text().toStdString();
+    ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
+    postal::qav_xml_import imp(t.env);
+    QStringList lines;
+    imp.progress = [&](const QString& line) { lines << line; };
+    const int code = imp.ctrl_import_xmlfile(t.target(postal::qav_xml_kind_price));
+    for (const ui::message_request& m : rec.messages())
+        lines << m.title + QStringLiteral(": ") + m.text;
+    ASSERT_EQ(code, 1) << lines.join(u'\n').toStdString();
+    const QString copy = db::container_path(postal::qav_xml_import_dir(t.env), QStringLiteral("quva_qav"));
+    for (const char* sql : prices_carried) {
+        SCOPED_TRACE(sql);
+        const QStringList want = rows_of(t.qav_file(), QString::fromLatin1(sql));
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(rows_of(copy, QString::fromLatin1(sql)), want);
+    }
+}
+
+// A product of category 1 with these extra services, for the documents below.
+QByteArray product(const QByteArray& extras, const QByteArray& bands = {}, const QByteArray& name = "Levél")
+{
+    return "<termek><termeknev>" + name + "</termeknev><termekcsoport>Levélküldemény</termekcsoport><egyetemes_szolg>"
+           "levelkuldemeny_kezbesitese</egyetemes_szolg>" + (bands.isEmpty() ? QByteArray() : "<szolg_arak>" + bands + "</szolg_arak>")
+           + (extras.isEmpty() ? QByteArray() : "<tobbletszolgok>" + extras + "</tobbletszolgok>") + "</termek>";
+}
+
+QByteArray extra(const QByteArray& kind)
+{
+    return "<tobbletszolg>" + kind + "<tobbletszolg_alapdij>10</tobbletszolg_alapdij></tobbletszolg>";
+}
+
+TEST(xml_import_prices, codes_kinds_zones_and_countries_of_small_documents)
+{
+    const QByteArray km = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><km_arak><km_ar><km_tol>0</km_tol>"
+                          "<km_ig>10</km_ig><km_ar>5</km_ar><km_ar_tipus>fix</km_ar_tipus></km_ar><km_ar><km_tol>10</km_tol><km_ig>20</km_ig>"
+                          "<km_ar>6</km_ar><km_ar_tipus>ár/km</km_ar_tipus></km_ar></km_arak></szolg_ar>";
+    const auto guarantee = [](const char* inside) { return extra(QByteArray("<tobbletszolg_idogarancia>") + inside + "</tobbletszolg_idogarancia>"); };
+    const QByteArray zones = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><arzonak><arzona><zona>Zóna 10"
+                             "</zona><ar>1</ar></arzona><arzona><zona>Zóna 1</zona><ar>2</ar></arzona><arzona><zona>Magyarország</zona>"
+                             "<ar>3</ar></arzona></arzonak></szolg_ar>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"km price types", "<termekek>" + product({}, km) + "</termekek>",
+         "SELECT group_concat(km_tol || ':' || kmartipus, ',') FROM (SELECT * FROM ar_szolgar_km ORDER BY id)", "0:1,10:2"},
+        {"time guarantees",
+         "<termekek>" + product(guarantee("<egyeb_idogarancia_elem>ütemezett kiszállítás időgarancia</egyeb_idogarancia_elem>")
+                                + guarantee("<egyeb_idogarancia_elem>fix időponthoz kötött kézbesítés időgarancia</egyeb_idogarancia_elem>")
+                                + guarantee("<egyeb_idogarancia_elem>más</egyeb_idogarancia_elem>")
+                                + guarantee("<feladastol_x_ora>5</feladastol_x_ora>") + guarantee("<masnap_0_oratol_x_ora>8</masnap_0_oratol_x_ora>"))
+             + "</termekek>",
+         "SELECT group_concat(id_idogar || '/' || idogar_ora, ',') FROM (SELECT * FROM ar_tobbletszolg ORDER BY tszolgid)",
+         "3/-1,4/-1,0/-1,1/5,2/8"},
+        {"a kind without values",
+         "<termekek>" + product(extra("<tobbletszolg_lista>Tértivevény</tobbletszolg_lista>")) + "</termekek>",
+         "SELECT fixar || sav_tol || sav_ig || sav_alape || id_idogar || idogar_ora || korf_minci || korf_arpci || '/' || id_tsztip || '/' || "
+         "alapdij FROM ar_tobbletszolg",
+         "u-1-1-10-1-10/9/10"},
+        {"an other service of a listed type, and of an unknown one",
+         "<termekek>" + product("<tobbletszolg_egyeb><tobbletszolg_tipus>Tértivevény</tobbletszolg_tipus></tobbletszolg_egyeb><tobbletszolg_egyeb>"
+                                "<tobbletszolg_tipus>Saját kézbe</tobbletszolg_tipus><tobbletszolg_leiras>kézbe</tobbletszolg_leiras>"
+                                "</tobbletszolg_egyeb>")
+             + "</termekek>",
+         "SELECT group_concat(id_tsztip || ':' || coalesce(leiras, ''), ',') FROM (SELECT * FROM ar_tobbletszolg ORDER BY tszolgid)", "9:,8:kézbe"},
+        {"zones of prices by their exact names",
+         "<termekek>" + product({}, zones) + "</termekek><zonak><zona><zonanev>Zóna 1</zonanev><orszagok><orszag>Ausztria</orszag></orszagok>"
+                                             "</zona><zona><zonanev>Zóna 1</zonanev><orszagok><orszag>Ausztria</orszag></orszagok></zona>"
+                                             "<zona><zonanev>Európa</zonanev></zona></zonak>",
+         "SELECT group_concat(n, ',') FROM (SELECT z.zonadefnev || ':' || z.fixonlyhun || ':' || coalesce((SELECT group_concat(a.ar) FROM "
+         "ar_szolgar_zona a WHERE a.id_zonadef = z.zonadefid), '') || ':' || (SELECT count(*) FROM zonadef_orszag m WHERE m.id_zonadef = "
+         "z.zonadefid) AS n FROM zonadef z ORDER BY z.zonadefid)",
+         "Zóna 10:0:1:0,Zóna 1:0:2:1,Magyarország:1:3:0,Európa:0::0"},
+        {"a product's group and service are its own",
+         "<termekek>" + product({}) + "<termek><termeknev>Más</termeknev><termekcsoport>Nincs ilyen</termekcsoport></termek></termekek>",
+         "SELECT group_concat(termeknev || ':' || id_tercsop || ':' || id_szolgal || ':' || coalesce(kod_hsztip, ''), ',') FROM (SELECT * FROM ar_termek "
+         "ORDER BY termekid)",
+         "Levél:1:5:1,Más:0:0:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        ASSERT_EQ(d.run(d.price_doc(c.body)), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected));
+    }
+}
+
+// Each failure of the price handlers stops the import with its box; the copy keeps nothing.
+TEST(xml_import_prices, failures_leave_the_copy_as_the_template)
+{
+    const QByteArray band = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><arzonak><arzona><zona>Z</zona>"
+                            "<ar>1</ar></arzona></arzonak><km_arak><km_ar><km_tol>0</km_tol><km_ig>10</km_ig><km_ar>5</km_ar></km_ar></km_arak>"
+                            "</szolg_ar>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* title;
+        const char* told;
+        const char* template_sql;
+    } cases[] = {
+        {"an unknown kind element", "<termekek>" + product(extra("<tobbletszolg_valami></tobbletszolg_valami>")) + "</termekek>",
+         "Érték probléma", "Olyan többletszolgáltatás érkezett az xml-ben, amelyre nem készültem fel!\r\nKapott érték: tobbletszolg_valami",
+         "INSERT INTO qavxmlimptag (tagnev, szulotag, nyitoeljaras) VALUES ('tobbletszolg_valami', 'tobbletszolg', "
+         "'qalo_ar_ec_tobbletszolg_get_tsztipid')"},
+        {"a listed type not in the copy", "<termekek>" + product(extra("<tobbletszolg_lista>Nincs ilyen</tobbletszolg_lista>")) + "</termekek>",
+         "Xml érték probléma", "Nem található a többletszolgáltatás az ardef_tobbletszolgtip tábla!\r\nKapott érték: Nincs ilyen", ""},
+        {"an unknown country", "<zonak><zona><zonanev>Z</zonanev><orszagok><orszag>Atlantisz</orszag></orszagok></zona></zonak>",
+         "Mentési probléma", "Nem található Atlantisz nevű ország a referencia adatok között az orszag táblában!", ""},
+        {"a product not written", "<termekek>" + product({}) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új termék adatainak kiírásakor!", "CREATE TRIGGER t_fail BEFORE INSERT ON ar_termek BEGIN SELECT "
+                                                                           "RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a band not written", "<termekek>" + product({}, band) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új súlytartomány adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_szolgar BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a zone price not written", "<termekek>" + product({}, band) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új zóna alapú ár adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_szolgar_zona BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a zone not written", "<termekek>" + product({}, band) + "</termekek>", "Adatbázis probléma",
+         "Nem tudtam elmeneteni (insert) az új nevű zónát a zonadef tábla!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON zonadef BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a km price not written", "<termekek>" + product({}, band) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új km alapú ár adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_szolgar_km BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"an extra service not written", "<termekek>" + product(extra("<tobbletszolg_lista>Tértivevény</tobbletszolg_lista>")) + "</termekek>",
+         "Mentési probléma", "Sikertelen mentési kísérlet az új többletszolgáltatás adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_tobbletszolg BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a country link not written", "<zonak><zona><zonanev>Z</zonanev><orszagok><orszag>Ausztria</orszag></orszagok></zona></zonak>",
+         "Mentési probléma", "Sikertelen mentési kísérlet a zóna új országának kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON zonadef_orszag BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        if (*c.template_sql) {
+            const QString sql = QString::fromUtf8(c.template_sql);
+            const QString file = sql.contains(u"qavxmlimptag")
+                                     ? db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref"))
+                                     : d.template_file();
+            auto db = db::database::open(file, db::database::mode::existing);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(db->exec(sql).ok()) << c.template_sql;
+        }
+        EXPECT_EQ(d.run(d.price_doc(c.body)), -1);
+        EXPECT_TRUE(d.saw_box(QString::fromUtf8(c.title), QString::fromUtf8(c.told)))
+            << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+        EXPECT_FALSE(d.rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+        d.expect_template_rows();
+    }
+}
+
 // Every row of the shipped tag table names tables, objects and fields of the catalogue with
-// their value types, handlers that are registered, and elements of the network document.
+// their value types, handlers that are registered, and elements of the network or the price
+// document.
 TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
 {
     import_dir d;
@@ -663,14 +858,16 @@ TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
     ASSERT_TRUE(tags.ok()) << tags.error().toStdString();
     ASSERT_GT(tags->size(), 90);
 
-    QSet<QString> elements;
-    QFile xsd(QStringLiteral(":/refdata/quva_qav_xml/qav_halozati.xsd"));
-    ASSERT_TRUE(xsd.open(QIODevice::ReadOnly));
-    QXmlStreamReader x(&xsd);
-    while (!x.atEnd())
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"element")
-            elements << x.attributes().value(QStringLiteral("name")).toString();
-    ASSERT_FALSE(x.hasError());
+    QSet<QString> elements;  // of either document
+    for (const char* schema : {"qav_halozati.xsd", "qav_arinformacio.xsd"}) {
+        QFile xsd(QStringLiteral(":/refdata/quva_qav_xml/") + QLatin1String(schema));
+        ASSERT_TRUE(xsd.open(QIODevice::ReadOnly)) << schema;
+        QXmlStreamReader x(&xsd);
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"element")
+                elements << x.attributes().value(QStringLiteral("name")).toString();
+        ASSERT_FALSE(x.hasError()) << schema;
+    }
     QHash<QString, QString> weekdays;  // nap_xml -> napkod
     for (const QString& line : rows_of(d.template_file(), QStringLiteral("SELECT nap_xml, napkod FROM hetnap")))
         weekdays.insert(line.section(u'|', 0, 0), line.section(u'|', 1, 1));

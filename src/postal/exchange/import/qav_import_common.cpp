@@ -64,7 +64,10 @@ void fail(qav_xml_import_run& run, const QString& text, const QString& title)
 
 QString table_missing_text(const QString& table, bool closing_crlf)
 {
-    return QStringLiteral("Nincs megnyitva a ") + table + QStringLiteral(" tábla, valami bezárta!") + crlf + no_reading_on
+    // "az" before a vowel: "az ar_termek", "az orszag".
+    const bool vowel = !table.isEmpty() && QStringLiteral("aeiou").contains(table.front());
+    return QStringLiteral("Nincs megnyitva a") + (vowel ? QStringLiteral("z ") : QStringLiteral(" ")) + table
+           + QStringLiteral(" tábla, valami bezárta!") + crlf + no_reading_on
            + (closing_crlf ? crlf : QString());
 }
 

@@ -34,7 +34,8 @@ inline const QString crlf = QStringLiteral("\r\n");
 
 // The handler's failure: the box (icon 64) and the error counted; reading stops.
 void fail(qav_xml_import_run& run, const QString& text, const QString& title);
-// The text "Nincs megnyitva a TABLE tábla, valami bezárta!" + "Nem folytatható a beolvasás!".
+// The text "Nincs megnyitva a TABLE tábla, valami bezárta!" ("az" before a vowel) + "Nem
+// folytatható a beolvasás!".
 QString table_missing_text(const QString& table, bool closing_crlf = true);
 // The record object of a table of the copy; a failure (the table is not in the copy) when
 // there is none.
