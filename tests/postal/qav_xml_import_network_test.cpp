@@ -1,10 +1,13 @@
-// The postal XML import under the shipped tag table: a stored network exported by the program
-// and read back into a fresh copy gives the same rows; the provider, postcodes, addresses,
-// times, served areas, points and groups of small documents; the failures that leave the copy
-// as the template; and every row of the tag table against the catalogue, the handlers and
-// the document's schema.
+// The postal XML import under the shipped tag table: a stored network and a price list
+// exported by the program (both files valid under their schemas) and read back into a fresh
+// copy give the same rows; the provider, postcodes, addresses, times, served areas, points,
+// groups, routes, notices, products, zones and extra services of small documents; the
+// failures that leave the copy as the template; and every row of the tag table against the
+// catalogue, the handlers and the documents' schemas.
 
 #include "qav_xml_fixture.h"
+
+#include "common/test_support.h"
 
 #include "postal/base/qav_database.h"
 #include "postal/exchange/import/qav_import_handlers.h"
@@ -22,6 +25,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace qaltin::testing {
 namespace {
@@ -47,6 +52,24 @@ QStringList rows_of(const QString& file, const QString& sql)
     }
     rows.sort();
     return rows;
+}
+
+// The written document against its shipped schema, when xmllint is installed.
+void expect_schema_valid(const QString& written, const char* schema)
+{
+    if (!have_program(QStringLiteral("xmllint"))) {
+        std::cout << "xmllint (libxml2-utils) is not installed: " << written.toStdString() << " is not validated\n";
+        return;
+    }
+    temp_dir dir;
+    QFile f(QStringLiteral(":/refdata/quva_qav_xml/") + QLatin1String(schema));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << schema;
+    ASSERT_TRUE(write_file(dir.file(QLatin1String(schema)), f.readAll()));
+    QByteArray said;
+    EXPECT_EQ(run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), dir.file(QLatin1String(schema)), written},
+                          &said),
+              0)
+        << said.toStdString();
 }
 
 // A start directory with the postal templates (the shipped tag table among them) and a
@@ -194,6 +217,7 @@ TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
     ui::message_recorder rec(ui::id_no);
     postal::qav_xml_export x(t.ctx.radioenv);
     ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    expect_schema_valid(t.target(), "qav_halozati.xsd");
     ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
     postal::qav_xml_import imp(t.env);
     QStringList lines;
@@ -571,6 +595,16 @@ TEST(xml_import_network, routes_notices_and_the_elements_they_name)
          "c.cimid = l.id_tipus), '') || ':' || (t.id_helyett = l.helyettid) AS n FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas t "
          "ON t.id = l.id_haltaj ORDER BY l.helyettid)",
          "10:hal_allandohely::0,10:hal_levelgyujto::0,10:hal_allandohely::0,01:cim:Nagy utca 2./2/8-12:1", ""},
+        {"an other address without a street keeps its postcode and hours",
+         "<halozati_egyetemes>"
+             + notice("<helyettesito_elem><egyeb_helyettesito><ideiglenes_irszam>6720</ideiglenes_irszam><ideiglenes_telepulesnev>Szeged"
+                      "</ideiglenes_telepulesnev><ideiglenes_nyitva><szerda><kezd>09:00</kezd><veg>10:00</veg></szerda></ideiglenes_nyitva>"
+                      "</egyeb_helyettesito></helyettesito_elem>")
+             + "</halozati_egyetemes>",
+         "SELECT l.tipus || ':' || i.irszam || ':' || (SELECT group_concat(k.kod_hetnap || '/' || k.start_oo) FROM idokoz k WHERE k.id_cim = "
+         "c.cimid) || ':' || (t.id_helyett = l.helyettid) FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas t ON t.id = l.id_haltaj "
+         "JOIN cim c ON c.cimid = l.id_tipus JOIN irszam i ON i.irszamid = c.id_irszam",
+         "cim:6720:3/9:1", ""},
         {"the closure's start and end as date and time",
          "<halozati_egyetemes>" + notice("<szunet_kezd>2026-03-05T00:00:00</szunet_kezd><szunet_vege>2026-13-45T23:59:59</szunet_vege>")
              + "</halozati_egyetemes>",
@@ -692,6 +726,7 @@ TEST(xml_import_prices, an_exported_price_list_reads_back_into_a_fresh_copy)
     ui::message_recorder rec(ui::id_no);
     postal::qav_xml_export x(t.ctx.radioenv);
     ASSERT_TRUE(t.run(x, postal::qav_xml_kind_price)) << t.log_text().toStdString();
+    expect_schema_valid(t.target(postal::qav_xml_kind_price), "qav_arinformacio.xsd");
     ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
     postal::qav_xml_import imp(t.env);
     QStringList lines;

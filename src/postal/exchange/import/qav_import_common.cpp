@@ -281,6 +281,59 @@ qint64 find_service(qav_xml_import_run& run, const QString& category, const QStr
     return id;
 }
 
+bool link_service(qav_xml_import_run& run, qint64 service, const QString& link_table, bool closing_crlf, const QString& owner_table,
+                  const char* owner_field, const QString& failure)
+{
+    qav_xml_record* link = run.object(QStringLiteral("o") + link_table);
+    if (service == 0 && link)
+        set(*link, "id", 0);
+    if (service <= 0)
+        return service == 0;
+    link = need(run, link_table, title_database, closing_crlf);
+    qav_xml_record* owner = link ? need(run, owner_table, title_save) : nullptr;
+    if (!owner)
+        return false;
+    set(*link, "id", 0);
+    set(*link, owner_field, num(*owner, "id"));
+    set(*link, "id_szolgal", service);
+    return insert(run, *link, failure, title_save);
+}
+
+void add_element_kind(qav_xml_handlers& handlers, const QString& open, const QString& close, const element_kind& kind)
+{
+    // The kinds are constants of their handlers' files: the handlers keep a reference.
+    handlers.add(open, [&kind](qav_xml_import_run& run) { (void)open_element(run, kind); });     // told inside
+    handlers.add(close, [&kind](qav_xml_import_run& run) { (void)close_element(run, kind); });   // told inside
+}
+
+void post_office_reference(qav_xml_import_run& run, const QString& table, const QString& left_empty)
+{
+    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_save);
+    qav_xml_record* element = ohalozat ? need(run, table, title_save) : nullptr;
+    if (!element)
+        return;
+    if (num(*ohalozat, "halozatid") < 1) {
+        fail(run,
+             QStringLiteral("Nem azonosítható, hogy melyik szolgáltatáshoz tartozó (egyetemes, helyettesít, nem helyettesítő) csoportból "
+                            "kell keresni az állandó helyet!")
+                 + crlf + tell_developer + crlf,
+             title_save);
+        return;
+    }
+    if (num(*element, "id") < 1) {
+        fail(run, QStringLiteral("Nem történt meg korábban az insert művelet a ") + table + QStringLiteral(" táblánál!") + crlf + tell_developer + crlf,
+             title_save);
+        return;
+    }
+    const QString xml_id = run.current().text;
+    const qint64 office = run.acrossreft.seek(text(*ohalozat, "kod_hsztip"), QStringLiteral("2"), QStringLiteral("posta_azon"), xml_id);
+    if (office > 0)
+        set(*element, "id_allandohely", office);
+    else if (!xml_id.isEmpty() && run.log)
+        run.log->timed(QStringLiteral("- A(z) ") + xml_id + QStringLiteral(" posta_azon nem található a korábban beolvasott állandó helyek között, ")
+                       + left_empty);
+}
+
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers)
 {
     register_network_frame_handlers(handlers);

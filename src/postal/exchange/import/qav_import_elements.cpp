@@ -96,56 +96,6 @@ QString not_inserted_before(const QString& table)
     return QStringLiteral("Nem történt meg korábban az insert művelet a ") + table + QStringLiteral(" táblánál!") + crlf + tell_developer + crlf;
 }
 
-void qalo_eo_csomagautomata(run_t& run)
-{
-    (void)open_element(run, locker_kind);  // a failure is told and counted inside
-}
-void qalo_ec_csomagautomata(run_t& run)
-{
-    (void)close_element(run, locker_kind);  // told inside
-}
-void qalo_eo_feldolgozopont(run_t& run)
-{
-    (void)open_element(run, processing_kind);  // told inside
-}
-void qalo_ec_feldolgozopont(run_t& run)
-{
-    (void)close_element(run, processing_kind);  // told inside
-}
-void qalo_eo_kozremukodo(run_t& run)
-{
-    (void)open_element(run, contributor_kind);  // told inside
-}
-void qalo_ec_kozremukodo(run_t& run)
-{
-    (void)close_element(run, contributor_kind);  // told inside
-}
-void qalo_eo_levelgyujto(run_t& run)
-{
-    (void)open_element(run, letter_box_kind);  // told inside
-}
-void qalo_ec_levelgyujto(run_t& run)
-{
-    (void)close_element(run, letter_box_kind);  // told inside
-}
-void qalo_eo_mobilposta(run_t& run)
-{
-    (void)open_element(run, route_kind);  // told inside
-}
-// The route is stored once its number and office are read, before its stops name it.
-void qalo_eo_mobilposta_mobiljaratadatok(run_t& run)
-{
-    (void)close_element(run, route_kind);  // told inside
-}
-void qalo_eo_tajekoztatas(run_t& run)
-{
-    (void)open_element(run, notice_kind);  // told inside
-}
-void qalo_ec_tajekoztatas(run_t& run)
-{
-    (void)close_element(run, notice_kind);  // told inside
-}
-
 // qalo_ec_kozremukodo_szolg: a service of the contributor, by the category element three
 // levels up.
 void qalo_ec_kozremukodo_szolg(run_t& run)
@@ -159,58 +109,17 @@ void qalo_ec_kozremukodo_szolg(run_t& run)
     const QString element_type = one || two ? QStringLiteral("1") : QStringLiteral("B");
     const qint64 id = find_service(run, category, element_type, QStringLiteral("B"), run.current().text, QStringLiteral("- Nem található >"),
                                    QStringLiteral("< érték a szolgaltatas táblában!"));
-    qav_xml_record* link = run.object(QStringLiteral("ohal_kozremukodo_szolg"));
-    if (id == 0 && link)
-        set(*link, "id", 0);
-    if (id <= 0)
-        return;
-    link = need(run, QStringLiteral("hal_kozremukodo_szolg"), title_database);
-    qav_xml_record* helper = link ? need(run, QStringLiteral("hal_kozremukodo"), title_save) : nullptr;
-    if (!helper)
-        return;
-    set(*link, "id", 0);
-    set(*link, "id_halkoz", num(*helper, "id"));
-    set(*link, "id_szolgal", id);
-    (void)insert(run, *link, QStringLiteral("Sikertelen mentési kísérlet a közreműködőhöz tartozó új szolgáltatás adatainak kiírásakor!"),
-                 title_save);  // told inside
-}
-
-// The post office a letter box is emptied by or a route is run from, read earlier in the
-// document; one not found is said in the log and left empty.
-void post_office(run_t& run, const QString& table, const QString& what)
-{
-    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_save);
-    qav_xml_record* element = ohalozat ? need(run, table, title_save) : nullptr;
-    if (!element)
-        return;
-    if (num(*ohalozat, "halozatid") < 1) {
-        fail(run,
-             QStringLiteral("Nem azonosítható, hogy melyik szolgáltatáshoz tartozó (egyetemes, helyettesít, nem helyettesítő) csoportból "
-                            "kell keresni az állandó helyet!")
-                 + crlf + tell_developer + crlf,
-             title_save);
-        return;
-    }
-    if (num(*element, "id") < 1) {
-        fail(run, not_inserted_before(table), title_save);
-        return;
-    }
-    const QString xml_id = run.current().text;
-    const qint64 office = run.acrossreft.seek(text(*ohalozat, "kod_hsztip"), QStringLiteral("2"), QStringLiteral("posta_azon"), xml_id);
-    if (office > 0)
-        set(*element, "id_allandohely", office);
-    else if (!xml_id.isEmpty() && run.log)
-        run.log->timed(QStringLiteral("- A(z) ") + xml_id + QStringLiteral(" posta_azon nem található a korábban beolvasott állandó helyek között, ")
-                       + what);
+    (void)link_service(run, id, QStringLiteral("hal_kozremukodo_szolg"), true, QStringLiteral("hal_kozremukodo"), "id_halkoz",
+                       QStringLiteral("Sikertelen mentési kísérlet a közreműködőhöz tartozó új szolgáltatás adatainak kiírásakor!"));  // told inside
 }
 
 void qalo_ec_levelgyujto_posta_azon(run_t& run)
 {
-    post_office(run, QStringLiteral("hal_levelgyujto"), QStringLiteral("a levélgyűjtő ürítő postája üres marad."));
+    post_office_reference(run, QStringLiteral("hal_levelgyujto"), QStringLiteral("a levélgyűjtő ürítő postája üres marad."));
 }
 void qalo_ec_mobilposta_posta_azon(run_t& run)
 {
-    post_office(run, QStringLiteral("hal_mobilposta"), QStringLiteral("a mobilposta járat üzemeltető postája üres marad."));
+    post_office_reference(run, QStringLiteral("hal_mobilposta"), QStringLiteral("a mobilposta járat üzemeltető postája üres marad."));
 }
 
 // qalo_ec_mobilposta_mobiljarat_azon: a route's XML id is its number.
@@ -421,30 +330,25 @@ void qalo_ec_tajekoztatas_szunet_x(run_t& run)
 
 void register_element_handlers(qav_xml_handlers& h)
 {
-    h.add(QStringLiteral("qalo_eo_csomagautomata"), qalo_eo_csomagautomata);
-    h.add(QStringLiteral("qalo_ec_csomagautomata"), qalo_ec_csomagautomata);
-    h.add(QStringLiteral("qalo_eo_feldolgozopont"), qalo_eo_feldolgozopont);
-    h.add(QStringLiteral("qalo_ec_feldolgozopont"), qalo_ec_feldolgozopont);
-    h.add(QStringLiteral("qalo_eo_kozremukodo"), qalo_eo_kozremukodo);
+    add_element_kind(h, QStringLiteral("qalo_eo_csomagautomata"), QStringLiteral("qalo_ec_csomagautomata"), locker_kind);
+    add_element_kind(h, QStringLiteral("qalo_eo_feldolgozopont"), QStringLiteral("qalo_ec_feldolgozopont"), processing_kind);
+    add_element_kind(h, QStringLiteral("qalo_eo_kozremukodo"), QStringLiteral("qalo_ec_kozremukodo"), contributor_kind);
+    add_element_kind(h, QStringLiteral("qalo_eo_levelgyujto"), QStringLiteral("qalo_ec_levelgyujto"), letter_box_kind);
+    // A route is stored once its number and office are read, before its stops name it.
+    add_element_kind(h, QStringLiteral("qalo_eo_mobilposta"), QStringLiteral("qalo_eo_mobilposta_mobiljaratadatok"), route_kind);
+    add_element_kind(h, QStringLiteral("qalo_eo_tajekoztatas"), QStringLiteral("qalo_ec_tajekoztatas"), notice_kind);
     h.add(QStringLiteral("qalo_ec_kozremukodo_szolg"), qalo_ec_kozremukodo_szolg);
-    h.add(QStringLiteral("qalo_ec_kozremukodo"), qalo_ec_kozremukodo);
-    h.add(QStringLiteral("qalo_eo_levelgyujto"), qalo_eo_levelgyujto);
     h.add(QStringLiteral("qalo_ec_levelgyujto_posta_azon"), qalo_ec_levelgyujto_posta_azon);
-    h.add(QStringLiteral("qalo_ec_levelgyujto"), qalo_ec_levelgyujto);
-    h.add(QStringLiteral("qalo_eo_mobilposta"), qalo_eo_mobilposta);
     h.add(QStringLiteral("qalo_ec_mobilposta_mobiljarat_azon"), qalo_ec_mobilposta_mobiljarat_azon);
     h.add(QStringLiteral("qalo_ec_mobilposta_posta_azon"), qalo_ec_mobilposta_posta_azon);
-    h.add(QStringLiteral("qalo_eo_mobilposta_mobiljaratadatok"), qalo_eo_mobilposta_mobiljaratadatok);
     h.add(QStringLiteral("qalo_eo_mobilposta_mobiljaratadat"), qalo_eo_mobilposta_mobiljaratadat);
     h.add(QStringLiteral("qalo_eo_mobilposta_telepules_ido"), qalo_eo_mobilposta_telepules_ido);
     h.add(QStringLiteral("qalo_ec_mobilposta_mobiljaratadat"), qalo_ec_mobilposta_mobiljaratadat);
-    h.add(QStringLiteral("qalo_eo_tajekoztatas"), qalo_eo_tajekoztatas);
     h.add(QStringLiteral("qalo_eo_tajekoztatas_helyettesitett"), qalo_eo_tajekoztatas_helyettesitett);
     h.add(QStringLiteral("qalo_ec_tajekoztatas_helyettesitett_x_azon"), qalo_ec_tajekoztatas_helyettesitett_x_azon);
     h.add(QStringLiteral("qalo_eo_tajekoztatas_helyettesito"), qalo_eo_tajekoztatas_helyettesito);
     h.add(QStringLiteral("qalo_ec_tajekoztatas_helyettesito_x_azon"), qalo_ec_tajekoztatas_helyettesito_x_azon);
     h.add(QStringLiteral("qalo_ec_tajekoztatas_szunet_x"), qalo_ec_tajekoztatas_szunet_x);
-    h.add(QStringLiteral("qalo_ec_tajekoztatas"), qalo_ec_tajekoztatas);
 }
 
 }  // namespace qaltin::postal::import

@@ -106,4 +106,19 @@ bool open_element(qav_xml_import_run& run, const element_kind& kind);
 // inserted), its XML id recorded. False after a failure.
 bool close_element(qav_xml_import_run& run, const element_kind& kind);
 
+// A link row of `link_table` from the element of `owner_table` (its id into `owner_field`) to
+// the service `service`; after the link's object is blanked where the service is not found.
+// Told (the link table missing: `closing_crlf` as for `need`) and false after a failure.
+bool link_service(qav_xml_import_run& run, qint64 service, const QString& link_table, bool closing_crlf, const QString& owner_table,
+                  const char* owner_field, const QString& failure);
+
+// The open and close handlers of an element kind registered under these names: the open and
+// close patterns, their failures told and counted inside.
+void add_element_kind(qav_xml_handlers& handlers, const QString& open, const QString& close, const element_kind& kind);
+
+// The post office (a permanent service point read earlier in the document, in the current
+// category) that the element of `table` names by the current element's text, into its
+// `id_allandohely`; one not found is logged with `left_empty` and leaves it unchanged.
+void post_office_reference(qav_xml_import_run& run, const QString& table, const QString& left_empty);
+
 }  // namespace qaltin::postal::import

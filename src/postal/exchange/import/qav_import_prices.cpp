@@ -88,25 +88,23 @@ void qalo_ar_ec_termek(run_t& run)
                   title_save);  // told inside
 }
 
-// The current record of `table` (the product or the band) when its id is set; told when not.
-qav_xml_record* current(run_t& run, const char* table, const char* key, const QString& missing)
+// A new row of `table` belonging to the current product or band (`parent`, known by its key
+// `parent_key` being set): told when there is none, or when the row cannot be written.
+void save_child(run_t& run, const char* parent, const char* parent_key, const QString& no_parent, const char* table, const char* key,
+                const char* parent_field, const QString& failure)
 {
-    qav_xml_record* o = need(run, QLatin1String(table), title_save);
-    if (o && num(*o, key) < 1) {
-        fail(run, line_a(missing), title_xml_data);
-        return nullptr;
+    const qav_xml_record* owner = need(run, QLatin1String(parent), title_save);
+    if (!owner)
+        return;
+    if (num(*owner, parent_key) < 1) {
+        fail(run, line_a(no_parent), title_xml_data);
+        return;
     }
-    return o;
-}
-
-// A new row of a child of the product or the band, its parent's id in `parent_field`.
-void child_row(run_t& run, const char* table, const char* key, const char* parent_field, qint64 parent, const QString& failure)
-{
     qav_xml_record* o = need(run, QLatin1String(table), title_save);
     if (!o)
         return;
     set(*o, key, 0);
-    set(*o, parent_field, parent);
+    set(*o, parent_field, num(*owner, parent_key));
     (void)insert(run, *o, failure, title_save);  // told inside
 }
 
@@ -114,20 +112,14 @@ void qalo_ar_ec_suly_gramm_ig(run_t& run)
 {
     if (qav_xml_record* band = run.object(QStringLiteral("oar_szolgar")))
         set(*band, "szolgarid", 0);
-    const qav_xml_record* product =
-        current(run, "ar_termek", "termekid", QStringLiteral("Nincs megadva, hogy melyik termékhez kellene a súlytartományt rögzíteni!"));
-    if (product)
-        child_row(run, "ar_szolgar", "szolgarid", "id_termek", num(*product, "termekid"),
-                  QStringLiteral("Sikertelen mentési kísérlet az új súlytartomány adatainak kiírásakor!"));
+    save_child(run, "ar_termek", "termekid", QStringLiteral("Nincs megadva, hogy melyik termékhez kellene a súlytartományt rögzíteni!"), "ar_szolgar",
+               "szolgarid", "id_termek", QStringLiteral("Sikertelen mentési kísérlet az új súlytartomány adatainak kiírásakor!"));
 }
 
 void qalo_ar_ec_arzona_save(run_t& run)
 {
-    const qav_xml_record* band =
-        current(run, "ar_szolgar", "szolgarid", QStringLiteral("Nincs megadva, hogy melyik súlytartományhoz kellene a zóna árat rögzíteni!"));
-    if (band)
-        child_row(run, "ar_szolgar_zona", "id", "id_szolgar", num(*band, "szolgarid"),
-                  QStringLiteral("Sikertelen mentési kísérlet az új zóna alapú ár adatainak kiírásakor!"));
+    save_child(run, "ar_szolgar", "szolgarid", QStringLiteral("Nincs megadva, hogy melyik súlytartományhoz kellene a zóna árat rögzíteni!"),
+               "ar_szolgar_zona", "id", "id_szolgar", QStringLiteral("Sikertelen mentési kísérlet az új zóna alapú ár adatainak kiírásakor!"));
 }
 
 void qalo_ar_ec_km_ar_tipus(run_t& run)
@@ -138,20 +130,14 @@ void qalo_ar_ec_km_ar_tipus(run_t& run)
 
 void qalo_ar_ec_km_ar_save(run_t& run)
 {
-    const qav_xml_record* band =
-        current(run, "ar_szolgar", "szolgarid", QStringLiteral("Nincs megadva, hogy melyik súlytartományhoz kellene a km árat rögzíteni!"));
-    if (band)
-        child_row(run, "ar_szolgar_km", "id", "id_szolgar", num(*band, "szolgarid"),
-                  QStringLiteral("Sikertelen mentési kísérlet az új km alapú ár adatainak kiírásakor!"));
+    save_child(run, "ar_szolgar", "szolgarid", QStringLiteral("Nincs megadva, hogy melyik súlytartományhoz kellene a km árat rögzíteni!"),
+               "ar_szolgar_km", "id", "id_szolgar", QStringLiteral("Sikertelen mentési kísérlet az új km alapú ár adatainak kiírásakor!"));
 }
 
 void qalo_ar_ec_tobbletszolg_save(run_t& run)
 {
-    const qav_xml_record* product =
-        current(run, "ar_termek", "termekid", QStringLiteral("Nincs megadva, hogy melyik termékhez kellene a többletszolgáltatást rögzíteni!"));
-    if (product)
-        child_row(run, "ar_tobbletszolg", "tszolgid", "id_termek", num(*product, "termekid"),
-                  QStringLiteral("Sikertelen mentési kísérlet az új többletszolgáltatás adatainak kiírásakor!"));
+    save_child(run, "ar_termek", "termekid", QStringLiteral("Nincs megadva, hogy melyik termékhez kellene a többletszolgáltatást rögzíteni!"),
+               "ar_tobbletszolg", "tszolgid", "id_termek", QStringLiteral("Sikertelen mentési kísérlet az új többletszolgáltatás adatainak kiírásakor!"));
 }
 
 // The first row of `sql` (bound `binds`) into `o`: true found, false none; nullopt when the
