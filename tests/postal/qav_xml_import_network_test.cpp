@@ -650,6 +650,8 @@ TEST(xml_import_network, element_failures_leave_the_copy_as_the_template)
     const QByteArray stop = "<mobilpostak><mobilposta><mobiljarat_azon>M1</mobiljarat_azon><mobiljaratadatok><mobiljaratadat><irszam>6720"
                             "</irszam><telepulesnev>Szeged</telepulesnev><telepules_ido><hetfo><kezd>08:00</kezd><veg>09:00</veg></hetfo>"
                             "</telepules_ido></mobiljaratadat></mobiljaratadatok></mobilposta></mobilpostak>";
+    const QByteArray helper = "<kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><szolg_tipus>"
+                              "levelkuldemeny_kezbesitese</szolg_tipus></kozremukodo></kozremukodok>";
     const struct {
         const char* name;
         QByteArray body;
@@ -667,6 +669,20 @@ TEST(xml_import_network, element_failures_leave_the_copy_as_the_template)
         {"a parcel locker not written", "<halozati_egyetemes><csomag_automatak><csomag_automata><irszam>6720</irszam><telepulesnev>Szeged"
                                         "</telepulesnev><cim>Mars tér</cim></csomag_automata></csomag_automatak></halozati_egyetemes>",
          "Sikertelen mentési kísérlet az új csomagautomata elem adatainak kiírásakor!", "hal_csomagautomata"},
+        {"a stop's settlement address not written", "<halozati_egyetemes>" + stop + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet a mobil posta település cím adatainak kiírásakor!", "cim"},
+        {"a route not written", "<halozati_egyetemes>" + stop + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új mobil posta adatainak kiírásakor!", "hal_mobilposta"},
+        {"a contributor not written", "<halozati_egyetemes>" + helper + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új közrműködő elem adatainak kiírásakor!", "hal_kozremukodo"},
+        {"a contributor's service not written", "<halozati_egyetemes>" + helper + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet a közreműködőhöz tartozó új szolgáltatás adatainak kiírásakor!", "hal_kozremukodo_szolg"},
+        {"a processing point not written", "<halozati_egyetemes><feldolgozo_pontok><feldolgozo_pont><irszam>6720</irszam><telepulesnev>Szeged"
+                                           "</telepulesnev><cim>Ipar utca 5.</cim></feldolgozo_pont></feldolgozo_pontok></halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új feldolgozópont elem adatainak kiírásakor!", "hal_feldolgozopont"},
+        {"a notice not written", "<halozati_egyetemes><tajekoztatasok><tajekoztatas><tajekoztat>honlap</tajekoztat></tajekoztatas>"
+                                 "</tajekoztatasok></halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új tájékoztatás elem adatainak kiírásakor!", "hal_tajekoztatas"},
         {"a substitute not written",
          "<halozati_egyetemes>" + box + "<tajekoztatasok><tajekoztatas><helyettesitett_elemek><levelgyujto_azon>5</levelgyujto_azon>"
          "</helyettesitett_elemek></tajekoztatas></tajekoztatasok></halozati_egyetemes>",
@@ -687,7 +703,7 @@ TEST(xml_import_network, element_failures_leave_the_copy_as_the_template)
             << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
         d.expect_template_rows();
         for (const char* table : {"hal_levelgyujto", "hal_mobilposta", "hal_mobilposta_tartozkodas", "hal_csomagautomata", "hal_tajekoztatas",
-                                  "hal_tajekoztatas_helyettes"}) {
+                                  "hal_tajekoztatas_helyettes", "hal_kozremukodo", "hal_kozremukodo_szolg", "hal_feldolgozopont"}) {
             const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
             EXPECT_EQ(d.work(sql).toInt(), qav_value(d.template_file(), sql).toInt()) << table;
         }
