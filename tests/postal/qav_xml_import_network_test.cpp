@@ -610,6 +610,9 @@ TEST(xml_import_network, routes_notices_and_the_elements_they_name)
              + "</halozati_egyetemes>",
          "SELECT datum_tol || '|' || ido_tol || '|' || coalesce(datum_ig, '') || '|' || ido_ig FROM hal_tajekoztatas",
          "2026-03-05|00:00:00||23:59:59", ""},
+        {"a closure's end given as a date alone",
+         "<halozati_egyetemes>" + notice("<szunet_vege>2026-06-01</szunet_vege>") + "</halozati_egyetemes>",
+         "SELECT datum_ig || '|' || coalesce(ido_ig, '') FROM hal_tajekoztatas", "2026-06-01|", ""},
         {"a parcel locker of category 3 records no id",
          "<halozati_nem_helyettesito><csomag_automatak><csomag_automata><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
          "<cim>Mars tér</cim><akadalymentesitett>true</akadalymentesitett></csomag_automata></csomag_automatak></halozati_nem_helyettesito>",

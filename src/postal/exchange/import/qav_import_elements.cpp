@@ -308,7 +308,8 @@ void qalo_ec_tajekoztatas_helyettesito_x_azon(run_t& run)
 }
 
 // qalo_ec_tajekoztatas_szunet_x: "yyyy-mm-ddThh:mm:ss" as the date and the time of the
-// closure's start or end; a date part that is no date gives an empty date.
+// closure's start or end; a date part that is no date gives an empty date, a text without
+// the T an empty time.
 void qalo_ec_tajekoztatas_szunet_x(run_t& run)
 {
     qav_xml_record* notice = need(run, QStringLiteral("hal_tajekoztatas"), title_save);
@@ -323,7 +324,9 @@ void qalo_ec_tajekoztatas_szunet_x(run_t& run)
     const QDate day(part(0, 4), part(5, 2), part(8, 2));
     const bool start = run.current().name == u"szunet_kezd";
     set(*notice, start ? "datum_tol" : "datum_ig", day.isValid() ? QVariant(day) : QVariant());
-    set(*notice, start ? "ido_tol" : "ido_ig", t.right(8));
+    // The time is what follows the T (its last eight characters); a date alone has none.
+    const qsizetype at = t.indexOf(u'T');
+    set(*notice, start ? "ido_tol" : "ido_ig", at < 0 ? QString() : t.mid(at + 1).right(8));
 }
 
 }  // namespace
