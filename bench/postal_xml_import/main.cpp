@@ -9,9 +9,13 @@
 //   bench_postal_xml_import --read FILE DIR  imports FILE in a start directory DIR (made with
 //                                 the postal template and the tag table) and prints the lockers
 //                                 stored and the peak memory (the program side)
-//   bench_postal_xml_import [megabytes] [pairs] shipped  the same with customer services read
-//                                 under the shipped tag table and its handlers (postcode look-up,
-//                                 address, network row, opening hours)
+//   bench_postal_xml_import [megabytes] [pairs] shipped  the same with a whole network read
+//                                 under the shipped tag table and its handlers: customer
+//                                 services, post offices, mobile post routes with their stops,
+//                                 letter boxes, contributors, parcel lockers and closure notices
+//                                 naming the offices, boxes and routes; the reader is timed on
+//                                 its own too (the same file under an empty tag table), so that
+//                                 the handlers' share shows
 // The lockers' tag table is the bench's own: each locker, its address and its id stored by the
 // default actions (reset, store, insert, hand-over of the address's key).
 
@@ -31,7 +35,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace qaltin;
 
@@ -39,6 +45,7 @@ namespace {
 
 const char* const days[] = {"hetfo", "kedd", "szerda", "csutortok", "pentek", "szombat", "vasarnap"};
 const char* const towns[] = {"Győr", "Szeged", "Pécs", "Debrecen", "Székesfehérvár", "Hódmezővásárhely", "Nyíregyháza"};
+const char* const codes[] = {"9021", "6720", "7621", "4024", "8000", "6800", "4400"};
 
 // Every day from six to ten.
 QString week()
@@ -68,7 +75,6 @@ QByteArray locker(qint64 n)
 // A customer service as the shipped tag table reads it (its postcode one of the template's).
 QByteArray customer_service(qint64 n)
 {
-    static const char* const codes[] = {"9021", "6720", "7621", "4024", "8000", "6800", "4400"};
     QString s = QStringLiteral("                <ugyfelszolgalat>\n                    <irszam>%1</irszam>\n"
                                "                    <telepulesnev>%2</telepulesnev>\n"
                                "                    <cim>Szűcs utca %3. (Ördögh és Társa üzletház)</cim>\n"
@@ -82,19 +88,111 @@ QByteArray customer_service(qint64 n)
     return s.toUtf8();
 }
 
+// A postcode of the template and its town.
+QString settlement(qint64 n, const char* postcode, const char* town)
+{
+    return QStringLiteral("<%1>%2</%1>\n<%3>%4</%3>\n")
+        .arg(QLatin1String(postcode), QLatin1String(codes[n % 7]), QLatin1String(town), QString::fromUtf8(towns[n % 7]));
+}
+
+QString place(qint64 n, const char* postcode, const char* town, const char* street)
+{
+    return settlement(n, postcode, town)
+           + QStringLiteral("<%1>Szűcs utca %2. (Ördögh és Társa üzletház)</%1>\n").arg(QLatin1String(street)).arg(n % 200 + 1);
+}
+
+QString block(const char* name, const QString& inside)
+{
+    return QStringLiteral("<%1>\n%2</%1>\n").arg(QLatin1String(name), inside);
+}
+
+QString hours(const char* name)
+{
+    return block(name, week());
+}
+
+// The elements of one unit of the whole network, by group: one of each kind, the notice
+// naming the unit's office and box and substituted by its route.
+QByteArray network_element(int group, qint64 n)
+{
+    const QString id = QString::number(n);
+    switch (group) {
+    case 0: return customer_service(n);
+    case 1:
+        return block("allando_hely", QStringLiteral("<posta_azon>%1</posta_azon>\n<neve>Posta %1</neve>\n").arg(id)
+                                         + place(n, "irszam", "telepulesnev", "cim") + QStringLiteral("<telefon>62/%1</telefon>\n"
+                                                                                                     "<akadalymentesitett>true</akadalymentesitett>\n"
+                                                                                                     "<felvetel>true</felvetel>\n").arg(id)
+                                         + hours("nyitva") + block("egyetemes", QStringLiteral("<szolgaltatas>levelfeladas</szolgaltatas>\n")))
+            .toUtf8();
+    case 2: {
+        QString stops;
+        for (int i = 0; i < 3; ++i)
+            stops += block("mobiljaratadat", settlement(n + i, "irszam", "telepulesnev") + hours("telepules_ido")
+                                                 + QStringLiteral("<tartozkodasi_cim>Piac tér %1.</tartozkodasi_cim>\n").arg(i + 1)
+                                                 + hours("tartozkodasi_ido") + QStringLiteral("<felvetel>true</felvetel>\n"));
+        return block("mobilposta", QStringLiteral("<mobiljarat_azon>M-%1</mobiljarat_azon>\n<posta_azon>%1</posta_azon>\n").arg(id)
+                                       + block("mobiljaratadatok", stops))
+            .toUtf8();
+    }
+    case 3:
+        return block("levelgyujto", QStringLiteral("<levelgyujto_azon>%1</levelgyujto_azon>\n<posta_azon>%1</posta_azon>\n").arg(id)
+                                        + place(n, "irszam", "telepulesnev", "cim") + hours("urites_ido"))
+            .toUtf8();
+    case 4:
+        return block("kozremukodo", QStringLiteral("<kozremukodo_neve>Futár %1 Kft.</kozremukodo_neve>\n").arg(id)
+                                        + place(n, "cim_irszam", "cim_telepulesnev", "cim_utca_hazszam")
+                                        + QStringLiteral("<adoszam>12345678-1-11</adoszam>\n<kozremukodo_tip>Alvállalkozó</kozremukodo_tip>\n"
+                                                         "<felvetel>true</felvetel>\n<szolg_tipus>levelkuldemeny_kezbesitese</szolg_tipus>\n"))
+            .toUtf8();
+    case 5:
+        return block("csomag_automata", QStringLiteral("<csomagautomata_azon>%1</csomagautomata_azon>\n").arg(id)
+                                            + place(n, "irszam", "telepulesnev", "cim") + hours("nyitva")
+                                            + QStringLiteral("<akadalymentesitett>true</akadalymentesitett>\n"))
+            .toUtf8();
+    default:
+        return block("tajekoztatas",
+                     block("helyettesitett_elemek", QStringLiteral("<posta_azon>%1</posta_azon>\n<levelgyujto_azon>%1</levelgyujto_azon>\n"
+                                                                   "<csomagautomata_azon>%1</csomagautomata_azon>\n").arg(id))
+                         + block("helyettesito_elem", QStringLiteral("<mobiljarat_azon>M-%1</mobiljarat_azon>\n").arg(id))
+                         + QStringLiteral("<akadaly_tip>felújítás</akadaly_tip>\n<szunet_kezd>2026-04-01T00:00:00</szunet_kezd>\n"
+                                          "<szunet_vege>2026-04-02T23:59:59</szunet_vege>\n<tajekoztat>hirdetmény</tajekoztat>\n"))
+            .toUtf8();
+    }
+}
+const char* const network_groups[] = {"ugyfelszolgalatok", "allando_helyek", "mobilpostak", "levelgyujtok", "kozremukodok", "csomag_automatak",
+                                      "tajekoztatasok"};
+
 bool write_sample(const QString& path, qint64 megabytes, bool shipped = false)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray group = shipped ? "ugyfelszolgalatok" : "csomag_automatak";
+    const QByteArray category = shipped ? "halozati_egyetemes" : "halozati_helyettesito";
     f.write("<?xml version= \"1.0\" encoding= \"UTF-8\"?>\n<!-- bench -->\n<halozati>\n    <szolgaltato>\n        <id>77</id>\n"
-            "        <nev>Posta Kft.</nev>\n    </szolgaltato>\n    <halozati_helyettesito>\n            <" + group + ">\n");
+            "        <nev>Posta Kft.</nev>\n    </szolgaltato>\n    <" + category + ">\n");
     const qint64 target = megabytes * 1024 * 1024;
-    for (qint64 n = 1; f.size() < target; ++n)
-        if (f.write(shipped ? customer_service(n) : locker(n)) < 0)
-            return false;
-    f.write("            </" + group + ">\n    </halozati_helyettesito>\n</halozati>\n");
+    if (shipped) {
+        // As many units as fill the file, each group holding one element of every unit.
+        qint64 unit = 0;
+        for (int g = 0; g < 7; ++g)
+            unit += network_element(g, 1).size();
+        const qint64 units = qMax<qint64>(1, target / unit);
+        for (int g = 0; g < 7; ++g) {
+            f.write(QByteArray("<") + network_groups[g] + ">\n");
+            for (qint64 n = 1; n <= units; ++n)
+                if (f.write(network_element(g, n)) < 0)
+                    return false;
+            f.write(QByteArray("</") + network_groups[g] + ">\n");
+        }
+    } else {
+        f.write("            <csomag_automatak>\n");
+        for (qint64 n = 1; f.size() < target; ++n)
+            if (f.write(locker(n)) < 0)
+                return false;
+        f.write("            </csomag_automatak>\n");
+    }
+    f.write("    </" + category + ">\n</halozati>\n");
     return f.error() == QFile::NoError;
 }
 
@@ -118,7 +216,9 @@ const tag_row tag_rows[] = {
     {"cim", "csomag_automata", "cim", "ocim", "uhsz", "C", true, "ohal_csomagautomata", "id_cim", "cimid"},
 };
 
-int read_file(const QString& file, const QString& dir, bool shipped)
+enum class tags { bench, shipped, none };
+
+int read_file(const QString& file, const QString& dir, tags mode)
 {
     ui::message_recorder quiet(ui::id_no);
     shell::radiokornyezet env;
@@ -132,14 +232,16 @@ int read_file(const QString& file, const QString& dir, bool shipped)
         std::fprintf(stderr, "the templates were not made\n");
         return 1;
     }
-    if (!shipped) {
+    const bool shipped = mode == tags::shipped;
+    if (mode != tags::shipped) {
         auto ref = db::database::open(db::container_path(env.dir_path(env.qav_dir_ref), QStringLiteral("qavxmlimpref")),
                                       db::database::mode::existing);
         const auto cat = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/qavxmlimpref.schema"));
         if (!ref || !ref->exec(QStringLiteral("DELETE FROM qavxmlimptag")))
             return 1;
+        // Under no rows at all the reader only walks the document.
         for (const tag_row& t : tag_rows)
-            if (!ref->insert(*cat.table(QStringLiteral("qavxmlimptag")),
+            if (mode == tags::bench && !ref->insert(*cat.table(QStringLiteral("qavxmlimptag")),
                              {{"tagnev", t.tagnev}, {"szulotag", t.szulotag}, {"tabla", t.tabla}, {"objektum", t.objektum},
                               {"mezo", t.mezo}, {"tipus", t.tipus}, {"beszuras", t.beszuras}, {"partnerobj", t.partnerobj},
                               {"partnermezo", t.partnermezo}, {"sajatmezo", t.sajatmezo}}))
@@ -154,9 +256,13 @@ int read_file(const QString& file, const QString& dir, bool shipped)
     }
     auto work = db::database::open(db::container_path(postal::qav_xml_import_dir(env), QStringLiteral("quva_qav")),
                                    db::database::mode::existing);
-    const qint64 lockers = work ? work->row_count(shipped ? QStringLiteral("hal_ugyfelszolgalat") : QStringLiteral("hal_csomagautomata")) : -1;
-    std::printf("%s %lld peak_rss_kb %ld\n", shipped ? "customer_services" : "lockers", static_cast<long long>(lockers),
-                bench::peak_rss_kb());
+    QString counts;
+    for (const char* table : shipped ? std::vector<const char*>{"hal_ugyfelszolgalat", "hal_allandohely", "hal_mobilposta",
+                                                                "hal_mobilposta_tartozkodas", "hal_levelgyujto", "hal_kozremukodo",
+                                                                "hal_csomagautomata", "hal_tajekoztatas", "hal_tajekoztatas_helyettes", "idokoz"}
+                                     : std::vector<const char*>{"hal_csomagautomata"})
+        counts += QStringLiteral("%1 %2 ").arg(QLatin1String(table)).arg(work ? work->row_count(QLatin1String(table)) : -1);
+    std::printf("%speak_rss_kb %ld\n", qPrintable(counts), bench::peak_rss_kb());
     return 0;
 }
 
@@ -169,7 +275,7 @@ int main(int argc, char** argv)
     if (args.value(0) == u"--write" && args.size() >= 2)
         return write_sample(args[1], args.value(2, QStringLiteral("100")).toLongLong(), args.value(3) == u"shipped") ? 0 : 1;
     if (args.value(0) == u"--read" && args.size() >= 3)
-        return read_file(args[1], args[2], args.value(3) == u"shipped");
+        return read_file(args[1], args[2], args.value(3) == u"shipped" ? tags::shipped : args.value(3) == u"reader" ? tags::none : tags::bench);
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("3")).toInt();
@@ -185,7 +291,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("file: %lld bytes of %s, UTF-8\n", static_cast<long long>(QFileInfo(big).size()),
-                shipped ? "customer services (shipped tag table)" : "parcel lockers");
+                shipped ? "a whole network (shipped tag table)" : "parcel lockers");
     const QString self = QCoreApplication::applicationFilePath();
     int run = 0;
     const auto fresh = [&] {
@@ -201,6 +307,18 @@ int main(int argc, char** argv)
         return 1;
     }
     bench::report("Importing a postal network-data file into a working copy", QStringLiteral("xmllint --stream --noout"), t);
+    if (shipped) {
+        // The reader alone: the same file under a tag table without rows.
+        std::vector<double> reader;
+        for (int i = 0; i < pairs; ++i)
+            reader.push_back(bench::run_timed(self, {QStringLiteral("--read"), big, fresh(), QStringLiteral("reader")}));
+        if (std::any_of(reader.begin(), reader.end(), [](double s) { return s < 0; })) {
+            std::fprintf(stderr, "a reader run failed\n");
+            return 1;
+        }
+        const double own = bench::median(t.own), alone = bench::median(reader);
+        std::printf("  reader alone: %.2f s, handlers and writes: %.2f s (of %.2f s)\n", alone, own - alone, own);
+    }
     std::printf("  %lld MB: %s\n", static_cast<long long>(qMax<qint64>(1, megabytes / 10)),
                 qPrintable(bench::own_line(QStringList{QStringLiteral("--read"), small, fresh()} + mode)));
     std::printf("  %lld MB: %s\n", static_cast<long long>(megabytes), qPrintable(bench::own_line(QStringList{QStringLiteral("--read"), big, fresh()} + mode)));

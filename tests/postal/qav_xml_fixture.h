@@ -160,4 +160,59 @@ struct full_network : documents {
     }
 };
 
+// A provider with products of every form and its zones.
+struct full_prices : documents {
+    qint64 zone_hu = put("zonadef", {{"id_ceg", ceg}, {"zonadefnev", QStringLiteral("Magyarország")}});
+    qint64 zone_eu = put("zonadef", {{"id_ceg", ceg}, {"zonadefnev", QStringLiteral("Európa 1")}});
+
+    qint64 product(const QString& name, const char* category, int service, const QVariantMap& more = {}) const
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("id_ceg"), ceg);
+        v.insert(QStringLiteral("termeknev"), name);
+        v.insert(QStringLiteral("kod_hsztip"), category);
+        v.insert(QStringLiteral("id_szolgal"), service);
+        return put("ar_termek", v);
+    }
+    qint64 extra(qint64 product, int type, const QVariantMap& more) const
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("id_termek"), product);
+        v.insert(QStringLiteral("id_tsztip"), type);
+        return put("ar_tobbletszolg", v);
+    }
+
+    full_prices()
+    {
+        for (const char* country : {"Ausztria", "Szlovákia"}) {
+            const qint64 id = count(QStringLiteral("SELECT orszagid FROM orszag WHERE orszagnev = ?"), {QString::fromUtf8(country)});
+            put("zonadef_orszag", {{"id_zonadef", zone_eu}, {"id_orszag", id}});
+        }
+        const qint64 letter = product(QStringLiteral("Levél"), "1", 5,
+                                      {{"id_tercsop", 1}, {"atfutido", 0}, {"merkor_sz", 30}, {"merkor_h", 40}, {"merkor_m", 5}});
+        const qint64 band = put("ar_szolgar", {{"id_termek", letter}, {"suly_tol", 0}, {"suly_ig", 50}});
+        put("ar_szolgar_zona", {{"id_szolgar", band}, {"id_zonadef", zone_hu}, {"ar", 1250}, {"afakulcs", 27}});
+        put("ar_szolgar_zona", {{"id_szolgar", band}, {"id_zonadef", zone_eu}, {"ar", 3400.5}, {"afakulcs", 0}});
+        put("ar_szolgar_km", {{"id_szolgar", band}, {"km_tol", 0}, {"km_ig", 100}, {"ar", 2000}, {"kmartipus", 1}, {"afakulcs", 27}});
+        put("ar_szolgar_km", {{"id_szolgar", band}, {"km_tol", 100}, {"km_ig", 500}, {"ar", 12.5}, {"kmartipus", 2}, {"afakulcs", 27}});
+        put("ar_szolgar", {{"id_termek", letter}, {"suly_tol", 51}, {"suly_ig", 2000}});
+        // Stored: other, time guarantees, listed; written: time guarantees, listed, other.
+        extra(letter, 8, {{"leiras", QStringLiteral("Saját kézbe")}, {"alapdij", 300}, {"afakulcs", 27}});
+        extra(letter, 3, {{"id_idogar", 1}, {"idogar_ora", 24}, {"alapdij", 0}, {"afakulcs", 27}});
+        extra(letter, 3, {{"id_idogar", 3}, {"alapdij", 100}, {"afakulcs", 27}});
+        extra(letter, 3, {{"id_idogar", 4}, {"alapdij", 100}, {"afakulcs", 27}});
+        extra(letter, 9, {{"alapdij", 150}, {"fd_alapter", 2.5}, {"afakulcs", 27}});
+        extra(letter, 1, {{"sav_tol", 0}, {"sav_ig", 0}, {"alapdij", 200}, {"fd_targyer", 1}, {"afakulcs", 27}});
+        extra(letter, 2, {{"sav_tol", 1000}, {"sav_ig", 50000}, {"alapdij", 400}, {"afakulcs", 27}});
+
+        const qint64 parcel = product(QStringLiteral("Csomag"), "3", 21, {{"id_tercsop", 2}, {"atfutido", 2}, {"merkor_sz", 60}, {"merkor_h", 0}});
+        extra(parcel, 6, {{"fixar", "I"}, {"sav_tol", 5}, {"alapdij", 500}, {"afakulcs", 27}});
+        extra(parcel, 4, {{"fixar", "N"}, {"sav_tol", 1}, {"sav_ig", 24}, {"sav_alape", 2}, {"alapdij", 700}, {"afakulcs", 27}});
+        extra(parcel, 5, {{"fixar", "N"}, {"korf_minci", 3}, {"korf_arpci", true}, {"alapdij", 900}, {"afakulcs", 27}});
+        extra(parcel, 7, {{"fixar", "N"}, {"sav_tol", 1}, {"sav_alape", 1}, {"alapdij", 100}, {"afakulcs", 27}});
+        extra(parcel, 3, {{"id_idogar", 2}, {"idogar_ora", -1}, {"alapdij", 0}, {"afakulcs", 27}});
+        product(QStringLiteral("Helyettesítő levél"), "2", 15, {{"id_tercsop", 1}, {"atfutido", 1}});
+    }
+};
+
 }  // namespace qaltin::testing

@@ -1,10 +1,13 @@
-// The postal XML import under the shipped tag table: a stored network exported by the program
-// and read back into a fresh copy gives the same rows; the provider, postcodes, addresses,
-// times, served areas, points and groups of small documents; the failures that leave the copy
-// as the template; and every row of the tag table against the catalogue, the handlers and
-// the document's schema.
+// The postal XML import under the shipped tag table: a stored network and a price list
+// exported by the program (both files valid under their schemas) and read back into a fresh
+// copy give the same rows; the provider, postcodes, addresses, times, served areas, points,
+// groups, routes, notices, products, zones and extra services of small documents; the
+// failures that leave the copy as the template; and every row of the tag table against the
+// catalogue, the handlers and the documents' schemas.
 
 #include "qav_xml_fixture.h"
+
+#include "common/test_support.h"
 
 #include "postal/base/qav_database.h"
 #include "postal/exchange/import/qav_import_handlers.h"
@@ -22,6 +25,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace qaltin::testing {
 namespace {
@@ -49,6 +54,24 @@ QStringList rows_of(const QString& file, const QString& sql)
     return rows;
 }
 
+// The written document against its shipped schema, when xmllint is installed.
+void expect_schema_valid(const QString& written, const char* schema)
+{
+    if (!have_program(QStringLiteral("xmllint"))) {
+        std::cout << "xmllint (libxml2-utils) is not installed: " << written.toStdString() << " is not validated\n";
+        return;
+    }
+    temp_dir dir;
+    QFile f(QStringLiteral(":/refdata/quva_qav_xml/") + QLatin1String(schema));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << schema;
+    ASSERT_TRUE(write_file(dir.file(QLatin1String(schema)), f.readAll()));
+    QByteArray said;
+    EXPECT_EQ(run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), dir.file(QLatin1String(schema)), written},
+                          &said),
+              0)
+        << said.toStdString();
+}
+
 // A start directory with the postal templates (the shipped tag table among them) and a
 // provider's documents written here.
 struct import_dir : qav_start_dir {
@@ -71,6 +94,16 @@ struct import_dir : qav_start_dir {
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<halozati>" + provider + body + "</halozati>\n");
+        return path;
+    }
+    // A price-information document of the provider with id 77 and these products and zones.
+    QString price_doc(const QByteArray& body)
+    {
+        const QString path = QDir(docs).filePath(QStringLiteral("qax_qav_arinformacio_%1.xml").arg(++docs_made));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<arinformacio><szolgaltato><id>77</id><nev>Posta Kft.</nev></szolgaltato>" + body
+                + "</arinformacio>\n");
         return path;
     }
     int run(const QString& path)
@@ -98,7 +131,8 @@ struct import_dir : qav_start_dir {
     {
         const QString tmpl = template_file();
         for (const char* table : {"ceg", "halozat", "cim", "idokoz", "irszam", "telcsop", "telcsop_irszam", "hal_ugyfelszolgalat",
-                                  "hal_allandohely", "hal_allandohely_szolg", "hal_tampont", "hal_tampont_kulter", "hal_telepules"}) {
+                                  "hal_allandohely", "hal_allandohely_szolg", "hal_tampont", "hal_tampont_kulter", "hal_telepules", "ar_termek",
+                                  "ar_szolgar", "ar_szolgar_zona", "ar_szolgar_km", "ar_tobbletszolg", "zonadef", "zonadef_orszag"}) {
             const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
             EXPECT_EQ(work(sql).toInt(), qav_value(tmpl, sql).toInt()) << table;
         }
@@ -109,12 +143,13 @@ struct import_dir : qav_start_dir {
 // What a document of these kinds carries, table by table, by natural keys: no ids, no
 // `xmloutref`, no area numbers. Not carried, so not compared: the provider's tax and
 // registry numbers, prefix and flags (the flags are worked out again), the permanent points'
-// own code (`hely_azon`), settlement parts of these addresses and of new postcodes, and every
-// element kind still to be read (mobile post, letter boxes, contributors, parcel lockers,
-// notices, processing points) and a point's services of other kinds than its blocks show.
+// own code (`hely_azon`), settlement parts of the addresses the document writes without one
+// and of new postcodes, a point's services of other kinds than its blocks show, the street of
+// a stop's settlement address (it stands for the settlement alone), the kind of a contributor
+// outside category 1, and a notice's blank time (written as the day's start or end).
 const char* const carried[] = {
     "SELECT cegnev, quva_cegid FROM ceg",
-    "SELECT kod_hsztip, kod_heltip FROM halozat WHERE kod_heltip IN ('A', '1', 'B', '2', '3')",
+    "SELECT kod_hsztip, kod_heltip FROM halozat",
     "SELECT h.kod_hsztip, i.irszam, i.varos, c.uhsz, c.koordtip, round(c.eov_x, 4), round(c.eov_y, 4), round(c.wgs_lati, 8), "
     "round(c.wgs_longi, 8), e.telefon, e.honlap, e.email, e.akadmentes, e.futar, e.expressz, e.ems, e.egyeb "
     "FROM hal_ugyfelszolgalat e JOIN halozat h ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim "
@@ -129,22 +164,60 @@ const char* const carried[] = {
     "LEFT JOIN hal_allandohely a ON a.id = t.id_allandohely",
     "SELECT t.jaratszam, i.irszam, i.varos, k.kulterulet FROM hal_tampont_kulter k JOIN hal_tampont t ON t.id = k.id_tampont "
     "JOIN irszam i ON i.irszamid = k.id_irszam",
-    "SELECT c.uhsz, c.hrsz, k.kod_hetnap, k.start_oo, k.start_pp, k.stop_oo, k.stop_pp FROM idokoz k JOIN cim c ON c.cimid = k.id_cim "
-    "WHERE k.id_cim IN (SELECT id_cim FROM hal_ugyfelszolgalat UNION SELECT id_cim FROM hal_allandohely UNION SELECT id_cim FROM "
-    "hal_tampont)",
+    "SELECT i.irszam, nullif(c.uhsz, 'MobilPosta_Telepules'), c.hrsz, k.kod_hetnap, k.start_oo, k.start_pp, k.stop_oo, k.stop_pp "
+    "FROM idokoz k JOIN cim c ON c.cimid = k.id_cim LEFT JOIN irszam i ON i.irszamid = c.id_irszam",
     "SELECT h.kod_hsztip, h.kod_heltip, e.id_szolgal, e.orszagos, i.irszam, i.varos, g.telcsopnev, t.jaratszam FROM hal_telepules e "
     "JOIN halozat h ON h.halozatid = e.id_halozat LEFT JOIN irszam i ON i.irszamid = e.id_irszam LEFT JOIN telcsop g ON "
     "g.telcsopid = e.id_telcsop LEFT JOIN hal_tampont t ON t.id = e.id_tampont",
     "SELECT g.telcsopnev, i.irszam, i.varos FROM telcsop_irszam m JOIN telcsop g ON g.telcsopid = m.id_telcsop JOIN irszam i ON "
     "i.irszamid = m.id_irszam",
+    "SELECT h.kod_hsztip, i.irszam, i.varos, c.varosresz, c.uhsz, c.koordtip, e.akadmentes FROM hal_csomagautomata e JOIN halozat h "
+    "ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT h.kod_hsztip, i.irszam, i.varos, c.uhsz FROM hal_feldolgozopont e JOIN halozat h ON h.halozatid = e.id_halozat "
+    "JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT h.kod_hsztip, e.kmcegnev, e.kmadoszam, e.kmcgjszam, CASE h.kod_hsztip WHEN '1' THEN e.id_kmtipus END, e.telefon, e.felvetel, "
+    "e.gyujtes, e.szallitas, e.feldolgozas, e.kezbesites, i.irszam, i.varos, c.varosresz, c.uhsz FROM hal_kozremukodo e JOIN halozat h "
+    "ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam",
+    "SELECT e.kmcegnev, s.id_szolgal FROM hal_kozremukodo_szolg s JOIN hal_kozremukodo e ON e.id = s.id_halkoz",
+    "SELECT h.kod_hsztip, a.hely_neve, i.irszam, i.varos, c.varosresz, c.uhsz, e.akadmentes FROM hal_levelgyujto e JOIN halozat h "
+    "ON h.halozatid = e.id_halozat JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON i.irszamid = c.id_irszam LEFT JOIN "
+    "hal_allandohely a ON a.id = e.id_allandohely",
+    "SELECT h.kod_hsztip, e.jaratszam, a.hely_neve FROM hal_mobilposta e JOIN halozat h ON h.halozatid = e.id_halozat LEFT JOIN "
+    "hal_allandohely a ON a.id = e.id_allandohely",
+    "SELECT m.jaratszam, it.irszam, it.varos, ca.uhsz, ca.koordtip, round(ca.wgs_lati, 8), round(ca.wgs_longi, 8), ia.irszam, s.felvetel "
+    "FROM hal_mobilposta_tartozkodas s JOIN hal_mobilposta m ON m.id = s.id_mobilposta LEFT JOIN cim ct ON ct.cimid = s.id_cim_tel "
+    "LEFT JOIN irszam it ON it.irszamid = ct.id_irszam LEFT JOIN cim ca ON ca.cimid = s.id_cim_tar LEFT JOIN irszam ia ON "
+    "ia.irszamid = ca.id_irszam",
+    "SELECT h.kod_hsztip, e.datum_tol, coalesce(nullif(trim(e.ido_tol), ''), '00:00:00'), e.datum_ig, coalesce(nullif(trim(e.ido_ig), ''), "
+    "'23:59:59'), e.akadalytip, e.akadalyoka, e.kiterjedes, e.tajmod, l.tipus FROM hal_tajekoztatas e JOIN halozat h ON "
+    "h.halozatid = e.id_halozat LEFT JOIN hal_tajekoztatas_helyettes l ON l.helyettid = e.id_helyett",
+    "SELECT n.tajmod, l.helysitett, l.helysito, l.tipus, CASE l.tipus WHEN 'hal_allandohely' THEN (SELECT hely_neve FROM hal_allandohely "
+    "WHERE id = l.id_tipus) WHEN 'hal_mobilposta' THEN (SELECT jaratszam FROM hal_mobilposta WHERE id = l.id_tipus) WHEN 'hal_tampont' "
+    "THEN (SELECT jaratszam FROM hal_tampont WHERE id = l.id_tipus) WHEN 'cim' THEN (SELECT uhsz FROM cim WHERE cimid = l.id_tipus) "
+    "WHEN 'hal_levelgyujto' THEN (SELECT c.uhsz FROM hal_levelgyujto e JOIN cim c ON c.cimid = e.id_cim WHERE e.id = l.id_tipus) "
+    "WHEN 'hal_csomagautomata' THEN (SELECT c.uhsz FROM hal_csomagautomata e JOIN cim c ON c.cimid = e.id_cim WHERE e.id = l.id_tipus) "
+    "END FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas n ON n.id = l.id_haltaj",
 };
 
 TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
 {
     full_network t;
+    // Links to elements the network does not hold are left out of the document (or would stop
+    // its import): the round trip starts without them.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM hal_tajekoztatas_helyettes WHERE id_tipus IN (0, 77, 999)")).ok());
+    // Every kind of substitute: a letter box and a parcel locker of category 1 too.
+    t.link(t.count(QStringLiteral("SELECT max(id) FROM hal_tajekoztatas")), true, false, "hal_levelgyujto",
+           t.count(QStringLiteral("SELECT min(id) FROM hal_levelgyujto")));
+    t.link(t.count(QStringLiteral("SELECT max(id) FROM hal_tajekoztatas")), true, false, "hal_csomagautomata",
+           t.count(QStringLiteral("SELECT min(id) FROM hal_csomagautomata")));
+    // A notice names its (last) substitute, as its editor stores it.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_tajekoztatas SET id_helyett = (SELECT max(helyettid) FROM hal_tajekoztatas_helyettes l "
+                                         "WHERE l.id_haltaj = hal_tajekoztatas.id AND l.helysito)"))
+                    .ok());
     ui::message_recorder rec(ui::id_no);
     postal::qav_xml_export x(t.ctx.radioenv);
     ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    expect_schema_valid(t.target(), "qav_halozati.xsd");
     ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
     postal::qav_xml_import imp(t.env);
     QStringList lines;
@@ -476,8 +549,357 @@ TEST(xml_import_network, failures_leave_the_copy_as_the_template)
     }
 }
 
+// Routes, stops, notices and their substitutes, processing points and contributors of small
+// documents.
+TEST(xml_import_network, routes_notices_and_the_elements_they_name)
+{
+    const QByteArray office = "<allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
+                              "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim></allando_hely></allando_helyek>";
+    const QByteArray route = "<mobilposta><mobiljarat_azon>M1</mobiljarat_azon><posta_azon>%1</posta_azon><mobiljaratadatok>"
+                             "<mobiljaratadat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><felvetel>true</felvetel>"
+                             "</mobiljaratadat></mobiljaratadatok></mobilposta>";
+    const auto notice = [](const QByteArray& inside) -> QByteArray {
+        return "<tajekoztatasok><tajekoztatas>" + inside + "<tajekoztat>honlap</tajekoztat></tajekoztatas></tajekoztatasok>";
+    };
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* sql;
+        const char* expected;
+        const char* told;
+    } cases[] = {
+        {"a stop without a stay address or settlement hours keeps its settlement",
+         "<halozati_egyetemes><mobilpostak>" + QByteArray(route).replace("%1", "9") + "</mobilpostak></halozati_egyetemes>",
+         "SELECT s.id_cim_tar || ' ' || i.irszam || ' ' || c.uhsz || ' ' || s.felvetel || ' ' || m.jaratszam || ' ' || m.id_allandohely "
+         "FROM hal_mobilposta_tartozkodas s JOIN hal_mobilposta m ON m.id = s.id_mobilposta JOIN cim c ON c.cimid = s.id_cim_tel "
+         "JOIN irszam i ON i.irszamid = c.id_irszam",
+         "0 6720 MobilPosta_Telepules 1 M1 0", "- A(z) 9 posta_azon nem található a korábban beolvasott állandó helyek között"},
+        {"of two routes of one number a notice names the first",
+         "<halozati_egyetemes>" + office + "<mobilpostak>" + QByteArray(route).replace("%1", "7") + QByteArray(route).replace("%1", "7")
+             + "</mobilpostak>" + notice("<helyettesitett_elemek><mobiljarat_azon>M1</mobiljarat_azon></helyettesitett_elemek>")
+             + "</halozati_egyetemes>",
+         "SELECT l.tipus || ' ' || (l.id_tipus = (SELECT min(id) FROM hal_mobilposta)) || ' ' || (SELECT count(*) FROM hal_mobilposta WHERE "
+         "id_allandohely > 0) FROM hal_tajekoztatas_helyettes l",
+         "hal_mobilposta 1 2", ""},
+        {"three substituted ids and an other address",
+         "<halozati_egyetemes>" + office + "<levelgyujtok><levelgyujto><levelgyujto_azon>5</levelgyujto_azon><posta_azon>7</posta_azon>"
+             "<irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Kis utca 1.</cim></levelgyujto></levelgyujtok>"
+             + notice("<helyettesitett_elemek><posta_azon>7</posta_azon><levelgyujto_azon>5</levelgyujto_azon><posta_azon>7</posta_azon>"
+                      "</helyettesitett_elemek><helyettesito_elem><egyeb_helyettesito><ideiglenes_irszam>6720</ideiglenes_irszam>"
+                      "<ideiglenes_telepulesnev>Szeged</ideiglenes_telepulesnev><ideiglenes_cim>Nagy utca 2.</ideiglenes_cim>"
+                      "<ideiglenes_nyitva><kedd><kezd>08:00</kezd><veg>12:00</veg></kedd></ideiglenes_nyitva></egyeb_helyettesito>"
+                      "</helyettesito_elem>")
+             + "</halozati_egyetemes>",
+         "SELECT group_concat(n, ',') FROM (SELECT l.helysitett || l.helysito || ':' || l.tipus || ':' || coalesce((SELECT c.uhsz || '/' || "
+         "k.kod_hetnap || '/' || k.start_oo || '-' || k.stop_oo FROM cim c JOIN idokoz k ON k.id_cim = c.cimid WHERE l.tipus = 'cim' AND "
+         "c.cimid = l.id_tipus), '') || ':' || (t.id_helyett = l.helyettid) AS n FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas t "
+         "ON t.id = l.id_haltaj ORDER BY l.helyettid)",
+         "10:hal_allandohely::0,10:hal_levelgyujto::0,10:hal_allandohely::0,01:cim:Nagy utca 2./2/8-12:1", ""},
+        {"an other address without a street keeps its postcode and hours",
+         "<halozati_egyetemes>"
+             + notice("<helyettesito_elem><egyeb_helyettesito><ideiglenes_irszam>6720</ideiglenes_irszam><ideiglenes_telepulesnev>Szeged"
+                      "</ideiglenes_telepulesnev><ideiglenes_nyitva><szerda><kezd>09:00</kezd><veg>10:00</veg></szerda></ideiglenes_nyitva>"
+                      "</egyeb_helyettesito></helyettesito_elem>")
+             + "</halozati_egyetemes>",
+         "SELECT l.tipus || ':' || i.irszam || ':' || (SELECT group_concat(k.kod_hetnap || '/' || k.start_oo) FROM idokoz k WHERE k.id_cim = "
+         "c.cimid) || ':' || (t.id_helyett = l.helyettid) FROM hal_tajekoztatas_helyettes l JOIN hal_tajekoztatas t ON t.id = l.id_haltaj "
+         "JOIN cim c ON c.cimid = l.id_tipus JOIN irszam i ON i.irszamid = c.id_irszam",
+         "cim:6720:3/9:1", ""},
+        {"the closure's start and end as date and time",
+         "<halozati_egyetemes>" + notice("<szunet_kezd>2026-03-05T00:00:00</szunet_kezd><szunet_vege>2026-13-45T23:59:59</szunet_vege>")
+             + "</halozati_egyetemes>",
+         "SELECT datum_tol || '|' || ido_tol || '|' || coalesce(datum_ig, '') || '|' || ido_ig FROM hal_tajekoztatas",
+         "2026-03-05|00:00:00||23:59:59", ""},
+        {"a closure's end given as a date alone",
+         "<halozati_egyetemes>" + notice("<szunet_vege>2026-06-01</szunet_vege>") + "</halozati_egyetemes>",
+         "SELECT datum_ig || '|' || coalesce(ido_ig, '') FROM hal_tajekoztatas", "2026-06-01|", ""},
+        {"a parcel locker of category 3 records no id",
+         "<halozati_nem_helyettesito><csomag_automatak><csomag_automata><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>"
+         "<cim>Mars tér</cim><akadalymentesitett>true</akadalymentesitett></csomag_automata></csomag_automatak></halozati_nem_helyettesito>",
+         "SELECT coalesce(e.xmloutref, '') || '|' || e.akadmentes || '|' || h.kod_hsztip || h.kod_heltip FROM hal_csomagautomata e JOIN "
+         "halozat h ON h.halozatid = e.id_halozat",
+         "|1|37", ""},
+        {"a processing point without an address after one with",
+         "<halozati_egyetemes><feldolgozo_pontok><feldolgozo_pont><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev><cim>Ipar utca 5."
+         "</cim></feldolgozo_pont><feldolgozo_pont></feldolgozo_pont></feldolgozo_pontok></halozati_egyetemes>",
+         "SELECT group_concat(id_cim > 0, ',') FROM (SELECT id_cim FROM hal_feldolgozopont ORDER BY id)", "1,0", ""},
+        {"a contributor's unknown service and its kind",
+         "<halozati_egyetemes><kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><cim_irszam>6720</cim_irszam>"
+         "<cim_telepulesnev>Szeged</cim_telepulesnev><cim_telepulesresz>Alsóváros</cim_telepulesresz><cim_utca_hazszam>Fő utca 3."
+         "</cim_utca_hazszam><kozremukodo_tip>Közvetítő</kozremukodo_tip><gyujtes>true</gyujtes><szolg_tipus>nincs_ilyen</szolg_tipus>"
+         "<szolg_tipus>levelkuldemeny_kezbesitese</szolg_tipus></kozremukodo></kozremukodok></halozati_egyetemes>",
+         "SELECT e.kmcegnev || '|' || e.id_kmtipus || '|' || e.gyujtes || '|' || c.varosresz || '|' || (SELECT group_concat(id_szolgal) FROM "
+         "hal_kozremukodo_szolg s WHERE s.id_halkoz = e.id) FROM hal_kozremukodo e JOIN cim c ON c.cimid = e.id_cim",
+         "Futár Kft.|2|1|Alsóváros|5", "- Nem található >nincs_ilyen< érték a szolgaltatas táblában!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        ASSERT_EQ(d.run(d.doc(c.body)), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected));
+        if (*c.told) {
+            const QString told = d.log() + d.lines.join(u'\n');
+            EXPECT_TRUE(told.contains(QString::fromUtf8(c.told))) << told.toStdString();
+        }
+    }
+}
+
+// A notice that names an element read after it, or an insert that fails in one of the
+// element handlers, stops the import; the copy keeps nothing of the document.
+TEST(xml_import_network, element_failures_leave_the_copy_as_the_template)
+{
+    const QByteArray box = "<levelgyujtok><levelgyujto><levelgyujto_azon>5</levelgyujto_azon><irszam>6720</irszam><telepulesnev>Szeged"
+                           "</telepulesnev><cim>Kis utca 1.</cim></levelgyujto></levelgyujtok>";
+    const QByteArray stop = "<mobilpostak><mobilposta><mobiljarat_azon>M1</mobiljarat_azon><mobiljaratadatok><mobiljaratadat><irszam>6720"
+                            "</irszam><telepulesnev>Szeged</telepulesnev><telepules_ido><hetfo><kezd>08:00</kezd><veg>09:00</veg></hetfo>"
+                            "</telepules_ido></mobiljaratadat></mobiljaratadatok></mobilposta></mobilpostak>";
+    const QByteArray helper = "<kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><szolg_tipus>"
+                              "levelkuldemeny_kezbesitese</szolg_tipus></kozremukodo></kozremukodok>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* told;
+        const char* template_sql;
+    } cases[] = {
+        {"a substituted element read after the notice",
+         "<halozati_egyetemes><tajekoztatasok><tajekoztatas><helyettesitett_elemek><levelgyujto_azon>5</levelgyujto_azon>"
+         "</helyettesitett_elemek></tajekoztatas></tajekoztatasok>" + box + "</halozati_egyetemes>",
+         "A(z) <levelgyujto_azon> elemben megadott azonosító (5) nem található a tájékoztatás előtt beolvasott elemek között!", ""},
+        {"a letter box not written", "<halozati_egyetemes>" + box + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új levélgyűjtő adatainak kiírásakor!", "hal_levelgyujto"},
+        {"a stop not written", "<halozati_egyetemes>" + stop + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet a mobil postához tartozó új járat adatainak kiírásakor!", "hal_mobilposta_tartozkodas"},
+        {"a parcel locker not written", "<halozati_egyetemes><csomag_automatak><csomag_automata><irszam>6720</irszam><telepulesnev>Szeged"
+                                        "</telepulesnev><cim>Mars tér</cim></csomag_automata></csomag_automatak></halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új csomagautomata elem adatainak kiírásakor!", "hal_csomagautomata"},
+        {"a stop's settlement address not written", "<halozati_egyetemes>" + stop + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet a mobil posta település cím adatainak kiírásakor!", "cim"},
+        {"a route not written", "<halozati_egyetemes>" + stop + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új mobil posta adatainak kiírásakor!", "hal_mobilposta"},
+        {"a contributor not written", "<halozati_egyetemes>" + helper + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új közrműködő elem adatainak kiírásakor!", "hal_kozremukodo"},
+        {"a contributor's service not written", "<halozati_egyetemes>" + helper + "</halozati_egyetemes>",
+         "Sikertelen mentési kísérlet a közreműködőhöz tartozó új szolgáltatás adatainak kiírásakor!", "hal_kozremukodo_szolg"},
+        {"a processing point not written", "<halozati_egyetemes><feldolgozo_pontok><feldolgozo_pont><irszam>6720</irszam><telepulesnev>Szeged"
+                                           "</telepulesnev><cim>Ipar utca 5.</cim></feldolgozo_pont></feldolgozo_pontok></halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új feldolgozópont elem adatainak kiírásakor!", "hal_feldolgozopont"},
+        {"a notice not written", "<halozati_egyetemes><tajekoztatasok><tajekoztatas><tajekoztat>honlap</tajekoztat></tajekoztatas>"
+                                 "</tajekoztatasok></halozati_egyetemes>",
+         "Sikertelen mentési kísérlet az új tájékoztatás elem adatainak kiírásakor!", "hal_tajekoztatas"},
+        {"a substitute not written",
+         "<halozati_egyetemes>" + box + "<tajekoztatasok><tajekoztatas><helyettesitett_elemek><levelgyujto_azon>5</levelgyujto_azon>"
+         "</helyettesitett_elemek></tajekoztatas></tajekoztatasok></halozati_egyetemes>",
+         "Sikertelen mentési (insert) kísérlet a hal_tajekoztatas_helyettes táblába", "hal_tajekoztatas_helyettes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        if (*c.template_sql) {
+            auto db = db::database::open(d.template_file(), db::database::mode::existing);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(db->exec(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END")
+                                     .arg(QLatin1String(c.template_sql)))
+                            .ok());
+        }
+        EXPECT_EQ(d.run(d.doc(c.body)), -1);
+        EXPECT_TRUE(d.saw_box(QStringLiteral("Mentési probléma"), QString::fromUtf8(c.told)))
+            << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+        d.expect_template_rows();
+        for (const char* table : {"hal_levelgyujto", "hal_mobilposta", "hal_mobilposta_tartozkodas", "hal_csomagautomata", "hal_tajekoztatas",
+                                  "hal_tajekoztatas_helyettes", "hal_kozremukodo", "hal_kozremukodo_szolg", "hal_feldolgozopont"}) {
+            const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table));
+            EXPECT_EQ(d.work(sql).toInt(), qav_value(d.template_file(), sql).toInt()) << table;
+        }
+    }
+}
+
+// What the price document carries, by natural keys: the not-given values of an extra service
+// only where its kind writes them, the size limit only when all three sizes are given.
+const char* const prices_carried[] = {
+    "SELECT cegnev, quva_cegid FROM ceg",
+    "SELECT p.termeknev, g.tercsopnev, p.kod_hsztip, s.szolgnev_xml, p.atfutido, CASE WHEN p.merkor_sz > 0 AND p.merkor_h > 0 AND "
+    "p.merkor_m > 0 THEN p.merkor_sz || 'x' || p.merkor_h || 'x' || p.merkor_m END FROM ar_termek p LEFT JOIN ardef_termekcsoport g ON "
+    "g.tercsopid = p.id_tercsop LEFT JOIN szolgaltatas s ON s.id = p.id_szolgal",
+    "SELECT p.termeknev, b.suly_tol, b.suly_ig FROM ar_szolgar b JOIN ar_termek p ON p.termekid = b.id_termek",
+    "SELECT p.termeknev, b.suly_tol, z.zonadefnev, round(a.ar, 2), round(a.afakulcs, 2) FROM ar_szolgar_zona a JOIN ar_szolgar b ON "
+    "b.szolgarid = a.id_szolgar JOIN ar_termek p ON p.termekid = b.id_termek JOIN zonadef z ON z.zonadefid = a.id_zonadef",
+    "SELECT p.termeknev, b.suly_tol, k.km_tol, k.km_ig, round(k.ar, 2), round(k.afakulcs, 2), k.kmartipus FROM ar_szolgar_km k JOIN "
+    "ar_szolgar b ON b.szolgarid = k.id_szolgar JOIN ar_termek p ON p.termekid = b.id_termek",
+    "SELECT p.termeknev, t.tsztipnev, coalesce(e.leiras, ''), round(e.alapdij, 2), round(e.fd_alapter, 2), round(e.fd_targyer, 2), "
+    "round(e.afakulcs, 2), CASE WHEN e.id_tsztip IN (4, 5, 6, 7) THEN e.fixar END, CASE WHEN e.id_tsztip IN (1, 2) OR (e.id_tsztip IN "
+    "(4, 6, 7) AND e.fixar <> 'I') THEN e.sav_tol || '/' || CASE WHEN e.sav_ig > 0 THEN e.sav_ig ELSE '' END END, CASE WHEN e.id_tsztip "
+    "IN (4, 6, 7) AND e.fixar <> 'I' THEN e.sav_alape END, CASE WHEN e.id_tsztip = 3 THEN e.id_idogar || '/' || CASE WHEN e.id_idogar IN "
+    "(1, 2) THEN e.idogar_ora ELSE '' END END, CASE WHEN e.id_tsztip = 5 AND e.fixar <> 'I' THEN e.korf_minci || '/' || e.korf_arpci END "
+    "FROM ar_tobbletszolg e JOIN ar_termek p ON p.termekid = e.id_termek LEFT JOIN ardef_tobbletszolgtip t ON t.tsztipid = e.id_tsztip",
+    "SELECT zonadefnev, fixonlyhun FROM zonadef",
+    "SELECT z.zonadefnev, o.orszagnev FROM zonadef_orszag m JOIN zonadef z ON z.zonadefid = m.id_zonadef JOIN orszag o ON "
+    "o.orszagid = m.id_orszag",
+};
+
+TEST(xml_import_prices, an_exported_price_list_reads_back_into_a_fresh_copy)
+{
+    full_prices t;
+    // The zone editor marks the domestic zone; a time guarantee from the next day has its hours.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE zonadef SET fixonlyhun = (zonadefnev = 'Magyarország')")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE ar_tobbletszolg SET idogar_ora = 12 WHERE id_idogar = 2")).ok());
+    ui::message_recorder rec(ui::id_no);
+    postal::qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x, postal::qav_xml_kind_price)) << t.log_text().toStdString();
+    expect_schema_valid(t.target(postal::qav_xml_kind_price), "qav_arinformacio.xsd");
+    ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
+    postal::qav_xml_import imp(t.env);
+    QStringList lines;
+    imp.progress = [&](const QString& line) { lines << line; };
+    const int code = imp.ctrl_import_xmlfile(t.target(postal::qav_xml_kind_price));
+    for (const ui::message_request& m : rec.messages())
+        lines << m.title + QStringLiteral(": ") + m.text;
+    ASSERT_EQ(code, 1) << lines.join(u'\n').toStdString();
+    const QString copy = db::container_path(postal::qav_xml_import_dir(t.env), QStringLiteral("quva_qav"));
+    for (const char* sql : prices_carried) {
+        SCOPED_TRACE(sql);
+        const QStringList want = rows_of(t.qav_file(), QString::fromLatin1(sql));
+        EXPECT_FALSE(want.isEmpty());
+        EXPECT_EQ(rows_of(copy, QString::fromLatin1(sql)), want);
+    }
+}
+
+// A product of category 1 with these extra services, for the documents below.
+QByteArray product(const QByteArray& extras, const QByteArray& bands = {}, const QByteArray& name = "Levél")
+{
+    return "<termek><termeknev>" + name + "</termeknev><termekcsoport>Levélküldemény</termekcsoport><egyetemes_szolg>"
+           "levelkuldemeny_kezbesitese</egyetemes_szolg>" + (bands.isEmpty() ? QByteArray() : "<szolg_arak>" + bands + "</szolg_arak>")
+           + (extras.isEmpty() ? QByteArray() : "<tobbletszolgok>" + extras + "</tobbletszolgok>") + "</termek>";
+}
+
+QByteArray extra(const QByteArray& kind)
+{
+    return "<tobbletszolg>" + kind + "<tobbletszolg_alapdij>10</tobbletszolg_alapdij></tobbletszolg>";
+}
+
+TEST(xml_import_prices, codes_kinds_zones_and_countries_of_small_documents)
+{
+    const QByteArray km = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><km_arak><km_ar><km_tol>0</km_tol>"
+                          "<km_ig>10</km_ig><km_ar>5</km_ar><km_ar_tipus>fix</km_ar_tipus></km_ar><km_ar><km_tol>10</km_tol><km_ig>20</km_ig>"
+                          "<km_ar>6</km_ar><km_ar_tipus>ár/km</km_ar_tipus></km_ar></km_arak></szolg_ar>";
+    const auto guarantee = [](const char* inside) { return extra(QByteArray("<tobbletszolg_idogarancia>") + inside + "</tobbletszolg_idogarancia>"); };
+    const QByteArray zones = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><arzonak><arzona><zona>Zóna 10"
+                             "</zona><ar>1</ar></arzona><arzona><zona>Zóna 1</zona><ar>2</ar></arzona><arzona><zona>Magyarország</zona>"
+                             "<ar>3</ar></arzona></arzonak></szolg_ar>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"km price types", "<termekek>" + product({}, km) + "</termekek>",
+         "SELECT group_concat(km_tol || ':' || kmartipus, ',') FROM (SELECT * FROM ar_szolgar_km ORDER BY id)", "0:1,10:2"},
+        {"time guarantees",
+         "<termekek>" + product(guarantee("<egyeb_idogarancia_elem>ütemezett kiszállítás időgarancia</egyeb_idogarancia_elem>")
+                                + guarantee("<egyeb_idogarancia_elem>fix időponthoz kötött kézbesítés időgarancia</egyeb_idogarancia_elem>")
+                                + guarantee("<egyeb_idogarancia_elem>más</egyeb_idogarancia_elem>")
+                                + guarantee("<feladastol_x_ora>5</feladastol_x_ora>") + guarantee("<masnap_0_oratol_x_ora>8</masnap_0_oratol_x_ora>"))
+             + "</termekek>",
+         "SELECT group_concat(id_idogar || '/' || idogar_ora, ',') FROM (SELECT * FROM ar_tobbletszolg ORDER BY tszolgid)",
+         "3/-1,4/-1,0/-1,1/5,2/8"},
+        {"a kind without values",
+         "<termekek>" + product(extra("<tobbletszolg_lista>Tértivevény</tobbletszolg_lista>")) + "</termekek>",
+         "SELECT fixar || sav_tol || sav_ig || sav_alape || id_idogar || idogar_ora || korf_minci || korf_arpci || '/' || id_tsztip || '/' || "
+         "alapdij FROM ar_tobbletszolg",
+         "u-1-1-10-1-10/9/10"},
+        {"an other service of a listed type, and of an unknown one",
+         "<termekek>" + product("<tobbletszolg_egyeb><tobbletszolg_tipus>Tértivevény</tobbletszolg_tipus></tobbletszolg_egyeb><tobbletszolg_egyeb>"
+                                "<tobbletszolg_tipus>Saját kézbe</tobbletszolg_tipus><tobbletszolg_leiras>kézbe</tobbletszolg_leiras>"
+                                "</tobbletszolg_egyeb>")
+             + "</termekek>",
+         "SELECT group_concat(id_tsztip || ':' || coalesce(leiras, ''), ',') FROM (SELECT * FROM ar_tobbletszolg ORDER BY tszolgid)", "9:,8:kézbe"},
+        {"zones of prices by their exact names",
+         "<termekek>" + product({}, zones) + "</termekek><zonak><zona><zonanev>Zóna 1</zonanev><orszagok><orszag>Ausztria</orszag></orszagok>"
+                                             "</zona><zona><zonanev>Zóna 1</zonanev><orszagok><orszag>Ausztria</orszag></orszagok></zona>"
+                                             "<zona><zonanev>Európa</zonanev></zona></zonak>",
+         "SELECT group_concat(n, ',') FROM (SELECT z.zonadefnev || ':' || z.fixonlyhun || ':' || coalesce((SELECT group_concat(a.ar) FROM "
+         "ar_szolgar_zona a WHERE a.id_zonadef = z.zonadefid), '') || ':' || (SELECT count(*) FROM zonadef_orszag m WHERE m.id_zonadef = "
+         "z.zonadefid) AS n FROM zonadef z ORDER BY z.zonadefid)",
+         "Zóna 10:0:1:0,Zóna 1:0:2:1,Magyarország:1:3:0,Európa:0::0"},
+        {"a product's group and service are its own",
+         "<termekek>" + product({}) + "<termek><termeknev>Más</termeknev><termekcsoport>Nincs ilyen</termekcsoport></termek></termekek>",
+         "SELECT group_concat(termeknev || ':' || id_tercsop || ':' || id_szolgal || ':' || coalesce(kod_hsztip, ''), ',') FROM (SELECT * FROM ar_termek "
+         "ORDER BY termekid)",
+         "Levél:1:5:1,Más:0:0:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        ASSERT_EQ(d.run(d.price_doc(c.body)), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QString::fromUtf8(c.sql)).toString(), QString::fromUtf8(c.expected));
+    }
+}
+
+// Each failure of the price handlers stops the import with its box; the copy keeps nothing.
+TEST(xml_import_prices, failures_leave_the_copy_as_the_template)
+{
+    const QByteArray band = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><arzonak><arzona><zona>Z</zona>"
+                            "<ar>1</ar></arzona></arzonak><km_arak><km_ar><km_tol>0</km_tol><km_ig>10</km_ig><km_ar>5</km_ar></km_ar></km_arak>"
+                            "</szolg_ar>";
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* title;
+        const char* told;
+        const char* template_sql;
+    } cases[] = {
+        {"an unknown kind element", "<termekek>" + product(extra("<tobbletszolg_valami></tobbletszolg_valami>")) + "</termekek>",
+         "Érték probléma", "Olyan többletszolgáltatás érkezett az xml-ben, amelyre nem készültem fel!\r\nKapott érték: tobbletszolg_valami",
+         "INSERT INTO qavxmlimptag (tagnev, szulotag, nyitoeljaras) VALUES ('tobbletszolg_valami', 'tobbletszolg', "
+         "'qalo_ar_ec_tobbletszolg_get_tsztipid')"},
+        {"a listed type not in the copy", "<termekek>" + product(extra("<tobbletszolg_lista>Nincs ilyen</tobbletszolg_lista>")) + "</termekek>",
+         "Xml érték probléma", "Nem található a többletszolgáltatás az ardef_tobbletszolgtip tábla!\r\nKapott érték: Nincs ilyen", ""},
+        {"an unknown country", "<zonak><zona><zonanev>Z</zonanev><orszagok><orszag>Atlantisz</orszag></orszagok></zona></zonak>",
+         "Mentési probléma", "Nem található Atlantisz nevű ország a referencia adatok között az orszag táblában!", ""},
+        {"a product not written", "<termekek>" + product({}) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új termék adatainak kiírásakor!", "CREATE TRIGGER t_fail BEFORE INSERT ON ar_termek BEGIN SELECT "
+                                                                           "RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a band not written", "<termekek>" + product({}, band) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új súlytartomány adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_szolgar BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a zone price not written", "<termekek>" + product({}, band) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új zóna alapú ár adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_szolgar_zona BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a zone not written", "<termekek>" + product({}, band) + "</termekek>", "Adatbázis probléma",
+         "Nem tudtam elmeneteni (insert) az új nevű zónát a zonadef tábla!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON zonadef BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a km price not written", "<termekek>" + product({}, band) + "</termekek>", "Mentési probléma",
+         "Sikertelen mentési kísérlet az új km alapú ár adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_szolgar_km BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"an extra service not written", "<termekek>" + product(extra("<tobbletszolg_lista>Tértivevény</tobbletszolg_lista>")) + "</termekek>",
+         "Mentési probléma", "Sikertelen mentési kísérlet az új többletszolgáltatás adatainak kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON ar_tobbletszolg BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+        {"a country link not written", "<zonak><zona><zonanev>Z</zonanev><orszagok><orszag>Ausztria</orszag></orszagok></zona></zonak>",
+         "Mentési probléma", "Sikertelen mentési kísérlet a zóna új országának kiírásakor!",
+         "CREATE TRIGGER t_fail BEFORE INSERT ON zonadef_orszag BEGIN SELECT RAISE(ABORT, 'kényszerített hiba'); END"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        if (*c.template_sql) {
+            const QString sql = QString::fromUtf8(c.template_sql);
+            const QString file = sql.contains(u"qavxmlimptag")
+                                     ? db::container_path(d.env.dir_path(d.env.qav_dir_ref), QStringLiteral("qavxmlimpref"))
+                                     : d.template_file();
+            auto db = db::database::open(file, db::database::mode::existing);
+            ASSERT_TRUE(db.ok());
+            ASSERT_TRUE(db->exec(sql).ok()) << c.template_sql;
+        }
+        EXPECT_EQ(d.run(d.price_doc(c.body)), -1);
+        EXPECT_TRUE(d.saw_box(QString::fromUtf8(c.title), QString::fromUtf8(c.told)))
+            << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+        EXPECT_FALSE(d.rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+        d.expect_template_rows();
+    }
+}
+
 // Every row of the shipped tag table names tables, objects and fields of the catalogue with
-// their value types, handlers that are registered, and elements of the network document.
+// their value types, handlers that are registered, and elements of the network or the price
+// document.
 TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
 {
     import_dir d;
@@ -490,14 +912,16 @@ TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
     ASSERT_TRUE(tags.ok()) << tags.error().toStdString();
     ASSERT_GT(tags->size(), 90);
 
-    QSet<QString> elements;
-    QFile xsd(QStringLiteral(":/refdata/quva_qav_xml/qav_halozati.xsd"));
-    ASSERT_TRUE(xsd.open(QIODevice::ReadOnly));
-    QXmlStreamReader x(&xsd);
-    while (!x.atEnd())
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"element")
-            elements << x.attributes().value(QStringLiteral("name")).toString();
-    ASSERT_FALSE(x.hasError());
+    QSet<QString> elements;  // of either document
+    for (const char* schema : {"qav_halozati.xsd", "qav_arinformacio.xsd"}) {
+        QFile xsd(QStringLiteral(":/refdata/quva_qav_xml/") + QLatin1String(schema));
+        ASSERT_TRUE(xsd.open(QIODevice::ReadOnly)) << schema;
+        QXmlStreamReader x(&xsd);
+        while (!x.atEnd())
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"element")
+                elements << x.attributes().value(QStringLiteral("name")).toString();
+        ASSERT_FALSE(x.hasError()) << schema;
+    }
     QHash<QString, QString> weekdays;  // nap_xml -> napkod
     for (const QString& line : rows_of(d.template_file(), QStringLiteral("SELECT nap_xml, napkod FROM hetnap")))
         weekdays.insert(line.section(u'|', 0, 0), line.section(u'|', 1, 1));

@@ -418,12 +418,25 @@ void qav_xml_record::clear()
 
 qav_xml_crossref::qav_xml_crossref() : rows_(size_t(step)) {}
 
+namespace {
+QString crossref_key(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon)
+{
+    return kategoria + QChar(0x1f) + heltip + QChar(0x1f) + azon_fajta + QChar(0x1f) + xml_azon;
+}
+}  // namespace
+
 void qav_xml_crossref::add(const qav_xml_crossref_row& row)
 {
-    if (rows_.back().recordid != 0)
+    if (size_t(last_) >= rows_.size())
         rows_.resize(rows_.size() + size_t(step));
     rows_[size_t(last_)] = row;
     ++last_;
+    // The first row of the four texts is the one found.
+    if (row.xml_azon.isEmpty())
+        return;
+    const QString key = crossref_key(row.kategoria, row.heltip, row.azon_fajta, row.xml_azon);
+    if (!index_.contains(key))
+        index_.insert(key, row.recordid);
 }
 
 qint64 qav_xml_crossref::seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta,
@@ -431,10 +444,7 @@ qint64 qav_xml_crossref::seek(const QString& kategoria, const QString& heltip, c
 {
     if (xml_azon.isEmpty())
         return 0;
-    for (const qav_xml_crossref_row& r : rows_)
-        if (r.xml_azon == xml_azon && r.kategoria == kategoria && r.heltip == heltip && r.azon_fajta == azon_fajta)
-            return r.recordid;
-    return 0;
+    return index_.value(crossref_key(kategoria, heltip, azon_fajta, xml_azon), 0);
 }
 
 qav_xml_record* qav_xml_import_run::object(const QString& name)

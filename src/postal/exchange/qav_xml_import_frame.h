@@ -102,6 +102,7 @@ public:
 private:
     std::vector<qav_xml_crossref_row> rows_;
     int last_ = 0;
+    QHash<QString, qint64> index_;  // the first row's record id by its four texts
 };
 
 // What the control, the reader and the handlers share during a run.

@@ -115,24 +115,10 @@ void qalo_eo_szolgaltatas(run_t& run)
     set(*area, "csopazon", 0);
 }
 
-// The service of a catalogue row of the category, element type (any when empty) and kind
-// whose document name is exactly `name`; 0 when there is none, -1 when the read failed.
 qint64 service_of(run_t& run, const QString& category, const QString& element_type, const QString& kind, const QString& name)
 {
-    if (!need(run, QStringLiteral("szolgaltatas"), title_database, false))
-        return -1;
-    qint64 id = 0;
-    const outcome r = run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
-                                                  "kod_sztip = ? AND trim(szolgnev_xml) = ? ORDER BY rowid LIMIT 1"),
-                                   {category, element_type.isEmpty() ? QStringLiteral("%") : element_type, kind, name.trimmed()},
-                                   [&](const db::row_view& v) { id = v.value(0).toLongLong(); });
-    if (!r) {
-        fail(run, QStringLiteral("A szolgaltatas tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
-        return -1;
-    }
-    if (id == 0 && run.log)
-        run.log->timed(QStringLiteral("- Nem található ") + name + QStringLiteral("érték a szolgaltatas táblában!"));
-    return id;
+    return find_service(run, category, element_type, kind, name, QStringLiteral("- Nem található "),
+                        QStringLiteral("érték a szolgaltatas táblában!"));
 }
 
 // qalo_ec_szolgaltatas_tipus: a service of the area element, from the area services of the
@@ -199,23 +185,6 @@ void qalo_ec_szolgaltatas_tampont(run_t& run)
     area_rows(run, area_entry::support_point);
 }
 
-void qalo_eo_ugyfelszolgalat(run_t& run)
-{
-    (void)open_element(run, customer_service_kind);  // a failure is told and counted inside
-}
-void qalo_ec_ugyfelszolgalat(run_t& run)
-{
-    (void)close_element(run, customer_service_kind);  // told inside
-}
-void qalo_eo_allandohely(run_t& run)
-{
-    (void)open_element(run, permanent_point_kind);  // told inside
-}
-void qalo_ec_allandohely(run_t& run)
-{
-    (void)close_element(run, permanent_point_kind);  // told inside
-}
-
 // qalo_ec_allandohely_szolg: a service of the permanent point, by the category element four
 // levels up ("halozati_egyetemes" gives category 1, any other 2) and the kind of its block.
 void qalo_ec_allandohely_szolg(run_t& run)
@@ -225,57 +194,14 @@ void qalo_ec_allandohely_szolg(run_t& run)
     const QString category = run.ancestor(4) == u"halozati_egyetemes" ? QStringLiteral("1") : QStringLiteral("2");
     const QString kind = run.current().name == u"egyeb_szolg" ? QStringLiteral("M") : category == u"1" ? QStringLiteral("E") : QStringLiteral("H");
     const qint64 id = service_of(run, category, QStringLiteral("2"), kind, run.current().text);
-    qav_xml_record* link = run.object(QStringLiteral("ohal_allandohely_szolg"));
-    if (id == 0 && link)
-        set(*link, "id", 0);
-    if (id <= 0)
-        return;
-    link = need(run, QStringLiteral("hal_allandohely_szolg"), title_database, false);
-    qav_xml_record* point = link ? need(run, QStringLiteral("hal_allandohely"), title_save) : nullptr;
-    if (!point)
-        return;
-    set(*link, "id", 0);
-    set(*link, "id_halall", num(*point, "id"));
-    set(*link, "id_szolgal", id);
-    (void)insert(run, *link, QStringLiteral("Sikertelen mentési kísérlet az állandó helyhez tartozó új szolgáltatás adatainak kiírásakor!"),
-                 title_save);  // told inside
-}
-
-void qalo_eo_tampont(run_t& run)
-{
-    (void)open_element(run, support_point_kind);  // told inside
-}
-void qalo_ec_tampont(run_t& run)
-{
-    (void)close_element(run, support_point_kind);  // told inside
+    (void)link_service(run, id, QStringLiteral("hal_allandohely_szolg"), false, QStringLiteral("hal_allandohely"), "id_halall",
+                       QStringLiteral("Sikertelen mentési kísérlet az állandó helyhez tartozó új szolgáltatás adatainak kiírásakor!"));  // told inside
 }
 
 // qalo_ec_tampont_posta_azon: the serving permanent point, read earlier in the document.
 void qalo_ec_tampont_posta_azon(run_t& run)
 {
-    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_save);
-    qav_xml_record* point = ohalozat ? need(run, QStringLiteral("hal_tampont"), title_save) : nullptr;
-    if (!point)
-        return;
-    if (num(*ohalozat, "halozatid") < 1) {
-        fail(run,
-             QStringLiteral("Nem azonosítható, hogy melyik szolgáltatáshoz tartozó (egyetemes, helyettesít, nem helyettesítő) csoportból "
-                            "kell keresni az állandó helyet!")
-                 + crlf + tell_developer + crlf,
-             title_save);
-        return;
-    }
-    if (num(*point, "id") < 1) {
-        fail(run, QStringLiteral("Nem történt meg korábban az insert művelet a hal_tampont táblánál!") + crlf + tell_developer + crlf, title_save);
-        return;
-    }
-    const QString xml_id = run.current().text;
-    const qint64 office = run.acrossreft.seek(text(*ohalozat, "kod_hsztip"), QStringLiteral("2"), QStringLiteral("posta_azon"), xml_id);
-    if (office > 0)
-        set(*point, "id_allandohely", office);
-    else if (!xml_id.isEmpty() && run.log)
-        run.log->timed(QStringLiteral("- A(z) ") + xml_id + QStringLiteral(" posta_azon nem található a korábban beolvasott állandó helyek között, "
-                                                                           "a támpont kiszolgáló postája üres marad."));
+    post_office_reference(run, QStringLiteral("hal_tampont"), QStringLiteral("a támpont kiszolgáló postája üres marad."));
 }
 
 // qalo_eo_tampont_kiszolgtel: a served settlement of the support point begins.
@@ -323,16 +249,13 @@ void register_area_handlers(qav_xml_handlers& h)
     h.add(QStringLiteral("qalo_ec_szolgaltatas_telepulesnevirsz"), qalo_ec_szolgaltatas_telepulesnevirsz);
     h.add(QStringLiteral("qalo_ec_szolgaltatas_telepulescsoport"), qalo_ec_szolgaltatas_telepulescsoport);
     h.add(QStringLiteral("qalo_ec_szolgaltatas_tampont"), qalo_ec_szolgaltatas_tampont);
-    h.add(QStringLiteral("qalo_eo_ugyfelszolgalat"), qalo_eo_ugyfelszolgalat);
-    h.add(QStringLiteral("qalo_ec_ugyfelszolgalat"), qalo_ec_ugyfelszolgalat);
-    h.add(QStringLiteral("qalo_eo_allandohely"), qalo_eo_allandohely);
+    add_element_kind(h, QStringLiteral("qalo_eo_ugyfelszolgalat"), QStringLiteral("qalo_ec_ugyfelszolgalat"), customer_service_kind);
+    add_element_kind(h, QStringLiteral("qalo_eo_allandohely"), QStringLiteral("qalo_ec_allandohely"), permanent_point_kind);
     h.add(QStringLiteral("qalo_ec_allandohely_szolg"), qalo_ec_allandohely_szolg);
-    h.add(QStringLiteral("qalo_ec_allandohely"), qalo_ec_allandohely);
-    h.add(QStringLiteral("qalo_eo_tampont"), qalo_eo_tampont);
+    add_element_kind(h, QStringLiteral("qalo_eo_tampont"), QStringLiteral("qalo_ec_tampont"), support_point_kind);
     h.add(QStringLiteral("qalo_ec_tampont_posta_azon"), qalo_ec_tampont_posta_azon);
     h.add(QStringLiteral("qalo_eo_tampont_kiszolgtel"), qalo_eo_tampont_kiszolgtel);
     h.add(QStringLiteral("qalo_ec_tampont_kiszolgkulter"), qalo_ec_tampont_kiszolgkulter);
-    h.add(QStringLiteral("qalo_ec_tampont"), qalo_ec_tampont);
 }
 
 }  // namespace qaltin::postal::import

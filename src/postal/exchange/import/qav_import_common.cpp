@@ -64,7 +64,10 @@ void fail(qav_xml_import_run& run, const QString& text, const QString& title)
 
 QString table_missing_text(const QString& table, bool closing_crlf)
 {
-    return QStringLiteral("Nincs megnyitva a ") + table + QStringLiteral(" tábla, valami bezárta!") + crlf + no_reading_on
+    // "az" before a vowel: "az ar_termek", "az orszag".
+    const bool vowel = !table.isEmpty() && QStringLiteral("aeiou").contains(table.front());
+    return QStringLiteral("Nincs megnyitva a") + (vowel ? QStringLiteral("z ") : QStringLiteral(" ")) + table
+           + QStringLiteral(" tábla, valami bezárta!") + crlf + no_reading_on
            + (closing_crlf ? crlf : QString());
 }
 
@@ -224,8 +227,10 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     qav_xml_record* ocim = ohalozat ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim)
         return false;
-    // An element whose street the document leaves out has its address stored now.
-    if (num(*ocim, "cimid") == 0 && kind.blanked.contains(QStringLiteral("cim"))) {
+    // An element whose street the document leaves out has its address stored now (routes and
+    // notices have no address of their own).
+    const bool own_address = element->values.contains(QStringLiteral("id_cim"));
+    if (own_address && num(*ocim, "cimid") == 0 && kind.blanked.contains(QStringLiteral("cim"))) {
         qav_xml_record* oirszam = need(run, QStringLiteral("irszam"), title_save);
         if (!oirszam)
             return false;
@@ -235,7 +240,7 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     }
     if (num(*ohalozat, "halozatid") > 0)
         set(*element, "id_halozat", num(*ohalozat, "halozatid"));
-    if (num(*ocim, "cimid") > 0)
+    if (own_address && num(*ocim, "cimid") > 0)
         set(*element, "id_cim", num(*ocim, "cimid"));
     if (kind.inserted_at_open) {
         if (num(*element, "id") < 1) {
@@ -257,10 +262,84 @@ bool close_element(qav_xml_import_run& run, const element_kind& kind)
     return true;
 }
 
+qint64 find_service(qav_xml_import_run& run, const QString& category, const QString& element_type, const QString& kind, const QString& name,
+                    const QString& log_before, const QString& log_after)
+{
+    if (!need(run, QStringLiteral("szolgaltatas"), title_database, false))
+        return -1;
+    qint64 id = 0;
+    const outcome r = run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
+                                                  "kod_sztip = ? AND trim(szolgnev_xml) = ? ORDER BY rowid LIMIT 1"),
+                                   {category, element_type.isEmpty() ? QStringLiteral("%") : element_type, kind, name.trimmed()},
+                                   [&](const db::row_view& v) { id = v.value(0).toLongLong(); });
+    if (!r) {
+        fail(run, QStringLiteral("A szolgaltatas tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
+        return -1;
+    }
+    if (id == 0 && run.log)
+        run.log->timed(log_before + name + log_after);
+    return id;
+}
+
+bool link_service(qav_xml_import_run& run, qint64 service, const QString& link_table, bool closing_crlf, const QString& owner_table,
+                  const char* owner_field, const QString& failure)
+{
+    qav_xml_record* link = run.object(QStringLiteral("o") + link_table);
+    if (service == 0 && link)
+        set(*link, "id", 0);
+    if (service <= 0)
+        return service == 0;
+    link = need(run, link_table, title_database, closing_crlf);
+    qav_xml_record* owner = link ? need(run, owner_table, title_save) : nullptr;
+    if (!owner)
+        return false;
+    set(*link, "id", 0);
+    set(*link, owner_field, num(*owner, "id"));
+    set(*link, "id_szolgal", service);
+    return insert(run, *link, failure, title_save);
+}
+
+void add_element_kind(qav_xml_handlers& handlers, const QString& open, const QString& close, const element_kind& kind)
+{
+    // The kinds are constants of their handlers' files: the handlers keep a reference.
+    handlers.add(open, [&kind](qav_xml_import_run& run) { (void)open_element(run, kind); });     // told inside
+    handlers.add(close, [&kind](qav_xml_import_run& run) { (void)close_element(run, kind); });   // told inside
+}
+
+void post_office_reference(qav_xml_import_run& run, const QString& table, const QString& left_empty)
+{
+    qav_xml_record* ohalozat = need(run, QStringLiteral("halozat"), title_save);
+    qav_xml_record* element = ohalozat ? need(run, table, title_save) : nullptr;
+    if (!element)
+        return;
+    if (num(*ohalozat, "halozatid") < 1) {
+        fail(run,
+             QStringLiteral("Nem azonosítható, hogy melyik szolgáltatáshoz tartozó (egyetemes, helyettesít, nem helyettesítő) csoportból "
+                            "kell keresni az állandó helyet!")
+                 + crlf + tell_developer + crlf,
+             title_save);
+        return;
+    }
+    if (num(*element, "id") < 1) {
+        fail(run, QStringLiteral("Nem történt meg korábban az insert művelet a ") + table + QStringLiteral(" táblánál!") + crlf + tell_developer + crlf,
+             title_save);
+        return;
+    }
+    const QString xml_id = run.current().text;
+    const qint64 office = run.acrossreft.seek(text(*ohalozat, "kod_hsztip"), QStringLiteral("2"), QStringLiteral("posta_azon"), xml_id);
+    if (office > 0)
+        set(*element, "id_allandohely", office);
+    else if (!xml_id.isEmpty() && run.log)
+        run.log->timed(QStringLiteral("- A(z) ") + xml_id + QStringLiteral(" posta_azon nem található a korábban beolvasott állandó helyek között, ")
+                       + left_empty);
+}
+
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers)
 {
     register_network_frame_handlers(handlers);
     register_area_handlers(handlers);
+    register_element_handlers(handlers);
+    register_price_handlers(handlers);
 }
 
 }  // namespace qaltin::postal::import

@@ -21,6 +21,8 @@ namespace qaltin::postal::import {
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers);
 void register_network_frame_handlers(qav_xml_handlers& handlers);
 void register_area_handlers(qav_xml_handlers& handlers);
+void register_element_handlers(qav_xml_handlers& handlers);
+void register_price_handlers(qav_xml_handlers& handlers);
 
 inline const QString title_xml_data = QStringLiteral("Xml adathiba");
 inline const QString title_save = QStringLiteral("Mentési probléma");
@@ -32,7 +34,8 @@ inline const QString crlf = QStringLiteral("\r\n");
 
 // The handler's failure: the box (icon 64) and the error counted; reading stops.
 void fail(qav_xml_import_run& run, const QString& text, const QString& title);
-// The text "Nincs megnyitva a TABLE tábla, valami bezárta!" + "Nem folytatható a beolvasás!".
+// The text "Nincs megnyitva a TABLE tábla, valami bezárta!" ("az" before a vowel) + "Nem
+// folytatható a beolvasás!".
 QString table_missing_text(const QString& table, bool closing_crlf = true);
 // The record object of a table of the copy; a failure (the table is not in the copy) when
 // there is none.
@@ -72,6 +75,12 @@ bool ensure_address(qav_xml_import_run& run, const QString& owner, int owner_lev
 // The level of the element whose address was stored before its street; 0: none.
 int& early_address_level(qav_xml_import_run& run);
 
+// The service of a catalogue row of the category, element type (any when empty) and kind
+// whose trimmed document name is exactly the trimmed `name`; 0 when there is none (the log
+// line `log_before` + name + `log_after`), -1 when the read failed (told and counted).
+qint64 find_service(qav_xml_import_run& run, const QString& category, const QString& element_type, const QString& kind, const QString& name,
+                    const QString& log_before, const QString& log_after);
+
 // What the open and close patterns need of an element kind, with its own message texts
 // (first lines; the patterns add the rest).
 struct element_kind {
@@ -96,5 +105,20 @@ bool open_element(qav_xml_import_run& run, const element_kind& kind);
 // The close pattern: network and address ids into the element, its row stored (rewritten or
 // inserted), its XML id recorded. False after a failure.
 bool close_element(qav_xml_import_run& run, const element_kind& kind);
+
+// A link row of `link_table` from the element of `owner_table` (its id into `owner_field`) to
+// the service `service`; after the link's object is blanked where the service is not found.
+// Told (the link table missing: `closing_crlf` as for `need`) and false after a failure.
+bool link_service(qav_xml_import_run& run, qint64 service, const QString& link_table, bool closing_crlf, const QString& owner_table,
+                  const char* owner_field, const QString& failure);
+
+// The open and close handlers of an element kind registered under these names: the open and
+// close patterns, their failures told and counted inside.
+void add_element_kind(qav_xml_handlers& handlers, const QString& open, const QString& close, const element_kind& kind);
+
+// The post office (a permanent service point read earlier in the document, in the current
+// category) that the element of `table` names by the current element's text, into its
+// `id_allandohely`; one not found is logged with `left_empty` and leaves it unchanged.
+void post_office_reference(qav_xml_import_run& run, const QString& table, const QString& left_empty);
 
 }  // namespace qaltin::postal::import

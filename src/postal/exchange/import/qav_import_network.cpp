@@ -269,7 +269,9 @@ void qalo_ec_idokoz_veg(run_t& run)
     // An interval belongs to the address stored last: an element read here whose street the
     // document leaves out has its address stored now; an element not read has none.
     const QString owner = run.ancestor(3);
-    if (num(*ocim, "cimid") <= 0 && (owner == u"ugyfelszolgalat" || owner == u"allando_hely" || owner == u"tampont")) {
+    if (num(*ocim, "cimid") <= 0
+        && (owner == u"ugyfelszolgalat" || owner == u"allando_hely" || owner == u"tampont" || owner == u"levelgyujto" || owner == u"csomag_automata"
+            || owner == u"egyeb_helyettesito")) {
         if (!ensure_address(run, owner, run.axml_curlevel - 3))
             return;
         set(*oidokoz, "id_cim", num(*ocim, "cimid"));
