@@ -175,9 +175,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
             return false;
         cell("cellaid", cellaid);
         site_row = fitted(QStringLiteral("site"), osite);
-        note(QStringLiteral("transmitter"), {{QStringLiteral("crt_siteid"), key(osite, "siteid")}, {QStringLiteral("crt_cellaid"), cellaid},
-                                             {QStringLiteral("crt_antennaid"), antid}},
-             key(tx, "_rowid"));
+        transmitter_sites_.insert(key(tx, "_rowid"), key(osite, "siteid"));
         tx_equipment_ = text::rtrim(txt(tx, "eqp_equip_name"));
         if (!txfreq_to_frekvencia(tx))
             return false;
@@ -188,13 +186,19 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
                 QStringLiteral("SELECT rowid AS _rowid, * FROM receiver WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
     for (const QVariantMap& rx : rxs) {
         ocella.clear();
-        const QVariantMap paired = ex_row(QStringLiteral("frequency"),
-                                          QStringLiteral("SELECT crt_cellaid FROM frequency WHERE receiverid = ? AND crt_cellaid > 0 "
-                                                         "ORDER BY rowid LIMIT 1"),
-                                          {rx.value("receiverid")});
-        if (!paired.isEmpty()) {
+        // The receiver's frequencies; the first that a transmitter's cell took names the cell
+        // the receiver joins.
+        const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
+            QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE receiverid = ? ORDER BY rowid"), {rx.value("receiverid")});
+        qint64 paired = 0;
+        for (const QVariantMap& f : freqs)
+            if (const qint64 c = cell_of(f); c > 0) {
+                paired = c;
+                break;
+            }
+        if (paired > 0) {
             const QVariantMap joined = reg_row(QStringLiteral("cella"),
-                                               QStringLiteral("SELECT * FROM cella WHERE cellaid = ?"), {key(paired, "crt_cellaid")});
+                                               QStringLiteral("SELECT * FROM cella WHERE cellaid = ?"), {paired});
             const bool agrees = !joined.isEmpty() &&
                                 (n(rx, "eac_an_h") <= 0 || same_at(n(rx, "eac_an_h"), num(joined, "hant"), 1)) &&
                                 (txt(rx, "eac_an_pol").trimmed().isEmpty() ||
@@ -270,10 +274,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
             return false;
         }
         site_row = fitted(QStringLiteral("site"), osite);
-        note(QStringLiteral("receiver"), {{QStringLiteral("crt_siteid"), key(osite, "siteid")}, {QStringLiteral("crt_cellaid"), key(ocella, "cellaid")},
-                                          {QStringLiteral("crt_antennaid"), key(ocella, "antid")}},
-             key(rx, "_rowid"));
-        if (!rxfreq_to_frekvencia(rx))
+        receiver_sites_.insert(key(rx, "_rowid"), key(osite, "siteid"));
+        if (!rxfreq_to_frekvencia(freqs))
             return false;
     }
     // The station's row as its last cell left it, written once: nothing of the cells reads
@@ -386,12 +388,15 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
 
 qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMap& row)
 {
-    // The row as it stands now: an earlier row with the same ident may have named it.
+    // The row as it stands now: an earlier row with the same ident may have named it since
+    // it was read.
     QVariantMap src = row;
-    const QVariantMap now = ex_row(table,
-        QStringLiteral("SELECT ean_name, ean_type, ean_ant_ident_temp, antennaid FROM %1 WHERE rowid = ?").arg(table), {row.value("_rowid")});
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        src.insert(it.key(), it.value());
+    if (antennas_named_ > 0) {
+        const QVariantMap now = ex_row(table,
+            QStringLiteral("SELECT ean_name, ean_type, ean_ant_ident_temp, antennaid FROM %1 WHERE rowid = ?").arg(table), {row.value("_rowid")});
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            src.insert(it.key(), it.value());
+    }
     const QString name = text::rtrim(txt(src, "ean_name")), type = text::rtrim(txt(src, "ean_type"));
     const QString ident = text::rtrim(txt(src, "ean_ant_ident_temp"));
     if (name.isEmpty() && type.isEmpty() && ident.isEmpty())

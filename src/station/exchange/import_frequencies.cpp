@@ -90,7 +90,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             const qsizetype partner = pos + 1 < group.size() ? pos + 1 : pos - 1;
             if (pos >= 0 && partner >= 0 && partner != pos) {
                 r = whole(group[partner], "efl_freq", "vfr");
-                note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(group[partner], "_rowid"));
+                frequency_cells_.insert(key(group[partner], "_rowid"), cellaid);
             }
         }
         qint64 frid = 0, koordallid = 0;
@@ -119,7 +119,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             if (txt(ohalozat, "szolgalat").trimmed().startsWith(u'1') && !frekvencia_bc(frid, f, tx))
                 return false;
         }
-        note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
+        frequency_cells_.insert(key(f, "_rowid"), cellaid);
 
         const QList<QVariantMap> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
             QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid"), {f.value("frekvenciaid")});
@@ -197,13 +197,16 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
     return insert(QStringLiteral("frekvencia_bc"), bc, QStringLiteral("Sikertelen frekvencia rekord mentés!")) > 0;
 }
 
-bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
+qint64 import_mapping::cell_of(const QVariantMap& frequency) const
+{
+    return frequency_cells_.value(key(frequency, "_rowid"), key(frequency, "crt_cellaid"));
+}
+
+bool import_mapping::rxfreq_to_frekvencia(const QList<QVariantMap>& freqs)
 {
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
-        QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE receiverid = ? ORDER BY rowid"), {rx.value("receiverid")});
     for (const QVariantMap& f : freqs) {
-        if (key(f, "crt_cellaid") > 0)
+        if (cell_of(f) > 0)
             continue;
         const qint64 r = whole(f, "efl_freq", "vfr");
         bool stored = false;
@@ -221,27 +224,39 @@ bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
             if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia rekord mentés!")) <= 0)
                 return false;
         }
-        note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
+        frequency_cells_.insert(key(f, "_rowid"), cellaid);
     }
     return true;
 }
 
 // ---- links
 
-namespace {
-
-// The frequency rows with the registry stations of their transmitter and receiver.
-const QString frequency_sites = QStringLiteral(
-    "coalesce((SELECT t.crt_siteid FROM transmitter t WHERE f.transmitterid > 0 AND t.transmitterid = f.transmitterid LIMIT 1), 0) AS tsite, "
-    "coalesce((SELECT r.crt_siteid FROM receiver r WHERE f.receiverid > 0 AND r.receiverid = f.receiverid LIMIT 1), 0) AS rsite ");
-
-}  // namespace
+bool import_mapping::link_sites()
+{
+    // The first row of an id stands for it; a row the mapping did not reach has no station.
+    const auto sites = [this](const QString& table, const QHash<qint64, qint64>& mapped, QHash<qint64, qint64>& by_id) {
+        by_id.clear();
+        const QString id = table == u"transmitter" ? QStringLiteral("transmitterid") : QStringLiteral("receiverid");
+        const QString sql = QStringLiteral("SELECT rowid, %1, crt_siteid FROM %2 ORDER BY rowid").arg(id, table);
+        const outcome read = exchange_.read(sql, {}, [&](const db::row_view& q) {
+            const qint64 of = q.value(1).toLongLong();
+            if (of > 0 && !by_id.contains(of))
+                by_id.insert(of, mapped.value(q.value(0).toLongLong(), q.value(2).toLongLong()));
+        });
+        if (!read)
+            stop(writer_rows::read_failed(table, read.error()));
+        return bool(read);
+    };
+    return !stopped() && sites(QStringLiteral("transmitter"), transmitter_sites_, sites_by_transmitter_) &&
+           sites(QStringLiteral("receiver"), receiver_sites_, sites_by_receiver_);
+}
 
 QList<qint64> import_mapping::sites_of_links(const QList<QVariantMap>& group)
 {
     QList<qint64> sites;
     for (const QVariantMap& g : group) {
-        const qint64 s = key(g, "tsite") > 0 ? key(g, "tsite") : key(g, "rsite");
+        const qint64 tsite = sites_by_transmitter_.value(key(g, "transmitterid"));
+        const qint64 s = tsite > 0 ? tsite : sites_by_receiver_.value(key(g, "receiverid"));
         if (s > 0)
             sites.append(s);
         else
@@ -281,9 +296,10 @@ bool import_mapping::links_inside()
 {
     ui::status(QStringLiteral("Hálózaton belüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton belüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("frequency, transmitter, receiver"),
-                                           QStringLiteral("SELECT f.link, ") + frequency_sites +
-                                           QStringLiteral("FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
+    if (!link_sites())
+        return false;
+    const QList<QVariantMap> all = ex_rows(QStringLiteral("frequency"),
+        QStringLiteral("SELECT f.link, f.transmitterid, f.receiverid FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
     for (qsizetype i = 0; i < all.size();) {
         qsizetype end = i;
         while (end < all.size() && txt(all[end], "link") == txt(all[i], "link"))
@@ -311,10 +327,10 @@ bool import_mapping::links_outside()
 {
     ui::status(QStringLiteral("Hálózaton kívüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton kívüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("sharedlink, frequency, transmitter, receiver"),
-        QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, ") +
-        frequency_sites +
-        QStringLiteral("FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
+    const QList<QVariantMap> all = ex_rows(QStringLiteral("sharedlink, frequency"),
+        QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, "
+                       "f.transmitterid, f.receiverid "
+                       "FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
                        "ORDER BY s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, s.rowid"));
     auto five = [](const QVariantMap& r) {
         return QStringList{txt(r, "id"), txt(r, "licenseecode"), txt(r, "networkcode"), txt(r, "formerrefnumber"), txt(r, "stationcode")};

@@ -97,12 +97,12 @@ private:
     void application_to_ohalozat(const QVariantMap& app);
     bool application_partner(const QVariantMap& app, const QString& prefix, bool owner);
     bool app_adr_to_partner(const QVariantMap& app);
-    bool mydbc_save_ohalozat(const QVariantMap& app);
+    bool mydbc_save_ohalozat();
     void station_to_osite(const QVariantMap& st);
-    bool mydbc_save_osite(const QVariantMap& st);
+    bool mydbc_save_osite();
     bool stationheff_to_siteheff(const QVariantMap& st);
     bool vehicles(const QVariantMap& app);
-    bool mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle);
+    bool mydbc_save_ojarmu();
 
     // cells, equipment, antennas
     bool txrx_to_cella(const QVariantMap& st);
@@ -116,20 +116,24 @@ private:
 
     // frequencies and links
     bool txfreq_to_frekvencia(const QVariantMap& tx);
-    bool rxfreq_to_frekvencia(const QVariantMap& rx);
+    bool rxfreq_to_frekvencia(const QList<QVariantMap>& freqs);
     int frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString& equipment);
     bool frekvencia_bc(qint64 frid, const QVariantMap& freq, const QVariantMap& tx);
     bool coordination(qint64 frid, const QVariantMap& freq);
     bool links_inside();
     bool links_outside();
     QList<qint64> sites_of_links(const QList<QVariantMap>& group);
+    // The registry station of each transmitter and receiver id of the file, as the links
+    // find it: the first row of the id, with the station its mapping gave it.
+    bool link_sites();
+    qint64 cell_of(const QVariantMap& frequency) const;
     bool link_rule(qint64 first, qint64 second);
     bool add_link(qint64 from, qint64 to);
     bool site_exists(qint64 siteid) const;
 
     // reading and writing: `table` is what a query reads (named when it fails). After the
-    // first read or note that failed (reported at once by stop) reads answer nothing and
-    // the writes below refuse.
+    // first read that failed (reported at once by stop) reads answer nothing and the writes
+    // below refuse.
     // A leaf that holds letters where a number belongs stops the mapping, naming the element
     // and its value; whole() is the integer of a number (times the scale, rounded or
     // truncated) and stops it, naming the registry's field too, when no integer holds it.
@@ -138,7 +142,6 @@ private:
     QVariant date(const QVariantMap& r, const char* f) const;
     QList<QVariantMap> ex_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     QVariantMap ex_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
-    void note(const QString& table, const QVariantMap& values, qint64 rowid) const;
     QVariantMap reg_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     QList<QVariantMap> reg_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     template <class T>
@@ -199,6 +202,12 @@ private:
     };
     mutable QHash<QString, layout> layouts_;
     mutable QString stopped_;  // why the mapping stopped; empty while it goes on
+    // What the run found for the file's rows and reads again, kept by their rowid in the
+    // exchange database: the cell of each frequency, the station of each transmitter and
+    // receiver; and the stations the links find by a transmitter's or receiver's id.
+    QHash<qint64, qint64> frequency_cells_, transmitter_sites_, receiver_sites_;
+    QHash<qint64, qint64> sites_by_transmitter_, sites_by_receiver_;
+    int antennas_named_ = 0;  // the file's rows given an antenna's name by its ident so far
 };
 
 }  // namespace qaltin::station::exchange

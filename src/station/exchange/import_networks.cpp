@@ -197,25 +197,6 @@ QVariantMap import_mapping::ex_row(const QString& table, const QString& sql, con
     return ex_rows(table, sql, binds).value(0);
 }
 
-void import_mapping::note(const QString& table, const QVariantMap& values, qint64 rowid) const
-{
-    if (stopped())
-        return;
-    QStringList sets;
-    QVariantList binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        sets.append(db::quote_identifier(it.key()) + QStringLiteral(" = ?"));
-        binds.append(it.value());
-    }
-    binds.append(rowid);
-    // What is noted here the later steps read back (the cell a receiver joins, the station of
-    // a link): a note that fails stops the mapping like a failed read.
-    const auto noted = exchange_.change(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
-                                        binds);
-    if (!noted)
-        stop(not_written(table, noted.error()));
-}
-
 QVariantMap import_mapping::reg_row(const QString& table, const QString& sql, const QVariantList& binds) const
 {
     return reg_rows(table, sql, binds).value(0);
@@ -405,13 +386,13 @@ bool import_mapping::xmldbc_to_mydbc()
             ok = application_partner(app, QStringLiteral("ad_"), true) && application_partner(app, QStringLiteral("ado_"), false);
         else
             ok = app_adr_to_partner(app);
-        ok = ok && mydbc_save_ohalozat(app);
+        ok = ok && mydbc_save_ohalozat();
         if (ok) {
             const QList<QVariantMap> stations = ex_rows(QStringLiteral("station"),
                 QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
             for (const QVariantMap& st : stations) {
                 station_to_osite(st);
-                ok = mydbc_save_osite(st) && stationheff_to_siteheff(st) && txrx_to_cella(st);
+                ok = mydbc_save_osite() && stationheff_to_siteheff(st) && txrx_to_cella(st);
                 if (!ok)
                     break;
             }
@@ -550,7 +531,7 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
     return true;
 }
 
-bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
+bool import_mapping::mydbc_save_ohalozat()
 {
     const qint64 qorappid = key(ohalozat, "qorappid");
     if (qorappid > 0 && !reg_row(QStringLiteral("halozat"),
@@ -562,7 +543,6 @@ bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
     if (id <= 0)
         return false;
     ohalozat.insert(QStringLiteral("halozatid"), id);
-    note(QStringLiteral("application"), {{QStringLiteral("crt_halozatid"), id}}, key(app, "_rowid"));
     return true;
 }
 
@@ -625,7 +605,7 @@ void import_mapping::station_to_osite(const QVariantMap& st)
         log_.detail(15, QStringLiteral("Figyelem! Üres az állomáskód!   Állomásnév= ") + text::rtrim(txt(osite, "allomasnev")));
 }
 
-bool import_mapping::mydbc_save_osite(const QVariantMap& st)
+bool import_mapping::mydbc_save_osite()
 {
     const QString what = QStringLiteral("Sikertelen site mentés!");
     const QVariantMap same = reg_row(QStringLiteral("site"),
@@ -642,8 +622,6 @@ bool import_mapping::mydbc_save_osite(const QVariantMap& st)
             return false;
         osite.insert(QStringLiteral("siteid"), id);
     }
-    note(QStringLiteral("station"), {{QStringLiteral("crt_halozatid"), key(ohalozat, "halozatid")}, {QStringLiteral("crt_siteid"), key(osite, "siteid")}},
-         key(st, "_rowid"));
     return true;
 }
 

@@ -92,6 +92,7 @@ int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& id
             stop(not_written(table, named.error()));
             return 0;
         }
+        antennas_named_ += *named;
     }
     return 1;
 }
@@ -212,9 +213,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
             return -1;
         opartner.insert(QStringLiteral("partnerid"), id);
     }
-    const qint64 id = key(opartner, "partnerid");
-    note(QStringLiteral("address"), {{QStringLiteral("crt_addressid"), id}}, key(a, "_rowid"));
-    return id;
+    return key(opartner, "partnerid");
 }
 
 qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
@@ -252,9 +251,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
             return -1;
         opartnerdolgozo.insert(QStringLiteral("dolgozoid"), id);
     }
-    const qint64 id = key(opartnerdolgozo, "dolgozoid");
-    note(QStringLiteral("address"), {{QStringLiteral("crt_addressid"), id}}, key(a, "_rowid"));
-    return id;
+    return key(opartnerdolgozo, "dolgozoid");
 }
 
 // ---- vehicles
@@ -299,21 +296,19 @@ bool import_mapping::vehicles(const QVariantMap& app)
                     return false;
                 ojarmu.insert(QStringLiteral("pid_tulaj"), key(opartner, "partnerid"));
             }
-            if (!mydbc_save_ojarmu(table, v))
+            if (!mydbc_save_ojarmu())
                 return false;
         }
     }
     return true;
 }
 
-bool import_mapping::mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle)
+bool import_mapping::mydbc_save_ojarmu()
 {
     const qint64 id = insert(QStringLiteral("jarmu"), ojarmu, QStringLiteral("Sikertelen jármű mentés!"), msg_vehicle_not_saved_stop);
     if (id <= 0)
         return false;
     ojarmu.insert(QStringLiteral("jarmuid"), id);
-    note(table, {{QStringLiteral("crt_halozatid"), key(ohalozat, "halozatid")}, {QStringLiteral("crt_jarmuid"), id}},
-         key(vehicle, "_rowid"));
     return true;
 }
 
