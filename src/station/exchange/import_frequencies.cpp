@@ -51,7 +51,7 @@ int frhj_of_code(double code, int service)
     }
 }
 
-int import_mapping::frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString& equipment)
+int import_mapping::frhj_xmldbc_to_mydbc(const exchange_row& freq, const QString& equipment)
 {
     const double code = n(freq, "efl_use_type");
     const int frhj = frhj_of_code(code, service());
@@ -67,18 +67,18 @@ int import_mapping::frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString&
 
 // ---- transmit and receive frequencies
 
-bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
+bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
 {
     const QString what = QStringLiteral("Sikertelen frekvencia rekord mentés!");
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
+    const QList<exchange_row> freqs = ex_rows(QStringLiteral("frequency"),
         QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE transmitterid = ? ORDER BY rowid"), {tx.value("transmitterid")});
-    for (const QVariantMap& f : freqs) {
+    for (const exchange_row& f : freqs) {
         const qint64 t = whole(f, "efl_freq", "afr");
         qint64 r = 0;
         const QString related = txt(f, "related");
         if (!related.isEmpty()) {
-            const QList<QVariantMap> group = ex_rows(QStringLiteral("frequency"),
+            const QList<exchange_row> group = ex_rows(QStringLiteral("frequency"),
                 // The terms of the station-and-pair tag, so that the tag finds the rows.
                 QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE printf('%10d', siteid) = printf('%10d', ?) "
                                "AND related = ? ORDER BY rowid"),
@@ -121,7 +121,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
         }
         frequency_cells_.insert(key(f, "_rowid"), cellaid);
 
-        const QList<QVariantMap> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
+        const QList<exchange_row> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
             QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid"), {f.value("frekvenciaid")});
         if (coordinated.isEmpty())
             continue;
@@ -130,7 +130,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             if (koordallid < 0 || !update(QStringLiteral("frekvencia"), {{QStringLiteral("koordallid"), koordallid}}, "frid", frid, what))
                 return false;
         }
-        for (const QVariantMap& c : coordinated) {
+        for (const exchange_row& c : coordinated) {
             QVariantMap row = blank(QStringLiteral("frekkoord"));
             row.insert(QStringLiteral("koordallid"), koordallid);
             row.insert(QStringLiteral("frektipus"), QStringLiteral("T"));
@@ -147,7 +147,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
     return true;
 }
 
-bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVariantMap& tx)
+bool import_mapping::frekvencia_bc(qint64 frid, const exchange_row& f, const exchange_row& tx)
 {
     QVariantMap bc = blank(QStringLiteral("frekvencia_bc"));
     auto set = [&](const char* field, const QVariant& v) { bc.insert(QLatin1String(field), v); };
@@ -184,10 +184,10 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
         set("xtxmask", mask_);
     }
     const qint64 provider = key(f, "adrid_musorszolg");
-    const QVariantMap address =
+    const exchange_row address =
         provider > 0 ? ex_row(QStringLiteral("address"),
                               QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {provider})
-                     : QVariantMap{};
+                     : exchange_row{};
     if (!address.isEmpty()) {
         const qint64 got = address_to_opartner(address);
         if (got < 0)
@@ -197,15 +197,15 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
     return insert(QStringLiteral("frekvencia_bc"), bc, QStringLiteral("Sikertelen frekvencia rekord mentés!")) > 0;
 }
 
-qint64 import_mapping::cell_of(const QVariantMap& frequency) const
+qint64 import_mapping::cell_of(const exchange_row& frequency) const
 {
     return frequency_cells_.value(key(frequency, "_rowid"), key(frequency, "crt_cellaid"));
 }
 
-bool import_mapping::rxfreq_to_frekvencia(const QList<QVariantMap>& freqs)
+bool import_mapping::rxfreq_to_frekvencia(const QList<exchange_row>& freqs)
 {
     const qint64 cellaid = key(ocella, "cellaid");
-    for (const QVariantMap& f : freqs) {
+    for (const exchange_row& f : freqs) {
         if (cell_of(f) > 0)
             continue;
         const qint64 r = whole(f, "efl_freq", "vfr");
@@ -251,10 +251,10 @@ bool import_mapping::link_sites()
            sites(QStringLiteral("receiver"), receiver_sites_, sites_by_receiver_);
 }
 
-QList<qint64> import_mapping::sites_of_links(const QList<QVariantMap>& group)
+QList<qint64> import_mapping::sites_of_links(const QList<exchange_row>& group)
 {
     QList<qint64> sites;
-    for (const QVariantMap& g : group) {
+    for (const exchange_row& g : group) {
         const qint64 tsite = sites_by_transmitter_.value(key(g, "transmitterid"));
         const qint64 s = tsite > 0 ? tsite : sites_by_receiver_.value(key(g, "receiverid"));
         if (s > 0)
@@ -298,7 +298,7 @@ bool import_mapping::links_inside()
     log_.timed(QStringLiteral("- Hálózaton belüli állomás kapcsolatok felolvasása."));
     if (!link_sites())
         return false;
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("frequency"),
+    const QList<exchange_row> all = ex_rows(QStringLiteral("frequency"),
         QStringLiteral("SELECT f.link, f.transmitterid, f.receiverid FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
     for (qsizetype i = 0; i < all.size();) {
         qsizetype end = i;
@@ -327,16 +327,16 @@ bool import_mapping::links_outside()
 {
     ui::status(QStringLiteral("Hálózaton kívüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton kívüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("sharedlink, frequency"),
+    const QList<exchange_row> all = ex_rows(QStringLiteral("sharedlink, frequency"),
         QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, "
                        "f.transmitterid, f.receiverid "
                        "FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
                        "ORDER BY s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, s.rowid"));
-    auto five = [](const QVariantMap& r) {
+    auto five = [](const exchange_row& r) {
         return QStringList{txt(r, "id"), txt(r, "licenseecode"), txt(r, "networkcode"), txt(r, "formerrefnumber"), txt(r, "stationcode")};
     };
     for (qsizetype i = 0; i < all.size();) {
-        const QVariantMap& head = all[i];
+        const exchange_row& head = all[i];
         if (five(head).join(QString()).trimmed().isEmpty()) {
             log_.detail(8, QStringLiteral("Teljesen üres megosztott link azonosító a(z) ") + txt(head, "efl_freq") +
                                QStringLiteral(" MHz-es frekvencián!"));

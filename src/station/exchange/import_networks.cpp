@@ -66,7 +66,7 @@ import_mapping::import_mapping(const registry_session& registry, const db::datab
 {
 }
 
-double import_mapping::n(const QVariantMap& r, const char* f) const
+double import_mapping::n(const exchange_row& r, const char* f) const
 {
     const QString t = txt(r, f);
     // Most leaves are empty or whole numbers of plain digits, which every reading of a number
@@ -95,7 +95,7 @@ double import_mapping::n(const QVariantMap& r, const char* f) const
     return text::numeric_value(t, mark_);
 }
 
-qint64 import_mapping::whole(const QVariantMap& r, const char* f, const char* field, double scale, bool round) const
+qint64 import_mapping::whole(const exchange_row& r, const char* f, const char* field, double scale, bool round) const
 {
     const double v = n(r, f) * scale;
     if (const auto w = round ? text::rounded_integer(v) : text::truncated_integer(v))
@@ -105,7 +105,7 @@ qint64 import_mapping::whole(const QVariantMap& r, const char* f, const char* fi
     return 0;
 }
 
-QVariant import_mapping::date(const QVariantMap& r, const char* f) const
+QVariant import_mapping::date(const exchange_row& r, const char* f) const
 {
     const QString t = txt(r, f).trimmed().left(10);
     // The plain form of ten digits and dashes is read by hand; the general reading of a
@@ -187,12 +187,12 @@ result<QList<QVariantMap>> import_mapping::rows_of(const db::database& db, const
     return out;
 }
 
-QList<QVariantMap> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
+QList<exchange_row> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QList<QVariantMap>() : read(rows_of(exchange_, table, sql, binds));
+    return stopped() ? QList<exchange_row>() : read(writer_rows::records(exchange_, table, sql, binds));
 }
 
-QVariantMap import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
+exchange_row import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
 {
     return ex_rows(table, sql, binds).value(0);
 }
@@ -367,10 +367,10 @@ bool import_mapping::xmldbc_to_mydbc()
 {
     nhalszamlalo_ = 0;
     bool ok = true;
-    const QList<QVariantMap> apps = ex_rows(QStringLiteral("application"),
+    const QList<exchange_row> apps = ex_rows(QStringLiteral("application"),
                                             QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
     int shown_percent = -1;
-    for (const QVariantMap& app : apps) {
+    for (const exchange_row& app : apps) {
         // The networks mapped so far, shown as each hundredth of them is reached.
         if (const int percent = int(qint64(nhalszamlalo_) * 100 / apps.size()); percent != shown_percent) {
             shown_percent = percent;
@@ -388,9 +388,9 @@ bool import_mapping::xmldbc_to_mydbc()
             ok = app_adr_to_partner(app);
         ok = ok && mydbc_save_ohalozat();
         if (ok) {
-            const QList<QVariantMap> stations = ex_rows(QStringLiteral("station"),
+            const QList<exchange_row> stations = ex_rows(QStringLiteral("station"),
                 QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
-            for (const QVariantMap& st : stations) {
+            for (const exchange_row& st : stations) {
                 station_to_osite(st);
                 ok = mydbc_save_osite() && stationheff_to_siteheff(st) && txrx_to_cella(st);
                 if (!ok)
@@ -420,7 +420,7 @@ bool import_mapping::xmldbc_to_mydbc()
 
 // ---- networks
 
-void import_mapping::application_to_ohalozat(const QVariantMap& app)
+void import_mapping::application_to_ohalozat(const exchange_row& app)
 {
     ohalozat = blank(QStringLiteral("halozat"));
     auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(QLatin1String(field), v); };
@@ -467,7 +467,7 @@ void import_mapping::application_to_ohalozat(const QVariantMap& app)
 
 // The owner (ad_) or the operator (ado_) of a file before "2.0.0", carried in the
 // application's own fields.
-bool import_mapping::application_partner(const QVariantMap& app, const QString& prefix, bool owner)
+bool import_mapping::application_partner(const exchange_row& app, const QString& prefix, bool owner)
 {
     auto f = [&](const char* name) { return app.value(prefix + QLatin1String(name)).toString(); };
     const char* network_field = owner ? "pid_tulaj" : "pid_uzemelteto";
@@ -548,7 +548,7 @@ bool import_mapping::mydbc_save_ohalozat()
 
 // ---- stations
 
-void import_mapping::station_to_osite(const QVariantMap& st)
+void import_mapping::station_to_osite(const exchange_row& st)
 {
     osite = blank(QStringLiteral("site"));
     auto set = [&](const char* field, const QVariant& v) { osite.insert(QLatin1String(field), v); };
@@ -588,10 +588,10 @@ void import_mapping::station_to_osite(const QVariantMap& st)
     }
 
     const qint64 adr = key(st, "adrid_telephelycim");
-    const QVariantMap address =
+    const exchange_row address =
         adr > 0 ? ex_row(QStringLiteral("address"),
-                         QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : QVariantMap{};
-    const QVariantMap& from = address.isEmpty() ? st : address;
+                         QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : exchange_row{};
+    const exchange_row& from = address.isEmpty() ? st : address;
     const QString country = txt(from, "ad_country");
     set("orszag", address.isEmpty() || !country.isEmpty() ? country : QStringLiteral("HNG"));
     const QString city = txt(from, "ad_city");
@@ -625,9 +625,9 @@ bool import_mapping::mydbc_save_osite()
     return true;
 }
 
-bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
+bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
 {
-    const QList<QVariantMap> heights =
+    const QList<exchange_row> heights =
         ex_rows(QStringLiteral("eff_height"),
                 QStringLiteral("SELECT * FROM eff_height WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
     if (heights.isEmpty())
@@ -646,7 +646,7 @@ bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
     QVariantList row(def.fields.size());
     const bool whole = def.fields.size() == 3 && at_site >= 0 && at_angle >= 0 && at_height >= 0;
     double sum = 0;
-    for (const QVariantMap& h : heights) {
+    for (const exchange_row& h : heights) {
         const double heff = n(h, "eh_height");
         sum += heff;
         const double angle = n(h, "eh_angle");

@@ -30,10 +30,10 @@ const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM addre
 
 }  // namespace
 
-void copy_texts(QVariantMap& into, const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> fields)
+void copy_texts(QVariantMap& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields)
 {
     for (const auto& [to, field] : fields)
-        into.insert(QLatin1String(to), from.value(QLatin1String(field)).toString());
+        into.insert(QLatin1String(to), txt(from, field));
 }
 
 QString joined_phones(const QString& first, const QString& second)
@@ -99,7 +99,7 @@ int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& id
 
 // ---- partners
 
-bool import_mapping::app_adr_to_partner(const QVariantMap& app)
+bool import_mapping::app_adr_to_partner(const exchange_row& app)
 {
     opartner = blank(QStringLiteral("partner"));
     const QList<std::pair<const char*, const char*>> roles = {{"adrid_tulajdonos", "pid_tulaj"},
@@ -112,7 +112,7 @@ bool import_mapping::app_adr_to_partner(const QVariantMap& app)
         const qint64 id = key(app, link);
         if (id <= 0)
             continue;
-        const QVariantMap address = ex_row(QStringLiteral("address"), address_sql, {id});
+        const exchange_row address = ex_row(QStringLiteral("address"), address_sql, {id});
         if (address.isEmpty())
             continue;
         const bool contact = QLatin1String(field) == QLatin1String("pid_ugyintezo");
@@ -126,7 +126,7 @@ bool import_mapping::app_adr_to_partner(const QVariantMap& app)
     return true;
 }
 
-qint64 import_mapping::address_to_opartner(const QVariantMap& a)
+qint64 import_mapping::address_to_opartner(const exchange_row& a)
 {
     opartner = blank(QStringLiteral("partner"));
     const QString man = txt(a, "ad_man_number").trimmed();
@@ -172,9 +172,9 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
         // The address's own tax number stands unless a billing row gives one.
         set("adoszam", txt(a, "ad_tax_admin_num").trimmed());
         if (!before_2_2_1() && key(a, "unipartnerid") > 0) {
-            const QList<QVariantMap> nested = ex_rows(QStringLiteral("address"),
+            const QList<exchange_row> nested = ex_rows(QStringLiteral("address"),
                 QStringLiteral("SELECT * FROM address WHERE unipartnerid = ? ORDER BY rowid"), {a.value("unipartnerid")});
-            for (const QVariantMap& x : nested) {
+            for (const exchange_row& x : nested) {
                 const QString type = txt(x, "ad_type").trimmed();
                 if (type == QLatin1String("L") || type == QLatin1String("C"))
                     continue;
@@ -194,7 +194,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
                 opartner.insert(p + QStringLiteral("lev_pf"), txt(x, "ad_po_box"));
             }
         }
-        const QVariantMap billing = ex_row(QStringLiteral("billing_customer_data"),
+        const exchange_row billing = ex_row(QStringLiteral("billing_customer_data"),
             QStringLiteral("SELECT * FROM billing_customer_data WHERE addressid = ? ORDER BY rowid LIMIT 1"), {a.value("addressid")});
         if (!billing.isEmpty()) {
             set("bank_szla", txt(billing, "bic_bank_account"));
@@ -216,7 +216,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
     return key(opartner, "partnerid");
 }
 
-qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
+qint64 import_mapping::address_to_opartnerdolgozo(const exchange_row& a)
 {
     opartnerdolgozo = blank(QStringLiteral("partnerdolgozo"));
     if (txt(a, "ad_type").trimmed() != QLatin1String("C") || txt(a, "ad_spplus_type").trimmed() != QLatin1String("U"))
@@ -256,7 +256,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
 
 // ---- vehicles
 
-bool import_mapping::vehicles(const QVariantMap& app)
+bool import_mapping::vehicles(const exchange_row& app)
 {
     static const QStringList ship_texts = {"sh_name",        "sh_call",     "sh_ship_type", "sh_ship_class", "sh_home_port",
                                            "sh_mmsi_dsc",    "sh_atis",     "sh_comment",    "sh_comment_intern",
@@ -268,9 +268,9 @@ bool import_mapping::vehicles(const QVariantMap& app)
     static const QStringList aircraft_texts = {"ai_call", "ai_name", "ai_nat", "ai_type", "ai_home_airport", "ai_comment"};
 
     for (const QString& table : {QStringLiteral("ship"), QStringLiteral("aircraft")}) {
-        const QList<QVariantMap> list = ex_rows(table,
+        const QList<exchange_row> list = ex_rows(table,
             QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE halozatid = ? ORDER BY rowid").arg(table), {app.value("halozatid")});
-        for (const QVariantMap& v : list) {
+        for (const exchange_row& v : list) {
             ojarmu = blank(QStringLiteral("jarmu"));
             ojarmu.insert(QStringLiteral("halozatid"), key(ohalozat, "halozatid"));
             if (table == QLatin1String("ship")) {
@@ -289,7 +289,7 @@ bool import_mapping::vehicles(const QVariantMap& app)
             }
             ojarmu.insert(QStringLiteral("pid_tulaj"), 0);
             const qint64 owner = key(v, "adrid_tulajdonos");
-            const QVariantMap address = owner > 0 ? ex_row(QStringLiteral("address"), address_sql, {owner}) : QVariantMap{};
+            const exchange_row address = owner > 0 ? ex_row(QStringLiteral("address"), address_sql, {owner}) : exchange_row{};
             if (!address.isEmpty()) {
                 const qint64 got = address_to_opartner(address);
                 if (got < 0)
