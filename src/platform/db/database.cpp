@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ namespace qaltin::db {
 struct database::shared_state {
     QString path;
     QString connection;
+    sqlite3* handle = nullptr;  // the connection's own, for as long as it is open
     int transaction_depth = 0;
     bool closed = false;
     // The statements of read and insert by their text, prepared on the connection's own
@@ -86,6 +88,7 @@ void close_state(database::shared_state& s)
             db.close();
     }
     QSqlDatabase::removeDatabase(s.connection);
+    s.handle = nullptr;
     s.closed = true;
 }
 
@@ -231,7 +234,8 @@ result<database> database::open(const QString& file_path, mode m)
         q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
         // Lists shown to people sort in Hungarian alphabetical order (ORDER BY … COLLATE hu).
         // (Should it fail, a query that asks for the order fails and says so.)
-        if (sqlite3* h = raw_handle(db))
+        state->handle = raw_handle(db);
+        if (sqlite3* h = state->handle)
             (void)sqlite3_create_collation(h, text::hungarian_collation, SQLITE_UTF16_ALIGNED, nullptr, &hungarian_order);
         // SQLite opens lazily: reading the schema is what tells a damaged file.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
@@ -374,19 +378,23 @@ QString sqlite_error(sqlite3* h)
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
+// The UTF-8 texts bound to a statement, kept until its values are cleared: the engine
+// reads them where they are instead of copying each.
+using bound_texts = std::vector<QByteArray>;
+
 // The value bound as the toolkit's driver binds it: a null or empty value as NULL, numbers
 // as numbers, a date and time in ISO form with milliseconds, anything else as its text.
 // Texts go in as UTF-8, the form the files keep them in.
-int bind_value(sqlite3_stmt* st, int at, const QVariant& v)
+int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
 {
     const int type = v.typeId();
     const void* data = v.constData();
-    const auto text = [st, at](const QString& t) {
-        const QByteArray utf8 = t.toUtf8();
+    const auto text = [st, at, &texts](const QString& t) {
         // An empty text is a text, not NULL, whatever pointer the empty bytes have.
-        if (utf8.isEmpty())
+        if (t.isEmpty())
             return sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC);
-        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const QByteArray& utf8 = texts.emplace_back(t.toUtf8());
+        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     };
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(st, at);
@@ -481,9 +489,11 @@ outcome database::run_kept(const QString& statement, const QVariantList& binds) 
     sqlite3_stmt* st = q->handle;
     if (sqlite3_bind_parameter_count(st) != binds.size())
         return failed(QStringLiteral("Parameter count mismatch"));
+    bound_texts texts;  // outlives the bindings, cleared below
+    texts.reserve(binds.size());
     int r = SQLITE_OK;
     for (int i = 0; i < binds.size() && r == SQLITE_OK; ++i)
-        r = bind_value(st, i + 1, binds[i]);
+        r = bind_value(st, i + 1, binds[i], texts);
     if (r == SQLITE_OK)
         r = sqlite3_step(st);
     const QString error = r == SQLITE_DONE ? QString() : sqlite_error(h);
@@ -539,6 +549,8 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     if (!q)
         return failed(sqlite_error(h));
     sqlite3_stmt* st = q->handle;
+    bound_texts texts;  // outlives the bindings, cleared when the read ends
+    texts.reserve(binds.size());
     // Reset and unbound whatever way the read ends: a kept statement holds no lock.
     struct finished {
         shared_state::query& q;
@@ -553,7 +565,7 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     if (sqlite3_bind_parameter_count(st) != binds.size())
         return failed(QStringLiteral("A lekérdezés %1 értéket vár, %2 érkezett.").arg(sqlite3_bind_parameter_count(st)).arg(binds.size()));
     for (int i = 0; i < binds.size(); ++i)
-        if (bind_value(st, i + 1, binds[i]) != SQLITE_OK)
+        if (bind_value(st, i + 1, binds[i], texts) != SQLITE_OK)
             return failed(sqlite_error(h));
     const row_view row(st, q->names);
     for (;;) {
@@ -940,7 +952,7 @@ result<int> database::update(const table_def& def, const QVariantMap& values, co
 
 sqlite3* database::handle() const
 {
-    return is_open() ? raw_handle(sql()) : nullptr;
+    return is_open() ? state_->handle : nullptr;
 }
 
 bool database::in_transaction() const

@@ -98,9 +98,7 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
     // The station's row with its texts fitted (each cut logged as each cell makes it).
     QVariantMap site_row;
 
-    const QList<exchange_row> txs =
-        ex_rows(QStringLiteral("transmitter"),
-                QStringLiteral("SELECT rowid AS _rowid, * FROM transmitter WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+    const QList<exchange_row> txs = group_of(network_.transmitters, st, "siteid");
     for (const exchange_row& tx : txs) {
         ocella = blank(QStringLiteral("cella"));
         cell("siteid", key(osite, "siteid"));
@@ -181,15 +179,12 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
             return false;
     }
 
-    const QList<exchange_row> rxs =
-        ex_rows(QStringLiteral("receiver"),
-                QStringLiteral("SELECT rowid AS _rowid, * FROM receiver WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+    const QList<exchange_row> rxs = group_of(network_.receivers, st, "siteid");
     for (const exchange_row& rx : rxs) {
         ocella.clear();
         // The receiver's frequencies; the first that a transmitter's cell took names the cell
         // the receiver joins.
-        const QList<exchange_row> freqs = ex_rows(QStringLiteral("frequency"),
-            QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE receiverid = ? ORDER BY rowid"), {rx.value("receiverid")});
+        const QList<exchange_row> freqs = group_of(network_.received, rx, "receiverid");
         qint64 paired = 0;
         for (const exchange_row& f : freqs)
             if (const qint64 c = cell_of(f); c > 0) {

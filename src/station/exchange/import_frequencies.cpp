@@ -71,8 +71,7 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
 {
     const QString what = QStringLiteral("Sikertelen frekvencia rekord mentés!");
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<exchange_row> freqs = ex_rows(QStringLiteral("frequency"),
-        QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE transmitterid = ? ORDER BY rowid"), {tx.value("transmitterid")});
+    const QList<exchange_row> freqs = group_of(network_.transmitted, tx, "transmitterid");
     for (const exchange_row& f : freqs) {
         const qint64 t = whole(f, "efl_freq", "afr");
         qint64 r = 0;

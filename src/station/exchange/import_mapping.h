@@ -98,6 +98,16 @@ public:
 
 private:
     // networks and stations
+    // The rows of a network's stations, read once for the network in the order of their
+    // rowids and grouped by the key a station, transmitter or receiver finds them by.
+    struct network_rows {
+        QHash<qint64, QList<exchange_row>> transmitters, receivers, heights;  // by station
+        QHash<qint64, QList<exchange_row>> transmitted, received;             // frequencies by transmitter, by receiver
+    };
+    bool read_network_rows(const exchange_row& app);
+    // The group a query bound with the row's field finds.
+    static QList<exchange_row> group_of(const QHash<qint64, QList<exchange_row>>& groups, const exchange_row& r, const char* field);
+    network_rows network_;
     void application_to_ohalozat(const exchange_row& app);
     bool application_partner(const exchange_row& app, const QString& prefix, bool owner);
     bool app_adr_to_partner(const exchange_row& app);

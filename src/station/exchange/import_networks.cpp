@@ -386,7 +386,7 @@ bool import_mapping::xmldbc_to_mydbc()
             ok = application_partner(app, QStringLiteral("ad_"), true) && application_partner(app, QStringLiteral("ado_"), false);
         else
             ok = app_adr_to_partner(app);
-        ok = ok && mydbc_save_ohalozat();
+        ok = ok && mydbc_save_ohalozat() && read_network_rows(app);
         if (ok) {
             const QList<exchange_row> stations = ex_rows(QStringLiteral("station"),
                 QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
@@ -419,6 +419,38 @@ bool import_mapping::xmldbc_to_mydbc()
 }
 
 // ---- networks
+
+bool import_mapping::read_network_rows(const exchange_row& app)
+{
+    const QString stations = QStringLiteral("SELECT siteid FROM station WHERE halozatid = ?");
+    const QString transmitters = QStringLiteral("SELECT transmitterid FROM transmitter WHERE siteid IN (%1)").arg(stations);
+    const QString receivers = QStringLiteral("SELECT receiverid FROM receiver WHERE siteid IN (%1)").arg(stations);
+    const QVariantList network = {app.value("halozatid")};
+    // Each group is put in the order of its rowids here: an ORDER BY would have the engine
+    // sort the whole rows.
+    const auto grouped = [&](const QString& table, const QString& where, const char* by, QHash<qint64, QList<exchange_row>>& into) {
+        into.clear();
+        const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE %2").arg(table, where);
+        for (const exchange_row& r : ex_rows(table, sql, network))
+            into[key(r, by)].append(r);
+        for (QList<exchange_row>& group : into)
+            std::stable_sort(group.begin(), group.end(),
+                             [](const exchange_row& x, const exchange_row& y) { return key(x, "_rowid") < key(y, "_rowid"); });
+    };
+    grouped(QStringLiteral("transmitter"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.transmitters);
+    grouped(QStringLiteral("receiver"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.receivers);
+    grouped(QStringLiteral("eff_height"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.heights);
+    grouped(QStringLiteral("frequency"), QStringLiteral("transmitterid IN (%1)").arg(transmitters), "transmitterid", network_.transmitted);
+    grouped(QStringLiteral("frequency"), QStringLiteral("receiverid IN (%1)").arg(receivers), "receiverid", network_.received);
+    return !stopped();
+}
+
+QList<exchange_row> import_mapping::group_of(const QHash<qint64, QList<exchange_row>>& groups, const exchange_row& r, const char* field)
+{
+    // No value finds no row, as "= NULL" does.
+    const QVariant& v = r.value(field);
+    return v.isNull() ? QList<exchange_row>() : groups.value(key(r, field));
+}
 
 void import_mapping::application_to_ohalozat(const exchange_row& app)
 {
@@ -627,9 +659,7 @@ bool import_mapping::mydbc_save_osite()
 
 bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
 {
-    const QList<exchange_row> heights =
-        ex_rows(QStringLiteral("eff_height"),
-                QStringLiteral("SELECT * FROM eff_height WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+    const QList<exchange_row> heights = group_of(network_.heights, st, "siteid");
     if (heights.isEmpty())
         return true;
     const qint64 siteid = key(osite, "siteid");
