@@ -215,6 +215,11 @@ result<database> database::open(const QString& file_path, mode m)
     if (fi.exists() && !fi.isFile())
         return result<database>::failure(QStringLiteral("Az adatbázis helyén nem fájl áll: %1").arg(QDir::toNativeSeparators(path)));
 
+    // The engine keeps no figures of its memory (nothing here asks for them): each of its
+    // allocations would take a lock of the whole process for them. Set before its first
+    // connection; set later, the engine refuses it and counts as before.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;  // either way the connection works alike
     auto state = std::make_shared<shared_state>();
     state->path = path;
     state->connection = QStringLiteral("qaltin:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -526,10 +531,15 @@ QVariant row_view::value(int i) const
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default: {
+        // Most texts of a wide row are empty: they are all one value, made once.
+        static const QVariant empty(QString::fromUtf8("", 0));
+        const int bytes = sqlite3_column_bytes(statement_, i);
+        if (bytes == 0)
+            return empty;
         // The file holds its texts in UTF-8: read as they are stored, the engine makes no
         // converted copy of its own.
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(statement_, i)));
+        return QVariant(QString::fromUtf8(t, bytes));
     }
     }
 }

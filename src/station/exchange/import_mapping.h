@@ -174,6 +174,7 @@ private:
     bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field, const QVariant& key,
                    QVariantList& row);
     QHash<QString, std::vector<int>> by_name_;  // the places of each table's fields in the order of their names
+    const std::vector<int>& name_order(const db::table_def& def);
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.

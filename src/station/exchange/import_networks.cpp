@@ -242,9 +242,15 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         QStringLiteral("hivomutip"),  QStringLiteral("txadasmod"),   QStringLiteral("txteljtipus")};
     QVariantMap v = values;
     const db::table_def& def = registry_.def(table);
+    // The map and the table's fields are walked side by side in the order of their names: a
+    // row of the table's own fields finds each of them as the next one.
+    const std::vector<int>& order = name_order(def);
+    std::size_t next = 0;
     // Read in place: the map is copied only when a text is cut.
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const db::field_def* f = def.field(it.key());
+        while (next < order.size() && def.fields[order[next]].name < it.key())
+            ++next;
+        const db::field_def* f = next < order.size() && def.fields[order[next]].name == it.key() ? &def.fields[order[next]] : def.field(it.key());
         if (!f || f->type != db::field_type::character || it.value().isNull())
             continue;
         // Trailing blanks only shorten a text: one that fits as it is fits.
@@ -319,25 +325,32 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
     return true;
 }
 
-bool import_mapping::whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
-                               const QVariant& key, QVariantList& row)
+const std::vector<int>& import_mapping::name_order(const db::table_def& def)
 {
-    // The places of the table's fields in the order of their names, as a map holds its keys:
-    // the map and the fields are walked side by side, once for each table.
+    // The places of the table's fields in the order of their names, as a map holds its keys,
+    // made once for each table.
     auto order = by_name_.find(def.name);
-    if (order == by_name_.end()) {
+    if (order == by_name_.end() || order->size() != std::size_t(def.fields.size())) {
         std::vector<int> places(def.fields.size());
         for (int i = 0; i < int(places.size()); ++i)
             places[i] = i;
         std::sort(places.begin(), places.end(), [&def](int a, int b) { return def.fields[a].name < def.fields[b].name; });
         order = by_name_.insert(def.name, std::move(places));
     }
+    return *order;
+}
+
+bool import_mapping::whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
+                               const QVariant& key, QVariantList& row)
+{
+    // The map and the fields are walked side by side.
+    const std::vector<int>& order = name_order(def);
     // Every field of the table once, under its own name, and nothing else; the key field
     // may be left out and takes `key`.
     row.clear();
     row.resize(def.fields.size());
     auto it = values.cbegin();
-    for (const int i : *order) {
+    for (const int i : order) {
         const db::field_def& f = def.fields[i];
         const bool given = it != values.cend() && it.key() == f.name;
         if (&f == key_field)
