@@ -602,6 +602,12 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     }
 }
 
+bool database::set_busy_timeout(int ms) const
+{
+    sqlite3* h = handle();
+    return h && sqlite3_busy_timeout(h, ms) == SQLITE_OK;
+}
+
 int database::kept_statement_count() const
 {
     return is_open() ? static_cast<int>(state_->queries.size()) : 0;
@@ -625,14 +631,15 @@ QStringList database::tables() const
 QList<field_def> database::columns(const QString& table) const
 {
     QList<field_def> out;
-    auto q = exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
-    while (q && q->next()) {
-        field_def f = field_from_sql_type(q->value(1).toString()).value_or(field_def{});
-        f.name = q->value(0).toString();
-        if (q->value(2).toInt() > 0 && f.type == field_type::integer)
-            f.autoinc = true;
-        out << f;
-    }
+    // Asked again and again: the statement is kept.
+    (void)read(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table},  // as ever, an unreadable table has no columns here
+               [&out](const row_view& q) {
+                   field_def f = field_from_sql_type(q.value(1).toString()).value_or(field_def{});
+                   f.name = q.value(0).toString();
+                   if (q.value(2).toInt() > 0 && f.type == field_type::integer)
+                       f.autoinc = true;
+                   out << f;
+               });
     return out;
 }
 
