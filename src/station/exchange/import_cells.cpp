@@ -81,8 +81,8 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         c.report = &log_;
         return rules::qev_check_antpolar(code, QStringLiteral("x"), QStringLiteral("C"), c).code;
     };
-    auto site = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
-    auto cell = [&](const char* f, const QVariant& v) { ocella.insert(QLatin1String(f), v); };
+    auto site = [&](const char* f, const QVariant& v) { osite.insert(writer_rows::field_name(f), v); };
+    auto cell = [&](const char* f, const QVariant& v) { ocella.insert(writer_rows::field_name(f), v); };
     auto diversity = [&](const exchange_row& src) {
         for (const auto& [flag, field] : {std::pair{"div_space", "eq_space_diversity"}, std::pair{"div_freq", "eq_freq_diversity"},
                                           std::pair{"div_angle", "eq_angle_diversity"}, std::pair{"div_pol", "eq_pol_diversity"}})
@@ -304,7 +304,7 @@ qint64 import_mapping::berendezes_azonositas(const exchange_row& src, bool tx)
     }
     if (b.isEmpty()) {
         b = blank(QStringLiteral("berendezes"));
-        auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
+        auto set = [&](const char* f, const QVariant& v) { b.insert(writer_rows::field_name(f), v); };
         copy_texts(b, src, {{"gyarto", "eqp_equip_prod"}, {"tipus", "eqp_equip_name"}, {"azonosito", "eqp_equip_ident"},
                     {"typeofphysical", "eqp_equip_type"}, {"radregokiratszam", "eqp_type_aprov_no"}});
         set("txadasmod", emission(src, tx, "eqe_emi"));
@@ -411,7 +411,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const exchange_r
             ant = antenna_row(QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
         if (ant.isEmpty()) {
             ant = blank(QStringLiteral("antenna"));
-            auto set = [&](const char* f, const QVariant& v) { ant.insert(QLatin1String(f), v); };
+            auto set = [&](const char* f, const QVariant& v) { ant.insert(writer_rows::field_name(f), v); };
             rules::antpolar_context c;
             c.where.allomaskod = txt(osite, "allomaskod");
             c.where.antenna_nev = name;
@@ -460,7 +460,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const exchange_r
             const qint64 irkarid = antenna_pattern_to_antennairkar(patterns, t);
             if (irkarid < 0)
                 return -1;
-            ant.insert(QLatin1String(slot), irkarid);
+            ant.insert(writer_rows::field_name(slot), irkarid);
             made = true;
             break;
         }

@@ -149,7 +149,7 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
 bool import_mapping::frekvencia_bc(qint64 frid, const exchange_row& f, const exchange_row& tx)
 {
     QVariantMap bc = blank(QStringLiteral("frekvencia_bc"));
-    auto set = [&](const char* field, const QVariant& v) { bc.insert(QLatin1String(field), v); };
+    auto set = [&](const char* field, const QVariant& v) { bc.insert(writer_rows::field_name(field), v); };
     set("frid", frid);
     set("ref_freq", n(f, "efl_ref_freq") / 1e6);
     set("tv_hangv1", n(f, "efl_tv_sound_carrier") / 1e6);

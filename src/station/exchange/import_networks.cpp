@@ -468,7 +468,7 @@ QList<exchange_row> import_mapping::group_of(const QHash<qint64, QList<exchange_
 void import_mapping::application_to_ohalozat(const exchange_row& app)
 {
     ohalozat = blank(QStringLiteral("halozat"));
-    auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(QLatin1String(field), v); };
+    auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(writer_rows::field_name(field), v); };
     const QString category = txt(app, "ap_category").trimmed();
     set("szolgalat", txt(app, "sv_sv_id"));
     set("okirattipus", category);
@@ -521,7 +521,7 @@ bool import_mapping::application_partner(const exchange_row& app, const QString&
     const QString man = f("man_number").trimmed();
     const QString company = text::rtrim(f("company"));
     if (man.isEmpty() && company.isEmpty()) {
-        ohalozat.insert(QLatin1String(network_field), 0);
+        ohalozat.insert(writer_rows::field_name(network_field), 0);
         return true;
     }
     const QVariantMap found =
@@ -556,23 +556,23 @@ bool import_mapping::application_partner(const exchange_row& app, const QString&
             opartner.insert(it.key(), it.value());
         if (owner) {
             copy_group();
-            opartner.insert(QLatin1String(role), true);
+            opartner.insert(writer_rows::field_name(role), true);
             if (!update(QStringLiteral("partner"), opartner, "partnerid", key(opartner, "partnerid"), what))
                 return false;
         } else if (!writer_rows::flag(opartner, role)) {
-            opartner.insert(QLatin1String(role), true);
+            opartner.insert(writer_rows::field_name(role), true);
             if (!update(QStringLiteral("partner"), {{QLatin1String(role), true}}, "partnerid", key(opartner, "partnerid"), what))
                 return false;
         }
     } else {
         copy_group();
-        opartner.insert(QLatin1String(role), true);
+        opartner.insert(writer_rows::field_name(role), true);
         const qint64 id = insert(QStringLiteral("partner"), opartner, what);
         if (id <= 0)
             return false;
         opartner.insert(QStringLiteral("partnerid"), id);
     }
-    ohalozat.insert(QLatin1String(network_field), key(opartner, "partnerid"));
+    ohalozat.insert(writer_rows::field_name(network_field), key(opartner, "partnerid"));
     return true;
 }
 
@@ -596,7 +596,7 @@ bool import_mapping::mydbc_save_ohalozat()
 void import_mapping::station_to_osite(const exchange_row& st)
 {
     osite = blank(QStringLiteral("site"));
-    auto set = [&](const char* field, const QVariant& v) { osite.insert(QLatin1String(field), v); };
+    auto set = [&](const char* field, const QVariant& v) { osite.insert(writer_rows::field_name(field), v); };
     const bool broadcast = service() == 1;
     set("halozatid", key(ohalozat, "halozatid"));
     set(broadcast ? "allkoordnev" : "allomasnev", txt(st, "tcs_name"));

@@ -33,7 +33,7 @@ const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM addre
 void copy_texts(QVariantMap& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields)
 {
     for (const auto& [to, field] : fields)
-        into.insert(QLatin1String(to), txt(from, field));
+        into.insert(writer_rows::field_name(to), txt(from, field));
 }
 
 QString joined_phones(const QString& first, const QString& second)
@@ -121,7 +121,7 @@ bool import_mapping::app_adr_to_partner(const exchange_row& app)
         const qint64 got = contact ? address_to_opartnerdolgozo(address) : address_to_opartner(address);
         if (got < 0)
             return false;
-        ohalozat.insert(QLatin1String(field), got > 0 ? (contact ? key(opartnerdolgozo, "dolgozoid") : key(opartner, "partnerid")) : 0);
+        ohalozat.insert(writer_rows::field_name(field), got > 0 ? (contact ? key(opartnerdolgozo, "dolgozoid") : key(opartner, "partnerid")) : 0);
     }
     return true;
 }
@@ -152,7 +152,7 @@ qint64 import_mapping::address_to_opartner(const exchange_row& a)
                 return -1;
         }
     } else {
-        auto set = [&](const char* field, const QVariant& v) { opartner.insert(QLatin1String(field), v); };
+        auto set = [&](const char* field, const QVariant& v) { opartner.insert(writer_rows::field_name(field), v); };
         set("partnerkod", text::zero_pad(man, 6));
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
         copy_texts(opartner, a, {{"tel_ir", "ad_zip"}, {"tel_varos", "ad_city"}, {"tel_utca", "ad_street"},
@@ -237,7 +237,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const exchange_row& a)
             break;
         }
     if (key(opartnerdolgozo, "dolgozoid") <= 0) {
-        auto set = [&](const char* field, const QVariant& v) { opartnerdolgozo.insert(QLatin1String(field), v); };
+        auto set = [&](const char* field, const QVariant& v) { opartnerdolgozo.insert(writer_rows::field_name(field), v); };
         set("partnerid", partner);
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
         set("nev_elotag", txt(a, "ad_title"));
