@@ -139,6 +139,7 @@ private:
     // The registry station of each transmitter and receiver id of the file, as the links
     // find it: the first row of the id, with the station its mapping gave it.
     bool link_sites();
+    // The cell the run gave a frequency, else the one its row holds.
     qint64 cell_of(const exchange_row& frequency) const;
     bool link_rule(qint64 first, qint64 second);
     bool add_link(qint64 from, qint64 to);
