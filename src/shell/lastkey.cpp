@@ -6,6 +6,8 @@
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
 
+#include <optional>
+
 namespace qaltin::shell {
 
 namespace {
@@ -43,13 +45,13 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     }
 
     // The write lock of the file, tried as often as the table engine retries a lock.
-    if (!db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(lock_wait_ms)))
+    if (!db.set_busy_timeout(lock_wait_ms))
         return lock_failed();
     bool locked = false;
     for (int attempt = 0; attempt < lock_attempts && !locked; ++attempt)
         locked = db.begin();
     // Every later statement of the connection waits as long as it did before.
-    const bool restored = bool(db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(db::default_busy_timeout_ms)));
+    const bool restored = db.set_busy_timeout(db::default_busy_timeout_ms);
     if (!locked)
         return lock_failed();
     if (!restored) {
@@ -59,21 +61,22 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
 
     const QString t = db::quote_identifier(table);
     const QString f = db::quote_identifier(field);
-    auto up = db.exec(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM %1)")
-                          .arg(t, f));
-    auto q = up && up->numRowsAffected() == 1
-                 ? db.exec(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f))
-                 : result<QSqlQuery>::failure(QString());
-    if (!q || !q->next()) {
+    // Both statements are kept with the connection: a run that adds many rows raises the
+    // counter again and again. The read ends (its statement reset) before the commit.
+    const auto up = db.change(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM %1)")
+                                  .arg(t, f));
+    std::optional<qint64> key;
+    const outcome read = up && *up == 1 ? db.read(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f), {},
+                                                  [&key](const db::row_view& r) { key = r.value(0).toLongLong(); })
+                                        : outcome::failure(QString());
+    if (!read || !key) {
         (void)db.rollback();  // the raise is never committed: the counter stays as it was whatever the rollback answers
         return lock_failed();
     }
-    const qint64 key = q->value(0).toLongLong();
-    q = result<QSqlQuery>::failure(QString());  // the statement ends before the commit
     // A commit that fails has rolled the raise back itself.
     if (!db.commit())
         return lock_failed();
-    return key;
+    return *key;
 }
 
 qint64 lastkeydbf_qev(const QString& alias, const QString& counter)

@@ -123,3 +123,24 @@ TEST(Winpc852, TheListedLettersTakeTheirPc852BytesAndOthersStay)
     EXPECT_EQ(text::winpc852(QByteArray("\xE4\xC8 Gy\xF5r 1:2000000", 15)), QByteArray("\xE4\xC8 Gy\x8Br 1:2000000", 15));
     EXPECT_NE(text::winpc852(text::encode(QStringLiteral("ä"), 1250)), text::encode(QStringLiteral("ä"), 852));
 }
+
+// A field's width is checked against the length of the rounded value's text without writing
+// it: the length must be that of the text, sign, carries and the general path included.
+TEST(FormatNumber, TheTextsLengthIsKnownWithoutWritingIt)
+{
+    const QList<std::pair<double, int>> cases = {
+        {0.0, 0},  {-0.0, 2},     {-0.004, 2}, {9.9999, 3}, {-9.9999, 3}, {99.995, 2}, {-0.5, 0},   {1e15, 0},
+        {-1e15, 2}, {1e300, 2},   {12.5, 16},  {12.5, -1},  {std::nan(""), 2},         {HUGE_VAL, 1}, {-HUGE_VAL, 0},
+    };
+    for (const auto& [value, decimals] : cases) {
+        const double rounded = text::round_to(value, decimals);
+        EXPECT_EQ(text::format_rounded_size(rounded, decimals), text::format_rounded(rounded, decimals).size()) << value << " " << decimals;
+    }
+    qaltin::test::xorshift next;
+    for (int i = 0; i < 100000; ++i) {
+        const int decimals = int(next() % 16);
+        const double magnitude = std::pow(10.0, double(next() % 19) - 3);
+        const double rounded = text::round_to((double(next() % 2000001) - 1000000.0) / 1000000.0 * magnitude, decimals);
+        ASSERT_EQ(text::format_rounded_size(rounded, decimals), text::format_rounded(rounded, decimals).size()) << rounded << " " << decimals;
+    }
+}

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@ namespace qaltin::db {
 struct database::shared_state {
     QString path;
     QString connection;
+    sqlite3* handle = nullptr;  // the connection's own, for as long as it is open
     int transaction_depth = 0;
     bool closed = false;
     // The statements of read and insert by their text, prepared on the connection's own
@@ -86,6 +88,7 @@ void close_state(database::shared_state& s)
             db.close();
     }
     QSqlDatabase::removeDatabase(s.connection);
+    s.handle = nullptr;
     s.closed = true;
 }
 
@@ -212,6 +215,11 @@ result<database> database::open(const QString& file_path, mode m)
     if (fi.exists() && !fi.isFile())
         return result<database>::failure(QStringLiteral("Az adatbázis helyén nem fájl áll: %1").arg(QDir::toNativeSeparators(path)));
 
+    // The engine keeps no figures of its memory (nothing here asks for them): each of its
+    // allocations would take a lock of the whole process for them. Set before its first
+    // connection; set later, the engine refuses it and counts as before.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;  // either way the connection works alike
     auto state = std::make_shared<shared_state>();
     state->path = path;
     state->connection = QStringLiteral("qaltin:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -231,7 +239,8 @@ result<database> database::open(const QString& file_path, mode m)
         q.exec(QStringLiteral("PRAGMA trusted_schema = OFF"));
         // Lists shown to people sort in Hungarian alphabetical order (ORDER BY … COLLATE hu).
         // (Should it fail, a query that asks for the order fails and says so.)
-        if (sqlite3* h = raw_handle(db))
+        state->handle = raw_handle(db);
+        if (sqlite3* h = state->handle)
             (void)sqlite3_create_collation(h, text::hungarian_collation, SQLITE_UTF16_ALIGNED, nullptr, &hungarian_order);
         // SQLite opens lazily: reading the schema is what tells a damaged file.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
@@ -374,19 +383,23 @@ QString sqlite_error(sqlite3* h)
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(h)));
 }
 
+// The UTF-8 texts bound to a statement, kept until its values are cleared: the engine
+// reads them where they are instead of copying each.
+using bound_texts = std::vector<QByteArray>;
+
 // The value bound as the toolkit's driver binds it: a null or empty value as NULL, numbers
 // as numbers, a date and time in ISO form with milliseconds, anything else as its text.
 // Texts go in as UTF-8, the form the files keep them in.
-int bind_value(sqlite3_stmt* st, int at, const QVariant& v)
+int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
 {
     const int type = v.typeId();
     const void* data = v.constData();
-    const auto text = [st, at](const QString& t) {
-        const QByteArray utf8 = t.toUtf8();
+    const auto text = [st, at, &texts](const QString& t) {
         // An empty text is a text, not NULL, whatever pointer the empty bytes have.
-        if (utf8.isEmpty())
+        if (t.isEmpty())
             return sqlite3_bind_text(st, at, "", 0, SQLITE_STATIC);
-        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        const QByteArray& utf8 = texts.emplace_back(t.toUtf8());
+        return sqlite3_bind_text(st, at, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     };
     if (!v.isValid() || v.isNull())
         return sqlite3_bind_null(st, at);
@@ -481,9 +494,11 @@ outcome database::run_kept(const QString& statement, const QVariantList& binds) 
     sqlite3_stmt* st = q->handle;
     if (sqlite3_bind_parameter_count(st) != binds.size())
         return failed(QStringLiteral("Parameter count mismatch"));
+    bound_texts texts;  // outlives the bindings, cleared below
+    texts.reserve(binds.size());
     int r = SQLITE_OK;
     for (int i = 0; i < binds.size() && r == SQLITE_OK; ++i)
-        r = bind_value(st, i + 1, binds[i]);
+        r = bind_value(st, i + 1, binds[i], texts);
     if (r == SQLITE_OK)
         r = sqlite3_step(st);
     const QString error = r == SQLITE_DONE ? QString() : sqlite_error(h);
@@ -516,10 +531,15 @@ QVariant row_view::value(int i) const
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default: {
+        // Most texts of a wide row are empty: they are all one value, made once.
+        static const QVariant empty(QString::fromUtf8("", 0));
+        const int bytes = sqlite3_column_bytes(statement_, i);
+        if (bytes == 0)
+            return empty;
         // The file holds its texts in UTF-8: read as they are stored, the engine makes no
         // converted copy of its own.
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
-        return QVariant(QString::fromUtf8(t, sqlite3_column_bytes(statement_, i)));
+        return QVariant(QString::fromUtf8(t, bytes));
     }
     }
 }
@@ -539,6 +559,8 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     if (!q)
         return failed(sqlite_error(h));
     sqlite3_stmt* st = q->handle;
+    bound_texts texts;  // outlives the bindings, cleared when the read ends
+    texts.reserve(binds.size());
     // Reset and unbound whatever way the read ends: a kept statement holds no lock.
     struct finished {
         shared_state::query& q;
@@ -553,7 +575,7 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     if (sqlite3_bind_parameter_count(st) != binds.size())
         return failed(QStringLiteral("A lekérdezés %1 értéket vár, %2 érkezett.").arg(sqlite3_bind_parameter_count(st)).arg(binds.size()));
     for (int i = 0; i < binds.size(); ++i)
-        if (bind_value(st, i + 1, binds[i]) != SQLITE_OK)
+        if (bind_value(st, i + 1, binds[i], texts) != SQLITE_OK)
             return failed(sqlite_error(h));
     const row_view row(st, q->names);
     for (;;) {
@@ -580,6 +602,12 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
     }
 }
 
+bool database::set_busy_timeout(int ms) const
+{
+    sqlite3* h = handle();
+    return h && sqlite3_busy_timeout(h, ms) == SQLITE_OK;
+}
+
 int database::kept_statement_count() const
 {
     return is_open() ? static_cast<int>(state_->queries.size()) : 0;
@@ -603,14 +631,15 @@ QStringList database::tables() const
 QList<field_def> database::columns(const QString& table) const
 {
     QList<field_def> out;
-    auto q = exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
-    while (q && q->next()) {
-        field_def f = field_from_sql_type(q->value(1).toString()).value_or(field_def{});
-        f.name = q->value(0).toString();
-        if (q->value(2).toInt() > 0 && f.type == field_type::integer)
-            f.autoinc = true;
-        out << f;
-    }
+    // Asked again and again: the statement is kept.
+    (void)read(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table},  // as ever, an unreadable table has no columns here
+               [&out](const row_view& q) {
+                   field_def f = field_from_sql_type(q.value(1).toString()).value_or(field_def{});
+                   f.name = q.value(0).toString();
+                   if (q.value(2).toInt() > 0 && f.type == field_type::integer)
+                       f.autoinc = true;
+                   out << f;
+               });
     return out;
 }
 
@@ -940,7 +969,7 @@ result<int> database::update(const table_def& def, const QVariantMap& values, co
 
 sqlite3* database::handle() const
 {
-    return is_open() ? raw_handle(sql()) : nullptr;
+    return is_open() ? state_->handle : nullptr;
 }
 
 bool database::in_transaction() const

@@ -113,6 +113,9 @@ public:
     // handed over.
     [[nodiscard]] outcome read(const QString& statement, const QVariantList& binds,
                  const std::function<void(const row_view&)>& on_row) const;
+    // How long the connection's statements wait for another program's lock from now on, as
+    // "PRAGMA busy_timeout" sets it; false when the file is not open.
+    [[nodiscard]] bool set_busy_timeout(int ms) const;
     // How many statements the connection keeps prepared.
     int kept_statement_count() const;
     QString last_error() const { return last_error_; }

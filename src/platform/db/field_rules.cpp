@@ -104,10 +104,9 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         if (!d)
             return fail(f, QStringLiteral("„%1” nem szám.").arg(value.toString()));
         const double r = text::round_to(*d, f.decimals);
-        const QString shown = text::format_rounded(r, f.decimals);
-        if (shown.size() > f.width)
+        if (text::format_rounded_size(r, f.decimals) > f.width)
             return fail(f, QStringLiteral("a(z) %1 érték nem fér el a mezőben (%2 jegy, %3 tizedes).")
-                               .arg(shown).arg(f.width).arg(f.decimals));
+                               .arg(text::format_rounded(r, f.decimals)).arg(f.width).arg(f.decimals));
         return f.decimals ? QVariant(r) : QVariant(qlonglong(r));
     }
     case field_type::integer: {

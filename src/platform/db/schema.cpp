@@ -434,9 +434,17 @@ catalogue catalogue::load_builtin(const QString& path)
 
 const table_def* catalogue::table(const QString& name) const
 {
-    for (const auto& t : tables_)
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &t;
+    const auto same = [&name](const table_def& t) {
+        // Case is folded one unit for one unit: names that differ in length never match.
+        return t.name.size() == name.size() && (t.name == name || t.name.compare(name, Qt::CaseInsensitive) == 0);
+    };
+    if (const auto known = places_.constFind(name); known != places_.cend() && *known < tables_.size() && same(tables_[*known]))
+        return &tables_[*known];
+    for (qsizetype i = 0; i < tables_.size(); ++i)
+        if (same(tables_[i])) {
+            places_.insert(name, i);
+            return &tables_[i];
+        }
     return nullptr;
 }
 

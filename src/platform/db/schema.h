@@ -127,6 +127,9 @@ public:
 private:
     QList<table_def> tables_;
     QList<relation_def> relations_;
+    // The place of each name table() found, as it was asked for: the writers ask for the same
+    // few tables for every row.
+    mutable QHash<QString, qsizetype> places_;
 };
 
 }  // namespace qaltin::db

@@ -56,13 +56,37 @@ QString format_number(double value, int decimals)
     return format_rounded(round_to(value, decimals), decimals);
 }
 
+namespace {
+
+// The values format_rounded writes from their digits.
+bool written_from_digits(double rounded, int decimals)
+{
+    return decimals >= 0 && decimals <= 15 && std::isfinite(rounded) && std::fabs(rounded * tens[decimals]) < 1.0e15;
+}
+
+}  // namespace
+
+qsizetype format_rounded_size(double rounded, int decimals)
+{
+    if (!written_from_digits(rounded, decimals))
+        return format_rounded(rounded, decimals).size();
+    const long long whole = std::llround(rounded * tens[decimals]);
+    unsigned long long u = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);
+    for (int i = 0; i < decimals; ++i)
+        u /= 10;
+    qsizetype digits = 1;
+    for (; u >= 10; u /= 10)
+        ++digits;
+    return (whole < 0 ? 1 : 0) + digits + (decimals > 0 ? decimals + 1 : 0);
+}
+
 QString format_rounded(double rounded, int decimals)
 {
     // A value of at most 15 digits is written from its digits as a whole number: the
     // rounding left it within a hair of one (far below half a unit of its last digit, while
     // the digits stay under 10^15), so the fixed form shows exactly those digits. Others go
     // the general way.
-    if (decimals < 0 || decimals > 15 || !std::isfinite(rounded) || std::fabs(rounded * tens[decimals]) >= 1.0e15)
+    if (!written_from_digits(rounded, decimals))
         return QString::number(rounded, 'f', decimals);
     const long long whole = std::llround(rounded * tens[decimals]);
     unsigned long long u = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : static_cast<unsigned long long>(whole);

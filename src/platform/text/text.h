@@ -26,6 +26,8 @@ std::optional<QDate> parse_date(const QString& text);
 QString format_number(double value, int decimals = 5);
 // The same text for a value that round_to() has already rounded to those decimals.
 QString format_rounded(double rounded, int decimals);
+// The length of the text format_rounded writes, found without writing it.
+qsizetype format_rounded_size(double rounded, int decimals);
 // Parses a number typed by a user: a comma counts as a decimal point, blanks around are
 // ignored. nullopt when the text is not a number.
 std::optional<double> parse_number(const QString& text);

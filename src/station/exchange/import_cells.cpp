@@ -39,13 +39,13 @@ bool same_at(double a, double b, int decimals)
 double watts_to_dbw(double watts) { return watts > 0 ? 10 * std::log10(watts) : no_value; }
 
 // The emission designators stand in the equipment's own emission element.
-QString import_mapping::emission(const QVariantMap& src, bool tx, const char* f) const
+QString import_mapping::emission(const exchange_row& src, bool tx, const char* f) const
 {
     const QString own = txt(src, f);
     if (!own.isEmpty())
         return own;
     // The equipment's first emission row, read once for all the designators asked of it.
-    const QVariant id = src.value(QLatin1String(tx ? "transmitterid" : "receiverid"));
+    const QVariant id = src.value(tx ? "transmitterid" : "receiverid");
     if (!emission_read_ || emission_tx_ != tx || emission_id_ != id) {
         emission_row_ = ex_row(QStringLiteral("equip_emission"),
                                tx ? QStringLiteral("SELECT * FROM equip_emission WHERE eqe_txid = ? ORDER BY rowid LIMIT 1")
@@ -71,7 +71,7 @@ qint64 import_mapping::counter(const QString& name, const QString& what)
 
 // ---- cells
 
-bool import_mapping::txrx_to_cella(const QVariantMap& st)
+bool import_mapping::txrx_to_cella(const exchange_row& st)
 {
     const bool old = before_2_0_0();
     auto polar = [&](const QString& code) {
@@ -81,14 +81,14 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
         c.report = &log_;
         return rules::qev_check_antpolar(code, QStringLiteral("x"), QStringLiteral("C"), c).code;
     };
-    auto site = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
-    auto cell = [&](const char* f, const QVariant& v) { ocella.insert(QLatin1String(f), v); };
-    auto diversity = [&](const QVariantMap& src) {
+    auto site = [&](const char* f, const QVariant& v) { osite.insert(writer_rows::field_name(f), v); };
+    auto cell = [&](const char* f, const QVariant& v) { ocella.insert(writer_rows::field_name(f), v); };
+    auto diversity = [&](const exchange_row& src) {
         for (const auto& [flag, field] : {std::pair{"div_space", "eq_space_diversity"}, std::pair{"div_freq", "eq_freq_diversity"},
                                           std::pair{"div_angle", "eq_angle_diversity"}, std::pair{"div_pol", "eq_pol_diversity"}})
             site(flag, writer_rows::flag(osite, flag) || n(src, field) > 0);
     };
-    auto level = [&](const QVariantMap& src, const char* f) {
+    auto level = [&](const exchange_row& src, const char* f) {
         if (txt(src, f).trimmed().isEmpty())
             return 0.0;
         return old ? watts_to_dbw(n(src, f)) : n(src, f) - 30;
@@ -98,10 +98,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
     // The station's row with its texts fitted (each cut logged as each cell makes it).
     QVariantMap site_row;
 
-    const QList<QVariantMap> txs =
-        ex_rows(QStringLiteral("transmitter"),
-                QStringLiteral("SELECT rowid AS _rowid, * FROM transmitter WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
-    for (const QVariantMap& tx : txs) {
+    const QList<exchange_row> txs = group_of(network_.transmitters, st, "siteid");
+    for (const exchange_row& tx : txs) {
         ocella = blank(QStringLiteral("cella"));
         cell("siteid", key(osite, "siteid"));
         site("txadasmod", emission(tx, true, "eqe_emi"));
@@ -162,7 +160,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
                     {"tv_sec_sound_sys", "eq_tv_sec_sound_sys"}});
         site("tv_hangv1_emi", emission(tx, true, "eqe_emi_carrier1"));
         site("tv_hangv2_emi", emission(tx, true, "eqe_emi_carrier2"));
-        const QVariantMap detail =
+        const exchange_row detail =
             ex_row(QStringLiteral("equip_detail"),
                    QStringLiteral("SELECT ed_equip_sn FROM equip_detail WHERE ed_txid = ? ORDER BY rowid LIMIT 1"), {tx.value("transmitterid")});
         if (!detail.isEmpty())
@@ -175,26 +173,27 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
             return false;
         cell("cellaid", cellaid);
         site_row = fitted(QStringLiteral("site"), osite);
-        note(QStringLiteral("transmitter"), {{QStringLiteral("crt_siteid"), key(osite, "siteid")}, {QStringLiteral("crt_cellaid"), cellaid},
-                                             {QStringLiteral("crt_antennaid"), antid}},
-             key(tx, "_rowid"));
+        transmitter_sites_.insert(key(tx, "_rowid"), key(osite, "siteid"));
         tx_equipment_ = text::rtrim(txt(tx, "eqp_equip_name"));
         if (!txfreq_to_frekvencia(tx))
             return false;
     }
 
-    const QList<QVariantMap> rxs =
-        ex_rows(QStringLiteral("receiver"),
-                QStringLiteral("SELECT rowid AS _rowid, * FROM receiver WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
-    for (const QVariantMap& rx : rxs) {
+    const QList<exchange_row> rxs = group_of(network_.receivers, st, "siteid");
+    for (const exchange_row& rx : rxs) {
         ocella.clear();
-        const QVariantMap paired = ex_row(QStringLiteral("frequency"),
-                                          QStringLiteral("SELECT crt_cellaid FROM frequency WHERE receiverid = ? AND crt_cellaid > 0 "
-                                                         "ORDER BY rowid LIMIT 1"),
-                                          {rx.value("receiverid")});
-        if (!paired.isEmpty()) {
+        // The receiver's frequencies; the first that a transmitter's cell took names the cell
+        // the receiver joins.
+        const QList<exchange_row> freqs = group_of(network_.received, rx, "receiverid");
+        qint64 paired = 0;
+        for (const exchange_row& f : freqs)
+            if (const qint64 c = cell_of(f); c > 0) {
+                paired = c;
+                break;
+            }
+        if (paired > 0) {
             const QVariantMap joined = reg_row(QStringLiteral("cella"),
-                                               QStringLiteral("SELECT * FROM cella WHERE cellaid = ?"), {key(paired, "crt_cellaid")});
+                                               QStringLiteral("SELECT * FROM cella WHERE cellaid = ?"), {paired});
             const bool agrees = !joined.isEmpty() &&
                                 (n(rx, "eac_an_h") <= 0 || same_at(n(rx, "eac_an_h"), num(joined, "hant"), 1)) &&
                                 (txt(rx, "eac_an_pol").trimmed().isEmpty() ||
@@ -270,10 +269,8 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
             return false;
         }
         site_row = fitted(QStringLiteral("site"), osite);
-        note(QStringLiteral("receiver"), {{QStringLiteral("crt_siteid"), key(osite, "siteid")}, {QStringLiteral("crt_cellaid"), key(ocella, "cellaid")},
-                                          {QStringLiteral("crt_antennaid"), key(ocella, "antid")}},
-             key(rx, "_rowid"));
-        if (!rxfreq_to_frekvencia(rx))
+        receiver_sites_.insert(key(rx, "_rowid"), key(osite, "siteid"));
+        if (!rxfreq_to_frekvencia(freqs))
             return false;
     }
     // The station's row as its last cell left it, written once: nothing of the cells reads
@@ -283,7 +280,7 @@ bool import_mapping::txrx_to_cella(const QVariantMap& st)
 
 // ---- equipment
 
-qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
+qint64 import_mapping::berendezes_azonositas(const exchange_row& src, bool tx)
 {
     const QString name = text::rtrim(txt(src, "eqp_equip_name"));
     if (name.isEmpty())
@@ -307,7 +304,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     }
     if (b.isEmpty()) {
         b = blank(QStringLiteral("berendezes"));
-        auto set = [&](const char* f, const QVariant& v) { b.insert(QLatin1String(f), v); };
+        auto set = [&](const char* f, const QVariant& v) { b.insert(writer_rows::field_name(f), v); };
         copy_texts(b, src, {{"gyarto", "eqp_equip_prod"}, {"tipus", "eqp_equip_name"}, {"azonosito", "eqp_equip_ident"},
                     {"typeofphysical", "eqp_equip_type"}, {"radregokiratszam", "eqp_type_aprov_no"}});
         set("txadasmod", emission(src, tx, "eqe_emi"));
@@ -357,7 +354,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     const qint64 berid = key(b, "berid");
     if (b.value(slot).toLongLong() > 0 || key(src, "filtersid") <= 0)
         return berid;
-    const QList<QVariantMap> points =
+    const QList<exchange_row> points =
         ex_rows(QStringLiteral("filter"),
                 QStringLiteral("SELECT fi_freq, fi_attenuation FROM filter WHERE filtersid = ? ORDER BY rowid"), {src.value("filtersid")});
     if (points.isEmpty())
@@ -368,7 +365,7 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
     equipment_.remove(name);
     if (!update(QStringLiteral("berendezes"), {{slot, szuroid}}, "berid", berid, what))
         return -1;
-    for (const QVariantMap& p : points) {
+    for (const exchange_row& p : points) {
         if (stopped())
             return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("berszurokar")),
@@ -384,16 +381,17 @@ qint64 import_mapping::berendezes_azonositas(const QVariantMap& src, bool tx)
 
 // ---- antennas
 
-qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMap& row)
+qint64 import_mapping::antenna_azonositas(const QString& table, const exchange_row& src)
 {
-    // The row as it stands now: an earlier row with the same ident may have named it.
-    QVariantMap src = row;
-    const QVariantMap now = ex_row(table,
-        QStringLiteral("SELECT ean_name, ean_type, ean_ant_ident_temp, antennaid FROM %1 WHERE rowid = ?").arg(table), {row.value("_rowid")});
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        src.insert(it.key(), it.value());
-    const QString name = text::rtrim(txt(src, "ean_name")), type = text::rtrim(txt(src, "ean_type"));
-    const QString ident = text::rtrim(txt(src, "ean_ant_ident_temp"));
+    // The antenna's name, type, ident and patterns as the row holds them now: an earlier row
+    // with the same ident may have named it since it was read.
+    exchange_row now;
+    if (antennas_named_ > 0)
+        now = ex_row(table, QStringLiteral("SELECT ean_name, ean_type, ean_ant_ident_temp, antennaid FROM %1 WHERE rowid = ?").arg(table),
+                     {src.value("_rowid")});
+    const exchange_row& named = now.isEmpty() ? src : now;
+    const QString name = text::rtrim(txt(named, "ean_name")), type = text::rtrim(txt(named, "ean_type"));
+    const QString ident = text::rtrim(txt(named, "ean_ant_ident_temp"));
     if (name.isEmpty() && type.isEmpty() && ident.isEmpty())
         return 0;
     const QString what = QStringLiteral("Sikertelen antenna rekord mentés!");
@@ -406,20 +404,21 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             return;
         const int i = aimpant_.aimpant_inc_ndatacnt() - 1;
         aimpant_.rows[i] = {ident, text::rtrim(txt(ant, "nev")), text::rtrim(txt(ant, "tipus")), QString::number(key(ant, "antid"))};
-        fill_sptxrx_antnametype_where_eanantidtemp(ident, name, type, key(src, "antennaid"));
+        fill_sptxrx_antnametype_where_eanantidtemp(ident, name, type, key(named, "antennaid"));
     };
     if (ant.isEmpty()) {
         if (!name.isEmpty() || !type.isEmpty())
             ant = antenna_row(QStringLiteral("SELECT * FROM antenna WHERE nev = ? AND tipus = ? ORDER BY antid LIMIT 1"), {name, type});
         if (ant.isEmpty()) {
             ant = blank(QStringLiteral("antenna"));
-            auto set = [&](const char* f, const QVariant& v) { ant.insert(QLatin1String(f), v); };
+            auto set = [&](const char* f, const QVariant& v) { ant.insert(writer_rows::field_name(f), v); };
             rules::antpolar_context c;
             c.where.allomaskod = txt(osite, "allomaskod");
             c.where.antenna_nev = name;
             c.where.antenna_tipus = type;
             c.report = &log_;
-            copy_texts(ant, src, {{"nev", "ean_name"}, {"tipus", "ean_type"}, {"gyarto", "ean_manufacture"}});
+            copy_texts(ant, named, {{"nev", "ean_name"}, {"tipus", "ean_type"}});
+            copy_texts(ant, src, {{"gyarto", "ean_manufacture"}});
             set("iranyitott", txt(src, "ean_an_dir").startsWith(u'D') ? QStringLiteral("D") : QStringLiteral("ND"));
             set("polar", rules::qev_check_antpolar(txt(src, "eac_an_pol"), QStringLiteral("x"), QStringLiteral("A"), c).code);
             set("nysz_hor", n(src, "ean_h_beamwdth"));
@@ -445,7 +444,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
     }
 
     const qint64 antid = key(ant, "antid");
-    const qint64 patterns = key(src, "antennaid");
+    const qint64 patterns = key(named, "antennaid");
     if (patterns <= 0)
         return antid;
     bool made = false;
@@ -461,7 +460,7 @@ qint64 import_mapping::antenna_azonositas(const QString& table, const QVariantMa
             const qint64 irkarid = antenna_pattern_to_antennairkar(patterns, t);
             if (irkarid < 0)
                 return -1;
-            ant.insert(QLatin1String(slot), irkarid);
+            ant.insert(writer_rows::field_name(slot), irkarid);
             made = true;
             break;
         }
@@ -525,10 +524,10 @@ qint64 import_mapping::antenna_pattern_to_antennairkar(qint64 antennaid, const Q
         counter(QStringLiteral("IRKARID"), QStringLiteral("Sikertelen antenna iránykarakterisztika azonosító foglalás!"));
     if (irkarid < 0)
         return -1;
-    const QList<QVariantMap> points = ex_rows(QStringLiteral("antenna_pattern"),
+    const QList<exchange_row> points = ex_rows(QStringLiteral("antenna_pattern"),
         QStringLiteral("SELECT eap_angle, eap_attenuation FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? ORDER BY rowid"),
         {antennaid, type});
-    for (const QVariantMap& p : points) {
+    for (const exchange_row& p : points) {
         if (stopped())
             return -1;
         auto id = registry_.db().insert(registry_.def(QStringLiteral("antennairkar")),

@@ -51,7 +51,7 @@ int frhj_of_code(double code, int service)
     }
 }
 
-int import_mapping::frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString& equipment)
+int import_mapping::frhj_xmldbc_to_mydbc(const exchange_row& freq, const QString& equipment)
 {
     const double code = n(freq, "efl_use_type");
     const int frhj = frhj_of_code(code, service());
@@ -67,18 +67,17 @@ int import_mapping::frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString&
 
 // ---- transmit and receive frequencies
 
-bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
+bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
 {
     const QString what = QStringLiteral("Sikertelen frekvencia rekord mentés!");
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
-        QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE transmitterid = ? ORDER BY rowid"), {tx.value("transmitterid")});
-    for (const QVariantMap& f : freqs) {
+    const QList<exchange_row> freqs = group_of(network_.transmitted, tx, "transmitterid");
+    for (const exchange_row& f : freqs) {
         const qint64 t = whole(f, "efl_freq", "afr");
         qint64 r = 0;
         const QString related = txt(f, "related");
         if (!related.isEmpty()) {
-            const QList<QVariantMap> group = ex_rows(QStringLiteral("frequency"),
+            const QList<exchange_row> group = ex_rows(QStringLiteral("frequency"),
                 // The terms of the station-and-pair tag, so that the tag finds the rows.
                 QStringLiteral("SELECT rowid AS _rowid, efl_freq FROM frequency WHERE printf('%10d', siteid) = printf('%10d', ?) "
                                "AND related = ? ORDER BY rowid"),
@@ -90,7 +89,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             const qsizetype partner = pos + 1 < group.size() ? pos + 1 : pos - 1;
             if (pos >= 0 && partner >= 0 && partner != pos) {
                 r = whole(group[partner], "efl_freq", "vfr");
-                note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(group[partner], "_rowid"));
+                frequency_cells_.insert(key(group[partner], "_rowid"), cellaid);
             }
         }
         qint64 frid = 0, koordallid = 0;
@@ -119,9 +118,9 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             if (txt(ohalozat, "szolgalat").trimmed().startsWith(u'1') && !frekvencia_bc(frid, f, tx))
                 return false;
         }
-        note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
+        frequency_cells_.insert(key(f, "_rowid"), cellaid);
 
-        const QList<QVariantMap> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
+        const QList<exchange_row> coordinated = ex_rows(QStringLiteral("coordinated_frequency"),
             QStringLiteral("SELECT * FROM coordinated_frequency WHERE frekvenciaid = ? ORDER BY rowid"), {f.value("frekvenciaid")});
         if (coordinated.isEmpty())
             continue;
@@ -130,7 +129,7 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
             if (koordallid < 0 || !update(QStringLiteral("frekvencia"), {{QStringLiteral("koordallid"), koordallid}}, "frid", frid, what))
                 return false;
         }
-        for (const QVariantMap& c : coordinated) {
+        for (const exchange_row& c : coordinated) {
             QVariantMap row = blank(QStringLiteral("frekkoord"));
             row.insert(QStringLiteral("koordallid"), koordallid);
             row.insert(QStringLiteral("frektipus"), QStringLiteral("T"));
@@ -147,10 +146,10 @@ bool import_mapping::txfreq_to_frekvencia(const QVariantMap& tx)
     return true;
 }
 
-bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVariantMap& tx)
+bool import_mapping::frekvencia_bc(qint64 frid, const exchange_row& f, const exchange_row& tx)
 {
     QVariantMap bc = blank(QStringLiteral("frekvencia_bc"));
-    auto set = [&](const char* field, const QVariant& v) { bc.insert(QLatin1String(field), v); };
+    auto set = [&](const char* field, const QVariant& v) { bc.insert(writer_rows::field_name(field), v); };
     set("frid", frid);
     set("ref_freq", n(f, "efl_ref_freq") / 1e6);
     set("tv_hangv1", n(f, "efl_tv_sound_carrier") / 1e6);
@@ -184,10 +183,10 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
         set("xtxmask", mask_);
     }
     const qint64 provider = key(f, "adrid_musorszolg");
-    const QVariantMap address =
+    const exchange_row address =
         provider > 0 ? ex_row(QStringLiteral("address"),
                               QStringLiteral("SELECT rowid AS _rowid, * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {provider})
-                     : QVariantMap{};
+                     : exchange_row{};
     if (!address.isEmpty()) {
         const qint64 got = address_to_opartner(address);
         if (got < 0)
@@ -197,13 +196,16 @@ bool import_mapping::frekvencia_bc(qint64 frid, const QVariantMap& f, const QVar
     return insert(QStringLiteral("frekvencia_bc"), bc, QStringLiteral("Sikertelen frekvencia rekord mentés!")) > 0;
 }
 
-bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
+qint64 import_mapping::cell_of(const exchange_row& frequency) const
+{
+    return frequency_cells_.value(key(frequency, "_rowid"), key(frequency, "crt_cellaid"));
+}
+
+bool import_mapping::rxfreq_to_frekvencia(const QList<exchange_row>& freqs)
 {
     const qint64 cellaid = key(ocella, "cellaid");
-    const QList<QVariantMap> freqs = ex_rows(QStringLiteral("frequency"),
-        QStringLiteral("SELECT rowid AS _rowid, * FROM frequency WHERE receiverid = ? ORDER BY rowid"), {rx.value("receiverid")});
-    for (const QVariantMap& f : freqs) {
-        if (key(f, "crt_cellaid") > 0)
+    for (const exchange_row& f : freqs) {
+        if (cell_of(f) > 0)
             continue;
         const qint64 r = whole(f, "efl_freq", "vfr");
         bool stored = false;
@@ -221,27 +223,39 @@ bool import_mapping::rxfreq_to_frekvencia(const QVariantMap& rx)
             if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia rekord mentés!")) <= 0)
                 return false;
         }
-        note(QStringLiteral("frequency"), {{QStringLiteral("crt_cellaid"), cellaid}}, key(f, "_rowid"));
+        frequency_cells_.insert(key(f, "_rowid"), cellaid);
     }
     return true;
 }
 
 // ---- links
 
-namespace {
+bool import_mapping::link_sites()
+{
+    // The first row of an id stands for it; a row the mapping did not reach has no station.
+    const auto sites = [this](const QString& table, const QHash<qint64, qint64>& mapped, QHash<qint64, qint64>& by_id) {
+        by_id.clear();
+        const QString id = table == u"transmitter" ? QStringLiteral("transmitterid") : QStringLiteral("receiverid");
+        const QString sql = QStringLiteral("SELECT rowid, %1, crt_siteid FROM %2 ORDER BY rowid").arg(id, table);
+        const outcome read = exchange_.read(sql, {}, [&](const db::row_view& q) {
+            const qint64 of = q.value(1).toLongLong();
+            if (of > 0 && !by_id.contains(of))
+                by_id.insert(of, mapped.value(q.value(0).toLongLong(), q.value(2).toLongLong()));
+        });
+        if (!read)
+            stop(writer_rows::read_failed(table, read.error()));
+        return bool(read);
+    };
+    return !stopped() && sites(QStringLiteral("transmitter"), transmitter_sites_, sites_by_transmitter_) &&
+           sites(QStringLiteral("receiver"), receiver_sites_, sites_by_receiver_);
+}
 
-// The frequency rows with the registry stations of their transmitter and receiver.
-const QString frequency_sites = QStringLiteral(
-    "coalesce((SELECT t.crt_siteid FROM transmitter t WHERE f.transmitterid > 0 AND t.transmitterid = f.transmitterid LIMIT 1), 0) AS tsite, "
-    "coalesce((SELECT r.crt_siteid FROM receiver r WHERE f.receiverid > 0 AND r.receiverid = f.receiverid LIMIT 1), 0) AS rsite ");
-
-}  // namespace
-
-QList<qint64> import_mapping::sites_of_links(const QList<QVariantMap>& group)
+QList<qint64> import_mapping::sites_of_links(const QList<exchange_row>& group)
 {
     QList<qint64> sites;
-    for (const QVariantMap& g : group) {
-        const qint64 s = key(g, "tsite") > 0 ? key(g, "tsite") : key(g, "rsite");
+    for (const exchange_row& g : group) {
+        const qint64 tsite = sites_by_transmitter_.value(key(g, "transmitterid"));
+        const qint64 s = tsite > 0 ? tsite : sites_by_receiver_.value(key(g, "receiverid"));
         if (s > 0)
             sites.append(s);
         else
@@ -281,9 +295,10 @@ bool import_mapping::links_inside()
 {
     ui::status(QStringLiteral("Hálózaton belüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton belüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("frequency, transmitter, receiver"),
-                                           QStringLiteral("SELECT f.link, ") + frequency_sites +
-                                           QStringLiteral("FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
+    if (!link_sites())
+        return false;
+    const QList<exchange_row> all = ex_rows(QStringLiteral("frequency"),
+        QStringLiteral("SELECT f.link, f.transmitterid, f.receiverid FROM frequency f WHERE coalesce(f.link, '') <> '' ORDER BY f.link, f.rowid"));
     for (qsizetype i = 0; i < all.size();) {
         qsizetype end = i;
         while (end < all.size() && txt(all[end], "link") == txt(all[i], "link"))
@@ -311,16 +326,16 @@ bool import_mapping::links_outside()
 {
     ui::status(QStringLiteral("Hálózaton kívüli állomás kapcsolatok felolvasása ..."), 0);
     log_.timed(QStringLiteral("- Hálózaton kívüli állomás kapcsolatok felolvasása."));
-    const QList<QVariantMap> all = ex_rows(QStringLiteral("sharedlink, frequency, transmitter, receiver"),
-        QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, ") +
-        frequency_sites +
-        QStringLiteral("FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
+    const QList<exchange_row> all = ex_rows(QStringLiteral("sharedlink, frequency"),
+        QStringLiteral("SELECT s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, f.efl_freq, f.link, "
+                       "f.transmitterid, f.receiverid "
+                       "FROM sharedlink s LEFT JOIN frequency f ON f.frekvenciaid = s.frekvenciaid "
                        "ORDER BY s.id, s.licenseecode, s.networkcode, s.formerrefnumber, s.stationcode, s.rowid"));
-    auto five = [](const QVariantMap& r) {
+    auto five = [](const exchange_row& r) {
         return QStringList{txt(r, "id"), txt(r, "licenseecode"), txt(r, "networkcode"), txt(r, "formerrefnumber"), txt(r, "stationcode")};
     };
     for (qsizetype i = 0; i < all.size();) {
-        const QVariantMap& head = all[i];
+        const exchange_row& head = all[i];
         if (five(head).join(QString()).trimmed().isEmpty()) {
             log_.detail(8, QStringLiteral("Teljesen üres megosztott link azonosító a(z) ") + txt(head, "efl_freq") +
                                QStringLiteral(" MHz-es frekvencián!"));

@@ -9,6 +9,7 @@
 // nothing is written after it and the file is not taken.
 
 #include "station/exchange/exchange_files.h"
+#include "station/exchange/xml_writer_rows.h"
 #include "station/registers/register_frame.h"
 
 #include "platform/db/database.h"
@@ -61,8 +62,11 @@ QString antjellege_xmldbc_to_mydbc(const QString& word);
 // by the mapping.
 int frhj_of_code(double code, int service);
 
+// A row of the exchange database: its values in the columns' order, read by name.
+using exchange_row = writer_rows::record;
+
 // Texts copied field by field: {registry field, exchange field}.
-void copy_texts(QVariantMap& into, const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> fields);
+void copy_texts(QVariantMap& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields);
 
 // A party's telephone: the first number, "; " and the second, each trimmed; either alone.
 QString joined_phones(const QString& first, const QString& second);
@@ -80,8 +84,8 @@ public:
     bool xmldbc_to_mydbc();
 
     // The pieces, each on its current exchange row.
-    qint64 address_to_opartner(const QVariantMap& address);
-    qint64 address_to_opartnerdolgozo(const QVariantMap& address);
+    qint64 address_to_opartner(const exchange_row& address);
+    qint64 address_to_opartnerdolgozo(const exchange_row& address);
     qint64 seek_site_ehoa(const QString& partnerkod, const QString& halozatkod, const QString& okiratszam,
                           const QString& allomaskod);
     int fill_sptxrx_antnametype_where_eanantidtemp(const QString& ident, const QString& name, const QString& type,
@@ -94,51 +98,64 @@ public:
 
 private:
     // networks and stations
-    void application_to_ohalozat(const QVariantMap& app);
-    bool application_partner(const QVariantMap& app, const QString& prefix, bool owner);
-    bool app_adr_to_partner(const QVariantMap& app);
-    bool mydbc_save_ohalozat(const QVariantMap& app);
-    void station_to_osite(const QVariantMap& st);
-    bool mydbc_save_osite(const QVariantMap& st);
-    bool stationheff_to_siteheff(const QVariantMap& st);
-    bool vehicles(const QVariantMap& app);
-    bool mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle);
+    // The rows of a network's stations, read once for the network in the order of their
+    // rowids and grouped by the key a station, transmitter or receiver finds them by.
+    struct network_rows {
+        QHash<qint64, QList<exchange_row>> transmitters, receivers, heights;  // by station
+        QHash<qint64, QList<exchange_row>> transmitted, received;             // frequencies by transmitter, by receiver
+    };
+    bool read_network_rows(const exchange_row& app);
+    // The group a query bound with the row's field finds.
+    static QList<exchange_row> group_of(const QHash<qint64, QList<exchange_row>>& groups, const exchange_row& r, const char* field);
+    network_rows network_;
+    void application_to_ohalozat(const exchange_row& app);
+    bool application_partner(const exchange_row& app, const QString& prefix, bool owner);
+    bool app_adr_to_partner(const exchange_row& app);
+    bool mydbc_save_ohalozat();
+    void station_to_osite(const exchange_row& st);
+    bool mydbc_save_osite();
+    bool stationheff_to_siteheff(const exchange_row& st);
+    bool vehicles(const exchange_row& app);
+    bool mydbc_save_ojarmu();
 
     // cells, equipment, antennas
-    bool txrx_to_cella(const QVariantMap& st);
-    qint64 berendezes_azonositas(const QVariantMap& src, bool tx);
-    qint64 antenna_azonositas(const QString& table, const QVariantMap& src);
+    bool txrx_to_cella(const exchange_row& st);
+    qint64 berendezes_azonositas(const exchange_row& src, bool tx);
+    qint64 antenna_azonositas(const QString& table, const exchange_row& src);
     qint64 antenna_pattern_to_antennairkar(qint64 antennaid, const QString& type);
     QVariantMap antenna_row(const QString& sql, const QVariantList& binds);
     // True when the file gives the antenna a pattern of the type.
     bool has_pattern(qint64 antennaid, const QString& type);
-    QString emission(const QVariantMap& src, bool tx, const char* field) const;
+    QString emission(const exchange_row& src, bool tx, const char* field) const;
 
     // frequencies and links
-    bool txfreq_to_frekvencia(const QVariantMap& tx);
-    bool rxfreq_to_frekvencia(const QVariantMap& rx);
-    int frhj_xmldbc_to_mydbc(const QVariantMap& freq, const QString& equipment);
-    bool frekvencia_bc(qint64 frid, const QVariantMap& freq, const QVariantMap& tx);
-    bool coordination(qint64 frid, const QVariantMap& freq);
+    bool txfreq_to_frekvencia(const exchange_row& tx);
+    bool rxfreq_to_frekvencia(const QList<exchange_row>& freqs);
+    int frhj_xmldbc_to_mydbc(const exchange_row& freq, const QString& equipment);
+    bool frekvencia_bc(qint64 frid, const exchange_row& freq, const exchange_row& tx);
     bool links_inside();
     bool links_outside();
-    QList<qint64> sites_of_links(const QList<QVariantMap>& group);
+    QList<qint64> sites_of_links(const QList<exchange_row>& group);
+    // The registry station of each transmitter and receiver id of the file, as the links
+    // find it: the first row of the id, with the station its mapping gave it.
+    bool link_sites();
+    // The cell the run gave a frequency, else the one its row holds.
+    qint64 cell_of(const exchange_row& frequency) const;
     bool link_rule(qint64 first, qint64 second);
     bool add_link(qint64 from, qint64 to);
     bool site_exists(qint64 siteid) const;
 
     // reading and writing: `table` is what a query reads (named when it fails). After the
-    // first read or note that failed (reported at once by stop) reads answer nothing and
-    // the writes below refuse.
+    // first read that failed (reported at once by stop) reads answer nothing and the writes
+    // below refuse.
     // A leaf that holds letters where a number belongs stops the mapping, naming the element
     // and its value; whole() is the integer of a number (times the scale, rounded or
     // truncated) and stops it, naming the registry's field too, when no integer holds it.
-    double n(const QVariantMap& r, const char* f) const;
-    qint64 whole(const QVariantMap& r, const char* f, const char* field, double scale = 1, bool round = true) const;
-    QVariant date(const QVariantMap& r, const char* f) const;
-    QList<QVariantMap> ex_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
-    QVariantMap ex_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
-    void note(const QString& table, const QVariantMap& values, qint64 rowid) const;
+    double n(const exchange_row& r, const char* f) const;
+    qint64 whole(const exchange_row& r, const char* f, const char* field, double scale = 1, bool round = true) const;
+    QVariant date(const exchange_row& r, const char* f) const;
+    QList<exchange_row> ex_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
+    exchange_row ex_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     QVariantMap reg_row(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     QList<QVariantMap> reg_rows(const QString& table, const QString& sql, const QVariantList& binds = {}) const;
     template <class T>
@@ -158,6 +175,7 @@ private:
     bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field, const QVariant& key,
                    QVariantList& row);
     QHash<QString, std::vector<int>> by_name_;  // the places of each table's fields in the order of their names
+    const std::vector<int>& name_order(const db::table_def& def);
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
@@ -184,7 +202,7 @@ private:
     QHash<QString, QVariantMap> antennas_;   // antenna rows by the query that found them
     // The last emission row read (of a transmitter or a receiver, by its id) and the last
     // filter mask (by its filters' id).
-    mutable QVariantMap emission_row_;
+    mutable exchange_row emission_row_;
     mutable QVariant emission_id_;
     mutable bool emission_tx_ = false, emission_read_ = false;
     QVariant mask_of_;
@@ -199,6 +217,12 @@ private:
     };
     mutable QHash<QString, layout> layouts_;
     mutable QString stopped_;  // why the mapping stopped; empty while it goes on
+    // What the run found for the file's rows and reads again, kept by their rowid in the
+    // exchange database: the cell of each frequency, the station of each transmitter and
+    // receiver; and the stations the links find by a transmitter's or receiver's id.
+    QHash<qint64, qint64> frequency_cells_, transmitter_sites_, receiver_sites_;
+    QHash<qint64, qint64> sites_by_transmitter_, sites_by_receiver_;
+    int antennas_named_ = 0;  // the file's rows given an antenna's name by its ident so far
 };
 
 }  // namespace qaltin::station::exchange

@@ -66,7 +66,7 @@ import_mapping::import_mapping(const registry_session& registry, const db::datab
 {
 }
 
-double import_mapping::n(const QVariantMap& r, const char* f) const
+double import_mapping::n(const exchange_row& r, const char* f) const
 {
     const QString t = txt(r, f);
     // Most leaves are empty or whole numbers of plain digits, which every reading of a number
@@ -95,7 +95,7 @@ double import_mapping::n(const QVariantMap& r, const char* f) const
     return text::numeric_value(t, mark_);
 }
 
-qint64 import_mapping::whole(const QVariantMap& r, const char* f, const char* field, double scale, bool round) const
+qint64 import_mapping::whole(const exchange_row& r, const char* f, const char* field, double scale, bool round) const
 {
     const double v = n(r, f) * scale;
     if (const auto w = round ? text::rounded_integer(v) : text::truncated_integer(v))
@@ -105,7 +105,7 @@ qint64 import_mapping::whole(const QVariantMap& r, const char* f, const char* fi
     return 0;
 }
 
-QVariant import_mapping::date(const QVariantMap& r, const char* f) const
+QVariant import_mapping::date(const exchange_row& r, const char* f) const
 {
     const QString t = txt(r, f).trimmed().left(10);
     // The plain form of ten digits and dashes is read by hand; the general reading of a
@@ -187,33 +187,14 @@ result<QList<QVariantMap>> import_mapping::rows_of(const db::database& db, const
     return out;
 }
 
-QList<QVariantMap> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
+QList<exchange_row> import_mapping::ex_rows(const QString& table, const QString& sql, const QVariantList& binds) const
 {
-    return stopped() ? QList<QVariantMap>() : read(rows_of(exchange_, table, sql, binds));
+    return stopped() ? QList<exchange_row>() : read(writer_rows::records(exchange_, table, sql, binds));
 }
 
-QVariantMap import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
+exchange_row import_mapping::ex_row(const QString& table, const QString& sql, const QVariantList& binds) const
 {
     return ex_rows(table, sql, binds).value(0);
-}
-
-void import_mapping::note(const QString& table, const QVariantMap& values, qint64 rowid) const
-{
-    if (stopped())
-        return;
-    QStringList sets;
-    QVariantList binds;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        sets.append(db::quote_identifier(it.key()) + QStringLiteral(" = ?"));
-        binds.append(it.value());
-    }
-    binds.append(rowid);
-    // What is noted here the later steps read back (the cell a receiver joins, the station of
-    // a link): a note that fails stops the mapping like a failed read.
-    const auto noted = exchange_.change(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(db::quote_identifier(table), sets.join(u',')),
-                                        binds);
-    if (!noted)
-        stop(not_written(table, noted.error()));
 }
 
 QVariantMap import_mapping::reg_row(const QString& table, const QString& sql, const QVariantList& binds) const
@@ -261,9 +242,15 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         QStringLiteral("hivomutip"),  QStringLiteral("txadasmod"),   QStringLiteral("txteljtipus")};
     QVariantMap v = values;
     const db::table_def& def = registry_.def(table);
+    // The map and the table's fields are walked side by side in the order of their names: a
+    // row of the table's own fields finds each of them as the next one.
+    const std::vector<int>& order = name_order(def);
+    std::size_t next = 0;
     // Read in place: the map is copied only when a text is cut.
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const db::field_def* f = def.field(it.key());
+        while (next < order.size() && def.fields[order[next]].name < it.key())
+            ++next;
+        const db::field_def* f = next < order.size() && def.fields[order[next]].name == it.key() ? &def.fields[order[next]] : def.field(it.key());
         if (!f || f->type != db::field_type::character || it.value().isNull())
             continue;
         // Trailing blanks only shorten a text: one that fits as it is fits.
@@ -338,25 +325,32 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
     return true;
 }
 
-bool import_mapping::whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
-                               const QVariant& key, QVariantList& row)
+const std::vector<int>& import_mapping::name_order(const db::table_def& def)
 {
-    // The places of the table's fields in the order of their names, as a map holds its keys:
-    // the map and the fields are walked side by side, once for each table.
+    // The places of the table's fields in the order of their names, as a map holds its keys,
+    // made once for each table.
     auto order = by_name_.find(def.name);
-    if (order == by_name_.end()) {
+    if (order == by_name_.end() || order->size() != std::size_t(def.fields.size())) {
         std::vector<int> places(def.fields.size());
         for (int i = 0; i < int(places.size()); ++i)
             places[i] = i;
         std::sort(places.begin(), places.end(), [&def](int a, int b) { return def.fields[a].name < def.fields[b].name; });
         order = by_name_.insert(def.name, std::move(places));
     }
+    return *order;
+}
+
+bool import_mapping::whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field,
+                               const QVariant& key, QVariantList& row)
+{
+    // The map and the fields are walked side by side.
+    const std::vector<int>& order = name_order(def);
     // Every field of the table once, under its own name, and nothing else; the key field
     // may be left out and takes `key`.
     row.clear();
     row.resize(def.fields.size());
     auto it = values.cbegin();
-    for (const int i : *order) {
+    for (const int i : order) {
         const db::field_def& f = def.fields[i];
         const bool given = it != values.cend() && it.key() == f.name;
         if (&f == key_field)
@@ -386,10 +380,10 @@ bool import_mapping::xmldbc_to_mydbc()
 {
     nhalszamlalo_ = 0;
     bool ok = true;
-    const QList<QVariantMap> apps = ex_rows(QStringLiteral("application"),
+    const QList<exchange_row> apps = ex_rows(QStringLiteral("application"),
                                             QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
     int shown_percent = -1;
-    for (const QVariantMap& app : apps) {
+    for (const exchange_row& app : apps) {
         // The networks mapped so far, shown as each hundredth of them is reached.
         if (const int percent = int(qint64(nhalszamlalo_) * 100 / apps.size()); percent != shown_percent) {
             shown_percent = percent;
@@ -405,13 +399,13 @@ bool import_mapping::xmldbc_to_mydbc()
             ok = application_partner(app, QStringLiteral("ad_"), true) && application_partner(app, QStringLiteral("ado_"), false);
         else
             ok = app_adr_to_partner(app);
-        ok = ok && mydbc_save_ohalozat(app);
+        ok = ok && mydbc_save_ohalozat() && read_network_rows(app);
         if (ok) {
-            const QList<QVariantMap> stations = ex_rows(QStringLiteral("station"),
+            const QList<exchange_row> stations = ex_rows(QStringLiteral("station"),
                 QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
-            for (const QVariantMap& st : stations) {
+            for (const exchange_row& st : stations) {
                 station_to_osite(st);
-                ok = mydbc_save_osite(st) && stationheff_to_siteheff(st) && txrx_to_cella(st);
+                ok = mydbc_save_osite() && stationheff_to_siteheff(st) && txrx_to_cella(st);
                 if (!ok)
                     break;
             }
@@ -439,10 +433,42 @@ bool import_mapping::xmldbc_to_mydbc()
 
 // ---- networks
 
-void import_mapping::application_to_ohalozat(const QVariantMap& app)
+bool import_mapping::read_network_rows(const exchange_row& app)
+{
+    const QString stations = QStringLiteral("SELECT siteid FROM station WHERE halozatid = ?");
+    const QString transmitters = QStringLiteral("SELECT transmitterid FROM transmitter WHERE siteid IN (%1)").arg(stations);
+    const QString receivers = QStringLiteral("SELECT receiverid FROM receiver WHERE siteid IN (%1)").arg(stations);
+    const QVariantList network = {app.value("halozatid")};
+    // Each group is put in the order of its rowids here: an ORDER BY would have the engine
+    // sort the whole rows.
+    const auto grouped = [&](const QString& table, const QString& where, const char* by, QHash<qint64, QList<exchange_row>>& into) {
+        into.clear();
+        const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE %2").arg(table, where);
+        for (const exchange_row& r : ex_rows(table, sql, network))
+            into[key(r, by)].append(r);
+        for (QList<exchange_row>& group : into)
+            std::stable_sort(group.begin(), group.end(),
+                             [](const exchange_row& x, const exchange_row& y) { return key(x, "_rowid") < key(y, "_rowid"); });
+    };
+    grouped(QStringLiteral("transmitter"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.transmitters);
+    grouped(QStringLiteral("receiver"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.receivers);
+    grouped(QStringLiteral("eff_height"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.heights);
+    grouped(QStringLiteral("frequency"), QStringLiteral("transmitterid IN (%1)").arg(transmitters), "transmitterid", network_.transmitted);
+    grouped(QStringLiteral("frequency"), QStringLiteral("receiverid IN (%1)").arg(receivers), "receiverid", network_.received);
+    return !stopped();
+}
+
+QList<exchange_row> import_mapping::group_of(const QHash<qint64, QList<exchange_row>>& groups, const exchange_row& r, const char* field)
+{
+    // No value finds no row, as "= NULL" does.
+    const QVariant& v = r.value(field);
+    return v.isNull() ? QList<exchange_row>() : groups.value(key(r, field));
+}
+
+void import_mapping::application_to_ohalozat(const exchange_row& app)
 {
     ohalozat = blank(QStringLiteral("halozat"));
-    auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(QLatin1String(field), v); };
+    auto set = [&](const char* field, const QVariant& v) { ohalozat.insert(writer_rows::field_name(field), v); };
     const QString category = txt(app, "ap_category").trimmed();
     set("szolgalat", txt(app, "sv_sv_id"));
     set("okirattipus", category);
@@ -486,7 +512,7 @@ void import_mapping::application_to_ohalozat(const QVariantMap& app)
 
 // The owner (ad_) or the operator (ado_) of a file before "2.0.0", carried in the
 // application's own fields.
-bool import_mapping::application_partner(const QVariantMap& app, const QString& prefix, bool owner)
+bool import_mapping::application_partner(const exchange_row& app, const QString& prefix, bool owner)
 {
     auto f = [&](const char* name) { return app.value(prefix + QLatin1String(name)).toString(); };
     const char* network_field = owner ? "pid_tulaj" : "pid_uzemelteto";
@@ -495,7 +521,7 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
     const QString man = f("man_number").trimmed();
     const QString company = text::rtrim(f("company"));
     if (man.isEmpty() && company.isEmpty()) {
-        ohalozat.insert(QLatin1String(network_field), 0);
+        ohalozat.insert(writer_rows::field_name(network_field), 0);
         return true;
     }
     const QVariantMap found =
@@ -530,27 +556,27 @@ bool import_mapping::application_partner(const QVariantMap& app, const QString& 
             opartner.insert(it.key(), it.value());
         if (owner) {
             copy_group();
-            opartner.insert(QLatin1String(role), true);
+            opartner.insert(writer_rows::field_name(role), true);
             if (!update(QStringLiteral("partner"), opartner, "partnerid", key(opartner, "partnerid"), what))
                 return false;
         } else if (!writer_rows::flag(opartner, role)) {
-            opartner.insert(QLatin1String(role), true);
+            opartner.insert(writer_rows::field_name(role), true);
             if (!update(QStringLiteral("partner"), {{QLatin1String(role), true}}, "partnerid", key(opartner, "partnerid"), what))
                 return false;
         }
     } else {
         copy_group();
-        opartner.insert(QLatin1String(role), true);
+        opartner.insert(writer_rows::field_name(role), true);
         const qint64 id = insert(QStringLiteral("partner"), opartner, what);
         if (id <= 0)
             return false;
         opartner.insert(QStringLiteral("partnerid"), id);
     }
-    ohalozat.insert(QLatin1String(network_field), key(opartner, "partnerid"));
+    ohalozat.insert(writer_rows::field_name(network_field), key(opartner, "partnerid"));
     return true;
 }
 
-bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
+bool import_mapping::mydbc_save_ohalozat()
 {
     const qint64 qorappid = key(ohalozat, "qorappid");
     if (qorappid > 0 && !reg_row(QStringLiteral("halozat"),
@@ -562,16 +588,15 @@ bool import_mapping::mydbc_save_ohalozat(const QVariantMap& app)
     if (id <= 0)
         return false;
     ohalozat.insert(QStringLiteral("halozatid"), id);
-    note(QStringLiteral("application"), {{QStringLiteral("crt_halozatid"), id}}, key(app, "_rowid"));
     return true;
 }
 
 // ---- stations
 
-void import_mapping::station_to_osite(const QVariantMap& st)
+void import_mapping::station_to_osite(const exchange_row& st)
 {
     osite = blank(QStringLiteral("site"));
-    auto set = [&](const char* field, const QVariant& v) { osite.insert(QLatin1String(field), v); };
+    auto set = [&](const char* field, const QVariant& v) { osite.insert(writer_rows::field_name(field), v); };
     const bool broadcast = service() == 1;
     set("halozatid", key(ohalozat, "halozatid"));
     set(broadcast ? "allkoordnev" : "allomasnev", txt(st, "tcs_name"));
@@ -608,10 +633,10 @@ void import_mapping::station_to_osite(const QVariantMap& st)
     }
 
     const qint64 adr = key(st, "adrid_telephelycim");
-    const QVariantMap address =
+    const exchange_row address =
         adr > 0 ? ex_row(QStringLiteral("address"),
-                         QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : QVariantMap{};
-    const QVariantMap& from = address.isEmpty() ? st : address;
+                         QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : exchange_row{};
+    const exchange_row& from = address.isEmpty() ? st : address;
     const QString country = txt(from, "ad_country");
     set("orszag", address.isEmpty() || !country.isEmpty() ? country : QStringLiteral("HNG"));
     const QString city = txt(from, "ad_city");
@@ -625,7 +650,7 @@ void import_mapping::station_to_osite(const QVariantMap& st)
         log_.detail(15, QStringLiteral("Figyelem! Üres az állomáskód!   Állomásnév= ") + text::rtrim(txt(osite, "allomasnev")));
 }
 
-bool import_mapping::mydbc_save_osite(const QVariantMap& st)
+bool import_mapping::mydbc_save_osite()
 {
     const QString what = QStringLiteral("Sikertelen site mentés!");
     const QVariantMap same = reg_row(QStringLiteral("site"),
@@ -642,16 +667,12 @@ bool import_mapping::mydbc_save_osite(const QVariantMap& st)
             return false;
         osite.insert(QStringLiteral("siteid"), id);
     }
-    note(QStringLiteral("station"), {{QStringLiteral("crt_halozatid"), key(ohalozat, "halozatid")}, {QStringLiteral("crt_siteid"), key(osite, "siteid")}},
-         key(st, "_rowid"));
     return true;
 }
 
-bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
+bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
 {
-    const QList<QVariantMap> heights =
-        ex_rows(QStringLiteral("eff_height"),
-                QStringLiteral("SELECT * FROM eff_height WHERE siteid = ? ORDER BY rowid"), {st.value("siteid")});
+    const QList<exchange_row> heights = group_of(network_.heights, st, "siteid");
     if (heights.isEmpty())
         return true;
     const qint64 siteid = key(osite, "siteid");
@@ -668,7 +689,7 @@ bool import_mapping::stationheff_to_siteheff(const QVariantMap& st)
     QVariantList row(def.fields.size());
     const bool whole = def.fields.size() == 3 && at_site >= 0 && at_angle >= 0 && at_height >= 0;
     double sum = 0;
-    for (const QVariantMap& h : heights) {
+    for (const exchange_row& h : heights) {
         const double heff = n(h, "eh_height");
         sum += heff;
         const double angle = n(h, "eh_angle");

@@ -30,10 +30,10 @@ const QString address_sql = QStringLiteral("SELECT rowid AS _rowid, * FROM addre
 
 }  // namespace
 
-void copy_texts(QVariantMap& into, const QVariantMap& from, std::initializer_list<std::pair<const char*, const char*>> fields)
+void copy_texts(QVariantMap& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields)
 {
     for (const auto& [to, field] : fields)
-        into.insert(QLatin1String(to), from.value(QLatin1String(field)).toString());
+        into.insert(writer_rows::field_name(to), txt(from, field));
 }
 
 QString joined_phones(const QString& first, const QString& second)
@@ -92,13 +92,14 @@ int import_mapping::fill_sptxrx_antnametype_where_eanantidtemp(const QString& id
             stop(not_written(table, named.error()));
             return 0;
         }
+        antennas_named_ += *named;
     }
     return 1;
 }
 
 // ---- partners
 
-bool import_mapping::app_adr_to_partner(const QVariantMap& app)
+bool import_mapping::app_adr_to_partner(const exchange_row& app)
 {
     opartner = blank(QStringLiteral("partner"));
     const QList<std::pair<const char*, const char*>> roles = {{"adrid_tulajdonos", "pid_tulaj"},
@@ -111,7 +112,7 @@ bool import_mapping::app_adr_to_partner(const QVariantMap& app)
         const qint64 id = key(app, link);
         if (id <= 0)
             continue;
-        const QVariantMap address = ex_row(QStringLiteral("address"), address_sql, {id});
+        const exchange_row address = ex_row(QStringLiteral("address"), address_sql, {id});
         if (address.isEmpty())
             continue;
         const bool contact = QLatin1String(field) == QLatin1String("pid_ugyintezo");
@@ -120,12 +121,12 @@ bool import_mapping::app_adr_to_partner(const QVariantMap& app)
         const qint64 got = contact ? address_to_opartnerdolgozo(address) : address_to_opartner(address);
         if (got < 0)
             return false;
-        ohalozat.insert(QLatin1String(field), got > 0 ? (contact ? key(opartnerdolgozo, "dolgozoid") : key(opartner, "partnerid")) : 0);
+        ohalozat.insert(writer_rows::field_name(field), got > 0 ? (contact ? key(opartnerdolgozo, "dolgozoid") : key(opartner, "partnerid")) : 0);
     }
     return true;
 }
 
-qint64 import_mapping::address_to_opartner(const QVariantMap& a)
+qint64 import_mapping::address_to_opartner(const exchange_row& a)
 {
     opartner = blank(QStringLiteral("partner"));
     const QString man = txt(a, "ad_man_number").trimmed();
@@ -151,7 +152,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
                 return -1;
         }
     } else {
-        auto set = [&](const char* field, const QVariant& v) { opartner.insert(QLatin1String(field), v); };
+        auto set = [&](const char* field, const QVariant& v) { opartner.insert(writer_rows::field_name(field), v); };
         set("partnerkod", text::zero_pad(man, 6));
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
         copy_texts(opartner, a, {{"tel_ir", "ad_zip"}, {"tel_varos", "ad_city"}, {"tel_utca", "ad_street"},
@@ -171,9 +172,9 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
         // The address's own tax number stands unless a billing row gives one.
         set("adoszam", txt(a, "ad_tax_admin_num").trimmed());
         if (!before_2_2_1() && key(a, "unipartnerid") > 0) {
-            const QList<QVariantMap> nested = ex_rows(QStringLiteral("address"),
+            const QList<exchange_row> nested = ex_rows(QStringLiteral("address"),
                 QStringLiteral("SELECT * FROM address WHERE unipartnerid = ? ORDER BY rowid"), {a.value("unipartnerid")});
-            for (const QVariantMap& x : nested) {
+            for (const exchange_row& x : nested) {
                 const QString type = txt(x, "ad_type").trimmed();
                 if (type == QLatin1String("L") || type == QLatin1String("C"))
                     continue;
@@ -193,7 +194,7 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
                 opartner.insert(p + QStringLiteral("lev_pf"), txt(x, "ad_po_box"));
             }
         }
-        const QVariantMap billing = ex_row(QStringLiteral("billing_customer_data"),
+        const exchange_row billing = ex_row(QStringLiteral("billing_customer_data"),
             QStringLiteral("SELECT * FROM billing_customer_data WHERE addressid = ? ORDER BY rowid LIMIT 1"), {a.value("addressid")});
         if (!billing.isEmpty()) {
             set("bank_szla", txt(billing, "bic_bank_account"));
@@ -212,12 +213,10 @@ qint64 import_mapping::address_to_opartner(const QVariantMap& a)
             return -1;
         opartner.insert(QStringLiteral("partnerid"), id);
     }
-    const qint64 id = key(opartner, "partnerid");
-    note(QStringLiteral("address"), {{QStringLiteral("crt_addressid"), id}}, key(a, "_rowid"));
-    return id;
+    return key(opartner, "partnerid");
 }
 
-qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
+qint64 import_mapping::address_to_opartnerdolgozo(const exchange_row& a)
 {
     opartnerdolgozo = blank(QStringLiteral("partnerdolgozo"));
     if (txt(a, "ad_type").trimmed() != QLatin1String("C") || txt(a, "ad_spplus_type").trimmed() != QLatin1String("U"))
@@ -238,7 +237,7 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
             break;
         }
     if (key(opartnerdolgozo, "dolgozoid") <= 0) {
-        auto set = [&](const char* field, const QVariant& v) { opartnerdolgozo.insert(QLatin1String(field), v); };
+        auto set = [&](const char* field, const QVariant& v) { opartnerdolgozo.insert(writer_rows::field_name(field), v); };
         set("partnerid", partner);
         set("nev", company.isEmpty() ? txt(a, "ad_name") : txt(a, "ad_company"));
         set("nev_elotag", txt(a, "ad_title"));
@@ -252,14 +251,12 @@ qint64 import_mapping::address_to_opartnerdolgozo(const QVariantMap& a)
             return -1;
         opartnerdolgozo.insert(QStringLiteral("dolgozoid"), id);
     }
-    const qint64 id = key(opartnerdolgozo, "dolgozoid");
-    note(QStringLiteral("address"), {{QStringLiteral("crt_addressid"), id}}, key(a, "_rowid"));
-    return id;
+    return key(opartnerdolgozo, "dolgozoid");
 }
 
 // ---- vehicles
 
-bool import_mapping::vehicles(const QVariantMap& app)
+bool import_mapping::vehicles(const exchange_row& app)
 {
     static const QStringList ship_texts = {"sh_name",        "sh_call",     "sh_ship_type", "sh_ship_class", "sh_home_port",
                                            "sh_mmsi_dsc",    "sh_atis",     "sh_comment",    "sh_comment_intern",
@@ -271,9 +268,9 @@ bool import_mapping::vehicles(const QVariantMap& app)
     static const QStringList aircraft_texts = {"ai_call", "ai_name", "ai_nat", "ai_type", "ai_home_airport", "ai_comment"};
 
     for (const QString& table : {QStringLiteral("ship"), QStringLiteral("aircraft")}) {
-        const QList<QVariantMap> list = ex_rows(table,
+        const QList<exchange_row> list = ex_rows(table,
             QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE halozatid = ? ORDER BY rowid").arg(table), {app.value("halozatid")});
-        for (const QVariantMap& v : list) {
+        for (const exchange_row& v : list) {
             ojarmu = blank(QStringLiteral("jarmu"));
             ojarmu.insert(QStringLiteral("halozatid"), key(ohalozat, "halozatid"));
             if (table == QLatin1String("ship")) {
@@ -292,28 +289,26 @@ bool import_mapping::vehicles(const QVariantMap& app)
             }
             ojarmu.insert(QStringLiteral("pid_tulaj"), 0);
             const qint64 owner = key(v, "adrid_tulajdonos");
-            const QVariantMap address = owner > 0 ? ex_row(QStringLiteral("address"), address_sql, {owner}) : QVariantMap{};
+            const exchange_row address = owner > 0 ? ex_row(QStringLiteral("address"), address_sql, {owner}) : exchange_row{};
             if (!address.isEmpty()) {
                 const qint64 got = address_to_opartner(address);
                 if (got < 0)
                     return false;
                 ojarmu.insert(QStringLiteral("pid_tulaj"), key(opartner, "partnerid"));
             }
-            if (!mydbc_save_ojarmu(table, v))
+            if (!mydbc_save_ojarmu())
                 return false;
         }
     }
     return true;
 }
 
-bool import_mapping::mydbc_save_ojarmu(const QString& table, const QVariantMap& vehicle)
+bool import_mapping::mydbc_save_ojarmu()
 {
     const qint64 id = insert(QStringLiteral("jarmu"), ojarmu, QStringLiteral("Sikertelen jármű mentés!"), msg_vehicle_not_saved_stop);
     if (id <= 0)
         return false;
     ojarmu.insert(QStringLiteral("jarmuid"), id);
-    note(table, {{QStringLiteral("crt_halozatid"), key(ohalozat, "halozatid")}, {QStringLiteral("crt_jarmuid"), id}},
-         key(vehicle, "_rowid"));
     return true;
 }
 
