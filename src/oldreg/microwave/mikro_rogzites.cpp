@@ -1,0 +1,430 @@
+#include "oldreg/microwave/mikro_rogzites.h"
+
+#include "oldreg/microwave/mikro_karbantarto.h"
+#include "oldreg/table_transaction.h"
+#include "oldreg/urh/urh_karbantarto.h"
+#include "oldreg/work_areas.h"
+
+#include "platform/message.h"
+#include "shell/user.h"
+
+#include <memory>
+#include <vector>
+
+namespace qaltin::oldreg {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString title = QStringLiteral("Figyelem");
+
+QString tv(const old_record& r, const char* field)
+{
+    return r.value(QString::fromLatin1(field)).toString();
+}
+
+QString padded(const old_record& r, const char* field)
+{
+    return stored_text(r, QString::fromLatin1(field));
+}
+
+// The codes as the user reads them: "5-12-3".
+QString shown_codes(const old_record& r, std::initializer_list<const char*> fields, const QString& separator)
+{
+    QStringList parts;
+    for (const char* f : fields)
+        parts.append(padded(r, f));
+    return parts.join(separator);
+}
+
+// Puts the area on the row whose key under the tag is exactly `key`; at its end when none is.
+bool find_exact(work_area& a, const QString& tag_name, const QString& key)
+{
+    a.set_order(tag_name);
+    const tag* t = a.image().find_tag(tag_name);
+    if (t && a.seek(key) && a.image().key(a.row(), *t) == key)
+        return true;
+    a.go_end();
+    return false;
+}
+
+// The key of the area's current row under the tag.
+QString current_key(work_area& a, const QString& tag_name)
+{
+    const tag* t = a.image().find_tag(tag_name);
+    return t && !a.eof() ? a.image().key(a.row(), *t) : QString();
+}
+
+// Whether a row of the key is stored, whatever filter the area has.
+bool stored(work_area& a, const QString& tag_name, const QString& key)
+{
+    const unfiltered all_rows(a);
+    return find_exact(a, tag_name, key);
+}
+
+enum class which { partner, network, station };
+
+struct sheet {
+    old_record& record;
+    old_record& copy;
+    const char* suffix;
+    QString tag_name;
+    QString key;
+    QString old_key;
+};
+
+sheet sheet_of(mikro_karbantarto& w, which kind)
+{
+    if (kind == which::partner)
+        return {w.ompar, w.bak_ompar, "par", QStringLiteral("ekod"), mikro_partner_key(w.ompar), mikro_partner_key(w.bak_ompar)};
+    if (kind == which::network)
+        return {w.omhal, w.bak_omhal, "hal", QStringLiteral("eh"), mikro_network_key(w.omhal), mikro_network_key(w.bak_omhal)};
+    return {w.omall, w.bak_omall, "all", QStringLiteral("eha"), mikro_station_key(w.omall), mikro_station_key(w.bak_omall)};
+}
+
+bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
+{
+    if (kind == which::partner) {
+        if (!tv(w.ompar, "nev").trimmed().isEmpty() && w.ompar.value(QStringLiteral("tel_ir")).toDouble() != 0
+            && !tv(w.ompar, "tel_hely").trimmed().isEmpty())
+            return true;
+        ui::message(QStringLiteral("Fontos partneradat üres!") + crlf + QStringLiteral("A név, a telephely irányítószáma és a telephely város mezők") + crlf
+                        + QStringLiteral("nem lehetnek üresek."),
+                    ui::msg_warning, title);
+        return false;
+    }
+    if (kind == which::network) {
+        if (!tv(w.omhal, "okiratjel").trimmed().isEmpty())
+            return true;
+        ui::status(QStringLiteral("Fontos hálózatadat üres."));
+        return false;
+    }
+    if (!tv(w.omall, "allomas").trimmed().isEmpty())
+        return true;
+    ui::status(shown_itself ? QStringLiteral("Fontos állomásadat üres.") : QStringLiteral("Fontos állomás adat üres."));
+    return false;
+}
+
+int ask_existing(const QString& text)
+{
+    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
+    if (answer == ui::id_yes)
+        return 1;
+    if (answer == ui::id_no)
+        return 0;
+    return -2;
+}
+
+int verify(mikro_karbantarto& w, which kind)
+{
+    const sheet s = sheet_of(w, kind);
+    if (s.key.trimmed().isEmpty() || s.record.osszehasonlitas(s.copy))
+        return 0;
+    if (!stored(*w.area(s.suffix), s.tag_name, s.key))
+        return mandatory_ok(w, kind, false) ? 2 : -1;
+    if (s.key == s.old_key)
+        return mandatory_ok(w, kind, true) ? 1 : -1;
+    QString text;
+    if (kind == which::partner) {
+        text = padded(w.ompar, "ekod") + QStringLiteral(" már létező partnerkód!") + crlf + QStringLiteral("Név: ") + rtrimmed(tv(w.ompar, "nev")) + crlf
+            + QStringLiteral("Felül írjam a partnerablak szerinti adatokkal?") + crlf + crlf
+            + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
+            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+    } else if (kind == which::network) {
+        text = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!") + crlf
+            + QStringLiteral("Felül írjam a Hálózat ablakban megadott adatokkal?") + crlf + crlf
+            + QStringLiteral("Nem esetén a Hálózat adatok nem kerülnek mentésre, ") + crlf
+            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+    } else {
+        text = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!") + crlf
+            + QStringLiteral("Felül írjam a Állomás ablakban megadott adatokkal?") + crlf + crlf
+            + QStringLiteral("Nem esetén a Állomás adatok nem kerülnek mentésre, ") + crlf
+            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+    }
+    const int answer = ask_existing(text);
+    if (answer != 1)
+        return answer;
+    return mandatory_ok(w, kind, false) ? 1 : -1;
+}
+
+// One change over the microwave directory: its transaction, every filter lifted and the
+// informing messages kept until the change is over.
+class change {
+public:
+    explicit change(mikro_karbantarto& w) : removal_(w, tx_)
+    {
+        for (const char* s : {"par", "hal", "all", "ber", "ant"})
+            if (work_area* a = w.area(s))
+                lifted_.push_back(std::make_unique<unfiltered>(*a));
+    }
+    table_transaction& tx() { return tx_; }
+    mikro_removal& removal() { return removal_; }
+    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
+    // The record into the row of its key, or into a new row.
+    void put(const old_record& r, work_area& a, const QString& tag_name, const QString& key)
+    {
+        if (!ok())
+            return;
+        (void)find_exact(a, tag_name, key);  // missing: a new row at the end
+        if (const outcome o = r.write_here(tx_, a); !o)
+            failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
+    }
+    // Commits; false after the message that nothing was written.
+    bool finish(const QString& what)
+    {
+        lifted_.clear();
+        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
+        if (why.isEmpty()) {
+            if (const outcome o = tx_.commit(); !o)
+                why = o.error();
+        }
+        if (why.isEmpty())
+            return true;
+        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + crlf + why, ui::msg_warning, title);
+        return false;
+    }
+
+private:
+    ui::held_messages held_;
+    table_transaction tx_;
+    mikro_removal removal_;
+    std::vector<std::unique_ptr<unfiltered>> lifted_;
+    QString failed_;
+};
+
+// Shows the record of `key` in the order and reads it as stored.
+void show_key(mikro_karbantarto& w, const QString& order, const char* suffix, const QString& tag_name, const QString& key)
+{
+    w.database_relation(order);
+    work_area* a = w.area(suffix);
+    a->set_order(tag_name);
+    if (!a->seek(key))
+        a->go_bottom();
+    w.kodvaltas.clear();
+    w.database_read();
+}
+
+}  // namespace
+
+QString mikro_partner_key(const old_record& r)
+{
+    return padded(r, "ekod");
+}
+
+QString mikro_network_key(const old_record& r)
+{
+    return padded(r, "ekod") + padded(r, "hkod");
+}
+
+QString mikro_station_key(const old_record& r)
+{
+    return padded(r, "ekod") + padded(r, "hkod") + padded(r, "akod");
+}
+
+int mikro_verify_par(mikro_karbantarto& w)
+{
+    return verify(w, which::partner);
+}
+int mikro_verify_hal(mikro_karbantarto& w)
+{
+    return verify(w, which::network);
+}
+int mikro_verify_all(mikro_karbantarto& w)
+{
+    return verify(w, which::station);
+}
+
+void mikro_adatmentes(mikro_karbantarto& w, int page)
+{
+    if (!shell::check_modify_right(w.user()))
+        return;
+    if (!w.kodvaltas.isEmpty()) {
+        // The key changes are carried out by their own paths; the plain save never writes a
+        // sheet under a changed key.
+        ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, title);
+        return;
+    }
+    w.database_relation(QStringLiteral("OFF"));
+    const int rp = mikro_verify_par(w);
+    const int rh = mikro_verify_hal(w);
+    const int ra = mikro_verify_all(w);
+    if (rp < 0 || rh < 0 || ra < 0)
+        return;
+    // A network is written only under a partner, a station only into a network, stored or
+    // saved with it: an orphan row would be lost to every order of the window.
+    const QString station_network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
+    if (ra > 0 && !(rh > 0 && mikro_network_key(w.omhal) == station_network) && !stored(*w.area("hal"), QStringLiteral("eh"), station_network)) {
+        ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
+        return;
+    }
+    const QString network_partner = padded(w.omhal, "ekod");
+    if (rh > 0 && !(rp > 0 && mikro_partner_key(w.ompar) == network_partner) && !stored(*w.area("par"), QStringLiteral("ekod"), network_partner)) {
+        ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
+        return;
+    }
+    const bool ber = !w.omber.osszehasonlitas(w.bak_omber) && !tv(w.omber, "bertipus").trimmed().isEmpty();
+    const bool ant = !w.omant.osszehasonlitas(w.bak_omant) && !tv(w.omant, "anttipus").trimmed().isEmpty();
+    if (rp > 0 || rh > 0 || ra > 0 || ber || ant) {
+        change c(w);
+        if (rp > 0)
+            c.put(w.ompar, *w.area("par"), QStringLiteral("ekod"), mikro_partner_key(w.ompar));
+        if (rh > 0)
+            c.put(w.omhal, *w.area("hal"), QStringLiteral("eh"), mikro_network_key(w.omhal));
+        if (ra > 0)
+            c.put(w.omall, *w.area("all"), QStringLiteral("eha"), mikro_station_key(w.omall));
+        if (ber)
+            c.put(w.omber, *w.area("ber"), QStringLiteral("bertipus"), padded(w.omber, "bertipus"));
+        if (ant)
+            c.put(w.omant, *w.area("ant"), QStringLiteral("anttipus"), padded(w.omant, "anttipus"));
+        if (!c.finish(QStringLiteral("A mentés")))
+            return;
+    }
+    if (page == 1)
+        show_key(w, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), mikro_partner_key(w.ompar));
+    else if (page == 2)
+        show_key(w, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), mikro_network_key(w.omhal));
+    else
+        show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), mikro_station_key(w.omall));
+    ui::status(QStringLiteral("Rögzítve."));
+}
+
+QString mikro_confirm_del_text(const mikro_karbantarto& w)
+{
+    return QStringList{QStringLiteral("Ön a törlési műveletet aktiválta!"),
+                       QStringLiteral("Adja meg mit nem szeretne többé látni az adatbázisban!"),
+                       QStringLiteral("Segítségül közlöm, hogy jelenleg a következő pozíciókban áll:"),
+                       QStringLiteral("   Partner: ") + padded(w.ompar, "ekod"),
+                       QStringLiteral("   Hálózat: ") + shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral(" - ")),
+                       QStringLiteral("   Állomás: ") + shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral(" - ")),
+                       QStringLiteral("Berendezés: ") + tv(w.omber, "bertipus"), QStringLiteral("   Antenna: ") + tv(w.omant, "anttipus")}
+        .join(crlf);
+}
+
+bool mikro_removal::remove_current(const char* suffix)
+{
+    if (const outcome o = tx_.remove(*w_.area(suffix)); !o) {
+        failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen törlés.") : o.error();
+        return false;
+    }
+    return true;
+}
+
+int mikro_removal::del_allomas(const QString& station_key)
+{
+    if (station_key.trimmed().isEmpty() || !failed_.isEmpty())
+        return 0;
+    w_.database_relation(QStringLiteral("OFF"));
+    if (!find_exact(*w_.area("all"), QStringLiteral("eha"), station_key))
+        return 0;
+    return remove_current("all") ? 1 : 0;
+}
+
+int mikro_removal::del_halozat(const QString& network_key)
+{
+    if (network_key.trimmed().isEmpty() || !failed_.isEmpty())
+        return 0;
+    w_.database_relation(QStringLiteral("OFF"));
+    if (find_exact(*w_.area("hal"), QStringLiteral("eh"), network_key) && !remove_current("hal"))
+        return 0;
+    work_area* all = w_.area("all");
+    int count = 0;
+    while (failed_.isEmpty()) {
+        all->set_order(QStringLiteral("eha"));
+        if (!all->seek(network_key))
+            break;
+        count += del_allomas(current_key(*all, QStringLiteral("eha")));
+    }
+    return count;
+}
+
+int mikro_removal::del_parhalozatok(const QString& partner_code)
+{
+    if (partner_code.trimmed().isEmpty() || !failed_.isEmpty())
+        return 0;
+    w_.database_relation(QStringLiteral("OFF"));
+    work_area* hal = w_.area("hal");
+    int count = 0;
+    while (failed_.isEmpty()) {
+        hal->set_order(QStringLiteral("eh"));
+        if (!hal->seek(partner_code))
+            break;
+        (void)del_halozat(current_key(*hal, QStringLiteral("eh")));  // the network row goes in any case
+        ++count;
+    }
+    // Stations under a network code that has no row of its own.
+    work_area* all = w_.area("all");
+    while (failed_.isEmpty()) {
+        all->set_order(QStringLiteral("eha"));
+        if (!all->seek(partner_code) || !remove_current("all"))
+            break;
+    }
+    return count;
+}
+
+void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)
+{
+    if (!w.kodvaltas.isEmpty()) {
+        w.kulcsrecall();
+        return;
+    }
+    if (!shell::check_modify_right(w.user()))
+        return;
+    const int scope = confirm ? confirm() : 0;
+    // The station after the shown one in station order: where a deleted station's step lands.
+    work_area* all = w.area("all");
+    int after = -1;
+    if (scope == mikro_scope_station && find_exact(*all, QStringLiteral("eha"), mikro_station_key(w.omall))) {
+        all->skip(1);
+        after = all->row();
+    }
+    QString told;
+    if (scope >= mikro_scope_partner && scope <= mikro_scope_station) {
+        int count = 0;
+        {
+            change c(w);
+            if (scope == mikro_scope_partner)
+                count = c.removal().del_parhalozatok(mikro_partner_key(w.ompar));
+            else if (scope == mikro_scope_network)
+                count = c.removal().del_halozat(mikro_network_key(w.omhal));
+            else
+                count = c.removal().del_allomas(mikro_station_key(w.omall));
+            if (!c.finish(QStringLiteral("A törlés")))
+                count = -1;
+        }
+        if (count < 0) {
+            // Nothing went: the window shows the stored records again.
+            w.database_relation(QStringLiteral("ALL_EHA"));
+            w.database_read();
+            return;
+        }
+        if (scope == mikro_scope_partner)
+            told = QStringLiteral("A partner összes (") + QString::number(count) + QStringLiteral("db) hálózata törölve!");
+        else if (scope == mikro_scope_network)
+            told = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" hálózat (") + QString::number(count)
+                + QStringLiteral("db állomás) törölve.");
+        else if (count > 0)
+            told = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" állomás törölve.");
+        else
+            told = QStringLiteral("Nem találtam törlendő állomást!");
+        if (scope == mikro_scope_station && count > 0) {
+            ui::status(told);
+            w.database_relation(QStringLiteral("ALL_EHA"));
+            if (after >= 0)
+                all->go_row(after);
+            else
+                all->go_bottom();
+            w.database_read();
+            return;
+        }
+    } else if (scope == 0) {
+        told = QStringLiteral("Törlési folyamat leállítva.");
+    } else {
+        told = QStringLiteral("A kért funkció fejlesztés alatt!");
+    }
+    ui::status(told);
+    // The sheets show what was deleted: the step goes on without asking about them.
+    w.bak_ompar = w.ompar, w.bak_omhal = w.omhal, w.bak_omall = w.omall, w.bak_omber = w.omber, w.bak_omant = w.omant;
+    (void)w.leptetes(QStringLiteral("ALL_EHA"), 1);  // nothing unsaved is left to keep
+}
+
+}  // namespace qaltin::oldreg

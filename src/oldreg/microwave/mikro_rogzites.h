@@ -1,0 +1,66 @@
+#pragma once
+// The microwave window's save and delete: the three sheet checks, the plain save of the
+// changed sheets and types, and the delete scopes with their row-deleting routines. Every
+// branch that writes is one journaled change over the microwave directory and needs the save
+// right; the questions are asked before anything is written, and a failed write drops the
+// whole change with a message naming what failed.
+
+#include <QString>
+
+#include <functional>
+
+namespace qaltin::oldreg {
+
+class mikro_karbantarto;
+class table_transaction;
+class old_record;
+
+// The keys as the tags `ekod`, `eh` and `eha` join them (codes in their widths 4, 3 and 4).
+QString mikro_partner_key(const old_record& r);
+QString mikro_network_key(const old_record& r);
+QString mikro_station_key(const old_record& r);
+
+// -2 the user stopped the save, -1 mandatory data missing, 0 nothing to write, 1 overwrite
+// the stored row of the key, 2 append.
+int mikro_verify_par(mikro_karbantarto& w);
+int mikro_verify_hal(mikro_karbantarto& w);
+int mikro_verify_all(mikro_karbantarto& w);
+
+// The save button (`adatmentes`) without a pending key change; `page` is the page in front
+// (1 partner, 2 network, any other a station page) and decides the order shown afterwards.
+// Refuses without the save right before any question and writes nothing.
+void mikro_adatmentes(mikro_karbantarto& w, int page);
+
+// The scopes of `mikro_confirm_del`: 0 cancelled, 1 the partner's networks, 2 the network,
+// 3 the station, 4 equipment, 5 antenna (the last two delete nothing).
+inline constexpr int mikro_scope_partner = 1;
+inline constexpr int mikro_scope_network = 2;
+inline constexpr int mikro_scope_station = 3;
+
+// The scope dialog's text about where the window stands.
+QString mikro_confirm_del_text(const mikro_karbantarto& w);
+
+// The row-deleting routines within one change. A blank key deletes nothing. A failed write
+// stops them (failed() then tells why) and the change is dropped.
+class mikro_removal {
+public:
+    mikro_removal(mikro_karbantarto& w, table_transaction& tx) : w_(w), tx_(tx) {}
+    int del_allomas(const QString& station_key);
+    int del_halozat(const QString& network_key);
+    // Also the partner's stations whose network row is missing go.
+    int del_parhalozatok(const QString& partner_code);
+    const QString& failed() const { return failed_; }
+
+private:
+    bool remove_current(const char* suffix);
+    mikro_karbantarto& w_;
+    table_transaction& tx_;
+    QString failed_;
+};
+
+// The delete button (`torles`): restores a pending key change; otherwise, with the save
+// right, asks the scope (`confirm` answers 0 … 5), removes it as one change, tells what it
+// removed and steps on in station order. Without the right it refuses and changes nothing.
+void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm);
+
+}  // namespace qaltin::oldreg
