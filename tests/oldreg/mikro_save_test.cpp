@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qaltin;
@@ -113,7 +114,28 @@ protected:
         return out;
     }
     QStringList networks() const { return live("mikrohal.dbf", {"ekod", "hkod"}); }
-    QStringList stations() const { return live("mikroall.dbf", {"ekod", "hkod", "akod"}); }
+    // In key order, whatever the order of the rows in the file.
+    QStringList stations() const
+    {
+        QStringList keys = live("mikroall.dbf", {"ekod", "hkod", "akod"});
+        std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+            const QStringList x = a.split(u'/'), y = b.split(u'/');
+            for (int i = 0; i < 3; ++i)
+                if (x[i].toInt() != y[i].toInt())
+                    return x[i].toInt() < y[i].toInt();
+            return false;
+        });
+        return keys;
+    }
+    // The registry of the fixture laid down again.
+    void fresh_set()
+    {
+        w.reset();
+        workspace::instance().close_all();
+        for (const QString& f : QDir(mikrodir).entryList(QDir::Files))
+            EXPECT_TRUE(QFile::remove(QDir(mikrodir).filePath(f)));
+        make_mikro_set(ctx.radioenv, mikrodir, registry_rows());
+    }
     QByteArray all_bytes() const
     {
         QByteArray b;
@@ -333,6 +355,56 @@ TEST_F(mikro_save, a_new_station_or_network_needs_its_network_or_partner_stored_
     EXPECT_EQ(networks().last(), "8/40");
     EXPECT_EQ(stations().last(), "8/40/1");
     EXPECT_EQ(shown(), "8/40/1");
+}
+
+TEST_F(mikro_save, a_station_key_change_moves_or_copies_the_station_and_finds_a_free_code)
+{
+    struct key_case {
+        int vreturn;
+        int vdup;
+        const char* typed;
+        QStringList after;
+        const char* shown_after;
+        const char* status;
+    };
+    const key_case cases[] = {
+        // Move onto a free code: the old station goes.
+        {1, 0, "   7", {"5/12/2", "5/12/3", "5/12/7", "5/13/1", "5/99/1", "7/12/3"}, "5/12/7", "Kulcsváltozás rögzítve."},
+        // Copy onto a taken code: the next free code, the old one stays.
+        {1, 1, "   2", {"5/12/1", "5/12/2", "5/12/3", "5/12/4", "5/13/1", "5/99/1", "7/12/3"}, "5/12/4", "Állomáskód ütközés.    2 -->    4 -re változott."},
+        {0, 1, "   7", {"5/12/1", "5/12/2", "5/12/3", "5/13/1", "5/99/1", "7/12/3"}, "5/12/7", "Tovább lehet javítgatni."},
+        {-1, 1, "   7", {"5/12/1", "5/12/2", "5/12/3", "5/13/1", "5/99/1", "7/12/3"}, "5/12/1", "Az eredeti állomás adatokat visszaolvastam."},
+    };
+    for (const key_case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(c.vreturn);
+        fresh_set();
+        open(0);
+        w->omall.set(QStringLiteral("akod"), QString::fromLatin1(c.typed));
+        w->kodvaltas = QStringLiteral("VA_EHA");
+        ui::message_recorder rec;
+        QString asked;
+        mikro_adatmentes(*w, 3, [&](key_change_kind kind, const QString& new_key, const QString& old_key, key_change_vars& v) {
+            EXPECT_EQ(kind, key_change_kind::station);
+            asked = new_key + u'|' + old_key;
+            v.vreturn = c.vreturn;
+            v.vdup = c.vdup;
+        });
+        EXPECT_EQ(asked, QStringLiteral("   5- 12-") + QString::fromLatin1(c.typed) + QStringLiteral("|   5- 12-   1"));
+        EXPECT_EQ(stations(), c.after);
+        EXPECT_EQ(shown(), c.shown_after);
+        EXPECT_TRUE(rec.statuses().contains(QString::fromUtf8(c.status))) << rec.statuses().join(u'|').toStdString();
+        EXPECT_EQ(w->kodvaltas.isEmpty(), c.vreturn != 0);
+    }
+}
+
+TEST_F(mikro_save, the_next_free_station_code_ends_at_9999)
+{
+    const auto taken = [](int from, int to) {
+        return [=](const QString& c) { return c.trimmed().toInt() >= from && c.trimmed().toInt() <= to; };
+    };
+    EXPECT_EQ(mikro_free_station_code(QStringLiteral("  98"), taken(98, 99)), QStringLiteral(" 100"));
+    EXPECT_EQ(mikro_free_station_code(QStringLiteral("9998"), taken(1, 9999)), QString());
 }
 
 }  // namespace

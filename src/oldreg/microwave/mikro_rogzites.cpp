@@ -204,7 +204,75 @@ void show_key(mikro_karbantarto& w, const QString& order, const char* suffix, co
     w.database_read();
 }
 
+// The station key change: the station under its new key (the next free code on a
+// collision when the user asks so), the old one deleted on a move.
+void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
+{
+    key_change_vars v;
+    v.vdup = 1, v.akut = 1;
+    w.database_relation(QStringLiteral("HAL_EH"));
+    if (!stored(*w.area("hal"), QStringLiteral("eh"), padded(w.omall, "ekod") + padded(w.omall, "hkod"))) {
+        ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
+        return;
+    }
+    const QString old_key = mikro_station_key(w.bak_omall);
+    const auto shown = [](const old_record& r) { return shown_codes(r, {"ekod", "hkod", "akod"}, QStringLiteral("-")); };
+    if (old_key.trimmed().isEmpty()) {
+        // A new station: its mandatory data are checked as a plain save checks them.
+        if (!mandatory_ok(w, which::station, false))
+            return;
+        v.vreturn = 1;
+    } else if (dialog) {
+        dialog(key_change_kind::station, shown(w.omall), shown(w.bak_omall), v);
+    }
+    if (v.vreturn == -1) {
+        show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), old_key);
+        ui::status(QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), 2000, true);
+        return;
+    }
+    if (v.vreturn != 1) {
+        ui::status(QStringLiteral("Tovább lehet javítgatni."));
+        return;
+    }
+    w.database_relation(QStringLiteral("OFF"));
+    work_area* all = w.area("all");
+    if (stored(*all, QStringLiteral("eha"), mikro_station_key(w.omall)) && v.akut == 1) {
+        const QString typed = padded(w.omall, "akod");
+        const QString network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
+        const QString code = mikro_free_station_code(typed, [&](const QString& x) { return stored(*all, QStringLiteral("eha"), network + x); });
+        if (code.isEmpty()) {
+            // The station already there stays, and so does the one under the old key.
+            ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
+            return;
+        }
+        w.omall.set(QStringLiteral("akod"), code);
+        ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
+    }
+    const QString new_key = mikro_station_key(w.omall);
+    {
+        change c(w);
+        c.put(w.omall, *all, QStringLiteral("eha"), new_key);
+        if (v.vdup == 0 && old_key != new_key)
+            (void)c.removal().del_allomas(old_key);  // a failure is kept in the change
+        if (!c.finish(QStringLiteral("Az állomáskulcs változtatása")))
+            return;
+    }
+    show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), new_key);
+    ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
+}
+
 }  // namespace
+
+QString mikro_free_station_code(const QString& code, const std::function<bool(const QString&)>& used)
+{
+    QString c = QString::number(code.trimmed().toInt()).rightJustified(4, u' ');
+    while (used(c)) {
+        if (c.trimmed().toInt() >= 9999)
+            return QString();
+        c = QString::number(c.trimmed().toInt() + 1).rightJustified(4, u' ');
+    }
+    return c;
+}
 
 QString mikro_partner_key(const old_record& r)
 {
@@ -234,13 +302,17 @@ int mikro_verify_all(mikro_karbantarto& w)
     return verify(w, which::station);
 }
 
-void mikro_adatmentes(mikro_karbantarto& w, int page)
+void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog)
 {
     if (!shell::check_modify_right(w.user()))
         return;
+    if (w.kodvaltas == u"VA_EHA") {
+        station_change(w, dialog);
+        return;
+    }
     if (!w.kodvaltas.isEmpty()) {
-        // The key changes are carried out by their own paths; the plain save never writes a
-        // sheet under a changed key.
+        // The partner and network key changes are not carried out yet; the plain save never
+        // writes a sheet under a changed key.
         ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, title);
         return;
     }

@@ -5,6 +5,8 @@
 // right; the questions are asked before anything is written, and a failed write drops the
 // whole change with a message naming what failed.
 
+#include "oldreg/urh/urh_rogzites.h"
+
 #include <QString>
 
 #include <functional>
@@ -28,8 +30,13 @@ int mikro_verify_all(mikro_karbantarto& w);
 
 // The save button (`adatmentes`) without a pending key change; `page` is the page in front
 // (1 partner, 2 network, any other a station page) and decides the order shown afterwards.
-// Refuses without the save right before any question and writes nothing.
-void mikro_adatmentes(mikro_karbantarto& w, int page);
+// A pending station key change ("VA_EHA") asks `dialog` (conf_al) and writes the station
+// under its new key. Refuses without the save right before any question and writes nothing.
+void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog = {});
+
+// The next unused station code from `code` on (four characters, right-aligned, "9999" the
+// last tried); empty when every one is used.
+QString mikro_free_station_code(const QString& code, const std::function<bool(const QString& code)>& used);
 
 // The scopes of `mikro_confirm_del`: 0 cancelled, 1 the partner's networks, 2 the network,
 // 3 the station, 4 equipment, 5 antenna (the last two delete nothing).

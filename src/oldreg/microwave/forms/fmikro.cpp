@@ -8,6 +8,7 @@
 #include "oldreg/microwave/mikro_pages.h"
 #include "oldreg/microwave/mikro_rogzites.h"
 #include "oldreg/urh/urh_karbantarto.h"
+#include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/work_areas.h"
 
@@ -375,7 +376,7 @@ QWidget* fmikro::command_bar()
     });
     connect(made["pb_save"], &QPushButton::clicked, this, [this] {
         commit_focused();
-        mikro_adatmentes(*w_, pgf_->currentIndex() + 1);
+        mikro_adatmentes(*w_, pgf_->currentIndex() + 1, conf_dialogs(this));
         show_all();
     });
     connect(made["pb_del"], &QPushButton::clicked, this, [this] {
