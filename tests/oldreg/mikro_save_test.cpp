@@ -5,6 +5,7 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/mikro_karbantarto.h"
 #include "oldreg/microwave/mikro_rogzites.h"
+#include "oldreg/table_transaction.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
@@ -56,6 +57,7 @@ mikro_rows registry_rows()
     rows.par = {partner(5, "Öt Kft."), partner(7, "Hét Bt.")};
     rows.hal = {mikro_network(5, 12, "M5-12"), mikro_network(5, 13, "M5-13"), mikro_network(7, 12, "M7-12")};
     rows.all = {station(5, 12, 1), station(5, 12, 2), station(5, 12, 3), station(5, 13, 1), station(5, 99, 1), station(7, 12, 3)};
+    rows.all.last().insert(QStringLiteral("allomas"), QStringLiteral("Cél"));
     rows.ber = {{{"bertipus", "BER-A"}, {"gyarto", "Gyártó A"}}};
     rows.ant = {{{"anttipus", "ANT-A"}, {"ant_gyarto", "Antennagyár"}}};
     return rows;
@@ -99,6 +101,7 @@ protected:
         const auto n = [this](const char* f) { return w->omall.value(QString::fromLatin1(f)).toString().trimmed(); };
         return n("ekod") + u'/' + n("hkod") + u'/' + n("akod");
     }
+    static QString text_of(const old_record& r, const char* f) { return r.value(QString::fromLatin1(f)).toString(); }
     QString path(const char* file) const { return QDir(mikrodir).filePath(QString::fromLatin1(file)); }
     // The live rows of a table as "ekod/hkod/akod" (as many codes as the table has) or a field.
     QStringList live(const char* file, const QStringList& fields) const
@@ -113,11 +116,23 @@ protected:
         }
         return out;
     }
-    QStringList networks() const { return live("mikrohal.dbf", {"ekod", "hkod"}); }
-    // In key order, whatever the order of the rows in the file.
-    QStringList stations() const
+    QStringList networks(const char* extra = nullptr) const
     {
-        QStringList keys = live("mikroall.dbf", {"ekod", "hkod", "akod"});
+        QStringList fields = {"ekod", "hkod"};
+        if (extra)
+            fields.append(QString::fromLatin1(extra));
+        QStringList keys = live("mikrohal.dbf", fields);
+        keys.sort();
+        return keys;
+    }
+    // In key order, whatever the order of the rows in the file; with `extra`, its value after
+    // each key.
+    QStringList stations(const char* extra = nullptr) const
+    {
+        QStringList fields = {"ekod", "hkod", "akod"};
+        if (extra)
+            fields.append(QString::fromLatin1(extra));
+        QStringList keys = live("mikroall.dbf", fields);
         std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
             const QStringList x = a.split(u'/'), y = b.split(u'/');
             for (int i = 0; i < 3; ++i)
@@ -313,7 +328,7 @@ TEST_F(mikro_save, the_plain_save_checks_every_sheet_and_writes_only_what_change
         ui::message_recorder rec;
         mikro_adatmentes(*w, 3);
         EXPECT_EQ(rec.statuses().last(), QStringLiteral("Rögzítve."));
-        EXPECT_EQ(live("mikroall.dbf", {"allomas"}), QStringList({"Á1", "Á2", "Kékestető", "Á1", "Á1", "Á3"}));
+        EXPECT_EQ(live("mikroall.dbf", {"allomas"}), QStringList({"Á1", "Á2", "Kékestető", "Á1", "Á1", "Cél"}));
         EXPECT_EQ(shown(), "5/12/3");
         EXPECT_FALSE(w->modified());
     }
@@ -405,6 +420,129 @@ TEST_F(mikro_save, the_next_free_station_code_ends_at_9999)
     };
     EXPECT_EQ(mikro_free_station_code(QStringLiteral("  98"), taken(98, 99)), QStringLiteral(" 100"));
     EXPECT_EQ(mikro_free_station_code(QStringLiteral("9998"), taken(1, 9999)), QString());
+}
+
+TEST_F(mikro_save, copy_halozat_carries_a_network_with_its_stations_by_the_collision_modes)
+{
+    struct copy_case {
+        int masol, hkut, akut;
+        QStringList networks, stations;
+        const char* told;
+    };
+    const QStringList kept = {"5/12/1/Á1", "5/12/2/Á2", "5/12/3/Á3", "5/13/1/Á1", "5/99/1/Á1"};
+    const QStringList others = {"5/13/1/Á1", "5/99/1/Á1"};
+    const copy_case cases[] = {
+        {1, 2, 1, {"5/12/M5-12", "5/13/M5-13", "7/12/M5-12"}, kept + QStringList{"7/12/1/Á1", "7/12/2/Á2", "7/12/3/Cél", "7/12/4/Á3"},
+         "Állomáskód ütközés.    3 -->    4 -ra változott."},
+        {0, 2, 1, {"5/13/M5-13", "7/12/M5-12"}, others + QStringList{"7/12/1/Á1", "7/12/2/Á2", "7/12/3/Cél", "7/12/4/Á3"},
+         "Állomáskód ütközés.    3 -->    4 -ra változott."},
+        {1, 3, 3, {"5/12/M5-12", "5/13/M5-13", "7/12/M7-12"}, kept + QStringList{"7/12/1/Á1", "7/12/2/Á2", "7/12/3/Cél"}, nullptr},
+        // A move whose station cannot land keeps it under its old key.
+        {0, 3, 3, {"5/13/M5-13", "7/12/M7-12"}, QStringList{"5/12/3/Á3"} + others + QStringList{"7/12/1/Á1", "7/12/2/Á2", "7/12/3/Cél"},
+         nullptr},
+        {0, 2, 2, {"5/13/M5-13", "7/12/M5-12"}, others + QStringList{"7/12/1/Á1", "7/12/2/Á2", "7/12/3/Á3"}, nullptr},
+        {1, 1, 1, {"5/12/M5-12", "5/13/M5-13", "7/12/M7-12", "7/13/M5-12"}, kept + QStringList{"7/12/3/Cél", "7/13/1/Á1", "7/13/2/Á2", "7/13/3/Á3"},
+         nullptr},
+    };
+    for (const copy_case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.masol << c.hkut << c.akut);
+        fresh_set();
+        open(0);
+        ui::message_recorder rec;
+        {
+            table_transaction tx;
+            mikro_row_ops ops(*w, tx);
+            EXPECT_TRUE(ops.copy_halozat(QStringLiteral("   5"), QStringLiteral(" 12"), QStringLiteral("   7"), QStringLiteral(" 12"), c.masol, c.hkut,
+                                         c.akut));
+            ASSERT_TRUE(tx.commit());
+        }
+        EXPECT_EQ(networks("eszam"), c.networks);
+        QStringList want = c.stations;
+        want.sort();
+        QStringList got = stations("allomas");
+        got.sort();
+        EXPECT_EQ(got, want);
+        if (c.told) {
+            EXPECT_TRUE(rec.statuses().contains(QString::fromUtf8(c.told))) << rec.statuses().join(u'|').toStdString();
+        }
+    }
+    // Empty codes: the message, nothing else.
+    ui::message_recorder rec;
+    const QByteArray before = all_bytes();
+    table_transaction tx;
+    mikro_row_ops ops(*w, tx);
+    EXPECT_TRUE(ops.copy_halozat(QStringLiteral("    "), QStringLiteral("   "), QStringLiteral("   7"), QStringLiteral(" 12"), 1, 1, 1));
+    EXPECT_EQ(rec.statuses(), QStringList({"copy_halozat() üres parameterrel lett meghívva!"}));
+    EXPECT_EQ(all_bytes(), before);
+}
+
+TEST_F(mikro_save, a_network_key_change_takes_the_next_free_code_and_copies_the_stations)
+{
+    open(0);
+    // 5/12 → 5/13 with 13 taken (and 14 made taken): written as 15, the stations copied, 12 kept.
+    {
+        table_transaction tx;
+        work_area* hal = w->area("hal");
+        hal->go_end();
+        QVariantList row = hal->image().row(0);
+        row[hal->image().field(QStringLiteral("hkod"))] = QStringLiteral(" 14");
+        ASSERT_TRUE(tx.write(*hal, row));
+        ASSERT_TRUE(tx.commit());
+    }
+    open(0);
+    w->omhal.set(QStringLiteral("hkod"), QStringLiteral(" 13"));
+    w->kodvaltas = QStringLiteral("VE_EH");
+    ui::message_recorder rec;
+    mikro_adatmentes(*w, 2, [&](key_change_kind kind, const QString& new_key, const QString& old_key, key_change_vars& v) {
+        EXPECT_EQ(kind, key_change_kind::licence);
+        EXPECT_EQ(new_key, QStringLiteral("   5- 13"));
+        EXPECT_EQ(old_key, QStringLiteral("   5- 12"));
+        EXPECT_EQ(v.vossz, 1);
+        EXPECT_EQ(v.hkut, 2);
+        v.vreturn = 1;
+        v.hkut = 1;
+    });
+    EXPECT_EQ(networks(), QStringList({"5/12", "5/13", "5/14", "5/15", "7/12"}));
+    EXPECT_EQ(stations(), QStringList({"5/12/1", "5/12/2", "5/12/3", "5/13/1", "5/15/1", "5/15/2", "5/15/3", "5/99/1", "7/12/3"}));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Hálózatkód ütközés.  13 -->  15 -ra változott."))) << rec.statuses().join(u'|').toStdString();
+    EXPECT_EQ(rec.statuses().last(), QStringLiteral("Kulcsváltozás rögzítve."));
+    EXPECT_EQ(text_of(w->omhal, "hkod"), QStringLiteral(" 15"));
+    EXPECT_TRUE(w->kodvaltas.isEmpty());
+}
+
+TEST_F(mikro_save, a_partner_change_onto_an_existing_code_carries_every_network_and_keeps_that_partner)
+{
+    open(0);
+    const QStringList partners_before = live("mikropar.dbf", {"ekod", "nev"});
+    w->ompar.set(QStringLiteral("ekod"), QStringLiteral("   7"));
+    w->ompar.set(QStringLiteral("nev"), QStringLiteral("Átírt név"));
+    w->kodvaltas = QStringLiteral("VP_EKOD");
+    ui::message_recorder rec;
+    mikro_adatmentes(*w, 1, [&](key_change_kind kind, const QString& new_key, const QString& old_key, key_change_vars& v) {
+        EXPECT_EQ(kind, key_change_kind::partner);
+        EXPECT_EQ(new_key + u'|' + old_key, QStringLiteral("   7|   5"));
+        v.vreturn = 1;
+        v.vossz = 1;
+        v.vdup = 0;
+        v.hkut = 2;
+        v.akut = 1;
+    });
+    EXPECT_EQ(live("mikropar.dbf", {"ekod", "nev"}), QStringList({"7/Hét/Bt."})) << "the partner there unchanged, the old one moved away";
+    EXPECT_EQ(networks(), QStringList({"7/12", "7/13"}));
+    EXPECT_EQ(stations(), QStringList({"5/99/1", "7/12/1", "7/12/2", "7/12/3", "7/12/4", "7/13/1"}));
+    EXPECT_EQ(rec.statuses().last(), QStringLiteral("Kulcsváltozás rögzítve."));
+    EXPECT_EQ(text_of(w->ompar, "nev"), QStringLiteral("Hét Bt."));
+    // Answer 0: nothing written, the change still pending.
+    fresh_set();
+    open(0);
+    const QByteArray before = all_bytes();
+    w->ompar.set(QStringLiteral("ekod"), QStringLiteral("   9"));
+    w->kodvaltas = QStringLiteral("VP_EKOD");
+    ui::message_recorder rec0;
+    mikro_adatmentes(*w, 1, [&](key_change_kind, const QString&, const QString&, key_change_vars& v) { v.vreturn = 0; });
+    EXPECT_EQ(all_bytes(), before);
+    EXPECT_EQ(rec0.statuses().last(), QStringLiteral("Tovább lehet javítgatni."));
+    EXPECT_EQ(w->kodvaltas, QStringLiteral("VP_EKOD"));
 }
 
 }  // namespace

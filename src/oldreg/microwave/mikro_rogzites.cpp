@@ -158,7 +158,7 @@ public:
                 lifted_.push_back(std::make_unique<unfiltered>(*a));
     }
     table_transaction& tx() { return tx_; }
-    mikro_removal& removal() { return removal_; }
+    mikro_row_ops& removal() { return removal_; }
     bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
     // The record into the row of its key, or into a new row.
     void put(const old_record& r, work_area& a, const QString& tag_name, const QString& key)
@@ -187,7 +187,7 @@ public:
 private:
     ui::held_messages held_;
     table_transaction tx_;
-    mikro_removal removal_;
+    mikro_row_ops removal_;
     std::vector<std::unique_ptr<unfiltered>> lifted_;
     QString failed_;
 };
@@ -261,6 +261,132 @@ void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
 }
 
+// The dialog's answer: true to apply; -1 shows the stored record of the old key again, any
+// other answer goes back to editing with the change still pending.
+bool applies(mikro_karbantarto& w, int vreturn, const QString& order, const char* suffix, const QString& tag_name, const QString& old_key)
+{
+    if (vreturn == -1) {
+        show_key(w, order, suffix, tag_name, old_key);
+        ui::status(QStringLiteral("Az eredeti adatokat visszaállítottam."));
+        return false;
+    }
+    if (vreturn != 1) {
+        ui::status(QStringLiteral("Tovább lehet javítgatni."));
+        return false;
+    }
+    return true;
+}
+
+// The network key change: the network under its new key (the next free code, the sheet over
+// the row there, or the row there kept, as the user chose), its stations carried with it.
+void network_change(mikro_karbantarto& w, const key_change_dialog& dialog)
+{
+    key_change_vars v;
+    v.vossz = 1, v.vdup = 1, v.hkut = 2, v.akut = 1;
+    w.database_relation(QStringLiteral("PAR_EKOD"));
+    if (!stored(*w.area("par"), QStringLiteral("ekod"), padded(w.omhal, "ekod"))) {
+        ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
+        return;
+    }
+    const QString old_key = mikro_network_key(w.bak_omhal);
+    const auto shown = [](const old_record& r) { return shown_codes(r, {"ekod", "hkod"}, QStringLiteral("-")); };
+    if (old_key.trimmed().isEmpty()) {
+        if (!mandatory_ok(w, which::network, false))
+            return;
+        v.vossz = 0;
+        v.vreturn = 1;
+    } else if (dialog) {
+        dialog(key_change_kind::licence, shown(w.omhal), shown(w.bak_omhal), v);
+    }
+    if (!applies(w, v.vreturn, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), old_key))
+        return;
+    w.database_relation(QStringLiteral("OFF"));
+    work_area* hal = w.area("hal");
+    bool write = true;
+    bool keep_old = false;
+    if (stored(*hal, QStringLiteral("eh"), mikro_network_key(w.omhal))) {
+        if (v.hkut == 1) {
+            const QString typed = padded(w.omhal, "hkod"), partner = padded(w.omhal, "ekod");
+            const QString code = free_code(typed, [&](const QString& x) { return stored(*hal, QStringLiteral("eh"), partner + x); });
+            if (!code.isEmpty()) {
+                w.omhal.set(QStringLiteral("hkod"), code);
+                ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
+            } else {
+                // The network there keeps its data and the one under the old key stays.
+                ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
+                write = false;
+                keep_old = true;
+            }
+        } else if (v.hkut == 3) {
+            write = false;
+        }
+    }
+    const QString new_key = mikro_network_key(w.omhal);
+    {
+        change c(w);
+        if (write)
+            c.put(w.omhal, *hal, QStringLiteral("eh"), new_key);
+        if (v.vdup == 0 && !keep_old && old_key != new_key && c.ok() && find_exact(*hal, QStringLiteral("eh"), old_key))
+            (void)c.removal().del_network_row();  // a failure is kept in the change
+        if (v.vossz == 1 && !old_key.trimmed().isEmpty() && c.ok())
+            (void)c.removal().copy_halozat(padded(w.bak_omhal, "ekod"), padded(w.bak_omhal, "hkod"), padded(w.omhal, "ekod"),
+                                           padded(w.omhal, "hkod"), v.vdup, 3, v.akut);  // a failure is kept in the change
+        if (!c.finish(QStringLiteral("A hálózat azonosító változtatása")))
+            return;
+    }
+    show_key(w, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), new_key);
+    ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
+}
+
+// The partner code change: the partner under its new code unless that code is taken (the
+// partner there then stays as stored), its networks carried as the user chose.
+void partner_change(mikro_karbantarto& w, const key_change_dialog& dialog)
+{
+    key_change_vars v;
+    v.vossz = 0, v.vakt = 0, v.vdup = 1, v.hkut = 1, v.akut = 1;
+    w.database_relation(QStringLiteral("PAR_EKOD"));
+    const QString nc = mikro_partner_key(w.ompar), oc = mikro_partner_key(w.bak_ompar);
+    if (oc.trimmed().isEmpty()) {
+        if (!mandatory_ok(w, which::partner, false))
+            return;
+        v.vreturn = 1;
+    } else if (dialog) {
+        dialog(key_change_kind::partner, nc, oc, v);
+    }
+    if (!applies(w, v.vreturn, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), oc))
+        return;
+    w.database_relation(QStringLiteral("OFF"));
+    work_area* par = w.area("par");
+    work_area* hal = w.area("hal");
+    // The networks to carry, taken before any of them moves.
+    QStringList network_codes;
+    if (v.vossz == 1 && !oc.trimmed().isEmpty()) {
+        const unfiltered all_networks(*hal);
+        table_image& img = hal->image();
+        const tag* t = img.find_tag(QStringLiteral("eh"));
+        for (int r : img.order(QStringLiteral("eh")))
+            if (img.key(r, *t).startsWith(oc))
+                network_codes.append(img.key(r, *t).mid(oc.size()));
+    } else if (v.vakt == 1 && !padded(w.omhal, "hkod").trimmed().isEmpty()) {
+        network_codes.append(padded(w.omhal, "hkod"));
+    }
+    {
+        change c(w);
+        if (!stored(*par, QStringLiteral("ekod"), nc))
+            c.put(w.ompar, *par, QStringLiteral("ekod"), nc);
+        if (v.vdup == 0 && oc != nc && c.ok() && find_exact(*par, QStringLiteral("ekod"), oc))
+            (void)c.removal().del_partner_row();  // a failure is kept in the change
+        const QString from = v.vossz == 1 ? oc : padded(w.omhal, "ekod");
+        for (const QString& code : network_codes)
+            if (c.ok())
+                (void)c.removal().copy_halozat(from, code, nc, code, v.vdup, v.hkut, v.akut);  // a failure is kept in the change
+        if (!c.finish(QStringLiteral("A partnerkód változtatása")))
+            return;
+    }
+    show_key(w, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), nc);
+    ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
+}
+
 }  // namespace
 
 QString mikro_free_station_code(const QString& code, const std::function<bool(const QString&)>& used)
@@ -310,10 +436,12 @@ void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& d
         station_change(w, dialog);
         return;
     }
-    if (!w.kodvaltas.isEmpty()) {
-        // The partner and network key changes are not carried out yet; the plain save never
-        // writes a sheet under a changed key.
-        ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, title);
+    if (w.kodvaltas == u"VE_EH") {
+        network_change(w, dialog);
+        return;
+    }
+    if (w.kodvaltas == u"VP_EKOD") {
+        partner_change(w, dialog);
         return;
     }
     w.database_relation(QStringLiteral("OFF"));
@@ -372,7 +500,7 @@ QString mikro_confirm_del_text(const mikro_karbantarto& w)
         .join(crlf);
 }
 
-bool mikro_removal::remove_current(const char* suffix)
+bool mikro_row_ops::remove_current(const char* suffix)
 {
     if (const outcome o = tx_.remove(*w_.area(suffix)); !o) {
         failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen törlés.") : o.error();
@@ -381,7 +509,7 @@ bool mikro_removal::remove_current(const char* suffix)
     return true;
 }
 
-int mikro_removal::del_allomas(const QString& station_key)
+int mikro_row_ops::del_allomas(const QString& station_key)
 {
     if (station_key.trimmed().isEmpty() || !failed_.isEmpty())
         return 0;
@@ -391,7 +519,7 @@ int mikro_removal::del_allomas(const QString& station_key)
     return remove_current("all") ? 1 : 0;
 }
 
-int mikro_removal::del_halozat(const QString& network_key)
+int mikro_row_ops::del_halozat(const QString& network_key)
 {
     if (network_key.trimmed().isEmpty() || !failed_.isEmpty())
         return 0;
@@ -409,7 +537,7 @@ int mikro_removal::del_halozat(const QString& network_key)
     return count;
 }
 
-int mikro_removal::del_parhalozatok(const QString& partner_code)
+int mikro_row_ops::del_parhalozatok(const QString& partner_code)
 {
     if (partner_code.trimmed().isEmpty() || !failed_.isEmpty())
         return 0;
@@ -431,6 +559,129 @@ int mikro_removal::del_parhalozatok(const QString& partner_code)
             break;
     }
     return count;
+}
+
+bool mikro_row_ops::del_network_row()
+{
+    return failed_.isEmpty() && remove_current("hal");
+}
+
+bool mikro_row_ops::del_partner_row()
+{
+    return failed_.isEmpty() && remove_current("par");
+}
+
+bool mikro_row_ops::write_row(work_area& a, const QVariantList& row)
+{
+    if (const outcome o = tx_.write(a, row); !o) {
+        failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
+        return false;
+    }
+    return true;
+}
+
+bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, const QString& nek_in, const QString& nhk_in, int masol,
+                                 int hkut, int akut)
+{
+    if (!failed_.isEmpty())
+        return false;
+    const QString oek = oek_in.rightJustified(4, u' ').right(4), ohk = ohk_in.rightJustified(3, u' ').right(3);
+    const QString nek = nek_in.rightJustified(4, u' ').right(4);
+    QString nhk = nhk_in.rightJustified(3, u' ').right(3);
+    if (oek.trimmed().isEmpty() && ohk.trimmed().isEmpty()) {
+        ui::status(QStringLiteral("copy_halozat() üres parameterrel lett meghívva!"), 1000, true);
+        return true;
+    }
+    const bool move = masol != 1;
+    w_.database_relation(QStringLiteral("OFF"));
+    ui::status(QStringLiteral("Hálózat másolás/mozgatás folyamatban..."));
+    const QString ok = oek + ohk;
+    work_area* hal = w_.area("hal");
+    const unfiltered all_networks(*hal);
+    if (find_exact(*hal, QStringLiteral("eh"), ok)) {
+        table_image& img = hal->image();
+        QVariantList data = img.row(hal->row());
+        bool write = true;
+        bool keep_old = false;
+        if (find_exact(*hal, QStringLiteral("eh"), nek + nhk)) {
+            if (hkut == 1) {
+                const QString code = free_code(nhk, [&](const QString& x) { return stored(*hal, QStringLiteral("eh"), nek + x); });
+                if (!code.isEmpty()) {
+                    ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + nhk + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
+                                ui::msg_warning, QStringLiteral("Figyelem!"));
+                    nhk = code;
+                    hal->go_end();
+                } else {
+                    ui::message(nhk + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + nek + nhk
+                                    + QStringLiteral(" hálózat azonosítók maradnak meg."),
+                                ui::msg_warning, QStringLiteral("Figyelem!"));
+                    write = false;
+                    keep_old = true;
+                }
+            } else if (hkut == 3) {
+                write = false;  // the network there keeps its data
+            }
+        }
+        if (write) {
+            data[img.field(QStringLiteral("ekod"))] = nek;
+            data[img.field(QStringLiteral("hkod"))] = nhk;
+            if (!write_row(*hal, data))
+                return false;
+        }
+        if (move && !keep_old && ok != nek + nhk && find_exact(*hal, QStringLiteral("eh"), ok) && !remove_current("hal"))
+            return false;
+    }
+    const QString nk = nek + nhk;
+    work_area* all = w_.area("all");
+    const unfiltered all_stations(*all);
+    QStringList codes;
+    {
+        table_image& img = all->image();
+        const tag* t = img.find_tag(QStringLiteral("eha"));
+        for (int r : img.order(QStringLiteral("eha")))
+            if (all->passes(r) && img.key(r, *t).startsWith(ok))
+                codes.append(img.key(r, *t).mid(ok.size()));
+    }
+    for (const QString& old_code : codes) {
+        if (!find_exact(*all, QStringLiteral("eha"), ok + old_code))
+            continue;
+        table_image& img = all->image();
+        QVariantList data = img.row(all->row());
+        QString code = old_code;
+        bool stays = false;
+        if (find_exact(*all, QStringLiteral("eha"), nk + code)) {
+            if (akut == 1) {
+                const QString free = mikro_free_station_code(code, [&](const QString& x) { return stored(*all, QStringLiteral("eha"), nk + x); });
+                if (!free.isEmpty()) {
+                    ui::status(QStringLiteral("Állomáskód ütközés. ") + code + QStringLiteral(" --> ") + free + QStringLiteral(" -ra változott."), 1000);
+                    code = free;
+                    all->go_end();
+                } else {
+                    ui::status(code + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
+                    stays = true;
+                }
+            } else if (akut == 3) {
+                stays = true;
+            }
+        }
+        if (!stays && ok + old_code != nk + code) {
+            data[img.field(QStringLiteral("ekod"))] = nek;
+            data[img.field(QStringLiteral("hkod"))] = nhk;
+            data[img.field(QStringLiteral("akod"))] = code;
+            if (!write_row(*all, data))
+                return false;
+        }
+        if (move && ok + old_code != nk + code && find_exact(*all, QStringLiteral("eha"), ok + old_code)) {
+            if (stays)
+                // The station there keeps its data, and the carried one its own key.
+                ui::message(rtrimmed(ok + old_code) + QStringLiteral(" állomás nem költözött: a célhálózatban ") + rtrimmed(nk + code)
+                                + QStringLiteral(" kulccsal már van állomás, ezért régi kulcsával megmaradt."),
+                            ui::msg_warning, QStringLiteral("Figyelem!"));
+            else if (!remove_current("all"))
+                return false;
+        }
+    }
+    return true;
 }
 
 void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)

@@ -8,6 +8,7 @@
 #include "oldreg/urh/urh_rogzites.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -15,6 +16,7 @@ namespace qaltin::oldreg {
 
 class mikro_karbantarto;
 class table_transaction;
+class work_area;
 class old_record;
 
 // The keys as the tags `ekod`, `eh` and `eha` join them (codes in their widths 4, 3 and 4).
@@ -47,19 +49,28 @@ inline constexpr int mikro_scope_station = 3;
 // The scope dialog's text about where the window stands.
 QString mikro_confirm_del_text(const mikro_karbantarto& w);
 
-// The row-deleting routines within one change. A blank key deletes nothing. A failed write
-// stops them (failed() then tells why) and the change is dropped.
-class mikro_removal {
+// The row-deleting routines and the network copy within one change. A blank key deletes
+// nothing. A failed write stops them (failed() then tells why) and the change is dropped.
+class mikro_row_ops {
 public:
-    mikro_removal(mikro_karbantarto& w, table_transaction& tx) : w_(w), tx_(tx) {}
+    mikro_row_ops(mikro_karbantarto& w, table_transaction& tx) : w_(w), tx_(tx) {}
     int del_allomas(const QString& station_key);
     int del_halozat(const QString& network_key);
     // Also the partner's stations whose network row is missing go.
     int del_parhalozatok(const QString& partner_code);
+    // Copies (masol 1) or moves a network with its stations to another partner and network
+    // code; collisions by `hkut` and `akut` (1 next free code, 2 the carried row overwrites,
+    // 3 the row there stays). When no free code is left the row already there stays and so
+    // does the row under the old key. False after a failed write.
+    // The current row of `mnyhal` or `mnypar` deleted (a network or partner moved away).
+    bool del_network_row();
+    bool del_partner_row();
+    bool copy_halozat(const QString& oek, const QString& ohk, const QString& nek, const QString& nhk, int masol, int hkut, int akut);
     const QString& failed() const { return failed_; }
 
 private:
     bool remove_current(const char* suffix);
+    bool write_row(work_area& a, const QVariantList& row);
     mikro_karbantarto& w_;
     table_transaction& tx_;
     QString failed_;
