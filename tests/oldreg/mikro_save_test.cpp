@@ -545,4 +545,35 @@ TEST_F(mikro_save, a_partner_change_onto_an_existing_code_carries_every_network_
     EXPECT_EQ(w->kodvaltas, QStringLiteral("VP_EKOD"));
 }
 
+TEST_F(mikro_save, a_write_failing_mid_move_leaves_every_table_as_it_was)
+{
+    open(0);
+    const QByteArray before = all_bytes();
+    // The last station of the network to move holds a name its field cannot take: its write
+    // fails after the network and the first stations have gone over.
+    work_area* all = w->area("all");
+    table_image& img = all->image();
+    for (int r = 0; r < img.row_count(); ++r) {
+        QVariantList row = img.row(r);
+        if (row[img.field(QStringLiteral("hkod"))].toString() == u" 12" && row[img.field(QStringLiteral("akod"))].toString() == u"   3") {
+            row[img.field(QStringLiteral("allomas"))] = QString(40, u'x');
+            img.set_row(r, row);
+        }
+    }
+    w->omhal.set(QStringLiteral("hkod"), QStringLiteral(" 40"));
+    w->kodvaltas = QStringLiteral("VE_EH");
+    ui::message_recorder rec;
+    mikro_adatmentes(*w, 2, [](key_change_kind, const QString&, const QString&, key_change_vars& v) {
+        v.vreturn = 1;
+        v.vdup = 0;
+    });
+    EXPECT_EQ(all_bytes(), before);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A hálózat azonosító változtatása nem sikerült, az adatbázisba semmi nem íródott.")))
+        << rec.messages().last().text.toStdString();
+    EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve.")));
+    EXPECT_EQ(networks(), QStringList({"5/12", "5/13", "7/12"}));
+    EXPECT_EQ(stations().size(), 6);
+}
+
 }  // namespace
