@@ -518,6 +518,7 @@ TEST_F(mikro_save, a_partner_change_onto_an_existing_code_carries_every_network_
     w->ompar.set(QStringLiteral("nev"), QStringLiteral("Átírt név"));
     w->kodvaltas = QStringLiteral("VP_EKOD");
     ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
     mikro_adatmentes(*w, 1, [&](key_change_kind kind, const QString& new_key, const QString& old_key, key_change_vars& v) {
         EXPECT_EQ(kind, key_change_kind::partner);
         EXPECT_EQ(new_key + u'|' + old_key, QStringLiteral("   7|   5"));
@@ -531,6 +532,8 @@ TEST_F(mikro_save, a_partner_change_onto_an_existing_code_carries_every_network_
     EXPECT_EQ(networks(), QStringList({"7/12", "7/13"}));
     EXPECT_EQ(stations(), QStringList({"5/99/1", "7/12/1", "7/12/2", "7/12/3", "7/12/4", "7/13/1"}));
     EXPECT_EQ(rec.statuses().last(), QStringLiteral("Kulcsváltozás rögzítve."));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_TRUE(rec.messages().first().text.startsWith(QStringLiteral("   7 már létező partnerkód: a partner adatlap adatai nem kerülnek mentésre.")));
     EXPECT_EQ(text_of(w->ompar, "nev"), QStringLiteral("Hét Bt."));
     // Answer 0: nothing written, the change still pending.
     fresh_set();
@@ -574,6 +577,30 @@ TEST_F(mikro_save, a_write_failing_mid_move_leaves_every_table_as_it_was)
     EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve.")));
     EXPECT_EQ(networks(), QStringList({"5/12", "5/13", "7/12"}));
     EXPECT_EQ(stations().size(), 6);
+}
+
+TEST_F(mikro_save, a_key_change_that_would_leave_other_edits_unwritten_asks_first)
+{
+    open(0);
+    const QByteArray before = all_bytes();
+    w->omall.set(QStringLiteral("akod"), QStringLiteral("   8"));
+    w->kodvaltas = QStringLiteral("VA_EHA");
+    w->omber.set(QStringLiteral("gyarto"), QStringLiteral("Más gyártó"));
+    w->omhal.set(QStringLiteral("eszam"), QStringLiteral("Átírt"));
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_no);
+    bool asked = false;
+    mikro_adatmentes(*w, 3, [&](key_change_kind, const QString&, const QString&, key_change_vars& v) {
+        asked = true;
+        v.vreturn = 1;
+    });
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(all_bytes(), before);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A kulcsváltozás rögzítése nem menti a következő adatlapok módosításait: Hálózat, Berendezés.")))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_EQ(rec.statuses().last(), QStringLiteral("Tovább lehet javítgatni."));
+    EXPECT_EQ(w->kodvaltas, QStringLiteral("VA_EHA"));
 }
 
 }  // namespace

@@ -387,6 +387,36 @@ void partner_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
 }
 
+// A key change writes only its own sheet: edits of the other sheets, and the partner sheet
+// whose new code is taken already, would be lost without a word. Asks before it runs.
+bool key_change_agreed(mikro_karbantarto& w)
+{
+    const which own = w.kodvaltas == u"VP_EKOD" ? which::partner : w.kodvaltas == u"VE_EH" ? which::network : which::station;
+    QStringList unwritten;
+    if (own != which::partner && !w.ompar.osszehasonlitas(w.bak_ompar))
+        unwritten.append(QStringLiteral("Partner"));
+    if (own != which::network && !w.omhal.osszehasonlitas(w.bak_omhal))
+        unwritten.append(QStringLiteral("Hálózat"));
+    if (own != which::station && !w.omall.osszehasonlitas(w.bak_omall))
+        unwritten.append(QStringLiteral("Állomás"));
+    if (!w.omber.osszehasonlitas(w.bak_omber))
+        unwritten.append(QStringLiteral("Berendezés"));
+    if (!w.omant.osszehasonlitas(w.bak_omant))
+        unwritten.append(QStringLiteral("Antenna"));
+    QStringList lines;
+    if (!unwritten.isEmpty())
+        lines.append(QStringLiteral("A kulcsváltozás rögzítése nem menti a következő adatlapok módosításait: ") + unwritten.join(QStringLiteral(", ")) + u'.');
+    if (own == which::partner && stored(*w.area("par"), QStringLiteral("ekod"), mikro_partner_key(w.ompar)))
+        lines.append(mikro_partner_key(w.ompar) + QStringLiteral(" már létező partnerkód: a partner adatlap adatai nem kerülnek mentésre."));
+    if (lines.isEmpty())
+        return true;
+    lines.append(QStringLiteral("Folytatja a kulcsváltozás rögzítését?"));
+    if (ui::message(lines.join(crlf), ui::mb_icon_question + ui::mb_yes_no, title) == ui::id_yes)
+        return true;
+    ui::status(QStringLiteral("Tovább lehet javítgatni."));
+    return false;
+}
+
 }  // namespace
 
 QString mikro_free_station_code(const QString& code, const std::function<bool(const QString&)>& used)
@@ -431,6 +461,8 @@ int mikro_verify_all(mikro_karbantarto& w)
 void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog)
 {
     if (!shell::check_modify_right(w.user()))
+        return;
+    if (!w.kodvaltas.isEmpty() && !key_change_agreed(w))
         return;
     if (w.kodvaltas == u"VA_EHA") {
         station_change(w, dialog);
