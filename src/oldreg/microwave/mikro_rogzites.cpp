@@ -55,6 +55,21 @@ QString current_key(work_area& a, const QString& tag_name)
     return t && !a.eof() ? a.image().key(a.row(), *t) : QString();
 }
 
+// The rest of every key under the tag that begins with `prefix`, in key order: the networks
+// of a partner, the stations of a network.
+QStringList codes_under(work_area& a, const QString& tag_name, const QString& prefix)
+{
+    QStringList codes;
+    table_image& img = a.image();
+    const tag* t = img.find_tag(tag_name);
+    if (!t)
+        return codes;
+    for (int r : img.order(tag_name))
+        if (a.passes(r) && img.key(r, *t).startsWith(prefix))
+            codes.append(img.key(r, *t).mid(prefix.size()));
+    return codes;
+}
+
 // Whether a row of the key is stored, whatever filter the area has.
 bool stored(work_area& a, const QString& tag_name, const QString& key)
 {
@@ -362,11 +377,7 @@ void partner_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     QStringList network_codes;
     if (v.vossz == 1 && !oc.trimmed().isEmpty()) {
         const unfiltered all_networks(*hal);
-        table_image& img = hal->image();
-        const tag* t = img.find_tag(QStringLiteral("eh"));
-        for (int r : img.order(QStringLiteral("eh")))
-            if (img.key(r, *t).startsWith(oc))
-                network_codes.append(img.key(r, *t).mid(oc.size()));
+        network_codes = codes_under(*hal, QStringLiteral("eh"), oc);
     } else if (v.vakt == 1 && !padded(w.omhal, "hkod").trimmed().isEmpty()) {
         network_codes.append(padded(w.omhal, "hkod"));
     }
@@ -666,15 +677,7 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
     const QString nk = nek + nhk;
     work_area* all = w_.area("all");
     const unfiltered all_stations(*all);
-    QStringList codes;
-    {
-        table_image& img = all->image();
-        const tag* t = img.find_tag(QStringLiteral("eha"));
-        for (int r : img.order(QStringLiteral("eha")))
-            if (all->passes(r) && img.key(r, *t).startsWith(ok))
-                codes.append(img.key(r, *t).mid(ok.size()));
-    }
-    for (const QString& old_code : codes) {
+    for (const QString& old_code : codes_under(*all, QStringLiteral("eha"), ok)) {
         if (!find_exact(*all, QStringLiteral("eha"), ok + old_code))
             continue;
         table_image& img = all->image();
