@@ -16,6 +16,7 @@
 #include "station/forms/form_picture.h"
 #include "urh_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -247,6 +248,52 @@ TEST_F(mikro_form, the_quick_grid_without_the_save_right_is_read_only_and_the_ta
     picture(dialog, QStringLiteral("mikrokarbantarto_gyors"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(mikro_form, the_save_button_asks_the_key_change_and_the_delete_button_the_scope)
+{
+    ui::message_recorder rec;
+    open();
+    QTest::mouseClick(child<QCheckBox>(*form, "cb_nyomkov"), Qt::LeftButton);
+    type("pg_all1", "akod", QStringLiteral("5"));
+    ASSERT_EQ(form->logic().kodvaltas, QStringLiteral("VA_EHA"));
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->objectName(), QStringLiteral("conf_al"));
+        picture(*d, QStringLiteral("mikrokarbantarto_conf_al"));
+        seen = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_rogzit")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(*form, "pb_save"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Kulcsváltozás rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    EXPECT_EQ(box("pg_all1", "akod")->text(), QStringLiteral("   5"));
+    EXPECT_EQ(stored_rows(QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf")), {QStringLiteral("akod")}).size(), 4) << "copied: the original stays";
+
+    // The scope dialog, with the station preselected, is cancelled, then the station goes.
+    seen = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Törlési szándék megerősítése"));
+        EXPECT_TRUE(d->findChild<QAbstractButton*>(QStringLiteral("opt_3"))->isChecked());
+        picture(*d, QStringLiteral("mikrokarbantarto_confirm_del"));
+        seen = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_esc")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(*form, "pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Törlési folyamat leállítva.")));
+    EXPECT_EQ(box("pg_all1", "ekod")->text(), QStringLiteral("  12")) << "the step after the dialog";
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_torles")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(*form, "pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("  12-  1-   1 állomás törölve."))) << rec.statuses().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include "oldreg/forms/oldreg_widgets.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/forms/mikro_confirm_del.h"
 #include "oldreg/microwave/forms/mikro_gyors_dialog.h"
 #include "oldreg/microwave/mikro_allomas.h"
 #include "oldreg/microwave/mikro_pages.h"
+#include "oldreg/microwave/mikro_rogzites.h"
 #include "oldreg/urh/urh_karbantarto.h"
+#include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/work_areas.h"
 
@@ -371,17 +374,14 @@ QWidget* fmikro::command_bar()
         w_->uj_adatlap();
         show_all();
     });
-    connect(made["pb_save"], &QPushButton::clicked, this, [this, in_progress] {
+    connect(made["pb_save"], &QPushButton::clicked, this, [this] {
         commit_focused();
-        in_progress();
+        mikro_adatmentes(*w_, pgf_->currentIndex() + 1, conf_dialogs(this));
+        show_all();
     });
-    connect(made["pb_del"], &QPushButton::clicked, this, [this, in_progress] {
+    connect(made["pb_del"], &QPushButton::clicked, this, [this] {
         commit_focused();
-        // While a key change is pending the button only restores the stored record.
-        if (!w_->kodvaltas.isEmpty())
-            w_->kulcsrecall();
-        else
-            in_progress();
+        mikro_torles(*w_, [this] { return mikro_confirm_del(this, *w_); });
         show_all();
     });
     made["pb_esc"]->setShortcut(QKeySequence(Qt::Key_Escape));

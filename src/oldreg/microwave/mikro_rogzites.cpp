@@ -1,0 +1,788 @@
+#include "oldreg/microwave/mikro_rogzites.h"
+
+#include "oldreg/microwave/mikro_karbantarto.h"
+#include "oldreg/table_transaction.h"
+#include "oldreg/urh/urh_karbantarto.h"
+#include "oldreg/work_areas.h"
+
+#include "platform/message.h"
+#include "shell/user.h"
+
+#include <memory>
+#include <vector>
+
+namespace qaltin::oldreg {
+
+namespace {
+
+const QString crlf = QStringLiteral("\r\n");
+const QString title = QStringLiteral("Figyelem");
+
+QString tv(const old_record& r, const char* field)
+{
+    return r.value(QString::fromLatin1(field)).toString();
+}
+
+QString padded(const old_record& r, const char* field)
+{
+    return stored_text(r, QString::fromLatin1(field));
+}
+
+// The codes as the user reads them: "5-12-3".
+QString shown_codes(const old_record& r, std::initializer_list<const char*> fields, const QString& separator)
+{
+    QStringList parts;
+    for (const char* f : fields)
+        parts.append(padded(r, f));
+    return parts.join(separator);
+}
+
+// Puts the area on the row whose key under the tag is exactly `key`; at its end when none is.
+bool find_exact(work_area& a, const QString& tag_name, const QString& key)
+{
+    a.set_order(tag_name);
+    const tag* t = a.image().find_tag(tag_name);
+    if (t && a.seek(key) && a.image().key(a.row(), *t) == key)
+        return true;
+    a.go_end();
+    return false;
+}
+
+// The key of the area's current row under the tag.
+QString current_key(work_area& a, const QString& tag_name)
+{
+    const tag* t = a.image().find_tag(tag_name);
+    return t && !a.eof() ? a.image().key(a.row(), *t) : QString();
+}
+
+// The rest of every key under the tag that begins with `prefix`, in key order: the networks
+// of a partner, the stations of a network.
+QStringList codes_under(work_area& a, const QString& tag_name, const QString& prefix)
+{
+    QStringList codes;
+    table_image& img = a.image();
+    const tag* t = img.find_tag(tag_name);
+    if (!t)
+        return codes;
+    for (int r : img.order(tag_name))
+        if (a.passes(r) && img.key(r, *t).startsWith(prefix))
+            codes.append(img.key(r, *t).mid(prefix.size()));
+    return codes;
+}
+
+// Whether a row of the key is stored, whatever filter the area has.
+bool stored(work_area& a, const QString& tag_name, const QString& key)
+{
+    const unfiltered all_rows(a);
+    return find_exact(a, tag_name, key);
+}
+
+enum class which { partner, network, station };
+
+struct sheet {
+    old_record& record;
+    old_record& copy;
+    const char* suffix;
+    QString tag_name;
+    QString key;
+    QString old_key;
+};
+
+sheet sheet_of(mikro_karbantarto& w, which kind)
+{
+    if (kind == which::partner)
+        return {w.ompar, w.bak_ompar, "par", QStringLiteral("ekod"), mikro_partner_key(w.ompar), mikro_partner_key(w.bak_ompar)};
+    if (kind == which::network)
+        return {w.omhal, w.bak_omhal, "hal", QStringLiteral("eh"), mikro_network_key(w.omhal), mikro_network_key(w.bak_omhal)};
+    return {w.omall, w.bak_omall, "all", QStringLiteral("eha"), mikro_station_key(w.omall), mikro_station_key(w.bak_omall)};
+}
+
+bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
+{
+    if (kind == which::partner) {
+        if (!tv(w.ompar, "nev").trimmed().isEmpty() && w.ompar.value(QStringLiteral("tel_ir")).toDouble() != 0
+            && !tv(w.ompar, "tel_hely").trimmed().isEmpty())
+            return true;
+        ui::message(QStringLiteral("Fontos partneradat üres!") + crlf + QStringLiteral("A név, a telephely irányítószáma és a telephely város mezők") + crlf
+                        + QStringLiteral("nem lehetnek üresek."),
+                    ui::msg_warning, title);
+        return false;
+    }
+    if (kind == which::network) {
+        if (!tv(w.omhal, "okiratjel").trimmed().isEmpty())
+            return true;
+        ui::status(QStringLiteral("Fontos hálózatadat üres."));
+        return false;
+    }
+    if (!tv(w.omall, "allomas").trimmed().isEmpty())
+        return true;
+    ui::status(shown_itself ? QStringLiteral("Fontos állomásadat üres.") : QStringLiteral("Fontos állomás adat üres."));
+    return false;
+}
+
+int ask_existing(const QString& text)
+{
+    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
+    if (answer == ui::id_yes)
+        return 1;
+    if (answer == ui::id_no)
+        return 0;
+    return -2;
+}
+
+int verify(mikro_karbantarto& w, which kind)
+{
+    const sheet s = sheet_of(w, kind);
+    if (s.key.trimmed().isEmpty() || s.record.osszehasonlitas(s.copy))
+        return 0;
+    if (!stored(*w.area(s.suffix), s.tag_name, s.key))
+        return mandatory_ok(w, kind, false) ? 2 : -1;
+    if (s.key == s.old_key)
+        return mandatory_ok(w, kind, true) ? 1 : -1;
+    QString text;
+    if (kind == which::partner) {
+        text = padded(w.ompar, "ekod") + QStringLiteral(" már létező partnerkód!") + crlf + QStringLiteral("Név: ") + rtrimmed(tv(w.ompar, "nev")) + crlf
+            + QStringLiteral("Felül írjam a partnerablak szerinti adatokkal?") + crlf + crlf
+            + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
+            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+    } else if (kind == which::network) {
+        text = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!") + crlf
+            + QStringLiteral("Felül írjam a Hálózat ablakban megadott adatokkal?") + crlf + crlf
+            + QStringLiteral("Nem esetén a Hálózat adatok nem kerülnek mentésre, ") + crlf
+            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+    } else {
+        text = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!") + crlf
+            + QStringLiteral("Felül írjam a Állomás ablakban megadott adatokkal?") + crlf + crlf
+            + QStringLiteral("Nem esetén a Állomás adatok nem kerülnek mentésre, ") + crlf
+            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+    }
+    const int answer = ask_existing(text);
+    if (answer != 1)
+        return answer;
+    return mandatory_ok(w, kind, false) ? 1 : -1;
+}
+
+// One change over the microwave directory: its transaction, every filter lifted and the
+// informing messages kept until the change is over.
+class change {
+public:
+    explicit change(mikro_karbantarto& w) : removal_(w, tx_)
+    {
+        for (const char* s : {"par", "hal", "all", "ber", "ant"})
+            if (work_area* a = w.area(s))
+                lifted_.push_back(std::make_unique<unfiltered>(*a));
+    }
+    table_transaction& tx() { return tx_; }
+    mikro_row_ops& removal() { return removal_; }
+    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
+    // The record into the row of its key, or into a new row.
+    void put(const old_record& r, work_area& a, const QString& tag_name, const QString& key)
+    {
+        if (!ok())
+            return;
+        (void)find_exact(a, tag_name, key);  // missing: a new row at the end
+        if (const outcome o = r.write_here(tx_, a); !o)
+            failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
+    }
+    // Commits; false after the message that nothing was written.
+    bool finish(const QString& what)
+    {
+        lifted_.clear();
+        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
+        if (why.isEmpty()) {
+            if (const outcome o = tx_.commit(); !o)
+                why = o.error();
+        }
+        if (why.isEmpty())
+            return true;
+        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + crlf + why, ui::msg_warning, title);
+        return false;
+    }
+
+private:
+    ui::held_messages held_;
+    table_transaction tx_;
+    mikro_row_ops removal_;
+    std::vector<std::unique_ptr<unfiltered>> lifted_;
+    QString failed_;
+};
+
+// Shows the record of `key` in the order and reads it as stored.
+void show_key(mikro_karbantarto& w, const QString& order, const char* suffix, const QString& tag_name, const QString& key)
+{
+    w.database_relation(order);
+    work_area* a = w.area(suffix);
+    a->set_order(tag_name);
+    if (!a->seek(key))
+        a->go_bottom();
+    w.kodvaltas.clear();
+    w.database_read();
+}
+
+// The station key change: the station under its new key (the next free code on a
+// collision when the user asks so), the old one deleted on a move.
+void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
+{
+    key_change_vars v;
+    v.vdup = 1, v.akut = 1;
+    w.database_relation(QStringLiteral("HAL_EH"));
+    if (!stored(*w.area("hal"), QStringLiteral("eh"), padded(w.omall, "ekod") + padded(w.omall, "hkod"))) {
+        ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
+        return;
+    }
+    const QString old_key = mikro_station_key(w.bak_omall);
+    const auto shown = [](const old_record& r) { return shown_codes(r, {"ekod", "hkod", "akod"}, QStringLiteral("-")); };
+    if (old_key.trimmed().isEmpty()) {
+        // A new station: its mandatory data are checked as a plain save checks them.
+        if (!mandatory_ok(w, which::station, false))
+            return;
+        v.vreturn = 1;
+    } else if (dialog) {
+        dialog(key_change_kind::station, shown(w.omall), shown(w.bak_omall), v);
+    }
+    if (v.vreturn == -1) {
+        show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), old_key);
+        ui::status(QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), 2000, true);
+        return;
+    }
+    if (v.vreturn != 1) {
+        ui::status(QStringLiteral("Tovább lehet javítgatni."));
+        return;
+    }
+    w.database_relation(QStringLiteral("OFF"));
+    work_area* all = w.area("all");
+    if (stored(*all, QStringLiteral("eha"), mikro_station_key(w.omall)) && v.akut == 1) {
+        const QString typed = padded(w.omall, "akod");
+        const QString network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
+        const QString code = mikro_free_station_code(typed, [&](const QString& x) { return stored(*all, QStringLiteral("eha"), network + x); });
+        if (code.isEmpty()) {
+            // The station already there stays, and so does the one under the old key.
+            ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
+            return;
+        }
+        w.omall.set(QStringLiteral("akod"), code);
+        ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
+    }
+    const QString new_key = mikro_station_key(w.omall);
+    {
+        change c(w);
+        c.put(w.omall, *all, QStringLiteral("eha"), new_key);
+        if (v.vdup == 0 && old_key != new_key)
+            (void)c.removal().del_allomas(old_key);  // a failure is kept in the change
+        if (!c.finish(QStringLiteral("Az állomáskulcs változtatása")))
+            return;
+    }
+    show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), new_key);
+    ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
+}
+
+// The dialog's answer: true to apply; -1 shows the stored record of the old key again, any
+// other answer goes back to editing with the change still pending.
+bool applies(mikro_karbantarto& w, int vreturn, const QString& order, const char* suffix, const QString& tag_name, const QString& old_key)
+{
+    if (vreturn == -1) {
+        show_key(w, order, suffix, tag_name, old_key);
+        ui::status(QStringLiteral("Az eredeti adatokat visszaállítottam."));
+        return false;
+    }
+    if (vreturn != 1) {
+        ui::status(QStringLiteral("Tovább lehet javítgatni."));
+        return false;
+    }
+    return true;
+}
+
+// The network key change: the network under its new key (the next free code, the sheet over
+// the row there, or the row there kept, as the user chose), its stations carried with it.
+void network_change(mikro_karbantarto& w, const key_change_dialog& dialog)
+{
+    key_change_vars v;
+    v.vossz = 1, v.vdup = 1, v.hkut = 2, v.akut = 1;
+    w.database_relation(QStringLiteral("PAR_EKOD"));
+    if (!stored(*w.area("par"), QStringLiteral("ekod"), padded(w.omhal, "ekod"))) {
+        ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
+        return;
+    }
+    const QString old_key = mikro_network_key(w.bak_omhal);
+    const auto shown = [](const old_record& r) { return shown_codes(r, {"ekod", "hkod"}, QStringLiteral("-")); };
+    if (old_key.trimmed().isEmpty()) {
+        if (!mandatory_ok(w, which::network, false))
+            return;
+        v.vossz = 0;
+        v.vreturn = 1;
+    } else if (dialog) {
+        dialog(key_change_kind::licence, shown(w.omhal), shown(w.bak_omhal), v);
+    }
+    if (!applies(w, v.vreturn, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), old_key))
+        return;
+    w.database_relation(QStringLiteral("OFF"));
+    work_area* hal = w.area("hal");
+    bool write = true;
+    bool keep_old = false;
+    if (stored(*hal, QStringLiteral("eh"), mikro_network_key(w.omhal))) {
+        if (v.hkut == 1) {
+            const QString typed = padded(w.omhal, "hkod"), partner = padded(w.omhal, "ekod");
+            const QString code = free_code(typed, [&](const QString& x) { return stored(*hal, QStringLiteral("eh"), partner + x); });
+            if (!code.isEmpty()) {
+                w.omhal.set(QStringLiteral("hkod"), code);
+                ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
+            } else {
+                // The network there keeps its data and the one under the old key stays.
+                ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
+                write = false;
+                keep_old = true;
+            }
+        } else if (v.hkut == 3) {
+            write = false;
+        }
+    }
+    const QString new_key = mikro_network_key(w.omhal);
+    {
+        change c(w);
+        if (write)
+            c.put(w.omhal, *hal, QStringLiteral("eh"), new_key);
+        if (v.vdup == 0 && !keep_old && old_key != new_key && c.ok() && find_exact(*hal, QStringLiteral("eh"), old_key))
+            (void)c.removal().del_network_row();  // a failure is kept in the change
+        if (v.vossz == 1 && !old_key.trimmed().isEmpty() && c.ok())
+            (void)c.removal().copy_halozat(padded(w.bak_omhal, "ekod"), padded(w.bak_omhal, "hkod"), padded(w.omhal, "ekod"),
+                                           padded(w.omhal, "hkod"), v.vdup, 3, v.akut);  // a failure is kept in the change
+        if (!c.finish(QStringLiteral("A hálózat azonosító változtatása")))
+            return;
+    }
+    show_key(w, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), new_key);
+    ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
+}
+
+// The partner code change: the partner under its new code unless that code is taken (the
+// partner there then stays as stored), its networks carried as the user chose.
+void partner_change(mikro_karbantarto& w, const key_change_dialog& dialog)
+{
+    key_change_vars v;
+    v.vossz = 0, v.vakt = 0, v.vdup = 1, v.hkut = 1, v.akut = 1;
+    w.database_relation(QStringLiteral("PAR_EKOD"));
+    const QString nc = mikro_partner_key(w.ompar), oc = mikro_partner_key(w.bak_ompar);
+    if (oc.trimmed().isEmpty()) {
+        if (!mandatory_ok(w, which::partner, false))
+            return;
+        v.vreturn = 1;
+    } else if (dialog) {
+        dialog(key_change_kind::partner, nc, oc, v);
+    }
+    if (!applies(w, v.vreturn, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), oc))
+        return;
+    w.database_relation(QStringLiteral("OFF"));
+    work_area* par = w.area("par");
+    work_area* hal = w.area("hal");
+    // The networks to carry, taken before any of them moves.
+    QStringList network_codes;
+    if (v.vossz == 1 && !oc.trimmed().isEmpty()) {
+        const unfiltered all_networks(*hal);
+        network_codes = codes_under(*hal, QStringLiteral("eh"), oc);
+    } else if (v.vakt == 1 && !padded(w.omhal, "hkod").trimmed().isEmpty()) {
+        network_codes.append(padded(w.omhal, "hkod"));
+    }
+    {
+        change c(w);
+        if (!stored(*par, QStringLiteral("ekod"), nc))
+            c.put(w.ompar, *par, QStringLiteral("ekod"), nc);
+        if (v.vdup == 0 && oc != nc && c.ok() && find_exact(*par, QStringLiteral("ekod"), oc))
+            (void)c.removal().del_partner_row();  // a failure is kept in the change
+        const QString from = v.vossz == 1 ? oc : padded(w.omhal, "ekod");
+        for (const QString& code : network_codes)
+            if (c.ok())
+                (void)c.removal().copy_halozat(from, code, nc, code, v.vdup, v.hkut, v.akut);  // a failure is kept in the change
+        if (!c.finish(QStringLiteral("A partnerkód változtatása")))
+            return;
+    }
+    show_key(w, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), nc);
+    ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
+}
+
+// A key change writes only its own sheet: edits of the other sheets, and the partner sheet
+// whose new code is taken already, would be lost without a word. Asks before it runs.
+bool key_change_agreed(mikro_karbantarto& w)
+{
+    const which own = w.kodvaltas == u"VP_EKOD" ? which::partner : w.kodvaltas == u"VE_EH" ? which::network : which::station;
+    QStringList unwritten;
+    if (own != which::partner && !w.ompar.osszehasonlitas(w.bak_ompar))
+        unwritten.append(QStringLiteral("Partner"));
+    if (own != which::network && !w.omhal.osszehasonlitas(w.bak_omhal))
+        unwritten.append(QStringLiteral("Hálózat"));
+    if (own != which::station && !w.omall.osszehasonlitas(w.bak_omall))
+        unwritten.append(QStringLiteral("Állomás"));
+    if (!w.omber.osszehasonlitas(w.bak_omber))
+        unwritten.append(QStringLiteral("Berendezés"));
+    if (!w.omant.osszehasonlitas(w.bak_omant))
+        unwritten.append(QStringLiteral("Antenna"));
+    QStringList lines;
+    if (!unwritten.isEmpty())
+        lines.append(QStringLiteral("A kulcsváltozás rögzítése nem menti a következő adatlapok módosításait: ") + unwritten.join(QStringLiteral(", ")) + u'.');
+    if (own == which::partner && stored(*w.area("par"), QStringLiteral("ekod"), mikro_partner_key(w.ompar)))
+        lines.append(mikro_partner_key(w.ompar) + QStringLiteral(" már létező partnerkód: a partner adatlap adatai nem kerülnek mentésre."));
+    if (lines.isEmpty())
+        return true;
+    lines.append(QStringLiteral("Folytatja a kulcsváltozás rögzítését?"));
+    if (ui::message(lines.join(crlf), ui::mb_icon_question + ui::mb_yes_no, title) == ui::id_yes)
+        return true;
+    ui::status(QStringLiteral("Tovább lehet javítgatni."));
+    return false;
+}
+
+}  // namespace
+
+QString mikro_free_station_code(const QString& code, const std::function<bool(const QString&)>& used)
+{
+    QString c = QString::number(code.trimmed().toInt()).rightJustified(4, u' ');
+    while (used(c)) {
+        if (c.trimmed().toInt() >= 9999)
+            return QString();
+        c = QString::number(c.trimmed().toInt() + 1).rightJustified(4, u' ');
+    }
+    return c;
+}
+
+QString mikro_partner_key(const old_record& r)
+{
+    return padded(r, "ekod");
+}
+
+QString mikro_network_key(const old_record& r)
+{
+    return padded(r, "ekod") + padded(r, "hkod");
+}
+
+QString mikro_station_key(const old_record& r)
+{
+    return padded(r, "ekod") + padded(r, "hkod") + padded(r, "akod");
+}
+
+int mikro_verify_par(mikro_karbantarto& w)
+{
+    return verify(w, which::partner);
+}
+int mikro_verify_hal(mikro_karbantarto& w)
+{
+    return verify(w, which::network);
+}
+int mikro_verify_all(mikro_karbantarto& w)
+{
+    return verify(w, which::station);
+}
+
+void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog)
+{
+    if (!shell::check_modify_right(w.user()))
+        return;
+    if (!w.kodvaltas.isEmpty() && !key_change_agreed(w))
+        return;
+    if (w.kodvaltas == u"VA_EHA") {
+        station_change(w, dialog);
+        return;
+    }
+    if (w.kodvaltas == u"VE_EH") {
+        network_change(w, dialog);
+        return;
+    }
+    if (w.kodvaltas == u"VP_EKOD") {
+        partner_change(w, dialog);
+        return;
+    }
+    w.database_relation(QStringLiteral("OFF"));
+    const int rp = mikro_verify_par(w);
+    const int rh = mikro_verify_hal(w);
+    const int ra = mikro_verify_all(w);
+    if (rp < 0 || rh < 0 || ra < 0)
+        return;
+    // A network is written only under a partner, a station only into a network, stored or
+    // saved with it: an orphan row would be lost to every order of the window.
+    const QString station_network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
+    if (ra > 0 && !(rh > 0 && mikro_network_key(w.omhal) == station_network) && !stored(*w.area("hal"), QStringLiteral("eh"), station_network)) {
+        ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
+        return;
+    }
+    const QString network_partner = padded(w.omhal, "ekod");
+    if (rh > 0 && !(rp > 0 && mikro_partner_key(w.ompar) == network_partner) && !stored(*w.area("par"), QStringLiteral("ekod"), network_partner)) {
+        ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
+        return;
+    }
+    const bool ber = !w.omber.osszehasonlitas(w.bak_omber) && !tv(w.omber, "bertipus").trimmed().isEmpty();
+    const bool ant = !w.omant.osszehasonlitas(w.bak_omant) && !tv(w.omant, "anttipus").trimmed().isEmpty();
+    if (rp > 0 || rh > 0 || ra > 0 || ber || ant) {
+        change c(w);
+        if (rp > 0)
+            c.put(w.ompar, *w.area("par"), QStringLiteral("ekod"), mikro_partner_key(w.ompar));
+        if (rh > 0)
+            c.put(w.omhal, *w.area("hal"), QStringLiteral("eh"), mikro_network_key(w.omhal));
+        if (ra > 0)
+            c.put(w.omall, *w.area("all"), QStringLiteral("eha"), mikro_station_key(w.omall));
+        if (ber)
+            c.put(w.omber, *w.area("ber"), QStringLiteral("bertipus"), padded(w.omber, "bertipus"));
+        if (ant)
+            c.put(w.omant, *w.area("ant"), QStringLiteral("anttipus"), padded(w.omant, "anttipus"));
+        if (!c.finish(QStringLiteral("A mentés")))
+            return;
+    }
+    if (page == 1)
+        show_key(w, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), mikro_partner_key(w.ompar));
+    else if (page == 2)
+        show_key(w, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), mikro_network_key(w.omhal));
+    else
+        show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), mikro_station_key(w.omall));
+    ui::status(QStringLiteral("Rögzítve."));
+}
+
+QString mikro_confirm_del_text(const mikro_karbantarto& w)
+{
+    return QStringList{QStringLiteral("Ön a törlési műveletet aktiválta!"),
+                       QStringLiteral("Adja meg mit nem szeretne többé látni az adatbázisban!"),
+                       QStringLiteral("Segítségül közlöm, hogy jelenleg a következő pozíciókban áll:"),
+                       QStringLiteral("   Partner: ") + padded(w.ompar, "ekod"),
+                       QStringLiteral("   Hálózat: ") + shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral(" - ")),
+                       QStringLiteral("   Állomás: ") + shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral(" - ")),
+                       QStringLiteral("Berendezés: ") + tv(w.omber, "bertipus"), QStringLiteral("   Antenna: ") + tv(w.omant, "anttipus")}
+        .join(crlf);
+}
+
+bool mikro_row_ops::remove_current(const char* suffix)
+{
+    if (const outcome o = tx_.remove(*w_.area(suffix)); !o) {
+        failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen törlés.") : o.error();
+        return false;
+    }
+    return true;
+}
+
+int mikro_row_ops::del_allomas(const QString& station_key)
+{
+    if (station_key.trimmed().isEmpty() || !failed_.isEmpty())
+        return 0;
+    w_.database_relation(QStringLiteral("OFF"));
+    if (!find_exact(*w_.area("all"), QStringLiteral("eha"), station_key))
+        return 0;
+    return remove_current("all") ? 1 : 0;
+}
+
+int mikro_row_ops::del_halozat(const QString& network_key)
+{
+    if (network_key.trimmed().isEmpty() || !failed_.isEmpty())
+        return 0;
+    w_.database_relation(QStringLiteral("OFF"));
+    if (find_exact(*w_.area("hal"), QStringLiteral("eh"), network_key) && !remove_current("hal"))
+        return 0;
+    work_area* all = w_.area("all");
+    int count = 0;
+    while (failed_.isEmpty()) {
+        all->set_order(QStringLiteral("eha"));
+        if (!all->seek(network_key))
+            break;
+        count += del_allomas(current_key(*all, QStringLiteral("eha")));
+    }
+    return count;
+}
+
+int mikro_row_ops::del_parhalozatok(const QString& partner_code)
+{
+    if (partner_code.trimmed().isEmpty() || !failed_.isEmpty())
+        return 0;
+    w_.database_relation(QStringLiteral("OFF"));
+    work_area* hal = w_.area("hal");
+    int count = 0;
+    while (failed_.isEmpty()) {
+        hal->set_order(QStringLiteral("eh"));
+        if (!hal->seek(partner_code))
+            break;
+        (void)del_halozat(current_key(*hal, QStringLiteral("eh")));  // the network row goes in any case
+        ++count;
+    }
+    // Stations under a network code that has no row of its own.
+    work_area* all = w_.area("all");
+    while (failed_.isEmpty()) {
+        all->set_order(QStringLiteral("eha"));
+        if (!all->seek(partner_code) || !remove_current("all"))
+            break;
+    }
+    return count;
+}
+
+bool mikro_row_ops::del_network_row()
+{
+    return failed_.isEmpty() && remove_current("hal");
+}
+
+bool mikro_row_ops::del_partner_row()
+{
+    return failed_.isEmpty() && remove_current("par");
+}
+
+bool mikro_row_ops::write_row(work_area& a, const QVariantList& row)
+{
+    if (const outcome o = tx_.write(a, row); !o) {
+        failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
+        return false;
+    }
+    return true;
+}
+
+bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, const QString& nek_in, const QString& nhk_in, int masol,
+                                 int hkut, int akut)
+{
+    if (!failed_.isEmpty())
+        return false;
+    const QString oek = oek_in.rightJustified(4, u' ').right(4), ohk = ohk_in.rightJustified(3, u' ').right(3);
+    const QString nek = nek_in.rightJustified(4, u' ').right(4);
+    QString nhk = nhk_in.rightJustified(3, u' ').right(3);
+    if (oek.trimmed().isEmpty() && ohk.trimmed().isEmpty()) {
+        ui::status(QStringLiteral("copy_halozat() üres parameterrel lett meghívva!"), 1000, true);
+        return true;
+    }
+    const bool move = masol != 1;
+    w_.database_relation(QStringLiteral("OFF"));
+    ui::status(QStringLiteral("Hálózat másolás/mozgatás folyamatban..."));
+    const QString ok = oek + ohk;
+    work_area* hal = w_.area("hal");
+    const unfiltered all_networks(*hal);
+    if (find_exact(*hal, QStringLiteral("eh"), ok)) {
+        table_image& img = hal->image();
+        QVariantList data = img.row(hal->row());
+        bool write = true;
+        bool keep_old = false;
+        if (find_exact(*hal, QStringLiteral("eh"), nek + nhk)) {
+            if (hkut == 1) {
+                const QString code = free_code(nhk, [&](const QString& x) { return stored(*hal, QStringLiteral("eh"), nek + x); });
+                if (!code.isEmpty()) {
+                    ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + nhk + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
+                                ui::msg_warning, QStringLiteral("Figyelem!"));
+                    nhk = code;
+                    hal->go_end();
+                } else {
+                    ui::message(nhk + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + nek + nhk
+                                    + QStringLiteral(" hálózat azonosítók maradnak meg."),
+                                ui::msg_warning, QStringLiteral("Figyelem!"));
+                    write = false;
+                    keep_old = true;
+                }
+            } else if (hkut == 3) {
+                write = false;  // the network there keeps its data
+            }
+        }
+        if (write) {
+            data[img.field(QStringLiteral("ekod"))] = nek;
+            data[img.field(QStringLiteral("hkod"))] = nhk;
+            if (!write_row(*hal, data))
+                return false;
+        }
+        if (move && !keep_old && ok != nek + nhk && find_exact(*hal, QStringLiteral("eh"), ok) && !remove_current("hal"))
+            return false;
+    }
+    const QString nk = nek + nhk;
+    work_area* all = w_.area("all");
+    const unfiltered all_stations(*all);
+    for (const QString& old_code : codes_under(*all, QStringLiteral("eha"), ok)) {
+        if (!find_exact(*all, QStringLiteral("eha"), ok + old_code))
+            continue;
+        table_image& img = all->image();
+        QVariantList data = img.row(all->row());
+        QString code = old_code;
+        bool stays = false;
+        if (find_exact(*all, QStringLiteral("eha"), nk + code)) {
+            if (akut == 1) {
+                const QString free = mikro_free_station_code(code, [&](const QString& x) { return stored(*all, QStringLiteral("eha"), nk + x); });
+                if (!free.isEmpty()) {
+                    ui::status(QStringLiteral("Állomáskód ütközés. ") + code + QStringLiteral(" --> ") + free + QStringLiteral(" -ra változott."), 1000);
+                    code = free;
+                    all->go_end();
+                } else {
+                    ui::status(code + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
+                    stays = true;
+                }
+            } else if (akut == 3) {
+                stays = true;
+            }
+        }
+        if (!stays && ok + old_code != nk + code) {
+            data[img.field(QStringLiteral("ekod"))] = nek;
+            data[img.field(QStringLiteral("hkod"))] = nhk;
+            data[img.field(QStringLiteral("akod"))] = code;
+            if (!write_row(*all, data))
+                return false;
+        }
+        if (move && ok + old_code != nk + code && find_exact(*all, QStringLiteral("eha"), ok + old_code)) {
+            if (stays)
+                // The station there keeps its data, and the carried one its own key.
+                ui::message(rtrimmed(ok + old_code) + QStringLiteral(" állomás nem költözött: a célhálózatban ") + rtrimmed(nk + code)
+                                + QStringLiteral(" kulccsal már van állomás, ezért régi kulcsával megmaradt."),
+                            ui::msg_warning, QStringLiteral("Figyelem!"));
+            else if (!remove_current("all"))
+                return false;
+        }
+    }
+    return true;
+}
+
+void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)
+{
+    if (!w.kodvaltas.isEmpty()) {
+        w.kulcsrecall();
+        return;
+    }
+    if (!shell::check_modify_right(w.user()))
+        return;
+    const int scope = confirm ? confirm() : 0;
+    // The station after the shown one in station order: where a deleted station's step lands.
+    work_area* all = w.area("all");
+    int after = -1;
+    if (scope == mikro_scope_station && find_exact(*all, QStringLiteral("eha"), mikro_station_key(w.omall))) {
+        all->skip(1);
+        after = all->row();
+    }
+    QString told;
+    if (scope >= mikro_scope_partner && scope <= mikro_scope_station) {
+        int count = 0;
+        {
+            change c(w);
+            if (scope == mikro_scope_partner)
+                count = c.removal().del_parhalozatok(mikro_partner_key(w.ompar));
+            else if (scope == mikro_scope_network)
+                count = c.removal().del_halozat(mikro_network_key(w.omhal));
+            else
+                count = c.removal().del_allomas(mikro_station_key(w.omall));
+            if (!c.finish(QStringLiteral("A törlés")))
+                count = -1;
+        }
+        if (count < 0) {
+            // Nothing went: the window shows the stored records again.
+            w.database_relation(QStringLiteral("ALL_EHA"));
+            w.database_read();
+            return;
+        }
+        if (scope == mikro_scope_partner)
+            told = QStringLiteral("A partner összes (") + QString::number(count) + QStringLiteral("db) hálózata törölve!");
+        else if (scope == mikro_scope_network)
+            told = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" hálózat (") + QString::number(count)
+                + QStringLiteral("db állomás) törölve.");
+        else if (count > 0)
+            told = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" állomás törölve.");
+        else
+            told = QStringLiteral("Nem találtam törlendő állomást!");
+        if (scope == mikro_scope_station && count > 0) {
+            ui::status(told);
+            w.database_relation(QStringLiteral("ALL_EHA"));
+            if (after >= 0)
+                all->go_row(after);
+            else
+                all->go_bottom();
+            w.database_read();
+            return;
+        }
+    } else if (scope == 0) {
+        told = QStringLiteral("Törlési folyamat leállítva.");
+    } else {
+        told = QStringLiteral("A kért funkció fejlesztés alatt!");
+    }
+    ui::status(told);
+    // The sheets show what was deleted: the step goes on without asking about them.
+    w.bak_ompar = w.ompar, w.bak_omhal = w.omhal, w.bak_omall = w.omall, w.bak_omber = w.omber, w.bak_omant = w.omant;
+    (void)w.leptetes(QStringLiteral("ALL_EHA"), 1);  // nothing unsaved is left to keep
+}
+
+}  // namespace qaltin::oldreg
