@@ -434,10 +434,14 @@ result<QList<qav_xml_tag_row>> qav_xml_load_tags(const db::database& ref, const 
 
 void qav_xml_record::clear()
 {
-    values.clear();
-    if (def)
-        for (const db::field_def& f : def->fields)
-            values.insert(f.name, blank_value(f));
+    if (blank_of_ != def || (def && blank_.isEmpty() && !def->fields.isEmpty())) {
+        blank_.clear();
+        if (def)
+            for (const db::field_def& f : def->fields)
+                blank_.insert(f.name, blank_value(f));
+        blank_of_ = def;
+    }
+    values = blank_;
 }
 
 qav_xml_crossref::qav_xml_crossref() : rows_(size_t(step)) {}
