@@ -83,14 +83,15 @@ public:
     bool feed(const char* p, qsizetype n)
     {
         for (qsizetype i = 0; i < n; ++i) {
-            // Between tags only the next '<' matters: the text up to it is skipped at once,
-            // its lines counted.
-            if (state_ == text) {
-                const auto* lt = static_cast<const char*>(std::memchr(p + i, '<', size_t(n - i)));
-                const qsizetype stop = lt ? qsizetype(lt - p) : n;
+            // Between tags only the next '<' matters, in a quoted value only its quote and in an
+            // end tag only its '>': the bytes up to it are skipped at once, their lines counted.
+            if (state_ == text || state_ == quoted || state_ == other) {
+                const char until = state_ == text ? '<' : state_ == quoted ? quote_ : '>';
+                const auto* at = static_cast<const char*>(std::memchr(p + i, until, size_t(n - i)));
+                const qsizetype stop = at ? qsizetype(at - p) : n;
                 skip(p + i, stop - i);
                 i = stop;
-                if (!lt)
+                if (!at)
                     break;
             }
             const char c = p[i];

@@ -28,6 +28,13 @@ QString strip_right(QString s)
     return s;
 }
 
+// `to` takes `from` unless it shares its text already.
+void keep(QString& to, const QString& from)
+{
+    if (!to.isSharedWith(from))
+        to = from;
+}
+
 bool blank(const std::string& s)
 {
     for (const char c : s)
@@ -155,8 +162,9 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     run_.axml_curlevel = parent_level + 1;
     qav_xml_level& e = run_.current();
     e.level = run_.axml_curlevel;
-    e.name = name;
-    e.parent = parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString();
+    // A level mostly takes the same names again: what it holds already is not assigned anew.
+    keep(e.name, name);
+    keep(e.parent, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
     texts_[size_t(e.level)].clear();
     if (e.level == 3) {
         QString path = run_.stack[1].name + u'.' + run_.stack[2].name;
@@ -170,13 +178,14 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     if (seen == rows_.cend())
         seen = rows_.insert(key, seek_row(e));
     e.row = *seen;
-    e.object.clear();
-    e.field.clear();
-    if (e.row == 0)
+    if (e.row == 0) {
+        e.object.clear();
+        e.field.clear();
         return;
+    }
     const qav_xml_tag_row& row = run_.tags[e.row - 1];
-    e.object = row.objektum;
-    e.field = row.objektum.isEmpty() ? QString() : row.mezo;
+    keep(e.object, row.objektum);
+    keep(e.field, row.objektum.isEmpty() ? QString() : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
         run_handler(row.nyitoeljaras);
         return;
