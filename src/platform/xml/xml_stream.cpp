@@ -9,6 +9,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <cstring>
 #include <vector>
 
 namespace qaltin::platform::xml {
@@ -82,6 +83,17 @@ public:
     bool feed(const char* p, qsizetype n)
     {
         for (qsizetype i = 0; i < n; ++i) {
+            // Between tags only the next '<' matters, in a quoted value only its quote and in an
+            // end tag only its '>': the bytes up to it are skipped at once, their lines counted.
+            if (state_ == text || state_ == quoted || state_ == other) {
+                const char until = state_ == text ? '<' : state_ == quoted ? quote_ : '>';
+                const auto* at = static_cast<const char*>(std::memchr(p + i, until, size_t(n - i)));
+                const qsizetype stop = at ? qsizetype(at - p) : n;
+                skip(p + i, stop - i);
+                i = stop;
+                if (!at)
+                    break;
+            }
             const char c = p[i];
             if (c == '\n') {
                 ++line_;
@@ -106,16 +118,16 @@ public:
                 } else {
                     state_ = c == '>' ? text : tag;
                     count_ = 0;
-                    name_.clear();
+                    name_size_ = 0;
                     in_name_ = true;
-                    name_ += c;
+                    name_[name_size_++] = c;
                 }
                 break;
             case tag:
                 if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
                     in_name_ = false;
-                else if (in_name_ && name_.size() < 80)
-                    name_ += c;
+                else if (in_name_ && name_size_ < max_name)
+                    name_[name_size_++] = c;
                 if (c == '"' || c == '\'') {
                     quote_ = c;
                     state_ = quoted;
@@ -167,17 +179,30 @@ public:
     }
     int line() const { return line_; }
     int column() const { return column_; }
-    QString name() const { return QString::fromUtf8(name_); }
+    QString name() const { return QString::fromUtf8(name_, name_size_); }
 
 private:
     enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
+    static constexpr int max_name = 80;
+    // The lines and the column after `n` bytes of text.
+    void skip(const char* p, qsizetype n)
+    {
+        const char* end = p + n;
+        const char* line_start = nullptr;
+        for (const char* nl = p; (nl = static_cast<const char*>(std::memchr(nl, '\n', size_t(end - nl)))) != nullptr; ++nl) {
+            ++line_;
+            line_start = nl + 1;
+        }
+        column_ = line_start ? int(end - line_start) : column_ + int(n);
+    }
     state_kind state_ = text;
     int max_;
     int count_ = 0;
     int run_ = 0;
     char quote_ = 0;
     bool in_name_ = false;
-    QByteArray name_;
+    char name_[max_name];
+    int name_size_ = 0;
     QByteArray bang_;
     int line_ = 1;
     int column_ = 0;

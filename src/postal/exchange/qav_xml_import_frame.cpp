@@ -28,6 +28,13 @@ QString strip_right(QString s)
     return s;
 }
 
+// `to` takes `from` unless it shares its text already.
+void keep(QString& to, const QString& from)
+{
+    if (!to.isSharedWith(from))
+        to = from;
+}
+
 bool blank(const std::string& s)
 {
     for (const char c : s)
@@ -64,6 +71,15 @@ private:
     std::vector<const platform::xml::xml_char*> raw_names_;  // per level
     QHash<const platform::xml::xml_char*, QString> names_;
     QHash<QPair<const void*, const void*>, int> rows_;
+    // Per row of the tag table, what its actions name, looked up once: the record objects
+    // live as long as the document is read.
+    struct row_targets {
+        qav_xml_record* object = nullptr;    // objektum
+        qav_xml_record* partner = nullptr;   // partnerobj
+        const db::table_def* table = nullptr;  // tabla
+        bool table_in_copy = false;            // the table has a record object
+    };
+    std::vector<row_targets> targets_;
     bool in_empty_ = false;
     bool error_stop_ = false;         // stopped because an error was counted
 
@@ -73,10 +89,11 @@ private:
     void characters(const platform::xml::xml_char* text, int len) override;
     void end(const platform::xml::xml_char*) override;
     int seek_row(const qav_xml_level& e) const;
+    void find_targets();
     void run_handler(const QString& name);
-    void look_up(const qav_xml_tag_row& row);
-    void insert(const qav_xml_tag_row& row);
-    void hand_over(const qav_xml_tag_row& row, bool in);
+    void look_up(const qav_xml_tag_row& row, const row_targets& t);
+    void insert(const qav_xml_tag_row& row, const row_targets& t);
+    void hand_over(const qav_xml_tag_row& row, const row_targets& t, bool in);
     void refuse(const QString& log_text, const QString& box_text = QString());
 };
 
@@ -98,6 +115,19 @@ int document_reader::seek_row(const qav_xml_level& e) const
             return i + 1;
     }
     return 0;
+}
+
+void document_reader::find_targets()
+{
+    targets_.assign(size_t(run_.tags.size()), row_targets{});
+    for (qsizetype i = 0; i < run_.tags.size(); ++i) {
+        const qav_xml_tag_row& r = run_.tags[i];
+        row_targets& t = targets_[size_t(i)];
+        t.object = run_.object(r.objektum);
+        t.partner = run_.object(r.partnerobj);
+        t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
+        t.table_in_copy = t.table && run_.object(QStringLiteral("o") + t.table->name);
+    }
 }
 
 void document_reader::run_handler(const QString& name)
@@ -132,8 +162,9 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     run_.axml_curlevel = parent_level + 1;
     qav_xml_level& e = run_.current();
     e.level = run_.axml_curlevel;
-    e.name = name;
-    e.parent = parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString();
+    // A level mostly takes the same names again: what it holds already is not assigned anew.
+    keep(e.name, name);
+    keep(e.parent, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
     texts_[size_t(e.level)].clear();
     if (e.level == 3) {
         QString path = run_.stack[1].name + u'.' + run_.stack[2].name;
@@ -147,23 +178,24 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     if (seen == rows_.cend())
         seen = rows_.insert(key, seek_row(e));
     e.row = *seen;
-    e.object.clear();
-    e.field.clear();
-    if (e.row == 0)
+    if (e.row == 0) {
+        e.object.clear();
+        e.field.clear();
         return;
+    }
     const qav_xml_tag_row& row = run_.tags[e.row - 1];
-    e.object = row.objektum;
-    e.field = row.objektum.isEmpty() ? QString() : row.mezo;
+    keep(e.object, row.objektum);
+    keep(e.field, row.objektum.isEmpty() ? QString() : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
         run_handler(row.nyitoeljaras);
         return;
     }
-    qav_xml_record* o = run_.object(row.objektum);
+    qav_xml_record* o = targets_[size_t(e.row - 1)].object;
     if (o && row.mezo.isEmpty())
         o->clear();
     if (o && !row.mezo.isEmpty() && !row.konstans.isEmpty())
         qav_xml_store(*o, row.mezo, row.tipus, row.konstans.trimmed());
-    hand_over(row, true);
+    hand_over(row, targets_[size_t(e.row - 1)], true);
 }
 
 void document_reader::characters(const platform::xml::xml_char* text, int len)
@@ -188,15 +220,15 @@ void document_reader::end(const platform::xml::xml_char*)
     if (e.row > 0) {
         const qav_xml_tag_row& row = run_.tags[e.row - 1];
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
-            if (qav_xml_record* o = run_.object(e.object))
+            if (qav_xml_record* o = targets_[size_t(e.row - 1)].object)
                 qav_xml_store(*o, e.field, row.tipus, e.text);
         if (!row.zaroeljaras.isEmpty()) {
             run_handler(row.zaroeljaras);
         } else {
-            look_up(row);
-            insert(row);
+            look_up(row, targets_[size_t(e.row - 1)]);
+            insert(row, targets_[size_t(e.row - 1)]);
         }
-        hand_over(row, false);
+        hand_over(row, targets_[size_t(e.row - 1)], false);
     }
     texts_[size_t(run_.axml_curlevel)].clear();
     --run_.axml_curlevel;
@@ -204,12 +236,12 @@ void document_reader::end(const platform::xml::xml_char*)
 
 // The first row of the table whose key field holds the object's value, compared exactly
 // (texts without their outer blanks): the object takes all its values.
-void document_reader::look_up(const qav_xml_tag_row& row)
+void document_reader::look_up(const qav_xml_tag_row& row, const row_targets& t)
 {
     if (!row.kereses || row.objektum.isEmpty() || row.mezo.isEmpty() || run_.ndb_messerror > 0)
         return;
-    qav_xml_record* o = run_.object(row.objektum);
-    const db::table_def* def = qav_table_def(row.tabla);
+    qav_xml_record* o = t.object;
+    const db::table_def* def = t.table;
     if (!o || !def || !def->field(row.kulcsmezo))
         return;
     const db::field_def* key = def->field(row.kulcsmezo);
@@ -231,12 +263,12 @@ void document_reader::look_up(const qav_xml_tag_row& row)
 
 // A new row of the table from the object's fields; the object then holds the stored row,
 // its key included.
-void document_reader::insert(const qav_xml_tag_row& row)
+void document_reader::insert(const qav_xml_tag_row& row, const row_targets& t)
 {
     if (!row.beszuras || row.tabla.isEmpty() || row.objektum.isEmpty() || run_.ndb_messerror > 0)
         return;
-    const db::table_def* def = qav_table_def(row.tabla);
-    qav_xml_record* o = run_.object(row.objektum);
+    const db::table_def* def = t.table;
+    qav_xml_record* o = t.object;
     auto failed = [&](const QString& why) {
         run_.error();
         if (run_.log)
@@ -247,7 +279,7 @@ void document_reader::insert(const qav_xml_tag_row& row)
                     ui::msg_info, QStringLiteral("Mentési probléma"));
     };
     // The working copy's tables are those with a record object, made at the document's start.
-    if (!def || !o || !run_.object(QStringLiteral("o") + def->name))
+    if (!def || !o || !t.table_in_copy)
         return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
     auto id = qav_xml_insert_object(*run_.db, *o, def);
     if (!id)
@@ -264,12 +296,12 @@ void document_reader::insert(const qav_xml_tag_row& row)
 
 // The id hand-over between the element's object and its partner: in at the start (own field
 // from the partner's), out at the end (partner's field from the own).
-void document_reader::hand_over(const qav_xml_tag_row& row, bool in)
+void document_reader::hand_over(const qav_xml_tag_row& row, const row_targets& t, bool in)
 {
     if (row.partnermezo.isEmpty() || row.sajatmezo.isEmpty())
         return;
-    qav_xml_record* own = run_.object(row.objektum);
-    qav_xml_record* partner = run_.object(row.partnerobj);
+    qav_xml_record* own = t.object;
+    qav_xml_record* partner = t.partner;
     if (!own || !partner)
         return;
     if (in)
@@ -319,6 +351,7 @@ bool document_reader::read(const QString& file_path)
         return false;
     }
     run_.progress_line(QStringLiteral("- Adatbázishoz kapcsolódó objektumok létrehozása."));
+    find_targets();
     run_.acrossreft = qav_xml_crossref();
     run_.axml_curlevel = 0;
     run_.stack.assign(stack_rows + 1, qav_xml_level{});
@@ -410,10 +443,14 @@ result<QList<qav_xml_tag_row>> qav_xml_load_tags(const db::database& ref, const 
 
 void qav_xml_record::clear()
 {
-    values.clear();
-    if (def)
-        for (const db::field_def& f : def->fields)
-            values.insert(f.name, blank_value(f));
+    if (blank_of_ != def || (def && blank_.isEmpty() && !def->fields.isEmpty())) {
+        blank_.clear();
+        if (def)
+            for (const db::field_def& f : def->fields)
+                blank_.insert(f.name, blank_value(f));
+        blank_of_ = def;
+    }
+    values = blank_;
 }
 
 qav_xml_crossref::qav_xml_crossref() : rows_(size_t(step)) {}

@@ -80,6 +80,11 @@ struct qav_xml_record {
     const db::table_def* def = nullptr;
     QVariantMap values;
     void clear();
+
+private:
+    // The blank values of `blank_of`, made once: blanking shares them until a field is set.
+    QVariantMap blank_;
+    const db::table_def* blank_of_ = nullptr;
 };
 
 struct qav_xml_crossref_row {
