@@ -1,5 +1,6 @@
 #include "oldreg/forms/oldreg_forms.h"
 
+#include "oldreg/channels/forms/csatnev_karbantarto.h"
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
@@ -23,6 +24,7 @@ void register_forms()
     register_codepage_forms();
     register_msdos_import_forms();
     register_mikro_exchange_forms();
+    register_channel_forms();
 }
 
 }  // namespace qaltin::oldreg
