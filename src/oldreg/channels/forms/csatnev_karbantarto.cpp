@@ -120,6 +120,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
+        if (o == Qt::Horizontal && section == 0)
+            return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
         if (o != Qt::Horizontal || section < 1 || section > csatnev_headers.size())
             return QAbstractTableModel::headerData(section, o, role);
         if (role == Qt::DisplayRole)
@@ -158,8 +160,9 @@ csatnev_karbantarto::csatnev_karbantarto(QWidget* parent) : QDialog(parent)
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->horizontalHeader()->setSectionsClickable(true);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    grid_->setWordWrap(false);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &csatnev_karbantarto::sort_by_column);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [](const QModelIndex& now) {
@@ -182,7 +185,11 @@ csatnev_karbantarto::csatnev_karbantarto(QWidget* parent) : QDialog(parent)
     root->addLayout(bottom);
 }
 
-csatnev_karbantarto::~csatnev_karbantarto() = default;
+csatnev_karbantarto::~csatnev_karbantarto()
+{
+    // The grid reads the table while it is taken down: it goes before the table.
+    delete grid_;
+}
 
 void csatnev_karbantarto::sort_by_column(int column)
 {
