@@ -1,0 +1,234 @@
+#include "oldreg/microwave/reports/mikro_adatlap.h"
+
+#include "oldreg/free_tables.h"
+#include "oldreg/work_areas.h"
+#include "shell/interrupt.h"
+
+#include "platform/message.h"
+#include "platform/text/text.h"
+#include "platform/report/output.h"
+
+#include <QSet>
+
+#include <cmath>
+
+namespace qaltin::oldreg {
+
+namespace {
+
+const QString prefix = QStringLiteral("mr");
+
+// The glob's match from the given places on: "*" tries every length, the shortest first.
+bool glob_at(const QString& p, qsizetype pi, const QString& s, qsizetype si)
+{
+    while (pi < p.size()) {
+        const QChar c = p.at(pi);
+        if (c == u'*') {
+            while (pi < p.size() && p.at(pi) == u'*')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (qsizetype k = si; k <= s.size(); ++k)
+                if (glob_at(p, pi, s, k))
+                    return true;
+            return false;
+        }
+        if (si >= s.size() || (c != u'?' && c != s.at(si)))
+            return false;
+        ++pi;
+        ++si;
+    }
+    return si == s.size();
+}
+
+// Every field of the table's row under its own name, texts without their trailing blanks
+// (the leading ones belong to the codes).
+report::data_row row_of(const work_area& area)
+{
+    report::data_row out;
+    const table_image& img = area.image();
+    for (const auto& f : img.layout().fields) {
+        const QVariant v = area.value(f.def.name);
+        out.insert(f.def.name.toLower(), f.def.type == db::field_type::character ? QVariant(text::rtrim(v.toString())) : v);
+    }
+    return out;
+}
+
+report::layout fields_layout(const QString& name, const QString& title, const QString& table)
+{
+    report::layout l;
+    l.name = name;
+    l.title = title;
+    l.add(report::title_band(title));
+    QList<report::column> cols;
+    if (const db::table_def* def = oldreg_catalogue().table(table))
+        for (const db::field_def& f : def->fields)
+            cols.append({f.name, table + u'.' + f.name});
+    l.add(report::fields_band(report::band_kind::detail, cols));
+    return l;
+}
+
+// A row of a related table found by its tag's key; the fields prefixed with the table.
+void add_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key, const QString& table)
+{
+    area->set_order(tag_name);
+    if (!area->seek(key))
+        return;
+    const report::data_row r = row_of(*area);
+    for (auto it = r.begin(); it != r.end(); ++it)
+        row.insert(table + u'.' + it.key(), it.value());
+}
+
+}  // namespace
+
+QString selection_pattern(const QString& field)
+{
+    QString s = field;
+    while (s.endsWith(u' '))
+        s.chop(1);
+    return s + u'*';
+}
+
+bool code_matches(const QString& pattern, const QString& stored)
+{
+    return glob_at(pattern, 0, stored, 0);
+}
+
+report::layout mikro_adatlap_parhal()
+{
+    report::layout l = fields_layout(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"),
+                                     QStringLiteral("mikropar"));
+    report::layout h = fields_layout(QString(), QString(), QStringLiteral("mikrohal"));
+    l.add(report::text_band(report::band_kind::detail, QStringLiteral("Hálózat")));
+    l.add(h.bands.last());
+    return l;
+}
+
+report::layout mikro_adatlap_allomas()
+{
+    return fields_layout(QStringLiteral("mikro_adatlap_allomas"), QStringLiteral("Állomás adatlap"), QStringLiteral("mikroall"));
+}
+
+report::layout mikro_adatlap_antenna()
+{
+    return fields_layout(QStringLiteral("mikro_adatlap_antenna"), QStringLiteral("Antenna adatlap"), QStringLiteral("mikroant"));
+}
+
+report::layout mikro_adatlap_berendezes()
+{
+    return fields_layout(QStringLiteral("mikro_adatlap_berendezes"), QStringLiteral("Berendezés adatlap"),
+                         QStringLiteral("mikrober"));
+}
+
+bool mikro_adatlap_run::print()
+{
+    doc_ = {};
+    selection_.clear();
+    interrupted_ = false;
+    const QString ppar = selection_pattern(partnerkod), phal = selection_pattern(halozatkod),
+                  pall = selection_pattern(allomaskod);
+    shell::interrupt_watch watch;
+    workspace& ws = workspace::instance();
+    struct closer {
+        ~closer() { (void)mikro_dbf_close(prefix); }  // answers 0 always
+    } close_tables;
+    const int opened = mikro_dbf_open(env.dir_path(env.mikrodir), prefix, env);
+    work_area* par = ws.find(prefix + QStringLiteral("par"));
+    work_area* hal = ws.find(prefix + QStringLiteral("hal"));
+    work_area* all = ws.find(prefix + QStringLiteral("all"));
+    work_area* ant = ws.find(prefix + QStringLiteral("ant"));
+    work_area* ber = ws.find(prefix + QStringLiteral("ber"));
+    if (opened < 0 || !par || !hal || !all || !ant || !ber) {
+        ui::message(QStringLiteral("Nem tudtam az összes mikro adatbázist megnyitni, ezért nem nyomtatok!"), ui::msg_warning,
+                    QStringLiteral("Üzenet"));
+        return false;
+    }
+    ui::status(QStringLiteral("Nyomtatás folyamatban. Billentyűre megáll..."), 2000, true);
+    mikro_dbf_relation_off(prefix);
+
+    // The stations in key order: their rows in the image.
+    struct station {
+        QString alkod, anttipus, bertipus;
+        int row;
+    };
+    QList<station> stations;
+    all->set_order(QStringLiteral("eha"));
+    for (int r : all->image().order(QStringLiteral("eha"))) {
+        const auto text = [&](const char* f) { return all->image().row(r).value(all->image().field(QString::fromLatin1(f))).toString(); };
+        const QString ekod = text("ekod").leftJustified(4, u' '), hkod = text("hkod").leftJustified(3, u' '),
+                      akod = text("akod").leftJustified(4, u' ');
+        if (code_matches(ppar, ekod) && code_matches(phal, hkod) && code_matches(pall, akod))
+            stations.append({ekod + hkod + akod, text("anttipus"), text("bertipus"), r});
+    }
+    if (stations.isEmpty()) {
+        ui::clear_status();
+        ui::message(QStringLiteral("Egyetlen állomás sem tartozik a megadott paraméterekhez!"), ui::mb_ok, QString());
+        return false;
+    }
+    for (const station& s : stations)
+        selection_.append(s.alkod);
+
+    QString last_network;
+    bool have_network = false;
+    for (qsizetype i = 0; i < stations.size() && !(interrupted_ = watch.interrupted()); ++i) {
+        const station& s = stations[i];
+        ui::status(QStringLiteral("Elkészült:") + QString::number(std::lround(double(i + 1) / double(stations.size()) * 100.0))
+                       + u'%',
+                   0);
+        all->go_row(s.row);
+        report::data_row row;
+        const report::data_row own = row_of(*all);
+        for (auto it = own.begin(); it != own.end(); ++it)
+            row.insert(QStringLiteral("mikroall.") + it.key(), it.value());
+        add_related(row, par, QStringLiteral("ekod"), s.alkod.left(4), QStringLiteral("mikropar"));
+        add_related(row, hal, QStringLiteral("eh"), s.alkod.left(7), QStringLiteral("mikrohal"));
+        if (cb_halozat && (!have_network || s.alkod.left(7) != last_network)) {
+            doc_.add(mikro_adatlap_parhal(), {row});
+            last_network = s.alkod.left(7);
+            have_network = true;
+            if ((interrupted_ = watch.interrupted()))
+                break;
+        }
+        if (cb_allomas)
+            doc_.add(mikro_adatlap_allomas(), {row});
+    }
+    // The distinct types of the selected stations, each in its order.
+    const auto types_pass = [&](bool wanted, work_area* area, const QString& field, const QString& table,
+                                report::layout (*lay)()) {
+        if (!wanted || interrupted_ || (interrupted_ = watch.interrupted()))
+            return;
+        QStringList types;
+        for (const station& s : stations) {
+            const QString t = field == u"anttipus" ? s.anttipus : s.bertipus;
+            if (!types.contains(t))
+                types.append(t);
+        }
+        types.sort();
+        for (const QString& t : types) {
+            if ((interrupted_ = watch.interrupted()))
+                return;
+            report::data_row row;
+            add_related(row, area, field, t, table);
+            if (row.isEmpty())
+                continue;  // a type the type table does not hold has no sheet
+            doc_.add(lay(), {row});
+        }
+    };
+    types_pass(cb_antenna, ant, QStringLiteral("anttipus"), QStringLiteral("mikroant"), &mikro_adatlap_antenna);
+    types_pass(cb_berendezes, ber, QStringLiteral("bertipus"), QStringLiteral("mikrober"), &mikro_adatlap_berendezes);
+    ui::clear_status();
+    if (interrupted_)
+        ui::status(QStringLiteral("Nyomtatás megszakítva!"), 2000);
+    if (doc_.empty())
+        return false;
+    const outcome done = preview             ? report::output(doc_, report::output_kind::preview)
+                         : pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer)
+                                              : report::output(doc_, report::output_kind::pdf, pdf_file);
+    if (!done) {
+        ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qaltin::oldreg
