@@ -4,6 +4,7 @@
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
+#include "oldreg/microwave/reports/forms/mikro_adatlapnyomtatas.h"
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
@@ -25,6 +26,7 @@ void register_forms()
     register_msdos_import_forms();
     register_mikro_exchange_forms();
     register_channel_forms();
+    register_mikro_report_forms();
 }
 
 }  // namespace qaltin::oldreg

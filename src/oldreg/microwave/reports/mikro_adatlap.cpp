@@ -61,10 +61,19 @@ report::layout fields_layout(const QString& name, const QString& title, const QS
     l.title = title;
     l.add(report::title_band(title));
     QList<report::column> cols;
+    QList<report::band> long_texts;
     if (const db::table_def* def = oldreg_catalogue().table(table))
-        for (const db::field_def& f : def->fields)
-            cols.append({f.name, table + u'.' + f.name});
+        for (const db::field_def& f : def->fields) {
+            // A long text (a remark) takes a line of its own in the fixed-pitch font, where
+            // its whole width fits even without a blank to break at.
+            if (f.type == db::field_type::character && f.width > 40)
+                long_texts.append(report::memo_band(report::band_kind::detail, f.name, table + u'.' + f.name));
+            else
+                cols.append({f.name, table + u'.' + f.name});
+        }
     l.add(report::fields_band(report::band_kind::detail, cols));
+    for (const report::band& b : long_texts)
+        l.add(b);
     return l;
 }
 
@@ -100,7 +109,8 @@ report::layout mikro_adatlap_parhal()
                                      QStringLiteral("mikropar"));
     report::layout h = fields_layout(QString(), QString(), QStringLiteral("mikrohal"));
     l.add(report::text_band(report::band_kind::detail, QStringLiteral("Hálózat")));
-    l.add(h.bands.last());
+    for (qsizetype i = 1; i < h.bands.size(); ++i)
+        l.add(h.bands[i]);
     return l;
 }
 
