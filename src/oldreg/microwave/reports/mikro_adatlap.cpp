@@ -3,6 +3,7 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/work_areas.h"
 #include "shell/interrupt.h"
+#include "station/exchange/export_selection.h"
 
 #include "platform/message.h"
 #include "platform/text/text.h"
@@ -17,29 +18,6 @@ namespace qaltin::oldreg {
 namespace {
 
 const QString prefix = QStringLiteral("mr");
-
-// The glob's match from the given places on: "*" tries every length, the shortest first.
-bool glob_at(const QString& p, qsizetype pi, const QString& s, qsizetype si)
-{
-    while (pi < p.size()) {
-        const QChar c = p.at(pi);
-        if (c == u'*') {
-            while (pi < p.size() && p.at(pi) == u'*')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (qsizetype k = si; k <= s.size(); ++k)
-                if (glob_at(p, pi, s, k))
-                    return true;
-            return false;
-        }
-        if (si >= s.size() || (c != u'?' && c != s.at(si)))
-            return false;
-        ++pi;
-        ++si;
-    }
-    return si == s.size();
-}
 
 // Every field of the table's row under its own name, texts without their trailing blanks
 // (the leading ones belong to the codes).
@@ -100,7 +78,9 @@ QString selection_pattern(const QString& field)
 
 bool code_matches(const QString& pattern, const QString& stored)
 {
-    return glob_at(pattern, 0, stored, 0);
+    // The registry's export rule: its patterns end in "*" here, so the trailing blanks it
+    // passes over would be matched anyway.
+    return station::exchange::code_matches(stored, pattern);
 }
 
 report::layout mikro_adatlap_parhal()
