@@ -19,6 +19,127 @@ namespace {
 
 const QString prefix = QStringLiteral("mr");
 
+struct caption_row {
+    const char* table;
+    const char* field;
+    const char* caption;
+};
+
+// The captions of the microwave window's pages; a field no page shows prints under its name.
+QString caption_of(const QString& table, const QString& field)
+{
+    static const caption_row rows[] = {
+        {"mikropar", "ekod", "Engedélyeskód"},
+        {"mikropar", "nev", "Engedélyes neve"},
+        {"mikropar", "lev_ir", "Levelezési cím"},
+        {"mikropar", "lev_pf", "Postafiók"},
+        {"mikropar", "lev_hely", "Levelezési cím helysége"},
+        {"mikropar", "tel_ir", "Telephely címe"},
+        {"mikropar", "tel_hely", "Telephely helysége"},
+        {"mikropar", "tel_ut", "Telephely utca"},
+        {"mikropar", "tel_hsz", "Telephely házszám"},
+        {"mikropar", "kshszam", "KSH szám"},
+        {"mikropar", "megjegyzes", "Megjegyzés"},
+        {"mikrohal", "ekod", "Engedélyeskód"},
+        {"mikrohal", "hkod", "Hálózatkód"},
+        {"mikrohal", "eszam", "Engedélyszám"},
+        {"mikrohal", "okiratjel", "Okirat típusa"},
+        {"mikrohal", "bekuld_kod", "Beküldő kód"},
+        {"mikrohal", "fizeto_kod", "Fizető kód"},
+        {"mikrohal", "uzemel_kod", "Üzemeltető kód"},
+        {"mikrohal", "beadv_kelt", "Beadvány kelte"},
+        {"mikrohal", "beadv_szam", "Beadvány száma"},
+        {"mikrohal", "ugyintezo", "Ügyintéző"},
+        {"mikrohal", "terv_szam", "Terv száma"},
+        {"mikrohal", "elozoszam", "Előző szám"},
+        {"mikrohal", "ervenyes", "Érvényes"},
+        {"mikrober", "bertipus", "Berendezéstípus"},
+        {"mikrober", "gyarto", "Gyártó"},
+        {"mikrober", "teng_szama", "Típusengedély száma"},
+        {"mikrober", "nevl_kim_t", "Névleges kimenő teljesítmény [dBW]"},
+        {"mikrober", "mh_csillap", "Mellékhullámú csill."},
+        {"mikrober", "j", "Átviteli csatornák J"},
+        {"mikrober", "th", "Átviteli csatornák Th"},
+        {"mikrober", "tb", "Átviteli csatornák Tb"},
+        {"mikrober", "sz", "Átviteli csatornák Sz"},
+        {"mikrober", "tv", "Átviteli csatornák TV"},
+        {"mikrober", "tart", "Átviteli csatornák tartalék"},
+        {"mikrober", "kf_freki", "Középfrekvencia [kHz]"},
+        {"mikrober", "helyi_oszc", "Helyi oszcillátor frekvenciája [kHz]"},
+        {"mikrober", "kf_savszel", "KF sávszélesség [kHz]"},
+        {"mikrober", "zajtenyezo", "Zajtényező"},
+        {"mikrober", "csa_osztas", "Csatornaosztás"},
+        {"mikrober", "energia_fe", "Energiafelvétel [W]"},
+        {"mikroant", "anttipus", "Antenna típus"},
+        {"mikroant", "ant_gyarto", "Gyártó"},
+        {"mikroant", "nyereseg", "Nyereség [dB]"},
+        {"mikroant", "iranyitott", "Irányított"},
+        {"mikroant", "azimut_fok", "Azimut [fok]"},
+        {"mikroant", "elevac_fok", "Elevació [fok]"},
+        {"mikroant", "hatr_csill", "Hátrasug.csill [dB]"},
+        {"mikroant", "kar_kod_vi", "Vízszint. karakt. kód"},
+        {"mikroant", "kar_kod_fu", "Függ. karakt. kód"},
+        {"mikroall", "ekod", "Eng.kód"},
+        {"mikroall", "hkod", "Hál.kód"},
+        {"mikroall", "akod", "Áll.kód"},
+        {"mikroall", "eszam", "Okirat"},
+        {"mikroall", "okiratjel", "Okirat típusa"},
+        {"mikroall", "afr", "Adófrekvencia"},
+        {"mikroall", "vfr", "Vevőfrekvencia"},
+        {"mikroall", "allomas", "Állomás"},
+        {"mikroall", "utca", "Utca"},
+        {"mikroall", "hazszam", "Házszám"},
+        {"mikroall", "adasmod", "Adásmód"},
+        {"mikroall", "kapacitas", "Kapacitás"},
+        {"mikroall", "eovx", "EOV X"},
+        {"mikroall", "eovy", "EOV Y"},
+        {"mikroall", "oktav", "Ök.táv."},
+        {"mikroall", "tfmag", "Tf. mag."},
+        {"mikroall", "okjellege", "Ök. jellege"},
+        {"mikroall", "kozponti", "Központi áll."},
+        {"mikroall", "all_o_sz_j", "Áll.oszt."},
+        {"mikroall", "v_allomas", "Vevő állomás"},
+        {"mikroall", "v_eovx", "Vevő EOV X"},
+        {"mikroall", "v_eovy", "Vevő EOV Y"},
+        {"mikroall", "a_tapvonal", "Tápvonal csill. [dB]"},
+        {"mikroall", "antmag", "Ant. mag."},
+        {"mikroall", "anttipus", "Antenna típ."},
+        {"mikroall", "antkod", "Antennakód"},
+        {"mikroall", "nyereseg", "Nyereség [dB]"},
+        {"mikroall", "pado", "Adótelj. [dBW]"},
+        {"mikroall", "telj_tipus", "Telj. típ."},
+        {"mikroall", "bertipus", "Ber.típ."},
+        {"mikroall", "erp", "ERP [dBW]"},
+        {"mikroall", "megjegyzes", "Megjegyzés"},
+        {"mikroall", "pol", "Pol.kód"},
+        {"mikroall", "polarizaci", "Polarizáció"},
+        {"mikroall", "atl_bem_sz", "Átlagos bemenő szint [dBW]"},
+        {"mikroall", "meg_bem_sz", "Megszak.bemenő szint [dBW]"},
+        {"mikroall", "azimuth", "Azimuth"},
+        {"mikroall", "elevacio", "Eleváció"},
+        {"mikroall", "nyilasszog", "Nyílásszög"},
+        {"mikroall", "fr_lok_fr", "Frekvencia löket fr"},
+        {"mikroall", "fr_lok_sz", "Frekvencia löket %"},
+        {"mikroall", "ifrb_nyugt", "IFRB nyugtázás"},
+        {"mikroall", "ifrb_ered", "IFRB eredmény"},
+        {"mikroall", "ifrb_megj1", "IFRB megjegyzés kódja"},
+        {"mikroall", "ifrb_emegj", "IFRB megjegyzés"},
+        {"mikroall", "uzembehely", "Üzembehelyezés dátuma"},
+        {"mikroall", "uzemido", "Üzemidő"},
+        {"mikroall", "idoszakos", "Időszakos"},
+        {"mikroall", "atv_cs_j", "Átviteli csatornák J"},
+        {"mikroall", "atv_cs_th", "Átviteli csatornák TH"},
+        {"mikroall", "atv_cs_tb", "Átviteli csatornák TB"},
+        {"mikroall", "atv_cs_sz", "Átviteli csatornák SZ"},
+        {"mikroall", "atv_cs_tv", "Átviteli csatornák TV"},
+        {"mikroall", "atv_tart", "Átviteli csatornák tartalék"},
+    };
+    for (const caption_row& r : rows)
+        if (table == QLatin1String(r.table) && field == QLatin1String(r.field))
+            return QString::fromUtf8(r.caption);
+    return field;
+}
+
 // Every field of the table's row under its own name, texts without their trailing blanks
 // (the leading ones belong to the codes).
 report::data_row row_of(const work_area& area)
@@ -45,9 +166,9 @@ report::layout fields_layout(const QString& name, const QString& title, const QS
             // A long text (a remark) takes a line of its own in the fixed-pitch font, where
             // its whole width fits even without a blank to break at.
             if (f.type == db::field_type::character && f.width > 40)
-                long_texts.append(report::memo_band(report::band_kind::detail, f.name, table + u'.' + f.name));
+                long_texts.append(report::memo_band(report::band_kind::detail, caption_of(table, f.name), table + u'.' + f.name));
             else
-                cols.append({f.name, table + u'.' + f.name});
+                cols.append({caption_of(table, f.name), table + u'.' + f.name});
         }
     l.add(report::fields_band(report::band_kind::detail, cols));
     for (const report::band& b : long_texts)
