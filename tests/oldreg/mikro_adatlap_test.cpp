@@ -13,6 +13,7 @@
 #include "shell/app_context.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ protected:
         report::set_output_handler([this](const report::document& doc, report::output_kind, const QString&) {
             ++jobs;
             printed = doc;
+            work_table_while_printing = QFile::exists(work_table());
             return outcome{};
         });
         put(QStringLiteral("mikropar"), {{{"ekod", "  12"}, {"nev", "Első Partner"}},
@@ -139,7 +141,10 @@ protected:
     shell::app_context ctx;
     key_presses keys;
     ui::message_recorder messages{ui::id_yes};
+    QString work_table() const { return QDir(ctx.radioenv.dir_path(ctx.radioenv.tmpdir)).filePath(QStringLiteral("tmpmrep.dbf")); }
+
     int jobs = 0;
+    bool work_table_while_printing = false;
     report::document printed;
 };
 
@@ -185,6 +190,8 @@ TEST_F(mikro_sheets, a_network_sheet_heads_its_stations_then_the_types_follow)
                                      QStringLiteral("antenna ANT-B"), QStringLiteral("berendezes BER-1"),
                                      QStringLiteral("berendezes BER-2")}));
     EXPECT_EQ(printed.sheets[0].rows[0].value(QStringLiteral("mikropar.nev")).toString(), QStringLiteral("Első Partner"));
+    EXPECT_TRUE(work_table_while_printing);
+    EXPECT_FALSE(QFile::exists(work_table()));
 
     mikro_adatlap_run only = run("  12");
     only.cb_halozat = only.cb_allomas = only.cb_berendezes = false;
@@ -217,6 +224,24 @@ TEST_F(mikro_sheets, progress_and_the_stop_key)
     EXPECT_TRUE(messages.statuses().contains(QStringLiteral("Nyomtatás megszakítva!")));
     EXPECT_FALSE(keys.watching());
     EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrpar")));
+    EXPECT_FALSE(QFile::exists(work_table()));
+}
+
+TEST_F(mikro_sheets, a_work_table_that_cannot_be_written_stops_the_run)
+{
+    // A file stands where the work directory should be.
+    const QString workdir = ctx.radioenv.dir_path(ctx.radioenv.tmpdir);
+    QDir(workdir).removeRecursively();
+    QString blocked = workdir;
+    while (blocked.endsWith(u'/'))
+        blocked.chop(1);
+    ASSERT_TRUE(write_file(blocked, "not a directory"));
+    mikro_adatlap_run r = run("");
+    EXPECT_FALSE(r.print());
+    EXPECT_EQ(jobs, 0);
+    EXPECT_TRUE(messages.saw(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!")));
+    EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrall")));
+    EXPECT_FALSE(keys.watching());
 }
 
 TEST_F(mikro_sheets, a_missing_printer_is_reported)

@@ -5,11 +5,13 @@
 #include "shell/interrupt.h"
 #include "station/exchange/export_selection.h"
 
+#include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 #include "platform/report/output.h"
 
-#include <QSet>
+#include <QDir>
+#include <QFile>
 
 #include <cmath>
 
@@ -187,6 +189,31 @@ void add_related(report::data_row& row, work_area* area, const QString& tag_name
         row.insert(table + u'.' + it.key(), it.value());
 }
 
+// The work table of a run's selection in the work directory, removed when the run ends.
+class work_table {
+public:
+    explicit work_table(QString path) : path_(std::move(path)) {}
+    ~work_table() { QFile::remove(path_); }  // a table that was never written is not there
+    work_table(const work_table&) = delete;
+    work_table& operator=(const work_table&) = delete;
+
+    outcome write(const QList<QVariantList>& rows) const
+    {
+        db::table_def def;
+        def.name = QStringLiteral("tmpmrep");
+        def.fields = {db::field_def{QStringLiteral("alkod"), db::field_type::character, 11},
+                      db::field_def{QStringLiteral("anttipus"), db::field_type::character, 21},
+                      db::field_def{QStringLiteral("bertipus"), db::field_type::character, 30}};
+        dbf::write_options o;
+        o.kind = dbf::dialect::foxpro2;
+        o.code_page = 1250;
+        return dbf::write_table(path_, def, rows, o);
+    }
+
+private:
+    QString path_;
+};
+
 }  // namespace
 
 QString selection_pattern(const QString& field)
@@ -276,8 +303,23 @@ bool mikro_adatlap_run::print()
         ui::message(QStringLiteral("Egyetlen állomás sem tartozik a megadott paraméterekhez!"), ui::mb_ok, QString());
         return false;
     }
-    for (const station& s : stations)
+    // The selection as the work table `tmpmrep` holds it; a table that cannot be written
+    // stops the run.
+    QList<QVariantList> work_rows;
+    for (const station& s : stations) {
         selection_.append(s.alkod);
+        work_rows.append({s.alkod, s.anttipus, s.bertipus});
+    }
+    const QString workdir = env.dir_path(env.tmpdir);
+    work_table tmpmrep(QDir(workdir).filePath(QStringLiteral("tmpmrep.dbf")));
+    if (const outcome written = QDir().mkpath(workdir) ? tmpmrep.write(work_rows)
+            : outcome::failure(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre.").arg(QDir::toNativeSeparators(workdir))); !written) {
+        ui::clear_status();
+        ui::message(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!") + QStringLiteral("\r\n") + written.error(),
+                    ui::mb_ok, QString());
+        selection_.clear();
+        return false;
+    }
 
     QString last_network;
     bool have_network = false;
