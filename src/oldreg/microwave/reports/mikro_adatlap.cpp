@@ -218,10 +218,7 @@ private:
 
 QString selection_pattern(const QString& field)
 {
-    QString s = field;
-    while (s.endsWith(u' '))
-        s.chop(1);
-    return s + u'*';
+    return text::rtrim(field) + u'*';
 }
 
 bool code_matches(const QString& pattern, const QString& stored)
