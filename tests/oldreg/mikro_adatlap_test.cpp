@@ -255,4 +255,60 @@ TEST_F(mikro_sheets, a_missing_printer_is_reported)
     EXPECT_TRUE(messages.saw(QStringLiteral("Nincs nyomtató.")));
 }
 
+
+oldreg::quick_print_key key(const char* ekod, const char* hkod = "", const char* akod = "", const char* bertipus = "",
+                            const char* anttipus = "")
+{
+    return {QString::fromUtf8(ekod), QString::fromUtf8(hkod), QString::fromUtf8(akod), QString::fromUtf8(bertipus),
+            QString::fromUtf8(anttipus)};
+}
+
+TEST_F(mikro_sheets, the_quick_print_sends_one_sheet_of_the_page)
+{
+    using oldreg::quick_page;
+    struct quick_case {
+        quick_page page;
+        oldreg::quick_print_key key;
+        const char* sheet;  // empty: not found
+        const char* message;
+    };
+    const QList<quick_case> cases{
+        {quick_page::partner, key("  13"), "parhal //", ""},
+        {quick_page::network, key("  12", " 35"), "parhal //", ""},
+        {quick_page::station, key("  12", " 34", "   6"), "allomas   12/ 34/   6", ""},
+        {quick_page::equipment, key("", "", "", "BER-2"), "berendezes BER-2", ""},
+        {quick_page::antenna, key("", "", "", "", "ANT-A"), "antenna ANT-A", ""},
+        {quick_page::partner, key("12"), "", "Nem találtam meg a(z) 12 engedélyeskódot!"},
+        {quick_page::station, key("  12", " 34", "   9"), "",
+         "Nem találtam az állomás adatok között"},
+        {quick_page::equipment, key("", "", "", "BER"), "", "Nem találtam meg a(z) BER berendezést!"},
+    };
+    ASSERT_GT(oldreg::mikro_dbf_open(ctx.radioenv.dir_path(ctx.radioenv.mikrodir), QStringLiteral("mny"), ctx.radioenv), 0);
+    workspace::instance().select(QStringLiteral("mnyhal"));
+    for (const quick_case& c : cases) {
+        jobs = 0;
+        printed = {};
+        messages.clear();
+        const bool sent = oldreg::mikro_quick_print(c.page, c.key, ctx.radioenv);
+        EXPECT_EQ(sent, *c.sheet != 0) << c.sheet << c.message;
+        EXPECT_EQ(jobs, *c.sheet ? 1 : 0) << c.sheet;
+        if (*c.sheet) {
+            EXPECT_EQ(sheets(), QStringList{QString::fromUtf8(c.sheet)});
+        } else {
+            EXPECT_TRUE(messages.saw(QString::fromUtf8(c.message))) << c.message;
+        }
+        EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrall")));
+        ASSERT_TRUE(workspace::instance().selected());
+        EXPECT_EQ(workspace::instance().selected()->alias(), QStringLiteral("mnyhal"));
+    }
+    EXPECT_EQ(printed.sheets.size(), 0);
+
+    // While another job holds the "mr" tables the quick print waits for it.
+    ASSERT_GT(oldreg::mikro_dbf_open(ctx.radioenv.dir_path(ctx.radioenv.mikrodir), QStringLiteral("mr"), ctx.radioenv), 0);
+    messages.clear();
+    EXPECT_FALSE(oldreg::mikro_quick_print(quick_page::partner, key("  13"), ctx.radioenv));
+    EXPECT_TRUE(messages.saw(QStringLiteral("Valamelyik eljárás használja a nyomtatás munkaterületit!")));
+    EXPECT_TRUE(workspace::instance().is_open(QStringLiteral("mrall")));
+}
+
 }  // namespace

@@ -189,6 +189,18 @@ void add_related(report::data_row& row, work_area* area, const QString& tag_name
         row.insert(table + u'.' + it.key(), it.value());
 }
 
+// The station the area stands on with its partner and network.
+report::data_row station_row(const work_area& all, work_area* par, work_area* hal, const QString& alkod)
+{
+    report::data_row row;
+    const report::data_row own = row_of(all);
+    for (auto it = own.begin(); it != own.end(); ++it)
+        row.insert(QStringLiteral("mikroall.") + it.key(), it.value());
+    add_related(row, par, QStringLiteral("ekod"), alkod.left(4), QStringLiteral("mikropar"));
+    add_related(row, hal, QStringLiteral("eh"), alkod.left(7), QStringLiteral("mikrohal"));
+    return row;
+}
+
 // The work table of a run's selection in the work directory, removed when the run ends.
 class work_table {
 public:
@@ -326,12 +338,7 @@ bool mikro_adatlap_run::print()
                        + u'%',
                    0);
         all->go_row(s.row);
-        report::data_row row;
-        const report::data_row own = row_of(*all);
-        for (auto it = own.begin(); it != own.end(); ++it)
-            row.insert(QStringLiteral("mikroall.") + it.key(), it.value());
-        add_related(row, par, QStringLiteral("ekod"), s.alkod.left(4), QStringLiteral("mikropar"));
-        add_related(row, hal, QStringLiteral("eh"), s.alkod.left(7), QStringLiteral("mikrohal"));
+        const report::data_row row = station_row(*all, par, hal, s.alkod);
         if (cb_halozat && (!have_network || s.alkod.left(7) != last_network)) {
             doc_.add(mikro_adatlap_parhal(), {row});
             last_network = s.alkod.left(7);
@@ -374,6 +381,91 @@ bool mikro_adatlap_run::print()
     const outcome done = preview             ? report::output(doc_, report::output_kind::preview)
                          : pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer)
                                               : report::output(doc_, report::output_kind::pdf, pdf_file);
+    if (!done) {
+        ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    return true;
+}
+
+bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell::radiokornyezet& env, const QString& pdf_file)
+{
+    workspace& ws = workspace::instance();
+    for (const char* t : {"par", "hal", "all", "ant", "ber"})
+        if (ws.is_open(prefix + QString::fromLatin1(t))) {
+            ui::message(QStringLiteral("Valamelyik eljárás használja a nyomtatás munkaterületit!\r\n"
+                                       "Kérem fejezze be azt előbb és csak utána aktiválja a gyors nyomtatást!"),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return false;
+        }
+    const QString selected = ws.selected() ? ws.selected()->alias() : QString();
+    struct restore {
+        QString selected;
+        ~restore()
+        {
+            (void)mikro_dbf_close(prefix);  // answers 0 always
+            workspace::instance().select(selected);
+        }
+    } restore_after{selected};
+    const int opened = mikro_dbf_open(env.dir_path(env.mikrodir), prefix, env);
+    work_area* par = ws.find(prefix + QStringLiteral("par"));
+    work_area* hal = ws.find(prefix + QStringLiteral("hal"));
+    work_area* all = ws.find(prefix + QStringLiteral("all"));
+    work_area* ant = ws.find(prefix + QStringLiteral("ant"));
+    work_area* ber = ws.find(prefix + QStringLiteral("ber"));
+    if (opened < 0 || !par || !hal || !all || !ant || !ber) {
+        ui::message(QStringLiteral("Nem tudtam az összes MIKRO adatbázist megnyitni,\r\nezért kilépek a nyomtatásból!"),
+                    ui::msg_warning, QStringLiteral("Megosztási probléma"));
+        return false;
+    }
+    mikro_dbf_relation_off(prefix);
+    const QString ekod = key.ekod.leftJustified(4, u' ', true), hkod = key.hkod.leftJustified(3, u' ', true),
+                  akod = key.akod.leftJustified(4, u' ', true);
+    report::document doc;
+    report::data_row row;
+    QString missing;
+    switch (page) {
+    case quick_page::partner:
+        add_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
+        missing = QStringLiteral("Nem találtam meg a(z) ") + key.ekod + QStringLiteral(" engedélyeskódot!");
+        if (!row.isEmpty())
+            doc.add(mikro_adatlap_parhal(), {row});
+        break;
+    case quick_page::network:
+        add_related(row, hal, QStringLiteral("eh"), ekod + hkod, QStringLiteral("mikrohal"));
+        missing = QStringLiteral("Nem találtam a hálózat adatok között \r\n") + key.ekod + u'-' + key.hkod
+            + QStringLiteral("azonosítót!");
+        if (!row.isEmpty()) {
+            add_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
+            doc.add(mikro_adatlap_parhal(), {row});
+        }
+        break;
+    case quick_page::station:
+        all->set_order(QStringLiteral("eha"));
+        missing = QStringLiteral("Nem találtam az állomás adatok között \r\n") + key.ekod + u'-' + key.hkod + u'-' + key.akod
+            + QStringLiteral("\r\nazonosítót!");
+        if (all->seek(ekod + hkod + akod))
+            doc.add(mikro_adatlap_allomas(), {station_row(*all, par, hal, ekod + hkod + akod)});
+        break;
+    case quick_page::equipment:
+        add_related(row, ber, QStringLiteral("bertipus"), key.bertipus.leftJustified(30, u' ', true), QStringLiteral("mikrober"));
+        missing = QStringLiteral("Nem találtam meg a(z) ") + key.bertipus + QStringLiteral(" berendezést!");
+        if (!row.isEmpty())
+            doc.add(mikro_adatlap_berendezes(), {row});
+        break;
+    case quick_page::antenna:
+        add_related(row, ant, QStringLiteral("anttipus"), key.anttipus.leftJustified(21, u' ', true), QStringLiteral("mikroant"));
+        missing = QStringLiteral("Nem találtam meg a(z) ") + key.anttipus + QStringLiteral(" antennát az antennatípusok között!");
+        if (!row.isEmpty())
+            doc.add(mikro_adatlap_antenna(), {row});
+        break;
+    }
+    if (doc.empty()) {
+        ui::message(missing, ui::msg_warning, QStringLiteral("Sikertelen keresés"));
+        return false;
+    }
+    const outcome done = pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
+                                            : report::output(doc, report::output_kind::pdf, pdf_file);
     if (!done) {
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;

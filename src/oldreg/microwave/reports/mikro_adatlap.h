@@ -47,4 +47,14 @@ private:
     bool interrupted_ = false;
 };
 
+// The microwave window's quick print: one sheet of the active page's record straight to the
+// printer (or into a PDF file), through tables opened once more under "mr" and closed again;
+// the work area selected before is selected again. Codes are given as stored.
+enum class quick_page { partner, network, station, equipment, antenna };
+struct quick_print_key {
+    QString ekod, hkod, akod, bertipus, anttipus;
+};
+bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell::radiokornyezet& env,
+                       const QString& pdf_file = QString());
+
 }  // namespace qaltin::oldreg
