@@ -255,7 +255,6 @@ TEST_F(mikro_sheets, a_missing_printer_is_reported)
     EXPECT_TRUE(messages.saw(QStringLiteral("Nincs nyomtató.")));
 }
 
-
 oldreg::quick_print_key key(const char* ekod, const char* hkod = "", const char* akod = "", const char* bertipus = "",
                             const char* anttipus = "")
 {
