@@ -201,6 +201,34 @@ report::data_row station_row(const work_area& all, work_area* par, work_area* ha
     return row;
 }
 
+// The microwave tables opened once more under "mr" while it lives; at its end they are
+// closed and the work area selected before is selected again.
+struct mr_tables {
+    explicit mr_tables(const shell::radiokornyezet& env)
+    {
+        workspace& ws = workspace::instance();
+        selected = ws.selected() ? ws.selected()->alias() : QString();
+        opened = mikro_dbf_open(env.dir_path(env.mikrodir), prefix, env);
+        par = ws.find(prefix + QStringLiteral("par"));
+        hal = ws.find(prefix + QStringLiteral("hal"));
+        all = ws.find(prefix + QStringLiteral("all"));
+        ant = ws.find(prefix + QStringLiteral("ant"));
+        ber = ws.find(prefix + QStringLiteral("ber"));
+    }
+    ~mr_tables()
+    {
+        (void)mikro_dbf_close(prefix);  // answers 0 always
+        workspace::instance().select(selected);
+    }
+    mr_tables(const mr_tables&) = delete;
+    mr_tables& operator=(const mr_tables&) = delete;
+    bool complete() const { return opened > 0 && par && hal && all && ant && ber; }
+
+    QString selected;
+    int opened = 0;
+    work_area *par = nullptr, *hal = nullptr, *all = nullptr, *ant = nullptr, *ber = nullptr;
+};
+
 // The work table of a run's selection in the work directory, removed when the run ends.
 class work_table {
 public:
@@ -275,17 +303,9 @@ bool mikro_adatlap_run::print()
     const QString ppar = selection_pattern(partnerkod), phal = selection_pattern(halozatkod),
                   pall = selection_pattern(allomaskod);
     shell::interrupt_watch watch;
-    workspace& ws = workspace::instance();
-    struct closer {
-        ~closer() { (void)mikro_dbf_close(prefix); }  // answers 0 always
-    } close_tables;
-    const int opened = mikro_dbf_open(env.dir_path(env.mikrodir), prefix, env);
-    work_area* par = ws.find(prefix + QStringLiteral("par"));
-    work_area* hal = ws.find(prefix + QStringLiteral("hal"));
-    work_area* all = ws.find(prefix + QStringLiteral("all"));
-    work_area* ant = ws.find(prefix + QStringLiteral("ant"));
-    work_area* ber = ws.find(prefix + QStringLiteral("ber"));
-    if (opened < 0 || !par || !hal || !all || !ant || !ber) {
+    const mr_tables mr(env);
+    work_area *par = mr.par, *hal = mr.hal, *all = mr.all, *ant = mr.ant, *ber = mr.ber;
+    if (!mr.complete()) {
         ui::message(QStringLiteral("Nem tudtam az összes mikro adatbázist megnyitni, ezért nem nyomtatok!"), ui::msg_warning,
                     QStringLiteral("Üzenet"));
         return false;
@@ -398,22 +418,9 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
                         ui::msg_warning, QStringLiteral("Figyelem"));
             return false;
         }
-    const QString selected = ws.selected() ? ws.selected()->alias() : QString();
-    struct restore {
-        QString selected;
-        ~restore()
-        {
-            (void)mikro_dbf_close(prefix);  // answers 0 always
-            workspace::instance().select(selected);
-        }
-    } restore_after{selected};
-    const int opened = mikro_dbf_open(env.dir_path(env.mikrodir), prefix, env);
-    work_area* par = ws.find(prefix + QStringLiteral("par"));
-    work_area* hal = ws.find(prefix + QStringLiteral("hal"));
-    work_area* all = ws.find(prefix + QStringLiteral("all"));
-    work_area* ant = ws.find(prefix + QStringLiteral("ant"));
-    work_area* ber = ws.find(prefix + QStringLiteral("ber"));
-    if (opened < 0 || !par || !hal || !all || !ant || !ber) {
+    const mr_tables mr(env);
+    work_area *par = mr.par, *hal = mr.hal, *all = mr.all, *ant = mr.ant, *ber = mr.ber;
+    if (!mr.complete()) {
         ui::message(QStringLiteral("Nem tudtam az összes MIKRO adatbázist megnyitni,\r\nezért kilépek a nyomtatásból!"),
                     ui::msg_warning, QStringLiteral("Megosztási probléma"));
         return false;
