@@ -1,9 +1,11 @@
 #include "oldreg/forms/oldreg_forms.h"
 
+#include "oldreg/channels/forms/csatnev_karbantarto.h"
 #include "oldreg/codepage/forms/cpconvert_dbf_form.h"
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/exchange/forms/mikro_floppyio.h"
 #include "oldreg/microwave/forms/fmikro.h"
+#include "oldreg/microwave/reports/forms/mikro_adatlapnyomtatas.h"
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
@@ -25,6 +27,8 @@ void register_forms()
     register_codepage_forms();
     register_msdos_import_forms();
     register_mikro_exchange_forms();
+    register_channel_forms();
+    register_mikro_report_forms();
 }
 
 }  // namespace qaltin::oldreg

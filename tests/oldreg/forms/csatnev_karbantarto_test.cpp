@@ -1,0 +1,125 @@
+// The channel-name window: its headers' colours after each click, the row added below the
+// last one, and the grid that stays read-only without the save right.
+
+#include "oldreg/channels/forms/csatnev_karbantarto.h"
+#include "oldreg/free_tables.h"
+
+#include "common/test_support.h"
+#include "platform/dbf/reader.h"
+#include "platform/dbf/writer.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+
+namespace {
+
+class channel_window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        ctx.cur_user.jog = 63;
+        const QString refdir = dir.file(QStringLiteral("refdbf"));
+        ASSERT_TRUE(QDir().mkpath(refdir));
+        path = QDir(refdir).filePath(QStringLiteral("csatornanev.dbf"));
+        dbf::write_options o;
+        o.kind = dbf::dialect::foxpro2;
+        o.code_page = 1250;
+        ASSERT_TRUE(dbf::write_table(path, *oldreg::oldreg_catalogue().table(QStringLiteral("csatornanev")),
+                                     {{QStringLiteral("MIKRO-CSAT"), 99999.99999, 99999.99999, QStringLiteral("F"),
+                                       QStringLiteral("28M0"), QStringLiteral("M"), QStringLiteral("Árvíztűrő Tükörfúrók")},
+                                      {QStringLiteral("CH2"), 7000.5, 7100.5, QStringLiteral("A"), QStringLiteral("14M0"),
+                                       QStringLiteral("U"), QStringLiteral("Felhasználó")}},
+                                     o));
+    }
+    void TearDown() override { oldreg::workspace::instance().close_all(); }
+    quint32 stored_count() const
+    {
+        auto r = dbf::reader::open(path);
+        return r ? (*r)->record_count() : 0;
+    }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString path;
+    ui::message_recorder messages;
+};
+
+TEST_F(channel_window, the_clicked_sort_header_turns_red_and_the_other_green)
+{
+    oldreg::csatnev_karbantarto w;
+    ASSERT_TRUE(w.opened());
+    QAbstractItemModel* m = w.grid()->model();
+    auto colour = [m](int section) { return m->headerData(section, Qt::Horizontal, Qt::ForegroundRole); };
+    EXPECT_FALSE(colour(1).isValid());
+    EXPECT_FALSE(colour(2).isValid());
+    w.sort_by_column(2);
+    EXPECT_EQ(colour(2).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(colour(1).value<QColor>(), QColor(0, 255, 0));
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("CH2"));
+    w.sort_by_column(1);
+    EXPECT_EQ(colour(1).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(colour(2).value<QColor>(), QColor(0, 255, 0));
+    EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("CH2"));
+    EXPECT_EQ(m->index(1, 1).data().toString(), QStringLiteral("MIKRO-CSAT"));
+    EXPECT_EQ(m->index(1, 2).data().toString(), QStringLiteral("99999.99999"));
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Sáv.szél."));
+    EXPECT_EQ(m->index(0, 5).data(Qt::ToolTipRole).toString(), QStringLiteral("Sávszélesség 4 karaktere"));
+}
+
+TEST_F(channel_window, moving_below_the_last_row_adds_a_row_and_the_mark_deletes)
+{
+    oldreg::csatnev_karbantarto w;
+    ASSERT_TRUE(w.opened());
+    w.show();
+    QAbstractItemModel* m = w.grid()->model();
+    w.grid()->setCurrentIndex(m->index(1, 1));
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(w.grid()->currentIndex().row(), 2);
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    EXPECT_EQ(m->rowCount(), 3);
+    EXPECT_TRUE(m->setData(m->index(2, 1), QStringLiteral("UJ"), Qt::EditRole));
+    EXPECT_EQ(stored_count(), 3u);
+    EXPECT_TRUE(m->setData(m->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(m->rowCount(), 2);
+    auto r = dbf::reader::open(path);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE((*r)->deleted(1));
+}
+
+TEST_F(channel_window, without_the_save_right_the_grid_is_read_only)
+{
+    ctx.cur_user.jog = 1;
+    oldreg::csatnev_karbantarto w;
+    ASSERT_TRUE(w.opened());
+    QAbstractItemModel* m = w.grid()->model();
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsUserCheckable);
+    w.grid()->setCurrentIndex(m->index(1, 1));
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(stored_count(), 2u);
+}
+
+TEST_F(channel_window, a_second_window_is_refused_and_does_not_open)
+{
+    oldreg::csatnev_karbantarto first;
+    ASSERT_TRUE(first.opened());
+    oldreg::csatnev_karbantarto second;
+    EXPECT_FALSE(second.opened());
+    EXPECT_TRUE(messages.saw(QStringLiteral("Jelenleg valami használja a Csatornanev.dbf állományt!")));
+    EXPECT_TRUE(oldreg::workspace::instance().is_open(QStringLiteral("nycsatnev")));
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The microwave datasheet window: opened with a station's codes it selects that network, and
+// a full run with the widest values the fields allow goes into one PDF with no cell clipped.
+
+#include "oldreg/microwave/reports/forms/mikro_adatlapnyomtatas.h"
+#include "oldreg/free_tables.h"
+#include "oldreg/work_areas.h"
+
+#include "common/test_support.h"
+#include "platform/db/field_rules.h"
+#include "platform/dbf/writer.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::testing;
+
+namespace {
+
+class mikro_sheet_window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        mikrodir = ctx.radioenv.dir_path(ctx.radioenv.mikrodir);
+        ASSERT_TRUE(QDir().mkpath(mikrodir));
+    }
+    void TearDown() override { oldreg::workspace::instance().close_all(); }
+
+    // A row of the widest values: texts filled to their width, numbers as wide as they go;
+    // the given texts in front.
+    static QVariantList widest(const db::table_def& def, const QMap<QString, QString>& given, int n)
+    {
+        QVariantList v;
+        for (const db::field_def& f : def.fields) {
+            if (given.contains(f.name)) {
+                v.append(given.value(f.name));
+            } else if (f.type == db::field_type::character) {
+                // The field's own name first, so that each printed value is known by it.
+                v.append(QString(f.name.toUpper() + QString::number(n) + QString(f.width, u'W')).left(f.width));
+            } else if (f.type == db::field_type::numeric || f.type == db::field_type::floating) {
+                const int whole = f.decimals ? f.width - f.decimals - 1 : f.width;
+                // A sign takes a place where there is room for one.
+                QString text = whole > 2 ? u'-' + QString(whole - 1, u'9') : QString(whole, u'9');
+                if (f.decimals)
+                    text += u'.' + QString(f.decimals, u'9');
+                v.append(text.toDouble());
+            } else {
+                v.append(db::blank_value(f));
+            }
+        }
+        return v;
+    }
+    void put(const QString& table, const QList<QMap<QString, QString>>& rows)
+    {
+        const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
+        QList<QVariantList> values;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            values.append(widest(def, rows[i], int(i)));
+        dbf::write_options o;
+        o.kind = dbf::dialect::foxpro2;
+        o.code_page = 1250;
+        const outcome done = dbf::write_table(QDir(mikrodir).filePath(table + QStringLiteral(".dbf")), def, values, o);
+        ASSERT_TRUE(done) << done.error().toStdString();
+    }
+    void put_all()
+    {
+        const QString ant = QString(21, u'A'), ber = QString(30, u'B');
+        put(QStringLiteral("mikropar"), {{{"ekod", "  12"}}, {{"ekod", "  13"}}});
+        put(QStringLiteral("mikrohal"), {{{"ekod", "  12"}, {"hkod", " 34"}}, {{"ekod", "  12"}, {"hkod", " 35"}}});
+        put(QStringLiteral("mikroall"), {{{"ekod", "  12"}, {"hkod", " 34"}, {"akod", "   5"}, {"anttipus", ant}, {"bertipus", ber}},
+                                         {{"ekod", "  12"}, {"hkod", " 35"}, {"akod", "   1"}, {"anttipus", ant}, {"bertipus", ber}}});
+        put(QStringLiteral("mikroant"), {{{"anttipus", ant}}});
+        put(QStringLiteral("mikrober"), {{{"bertipus", ber}}});
+    }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString mikrodir;
+    ui::message_recorder messages;
+};
+
+TEST_F(mikro_sheet_window, opened_with_a_stations_codes_it_selects_that_network)
+{
+    put_all();
+    oldreg::mikro_adatlapnyomtatas w(nullptr, {QStringLiteral("  12"), QStringLiteral(" 34")});
+    EXPECT_EQ(w.partner_field()->text(), QStringLiteral("  12"));
+    EXPECT_EQ(w.network_field()->text(), QStringLiteral(" 34"));
+    oldreg::mikro_adatlap_run run = w.make_run();
+    run.pdf_file = dir.file(QStringLiteral("one.pdf"));
+    run.preview = false;
+    ASSERT_TRUE(run.print());
+    EXPECT_EQ(run.selection(), QStringList{QStringLiteral("  12 34   5")});
+}
+
+TEST_F(mikro_sheet_window, a_full_run_of_the_widest_values_goes_into_one_pdf)
+{
+    put_all();
+    oldreg::mikro_adatlapnyomtatas w;
+    const QString pdf = dir.file(QStringLiteral("all.pdf"));
+    w.set_pdf_file(pdf);
+    ASSERT_TRUE(w.print()) << (messages.messages().isEmpty() ? std::string() : messages.messages().last().text.toStdString());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& title : {QStringLiteral("Partner és hálózat adatlap"), QStringLiteral("Állomás adatlap"),
+                                 QStringLiteral("Antenna adatlap"), QStringLiteral("Berendezés adatlap")})
+        EXPECT_TRUE(out.contains(title)) << title.toStdString();
+    // Every text of every table's first row is printed whole (the codes the fixture gives
+    // are looked at by the selection).
+    const QStringList given_codes{QStringLiteral("ekod"), QStringLiteral("hkod"), QStringLiteral("akod"),
+                                  QStringLiteral("anttipus"), QStringLiteral("bertipus")};
+    for (const QString& table : {QStringLiteral("mikropar"), QStringLiteral("mikrohal"), QStringLiteral("mikroall")}) {
+        const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
+        const QVariantList values = widest(def, {}, 0);
+        for (qsizetype i = 0; i < def.fields.size(); ++i)
+            if (def.fields[i].type == db::field_type::character && def.fields[i].width > 3
+                && !given_codes.contains(def.fields[i].name)) {
+                EXPECT_TRUE(out.contains(values[i].toString())) << table.toStdString() << '.' << def.fields[i].name.toStdString();
+            }
+    }
+    EXPECT_TRUE(out.contains(QStringLiteral("-9999.99999")));
+    EXPECT_TRUE(out.contains(QString(30, u'B')));
+    EXPECT_TRUE(out.contains(QString(21, u'A')));
+    if (!qEnvironmentVariableIsEmpty("QALTIN_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("QALTIN_KEEP_PDF"));
+}
+
+}  // namespace
