@@ -10,6 +10,7 @@
 
 #include "common/test_support.h"
 #include "platform/message.h"
+#include "platform/report/output.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/qumrutin.h"
@@ -294,6 +295,31 @@ TEST_F(mikro_form, the_save_button_asks_the_key_change_and_the_delete_button_the
     });
     QTest::mouseClick(child<QPushButton>(*form, "pb_del"), Qt::LeftButton);
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("  12-  1-   1 állomás törölve."))) << rec.statuses().join(u'|').toStdString();
+}
+
+// The print button's right click prints one sheet of the active page's record at once, with no
+// window and no "in development" notice; the "mr" tables are closed again after it.
+TEST_F(mikro_form, the_print_buttons_right_click_prints_the_active_pages_sheet)
+{
+    ui::message_recorder rec;
+    int jobs = 0;
+    report::set_output_handler([&](const report::document&, report::output_kind, const QString&) {
+        ++jobs;
+        return outcome{};
+    });
+    open();
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pgf"));
+    ASSERT_NE(pages, nullptr);
+    QPushButton* print = child<QPushButton>(*form, "pb_print");
+    for (int page : {0, 1, 2, 3}) {
+        pages->setCurrentIndex(page);
+        emit print->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_EQ(jobs, page + 1) << "page " << page << ": " << rec.messages().join(u'|').toStdString();
+        EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrall")));
+    }
+    for (const QString& m : rec.messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("fejlesztés alatt"))) << m.toStdString();
+    report::set_output_handler(nullptr);
 }
 
 }  // namespace

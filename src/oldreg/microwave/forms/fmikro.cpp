@@ -7,6 +7,7 @@
 #include "oldreg/microwave/mikro_allomas.h"
 #include "oldreg/microwave/mikro_pages.h"
 #include "oldreg/microwave/mikro_rogzites.h"
+#include "oldreg/microwave/reports/mikro_adatlap.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
@@ -368,7 +369,6 @@ QWidget* fmikro::command_bar()
         file_row->addWidget(b);
         made.insert(QString::fromLatin1(d.name), b);
     }
-    const auto in_progress = [] { ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, QStringLiteral("Figyelem")); };
     connect(made["pb_new"], &QPushButton::clicked, this, [this] {
         commit_focused();
         w_->uj_adatlap();
@@ -395,16 +395,41 @@ QWidget* fmikro::command_bar()
         QPushButton* b = made[QString::fromLatin1(name)];
         b->setContextMenuPolicy(Qt::CustomContextMenu);
         const bool save = QLatin1String(name) == u"pb_save";
-        connect(b, &QWidget::customContextMenuRequested, this, [this, save, in_progress] {
+        connect(b, &QWidget::customContextMenuRequested, this, [this, save] {
             commit_focused();
             if (save)
                 open_by_name(QStringLiteral("mikro_floppyio"), {w_->omhal.value(QStringLiteral("ekod")), w_->omhal.value(QStringLiteral("hkod"))});
             else
-                in_progress();
+                quick_print();
         });
     }
     row->addWidget(file);
     return bar;
+}
+
+void fmikro::quick_print()
+{
+    // The active page names the sheet: partner and network share one, both station pages the
+    // station's.
+    static constexpr quick_page by_page[] = {quick_page::partner, quick_page::network, quick_page::station,
+                                             quick_page::station, quick_page::equipment, quick_page::antenna};
+    const int at = pgf_->currentIndex();
+    if (at < 0 || at >= int(std::size(by_page)))
+        return;
+    const auto text = [](const old_record& r, const char* f) { return r.value(QString::fromLatin1(f)).toString(); };
+    quick_print_key key;
+    const old_record& keyed = at == 0 ? static_cast<const old_record&>(w_->ompar)
+                              : at == 1 ? static_cast<const old_record&>(w_->omhal)
+                                        : static_cast<const old_record&>(w_->omall);
+    key.ekod = text(keyed, "ekod");
+    if (at >= 1)
+        key.hkod = text(keyed, "hkod");
+    if (at >= 2)
+        key.akod = text(w_->omall, "akod");
+    key.bertipus = text(w_->omber, "bertipus");
+    key.anttipus = text(w_->omant, "anttipus");
+    // The answer only says whether a sheet went out; every refusal has shown its own message.
+    (void)mikro_quick_print(by_page[at], key, w_->env());
 }
 
 void fmikro::open_by_name(const QString& form, const QVariantList& args)

@@ -52,6 +52,8 @@ private:
     void site_menu(QLabel* caption);
     void quick_modify(const char* table);
     void open_by_name(const QString& form, const QVariantList& args);
+    // The print button's right click: one sheet of the active page's record to the printer.
+    void quick_print();
 
     std::unique_ptr<mikro_karbantarto> w_;
     QList<binding*> bindings_;
