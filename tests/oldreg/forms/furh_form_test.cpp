@@ -443,3 +443,52 @@ TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)
 }
 
 }  // namespace
+
+TEST_F(urh_form, station_pages_edit_the_station_and_its_tower)
+{
+    ui::message_recorder rec;
+    open();
+    form->resize(1366, 768);
+    QTabWidget* pages = child<QTabWidget>("pgf");
+    // The station code 0 is refused and the focus stays in its field.
+    type("AAKOD", QStringLiteral("0"));
+    EXPECT_EQ(shown("AAKOD"), QString());
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A 0 nem megengedett állomáskód!!!")));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->field(QStringLiteral("AAKOD"))->hasFocus());
+    type("AAKOD", QStringLiteral("1"));
+
+    // A right click on a main direction's ERP makes it unused.
+    form->field(QStringLiteral("FOERP2"))->setText(QStringLiteral("12.0"));
+    Q_EMIT form->field(QStringLiteral("FOERP2"))->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(shown("FOERP2"), QStringLiteral("-99.9"));
+    EXPECT_DOUBLE_EQ(form->logic().ouall.value(QStringLiteral("foerp2")).toDouble(), -99.9);
+
+    // The second page: repeater codes right-aligned, the call names in label order.
+    type("fbekod1", QStringLiteral("12"));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("fbekod1")).toString(), QStringLiteral("  12"));
+    type("fbhkod1", QStringLiteral("7"));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("fbhkod1")).toString(), QStringLiteral("  7"));
+    type("fbakod1", QStringLiteral("AB"));
+    EXPECT_EQ(shown("fbakod1"), QString());
+    type("hivo2", QStringLiteral("MASO"));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("hivo2")).toString().trimmed(), QStringLiteral("MASO"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbl_hivo2"))->text(), QStringLiteral("2:"));
+    EXPECT_EQ(form->field(QStringLiteral("fbtulaj1"))->maxLength(), 48);
+    EXPECT_EQ(form->field(QStringLiteral("fbth1"))->maxLength(), 30);
+
+    // The tower page: its averages over the directions with a value.
+    for (int i = 1; i <= 12; ++i) {
+        form->logic().outor.set(QStringLiteral("heff%1").arg(i), i <= 6 ? 100.0 : 0.0);
+        form->logic().outor.set(QStringLiteral("erp%1").arg(i), i == 1 ? 10.0 : -99.9);
+    }
+    type("heff1", QStringLiteral("100"));
+    EXPECT_EQ(child<QLineEdit>("atlag_heff")->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(child<QLineEdit>("atlag_erp")->text(), QStringLiteral("10.0"));
+    EXPECT_TRUE(form->field(QStringLiteral("ir1"))->isReadOnly());
+    for (int i = 2; i < 5; ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        picture(*form, QStringLiteral("urh_station_pages_") + pages->widget(i)->objectName());
+    }
+}

@@ -35,6 +35,10 @@ struct field_spec {
     void (*leave)(urh_karbantarto&) = nullptr;
     const char* pick = nullptr;
     bool grouped = false;  // shown with a thousands separator
+    // A leave check that may refuse the leaving: the focus stays in the field.
+    bool (*check)(urh_karbantarto&) = nullptr;
+    bool right_none = false;     // a right click makes it -99.9 ("none")
+    const char* action = nullptr;  // what its caption's click does (furh::caption_action)
 };
 
 class furh : public QWidget {
@@ -60,6 +64,7 @@ private:
     struct binding;
     QWidget* partner_page();
     QWidget* licence_page();
+    QWidget* first_station_page();
     QWidget* station_page(int which);
     QWidget* tower_page();
     QWidget* command_bar();
@@ -77,6 +82,9 @@ private:
     QWidget* record_page(const char* name, old_record& record, const QList<field_spec>& specs, int columns,
                          const QList<page_step>& steps);
     void commit_focused();
+    // The caption clicks of the first station page: "eov", "tfmag", "heff1" … "heff3", "antenna".
+    void caption_action(const QString& action);
+    void first_station_extras(QWidget* page);
     void left(binding& b);
     void show_all();
     void step(const QString& code, int n);
@@ -88,6 +96,8 @@ private:
     QCheckBox* cb_nyomkov_ = nullptr;
     QCheckBox* cb_toronycsatolas_ = nullptr;
     QPlainTextEdit* frequencies_ = nullptr;
+    QLineEdit* atlag_heff_ = nullptr;
+    QLineEdit* atlag_erp_ = nullptr;
     QList<QWidget*> browsing_;
     QList<QLabel*> shown_values_;
     bool opened_ = false;
