@@ -5,6 +5,7 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
+#include "oldreg/urh/urh_szuro.h"
 #include "oldreg/urh/urh_torles.h"
 #include "oldreg/urh/urh_valasztolista.h"
 #include "oldreg/work_areas.h"
@@ -887,4 +888,77 @@ TEST(urh_tower_averages, only_directions_with_a_value_count)
         EXPECT_EQ(average_heff(t), c.heff) << c.heff_first6;
         EXPECT_EQ(average_erp_watts(t), c.erp) << c.erp_first;
     }
+}
+
+static filter_condition cond(const char* field, filter_op op, const char* value = "", const char* value2 = "", bool match_case = false)
+{
+    return {QString::fromLatin1(field), op, QString::fromLatin1(value), QString::fromLatin1(value2), match_case};
+}
+
+TEST_F(urh_window, the_filter_of_the_dialog_rows_is_evaluated_from_field_operator_and_value)
+{
+    ui::message_recorder rec;
+    open();
+    const struct {
+        QList<filter_condition> conditions;
+        QList<qint64> stations;  // those that pass, in key order
+    } cases[] = {
+        {{cond("aekod", filter_op::egyenlo, "2")}, {5, 6}},
+        {{cond("aeszam", filter_op::kezdodik, "a")}, {1, 2, 3, 4}},
+        {{cond("aeszam", filter_op::kezdodik, "a", "", true)}, {}},
+        {{cond("allomasid", filter_op::kozott, "3", "5")}, {3, 4, 5}},
+        {{cond("allomasid", filter_op::nagyobb, "2"), cond("ahkod", filter_op::nem_egyenlo, "1")}, {4, 6}},
+        // A value that would break a spliced expression is only a value here.
+        {{cond("aeszam", filter_op::egyenlo, "A1' OR '1'='1")}, {}},
+        {{cond("varos", filter_op::ures)}, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        const bool any = apply_filter(*w, QStringLiteral("unyall"), c.conditions);
+        EXPECT_EQ(any, !c.stations.isEmpty()) << describe(c.conditions).toStdString();
+        EXPECT_EQ(w->szuroalias, QStringLiteral("unyall"));
+        EXPECT_EQ(w->szurofeltetel, describe(c.conditions));
+        QList<qint64> passed;
+        work_area* all = w->area("all");
+        for (all->go_top(); !all->eof(); all->skip())
+            passed.append(qint64(all->value(QStringLiteral("allomasid")).toDouble()));
+        EXPECT_EQ(passed, c.stations) << describe(c.conditions).toStdString();
+        w->filter_off();
+    }
+    // A step past the filtered stations stays on the last of them.
+    ASSERT_TRUE(apply_filter(*w, QStringLiteral("unyall"), {cond("aekod", filter_op::egyenlo, "2")}));
+    EXPECT_EQ(station(), 5);
+    EXPECT_EQ(w->szurofeltetel, QStringLiteral("aekod Egyenlő '2'"));
+    w->leptetes(QStringLiteral("ALL_EHSZA"), 1);
+    w->leptetes(QStringLiteral("ALL_EHSZA"), 1);
+    EXPECT_EQ(station(), 6);
+    w->filter_off();
+    // The partner page's filter in force, a station step out of its partners switches it off.
+    ASSERT_TRUE(apply_filter(*w, QStringLiteral("unypar"), {cond("pekod", filter_op::egyenlo, "1")}));
+    show_station(4);
+    w->leptetes(QStringLiteral("ALL_EHSZA"), 1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Ön kilépet a szűrési feltételben megadott rekordok közül")));
+    EXPECT_TRUE(w->szurofeltetel.isEmpty());
+    EXPECT_FALSE(w->area("par")->has_filter());
+}
+
+TEST_F(urh_window, a_new_sheet_asks_before_dropping_edits_and_has_no_tower)
+{
+    ui::message_recorder rec;
+    open();
+    show_station(1);
+    ASSERT_TRUE(w->cb_toronycsatolas);
+    w->ouall.set(QStringLiteral("varos"), QStringLiteral("Pécs"));
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(w->new_sheet());
+    EXPECT_EQ(station(), 1);
+    EXPECT_EQ(rtrimmed(text(w->ouall, "varos")), QStringLiteral("Pécs"));
+    rec.answer_next(ui::id_yes);
+    EXPECT_TRUE(w->new_sheet());
+    EXPECT_EQ(station(), 0);
+    EXPECT_FALSE(w->cb_toronycsatolas);
+    EXPECT_FALSE(w->modified());
+    EXPECT_TRUE(text(w->oupar, "pekod").trimmed().isEmpty());
+    EXPECT_EQ(w->ouallfr.fr_darab, 0);
+    // The tables stay where they were.
+    EXPECT_EQ(qint64(w->area("all")->value(QStringLiteral("allomasid")).toDouble()), 1);
 }

@@ -7,10 +7,13 @@
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/forms/urh_frmod.h"
+#include "oldreg/urh/forms/urh_szuro_dialog.h"
 #include "oldreg/urh/forms/wtor_data.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
+#include "maps/forms/maps_forms.h"
+#include "maps/map_opener.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
@@ -23,8 +26,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -34,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qaltin;
@@ -491,4 +497,103 @@ TEST_F(urh_form, station_pages_edit_the_station_and_its_tower)
         QApplication::processEvents();
         picture(*form, QStringLiteral("urh_station_pages_") + pages->widget(i)->objectName());
     }
+}
+
+TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse_a_save_without_the_right)
+{
+    maps::register_forms();
+    ui::message_recorder rec;
+    open();
+    form->resize(1366, 768);
+    // The filter dialog over the station table: partner code 2.
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<urh_szuro_dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        const urh_szuro_dialog::row& r = d->at(0);
+        EXPECT_FALSE(r.value->isEnabled());
+        r.enabled->setChecked(true);
+        r.field->setCurrentText(QStringLiteral("aekod"));
+        r.op->setCurrentText(QStringLiteral("Egyenlő"));
+        r.value->setText(QStringLiteral("2"));
+        EXPECT_FALSE(r.match_case->isHidden());
+        picture(*d, QStringLiteral("urh_szuro"));
+        d->accept();
+    });
+    QPushButton* szuro = child<QPushButton>("pb_szuro");
+    QTest::mouseClick(szuro, Qt::LeftButton);
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 3.0);
+    EXPECT_EQ(szuro->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    Q_EMIT szuro->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(szuro->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+    EXPECT_TRUE(form->logic().szuroalias.isEmpty());
+
+    // The map: opened, redrawn, reopened after the user closed it, closed with the window.
+    QList<QPointer<QWidget>> before_map;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        before_map.append(top);
+    QTest::mouseClick(child<QPushButton>("pb_terkep"), Qt::LeftButton);
+    ASSERT_NE(form->map_window(), nullptr);
+    EXPECT_TRUE(form->map_window()->is_open());
+    rec.clear();
+    QTest::mouseClick(child<QPushButton>("pb_terkep"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Friss rajz!")));
+    EXPECT_TRUE(form->map_window()->closewindow());
+    QApplication::processEvents();
+    EXPECT_FALSE(form->map_window()->is_open());
+    QTest::mouseClick(child<QPushButton>("pb_terkep"), Qt::LeftButton);
+    EXPECT_TRUE(form->map_window()->is_open());
+    QList<QPointer<QWidget>> map_tops;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && std::none_of(before_map.begin(), before_map.end(), [top](const QPointer<QWidget>& p) { return p == top; }))
+            map_tops.append(top);
+
+    // The save's right click opens the floppy exchange for the licence on screen.
+    QPushButton* save = child<QPushButton>("pb_save");
+    Q_EMIT save->customContextMenuRequested(QPoint(1, 1));
+    QApplication::processEvents();
+    QWidget* floppy = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == u"urh_floppyio" || top->findChild<QWidget*>(QStringLiteral("urh_floppyio")))
+            floppy = top;
+    ASSERT_NE(floppy, nullptr);
+    floppy->close();
+
+    // A reader's new sheet and save store nothing.
+    const QString urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
+    const auto files = [&urhdir] {
+        QStringList out;
+        for (const char* f : {"urhpar.dbf", "urhhal.dbf", "urhall.dbf", "urhfr.dbf", "urhtor.dbf"}) {
+            QFile file(QDir(urhdir).filePath(QString::fromLatin1(f)));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            out.append(QString::fromLatin1(file.readAll().toHex()));
+        }
+        return out;
+    };
+    const QStringList before = files();
+    shell::dolgozo reader;
+    reader.jog = 1;
+    form->logic().set_user(reader);
+    QTest::mouseClick(child<QPushButton>("pb_new"), Qt::LeftButton);
+    EXPECT_FALSE(child<QCheckBox>("cb_toronycsatolas")->isChecked());
+    EXPECT_EQ(shown("AEKOD"), QString());
+    type("AEKOD", QStringLiteral("9"));
+    rec.clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
+    EXPECT_EQ(files(), before);
+
+    const auto map_windows = [&map_tops] {
+        int n = 0;
+        for (const QPointer<QWidget>& top : map_tops)
+            n += top && top->isVisible();
+        return n;
+    };
+    EXPECT_GT(map_windows(), 0);
+    rec.answer_next(ui::id_yes);
+    form->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->map_window(), nullptr);
+    EXPECT_EQ(map_windows(), 0);
 }

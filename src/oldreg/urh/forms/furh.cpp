@@ -4,13 +4,17 @@
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/forms/urh_frmod.h"
+#include "oldreg/urh/forms/urh_szuro_dialog.h"
 #include "oldreg/urh/forms/wtor_data.h"
+#include "oldreg/work_areas.h"
 #include "oldreg/urh/urh_erp.h"
 #include "oldreg/urh/urh_pages.h"
 #include "oldreg/urh/urh_torles.h"
 
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
+
+#include "maps/map_opener.h"
 
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
@@ -288,6 +292,7 @@ furh::furh(QWidget* parent, const QVariantList& args) : QWidget(parent)
 
 furh::~furh()
 {
+    wmap_.reset();
     if (opened_ && !closed_)
         w_->close();
     qDeleteAll(bindings_);
@@ -368,12 +373,41 @@ QWidget* furh::command_bar()
         steps_row->addWidget(b);
     }
     row->addWidget(steps);
+
+    auto* map = new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QString(), bar);
+    map->setObjectName(QStringLiteral("pb_terkep"));
+    map->setToolTip(QStringLiteral("Térképes megjelenítés"));
+    connect(map, &QPushButton::clicked, this, [this] { open_map(); });
+    row->addWidget(map);
+
+    pb_szuro_ = new QPushButton(QStringLiteral("Szűrő..."), bar);
+    pb_szuro_->setObjectName(QStringLiteral("pb_szuro"));
+    pb_szuro_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pb_szuro_, &QPushButton::clicked, this, [this] { filter(); });
+    connect(pb_szuro_, &QWidget::customContextMenuRequested, this, [this] {
+        if (!w_->enabled().browsing)
+            return;
+        w_->filter_off();
+        refresh();
+    });
+    row->addWidget(pb_szuro_);
     row->addStretch();
 
     auto* file = new QWidget(bar);
     file->setObjectName(QStringLiteral("pbg_file"));
     auto* file_row = new QHBoxLayout(file);
     file_row->setContentsMargins(0, 0, 0, 0);
+    auto* fresh = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon), QString(), file);
+    fresh->setObjectName(QStringLiteral("pb_new"));
+    fresh->setStatusTip(QStringLiteral("Új, üres adatlapot helyez a képernyőre"));
+    fresh->setToolTip(QStringLiteral("Új adatlap"));
+    connect(fresh, &QPushButton::clicked, this, [this] {
+        commit_focused();
+        (void)w_->new_sheet();  // kept edits: the sheet stays as it is
+        show_all();
+        refresh();
+    });
+    file_row->addWidget(fresh);
     auto* save = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), file);
     save->setObjectName(QStringLiteral("pb_save"));
     save->setStatusTip(QStringLiteral("Képernyő adatainak mentése lemezre"));
@@ -384,6 +418,13 @@ QWidget* furh::command_bar()
         rogzites(*w_, conf_dialogs(this), page == 0 ? urh_front::partner : page == 1 ? urh_front::licence : urh_front::station);
         show_all();
         refresh();
+    });
+    // The right click opens the floppy exchange for the licence on screen.
+    save->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(save, &QWidget::customContextMenuRequested, this, [this] {
+        const auto code = [this](const char* f) { return rtrimmed(w_->ouhal.value(QString::fromLatin1(f)).toString()); };
+        if (!shell::form_registry::instance().open(QStringLiteral("urh_floppyio"), this, {code("eekod"), code("ehkod"), code("eeszam")}))
+            ui::status(QStringLiteral("A floppy adatcsere ablaka nem érhető el."), 2000, true);
     });
     file_row->addWidget(save);
     auto* del = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QString(), file);
@@ -406,7 +447,7 @@ QWidget* furh::command_bar()
     file_row->addWidget(esc);
     row->addWidget(file);
 
-    browsing_ = {cbo_puidx_, steps, cb_nyomkov_, del};
+    browsing_ = {cbo_puidx_, steps, cb_nyomkov_, del, fresh, pb_szuro_};
     return bar;
 }
 
@@ -827,9 +868,46 @@ void furh::refresh()
     pgf_->setTabEnabled(4, e.pg_tor);
     for (QWidget* c : browsing_)
         c->setEnabled(e.browsing);
+    if (pb_szuro_) {
+        QPalette p = pb_szuro_->palette();
+        p.setColor(QPalette::ButtonText, w_->szurofeltetel.isEmpty() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+        pb_szuro_->setPalette(p);
+        pb_szuro_->setToolTip(w_->szurofeltetel);
+    }
     setWindowTitle(w_->caption());
     if (QWidget* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
         sub->setWindowTitle(windowTitle());
+}
+
+void furh::filter()
+{
+    commit_focused();
+    const int page = pgf_->currentIndex();
+    const QString alias = page == 0 ? QStringLiteral("unypar") : page == 1 || page == 4 ? QStringLiteral("unyhal") : QStringLiteral("unyall");
+    work_area* a = workspace::instance().find(alias);
+    if (!a || !w_->may_drop_edits())
+        return;
+    w_->szuroalias = alias;
+    const auto conditions = urh_szuro(this, a->image());
+    if (conditions && !apply_filter(*w_, alias, *conditions))
+        ui::status(QStringLiteral("Egyetlen rekord sem felel meg a szűrési feltételnek."), 2000, true);
+    show_all();
+    refresh();
+}
+
+void furh::open_map()
+{
+    if (wmap_ && wmap_->is_open()) {
+        wmap_->clear_and_redraw();
+        return;
+    }
+    maps::terkep_startparameter start;
+    start.panel_top = 30;
+    start.f_terkep_top = 30;
+    start.screen_print_type = QStringLiteral("U");
+    wmap_ = maps::open_terkep(w_.get(), &start);
+    if (!wmap_)
+        ui::status(QStringLiteral("A térkép ablaka nem érhető el."), 2000, true);
 }
 
 void furh::step(const QString& code, int n)
@@ -856,6 +934,7 @@ void furh::closeEvent(QCloseEvent* event)
             return;
         }
         closed_ = true;
+        wmap_.reset();  // the map closes with the window
         w_->close();
     }
     event->accept();

@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+namespace qaltin::maps {
+class map_handle;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -88,11 +92,22 @@ private:
     void left(binding& b);
     void show_all();
     void step(const QString& code, int n);
+    // The filter dialog over the active page's table.
+    void filter();
+    // Opens the older map, or redraws it while it is open.
+    void open_map();
 
     std::unique_ptr<urh_karbantarto> w_;
     QList<binding*> bindings_;
     QTabWidget* pgf_ = nullptr;
+public:
+    // The open older map window, for the tests; nullptr before the first click.
+    maps::map_handle* map_window() const { return wmap_.get(); }
+
+private:
     QComboBox* cbo_puidx_ = nullptr;
+    QPushButton* pb_szuro_ = nullptr;
+    std::unique_ptr<maps::map_handle> wmap_;
     QCheckBox* cb_nyomkov_ = nullptr;
     QCheckBox* cb_toronycsatolas_ = nullptr;
     QPlainTextEdit* frequencies_ = nullptr;
