@@ -547,6 +547,13 @@ TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && std::none_of(before_map.begin(), before_map.end(), [top](const QPointer<QWidget>& p) { return p == top; }))
             map_tops.append(top);
+    const auto map_windows = [&map_tops] {
+        int n = 0;
+        for (const QPointer<QWidget>& top : map_tops)
+            n += top && top->isVisible();
+        return n;
+    };
+    EXPECT_GT(map_windows(), 0);
 
     // The save's right click opens the floppy exchange for the licence on screen.
     QPushButton* save = child<QPushButton>("pb_save");
@@ -583,13 +590,6 @@ TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse
     EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
     EXPECT_EQ(files(), before);
 
-    const auto map_windows = [&map_tops] {
-        int n = 0;
-        for (const QPointer<QWidget>& top : map_tops)
-            n += top && top->isVisible();
-        return n;
-    };
-    EXPECT_GT(map_windows(), 0);
     rec.answer_next(ui::id_yes);
     form->close();
     QApplication::processEvents();

@@ -613,36 +613,33 @@ void furh::first_station_extras(QWidget* page)
     id->setMinimumWidth(90);
     shown_values_.append(id);
     row->addWidget(id);
-    auto* toronygen = new QPushButton(QStringLiteral("Torony ..."), page);
-    toronygen->setObjectName(QStringLiteral("pb_toronygen"));
-    toronygen->setToolTip(QStringLiteral("Torony adatok generálása"));
-    toronygen->setStatusTip(QStringLiteral("Fősugárzási és torony jellemzők generálása."));
-    connect(toronygen, &QPushButton::clicked, this, [this] {
-        commit_focused();
-        if (!w_->kodvaltas.isEmpty()) {
-            QApplication::beep();
-            return;
-        }
+    // The two buttons cannot be used while a key change is pending: a bell.
+    const auto key_button = [this, page](const char* caption, const char* name, const char* tip, const char* status,
+                                         std::function<void()> action) {
+        auto* b = new QPushButton(u8(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(u8(tip));
+        b->setStatusTip(u8(status));
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            commit_focused();
+            if (!w_->kodvaltas.isEmpty()) {
+                QApplication::beep();
+                return;
+            }
+            action();
+            show_all();
+            refresh();
+        });
+        return b;
+    };
+    QPushButton* toronygen = key_button("Torony ...", "pb_toronygen", "Torony adatok generálása", "Fősugárzási és torony jellemzők generálása.", [this] {
         if (tor_data_dialog(this, QStringLiteral("GEN_FROM_OUALL"), w_->env(), &w_->ouall, &w_->outor))
             w_->cb_toronycsatolas = true;  // the next save writes the tower row
-        show_all();
-        refresh();
     });
-    auto* getaktfr = new QPushButton(QStringLiteral("Akt.fr ..."), page);
-    getaktfr->setObjectName(QStringLiteral("pb_getaktfr"));
-    getaktfr->setToolTip(QStringLiteral("Adófrekvencia keresés"));
-    getaktfr->setStatusTip(QStringLiteral("Adott frekvenciára ugrás"));
-    connect(getaktfr, &QPushButton::clicked, this, [this] {
-        commit_focused();
-        if (!w_->kodvaltas.isEmpty()) {
-            QApplication::beep();
-            return;
-        }
+    QPushButton* getaktfr = key_button("Akt.fr ...", "pb_getaktfr", "Adófrekvencia keresés", "Adott frekvenciára ugrás", [this] {
         const double mhz = urh_getaktfreki(this, w_->akt_frekvencia);
         if (mhz >= 0 && w_->may_drop_edits())
             (void)jump_to_frequency(*w_, mhz);  // no frequency rows: the window stays where it was
-        show_all();
-        refresh();
     });
     row->addStretch();
     row->addWidget(toronygen);
