@@ -463,6 +463,10 @@ TEST_F(urh_form, station_pages_edit_the_station_and_its_tower)
     QApplication::processEvents();
     EXPECT_TRUE(form->field(QStringLiteral("AAKOD"))->hasFocus());
     type("AAKOD", QStringLiteral("1"));
+    QCheckBox* besugarzo = child<QCheckBox>("BESUGARZO");
+    EXPECT_FALSE(besugarzo->isChecked());
+    besugarzo->click();
+    EXPECT_TRUE(form->logic().ouall.value(QStringLiteral("besugarzo")).toBool());
 
     // A right click on a main direction's ERP makes it unused.
     form->field(QStringLiteral("FOERP2"))->setText(QStringLiteral("12.0"));

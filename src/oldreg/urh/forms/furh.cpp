@@ -603,6 +603,12 @@ void furh::first_station_extras(QWidget* page)
 {
     auto* box = static_cast<QVBoxLayout*>(page->layout());
     auto* row = new QHBoxLayout;
+    besugarzo_ = new QCheckBox(QStringLiteral("Besugárzó :"), page);
+    besugarzo_->setObjectName(QStringLiteral("BESUGARZO"));
+    besugarzo_->setLayoutDirection(Qt::RightToLeft);
+    connect(besugarzo_, &QCheckBox::clicked, this, [this](bool on) { w_->ouall.set(QStringLiteral("besugarzo"), on); });
+    row->addWidget(besugarzo_);
+    row->addSpacing(20);
     row->addWidget(new QLabel(QStringLiteral("Áll_ID:"), page));
     auto* id = new QLabel(page);
     id->setObjectName(QStringLiteral("allomasid"));
@@ -845,6 +851,8 @@ void furh::show_all()
         frequencies_->setPlainText(w_->ouallfr.lista);
     if (cb_toronycsatolas_)
         cb_toronycsatolas_->setChecked(w_->cb_toronycsatolas);
+    if (besugarzo_)
+        besugarzo_->setChecked(w_->ouall.value(QStringLiteral("besugarzo")).toBool());
     const auto average = [](QLineEdit* box, std::optional<double> v) {
         if (box)
             box->setText(v ? QString::number(*v, 'f', 1) : QString());

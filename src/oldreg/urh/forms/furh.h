@@ -110,6 +110,7 @@ private:
     std::unique_ptr<maps::map_handle> wmap_;
     QCheckBox* cb_nyomkov_ = nullptr;
     QCheckBox* cb_toronycsatolas_ = nullptr;
+    QCheckBox* besugarzo_ = nullptr;
     QPlainTextEdit* frequencies_ = nullptr;
     QLineEdit* atlag_heff_ = nullptr;
     QLineEdit* atlag_erp_ = nullptr;
