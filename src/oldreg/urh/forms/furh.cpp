@@ -177,16 +177,22 @@ const QList<field_spec> second_station_fields = {
     clicked({label, "sz" #n, "sz" #n, 1, fs::upper}, "coord" #n), {"Irány", "szir" #n, "szir" #n, 3, fs::number}, \
         {"Heff", "szheff" #n, "szheff" #n, 3, fs::number}, right_none({"ERP", "szerp" #n, "szerp" #n, 3, fs::number, 1})
 
-// Row by row: the grid fills its columns from the top, so the list is given column by column.
-const QList<field_spec> coordination_fields = [] {
-    const QList<field_spec> rows = {QALTIN_COORDINATION(1, "I."), QALTIN_COORDINATION(2, "II."), QALTIN_COORDINATION(3, "III."),
-                                    QALTIN_COORDINATION(4, "IV."), QALTIN_COORDINATION(5, "V.")};
+// Fields given row by row (`per_row` a row) in the order the grid fills them: its columns
+// from the top.
+QList<field_spec> by_columns(const QList<field_spec>& rows, int per_row)
+{
+    const int row_count = int(rows.size()) / per_row;
     QList<field_spec> columns;
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 5; ++r)
-            columns.append(rows[r * 4 + c]);
+    for (int c = 0; c < per_row; ++c)
+        for (int r = 0; r < row_count; ++r)
+            columns.append(rows[r * per_row + c]);
     return columns;
-}();
+}
+
+const QList<field_spec> coordination_fields =
+    by_columns({QALTIN_COORDINATION(1, "I."), QALTIN_COORDINATION(2, "II."), QALTIN_COORDINATION(3, "III."),
+                QALTIN_COORDINATION(4, "IV."), QALTIN_COORDINATION(5, "V.")},
+               4);
 #undef QALTIN_COORDINATION
 
 // The boxes stand in label order: "2:" is the second call name.
@@ -207,30 +213,18 @@ bool repeater_code(urh_karbantarto& w)
         checked({"Hk:", "fbhkod" #n, "fbhkod" #n, 3}, repeater_code<n, 'h'>),                                        \
         checked({"Ák:", "fbakod" #n, "fbakod" #n, 3}, repeater_code<n, 'a'>)
 
-const QList<field_spec> repeater_fields = [] {
-    const QList<field_spec> rows = {QALTIN_REPEATER(1), QALTIN_REPEATER(2), QALTIN_REPEATER(3), QALTIN_REPEATER(4)};
-    QList<field_spec> columns;
-    for (int c = 0; c < 4; ++c)
-        for (int k = 0; k < 7; ++k)
-            columns.append(rows[c * 7 + k]);
-    return columns;
-}();
+// A repeater a column.
+const QList<field_spec> repeater_fields = {QALTIN_REPEATER(1), QALTIN_REPEATER(2), QALTIN_REPEATER(3), QALTIN_REPEATER(4)};
 #undef QALTIN_REPEATER
 
 #define QALTIN_TOWER(n)                                                                                          \
     {#n ".", "ir" #n, "ir" #n, 3, fs::number}, {"Heff [m]", "heff" #n, "heff" #n, 3, fs::number},                \
         right_none({"ERP [dBW]", "erp" #n, "erp" #n, 3, fs::number, 1})
 
-const QList<field_spec> tower_fields = [] {
-    const QList<field_spec> rows = {QALTIN_TOWER(1), QALTIN_TOWER(2), QALTIN_TOWER(3),  QALTIN_TOWER(4),
-                                    QALTIN_TOWER(5), QALTIN_TOWER(6), QALTIN_TOWER(7),  QALTIN_TOWER(8),
-                                    QALTIN_TOWER(9), QALTIN_TOWER(10), QALTIN_TOWER(11), QALTIN_TOWER(12)};
-    QList<field_spec> columns;
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 12; ++r)
-            columns.append(rows[r * 3 + c]);
-    return columns;
-}();
+const QList<field_spec> tower_fields =
+    by_columns({QALTIN_TOWER(1), QALTIN_TOWER(2), QALTIN_TOWER(3), QALTIN_TOWER(4), QALTIN_TOWER(5), QALTIN_TOWER(6),
+                QALTIN_TOWER(7), QALTIN_TOWER(8), QALTIN_TOWER(9), QALTIN_TOWER(10), QALTIN_TOWER(11), QALTIN_TOWER(12)},
+               3);
 #undef QALTIN_TOWER
 
 const char* const order_items[] = {"01- Partner E.kód",    "02- Partner Név",      "03- Engedély EHSZ",
