@@ -61,6 +61,20 @@ QString code(int v, int width)
     return QString::number(v).rightJustified(width, u' ');
 }
 
+// Partner 7 with its licence N1 and station 1, all new, with their mandatory data.
+void type_new_station(urh_karbantarto& w)
+{
+    w.oupar.set(QStringLiteral("pekod"), code(7, 4));
+    w.ouhal.set(QStringLiteral("eekod"), code(7, 4));
+    w.ouhal.set(QStringLiteral("ehkod"), code(1, 3));
+    w.ouhal.set(QStringLiteral("eeszam"), QStringLiteral("N1"));
+    w.ouall.set(QStringLiteral("aekod"), code(7, 4));
+    w.ouall.set(QStringLiteral("ahkod"), code(1, 3));
+    w.ouall.set(QStringLiteral("aeszam"), QStringLiteral("N1"));
+    w.ouall.set(QStringLiteral("aakod"), code(1, 3));
+    fill_mandatory(w);
+}
+
 class urh_save : public ::testing::Test {
 protected:
     void SetUp() override
@@ -191,15 +205,7 @@ TEST_F(urh_save, new_partner_licence_and_station_are_appended_by_one_save)
     fresh();
     ui::message_recorder rec;
     open();
-    w->oupar.set(QStringLiteral("pekod"), code(7, 4));
-    w->ouhal.set(QStringLiteral("eekod"), code(7, 4));
-    w->ouhal.set(QStringLiteral("ehkod"), code(1, 3));
-    w->ouhal.set(QStringLiteral("eeszam"), QStringLiteral("N1"));
-    w->ouall.set(QStringLiteral("aekod"), code(7, 4));
-    w->ouall.set(QStringLiteral("ahkod"), code(1, 3));
-    w->ouall.set(QStringLiteral("aeszam"), QStringLiteral("N1"));
-    w->ouall.set(QStringLiteral("aakod"), code(1, 3));
-    fill_mandatory(*w);
+    type_new_station(*w);
     EXPECT_EQ(verify_par(*w), 2);
     save();
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Rögzítve.")));
@@ -499,3 +505,24 @@ TEST_F(urh_save, only_a_user_with_the_save_right_changes_the_tables)
 }
 
 }  // namespace
+
+TEST_F(urh_save, a_new_sheet_after_a_station_with_a_tower_saves_a_station_without_one)
+{
+    ui::message_recorder rec;
+    open();
+    show_station(1);
+    ASSERT_TRUE(w->cb_toronycsatolas);
+    ASSERT_TRUE(w->new_sheet());
+    // A new partner with its licence and station.
+    type_new_station(*w);
+    save();
+    QStringList said = rec.statuses();
+    for (const auto& m : rec.messages())
+        said.append(m.text);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Rögzítve."))) << said.join(u'|').toStdString();
+    EXPECT_EQ(live("urhall.dbf", {"aakod"}).size(), 5);
+    const qint64 id = qint64(w->ouall.value(QStringLiteral("allomasid")).toDouble());
+    EXPECT_GT(id, 4);
+    EXPECT_EQ(live("urhtor.dbf", {"allomasid"}).size(), 4);
+    EXPECT_FALSE(live("urhtor.dbf", {"allomasid"}).contains(QStringLiteral("allomasid=%1").arg(id)));
+}

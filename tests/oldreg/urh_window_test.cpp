@@ -5,6 +5,7 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
+#include "oldreg/urh/urh_szuro.h"
 #include "oldreg/urh/urh_torles.h"
 #include "oldreg/urh/urh_valasztolista.h"
 #include "oldreg/work_areas.h"
@@ -712,3 +713,252 @@ TEST_F(urh_deletion, a_user_without_the_save_right_deletes_nothing)
 }
 
 }  // namespace
+
+TEST_F(urh_window, station_codes_search_online_and_refuse_the_code_zero)
+{
+    ui::message_recorder rec;
+    open();
+    show_station(1);
+    // 0 is refused: the field is blank and the leaving refused.
+    w->ouall.set(QStringLiteral("aakod"), QStringLiteral("0"));
+    EXPECT_FALSE(leave_aakod(*w));
+    EXPECT_EQ(text(w->ouall, "aakod"), QStringLiteral("   "));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A 0 nem megengedett állomáskód!!!")));
+    EXPECT_EQ(station(), 1);
+
+    // A station code of the network shows that station; one not there an empty station with
+    // the typed partner, network and station codes and no document number.
+    w->ouall.set(QStringLiteral("aakod"), QStringLiteral("2"));
+    EXPECT_TRUE(leave_aakod(*w));
+    EXPECT_EQ(station(), 2);
+    w->ouall.set(QStringLiteral("aakod"), QStringLiteral("9"));
+    rec.clear();
+    EXPECT_TRUE(leave_aakod(*w));
+    EXPECT_EQ(station(), 0);
+    EXPECT_EQ(text(w->ouall, "aekod"), QStringLiteral("   1"));
+    EXPECT_EQ(text(w->ouall, "ahkod"), QStringLiteral("  1"));
+    EXPECT_EQ(text(w->ouall, "aakod"), QStringLiteral("  9"));
+    EXPECT_TRUE(text(w->ouall, "aeszam").trimmed().isEmpty());
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Ebben a hálózatban még nincs ilyen állomás.")));
+
+    // A document number with a blank station code does not search.
+    show_station(1);
+    w->ouall.set(QStringLiteral("aakod"), QString());
+    w->ouall.set(QStringLiteral("aeszam"), QStringLiteral("A2"));
+    leave_aeszam(*w);
+    EXPECT_EQ(station(), 1);
+    // The partner code of another partner shows its first station.
+    show_station(1);
+    w->ouall.set(QStringLiteral("aekod"), QStringLiteral("2"));
+    leave_aekod(*w);
+    EXPECT_EQ(station(), 5);
+    // In a key change the station stays and the window waits for the save.
+    show_station(1);
+    w->nyomkov = false;
+    w->ouall.set(QStringLiteral("aakod"), QStringLiteral("2"));
+    rec.clear();
+    EXPECT_TRUE(leave_aakod(*w));
+    EXPECT_EQ(station(), 1);
+    EXPECT_EQ(w->kodvaltas, QStringLiteral("VA_EHSZA"));
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A hálózatban már van ilyen állomás!")));
+    w->ouall.set(QStringLiteral("aakod"), QStringLiteral("1"));
+    EXPECT_TRUE(leave_aakod(*w));
+    EXPECT_TRUE(w->kodvaltas.isEmpty());
+}
+
+TEST_F(urh_window, an_empty_station_document_number_is_generated_with_a_notice)
+{
+    ui::message_recorder rec;
+    open();
+    show_station(1);
+    w->nyomkov = false;
+    w->ouall.set(QStringLiteral("aeszam"), QString());
+    leave_aeszam(*w);
+    const QString number = text(w->ouall, "aeszam");
+    EXPECT_EQ(number.size(), 14);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^K[0-9]{8}/2001$")).match(number).hasMatch()) << number.toStdString();
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Figyelem"));
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Generáltam számodra egy okiratszámot\r\nmivel ez a mező nem lehet üres!"));
+}
+
+TEST_F(urh_window, the_converter_point_is_taken_only_inside_the_eov_ranges)
+{
+    open();
+    show_station(1);
+    const struct {
+        const char* answer;
+        bool taken;
+    } cases[] = {{"31999,650000", false}, {"32000,999000", true}, {"400000,400000", true}, {"400001,650000", false},
+                 {"200000,999001", false}, {"200000 650000", false}, {"", false}};
+    for (const auto& c : cases) {
+        w->ouall.set(QStringLiteral("eovx"), 1.0);
+        w->ouall.set(QStringLiteral("eovy"), 2.0);
+        EXPECT_EQ(take_converted_eov(*w, QString::fromLatin1(c.answer)), c.taken) << c.answer;
+        const QStringList parts = QString::fromLatin1(c.answer).split(u',');
+        EXPECT_EQ(w->ouall.value(QStringLiteral("eovx")).toDouble(), c.taken ? parts[0].toDouble() : 1.0) << c.answer;
+        EXPECT_EQ(w->ouall.value(QStringLiteral("eovy")).toDouble(), c.taken ? parts[1].toDouble() : 2.0) << c.answer;
+    }
+}
+
+TEST_F(urh_window, the_typed_transmit_loss_sets_the_erps_and_an_antenna_its_gain)
+{
+    open();
+    show_station(1);
+    w->ouall.set(QStringLiteral("pado"), -99.9);
+    for (int k = 1; k <= 3; ++k)
+        w->ouall.set(QStringLiteral("foerp%1").arg(k), 5.0);
+    leave_aagcsill(*w);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_DOUBLE_EQ(w->ouall.value(QStringLiteral("foerp%1").arg(k)).toDouble(), -99.9) << k;
+    w->ouall.set(QStringLiteral("pado"), 10.0);
+    w->ouall.set(QStringLiteral("aagcsill"), 3.0);
+    leave_aagcsill(*w);
+    EXPECT_DOUBLE_EQ(w->ouall.value(QStringLiteral("foerp1")).toDouble(), 7.0);
+
+    take_antenna(*w, QStringLiteral("GP"), 0, 0);
+    EXPECT_EQ(text(w->ouall, "anttip").trimmed(), QStringLiteral("GP"));
+    EXPECT_EQ(text(w->ouall, "antikar").trimmed(), QStringLiteral("ND"));
+    EXPECT_DOUBLE_EQ(w->ouall.value(QStringLiteral("antg")).toDouble(), -2.1);
+    take_antenna(*w, QStringLiteral("YAGI"), 6.5, 1);
+    EXPECT_DOUBLE_EQ(w->ouall.value(QStringLiteral("antg")).toDouble(), 6.5);
+}
+
+TEST_F(urh_window, a_frequency_jump_lands_on_the_next_row_or_the_last)
+{
+    open();
+    const struct {
+        double mhz;
+        double afr;
+        qint64 station;
+    } cases[] = {{150.15, 150.2, 1}, {151.0, 151.0, 2}, {999.0, 153.0, 7}, {0.0, 149.0, 5}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(jump_to_frequency(*w, c.mhz));
+        EXPECT_DOUBLE_EQ(w->akt_frekvencia, c.afr) << c.mhz;
+        EXPECT_EQ(station(), c.station) << c.mhz;
+        // The remembered row is the one a frequency step goes on from.
+        const table_image& fr = w->area("fr")->image();
+        EXPECT_DOUBLE_EQ(fr.row(w->akt_frekvencia_rec - 1)[fr.field(QStringLiteral("afr"))].toDouble(), c.afr) << c.mhz;
+    }
+}
+
+TEST_F(urh_window, repeater_codes_are_right_aligned_and_zero_refused)
+{
+    ui::message_recorder rec;
+    open();
+    const struct {
+        const char* field;
+        int width;
+        const char* typed;
+        const char* stored;  // nullptr: refused
+    } cases[] = {{"fbekod1", 4, "12", "  12"}, {"fbhkod2", 3, "7", "  7"}, {"fbakod4", 3, "", ""},
+                 {"fbekod3", 4, "0", nullptr}, {"fbhkod1", 3, "000", nullptr}, {"fbakod2", 3, "AB", nullptr},
+                 {"fbekod4", 4, "AB", nullptr}};
+    for (const auto& c : cases) {
+        rec.clear();
+        const QString field = QString::fromLatin1(c.field);
+        w->ouall.set(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(leave_repeater_code(*w, field, c.width), c.stored != nullptr) << c.field << c.typed;
+        EXPECT_EQ(rtrimmed(text(w->ouall, c.field)), rtrimmed(QString::fromLatin1(c.stored ? c.stored : ""))) << c.field << c.typed;
+        if (c.stored) {
+            EXPECT_EQ(text(w->ouall, c.field).leftJustified(c.width, u' '), QString::fromLatin1(c.stored).leftJustified(c.width, u' '))
+                << c.field;
+        } else {
+            EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A 0 nem megengedett állomáskód!!!"))) << c.field << c.typed;
+        }
+    }
+}
+
+TEST(urh_tower_averages, only_directions_with_a_value_count)
+{
+    const struct {
+        double heff_first6, heff_rest, erp_first, erp_rest;
+        std::optional<double> heff, erp;
+    } cases[] = {
+        {100, 0, 10, -99.9, 100.0, 10.0},
+        {0, 0, -99.9, -99.9, std::nullopt, std::nullopt},
+        {30, 60, 0, 0, 45.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        urhtorony t;
+        for (int i = 1; i <= 12; ++i) {
+            t.set(QStringLiteral("heff%1").arg(i), i <= 6 ? c.heff_first6 : c.heff_rest);
+            t.set(QStringLiteral("erp%1").arg(i), i == 1 ? c.erp_first : c.erp_rest);
+        }
+        EXPECT_EQ(average_heff(t), c.heff) << c.heff_first6;
+        EXPECT_EQ(average_erp_watts(t), c.erp) << c.erp_first;
+    }
+}
+
+static filter_condition cond(const char* field, filter_op op, const char* value = "", const char* value2 = "", bool match_case = false)
+{
+    return {QString::fromLatin1(field), op, QString::fromLatin1(value), QString::fromLatin1(value2), match_case};
+}
+
+TEST_F(urh_window, the_filter_of_the_dialog_rows_is_evaluated_from_field_operator_and_value)
+{
+    ui::message_recorder rec;
+    open();
+    const struct {
+        QList<filter_condition> conditions;
+        QList<qint64> stations;  // those that pass, in key order
+    } cases[] = {
+        {{cond("aekod", filter_op::egyenlo, "2")}, {5, 6}},
+        {{cond("aeszam", filter_op::kezdodik, "a")}, {1, 2, 3, 4}},
+        {{cond("aeszam", filter_op::kezdodik, "a", "", true)}, {}},
+        {{cond("allomasid", filter_op::kozott, "3", "5")}, {3, 4, 5}},
+        {{cond("allomasid", filter_op::nagyobb, "2"), cond("ahkod", filter_op::nem_egyenlo, "1")}, {4, 6}},
+        // A value that would break a spliced expression is only a value here.
+        {{cond("aeszam", filter_op::egyenlo, "A1' OR '1'='1")}, {}},
+        {{cond("varos", filter_op::ures)}, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        const bool any = apply_filter(*w, QStringLiteral("unyall"), c.conditions);
+        EXPECT_EQ(any, !c.stations.isEmpty()) << describe(c.conditions).toStdString();
+        EXPECT_EQ(w->szuroalias, QStringLiteral("unyall"));
+        EXPECT_EQ(w->szurofeltetel, describe(c.conditions));
+        QList<qint64> passed;
+        work_area* all = w->area("all");
+        for (all->go_top(); !all->eof(); all->skip())
+            passed.append(qint64(all->value(QStringLiteral("allomasid")).toDouble()));
+        EXPECT_EQ(passed, c.stations) << describe(c.conditions).toStdString();
+        w->filter_off();
+    }
+    // A step past the filtered stations stays on the last of them.
+    ASSERT_TRUE(apply_filter(*w, QStringLiteral("unyall"), {cond("aekod", filter_op::egyenlo, "2")}));
+    EXPECT_EQ(station(), 5);
+    EXPECT_EQ(w->szurofeltetel, QStringLiteral("aekod Egyenlő '2'"));
+    w->leptetes(QStringLiteral("ALL_EHSZA"), 1);
+    w->leptetes(QStringLiteral("ALL_EHSZA"), 1);
+    EXPECT_EQ(station(), 6);
+    w->filter_off();
+    // The partner page's filter in force, a station step out of its partners switches it off.
+    ASSERT_TRUE(apply_filter(*w, QStringLiteral("unypar"), {cond("pekod", filter_op::egyenlo, "1")}));
+    show_station(4);
+    w->leptetes(QStringLiteral("ALL_EHSZA"), 1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Ön kilépet a szűrési feltételben megadott rekordok közül")));
+    EXPECT_TRUE(w->szurofeltetel.isEmpty());
+    EXPECT_FALSE(w->area("par")->has_filter());
+}
+
+TEST_F(urh_window, a_new_sheet_asks_before_dropping_edits_and_has_no_tower)
+{
+    ui::message_recorder rec;
+    open();
+    show_station(1);
+    ASSERT_TRUE(w->cb_toronycsatolas);
+    w->ouall.set(QStringLiteral("varos"), QStringLiteral("Pécs"));
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(w->new_sheet());
+    EXPECT_EQ(station(), 1);
+    EXPECT_EQ(rtrimmed(text(w->ouall, "varos")), QStringLiteral("Pécs"));
+    rec.answer_next(ui::id_yes);
+    EXPECT_TRUE(w->new_sheet());
+    EXPECT_EQ(station(), 0);
+    EXPECT_FALSE(w->cb_toronycsatolas);
+    EXPECT_FALSE(w->modified());
+    EXPECT_TRUE(text(w->oupar, "pekod").trimmed().isEmpty());
+    EXPECT_EQ(w->ouallfr.fr_darab, 0);
+    // The tables stay where they were.
+    EXPECT_EQ(qint64(w->area("all")->value(QStringLiteral("allomasid")).toDouble()), 1);
+}

@@ -284,6 +284,21 @@ bool urh_karbantarto::modified() const
         || !outor.osszehasonlitas(bak_outor) || !ouallfr.osszehasonlitas(bak_ouallfr);
 }
 
+bool urh_karbantarto::new_sheet()
+{
+    if (!may_drop_edits())
+        return false;
+    for (old_record* r : std::initializer_list<old_record*>{&oupar, &bak_oupar, &ouhal, &bak_ouhal, &ouall, &bak_ouall, &outor, &bak_outor})
+        r->set_default();
+    ouallfr.set_default();
+    bak_ouallfr.set_default();
+    kodvaltas.clear();
+    cb_toronycsatolas = false;
+    if (on_refresh)
+        on_refresh();
+    return true;
+}
+
 bool urh_karbantarto::may_drop_edits() const
 {
     return !modified() || ui::message(shell::unsaved_edits_question(), ui::msg_question_no, QStringLiteral("Figyelem")) == ui::id_yes;

@@ -71,6 +71,11 @@ public:
     // Called after every read that shows other records (the form redraws its controls).
     std::function<void()> on_refresh;
 
+    // "New": after the question before dropping edits, the ten records at their defaults and
+    // the tower box clear (a new station has no tower until it is ticked); the tables and their
+    // pointers stay. False when the user kept the edits.
+    bool new_sheet();
+
     // The filter button's right click: the filter of `szuroalias` off, both properties empty.
     void filter_off();
 

@@ -1,8 +1,10 @@
 #pragma once
-// The partner and licence pages' rules: the code normaliser, the leave checks of the key
+// The partner, licence and first station pages' rules: the code normaliser, the leave checks of the key
 // fields (online search or key change by the window's "OnLine keresés" box) and of the
-// checked fields, and the generated document number. The form has already stored the typed
+// checked fields, and the generated document numbers (urh_station_page.h: the station page). The form has already stored the typed
 // value in the bound record when a leave check runs; it redraws its fields afterwards.
+
+#include "oldreg/urh/urh_station_page.h"
 
 #include <QString>
 
@@ -14,6 +16,7 @@ enum class code_kind { partner, network, station };
 
 // A code as the registry stores it: a non-blank entry read as a number (its leading numeric
 // part, rounded), right-aligned in `width`; 0 gives its status text and a blank field.
+// (for a station code with a bell).
 QString normalize_code(const QString& entry, int width, code_kind kind);
 
 void leave_pekod(urh_karbantarto& w);

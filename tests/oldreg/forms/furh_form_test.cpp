@@ -7,10 +7,13 @@
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
 #include "oldreg/urh/forms/urh_frmod.h"
+#include "oldreg/urh/forms/urh_szuro_dialog.h"
 #include "oldreg/urh/forms/wtor_data.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
+#include "maps/forms/maps_forms.h"
+#include "maps/map_opener.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
@@ -23,8 +26,10 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -34,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qaltin;
@@ -443,3 +449,155 @@ TEST_F(urh_form, the_menu_opens_the_window_once_and_closing_closes_its_tables)
 }
 
 }  // namespace
+
+TEST_F(urh_form, station_pages_edit_the_station_and_its_tower)
+{
+    ui::message_recorder rec;
+    open();
+    form->resize(1366, 768);
+    QTabWidget* pages = child<QTabWidget>("pgf");
+    // The station code 0 is refused and the focus stays in its field.
+    type("AAKOD", QStringLiteral("0"));
+    EXPECT_EQ(shown("AAKOD"), QString());
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A 0 nem megengedett állomáskód!!!")));
+    QApplication::processEvents();
+    EXPECT_TRUE(form->field(QStringLiteral("AAKOD"))->hasFocus());
+    type("AAKOD", QStringLiteral("1"));
+    QCheckBox* besugarzo = child<QCheckBox>("BESUGARZO");
+    EXPECT_FALSE(besugarzo->isChecked());
+    besugarzo->click();
+    EXPECT_TRUE(form->logic().ouall.value(QStringLiteral("besugarzo")).toBool());
+
+    // A right click on a main direction's ERP makes it unused.
+    form->field(QStringLiteral("FOERP2"))->setText(QStringLiteral("12.0"));
+    Q_EMIT form->field(QStringLiteral("FOERP2"))->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(shown("FOERP2"), QStringLiteral("-99.9"));
+    EXPECT_DOUBLE_EQ(form->logic().ouall.value(QStringLiteral("foerp2")).toDouble(), -99.9);
+
+    // The second page: repeater codes right-aligned, the call names in label order.
+    type("fbekod1", QStringLiteral("12"));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("fbekod1")).toString(), QStringLiteral("  12"));
+    type("fbhkod1", QStringLiteral("7"));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("fbhkod1")).toString(), QStringLiteral("  7"));
+    type("fbakod1", QStringLiteral("AB"));
+    EXPECT_EQ(shown("fbakod1"), QString());
+    type("hivo2", QStringLiteral("MASO"));
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("hivo2")).toString().trimmed(), QStringLiteral("MASO"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("lbl_hivo2"))->text(), QStringLiteral("2:"));
+    EXPECT_EQ(form->field(QStringLiteral("fbtulaj1"))->maxLength(), 48);
+    EXPECT_EQ(form->field(QStringLiteral("fbth1"))->maxLength(), 30);
+
+    // The tower page: its averages over the directions with a value.
+    for (int i = 1; i <= 12; ++i) {
+        form->logic().outor.set(QStringLiteral("heff%1").arg(i), i <= 6 ? 100.0 : 0.0);
+        form->logic().outor.set(QStringLiteral("erp%1").arg(i), i == 1 ? 10.0 : -99.9);
+    }
+    type("heff1", QStringLiteral("100"));
+    EXPECT_EQ(child<QLineEdit>("atlag_heff")->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(child<QLineEdit>("atlag_erp")->text(), QStringLiteral("10.0"));
+    EXPECT_TRUE(form->field(QStringLiteral("ir1"))->isReadOnly());
+    for (int i = 2; i < 5; ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        picture(*form, QStringLiteral("urh_station_pages_") + pages->widget(i)->objectName());
+    }
+}
+
+TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse_a_save_without_the_right)
+{
+    maps::register_forms();
+    ui::message_recorder rec;
+    open();
+    form->resize(1366, 768);
+    // The filter dialog over the station table: partner code 2.
+    QTimer::singleShot(0, [&] {
+        auto* d = dynamic_cast<urh_szuro_dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        const urh_szuro_dialog::row& r = d->at(0);
+        EXPECT_FALSE(r.value->isEnabled());
+        r.enabled->setChecked(true);
+        r.field->setCurrentText(QStringLiteral("aekod"));
+        r.op->setCurrentText(QStringLiteral("Egyenlő"));
+        r.value->setText(QStringLiteral("2"));
+        EXPECT_FALSE(r.match_case->isHidden());
+        picture(*d, QStringLiteral("urh_szuro"));
+        d->accept();
+    });
+    QPushButton* szuro = child<QPushButton>("pb_szuro");
+    QTest::mouseClick(szuro, Qt::LeftButton);
+    EXPECT_EQ(form->logic().ouall.value(QStringLiteral("allomasid")).toDouble(), 3.0);
+    EXPECT_EQ(szuro->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    Q_EMIT szuro->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(szuro->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+    EXPECT_TRUE(form->logic().szuroalias.isEmpty());
+
+    // The map: opened, redrawn, reopened after the user closed it, closed with the window.
+    QList<QPointer<QWidget>> before_map;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        before_map.append(top);
+    QTest::mouseClick(child<QPushButton>("pb_terkep"), Qt::LeftButton);
+    ASSERT_NE(form->map_window(), nullptr);
+    EXPECT_TRUE(form->map_window()->is_open());
+    rec.clear();
+    QTest::mouseClick(child<QPushButton>("pb_terkep"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Friss rajz!")));
+    EXPECT_TRUE(form->map_window()->closewindow());
+    QApplication::processEvents();
+    EXPECT_FALSE(form->map_window()->is_open());
+    QTest::mouseClick(child<QPushButton>("pb_terkep"), Qt::LeftButton);
+    EXPECT_TRUE(form->map_window()->is_open());
+    QList<QPointer<QWidget>> map_tops;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && std::none_of(before_map.begin(), before_map.end(), [top](const QPointer<QWidget>& p) { return p == top; }))
+            map_tops.append(top);
+    const auto map_windows = [&map_tops] {
+        int n = 0;
+        for (const QPointer<QWidget>& top : map_tops)
+            n += top && top->isVisible();
+        return n;
+    };
+    EXPECT_GT(map_windows(), 0);
+
+    // The save's right click opens the floppy exchange for the licence on screen.
+    QPushButton* save = child<QPushButton>("pb_save");
+    Q_EMIT save->customContextMenuRequested(QPoint(1, 1));
+    QApplication::processEvents();
+    QWidget* floppy = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == u"urh_floppyio" || top->findChild<QWidget*>(QStringLiteral("urh_floppyio")))
+            floppy = top;
+    ASSERT_NE(floppy, nullptr);
+    floppy->close();
+
+    // A reader's new sheet and save store nothing.
+    const QString urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
+    const auto files = [&urhdir] {
+        QStringList out;
+        for (const char* f : {"urhpar.dbf", "urhhal.dbf", "urhall.dbf", "urhfr.dbf", "urhtor.dbf"}) {
+            QFile file(QDir(urhdir).filePath(QString::fromLatin1(f)));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            out.append(QString::fromLatin1(file.readAll().toHex()));
+        }
+        return out;
+    };
+    const QStringList before = files();
+    shell::dolgozo reader;
+    reader.jog = 1;
+    form->logic().set_user(reader);
+    QTest::mouseClick(child<QPushButton>("pb_new"), Qt::LeftButton);
+    EXPECT_FALSE(child<QCheckBox>("cb_toronycsatolas")->isChecked());
+    EXPECT_EQ(shown("AEKOD"), QString());
+    type("AEKOD", QStringLiteral("9"));
+    rec.clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!")));
+    EXPECT_EQ(files(), before);
+
+    rec.answer_next(ui::id_yes);
+    form->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(form->map_window(), nullptr);
+    EXPECT_EQ(map_windows(), 0);
+}

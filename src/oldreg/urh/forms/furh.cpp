@@ -4,10 +4,18 @@
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/forms/oldreg_widgets.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
+#include "oldreg/urh/forms/urh_frmod.h"
+#include "oldreg/urh/forms/urh_szuro_dialog.h"
+#include "oldreg/urh/forms/wtor_data.h"
+#include "oldreg/work_areas.h"
+#include "oldreg/urh/urh_erp.h"
 #include "oldreg/urh/urh_pages.h"
 #include "oldreg/urh/urh_torles.h"
 
 #include "shell/app_context.h"
+#include "shell/form_registry.h"
+
+#include "maps/map_opener.h"
 
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
@@ -88,6 +96,138 @@ const QList<field_spec> licence_fields = {
     {"Külső megj.:", "E_KMEGJ", "e_kmegj", 50},
 };
 
+field_spec checked(field_spec s, bool (*check)(urh_karbantarto&))
+{
+    s.check = check;
+    return s;
+}
+
+field_spec right_none(field_spec s)
+{
+    s.right_none = true;
+    return s;
+}
+
+field_spec clicked(field_spec s, const char* action)
+{
+    s.action = action;
+    return s;
+}
+
+const QList<field_spec> station_fields = {
+    {"Eng. kód:", "AEKOD", "aekod", 4, fs::text, 0, leave_aekod, "ALL_EHA"},
+    {"Okiratszám:", "AESZAM", "aeszam", 14, fs::upper, 0, leave_aeszam, "ALL_EHSZA"},
+    {"Hálózatkód:", "AHKOD", "ahkod", 3, fs::text, 0, leave_ahkod, "ALL_EHA"},
+    checked({"Állomáskód:", "AAKOD", "aakod", 3, fs::text, 0, nullptr, "ALL_EHA"}, leave_aakod),
+    {"Áll. osztálya:", "ALLOSZT", "alloszt", 2, fs::upper},
+    {"Darabszám:", "DBSZAM", "dbszam", 5, fs::number, 0, nullptr, nullptr, true},
+    {"Város:", "VAROS", "varos", 30},
+    {"Utca:", "UTCA", "utca", 25},
+    {"Házszám:", "HSZ", "hsz", 12},
+    clicked({"Eov  X / Y:", "EOVX", "eovx", 6, fs::number}, "eov"),
+    {"", "EOVY", "eovy", 6, fs::number},
+    {"Ber. jellege:", "BERJELLEGE", "berjellege", 1, fs::upper},
+    {"Ber. típusa:", "bertip", "bertip", 18, fs::upper},
+    {"P_adó:", "pado", "pado", 3, fs::number, 1, leave_loss},
+    {"Tej.erősítő:", "perotip", "perotip", 18, fs::upper},
+    right_none({"P_telj.er.:", "perop", "perop", 3, fs::number, 1}),
+    {"Duplexszűrő:", "dsztip", "dsztip", 11, fs::upper},
+    {"rsz.:", "dszrajzsz", "dszrajzsz", 12},
+    {"csillap.:", "dszcsill", "dszcsill", 2, fs::number, 1, leave_loss},
+    {"Sávszűrő:", "ssztip", "ssztip", 11, fs::upper},
+    {"rsz.:", "sszrajzsz", "sszrajzsz", 12},
+    {"csillap.:", "sszcsill", "sszcsill", 2, fs::number, 1, leave_loss},
+    {"Összes csillapítás  Adóági:", "AAGCSILL", "aagcsill", 3, fs::number, 1, leave_aagcsill},
+    {"Vevőági:", "VAGCSILL", "vagcsill", 3, fs::number, 1},
+    {"Ant.kábelcsill.:", "antkcsill", "antkcsill", 2, fs::number, 1, leave_loss},
+    clicked({"Ant. típusa:", "anttip", "anttip", 12, fs::upper}, "antenna"),
+    {"Iránykar.: ", "antikar", "antikar", 2, fs::upper},
+    {"G=", "antg", "antg", 2, fs::number, 1, leave_loss},
+    {"Összeköttetés távolsága:", "OKTAV", "oktav", 3, fs::number, 1},
+    clicked({"Telephely magassága:", "TFMAG", "tfmag", 4, fs::number}, "tfmag"),
+    {"Ant. magasság:", "ANTMAG", "antmag", 3, fs::number, 1},
+    clicked({"I.", "FOIR1", "foir1", 3, fs::number}, "heff1"),
+    {"heff", "FOHEFF1", "foheff1", 3, fs::number},
+    right_none({"ERP", "FOERP1", "foerp1", 3, fs::number, 1}),
+    clicked({"II.", "FOIR2", "foir2", 3, fs::number}, "heff2"),
+    {"heff", "FOHEFF2", "foheff2", 3, fs::number},
+    right_none({"ERP", "FOERP2", "foerp2", 3, fs::number, 1}),
+    clicked({"III.", "FOIR3", "foir3", 3, fs::number}, "heff3"),
+    {"heff", "FOHEFF3", "foheff3", 3, fs::number},
+    right_none({"ERP", "FOERP3", "foerp3", 3, fs::number, 1}),
+    {"Belső megj.:", "a_bmegj", "a_bmegj", 50},
+    {"Külső megj.:", "a_kmegj", "a_kmegj", 50},
+};
+
+const QList<field_spec> second_station_fields = {
+    {"Ber.kód:", "berkod", "berkod", 4},
+    {"Ant.kód:", "antkod", "antkod", 4},
+    {"Szűrőkód:", "szurkod", "szurkod", 4},
+    {"Csatl. más hálózathoz:", "mashcsat", "mashcsat", 12},
+    {"közcélú:", "kozcs", "kozcs", 1},
+    {"csatl. típusa:", "kozcs_tip", "kozcs_tip", 1},
+    {"nem közcélú:", "nkozcs", "nkozcs", 1},
+    {"csatl. típusa:", "nkozcs_tip", "nkozcs_tip", 1},
+    {"Üzembehelyezés ideje:", "uhido", "uhido", 10, fs::date},
+    {"Éves üzemidő: -tól", "evi_ui_tol", "evi_ui_tol", 4},
+    {"-ig", "evi_ui_ig", "evi_ui_ig", 4},
+    {"Egyéni hívószám :", "ehivoszam", "ehivoszam", 4},
+};
+
+#define QALTIN_COORDINATION(n, label)                                                                  \
+    clicked({label, "sz" #n, "sz" #n, 1, fs::upper}, "coord" #n), {"Irány", "szir" #n, "szir" #n, 3, fs::number}, \
+        {"Heff", "szheff" #n, "szheff" #n, 3, fs::number}, right_none({"ERP", "szerp" #n, "szerp" #n, 3, fs::number, 1})
+
+// Fields given row by row (`per_row` a row) in the order the grid fills them: its columns
+// from the top.
+QList<field_spec> by_columns(const QList<field_spec>& rows, int per_row)
+{
+    const int row_count = int(rows.size()) / per_row;
+    QList<field_spec> columns;
+    for (int c = 0; c < per_row; ++c)
+        for (int r = 0; r < row_count; ++r)
+            columns.append(rows[r * per_row + c]);
+    return columns;
+}
+
+const QList<field_spec> coordination_fields =
+    by_columns({QALTIN_COORDINATION(1, "I."), QALTIN_COORDINATION(2, "II."), QALTIN_COORDINATION(3, "III."),
+                QALTIN_COORDINATION(4, "IV."), QALTIN_COORDINATION(5, "V.")},
+               4);
+#undef QALTIN_COORDINATION
+
+// The boxes stand in label order: "2:" is the second call name.
+const QList<field_spec> call_name_fields = {
+    {"1:", "hivo1", "hivo1", 5}, {"2:", "hivo2", "hivo2", 5}, {"3:", "hivo3", "hivo3", 5}, {"4:", "hivo4", "hivo4", 5}};
+
+template <int n, char kind>
+bool repeater_code(urh_karbantarto& w)
+{
+    return leave_repeater_code(w, QStringLiteral("fb%1kod%2").arg(QLatin1Char(kind)).arg(n), kind == 'e' ? 4 : 3);
+}
+
+// Owner and site take the widths they are stored in.
+#define QALTIN_REPEATER(n)                                                                                           \
+    {"Tulajdonos:", "fbtulaj" #n, "fbtulaj" #n, 48}, {"Telephely:", "fbth" #n, "fbth" #n, 30},                     \
+        {"X / Y:", "fbeovx" #n, "fbeovx" #n, 6, fs::number}, {"", "fbeovy" #n, "fbeovy" #n, 6, fs::number},        \
+        checked({"Ek:", "fbekod" #n, "fbekod" #n, 4}, repeater_code<n, 'e'>),                                        \
+        checked({"Hk:", "fbhkod" #n, "fbhkod" #n, 3}, repeater_code<n, 'h'>),                                        \
+        checked({"Ák:", "fbakod" #n, "fbakod" #n, 3}, repeater_code<n, 'a'>)
+
+// A repeater a column.
+const QList<field_spec> repeater_fields = {QALTIN_REPEATER(1), QALTIN_REPEATER(2), QALTIN_REPEATER(3), QALTIN_REPEATER(4)};
+#undef QALTIN_REPEATER
+
+#define QALTIN_TOWER(n)                                                                                          \
+    {#n ".", "ir" #n, "ir" #n, 3, fs::number}, {"Heff [m]", "heff" #n, "heff" #n, 3, fs::number},                \
+        right_none({"ERP [dBW]", "erp" #n, "erp" #n, 3, fs::number, 1})
+
+const QList<field_spec> tower_fields =
+    by_columns({QALTIN_TOWER(1), QALTIN_TOWER(2), QALTIN_TOWER(3), QALTIN_TOWER(4), QALTIN_TOWER(5), QALTIN_TOWER(6),
+                QALTIN_TOWER(7), QALTIN_TOWER(8), QALTIN_TOWER(9), QALTIN_TOWER(10), QALTIN_TOWER(11), QALTIN_TOWER(12)},
+               3);
+#undef QALTIN_TOWER
+
 const char* const order_items[] = {"01- Partner E.kód",    "02- Partner Név",      "03- Engedély EHSZ",
                                    "04- Engedély okiratszám", "05- Állomás EHÁ.kód", "06- Állomás okiratszám",
                                    "07- Állomás EHSZÁ",    "08- Adófrekvencia",    "09- Vevőfrekvencia"};
@@ -124,7 +264,7 @@ furh::furh(QWidget* parent, const QVariantList& args) : QWidget(parent)
     pgf_->setObjectName(QStringLiteral("pgf"));
     pgf_->addTab(partner_page(), QStringLiteral("Partner"));
     pgf_->addTab(licence_page(), QStringLiteral("Engedély"));
-    pgf_->addTab(station_page(1), QStringLiteral("Állomás_1"));
+    pgf_->addTab(first_station_page(), QStringLiteral("Állomás_1"));
     pgf_->addTab(station_page(2), QStringLiteral("Állomás_2"));
     pgf_->addTab(tower_page(), QStringLiteral("Torony"));
     pgf_->setCurrentIndex(2);
@@ -147,6 +287,7 @@ furh::furh(QWidget* parent, const QVariantList& args) : QWidget(parent)
 
 furh::~furh()
 {
+    wmap_.reset();
     if (opened_ && !closed_)
         w_->close();
     qDeleteAll(bindings_);
@@ -217,12 +358,41 @@ QWidget* furh::command_bar()
         steps_row->addWidget(b);
     }
     row->addWidget(steps);
+
+    auto* map = new QPushButton(style()->standardIcon(QStyle::SP_DirHomeIcon), QString(), bar);
+    map->setObjectName(QStringLiteral("pb_terkep"));
+    map->setToolTip(QStringLiteral("Térképes megjelenítés"));
+    connect(map, &QPushButton::clicked, this, [this] { open_map(); });
+    row->addWidget(map);
+
+    pb_szuro_ = new QPushButton(QStringLiteral("Szűrő..."), bar);
+    pb_szuro_->setObjectName(QStringLiteral("pb_szuro"));
+    pb_szuro_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pb_szuro_, &QPushButton::clicked, this, [this] { filter(); });
+    connect(pb_szuro_, &QWidget::customContextMenuRequested, this, [this] {
+        if (!w_->enabled().browsing)
+            return;
+        w_->filter_off();
+        refresh();
+    });
+    row->addWidget(pb_szuro_);
     row->addStretch();
 
     auto* file = new QWidget(bar);
     file->setObjectName(QStringLiteral("pbg_file"));
     auto* file_row = new QHBoxLayout(file);
     file_row->setContentsMargins(0, 0, 0, 0);
+    auto* fresh = new QPushButton(style()->standardIcon(QStyle::SP_FileIcon), QString(), file);
+    fresh->setObjectName(QStringLiteral("pb_new"));
+    fresh->setStatusTip(QStringLiteral("Új, üres adatlapot helyez a képernyőre"));
+    fresh->setToolTip(QStringLiteral("Új adatlap"));
+    connect(fresh, &QPushButton::clicked, this, [this] {
+        commit_focused();
+        (void)w_->new_sheet();  // kept edits: the sheet stays as it is
+        show_all();
+        refresh();
+    });
+    file_row->addWidget(fresh);
     auto* save = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QString(), file);
     save->setObjectName(QStringLiteral("pb_save"));
     save->setStatusTip(QStringLiteral("Képernyő adatainak mentése lemezre"));
@@ -233,6 +403,13 @@ QWidget* furh::command_bar()
         rogzites(*w_, conf_dialogs(this), page == 0 ? urh_front::partner : page == 1 ? urh_front::licence : urh_front::station);
         show_all();
         refresh();
+    });
+    // The right click opens the floppy exchange for the licence on screen.
+    save->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(save, &QWidget::customContextMenuRequested, this, [this] {
+        const auto code = [this](const char* f) { return rtrimmed(w_->ouhal.value(QString::fromLatin1(f)).toString()); };
+        if (!shell::form_registry::instance().open(QStringLiteral("urh_floppyio"), this, {code("eekod"), code("ehkod"), code("eeszam")}))
+            ui::status(QStringLiteral("A floppy adatcsere ablaka nem érhető el."), 2000, true);
     });
     file_row->addWidget(save);
     auto* del = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QString(), file);
@@ -255,7 +432,7 @@ QWidget* furh::command_bar()
     file_row->addWidget(esc);
     row->addWidget(file);
 
-    browsing_ = {cbo_puidx_, steps, cb_nyomkov_, del};
+    browsing_ = {cbo_puidx_, steps, cb_nyomkov_, del, fresh, pb_szuro_};
     return bar;
 }
 
@@ -270,9 +447,17 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         const int col = (i / per_column) * 2;
         const int r = i % per_column;
         QLabel* caption = nullptr;
-        if (s.pick) {
+        if (s.action) {
+            const QString action = QString::fromLatin1(s.action);
+            caption = new caption_label(u8(s.caption), page, [this, action] {
+                commit_focused();
+                caption_action(action);
+            });
+        } else if (s.pick) {
             const QString code = QString::fromLatin1(s.pick);
-            const QString alias = code.startsWith(u"PAR") ? QStringLiteral("unypar") : QStringLiteral("unyhal");
+            const QString alias = code.startsWith(u"PAR")   ? QStringLiteral("unypar")
+                                  : code.startsWith(u"ALL") ? QStringLiteral("unyall")
+                                                            : QStringLiteral("unyhal");
             caption = pick_caption(u8(s.caption), page, [this, code, alias] {
                 commit_focused();
                 w_->pick(code, alias);
@@ -303,6 +488,13 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
             upper_case_box(edit);
         auto* b = new binding{edit, &record, s};
         bindings_.append(b);
+        if (s.right_none) {
+            edit->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(edit, &QWidget::customContextMenuRequested, this, [this, b] {
+                b->record->set(QString::fromLatin1(b->spec.property), erp_none);
+                show_all();
+            });
+        }
         connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
         edit->installEventFilter(this);
         grid->addWidget(caption, r, col, Qt::AlignRight);
@@ -358,52 +550,152 @@ QWidget* furh::licence_page()
          {"pb_eszamnext", "+Eszám+", "Következő okiratszámra", "Következő okiratszámra ugrás az engedély adatokban", "HAL_EESZAM", 1}});
 }
 
-// The station and tower pages show their records; their editing belongs to the station pages.
-QWidget* furh::station_page(int which)
+QWidget* furh::first_station_page()
+{
+    QWidget* page = record_page(
+        "pg_all1", w_->ouall, station_fields, 4,
+        {{"pb_ekodprev", "-Par-", "Előző partnerkódra lép az állomás adatokban", "Állomás adatokban partnerkód léptetés", "ALL_AEKOD", -1},
+         {"pb_ekodnext", "+Par+", "Következő partnerkódra lép az állomás adatokban", "Állomás adatokban partnerkód léptetés", "ALL_AEKOD", 1},
+         {"pb_eszamprev", "-Eng-", "Előző engedélyszámra lép az állomás adatokban", "Állomás adatokban engedélyszám léptetés", "ALL_AESZAM", -1},
+         {"pb_eszamnext", "+Eng+", "Következő engedélyszámra lép az állomás adatokban", "Állomás adatokban engedélyszám léptetés", "ALL_AESZAM", 1},
+         {"pb_hkodprev", "-Hál-", "Előző hálózatkódra lép az állomás adatokban", "Állomás adatokban hálózatkód léptetés", "ALL_AHKOD", -1},
+         {"pb_hkodnext", "+Hál+", "Következő hálózatkódra lép az állomás adatokban", "Állomás adatokban hálózatkód léptetés", "ALL_AHKOD", 1},
+         {"pb_akodprev", "-Áll-", "Előző állomásra lép", "Előző állomás EHSZA szerint", "ALL_EHSZA", -1},
+         {"pb_akodnext", "+Áll+", "Következő állomásra lép", "Következő állomás EHSZA szerint", "ALL_EHSZA", 1},
+         {"pb_avfrprev", "-Frek-", "Visszalép frekvenciaszerint", "Adófrekvencia szerint lép", "FR_ADOVEVO", -1},
+         {"pb_avfrnext", "+Frek+", "Előrelép frekvencia szerint", "Adófrekvencia szerint lép", "FR_ADOVEVO", 1}});
+    first_station_extras(page);
+    return page;
+}
+
+void furh::first_station_extras(QWidget* page)
+{
+    auto* box = static_cast<QVBoxLayout*>(page->layout());
+    auto* row = new QHBoxLayout;
+    besugarzo_ = new QCheckBox(QStringLiteral("Besugárzó :"), page);
+    besugarzo_->setObjectName(QStringLiteral("BESUGARZO"));
+    besugarzo_->setLayoutDirection(Qt::RightToLeft);
+    connect(besugarzo_, &QCheckBox::clicked, this, [this](bool on) { w_->ouall.set(QStringLiteral("besugarzo"), on); });
+    row->addWidget(besugarzo_);
+    row->addSpacing(20);
+    row->addWidget(new QLabel(QStringLiteral("Áll_ID:"), page));
+    auto* id = new QLabel(page);
+    id->setObjectName(QStringLiteral("allomasid"));
+    id->setProperty("urh_field", QStringLiteral("allomasid"));
+    id->setToolTip(QStringLiteral("Állomás egyedi belső azonosítója"));
+    id->setStatusTip(QStringLiteral("Állomás egyedi belső azonosítója"));
+    id->setFrameShape(QFrame::StyledPanel);
+    id->setMinimumWidth(90);
+    shown_values_.append(id);
+    row->addWidget(id);
+    // The two buttons cannot be used while a key change is pending: a bell.
+    const auto key_button = [this, page](const char* caption, const char* name, const char* tip, const char* status,
+                                         std::function<void()> action) {
+        auto* b = new QPushButton(u8(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(u8(tip));
+        b->setStatusTip(u8(status));
+        connect(b, &QPushButton::clicked, this, [this, action] {
+            commit_focused();
+            if (!w_->kodvaltas.isEmpty()) {
+                QApplication::beep();
+                return;
+            }
+            action();
+            show_all();
+            refresh();
+        });
+        return b;
+    };
+    QPushButton* toronygen = key_button("Torony ...", "pb_toronygen", "Torony adatok generálása", "Fősugárzási és torony jellemzők generálása.", [this] {
+        if (tor_data_dialog(this, QStringLiteral("GEN_FROM_OUALL"), w_->env(), &w_->ouall, &w_->outor))
+            w_->cb_toronycsatolas = true;  // the next save writes the tower row
+    });
+    QPushButton* getaktfr = key_button("Akt.fr ...", "pb_getaktfr", "Adófrekvencia keresés", "Adott frekvenciára ugrás", [this] {
+        const double mhz = urh_getaktfreki(this, w_->akt_frekvencia);
+        if (mhz >= 0 && w_->may_drop_edits())
+            (void)jump_to_frequency(*w_, mhz);  // no frequency rows: the window stays where it was
+    });
+    row->addStretch();
+    row->addWidget(toronygen);
+    row->addWidget(getaktfr);
+    box->insertLayout(box->count() - 1, row);
+
+    auto* group = new QGroupBox(QStringLiteral("Frekvenciák"), page);
+    auto* inner = new QVBoxLayout(group);
+    frequencies_ = new QPlainTextEdit(group);
+    frequencies_->setObjectName(QStringLiteral("allfr"));
+    frequencies_->setReadOnly(true);
+    frequencies_->setToolTip(QStringLiteral("Frekvencia adatok"));
+    frequencies_->setStatusTip(QStringLiteral("Állomás csatornáinak listája. Szerkesztéshez duplakattintás."));
+    QFont mono = frequencies_->font();
+    mono.setFamily(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    frequencies_->setFont(mono);
+    frequencies_->setMaximumHeight(110);
+    frequencies_->viewport()->installEventFilter(this);
+    inner->addWidget(frequencies_);
+    box->insertWidget(box->count() - 1, group, 1);
+}
+
+void furh::caption_action(const QString& action)
+{
+    if (action == u"eov") {
+        const QVariantList args = {QStringLiteral("EOV"), w_->ouall.value(QStringLiteral("eovx")).toDouble(),
+                                   w_->ouall.value(QStringLiteral("eovy")).toDouble()};
+        const auto answer = shell::form_registry::instance().call(QStringLiteral("koordinatakonvertalo"), this, args);
+        if (answer)
+            (void)take_converted_eov(*w_, answer->toString());  // a point out of the EOV ranges is dropped
+    } else if (action == u"tfmag") {
+        (void)read_site_height(*w_);  // a failure has shown the model's error
+    } else if (action.startsWith(u"heff")) {
+        const QString error = read_main_heff(*w_, action.mid(4).toInt());
+        if (!error.isEmpty())
+            ui::message(error, ui::msg_warning, QStringLiteral("DTM hiba"));
+    } else if (action.startsWith(u"coord")) {
+        const QString error = read_coordination(*w_, action.mid(5).toInt());
+        if (!error.isEmpty())
+            ui::message(error, ui::msg_warning, QStringLiteral("DTM hiba"));
+    } else if (action == u"antenna") {
+        const auto pick = shell::form_registry::instance().call(QStringLiteral("antenna_grid"), this,
+                                                                 {w_->env().dir_path(w_->env().refdir)});
+        const QString key = pick ? pick->toString() : QString();
+        if (key.isEmpty()) {
+            ui::message(QStringLiteral("Nem történt választás!"), ui::msg_info, QStringLiteral("Üzenet"));
+        } else {
+            auto opened = geodesy::antenna_store::open(w_->env().dir_path(w_->env().refdir));
+            const int width = geodesy::antenna_code_width;
+            const auto header = opened.store ? opened.store->header(key.left(width), key.mid(width, 1), key.mid(width + 1, 1))
+                                             : std::nullopt;
+            if (!header)
+                ui::message(QStringLiteral("Nem tudtam megnyitni az Antenna.dbf táblát a listázáshoz"), ui::msg_warning,
+                            QStringLiteral("Figyelem"));
+            else
+                take_antenna(*w_, header->anttipus, header->fo_g, header->ref_dipol);
+        }
+    }
+    show_all();
+    refresh();
+}
+
+QWidget* furh::station_page(int)
 {
     auto* page = new QWidget;
-    page->setObjectName(which == 1 ? QStringLiteral("pg_all1") : QStringLiteral("pg_all2"));
+    page->setObjectName(QStringLiteral("pg_all2"));
     auto* box = new QVBoxLayout(page);
-    auto* grid = new QGridLayout;
-    struct shown {
-        const char* caption;
-        const char* field;
+    add_fields(page, w_->ouall, second_station_fields, 3);
+    auto heading = [page, box](const char* text) {
+        auto* l = new QLabel(u8(text), page);
+        l->setStyleSheet(QStringLiteral("font-weight: bold"));
+        box->addWidget(l);
     };
-    const QList<shown> first = {{"Engedélyeskód:", "aekod"}, {"Hálózatkód:", "ahkod"}, {"Okiratszám:", "aeszam"},
-                                {"Állomáskód:", "aakod"},    {"Város:", "varos"},      {"Utca:", "utca"},
-                                {"Házszám:", "hsz"},         {"EOV X:", "eovx"},       {"EOV Y:", "eovy"},
-                                {"Adóteljesítmény:", "pado"}, {"Antenna típusa:", "anttip"}, {"Antennamagasság:", "antmag"}};
-    const QList<shown> second = {{"Berendezéskód:", "berkod"}, {"Antennakód:", "antkod"}, {"Szűrőkód:", "szurkod"},
-                                 {"Üzembe helyezés:", "uhido"}, {"Éves üzemidő tól:", "evi_ui_tol"}, {"ig:", "evi_ui_ig"}};
-    const QList<shown>& list = which == 1 ? first : second;
-    for (int i = 0; i < list.size(); ++i) {
-        grid->addWidget(new QLabel(u8(list[i].caption), page), i % 6, (i / 6) * 2, Qt::AlignRight);
-        auto* value = new QLabel(page);
-        value->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(list[i].field));
-        value->setProperty("urh_field", QString::fromLatin1(list[i].field));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        value->setMinimumWidth(160);
-        value->setFrameShape(QFrame::StyledPanel);
-        shown_values_.append(value);
-        grid->addWidget(value, i % 6, (i / 6) * 2 + 1);
-    }
-    grid->setColumnStretch(3, 1);
-    box->addLayout(grid);
-    if (which == 1) {
-        auto* group = new QGroupBox(QStringLiteral("Frekvenciák"), page);
-        auto* inner = new QVBoxLayout(group);
-        frequencies_ = new QPlainTextEdit(group);
-        frequencies_->setObjectName(QStringLiteral("edt_frekilista"));
-        frequencies_->setReadOnly(true);
-        QFont mono = frequencies_->font();
-        mono.setFamily(QStringLiteral("Monospace"));
-        mono.setStyleHint(QFont::TypeWriter);
-        frequencies_->setFont(mono);
-        inner->addWidget(frequencies_);
-        box->addWidget(group, 1);
-    } else {
-        box->addStretch();
-    }
+    heading("          Koordinációs adatok          ");
+    add_fields(page, w_->ouall, coordination_fields, 4);
+    heading("Hívónév:");
+    add_fields(page, w_->ouall, call_name_fields, 4);
+    heading("Átjátszók, ellenállomások");
+    add_fields(page, w_->ouall, repeater_fields, 4);
+    box->addStretch();
     return page;
 }
 
@@ -412,36 +704,43 @@ QWidget* furh::tower_page()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pg_tor"));
     auto* box = new QVBoxLayout(page);
+    add_fields(page, w_->outor, tower_fields, 3);
+    add_fields(page, w_->outor, {{"Eleváció: ", "elevacio", "elevacio", 3, fs::number, 1}}, 1);
+    for (int i = 1; i <= 12; ++i)
+        field(QStringLiteral("ir%1").arg(i))->setReadOnly(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Átlag :"), page));
+    const auto average_box = [page, row](const char* name, const char* tip) {
+        auto* e = new QLineEdit(page);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setReadOnly(true);
+        e->setAlignment(Qt::AlignRight);
+        e->setToolTip(u8(tip));
+        e->setFixedWidth(90);
+        row->addWidget(e);
+        return e;
+    };
+    atlag_heff_ = average_box("atlag_heff", "Átlagos Heff érték [m]");
+    atlag_erp_ = average_box("atlag_erp", "Átlagos ERP [W]");
+    row->addStretch();
+    box->addLayout(row);
     cb_toronycsatolas_ = new QCheckBox(QStringLiteral("Állomáshoz csatlakozó toronyadat"), page);
     cb_toronycsatolas_->setObjectName(QStringLiteral("cb_toronycsatolas"));
-    cb_toronycsatolas_->setEnabled(false);
+    cb_toronycsatolas_->setStatusTip(QStringLiteral("Tornyadatok csatolásának engedélyezése az állomás adatokhoz"));
+    cb_toronycsatolas_->setToolTip(QStringLiteral("Torony adatok csatolása"));
+    connect(cb_toronycsatolas_, &QCheckBox::toggled, this, [this](bool on) { w_->cb_toronycsatolas = on; });
     box->addWidget(cb_toronycsatolas_);
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Irány"), page), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("heff"), page), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("ERP"), page), 0, 2);
-    for (int i = 1; i <= 12; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            auto* value = new QLabel(page);
-            const QString f = QString::fromLatin1(c == 0 ? "ir%1" : c == 1 ? "heff%1" : "erp%1").arg(i);
-            value->setObjectName(QStringLiteral("lbl_") + f);
-            value->setProperty("urh_field", f);
-            value->setProperty("urh_tower", true);
-            value->setFrameShape(QFrame::StyledPanel);
-            value->setMinimumWidth(70);
-            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            shown_values_.append(value);
-            grid->addWidget(value, i, c);
-        }
-    }
-    grid->setColumnStretch(3, 1);
-    box->addLayout(grid);
     box->addStretch();
     return page;
 }
 
 bool furh::eventFilter(QObject* watched, QEvent* event)
 {
+    if (frequencies_ && watched == frequencies_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        if (urh_frekikarbantarto_dialog(this, w_->env().dir_path(w_->env().tmpdir), w_->ouallfr) == u"OK")
+            show_all();
+        return true;
+    }
     // Every field selects its whole content when entered.
     if (event->type() == QEvent::FocusIn)
         if (auto* edit = qobject_cast<QLineEdit*>(watched))
@@ -483,6 +782,8 @@ void furh::left(binding& b)
     b.edit->setModified(false);
     if (stored && b.spec.leave)
         b.spec.leave(*w_);
+    if (stored && b.spec.check && !b.spec.check(*w_))
+        QTimer::singleShot(0, b.edit, [edit = b.edit] { edit->setFocus(); });
     show_all();
     refresh();
     busy_ = false;
@@ -519,6 +820,14 @@ void furh::show_all()
         frequencies_->setPlainText(w_->ouallfr.lista);
     if (cb_toronycsatolas_)
         cb_toronycsatolas_->setChecked(w_->cb_toronycsatolas);
+    if (besugarzo_)
+        besugarzo_->setChecked(w_->ouall.value(QStringLiteral("besugarzo")).toBool());
+    const auto average = [](QLineEdit* box, std::optional<double> v) {
+        if (box)
+            box->setText(v ? QString::number(*v, 'f', 1) : QString());
+    };
+    average(atlag_heff_, average_heff(w_->outor));
+    average(atlag_erp_, average_erp_watts(w_->outor));
 }
 
 void furh::refresh()
@@ -533,9 +842,46 @@ void furh::refresh()
     pgf_->setTabEnabled(4, e.pg_tor);
     for (QWidget* c : browsing_)
         c->setEnabled(e.browsing);
+    if (pb_szuro_) {
+        QPalette p = pb_szuro_->palette();
+        p.setColor(QPalette::ButtonText, w_->szurofeltetel.isEmpty() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+        pb_szuro_->setPalette(p);
+        pb_szuro_->setToolTip(w_->szurofeltetel);
+    }
     setWindowTitle(w_->caption());
     if (QWidget* sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
         sub->setWindowTitle(windowTitle());
+}
+
+void furh::filter()
+{
+    commit_focused();
+    const int page = pgf_->currentIndex();
+    const QString alias = page == 0 ? QStringLiteral("unypar") : page == 1 || page == 4 ? QStringLiteral("unyhal") : QStringLiteral("unyall");
+    work_area* a = workspace::instance().find(alias);
+    if (!a || !w_->may_drop_edits())
+        return;
+    w_->szuroalias = alias;
+    const auto conditions = urh_szuro(this, a->image());
+    if (conditions && !apply_filter(*w_, alias, *conditions))
+        ui::status(QStringLiteral("Egyetlen rekord sem felel meg a szűrési feltételnek."), 2000, true);
+    show_all();
+    refresh();
+}
+
+void furh::open_map()
+{
+    if (wmap_ && wmap_->is_open()) {
+        wmap_->clear_and_redraw();
+        return;
+    }
+    maps::terkep_startparameter start;
+    start.panel_top = 30;
+    start.f_terkep_top = 30;
+    start.screen_print_type = QStringLiteral("U");
+    wmap_ = maps::open_terkep(w_.get(), &start);
+    if (!wmap_)
+        ui::status(QStringLiteral("A térkép ablaka nem érhető el."), 2000, true);
 }
 
 void furh::step(const QString& code, int n)
@@ -562,6 +908,7 @@ void furh::closeEvent(QCloseEvent* event)
             return;
         }
         closed_ = true;
+        wmap_.reset();  // the map closes with the window
         w_->close();
     }
     event->accept();

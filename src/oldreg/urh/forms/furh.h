@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+namespace qaltin::maps {
+class map_handle;
+}
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,6 +39,10 @@ struct field_spec {
     void (*leave)(urh_karbantarto&) = nullptr;
     const char* pick = nullptr;
     bool grouped = false;  // shown with a thousands separator
+    // A leave check that may refuse the leaving: the focus stays in the field.
+    bool (*check)(urh_karbantarto&) = nullptr;
+    bool right_none = false;     // a right click makes it -99.9 ("none")
+    const char* action = nullptr;  // what its caption's click does (furh::caption_action)
 };
 
 class furh : public QWidget {
@@ -60,6 +68,7 @@ private:
     struct binding;
     QWidget* partner_page();
     QWidget* licence_page();
+    QWidget* first_station_page();
     QWidget* station_page(int which);
     QWidget* tower_page();
     QWidget* command_bar();
@@ -77,17 +86,34 @@ private:
     QWidget* record_page(const char* name, old_record& record, const QList<field_spec>& specs, int columns,
                          const QList<page_step>& steps);
     void commit_focused();
+    // The caption clicks of the first station page: "eov", "tfmag", "heff1" … "heff3", "antenna".
+    void caption_action(const QString& action);
+    void first_station_extras(QWidget* page);
     void left(binding& b);
     void show_all();
     void step(const QString& code, int n);
+    // The filter dialog over the active page's table.
+    void filter();
+    // Opens the older map, or redraws it while it is open.
+    void open_map();
 
     std::unique_ptr<urh_karbantarto> w_;
     QList<binding*> bindings_;
     QTabWidget* pgf_ = nullptr;
+public:
+    // The open older map window, for the tests; nullptr before the first click.
+    maps::map_handle* map_window() const { return wmap_.get(); }
+
+private:
     QComboBox* cbo_puidx_ = nullptr;
+    QPushButton* pb_szuro_ = nullptr;
+    std::unique_ptr<maps::map_handle> wmap_;
     QCheckBox* cb_nyomkov_ = nullptr;
     QCheckBox* cb_toronycsatolas_ = nullptr;
+    QCheckBox* besugarzo_ = nullptr;
     QPlainTextEdit* frequencies_ = nullptr;
+    QLineEdit* atlag_heff_ = nullptr;
+    QLineEdit* atlag_erp_ = nullptr;
     QList<QWidget*> browsing_;
     QList<QLabel*> shown_values_;
     bool opened_ = false;
