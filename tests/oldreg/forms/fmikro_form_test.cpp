@@ -313,12 +313,12 @@ TEST_F(mikro_form, the_print_buttons_right_click_prints_the_active_pages_sheet)
     QPushButton* print = child<QPushButton>(*form, "pb_print");
     for (int page : {0, 1, 2, 3}) {
         pages->setCurrentIndex(page);
-        emit print->customContextMenuRequested(QPoint(2, 2));
-        EXPECT_EQ(jobs, page + 1) << "page " << page << ": " << rec.messages().join(u'|').toStdString();
+        Q_EMIT print->customContextMenuRequested(QPoint(2, 2));
+        EXPECT_EQ(jobs, page + 1) << "page " << page;
         EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mrall")));
     }
-    for (const QString& m : rec.messages())
-        EXPECT_FALSE(m.contains(QStringLiteral("fejlesztés alatt"))) << m.toStdString();
+    for (const ui::message_request& m : rec.messages())
+        EXPECT_FALSE(m.text.contains(QStringLiteral("fejlesztés alatt"))) << m.text.toStdString();
     report::set_output_handler(nullptr);
 }
 
