@@ -14,6 +14,7 @@
 #include "urh_support.h"
 
 #include "geodesy/antenna_pattern.h"
+#include "platform/db/statement_error.h"
 #include "platform/dbf/writer.h"
 
 #include <QDir>
@@ -310,6 +311,15 @@ TEST_F(Qelmo2UrhImport, ConvertsPartnersNetworksStationsAndLinks)
     EXPECT_TRUE(log.contains(QStringLiteral("Hálózat feldolgozása. Azonosító:   12.  1.LIC-1")));
     EXPECT_TRUE(log.contains(QStringLiteral("uiig = \"ab12\"")));
     EXPECT_TRUE(log.contains(QStringLiteral("Állomás kapcsolatok felépítésének vége.")));
+
+    // The cross-reference work table lists the converted stations.
+    {
+        auto work = db::database::open(db::directory_tables_path(root + QStringLiteral("tmp/")), db::database::mode::existing);
+        ASSERT_TRUE(work);
+        auto listed = db::read_value(*work, QStringLiteral("SELECT count(*) FROM crossref_urh WHERE tipus = 'S' AND siteid > 0"));
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->toInt(), 4);
+    }
 
     // A second run reuses the partner by its code and writes the rest again.
     ASSERT_TRUE(ctrl_import_qelmo2(request()).stored);

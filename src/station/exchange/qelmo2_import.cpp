@@ -170,6 +170,15 @@ int usage_code(const QString& old)
 
 // ---- one run's conversion
 
+// `crossref_urh`: one row a converted station, left in the work directory after the run.
+const db::table_def& crossref_def()
+{
+    static const db::table_def def = parse_table_def(QStringLiteral(
+        "table crossref_urh\n  tipus C 1\n  ekod C 4\n  hkod C 3\n  eszam C 14\n  akod C 3\n  eovx I\n  eovy I\n"
+        "  allomasid I\n  partnerid I\n  halozatid I\n  siteid I\n"));
+    return def;
+}
+
 struct crossref_row {
     QString ekod, hkod, eszam, akod;
     double eovx = 0, eovy = 0;
@@ -228,6 +237,9 @@ private:
     }
     QVariantMap blank(const QString& table) const { return reg_.blank(table); }
 
+    // The registry partner of the code loaded into `opar`: its id, 0 when there is none, -11
+    // after a failed read.
+    qint64 registry_partner(const QString& code);
     qint64 partner(const old_row& p);
     qint64 owner_without_old_partner(const old_row& h);
     qint64 network(const old_row& h);
@@ -263,16 +275,22 @@ QString urh_conversion::period(const old_row& r, const char* f, const QString& w
     return v;
 }
 
-qint64 urh_conversion::partner(const old_row& p)
+qint64 urh_conversion::registry_partner(const QString& code)
 {
-    const QString code = zero_padded(txt(p, "pekod"), 6);
     const auto found = first(QStringLiteral("partner"), QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"), {code});
     if (!found)
         return -11;
-    if (*found) {
-        opar = **found;
-        return opar.value(QStringLiteral("partnerid")).toLongLong();
-    }
+    if (!*found)
+        return 0;
+    opar = **found;
+    return opar.value(QStringLiteral("partnerid")).toLongLong();
+}
+
+qint64 urh_conversion::partner(const old_row& p)
+{
+    const QString code = zero_padded(txt(p, "pekod"), 6);
+    if (const qint64 known = registry_partner(code); known != 0)
+        return known;
     QVariantMap row = blank(QStringLiteral("partner"));
     auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
     set("partnerkod", code);
@@ -307,13 +325,8 @@ qint64 urh_conversion::partner(const old_row& p)
 qint64 urh_conversion::owner_without_old_partner(const old_row& h)
 {
     const QString code = zero_padded(txt(h, "eekod"), 6);
-    const auto found = first(QStringLiteral("partner"), QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"), {code});
-    if (!found)
-        return -11;
-    if (*found) {
-        opar = **found;
-        return opar.value(QStringLiteral("partnerid")).toLongLong();
-    }
+    if (const qint64 known = registry_partner(code); known != 0)
+        return known;
     opar = blank(QStringLiteral("partner"));
     opar.insert(QStringLiteral("partnerid"), 0);
     opar.insert(QStringLiteral("partnerkod"), code);
@@ -826,7 +839,13 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
         *rows = *r;
     }
     ui::status(QStringLiteral("Régi adatok beolvasása a saját Qelmo3 adatbázisba ...") + crlf + QStringLiteral("Kezdés időpontja:") + now(), 0);
-    if (!unread.isEmpty()) {
+    auto work = unread.isEmpty() ? create_work_table(req.env, crossref_def()) : result<db::database>::failure(QString());
+    if (unread.isEmpty() && !work) {
+        log.timed(QStringLiteral("- Sikertelen átmeneti tábla nyitás a munkakönyvtárban! ") + work.error());
+        ui::message(QStringLiteral("Sikertelen átmeneti tábla nyitás a munkakönyvtárban!") + crlf + QStringLiteral("Konverzió leállítva!") +
+                        crlf + work.error(),
+                    ui::msg_warning, QStringLiteral("Figyelem"));
+    } else if (!unread.isEmpty()) {
         log.timed(QStringLiteral("- A régi tábla nem olvasható: ") + unread);
         ui::message(QStringLiteral("A régi tábla nem olvasható, semmi sem került az adatbázisba:") + crlf + unread, ui::msg_warning,
                     QStringLiteral("Hiba"));
@@ -856,6 +875,19 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
                         QStringLiteral("Hiba"));
         }
         if (out.stored) {
+            // The cross-reference rows of what stayed; the registry holds the run whatever they say.
+            for (const crossref_row& c : conv.crossref) {
+                auto put = work->insert(crossref_def(), {{QStringLiteral("tipus"), QStringLiteral("S")}, {QStringLiteral("ekod"), c.ekod},
+                                                          {QStringLiteral("hkod"), c.hkod}, {QStringLiteral("eszam"), c.eszam},
+                                                          {QStringLiteral("akod"), c.akod}, {QStringLiteral("eovx"), qint64(c.eovx)},
+                                                          {QStringLiteral("eovy"), qint64(c.eovy)}, {QStringLiteral("allomasid"), c.allomasid},
+                                                          {QStringLiteral("partnerid"), c.partnerid}, {QStringLiteral("halozatid"), c.halozatid},
+                                                          {QStringLiteral("siteid"), c.siteid}});
+                if (!put) {
+                    log.timed(QStringLiteral("- A crossref_urh munkatábla nem írható: ") + put.error());
+                    break;
+                }
+            }
             out.networks = conv.networks;
             out.stations = conv.stations;
             out.links = conv.links;

@@ -1,5 +1,6 @@
 // The exchange window's conversion page: enabled, the kind switches the directory boxes, and
 // its button converts a small older VHF/UHF registry into the registry of its directory box.
+// With QALTIN_SCREENSHOT_DIR set, the page is saved there as a picture.
 
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 
@@ -14,6 +15,7 @@
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -83,6 +85,12 @@ TEST_F(Qelmo2Page, ThePageIsEnabledAndItsButtonConverts)
     EXPECT_TRUE(w.qelmo2_mikrodir->isEnabled());
     EXPECT_TRUE(w.cb_irkar_toronyerp->isHidden());
     w.rb_qelmo2_urh->click();
+    if (const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        w.pgf->setCurrentIndex(2);
+        w.show();
+        QApplication::processEvents();
+        w.grab().save(QDir(shots).filePath(QStringLiteral("qelmo2_page.png")));
+    }
 
     w.qev_datadir->setText(root + QStringLiteral("data/"));
     w.partnerkod_new->clear();

@@ -514,17 +514,7 @@ QWidget* qev_xmladatcsere2::conversion_page()
     connect(lb_mikro, &clickable_label::clicked, this,
             [this] { choose_old_dir(qelmo2_mikrodir, lb_qelmo2_mikrodir, QStringLiteral("Mikro adatok könyvtára")); });
     connect(lb_data, &clickable_label::clicked, this, [this, lb_data] {
-        QFileDialog d(this, QStringLiteral("Qelmo3 adatbázis könyvtára"), qev_datadir->text().trimmed());
-        d.setFileMode(QFileDialog::Directory);
-        d.setOption(QFileDialog::ShowDirsOnly);
-        d.setLabelText(QFileDialog::Accept, QStringLiteral("Könyvtár választás"));
-        red_while_open red(lb_data);
-        if (d.exec() == QDialog::Accepted && !d.selectedFiles().value(0).trimmed().isEmpty()) {
-            QString chosen = d.selectedFiles().value(0).trimmed();
-            if (!chosen.endsWith(QLatin1Char('/')) && !chosen.endsWith(QLatin1Char('\\')))
-                chosen += QLatin1Char('/');
-            qev_datadir->setText(chosen);
-        }
+        choose_old_dir(qev_datadir, lb_data, QStringLiteral("Qelmo3 adatbázis könyvtára"), QStringLiteral("Könyvtár választás"), false);
     });
     connect(qelmo2_urhdir, &QLineEdit::editingFinished, this, [this] {
         check_old_dir(qelmo2_urhdir, QStringLiteral("urhall.dbf"), QStringLiteral("A megadott könyvtárban nincsenek URH állomás adatok!"));
@@ -571,7 +561,7 @@ void qev_xmladatcsere2::apply_qelmo2_kind()
     cb_irkar_toronyerp->setVisible(urh);
 }
 
-void qev_xmladatcsere2::choose_old_dir(QLineEdit* box, QLabel* label, const QString& title)
+void qev_xmladatcsere2::choose_old_dir(QLineEdit* box, QLabel* label, const QString& title, const QString& accept, bool lower)
 {
     QString chosen;
     {
@@ -579,10 +569,12 @@ void qev_xmladatcsere2::choose_old_dir(QLineEdit* box, QLabel* label, const QStr
         QFileDialog d(this, title, box->text().trimmed());
         d.setFileMode(QFileDialog::Directory);
         d.setOption(QFileDialog::ShowDirsOnly);
-        d.setLabelText(QFileDialog::Accept, QStringLiteral("Qelmo2 adatbázis"));
+        d.setLabelText(QFileDialog::Accept, accept);
         if (d.exec() == QDialog::Accepted)
-            chosen = d.selectedFiles().value(0).trimmed().toLower();
+            chosen = d.selectedFiles().value(0).trimmed();
     }
+    if (lower)
+        chosen = chosen.toLower();
     if (chosen.isEmpty())
         return;
     if (!chosen.endsWith(QLatin1Char('/')) && !chosen.endsWith(QLatin1Char('\\')))

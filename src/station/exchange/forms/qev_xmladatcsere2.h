@@ -143,8 +143,10 @@ private:
     void choose_qevurhdir();
     void append_files();
     void apply_qelmo2_kind();
-    // The directory picker of an old registry's box: lower-cased, with a closing separator.
-    void choose_old_dir(QLineEdit* box, QLabel* label, const QString& title);
+    // The directory picker of a box of the conversion page: the choice with a closing
+    // separator, lower-cased for an old registry's box.
+    void choose_old_dir(QLineEdit* box, QLabel* label, const QString& title,
+                        const QString& accept = QStringLiteral("Qelmo2 adatbázis"), bool lower = true);
     // Leaving an old registry's box: a closing separator, and a status when it holds no stations.
     void check_old_dir(QLineEdit* box, const QString& table, const QString& missing);
 };
