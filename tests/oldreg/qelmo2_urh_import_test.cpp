@@ -95,7 +95,8 @@ protected:
                           {{"alloszt", "FG"}, {"berjellege", "B"}, {"varos", "Szeged"}, {"eovx", 651000.0}, {"eovy", 241000.0},
                            {"bertip", "RADIO X"}, {"anttip", "YAGI"}, {"antmag", 10.0}, {"foir1", 0.0}, {"foerp1", 7.0},
                            {"perotip", "PA-1"}, {"perop", 25.0}, {"pado", 20.0},
-                           {"fbeovx1", 650000.0}, {"fbeovy1", 240000.0}, {"fbekod1", "  12"}, {"fbhkod1", "  1"}, {"fbakod1", "  1"}}));
+                           {"fbeovx1", 650000.0}, {"fbeovy1", 240000.0}, {"fbekod1", "  12"}, {"fbhkod1", "  1"}, {"fbakod1", "  1"},
+                           {"fbeovx2", 651000.0}, {"fbeovy2", 100000.0}, {"fbekod2", "  12"}, {"fbhkod2", "  1"}, {"fbakod2", "  8"}}));
         r.all.append(with(urh_station(12, 2, QStringLiteral("LIC-2"), 1, 3),
                           {{"alloszt", "FB"}, {"berjellege", "A"}, {"varos", "Pécs"}, {"eovx", 600000.0}, {"eovy", 100000.0},
                            {"bertip", "RADIO X"}, {"anttip", "DIPOL"}, {"antmag", 30.0}, {"foerp1", -99.9}}));
@@ -307,6 +308,9 @@ TEST_F(Qelmo2UrhImport, ConvertsPartnersNetworksStationsAndLinks)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sitekapcsolat")), 2);
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QStringLiteral("Nincs meg az ellenállomás! EOV:[700000/200000]   Kód:  99-  9-  9"))) << log.toStdString();
+    // A far end on the station's own x but another y is looked for like any other.
+    EXPECT_TRUE(log.contains(QStringLiteral("Nincs meg az ellenállomás! EOV:[651000/100000]   Kód:  12-  1-  8")));
+    EXPECT_FALSE(log.contains(QStringLiteral("EOV:[650000/240000]")));  // the station's own point is no far end
     EXPECT_TRUE(log.contains(QStringLiteral("!!! Óriási átlag teljesítmény!  Kód:000012-000002-0001  Irat:LIC-2")));
     EXPECT_TRUE(log.contains(QStringLiteral("Hálózat feldolgozása. Azonosító:   12.  1.LIC-1")));
     EXPECT_TRUE(log.contains(QStringLiteral("uiig = \"ab12\"")));
