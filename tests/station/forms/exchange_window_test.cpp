@@ -91,7 +91,7 @@ TEST_F(ExchangeWindowForm, opening_codes_tick_the_rows_and_the_export_writes_the
     EXPECT_EQ(w.tabla->item(0, 0)->checkState(), Qt::Checked);
     EXPECT_EQ(w.tabla->item(2, 0)->checkState(), Qt::Unchecked);
     EXPECT_TRUE(w.pgf->isTabEnabled(1));
-    EXPECT_FALSE(w.pgf->isTabEnabled(2));
+    EXPECT_TRUE(w.pgf->isTabEnabled(2));
 
     w.rb_multi->click();
     EXPECT_FALSE(w.pb_export_xml->isEnabled());

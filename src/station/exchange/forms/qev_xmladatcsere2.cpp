@@ -180,7 +180,6 @@ qev_xmladatcsere2::qev_xmladatcsere2(QWidget* parent, const QVariantList& args) 
     pgf->addTab(import_page(), QStringLiteral("Adatbázis / XML import"));
     pgf->addTab(export_page(), QStringLiteral("XML export"));
     pgf->addTab(conversion_page(), QStringLiteral("Import a Qelmo2 (régi) adatbázisból"));
-    pgf->setTabEnabled(2, false);
     root->addWidget(pgf, 1);
     auto* buttons = new QHBoxLayout;
     pb_viewtxt = new QPushButton(QStringLiteral("Riport megtekintés"), this);
@@ -467,15 +466,180 @@ QWidget* qev_xmladatcsere2::conversion_page()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pg_old"));
-    page->setEnabled(false);
     auto* g = new QGridLayout(page);
-    g->addWidget(new QLabel(QStringLiteral("Qelmo2-adatbázis típusa"), page), 0, 0);
-    g->addWidget(new QRadioButton(QStringLiteral("URH-adatbázis"), page), 0, 1);
-    g->addWidget(new QRadioButton(QStringLiteral("Mikro adatbázis"), page), 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("URH könyvtár: "), page), 1, 0);
-    g->addWidget(new QLineEdit(oenv_.urhdir, page), 1, 1, 1, 2);
-    g->setRowStretch(2, 1);
+    auto* kind = new QGroupBox(QStringLiteral("Qelmo2-adatbázis típusa"), page);
+    kind->setObjectName(QStringLiteral("rb_qelmo2"));
+    auto* kind_row = new QHBoxLayout(kind);
+    rb_qelmo2_urh = new QRadioButton(QStringLiteral("URH-adatbázis"), kind);
+    rb_qelmo2_mikro = new QRadioButton(QStringLiteral("Mikro adatbázis"), kind);
+    kind_row->addWidget(rb_qelmo2_urh);
+    kind_row->addWidget(rb_qelmo2_mikro);
+    kind_row->addStretch();
+    auto* kinds = new QButtonGroup(page);
+    kinds->addButton(rb_qelmo2_urh, 1);
+    kinds->addButton(rb_qelmo2_mikro, 2);
+    rb_qelmo2_urh->setChecked(true);
+    auto box = [&](const char* name, const QString& text, int length) {
+        auto* e = new QLineEdit(text, page);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(length);
+        return e;
+    };
+    qelmo2_urhdir = box("qelmo2_urhdir", oenv_.urhdir, 240);
+    qelmo2_mikrodir = box("qelmo2_mikrodir", oenv_.mikrodir, 240);
+    qev_datadir = box("qev_datadir", oenv_.qev_datadir, 240);
+    const QString hint = QStringLiteral("SQL leválogatási lehetőség. Az esetleges vezető szóközökről ugye nem feledkeztél el?");
+    old_partnerkod = box("partnerkod", QString(), 6);
+    old_halozatkod = box("halozatkod", QString(), 6);
+    old_okiratszam = box("okiratszam", QString(), 20);
+    for (QLineEdit* e : {old_partnerkod, old_halozatkod, old_okiratszam})
+        e->setStatusTip(hint), e->setToolTip(hint);
+    partnerkod_new = box("partnerkod_new", oenv_.fh_ceg_partnerkod, 6);
+    cb_calcul_txcsill = new QCheckBox(QStringLiteral("Összegzett adóági csillapítás /Txcsill=Padó-ERP/ kiszámítása"), page);
+    cb_calcul_txcsill->setChecked(true);
+    cb_elevecio_leneg = new QCheckBox(QStringLiteral("Qelmo2-adatbázisban az eleváció előjele lefele irány esetén negatív"), page);
+    cb_elevecio_leneg->setChecked(true);
+    cb_irkar_toronyerp = new QCheckBox(QStringLiteral("Antenna iránykarakterisztika generálás torony tábla ERP-i alapján"), page);
+    cb_irkar_toronyerp->setStatusTip(QStringLiteral("Kikapcsolva: először Qelmo3 adatbázisban keres azonos nevű antenna és csak "
+                                                    "akkor generál újat, ha nem talál"));
+    pb_import_qelmo2 = new QPushButton(QStringLiteral("Qelmo2-adatok beolvasása"), page);
+    pb_import_qelmo2->setObjectName(QStringLiteral("pb_import_qelmo2"));
+    auto* lb_urh = new clickable_label(QStringLiteral("URH könyvtár: "), page);
+    auto* lb_mikro = new clickable_label(QStringLiteral("Mikro könyvtár: "), page);
+    auto* lb_data = new clickable_label(QStringLiteral("Qelmo3 adatok könyvtára: "), page);
+    lb_qelmo2_urhdir = lb_urh;
+    lb_qelmo2_mikrodir = lb_mikro;
+    connect(lb_urh, &clickable_label::clicked, this,
+            [this] { choose_old_dir(qelmo2_urhdir, lb_qelmo2_urhdir, QStringLiteral("URH adatok könyvtára")); });
+    connect(lb_mikro, &clickable_label::clicked, this,
+            [this] { choose_old_dir(qelmo2_mikrodir, lb_qelmo2_mikrodir, QStringLiteral("Mikro adatok könyvtára")); });
+    connect(lb_data, &clickable_label::clicked, this, [this, lb_data] {
+        choose_old_dir(qev_datadir, lb_data, QStringLiteral("Qelmo3 adatbázis könyvtára"), QStringLiteral("Könyvtár választás"), false);
+    });
+    connect(qelmo2_urhdir, &QLineEdit::editingFinished, this, [this] {
+        check_old_dir(qelmo2_urhdir, QStringLiteral("urhall.dbf"), QStringLiteral("A megadott könyvtárban nincsenek URH állomás adatok!"));
+    });
+    connect(qelmo2_mikrodir, &QLineEdit::editingFinished, this, [this] {
+        check_old_dir(qelmo2_mikrodir, QStringLiteral("mikroall.dbf"),
+                      QStringLiteral("A megadott könyvtárban nincsenek mikro állomás adatok!"));
+    });
+    connect(kinds, &QButtonGroup::idClicked, this, [this] { apply_qelmo2_kind(); });
+    connect(pb_import_qelmo2, &QPushButton::clicked, this, [this] { (void)import_qelmo2(); });  // the run says what it did
+
+    g->addWidget(kind, 0, 0, 1, 4);
+    g->addWidget(lb_urh, 1, 0);
+    g->addWidget(qelmo2_urhdir, 1, 1, 1, 3);
+    g->addWidget(lb_mikro, 2, 0);
+    g->addWidget(qelmo2_mikrodir, 2, 1, 1, 3);
+    g->addWidget(lb_data, 3, 0);
+    g->addWidget(qev_datadir, 3, 1, 1, 3);
+    g->addWidget(new QLabel(QStringLiteral("Partnerkód: "), page), 4, 0);
+    g->addWidget(old_partnerkod, 4, 1);
+    g->addWidget(new QLabel(QStringLiteral("Hálózatkód: "), page), 5, 0);
+    g->addWidget(old_halozatkod, 5, 1);
+    g->addWidget(new QLabel(QStringLiteral("Okiratszám: "), page), 6, 0);
+    g->addWidget(old_okiratszam, 6, 1);
+    g->addWidget(new QLabel(QStringLiteral("Partnerkód : "), page), 4, 2, Qt::AlignRight);
+    g->addWidget(partnerkod_new, 4, 3);
+    g->addWidget(cb_calcul_txcsill, 7, 0, 1, 4);
+    g->addWidget(cb_elevecio_leneg, 8, 0, 1, 4);
+    g->addWidget(cb_irkar_toronyerp, 9, 0, 1, 4);
+    g->addWidget(pb_import_qelmo2, 10, 0, 1, 2, Qt::AlignLeft);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(11, 1);
+    apply_qelmo2_kind();
     return page;
+}
+
+void qev_xmladatcsere2::apply_qelmo2_kind()
+{
+    const bool urh = rb_qelmo2_urh->isChecked();
+    qelmo2_urhdir->setEnabled(urh);
+    lb_qelmo2_urhdir->setEnabled(urh);
+    qelmo2_mikrodir->setEnabled(!urh);
+    lb_qelmo2_mikrodir->setEnabled(!urh);
+    cb_irkar_toronyerp->setVisible(urh);
+}
+
+void qev_xmladatcsere2::choose_old_dir(QLineEdit* box, QLabel* label, const QString& title, const QString& accept, bool lower)
+{
+    QString chosen;
+    {
+        red_while_open red(label);
+        QFileDialog d(this, title, box->text().trimmed());
+        d.setFileMode(QFileDialog::Directory);
+        d.setOption(QFileDialog::ShowDirsOnly);
+        d.setLabelText(QFileDialog::Accept, accept);
+        if (d.exec() == QDialog::Accepted)
+            chosen = d.selectedFiles().value(0).trimmed();
+    }
+    if (lower)
+        chosen = chosen.toLower();
+    if (chosen.isEmpty())
+        return;
+    if (!chosen.endsWith(QLatin1Char('/')) && !chosen.endsWith(QLatin1Char('\\')))
+        chosen += QLatin1Char('/');
+    box->setText(chosen);
+}
+
+void qev_xmladatcsere2::check_old_dir(QLineEdit* box, const QString& table, const QString& missing)
+{
+    QString dir = box->text().trimmed();
+    if (dir.isEmpty())
+        return;
+    if (!dir.endsWith(QLatin1Char('/')) && !dir.endsWith(QLatin1Char('\\')))
+        box->setText(dir += QLatin1Char('/'));
+    if (!QFileInfo::exists(dir + table) && !QFileInfo::exists(dir + table.toUpper()))
+        ui::status(missing, 2000, true);
+}
+
+qelmo2_request qev_xmladatcsere2::conversion_request() const
+{
+    qelmo2_request r;
+    r.rb_qelmo2 = rb_qelmo2_mikro->isChecked() ? 2 : 1;
+    r.qelmo2_urhdir = qelmo2_urhdir->text();
+    r.qelmo2_mikrodir = qelmo2_mikrodir->text();
+    r.qev_datadir = qev_datadir->text();
+    r.partnerkod = old_partnerkod->text();
+    r.halozatkod = old_halozatkod->text();
+    r.okiratszam = old_okiratszam->text();
+    r.partnerkod_new = partnerkod_new->text();
+    r.cb_calcul_txcsill = cb_calcul_txcsill->isChecked();
+    r.cb_elevecio_leneg = cb_elevecio_leneg->isChecked();
+    r.cb_irkar_toronyerp = cb_irkar_toronyerp->isChecked();
+    r.env = oenv_;
+    r.worker = worker_;
+    return r;
+}
+
+qelmo2_run qev_xmladatcsere2::import_qelmo2()
+{
+    const qelmo2_run run = ctrl_import_qelmo2(conversion_request());
+    switch (run.focus_to) {
+    case qelmo2_run::focus::qev_datadir:
+        qev_datadir->setFocus();
+        break;
+    case qelmo2_run::focus::qelmo2_urhdir:
+        qelmo2_urhdir->setFocus();
+        break;
+    case qelmo2_run::focus::qelmo2_mikrodir:
+        qelmo2_mikrodir->setFocus();
+        break;
+    case qelmo2_run::focus::none:
+        break;
+    }
+    if (run.ok) {
+        const QString text = run.stored ? QStringLiteral("A konvertálás elkészült: %1 hálózat, %2 állomás, %3 állomás kapcsolat került az "
+                                                         "adatbázisba.")
+                                              .arg(run.networks)
+                                              .arg(run.stations)
+                                              .arg(run.links)
+                                        : QStringLiteral("A konvertálás nem fejeződött be, az adatbázis a futás előtti állapotában maradt.");
+        const QString log = log_line(run.log_path);
+        ui::message(text + (log.isEmpty() ? QString() : crlf + log), run.stored ? ui::msg_info : ui::msg_warning,
+                    run.stored ? QStringLiteral("Információ") : QStringLiteral("Figyelem"));
+    }
+    return run;
 }
 
 bool qev_xmladatcsere2::eventFilter(QObject* watched, QEvent* event)

@@ -1,11 +1,13 @@
 #pragma once
 // The exchange window: the import page (file or file list, registry directory), the export
 // page (version, action, declarations, file splitting, the networks by code patterns or by
-// ticks in the selection grid, the sender of requests) and the disabled conversion page.
+// ticks in the selection grid, the sender of requests) and the conversion page of the older
+// registries.
 
 #include "station/exchange/export_control.h"
 #include "station/exchange/export_selection.h"
 #include "station/exchange/import_control.h"
+#include "station/exchange/qelmo2_import.h"
 #include "station/registers/register_frame.h"
 #include "station/registry/registry_roles.h"
 
@@ -80,6 +82,26 @@ public:
     QLineEdit* bekuldo_cegnev = nullptr;
     QLineEdit* bekuldo_dolgozo = nullptr;
     QLineEdit* levelszam = nullptr;
+    // The conversion page `pg_old`; its pattern boxes are `partnerkod`, `halozatkod` and
+    // `okiratszam` of that page.
+    QRadioButton* rb_qelmo2_urh = nullptr;
+    QRadioButton* rb_qelmo2_mikro = nullptr;
+    QLineEdit* qelmo2_urhdir = nullptr;
+    QLineEdit* qelmo2_mikrodir = nullptr;
+    QLabel* lb_qelmo2_urhdir = nullptr;
+    QLabel* lb_qelmo2_mikrodir = nullptr;
+    QLineEdit* qev_datadir = nullptr;
+    QLineEdit* old_partnerkod = nullptr;
+    QLineEdit* old_halozatkod = nullptr;
+    QLineEdit* old_okiratszam = nullptr;
+    QLineEdit* partnerkod_new = nullptr;
+    QCheckBox* cb_calcul_txcsill = nullptr;
+    QCheckBox* cb_elevecio_leneg = nullptr;
+    QCheckBox* cb_irkar_toronyerp = nullptr;
+    QPushButton* pb_import_qelmo2 = nullptr;
+    // What the conversion run gets from the page; runs it and shows what it says.
+    qelmo2_request conversion_request() const;
+    qelmo2_run import_qelmo2();
     QPushButton* pb_viewtxt = nullptr;
     QPushButton* pb_esc = nullptr;
 
@@ -120,6 +142,13 @@ private:
     void choose_xmlfile();
     void choose_qevurhdir();
     void append_files();
+    void apply_qelmo2_kind();
+    // The directory picker of a box of the conversion page: the choice with a closing
+    // separator, lower-cased for an old registry's box.
+    void choose_old_dir(QLineEdit* box, QLabel* label, const QString& title,
+                        const QString& accept = QStringLiteral("Qelmo2 adatbázis"), bool lower = true);
+    // Leaving an old registry's box: a closing separator, and a status when it holds no stations.
+    void check_old_dir(QLineEdit* box, const QString& table, const QString& missing);
 };
 
 // `getfiles`: the files the user picks among those matching mask, by their full paths joined
