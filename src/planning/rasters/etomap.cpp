@@ -26,6 +26,8 @@ const db::catalogue& raster_catalogue()
     return cat;
 }
 
+}  // namespace
+
 void file_missing(const QString& path)
 {
     ui::message(path + QStringLiteral(" file nem létezik, tehát nem tudok vele dolgozni!"), ui::msg_stop,
@@ -37,6 +39,8 @@ void cannot_open(const QString& path)
     ui::message(QStringLiteral("Megszakítom a feldolgozást, mert nem tudtam megnyitni az alábbi file-t:\r\n") + path,
                 ui::msg_info, QStringLiteral("Gond"));
 }
+
+namespace {
 
 void too_few(const char* what)
 {
@@ -239,6 +243,7 @@ int raster_interpolator::at(double dx, double dy)
     return int(std::lround(e));
 }
 
+const db::table_def& raster_schema_table(const char* name) { return *raster_catalogue().table(QLatin1String(name)); }
 const db::table_def& raster_header_table() { return *raster_catalogue().table(QStringLiteral("rsh")); }
 const db::table_def& raster_data_table() { return *raster_catalogue().table(QStringLiteral("rs")); }
 

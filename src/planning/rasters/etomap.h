@@ -70,6 +70,10 @@ private:
     size_t i_ = 0, j_ = 0;
 };
 
+// The messages of a pair that is missing or cannot be opened.
+void file_missing(const QString& path);
+void cannot_open(const QString& path);
+
 // One row of `a_mehfile`.
 struct mehfile_row {
     QString meh_path;   // 1: as listed
@@ -85,6 +89,8 @@ struct mehfile_row {
 // The layouts of the raster header (`rsh`) and data (`rs`) tables.
 const db::table_def& raster_header_table();
 const db::table_def& raster_data_table();
+// A table of refdata/schema/raster.schema (the rasters' and the summary's).
+const db::table_def& raster_schema_table(const char* name);
 
 class qupla_etomap {
 public:
@@ -122,8 +128,18 @@ public:
     // Row of `a_mehfile`, counted from 1.
     bool rsz_fill_raszterfile(int row);
 
-private:
+    // The summary of the rasters of `a_mehfile` and its statistics (summary.cpp): "NEW",
+    // "ADD" or "STAT" with the field-strength limit.
+    qint64 eps_maincalcul(const QString& operation, double limit = 0);
+    // The population of the settlements whose summary sample reaches the limit (recorded in
+    // `sumrsz_city`), or -1; the older count takes samples above the limit.
+    qint64 eps_get_ellatottfo_v2(double limit);
+    qint64 eps_get_ellatottfo(double limit);
+
     QString rszdir() const;
+
+private:
+    qint64 population(double limit, bool by_cell);
 };
 
 }  // namespace qaltin::planning::rasters
