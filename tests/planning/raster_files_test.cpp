@@ -62,11 +62,9 @@ QString write_calculation(const QString& dir, const QString& name, int direction
 
 struct raster_environment : coverage_environment {
     raster_environment() { EXPECT_TRUE(QDir(start.path()).mkpath(QStringLiteral("rsz"))); }
-    qupla_etomap etomap() const
+    void prepare(qupla_etomap& e) const
     {
-        qupla_etomap e;
         e.oenv.rszdir = QStringLiteral(".\\rsz\\");
-        return e;
     }
 };
 
@@ -98,7 +96,8 @@ TEST(raster_files, the_calculation_list_and_the_raster_names)
     raster_environment env;
     ui::message_recorder rec;
     const QString meh = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
-    qupla_etomap e = env.etomap();
+    qupla_etomap e;
+    env.prepare(e);
     e.mehfilelist = meh + QStringLiteral("\r\n") + env.dir("meh") + QStringLiteral("/A.MEH");
     EXPECT_EQ(e.amf_get_mehfiledarabszam(), 2);
     ASSERT_EQ(e.amf_fill_a_mehfile(), 2);
@@ -159,7 +158,8 @@ TEST(raster_files, a_raster_of_a_linear_field)
 {
     raster_environment env;
     ui::message_recorder rec;
-    qupla_etomap e = env.etomap();
+    qupla_etomap e;
+    env.prepare(e);
     e.gdu = 7;
     e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
     ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
@@ -218,7 +218,8 @@ TEST(raster_files, existing_rasters_are_asked_about_kept_or_rebuilt)
 {
     raster_environment env;
     ui::message_recorder rec;
-    qupla_etomap e = env.etomap();
+    qupla_etomap e;
+    env.prepare(e);
     e.map_raszterfelbontas = 1000;
     e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
     ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
@@ -255,7 +256,8 @@ TEST(raster_files, an_interrupted_build_leaves_no_pair_to_reuse)
 {
     raster_environment env;
     ui::message_recorder rec;
-    qupla_etomap e = env.etomap();
+    qupla_etomap e;
+    env.prepare(e);
     e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
     ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
     ASSERT_TRUE(e.make_raszterfiles());
@@ -278,7 +280,8 @@ TEST(raster_files, calculations_too_small_or_of_an_unknown_kind_stop_the_build)
 {
     raster_environment env;
     ui::message_recorder rec;
-    qupla_etomap e = env.etomap();
+    qupla_etomap e;
+    env.prepare(e);
     e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kicsi.meh"), 11);
     ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
     EXPECT_FALSE(e.make_raszterfiles());

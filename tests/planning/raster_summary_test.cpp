@@ -88,13 +88,11 @@ struct summary_environment : coverage::coverage_environment {
         for (const char* d : {"rsz", "map"})
             EXPECT_TRUE(QDir(start.path()).mkpath(QLatin1String(d)));
     }
-    qupla_etomap etomap() const
+    void prepare(qupla_etomap& e) const
     {
-        qupla_etomap e;
         e.oenv.rszdir = QStringLiteral(".\\rsz\\");
         e.oenv.mapdir = QStringLiteral(".\\map\\");
         e.oenv.start_dir = start.path();
-        return e;
     }
     // A raster pair of the grid in the raster directory; its row of `a_mehfile`.
     mehfile_row raster(const char* name, const raster_grid& g) const
@@ -137,7 +135,8 @@ TEST(raster_summary, new_add_and_the_statistics_box)
 {
     summary_environment env;
     ui::message_recorder rec;
-    qupla_etomap e = env.etomap();
+    qupla_etomap e;
+    env.prepare(e);
     e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60)), env.raster("c_besug", small(1300, 300, 30))};
     env.cities({{1, QStringLiteral("1011"), QStringLiteral("Kékes & Ő"), 900, 100, 1000},
                 {2, QString(), QStringLiteral("Tanya"), 900, 100, 5},
@@ -189,7 +188,8 @@ TEST(raster_summary, new_add_and_the_statistics_box)
     EXPECT_TRUE(rec.saw(QStringLiteral("MAS műveletre még nem oktatott ki a Gazdám!!!")));
 
     summary_environment other;
-    qupla_etomap fresh = other.etomap();
+    qupla_etomap fresh;
+    other.prepare(fresh);
     EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("ADD")), -5);
     EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("STAT"), 50), -5);
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem található SUMRSZH vagy SUMRSZ állomány!")));

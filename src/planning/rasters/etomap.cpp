@@ -247,13 +247,6 @@ const db::table_def& raster_schema_table(const char* name) { return *raster_cata
 const db::table_def& raster_header_table() { return *raster_catalogue().table(QStringLiteral("rsh")); }
 const db::table_def& raster_data_table() { return *raster_catalogue().table(QStringLiteral("rs")); }
 
-qupla_etomap::qupla_etomap() : oenv(coverage::planning_environment())
-{
-    const QString work = oenv.dir_path(oenv.tmpdir);
-    prnfilenev = QDir(work).filePath(QStringLiteral("hpglfile.plt"));
-    kmlfilenev = QDir(work).filePath(QStringLiteral("qupla_e_to_map.kml"));
-}
-
 QString qupla_etomap::rszdir() const
 {
     QString d = oenv.dir_path(oenv.rszdir);

@@ -10,6 +10,8 @@
 // before the rebuild begins, so an interrupted build never leaves a pair that keeping
 // existing rasters would reuse.
 
+#include "maps/layers/raster.h"
+#include "maps/map_opener.h"
 #include "platform/db/schema.h"
 #include "shell/environment.h"
 
@@ -17,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace qaltin::planning::rasters {
@@ -92,9 +96,34 @@ const db::table_def& raster_data_table();
 // A table of refdata/schema/raster.schema (the rasters' and the summary's).
 const db::table_def& raster_schema_table(const char* name);
 
+// A row of a colour set (`a_ecs_ejap`, `a_ecs_ezav`), rows in descending order of threshold.
+struct ecs_row {
+    bool enabled = false;
+    double threshold = 0;
+    qint64 color = 0;  // red + 256 green + 65536 blue
+    double unused = 0;
+    QString label;     // blank: the map builds it from the bounds
+};
+using colour_set = std::array<ecs_row, 6>;
+
+// The bands of a colour set (`a_eclr`): its enabled rows in order, the first reaching up to
+// 300, every later one up to the threshold of the band before it (both bounds included).
+QList<maps::layers::eclr_level> eclr_levels(const colour_set& set);
+
+// The proposed map centre: the box of the first station (x0, y0) ± 20 km, taken together with
+// every read station ± its radius, widened by 2 km, its centre rounded to 500 m and written
+// as "x ; y" (six places each); empty when that y is not above 300000.
+struct station_reach {
+    double x = 0, y = 0, r = 0;
+};
+QString map_centre_text(double x0, double y0, const QList<station_reach>& stations);
+
 class qupla_etomap {
 public:
     qupla_etomap();
+    ~qupla_etomap();
+    qupla_etomap(const qupla_etomap&) = delete;
+    qupla_etomap& operator=(const qupla_etomap&) = delete;
 
     QString setupname = QStringLiteral("Last");
     int emaptype = 1;
@@ -119,6 +148,12 @@ public:
     bool eovskalaenable = true, citynameenable = true;
     int citynamelimit = 5000;
     QString kmlfilenev;  // the work directory's "qupla_e_to_map.kml"
+    colour_set a_ecs_ejap, a_ecs_ezav;
+    QList<maps::layers::eclr_level> a_eclr;
+    int size_a_eclr() const { return int(a_eclr.size()); }
+    bool mapview = false;
+    std::unique_ptr<maps::map_handle> mapwindow;
+    bool vaneventinterface = true;
 
     int amf_get_mehfiledarabszam() const;
     int amf_fill_a_mehfile();
@@ -138,7 +173,24 @@ public:
 
     QString rszdir() const;
 
+    // The map view (map_view.cpp).
+    bool eclr_fill_from_ecsx();
+    bool rsz_makeraszter_main();
+    void mon_mapviewstart();
+    QVariant eventinterface(const QString& ob, const QString& eventid, double para3 = 0, double para4 = 0,
+                            double para5 = 0);
+    bool mon_drawrsx_main();
+    bool prn_drawrsx_main();
+    QString mapkzpeovxy_autocalcul() const;
+
+    // The KML files (kml_output.cpp).
+    bool main_makevektor_kmlfile();
+    bool main_makeraszter_kmlfile();
+
 private:
+    class map_bridge;
+    std::unique_ptr<map_bridge> bridge_;
+
     qint64 population(double limit, bool by_cell);
 };
 
