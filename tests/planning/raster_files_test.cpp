@@ -2,7 +2,7 @@
 // raster names, the square around the station and the interpolated values, written as a
 // real xBase pair that an independent reader can read.
 
-#include "coverage_test_support.h"
+#include "raster_test_support.h"
 #include "geodesy/terrain/work_tables.h"
 #include "planning/coverage/sections.h"
 #include "planning/rasters/etomap.h"
@@ -19,46 +19,6 @@ namespace qaltin::planning::rasters {
 namespace {
 
 using coverage::coverage_environment;
-
-// A saved calculation around 250000/650000 with radius 30 km: `directions` directions every
-// 30 degrees from north, 21 samples every 1500 m, a field falling 2 dB a km and growing 2 dB
-// from one direction to the next: je = 80 − tav / 500 + 2k, ce = je − 50.
-QString write_calculation(const QString& dir, const QString& name, int directions = 12)
-{
-    const QString meh = dir + QLatin1Char('/') + name;
-    const db::table_def& hdef = coverage::head_table();
-    const db::table_def& sdef = coverage::sample_table();
-    const auto blank = [](const db::table_def& d) {
-        QVariantList v;
-        for (const db::field_def& f : d.fields)
-            v.append(f.is_text() ? QVariant(QString()) : QVariant(0));
-        return v;
-    };
-    QList<QVariantList> heads, samples;
-    for (int k = 0; k < directions; ++k) {
-        QVariantList h = blank(hdef);
-        const auto set = [&](const char* f, const QVariant& v) { h[hdef.field_names().indexOf(QLatin1String(f))] = v; };
-        set("kod", geodesy::terrain::profile_code(k + 1));
-        set("kpnev", QStringLiteral("Kékes & Ő"));
-        set("kpeovx", 250000);
-        set("kpeovy", 650000);
-        set("okirany", 30 * k);
-        set("oktav", 30000);
-        heads.append(h);
-        for (int t = 0; t <= 30000; t += 1500) {
-            QVariantList s = blank(sdef);
-            const auto put = [&](const char* f, const QVariant& v) { s[sdef.field_names().indexOf(QLatin1String(f))] = v; };
-            put("kod", geodesy::terrain::profile_code(k + 1));
-            put("tav", t);
-            put("je", 80 - t / 500.0 + 2 * k);
-            put("ce", 30 - t / 500.0 + 2 * k);
-            samples.append(s);
-        }
-    }
-    EXPECT_TRUE(dbf::write_table(meh, hdef, heads).ok());
-    EXPECT_TRUE(dbf::write_table(meh.chopped(1), sdef, samples).ok());
-    return meh;
-}
 
 struct raster_environment : coverage_environment {
     raster_environment() { EXPECT_TRUE(QDir(start.path()).mkpath(QStringLiteral("rsz"))); }
