@@ -188,6 +188,8 @@ public:
     bool main_makeraszter_kmlfile();
 
 private:
+    // Builds the bands, then has the open map draw them (true without a map).
+    bool draw_on_map(bool (maps::terkep2_map::*draw)());
     class map_bridge;
     std::unique_ptr<map_bridge> bridge_;
 

@@ -147,6 +147,18 @@ public:
         out.line(3, QStringLiteral("</Placemark>"));
     }
 
+    // The inline style of a band's placemark: its colour, the width line, the label shown.
+    void band_style(const QString& id, const layers::eclr_level& l, const QString& width)
+    {
+        out.line(4, QStringLiteral("<Style id=\"%1\">").arg(id));
+        out.line(5, QStringLiteral("<LineStyle>"));
+        out.line(6, QStringLiteral("<color>ff") + colour_text(l.color) + QStringLiteral("</color>"));
+        out.line(6, width);
+        out.line(6, QStringLiteral("<gx:labelVisibility>1</gx:labelVisibility>"));
+        out.line(5, QStringLiteral("</LineStyle>"));
+        out.line(4, QStringLiteral("</Style>"));
+    }
+
     // `kml_wskml_proh_fbkontur_main`: one ring a band, from the last band to the first.
     void contours(const calculation& c)
     {
@@ -156,13 +168,7 @@ public:
             out.line(3, QStringLiteral("<Placemark>"));
             out.line(4, QStringLiteral("<name>Etr=") + t + QStringLiteral("dBuV/m</name>"));
             out.line(4, QStringLiteral("<description>Etrigger= ") + t + QStringLiteral("dBuV/m határérték kontúrvonala</description>"));
-            out.line(4, QStringLiteral("<Style id=\"Ekontur%1\">").arg(k));
-            out.line(5, QStringLiteral("<LineStyle>"));
-            out.line(6, QStringLiteral("<color>ff") + colour_text(l.color) + QStringLiteral("</color>"));
-            out.line(6, QStringLiteral("<width>6</width>"));
-            out.line(6, QStringLiteral("<gx:labelVisibility>1</gx:labelVisibility>"));
-            out.line(5, QStringLiteral("</LineStyle>"));
-            out.line(4, QStringLiteral("</Style>"));
+            band_style(QStringLiteral("Ekontur%1").arg(k), l, QStringLiteral("<width>6</width>"));
             out.line(4, QStringLiteral("<LineString>"));
             out.line(5, QStringLiteral("<altitudeMode>clampToGround</altitudeMode>"));
             out.line(5, QStringLiteral("<tessellate>1</tessellate>"));
@@ -282,13 +288,7 @@ public:
             out.line(3, QStringLiteral("<Placemark>"));
             out.line(4, QStringLiteral("<name>E&gt;") + whole(l.lower) + QStringLiteral("dBuV/m</name>"));
             out.line(4, QStringLiteral("<description>Térerősség-színkód magyarázat</description>"));
-            out.line(4, QStringLiteral("<Style id=\"EtrColor%1\">").arg(k));
-            out.line(5, QStringLiteral("<LineStyle>"));
-            out.line(6, QStringLiteral("<color>ff") + colour_text(l.color) + QStringLiteral("</color>"));
-            out.line(6, QStringLiteral("<gx:physicalWidth>2000</gx:physicalWidth>"));
-            out.line(6, QStringLiteral("<gx:labelVisibility>1</gx:labelVisibility>"));
-            out.line(5, QStringLiteral("</LineStyle>"));
-            out.line(4, QStringLiteral("</Style>"));
+            band_style(QStringLiteral("EtrColor%1").arg(k), l, QStringLiteral("<gx:physicalWidth>2000</gx:physicalWidth>"));
             out.line(4, QStringLiteral("<LineString>"));
             out.line(5, QStringLiteral("<tessellate>0</tessellate>"));
             out.line(5, QStringLiteral("<coordinates>"));

@@ -165,23 +165,17 @@ QVariant qupla_etomap::eventinterface(const QString& ob, const QString& eventid,
     return true;
 }
 
-bool qupla_etomap::mon_drawrsx_main()
+bool qupla_etomap::draw_on_map(bool (maps::terkep2_map::*draw)())
 {
     if (!eclr_fill_from_ecsx())
         return false;
     if (mapwindow && mapwindow->map())
-        return mapwindow->map()->drawraszter_to_scr();
+        return (mapwindow->map()->*draw)();
     return true;
 }
 
-bool qupla_etomap::prn_drawrsx_main()
-{
-    if (!eclr_fill_from_ecsx())
-        return false;
-    if (mapwindow && mapwindow->map())
-        return mapwindow->map()->drawraszter_to_hpgl();
-    return true;
-}
+bool qupla_etomap::mon_drawrsx_main() { return draw_on_map(&maps::terkep2_map::drawraszter_to_scr); }
+bool qupla_etomap::prn_drawrsx_main() { return draw_on_map(&maps::terkep2_map::drawraszter_to_hpgl); }
 
 QString qupla_etomap::mapkzpeovxy_autocalcul() const
 {
