@@ -139,6 +139,10 @@ void qupla_etomap::mon_mapviewstart()
         start.eovskalaenable = eovskalaenable;
         start.mappiclist = mappiclist;
         mapwindow = maps::open_terkep2(bridge_.get(), &start);
+        // The window's first picture is drawn while it opens, before its handle is here to
+        // draw the rasters into: once more, with them.
+        if (mapwindow && mapwindow->is_open())
+            mapwindow->clear_and_redraw();
     }
     mapview = mapwindow && mapwindow->is_open();
 }
