@@ -16,21 +16,7 @@ constexpr double kml_height = 150;
 
 const QString title_info = QStringLiteral("Info");
 
-class kml_lines {
-public:
-    void line(int level, const QString& text)
-    {
-        text_ += QString(level, u' ');
-        text_ += text;
-        text_ += QStringLiteral("\r\n");
-    }
-    QString take() { return std::move(text_); }
-
-private:
-    QString text_;
-};
-
-void style(kml_lines& out, const char* id, const char* color, const char* width, bool label_hidden = false)
+void style(kml_text& out, const char* id, const char* color, const char* width, bool label_hidden = false)
 {
     out.line(2, QStringLiteral("<Style id= \"%1\">").arg(QLatin1String(id)));
     out.line(3, QStringLiteral("<LineStyle>"));
@@ -42,7 +28,9 @@ void style(kml_lines& out, const char* id, const char* color, const char* width,
     out.line(2, QStringLiteral("</Style>"));
 }
 
-void header(kml_lines& out)
+}  // namespace
+
+void kml_head(kml_text& out, bool link_style)
 {
     out.line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>"));
     out.line(0, QStringLiteral("<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\">"));
@@ -50,24 +38,27 @@ void header(kml_lines& out)
     style(out, "MA_Black", "ff000000", "5");
     style(out, "MA_Red", "ff0000ff", "5");
     style(out, "MA_Osztas", "ff000000", "1");
-    style(out, "ppok", "ff00ffff", "1", true);
+    if (link_style)
+        style(out, "ppok", "ff00ffff", "1", true);
 }
 
-QString coordinate(double degrees)
+QString kml_lon_lat(double eovx, double eovy, double height)
 {
-    return QString::number(degrees, 'f', 8);
+    const auto wgs = geodesy::foldrajzipont::eov_to_wgs(eovx, eovy, height);
+    const double lon = wgs ? wgs->lambda : 0;
+    const double lat = wgs ? wgs->fi : 0;
+    return QString::number(lon, 'f', 8) + u',' + QString::number(lat, 'f', 8);
 }
+
+namespace {
 
 // "longitude,latitude" of a station's EOV position at the viewer's height.
 QString lon_lat(const kml_station& s)
 {
-    const auto wgs = geodesy::foldrajzipont::eov_to_wgs(s.eovx, s.eovy, kml_height);
-    const double lon = wgs ? wgs->lambda : 0;
-    const double lat = wgs ? wgs->fi : 0;
-    return coordinate(lon) + u',' + coordinate(lat);
+    return kml_lon_lat(s.eovx, s.eovy, kml_height);
 }
 
-void point(kml_lines& out, const kml_station& s)
+void point(kml_text& out, const kml_station& s)
 {
     const QString cim = s.cim.trimmed();
     out.line(2, QStringLiteral("<Placemark>"));
@@ -82,7 +73,7 @@ void point(kml_lines& out, const kml_station& s)
 }
 
 // A site link: from the station to the linked site.
-void link_line(kml_lines& out, const kml_station& from, const kml_station& to)
+void link_line(kml_text& out, const kml_station& from, const kml_station& to)
 {
     const QString a = ge_kml_del_notallowedchar(from.allomasnev.trimmed());
     const QString b = ge_kml_del_notallowedchar(to.allomasnev.trimmed());
@@ -101,14 +92,17 @@ void link_line(kml_lines& out, const kml_station& from, const kml_station& to)
     out.line(2, QStringLiteral("</Placemark>"));
 }
 
-void trailer(kml_lines& out)
+}  // namespace
+
+void kml_tail(kml_text& out)
 {
     out.line(1, QStringLiteral("</Document>"));
     out.line(0, QStringLiteral("</kml>"));
 }
 
-// ISO-8859-2, with a character reference for every character it cannot hold.
-QByteArray to_latin2(const QString& text)
+QString kml_escaped(const QString& text) { return text.toHtmlEscaped(); }
+
+QByteArray kml_encoded(const QString& text)
 {
     static QTextCodec* const codec = QTextCodec::codecForName("ISO-8859-2");
     QByteArray out;
@@ -125,8 +119,6 @@ QByteArray to_latin2(const QString& text)
     return out;
 }
 
-}  // namespace
-
 QString ge_kml_del_notallowedchar(const QString& text)
 {
     QString out = text;
@@ -138,20 +130,20 @@ QString ge_kml_del_notallowedchar(const QString& text)
 
 QByteArray kml_points_file(const QList<kml_station>& stations)
 {
-    kml_lines out;
-    header(out);
+    kml_text out;
+    kml_head(out, true);
     for (const kml_station& s : stations) {
         if (s.eovy > 0)
             point(out, s);
     }
-    trailer(out);
-    return to_latin2(out.take());
+    kml_tail(out);
+    return kml_encoded(out.take());
 }
 
 QByteArray kml_sites_file(const QList<kml_site>& sites)
 {
-    kml_lines out;
-    header(out);
+    kml_text out;
+    kml_head(out, true);
     for (const kml_site& site : sites) {
         if (site.station.eovy <= 0)
             continue;
@@ -162,8 +154,8 @@ QByteArray kml_sites_file(const QList<kml_site>& sites)
                 link_line(out, site.station, to);
         }
     }
-    trailer(out);
-    return to_latin2(out.take());
+    kml_tail(out);
+    return kml_encoded(out.take());
 }
 
 int write_kml_file(const QString& file, const QByteArray& bytes)

@@ -11,6 +11,35 @@
 
 namespace qaltin::maps {
 
+// The lines of a KML file being composed, each indented by one blank a nesting level and
+// ended in CR LF.
+class kml_text {
+public:
+    void line(int level, const QString& text)
+    {
+        text_ += QString(level, u' ');
+        text_ += text;
+        text_ += QStringLiteral("\r\n");
+    }
+    QString take() { return std::move(text_); }
+
+private:
+    QString text_;
+};
+
+// The head of a file: the ISO-8859-2 declaration, `kml` with the KML 2.2 and the viewer's
+// extension namespaces, `Document` and the line styles "MA_Black", "MA_Red" and
+// "MA_Osztas" (and "ppok" of the site links); the tail closes `Document` and `kml`.
+void kml_head(kml_text& out, bool link_style);
+void kml_tail(kml_text& out);
+// "longitude,latitude" (8 decimals) of an EOV point (x the northing) at the height.
+QString kml_lon_lat(double eovx, double eovy, double height);
+// A text for an element or attribute, its XML specials as entities.
+QString kml_escaped(const QString& text);
+// The bytes of a composed file: ISO-8859-2 as declared, any other character as a
+// character reference.
+QByteArray kml_encoded(const QString& text);
+
 // "&" → "-and-", then "<" → "-rell-", then ">" → "-relj-"; everything else as it is.
 QString ge_kml_del_notallowedchar(const QString& text);
 

@@ -1,0 +1,199 @@
+// The summary of several field-strength rasters (the larger value everywhere, grown to the
+// union when a raster reaches outside) and the coverage statistics on it: area, served
+// area and the population of the settlements whose sample reaches the limit.
+
+#include "coverage_test_support.h"
+#include "planning/rasters/etomap.h"
+#include "planning/rasters/summary.h"
+#include "platform/dbf/reader.h"
+#include "platform/dbf/writer.h"
+#include "platform/message.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace qaltin::planning::rasters {
+namespace {
+
+// A 3 × 3 raster at 100 m whose north-west sample is (bfx, bfy); corners −99.
+raster_grid small(qint64 bfx, qint64 bfy, int value)
+{
+    return {bfx, bfy, 200, 200, 100, {-99, value, -99, value, value, value, -99, value, -99}};
+}
+
+TEST(raster_summary, a_raster_inside_raises_the_summary_one_outside_grows_it)
+{
+    // 4 × 4 around the small one: x 800 … 1100, y −100 … 200.
+    raster_grid sum{1100, -100, 300, 300, 100, std::vector<int>(16, 40)};
+    sum.values[5] = 90;  // (1000, 0): the raster's −99 corner stays below it
+    EXPECT_FALSE(merge_raster(sum, small(1000, 0, 60)));
+    EXPECT_EQ(sum.bfx, 1100);
+    EXPECT_EQ(sum.szel, 300);
+    EXPECT_EQ(sum.values, (std::vector<int>{40, 40, 40, 40, 40, 90, 60, 40, 40, 60, 60, 60, 40, 40, 60, 40}));
+
+    raster_grid grown = small(1000, 0, 60);
+    EXPECT_TRUE(merge_raster(grown, small(1300, 300, 30)));
+    EXPECT_EQ(grown.bfx, 1300);
+    EXPECT_EQ(grown.bfy, 0);
+    EXPECT_EQ(grown.mag, 500);
+    EXPECT_EQ(grown.szel, 500);
+    ASSERT_EQ(grown.values.size(), 36u);
+    const auto at = [&](qint64 x, qint64 y) { return *grown.at(double(x), double(y)); };
+    EXPECT_EQ(at(900, 100), 60);   // the first raster's centre
+    EXPECT_EQ(at(1200, 400), 30);  // the second's
+    EXPECT_EQ(at(1300, 0), -99);   // neither covers the north-west corner
+    EXPECT_EQ(at(800, 500), -99);  // nor the south-east one
+    EXPECT_EQ(at(1000, 100), 60);
+
+    raster_grid empty;
+    EXPECT_FALSE(merge_raster(empty, small(1000, 0, 60)));
+    EXPECT_EQ(empty.values, small(1000, 0, 60).values);
+}
+
+// A summary of two rows: 50 in the first, 10 in the second.
+TEST(raster_summary, settlements_take_the_sample_at_or_north_west_of_their_point)
+{
+    const raster_grid s{1000, 0, 200, 100, 100, {50, 50, 50, 10, 10, 10}};
+    const std::vector<settlement> cities{
+        {1, QStringLiteral("1011"), QStringLiteral("Második sor"), 100, 900, 50},
+        {2, QStringLiteral("1012"), QStringLiteral("Első sor"), 20, 901, 50},
+        {3, QString(), QStringLiteral("Irányítószám nélkül"), 7, 950, 50},
+        {4, QStringLiteral("1013"), QStringLiteral("Északabbra"), 3, 1001, 50},
+    };
+    const auto names = [](const std::vector<settlement>& v) {
+        QStringList n;
+        for (const settlement& c : v)
+            n << c.name;
+        return n;
+    };
+    EXPECT_EQ(names(served_settlements(s, cities, 40)), QStringList{QStringLiteral("Első sor")});
+    EXPECT_EQ(names(served_settlements(s, cities, 10)), (QStringList{QStringLiteral("Második sor"), QStringLiteral("Első sor")}));
+    // The older count walks the samples above the limit only; each takes the first settlement
+    // within half a step and a metre, once: one north of the summary counts, "Első sor"
+    // never (its sample holds exactly the limit, and below it "Második sor" comes first).
+    EXPECT_EQ(names(served_settlements_by_cell(s, cities, 10)), QStringList{QStringLiteral("Északabbra")});
+    EXPECT_EQ(names(served_settlements_by_cell(s, cities, 9)),
+              (QStringList{QStringLiteral("Északabbra"), QStringLiteral("Második sor")}));
+    EXPECT_TRUE(served_settlements_by_cell(s, cities, 50).empty());
+    EXPECT_EQ(names(served_settlements(s, cities, 50)), QStringList{QStringLiteral("Első sor")});
+
+    EXPECT_EQ(count_coverage(s, 50).served, 3);
+    EXPECT_EQ(count_coverage(s, 50).examined, 6);
+}
+
+struct summary_environment : coverage::coverage_environment {
+    summary_environment()
+    {
+        for (const char* d : {"rsz", "map"})
+            EXPECT_TRUE(QDir(start.path()).mkpath(QLatin1String(d)));
+    }
+    void prepare(qupla_etomap& e) const
+    {
+        e.oenv.rszdir = QStringLiteral(".\\rsz\\");
+        e.oenv.mapdir = QStringLiteral(".\\map\\");
+        e.oenv.start_dir = start.path();
+    }
+    // A raster pair of the grid in the raster directory; its row of `a_mehfile`.
+    mehfile_row raster(const char* name, const raster_grid& g) const
+    {
+        mehfile_row m;
+        m.rsh_path = dir("rsz") + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".rsh");
+        EXPECT_TRUE(dbf::write_table(m.rsh_path, raster_header_table(),
+                                     {{QStringLiteral("Adó"), g.bfx - g.mag / 2, g.bfy + g.szel / 2, g.bfx, g.bfy, g.szel,
+                                       g.mag, g.bont, 500000, 0, 1}})
+                        .ok());
+        QList<QVariantList> rows;
+        for (int v : g.values)
+            rows.append(QVariantList{v});
+        EXPECT_TRUE(dbf::write_table(m.rsh_path.chopped(1), raster_data_table(), rows).ok());
+        return m;
+    }
+    void cities(const QList<QVariantList>& rows) const
+    {
+        db::table_def city;
+        city.name = QStringLiteral("city");
+        for (const auto& [n, t, w, d] : std::initializer_list<std::tuple<const char*, db::field_type, int, int>>{
+                 {"city_id", db::field_type::integer, 4, 0},
+                 {"city_irsz", db::field_type::character, 10, 0},
+                 {"city_nev", db::field_type::character, 40, 0},
+                 {"city_ex", db::field_type::numeric, 10, 1},
+                 {"city_ey", db::field_type::numeric, 10, 1},
+                 {"city_fo", db::field_type::integer, 4, 0}}) {
+            db::field_def f;
+            f.name = QLatin1String(n);
+            f.type = t;
+            f.width = w;
+            f.decimals = d;
+            city.fields.append(f);
+        }
+        EXPECT_TRUE(dbf::write_table(dir("map") + QStringLiteral("/city.dbf"), city, rows).ok());
+    }
+};
+
+TEST(raster_summary, new_add_and_the_statistics_box)
+{
+    summary_environment env;
+    ui::message_recorder rec;
+    qupla_etomap e;
+    env.prepare(e);
+    e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60)), env.raster("c_besug", small(1300, 300, 30))};
+    env.cities({{1, QStringLiteral("1011"), QStringLiteral("Kékes & Ő"), 900, 100, 1000},
+                {2, QString(), QStringLiteral("Tanya"), 900, 100, 5},
+                {3, QStringLiteral("1012"), QStringLiteral("Távoli"), 1200, 400, 300}});
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 50000);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Statisztikai eredmények"));
+    EXPECT_EQ(rec.messages()[0].text,
+              QStringLiteral("A vizsgált [1300,0] / [800,500] sarokponttal definiált,\r\n"
+                             "0.25 [km2] területű négyszögben\r\n\n"
+                             "0.10 [km2] vizsgált területen\r\n\n"
+                             "50.00 [dBuV/m]-nél nagyobb térerősség\r\n\n"
+                             "0.05 [km2] területen várható.\r\n\n"
+                             "1000 fő lakik a határértéknél nagyobb térerővel bíró területen."));
+    auto served = dbf::reader::open(env.dir("rsz") + QStringLiteral("/sumrsz_city.dbf"));
+    ASSERT_TRUE(served.ok());
+    ASSERT_EQ((*served)->record_count(), 1u);
+    EXPECT_EQ((*served)->value(0, 2)->toString(), QStringLiteral("Kékes & Ő"));
+    EXPECT_EQ(e.eps_get_ellatottfo(50), 1000);
+    EXPECT_EQ(e.eps_get_ellatottfo(60), 0);     // above the limit only
+    EXPECT_EQ(e.eps_get_ellatottfo_v2(60), 1000);  // at least the limit
+
+    // A raster inside: the rectangle stays, the higher values come in.
+    e.a_mehfile = {env.raster("d_besug", small(1300, 300, 70))};
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("ADD")), 0);
+    auto h = dbf::reader::open(env.dir("rsz") + QStringLiteral("/sumrszh.dbf"));
+    ASSERT_TRUE(h.ok());
+    auto row = (*h)->read(0);
+    ASSERT_TRUE(row.ok());
+    const dbf::layout& l = (*h)->layout();
+    EXPECT_EQ(row->values[l.field_index(QStringLiteral("kpx"))].toLongLong(), 1050);
+    EXPECT_EQ(row->values[l.field_index(QStringLiteral("kpy"))].toLongLong(), 250);
+    EXPECT_EQ(row->values[l.field_index(QStringLiteral("szel"))].toLongLong(), 500);
+    EXPECT_EQ(row->values[l.field_index(QStringLiteral("felirat"))].toString(),
+              QStringLiteral("Összegzett területre számított statisztikai adatok."));
+    EXPECT_EQ(row->values[l.field_index(QStringLiteral("filenevek"))].toString(),
+              e.rszdir() + QStringLiteral("a_besug.rsh\r\n") + e.rszdir() + QStringLiteral("c_besug.rsh\r\n")
+                  + e.rszdir() + QStringLiteral("d_besug.rsh\r\n"));
+    rec.clear();
+    EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 70), 50000);  // d's five samples
+    EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 80), 0);
+    EXPECT_EQ(rec.messages().size(), 1);
+
+    EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 0), -4);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nincs megadva a térerősség határ!!!")));
+    EXPECT_EQ(e.eps_maincalcul(QString()), -1);
+    EXPECT_EQ(e.eps_maincalcul(QStringLiteral("MAS")), 0);
+    EXPECT_TRUE(rec.saw(QStringLiteral("MAS műveletre még nem oktatott ki a Gazdám!!!")));
+
+    summary_environment other;
+    qupla_etomap fresh;
+    other.prepare(fresh);
+    EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("ADD")), -5);
+    EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("STAT"), 50), -5);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem található SUMRSZH vagy SUMRSZ állomány!")));
+}
+
+}  // namespace
+}  // namespace qaltin::planning::rasters

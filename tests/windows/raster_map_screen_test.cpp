@@ -1,0 +1,78 @@
+// The field-strength rasters of two stations on the map window, as a person sees them on a
+// 1366×768 screen: the bands in their colours over the map, the legend beside it. With
+// QALTIN_SCREENSHOT_DIR set (under Xvfb, QT_QPA_PLATFORM=xcb) the screen is saved there.
+
+#include "maps/forms/maps_forms.h"
+#include "maps/forms/terkep2.h"
+#include "planning/raster_test_support.h"
+#include "planning/rasters/etomap.h"
+#include "platform/message.h"
+#include "shell/forms/main_menu.h"
+#include "shell/forms/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+
+TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
+{
+    planning::coverage::coverage_environment env;
+    ASSERT_TRUE(QDir(env.start.path()).mkpath(QStringLiteral("rsz")));
+    ui::message_recorder rec;
+    planning::rasters::qupla_etomap e;
+    e.oenv.rszdir = QStringLiteral(".\\rsz\\");
+    e.oenv.start_dir = env.start.path();
+    e.map_raszterfelbontas = 500;
+    e.map_kzpeovx = 250000;
+    e.map_kzpeovy = 675000;
+    e.map_meretarany = 500000;
+    e.a_ecs_ejap[0] = {true, 70, 255, 0, {}};                          // red
+    e.a_ecs_ejap[1] = {true, 55, 255 + 256 * 200, 0, {}};              // yellow
+    e.a_ecs_ejap[3] = {true, 40, 256 * 160, 0, QStringLiteral("Gyenge")};  // green
+    e.mehfilelist = planning::rasters::write_calculation(env.dir("meh"), QStringLiteral("egy.meh")) + QStringLiteral("\r\n")
+                    + planning::rasters::write_calculation(env.dir("meh"), QStringLiteral("ketto.meh"), 12, 250000, 700000);
+    ASSERT_EQ(e.amf_fill_a_mehfile(), 2);
+
+    maps::register_forms();
+    auto win = std::make_unique<shell::main_window>(&env.ctx);
+    shell::build_main_menu(win.get());
+    win->show_as_left();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    ASSERT_TRUE(e.rsz_makeraszter_main());
+    QApplication::processEvents();
+    ASSERT_TRUE(e.mapview);
+    auto* w = win->findChild<maps::terkep2*>();
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(200);
+    QApplication::processEvents();
+    const QImage picture = w->grab().toImage();  // what the window shows
+    // Every band shows, the highest (red) on top around each station.
+    int red = 0, yellow = 0, green = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c == QColor(255, 0, 0);
+            yellow += c == QColor(255, 200, 0);
+            green += c == QColor(0, 160, 0);
+        }
+    EXPECT_GT(red, 10000);
+    EXPECT_GT(yellow, red);
+    EXPECT_GT(green, 10000);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().first().text.toStdString();
+
+    if (const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QApplication::processEvents();
+        const QString file = QDir(dir).filePath(QStringLiteral("raster_map.png"));
+        if (QGuiApplication::platformName() == u"xcb")
+            QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        else
+            w->grab().save(file);
+    }
+    e.mapwindow.reset();
+    QApplication::processEvents();
+}
