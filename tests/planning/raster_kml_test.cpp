@@ -5,11 +5,13 @@
 #include "geodesy/foldrajzipont.h"
 #include "maps/kml_writer.h"
 #include "planning/rasters/etomap.h"
+#include "platform/db/alias_registry.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
 #include "raster_test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -182,6 +184,37 @@ TEST(raster_kml, the_raster_file)
     QByteArray listing;
     if (const int n = ogr_features(e.kmlfilenev, &listing); n >= 0) {
         EXPECT_EQ(n, int(k.count("<Placemark>")));
+    }
+}
+
+// A KML run reads its tables under fixed aliases: while another holds one of them, the run
+// says so and writes nothing; once it is closed, the run goes through.
+TEST(raster_kml, a_workspace_in_use_writes_nothing)
+{
+    struct taken_case {
+        const char* alias;
+        bool raster_run;
+    };
+    const taken_case cases[] = {{"wskml_proh", false}, {"WSKML_PRO", false}, {"raszh", true}, {"rasz", true}};
+    for (const taken_case& c : cases) {
+        SCOPED_TRACE(c.alias);
+        kml_environment env;
+        ui::message_recorder rec;
+        qupla_etomap e;
+        env.prepare(e);
+        const auto run = [&] { return c.raster_run ? e.main_makeraszter_kmlfile() : e.main_makevektor_kmlfile(); };
+        {
+            const db::alias_guard other(QString::fromLatin1(c.alias));
+            EXPECT_FALSE(run());
+            EXPECT_FALSE(QFileInfo::exists(e.kmlfilenev));
+            ASSERT_FALSE(rec.messages().isEmpty());
+            EXPECT_EQ(rec.messages().last().text, QStringLiteral("Használt a munkaterület! :-( "));
+            EXPECT_EQ(rec.messages().last().title, QStringLiteral("Info"));
+        }
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(QFileInfo::exists(e.kmlfilenev));
+        EXPECT_FALSE(db::alias_registry::instance().any_open(
+            {QStringLiteral("wskml_proh"), QStringLiteral("wskml_pro"), QStringLiteral("raszh"), QStringLiteral("rasz")}));
     }
 }
 
