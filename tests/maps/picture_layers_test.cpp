@@ -6,6 +6,7 @@
 #include "map_support.h"
 
 #include "common/qstring_print.h"
+#include "common/test_support.h"
 #include "maps/layers/pictures.h"
 #include "maps/layers/raster.h"
 #include "maps/plot/hpgl_plot.h"
@@ -13,7 +14,9 @@
 #include "platform/message.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -378,4 +381,33 @@ TEST(raster, the_plot_strokes_each_run_and_draws_the_transmitter_and_the_legend)
                    "EA912,7210;PC1,0,0,0;PW0.1;PU250,7230;LB40 <= E <= 300\x03")));
     EXPECT_TRUE(legend.data().contains(QByteArray("PU250,7100;LBk\x94zepes\x03")));
     EXPECT_TRUE(legend.data().endsWith(QByteArray("PC1,0,0,0;PW0.2;PU230,7320;EA922,6940;")));
+
+    // The whole job, raster and legend, is a plot an independent reader draws.
+    if (!qaltin::testing::have_program(QStringLiteral("hp2xx")))
+        return;
+    const QString job_path = dir.filePath(QStringLiteral("raszter.plt"));
+    {
+        QFile job(job_path);
+        ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+        plot::hpgl_plot whole(job, p, plot::hpgl_plot::variant::terkep2);
+        whole.ini_hpgl();
+        EXPECT_TRUE(whole.drawraszter_to_hpgl(caller));
+        EXPECT_TRUE(whole.eclr_to_hpgl(caller.levels));
+        whole.end_job();
+    }
+    const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    const QString png = shots.isEmpty() ? dir.filePath(QStringLiteral("raszter.png")) : QDir(shots).filePath(QStringLiteral("raster_plot.png"));
+    QByteArray out;
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("hp2xx"), {QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("png"),
+                                                                     QStringLiteral("-f"), png, job_path},
+                                           &out),
+              0)
+        << out.toStdString();
+    const QImage drawn(png);
+    ASSERT_FALSE(drawn.isNull());
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += drawn.pixelColor(x, y) != QColor(Qt::white);
+    EXPECT_GT(inked, 100);
 }

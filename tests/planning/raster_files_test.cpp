@@ -6,6 +6,7 @@
 #include "geodesy/terrain/work_tables.h"
 #include "planning/coverage/sections.h"
 #include "planning/rasters/etomap.h"
+#include "platform/db/alias_registry.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
@@ -209,6 +210,37 @@ TEST(raster_files, existing_rasters_are_asked_about_kept_or_rebuilt)
     ASSERT_TRUE(e.make_raszterfiles());
     EXPECT_EQ(bont(), 1000);
     EXPECT_EQ(rec.messages().size(), 2);
+}
+
+// A new pair opens under its stem: while another table is open under that name the build
+// is refused and the existing pair stays as it was.
+TEST(raster_files, a_stem_in_use_as_an_alias_refuses_the_build)
+{
+    raster_environment env;
+    ui::message_recorder rec;
+    qupla_etomap e;
+    env.prepare(e);
+    e.map_raszterfelbontas = 1000;
+    e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
+    ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
+    const QString rsh = e.a_mehfile[0].rsh_path;
+    EXPECT_EQ(raster_alias(rsh), QStringLiteral("kekes_besug"));
+    ASSERT_TRUE(dbf::write_table(rsh, raster_header_table(), {{QStringLiteral("régi"), 0, 0, 0, 0, 0, 0, 5, 0, 0, 1}}).ok());
+    e.recalculoption = 3;
+    {
+        const db::alias_guard other(QStringLiteral("KEKES_BESUG"));
+        EXPECT_FALSE(e.make_raszterfiles());
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text,
+                  QStringLiteral("Jelenleg a(z) ") + rsh
+                      + QStringLiteral(" nevű raszter file-t nem lehet létrehozni,\r\nmert az ugyanilyen nevű munkaterület "
+                                       "foglalt. Fejezd be az egyéb feladatokat és utána folytasd ezt!"));
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Bocsi, de ..."));
+        EXPECT_EQ((*dbf::reader::open(rsh))->value(0, 7)->toLongLong(), 5);
+    }
+    ASSERT_TRUE(e.make_raszterfiles());
+    EXPECT_EQ((*dbf::reader::open(rsh))->value(0, 7)->toLongLong(), 1000);
+    EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("kekes_besug")));
 }
 
 // An interrupted build leaves no header, so keeping existing rasters cannot reuse a half raster.

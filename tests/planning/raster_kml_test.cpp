@@ -5,11 +5,14 @@
 #include "geodesy/foldrajzipont.h"
 #include "maps/kml_writer.h"
 #include "planning/rasters/etomap.h"
+#include "platform/db/alias_registry.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
 #include "raster_test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,31 @@ int ogr_features(const QString& kml, QByteArray* listing)
     return int(listing->count("OGRFeature("));
 }
 
+// The file as it is kept in tests/fixtures/planning/kml (QALTIN_UPDATE_GOLDEN=1 writes it anew):
+// any change to what the viewer reads shows here.
+void expect_golden(const QByteArray& kml, const char* name)
+{
+    const QString golden = QStringLiteral(QALTIN_FIXTURES_DIR "/planning/kml/") + QLatin1String(name);
+    if (qEnvironmentVariableIsSet("QALTIN_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(golden).path()));
+        QFile f(golden);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(kml), kml.size());
+    }
+    QFile f(golden);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    EXPECT_EQ(kml, f.readAll()) << name;
+}
+
+// xmllint checks the file against the shipped KML 2.2 schema of the elements these files use.
+void expect_schema_valid(const QString& kml)
+{
+    const QString xsd = QStringLiteral(QALTIN_FIXTURES_DIR "/../../refdata/kml/kml22_subset.xsd");
+    QByteArray out;
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, kml}, &out), 0)
+        << out.toStdString();
+}
+
 TEST(raster_kml, the_vector_file)
 {
     kml_environment env;
@@ -67,6 +95,7 @@ TEST(raster_kml, the_vector_file)
     env.prepare(e);
     ASSERT_TRUE(e.main_makevektor_kmlfile());
     const QByteArray k = env.file(e);
+    expect_golden(k, "vector.kml");
     EXPECT_TRUE(k.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n"));
     EXPECT_TRUE(k.contains("\r\n  <Style id= \"MA_Black\">\r\n"));
     EXPECT_TRUE(k.contains("<name>Etr=60dBuV/m</name>"));
@@ -92,6 +121,7 @@ TEST(raster_kml, the_vector_file)
 
     if (qaltin::testing::have_program(QStringLiteral("xmllint"))) {
         EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), e.kmlfilenev}), 0);
+        expect_schema_valid(e.kmlfilenev);
     }
     QByteArray listing;
     if (const int n = ogr_features(e.kmlfilenev, &listing); n >= 0) {
@@ -164,6 +194,7 @@ TEST(raster_kml, the_raster_file)
     env.prepare(e);
     ASSERT_TRUE(e.main_makeraszter_kmlfile());
     const QByteArray k = env.file(e);
+    expect_golden(k, "raster.kml");
     EXPECT_TRUE(k.contains("<Style id= \"rsz_a_eclr1\">\r\n   <LineStyle>\r\n    <color>4f0000ff</color>\r\n"
                            "    <gx:physicalWidth>1000</gx:physicalWidth>"));
     const int high = expected_strips(e.a_mehfile[0].rsh_path, 60, 300) + expected_strips(e.a_mehfile[1].rsh_path, 60, 300);
@@ -178,10 +209,42 @@ TEST(raster_kml, the_raster_file)
     EXPECT_LT(k.indexOf("#rsz_a_eclr2"), k.indexOf("#rsz_a_eclr1"));
     if (qaltin::testing::have_program(QStringLiteral("xmllint"))) {
         EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), e.kmlfilenev}), 0);
+        expect_schema_valid(e.kmlfilenev);
     }
     QByteArray listing;
     if (const int n = ogr_features(e.kmlfilenev, &listing); n >= 0) {
         EXPECT_EQ(n, int(k.count("<Placemark>")));
+    }
+}
+
+// A KML run reads its tables under fixed aliases: while another holds one of them, the run
+// says so and writes nothing; once it is closed, the run goes through.
+TEST(raster_kml, a_workspace_in_use_writes_nothing)
+{
+    struct taken_case {
+        const char* alias;
+        bool raster_run;
+    };
+    const taken_case cases[] = {{"wskml_proh", false}, {"WSKML_PRO", false}, {"raszh", true}, {"rasz", true}};
+    for (const taken_case& c : cases) {
+        SCOPED_TRACE(c.alias);
+        kml_environment env;
+        ui::message_recorder rec;
+        qupla_etomap e;
+        env.prepare(e);
+        const auto run = [&] { return c.raster_run ? e.main_makeraszter_kmlfile() : e.main_makevektor_kmlfile(); };
+        {
+            const db::alias_guard other(QString::fromLatin1(c.alias));
+            EXPECT_FALSE(run());
+            EXPECT_FALSE(QFileInfo::exists(e.kmlfilenev));
+            ASSERT_FALSE(rec.messages().isEmpty());
+            EXPECT_EQ(rec.messages().last().text, QStringLiteral("Használt a munkaterület! :-( "));
+            EXPECT_EQ(rec.messages().last().title, QStringLiteral("Info"));
+        }
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(QFileInfo::exists(e.kmlfilenev));
+        EXPECT_FALSE(db::alias_registry::instance().any_open(
+            {QStringLiteral("wskml_proh"), QStringLiteral("wskml_pro"), QStringLiteral("raszh"), QStringLiteral("rasz")}));
     }
 }
 

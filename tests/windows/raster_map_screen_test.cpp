@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,33 @@ TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
     EXPECT_GT(yellow, red);
     EXPECT_GT(green, 10000);
     EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().first().text.toStdString();
+
+    // The legend opens hidden; "Infó" shows it above the map with one label a band.
+    auto* legend = w->findChild<QWidget*>(QStringLiteral("co_aeclr"));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_FALSE(legend->isVisible());
+    auto* info = w->findChild<QToolButton*>(QStringLiteral("start_eclr_scx"));
+    ASSERT_NE(info, nullptr);
+    info->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(legend->isVisible());
+    const struct {
+        const char* label;
+        QString text;
+        QColor colour;
+    } bands[] = {{"Label1", QStringLiteral("70 <= E <= 300"), QColor(255, 0, 0)},
+                 {"Label2", QStringLiteral("55 <= E <= 70"), QColor(255, 200, 0)},
+                 {"Label3", QStringLiteral("Gyenge"), QColor(0, 160, 0)}};
+    const QImage with_legend = w->grab().toImage();
+    for (const auto& b : bands) {
+        SCOPED_TRACE(b.label);
+        auto* label = legend->findChild<QLabel*>(QString::fromLatin1(b.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), b.text);
+        const QPoint at = label->mapTo(w, QPoint(label->width() - 3, label->height() / 2));
+        EXPECT_EQ(w->childAt(at), label);  // nothing lies over it
+        EXPECT_EQ(with_legend.pixelColor(at), b.colour);
+    }
 
     if (const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "geodesy/terrain/run_context.h"
 #include "planning/coverage/input_para.h"
+#include "platform/db/alias_registry.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -310,8 +312,22 @@ bool qupla_etomap::make_raszterfiles()
     return true;
 }
 
+QString raster_alias(const QString& header_path)
+{
+    const QString name = QFileInfo(header_path).fileName();
+    return name.left(std::max<qsizetype>(0, name.size() - 4));
+}
+
 bool qupla_etomap::rsz_create_rsx_dbf(const QString& header_path)
 {
+    // The new pair opens under its stem: a table open under that name would be another one.
+    if (db::alias_registry::instance().is_open(raster_alias(header_path))) {
+        ui::message(QStringLiteral("Jelenleg a(z) ") + header_path
+                        + QStringLiteral(" nevű raszter file-t nem lehet létrehozni,\r\nmert az ugyanilyen nevű munkaterület "
+                                         "foglalt. Fejezd be az egyéb feladatokat és utána folytasd ezt!"),
+                    ui::msg_info, QStringLiteral("Bocsi, de ..."));
+        return false;
+    }
     const auto not_made = [&] {
         ui::message(QStringLiteral("Nem tudtam létrehozni a(z) ") + header_path + QStringLiteral(" file-t!"), ui::msg_stop,
                     QStringLiteral("Gond"));
@@ -356,6 +372,7 @@ bool qupla_etomap::rsz_fill_raszterfile(int row)
         return false;
 
     const QString data_path = m.rsh_path.chopped(1);
+    const db::alias_guard held(raster_alias(m.rsh_path));
     const auto not_saved = [] {
         ui::message(QStringLiteral("Sikertelen mentési kísérlet raszh munkaterületen! Kilépek."), ui::msg_info,
                     QStringLiteral("Gond"));

@@ -34,6 +34,9 @@ QStringList mehfile_entries(const QString& list);
 // other, then ".rsh", in the raster directory `rszdir` (ending in a separator).
 QString raster_header_path(const QString& rszdir, const QString& file_name, int emaptype);
 
+// The alias a raster pair opens under: its header's file name less the last four characters.
+QString raster_alias(const QString& header_path);
+
 // The square of a raster around a station (x0, y0) of radius r at the step b.
 struct raster_geometry {
     qint64 bfx = 0, bfy = 0, szel = 0, mag = 0, bont = 0;

@@ -6,6 +6,7 @@
 #include "geodesy/foldrajzipont.h"
 #include "geodesy/terrain/run_context.h"
 #include "maps/kml_writer.h"
+#include "platform/db/alias_registry.h"
 #include "planning/rasters/etomap.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
@@ -396,6 +397,19 @@ void station_folders(kml_run& run, const qupla_etomap& e, bool with_contours)
     }
 }
 
+// A KML run reads its tables under these aliases: when another holds one of them, nothing
+// is written.
+bool workspace_taken(const QStringList& aliases)
+{
+    if (!db::alias_registry::instance().any_open(aliases))
+        return false;
+    ui::message(QStringLiteral("Használt a munkaterület! :-( "), ui::msg_info, QStringLiteral("Info"));
+    return true;
+}
+
+const QStringList calculation_aliases{QStringLiteral("wskml_proh"), QStringLiteral("wskml_pro")};
+const QStringList raster_aliases{QStringLiteral("raszh"), QStringLiteral("rasz")};
+
 bool write_file(const QString& path, kml_run& run)
 {
     maps::kml_tail(run.out);
@@ -406,8 +420,9 @@ bool write_file(const QString& path, kml_run& run)
 
 bool qupla_etomap::main_makevektor_kmlfile()
 {
-    if (!eclr_fill_from_ecsx())
+    if (workspace_taken(calculation_aliases) || !eclr_fill_from_ecsx())
         return false;
+    const db::alias_guard head(calculation_aliases[0]), data(calculation_aliases[1]);
     kml_run run(*this);
     maps::kml_head(run.out, false);
     station_folders(run, *this, true);
@@ -418,13 +433,18 @@ bool qupla_etomap::main_makevektor_kmlfile()
 
 bool qupla_etomap::main_makeraszter_kmlfile()
 {
-    if (!make_raszterfiles() || !eclr_fill_from_ecsx())
+    if (!make_raszterfiles() || workspace_taken(raster_aliases) || workspace_taken(calculation_aliases)
+        || !eclr_fill_from_ecsx())
         return false;
     kml_run run(*this);
     maps::kml_head(run.out, false);
     run.raster_styles();
-    if (!run.raster_strips())
-        return false;  // interrupted: no file is written
+    {
+        const db::alias_guard head(raster_aliases[0]), data(raster_aliases[1]);
+        if (!run.raster_strips())
+            return false;  // interrupted: no file is written
+    }
+    const db::alias_guard head(calculation_aliases[0]), data(calculation_aliases[1]);
     station_folders(run, *this, false);
     run.scale_bar();
     return write_file(kmlfilenev, run);
