@@ -448,23 +448,6 @@ int mikro_dbf_close(const QString& prefix)
     return close_set(registry::mikro, prefix);
 }
 
-QDate qum_Char_nnhhheeee_to_Date(const QString& text)
-{
-    static const QStringList months = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-    QString t = text;
-    while (t.endsWith(u' '))
-        t.chop(1);
-    if (t.size() < 6)
-        return QDate();
-    const int month = int(months.indexOf(t.mid(3, 3))) + 1;
-    bool day_ok = false, year_ok = false;
-    const int day = t.left(2).trimmed().toInt(&day_ok);
-    const int year = t.right(4).toInt(&year_ok);
-    if (month == 0 || !day_ok || !year_ok)
-        return QDate();
-    return QDate(year, month, day);  // invalid, so empty, when the parts make no date
-}
-
 void register_routines()
 {
     auto env_of = [] {

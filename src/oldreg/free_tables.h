@@ -6,6 +6,7 @@
 
 #include "platform/db/schema.h"
 #include "shell/environment.h"
+#include "shell/qumrutin.h"
 
 #include <QDate>
 #include <QString>
@@ -33,7 +34,7 @@ int urh_dbf_close(const QString& prefix);
 int mikro_dbf_close(const QString& prefix);
 
 // "05-mar-1998" → 5 March 1998; an empty date for an empty text, an unknown month or no such day.
-QDate qum_Char_nnhhheeee_to_Date(const QString& text);
+using shell::qum_Char_nnhhheeee_to_Date;  // kept by the routine library, shared with the station registry
 
 // Puts the routines above into the routine library.
 void register_routines();

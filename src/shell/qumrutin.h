@@ -55,4 +55,7 @@ const radiokornyezet* qum_rutin_oenv();
 // characters; empty for an empty date.
 QString qum_DateToHunChar(const QDate& date);
 
+// "05-mar-1998" → 5 March 1998; an empty date for an empty text, an unknown month or no such day.
+QDate qum_Char_nnhhheeee_to_Date(const QString& text);
+
 }  // namespace qaltin::shell

@@ -369,10 +369,9 @@ TEST_F(Qelmo2UrhImport, RefusalsReadNothing)
     EXPECT_EQ(ctrl_import_qelmo2(r).focus_to, qelmo2_run::focus::qelmo2_urhdir);
     r = request();
     r.rb_qelmo2 = 2;
-    r.qelmo2_mikrodir = urhdir;
-    ASSERT_TRUE(QFile(urhdir + QStringLiteral("urhall.dbf")).copy(urhdir + QStringLiteral("mikroall.dbf")));
-    EXPECT_FALSE(ctrl_import_qelmo2(r).ok);
-    EXPECT_TRUE(saw_message(QStringLiteral("A kért funkció fejlesztés alatt!")));
+    r.qelmo2_mikrodir = urhdir;  // no microwave registry there
+    EXPECT_EQ(ctrl_import_qelmo2(r).focus_to, qelmo2_run::focus::qelmo2_mikrodir);
+    EXPECT_TRUE(saw_message(QStringLiteral("Nem létező mikro állományt")));
     ASSERT_TRUE(QFile::remove(ctx.radioenv.refdir + QStringLiteral("antenna_irkar.dbf")));
     EXPECT_FALSE(ctrl_import_qelmo2(request()).ok);
     EXPECT_TRUE(saw_message(QStringLiteral("Nincs meg az összes régi antenna tábla")));

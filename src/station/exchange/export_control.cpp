@@ -21,6 +21,8 @@ namespace qaltin::station::exchange {
 
 using namespace writer_rows;
 
+qint64 hertz(double mhz) { return std::llround(mhz * 1e6); }
+
 namespace {
 
 // Why a fixed-service network could not be written link by link.
@@ -41,9 +43,6 @@ QString pairing_failed(int code, const QString& codes)
     return msg_pairing_failed + codes + QStringLiteral(" (") + why + QStringLiteral(", kód: ") + QString::number(code) +
            QStringLiteral(")");
 }
-
-// A frequency in MHz as whole hertz, so that equal frequencies compare equal.
-qint64 hertz(double mhz) { return std::llround(mhz * 1e6); }
 
 QString pattern_of(const QString& p)
 {

@@ -92,6 +92,8 @@ inline const QString msg_crossref_not_filled = QStringLiteral("Sikertelen a kere
 // A code as a part of a file name: separators, "..", wildcards and control characters
 // become "_", trailing blanks go.
 QString file_name_part(const QString& code);
+// A frequency in MHz as whole hertz, so that equal frequencies compare equal.
+qint64 hertz(double mhz);
 
 // The networks that pass the selection rule, by id; the error names the table that could not
 // be read.

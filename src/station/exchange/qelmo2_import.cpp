@@ -7,6 +7,8 @@
 #include "station/exchange/qelmo2_import.h"
 
 #include "station/exchange/exchange_files.h"
+#include "station/exchange/export_control.h"
+#include "station/rules/registry_rules.h"
 #include "station/exchange/import_mapping.h"
 #include "station/registers/register_frame.h"
 
@@ -35,14 +37,21 @@ namespace qaltin::station::exchange {
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
 const QString old_prefix = QStringLiteral("regi_urh");
+const QString old_mik_prefix = QStringLiteral("regi_mik");
 // The registry's tables while the run writes them, when no other form holds them open.
 const QString run_prefix = QStringLiteral("q2_");
 
 QString now() { return QTime::currentTime().toString(QStringLiteral("hh:mm:ss")); }
 
 QString rtrim(const QString& s) { return text::rtrim(s); }
+QString ltrim(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    return s.mid(i);
+}
 
 // ---- the old tables, read whole
 
@@ -185,21 +194,18 @@ struct crossref_row {
     qint64 allomasid = 0, partnerid = 0, halozatid = 0, siteid = 0;
 };
 
-class urh_conversion {
+// What both conversions share: the run's request, the registry, the log, the first failure
+// (told once; nothing further is written after it) and the working records.
+class conversion_base {
 public:
-    urh_conversion(const qelmo2_request& req, const registry_session& reg, exchange_log_sink& log)
+    conversion_base(const qelmo2_request& req, const registry_session& reg, exchange_log_sink& log)
         : req_(req), reg_(reg), log_(log)
     {
     }
 
-    QList<old_row> par, hal, all, fr, tor;
-    QList<crossref_row> crossref;
-    int networks = 0, stations = 0, links = 0;
+    int networks = 0, stations = 0, links = 0;  // written so far
 
-    // False after a failed read or write (its message given): nothing of the run stays.
-    bool run();
-
-private:
+protected:
     bool failed(const QString& what, const QString& why = QString())
     {
         if (failed_)
@@ -240,6 +246,25 @@ private:
     // The registry partner of the code loaded into `opar`: its id, 0 when there is none, -11
     // after a failed read.
     qint64 registry_partner(const QString& code);
+
+    const qelmo2_request& req_;
+    const registry_session& reg_;
+    exchange_log_sink& log_;
+    bool failed_ = false;
+    QVariantMap opar, ohal, osite, ocel;
+};
+
+class urh_conversion : public conversion_base {
+public:
+    using conversion_base::conversion_base;
+
+    QList<old_row> par, hal, all, fr, tor;
+    QList<crossref_row> crossref;
+
+    // False after a failed read or write (its message given): nothing of the run stays.
+    bool run();
+
+private:
     qint64 partner(const old_row& p);
     qint64 owner_without_old_partner(const old_row& h);
     qint64 network(const old_row& h);
@@ -258,11 +283,6 @@ private:
         return nullptr;
     }
 
-    const qelmo2_request& req_;
-    const registry_session& reg_;
-    exchange_log_sink& log_;
-    bool failed_ = false;
-    QVariantMap opar, ohal, osite, ocel;
     QHash<QString, qint64> equipment_made_;  // rows found or written in this run, by type and bandwidth
 };
 
@@ -275,7 +295,7 @@ QString urh_conversion::period(const old_row& r, const char* f, const QString& w
     return v;
 }
 
-qint64 urh_conversion::registry_partner(const QString& code)
+qint64 conversion_base::registry_partner(const QString& code)
 {
     const auto found = first(QStringLiteral("partner"), QStringLiteral("SELECT * FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"), {code});
     if (!found)
@@ -689,6 +709,434 @@ bool urh_conversion::run()
     return !failed_;
 }
 
+// ---- the microwave registry
+
+// `crossref_mik`: one row a converted hop end, left in the work directory after the run.
+const db::table_def& crossref_mik_def()
+{
+    static const db::table_def def = parse_table_def(QStringLiteral(
+        "table crossref_mik\n  ekod C 4\n  hkod C 3\n  akod C 4\n  eovx I\n  eovy I\n  afr N 11.5\n  vfr N 11.5\n"
+        "  polar C 1\n  azimut N 5.1\n  siteid I\n"));
+    return def;
+}
+
+struct crossref_mik_row {
+    QString ekod, hkod, akod;
+    double eovx = 0, eovy = 0, afr = 0, vfr = 0;
+    QString polar;
+    double azimut = 0;
+    qint64 siteid = 0;
+};
+
+// "12345678-1-12" → "12345678112"; anything without the dash at the 9th place gives empty.
+QString mikro_adoszam(const QString& kshszam)
+{
+    if (kshszam.size() < 13 || kshszam[8] != u'-')
+        return {};
+    return kshszam.left(8) + kshszam.mid(9, 1) + kshszam.mid(11, 2);
+}
+
+QString number_text(const old_row& r, const char* f) { return QString::number(qint64(num(r, f))); }
+
+class mikro_conversion : public conversion_base {
+public:
+    using conversion_base::conversion_base;
+
+    QList<old_row> par, hal, all, ant, ber;
+    QList<crossref_mik_row> crossref;
+
+    bool run();
+
+private:
+    QVariantMap partner_row(const old_row& p, const QString& code) const;
+    qint64 owner(const old_row& p);
+    qint64 further(const old_row& p);
+    qint64 network(const old_row& h);
+    qint64 hop_end(const old_row& h, const old_row& a);
+    qint64 equipment(const old_row& h, const old_row& a);
+    qint64 antenna(const old_row& a, const QString& polar);
+    bool link(const crossref_mik_row& c);
+
+    const old_row* old_partner(const QString& code) const
+    {
+        const QString key = code.leftJustified(4, u' ', true);
+        for (const old_row& p : par)
+            if (padded(p, "ekod", 4) == key)
+                return &p;
+        return nullptr;
+    }
+    const old_row* type_row(const QList<old_row>& rows, const char* f, const QString& type) const
+    {
+        for (const old_row& r : rows)
+            if (rtrim(txt(r, f)) == type)
+                return &r;
+        return nullptr;
+    }
+};
+
+QVariantMap mikro_conversion::partner_row(const old_row& p, const QString& code) const
+{
+    QVariantMap row = blank(QStringLiteral("partner"));
+    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    set("partnerkod", code);
+    set("adoszam", mikro_adoszam(txt(p, "kshszam")));
+    set("nev", rtrim(txt(p, "nev")));
+    for (const char* pre : {"", "sz_", "er_"}) {
+        auto put = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(pre) + QLatin1String(f), v); };
+        put("lev_ir", number_text(p, "lev_ir"));
+        put("lev_pf", number_text(p, "lev_pf"));
+        put("lev_varos", txt(p, "lev_hely"));
+        put("tel_ir", number_text(p, "tel_ir"));
+        put("tel_varos", txt(p, "tel_hely"));
+        put("tel_utca", txt(p, "tel_ut"));
+        put("tel_hazszam", txt(p, "tel_hsz"));
+        put("tel_orszag", QStringLiteral("HNG"));
+    }
+    set("megjegyzes", txt(p, "megjegyzes").trimmed());
+    set("tip_tulajdonos", true);
+    set("tip_uzemelteto", true);
+    set("tip_fizeto", true);
+    return row;
+}
+
+// Every converted network belongs to the partner of the page's new partner code; when the
+// registry has none, the old partner row makes it.
+qint64 mikro_conversion::owner(const old_row& p)
+{
+    const QString code = zero_padded(req_.partnerkod_new, 6);
+    if (const qint64 known = registry_partner(code); known != 0)
+        return known;
+    QVariantMap row = partner_row(p, code);
+    const qint64 id = insert(QStringLiteral("partner"), row, QStringLiteral("Sikertelen partner mentés!"));
+    if (id <= 0)
+        return -11;
+    row.insert(QStringLiteral("partnerid"), id);
+    opar = row;
+    return id;
+}
+
+// The partner of an old partner row as an operator, payer or sender, found again by its code.
+qint64 mikro_conversion::further(const old_row& p)
+{
+    const QString code = zero_padded(txt(p, "ekod"), 6);
+    const auto found = first(QStringLiteral("partner"), QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
+                             {code});
+    if (!found)
+        return -11;
+    if (*found)
+        return (*found)->value(QStringLiteral("partnerid")).toLongLong();
+    const qint64 id = insert(QStringLiteral("partner"), partner_row(p, code), QStringLiteral("Sikertelen partner mentés!"));
+    return id <= 0 ? -11 : id;
+}
+
+qint64 mikro_conversion::network(const old_row& h)
+{
+    QVariantMap roles;
+    const QString own = opar.value(QStringLiteral("partnerkod")).toString();
+    for (auto [field, old] : {std::pair{"pid_uzemelteto", "uzemel_kod"}, std::pair{"pid_fizeto", "fizeto_kod"},
+                              std::pair{"pid_bekuldo", "bekuld_kod"}}) {
+        const QString code = txt(h, old);
+        const old_row* p = code.trimmed().isEmpty() || zero_padded(code, 6) == own ? nullptr : old_partner(code);
+        if (!p)
+            continue;
+        const qint64 id = further(*p);
+        if (id < 0)
+            return -11;
+        roles.insert(QLatin1String(field), id);
+    }
+    ohal = blank(QStringLiteral("halozat"));
+    auto set = [&](const char* f, const QVariant& v) { ohal.insert(QLatin1String(f), v); };
+    auto date = [&](const char* f) {
+        const QDate d = shell::qum_Char_nnhhheeee_to_Date(rtrim(txt(h, f)));
+        return d.isValid() ? QVariant(d) : QVariant();
+    };
+    const QString okiratjel = txt(h, "okiratjel"), jelleg = txt(h, "hal_jelleg").trimmed();
+    set("pid_tulaj", opar.value(QStringLiteral("partnerid")).toLongLong());
+    set("halozatkod", zero_padded(txt(h, "hkod"), 6));
+    set("szolgalat", QStringLiteral("2"));
+    set("alszolgalat", okiratjel == u"E" ? QStringLiteral("720") : okiratjel == u"K" ? QStringLiteral("529") : okiratjel == u"T" ? QStringLiteral("528") : QString());
+    set("projektnev", QStringLiteral("Qelmo2_to_Qelmo3 ver.:3.4.0"));
+    set("okiratszam", txt(h, "eszam"));
+    set("kerelemdate", date("beadv_kelt"));
+    set("ervdate", date("ervenyes"));
+    set("haldijkat", jelleg == u"PP" ? QStringLiteral("7") : jelleg == u"PM" ? QStringLiteral("6") : QString());
+    set("dijszor_e", 100);
+    set("dijszor_k", 100);
+    for (auto it = roles.cbegin(); it != roles.cend(); ++it)
+        ohal.insert(it.key(), it.value());
+    set("tervszam", txt(h, "terv_szam"));
+    set("rog_date", QDate::currentDate().startOfDay());
+    set("rog_uid", 1);
+    const qint64 id = insert(QStringLiteral("halozat"), ohal, QStringLiteral("Sikertelen hálózati mentés!"));
+    if (id <= 0)
+        return -12;
+    ohal.insert(QStringLiteral("halozatid"), id);
+    return id;
+}
+
+// Equipment of the whole type is taken as it is; an old hop end without a type has none.
+qint64 mikro_conversion::equipment(const old_row& h, const old_row& a)
+{
+    const QString type = rtrim(txt(a, "bertipus"));
+    if (type.isEmpty())
+        return 0;
+    const auto found = first(QStringLiteral("berendezes"),
+                             QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? ORDER BY tipus, berid LIMIT 1"), {type});
+    if (!found)
+        return -14;
+    if (*found)
+        return (*found)->value(QStringLiteral("berid")).toLongLong();
+    static const old_row none;
+    const old_row* t = type_row(ber, "bertipus", type);
+    const old_row& b = t ? *t : none;
+    QVariantMap row = blank(QStringLiteral("berendezes"));
+    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    set("tipus", type);
+    set("gyarto", txt(b, "gyarto"));
+    set("azonosito", QStringLiteral("Qelmo2 import"));
+    set("modtipusa", QStringLiteral("FM"));
+    set("analog", txt(h, "analog") == u"I" ? QStringLiteral("A") : QStringLiteral("D"));
+    set("atvsebesseg", ltrim(txt(a, "kapacitas")));
+    set("kffrekvenciakhz", num(b, "kf_freki"));
+    set("frekloketkhz", num(a, "fr_lok_fr"));
+    set("txadasmod", txt(a, "adasmod"));
+    set("txsavszkhz", num(b, "csa_osztas"));
+    set("rxsavszkhz", num(b, "csa_osztas"));
+    set("txfolyvivo", true);
+    set("txteljtipus", QStringLiteral("Y"));
+    set("rxzajtenyezo", num(b, "zajtenyezo"));
+    const qint64 id = insert(QStringLiteral("berendezes"), row, QStringLiteral("Sikertelen berendezés adatmentés!"));
+    return id <= 0 ? -14 : id;
+}
+
+// An antenna of the whole type and the cell's polarisation is taken as it is (an empty
+// polarisation takes any); an old hop end without a type has none.
+qint64 mikro_conversion::antenna(const old_row& a, const QString& polar)
+{
+    const QString type = rtrim(txt(a, "anttipus"));
+    if (type.isEmpty())
+        return 0;
+    const auto found = first(QStringLiteral("antenna"),
+                             QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? AND (? = '' OR rtrim(polar) = ?) "
+                                            "ORDER BY nev, tipus, antid LIMIT 1"),
+                             {type, polar, polar});
+    if (!found)
+        return -19;
+    if (*found)
+        return (*found)->value(QStringLiteral("antid")).toLongLong();
+    static const old_row none;
+    const old_row* t = type_row(ant, "anttipus", type);
+    const old_row& o = t ? *t : none;
+    QVariantMap row = blank(QStringLiteral("antenna"));
+    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    set("nev", type);
+    set("tipus", polar);
+    set("varians", QStringLiteral("Qelmo2 adatimport"));
+    set("gyarto", txt(o, "ant_gyarto"));
+    set("iranyitott", txt(o, "iranyitott"));
+    set("polar", polar);
+    set("nysz_hor", num(o, "azimut_fok"));
+    set("nysz_ver", num(o, "elevac_fok"));
+    set("nyereseg", num(o, "nyereseg"));
+    set("rel_dbd", false);
+    set("ehviszony", num(o, "hatr_csill"));
+    const qint64 id = insert(QStringLiteral("antenna"), row, QStringLiteral("Sikertelen antenna mentés!"));
+    return id <= 0 ? -19 : id;
+}
+
+qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
+{
+    osite = blank(QStringLiteral("site"));
+    ocel = blank(QStringLiteral("cella"));
+    auto set = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
+    const QString ozj = txt(a, "all_o_sz_j");
+    const QString cls = !ozj.trimmed().isEmpty() ? ozj.left(2) : txt(a, "okjellege").startsWith(u'P') ? QStringLiteral("FX") : QStringLiteral("MO");
+    const QString allomaskod = zero_padded(ltrim(txt(a, "akod")), 4);
+    const QString allomasnev = rtrim(txt(a, "allomas")) + u'_' + allomaskod;
+    const QString where = QStringLiteral("Kód:") + txt(a, "ekod") + u'-' + txt(a, "hkod") + u'-' + txt(a, "akod");
+    set("halozatid", ohal.value(QStringLiteral("halozatid")));
+    set("allomaskod", allomaskod);
+    set("allomasnev", allomasnev);
+    set("osztaly", cls);
+    set("varos", txt(a, "allomas"));
+    set("utca", txt(a, "utca"));
+    set("hazszam", txt(a, "hazszam"));
+    set("eovx", num(a, "eovx"));
+    set("eovy", num(a, "eovy"));
+    set("orszag", QStringLiteral("HNG"));
+    set("tfmag", num(a, "tfmag"));
+    set("szolgjelleg", rtrim(ozj).size() > 3 ? rtrim(ozj).right(2) : QStringLiteral("CO"));
+    set("basestation", one_of(cls, {"FB", "FX", "FH"}));
+    set("darabszam", 1);
+    set("ubedate", date_of(a, "uzembehely"));
+    set("kmegj", txt(a, "megjegyzes").trimmed());
+    set("alldijkat", QStringLiteral("14"));
+    set("berdijkat", QStringLiteral("12"));
+    set("mozgaskor", num(a, "oktav"));
+    set("heffatlag", -999.0);
+    set("txadasmod", txt(a, "adasmod"));
+    // A designator that gives no bandwidth (not beginning with a digit, or without K or M)
+    // stores none, rather than its error code as kHz.
+    const double savsz = station::rules::adasmod_to_savszelesseg(txt(a, "adasmod"));
+    if (savsz < 0)
+        log_.detail(5, QStringLiteral("Az adásmódból (\"%1\") nem állapítható meg a sávszélesség, üresen marad. %2").arg(txt(a, "adasmod"), where));
+    else {
+        set("txsavszkhz", savsz);
+        set("rxsavszkhz", savsz);
+    }
+    set("atvsebesseg", ltrim(txt(a, "kapacitas")));
+    set("ci_hosszu", 20);
+    set("bithibaarany", 0.001);
+    set("reclev_atlag", num(a, "atl_bem_sz"));
+    set("reclev_min", num(a, "meg_bem_sz"));
+    set("rog_date", QDate::currentDate().startOfDay());
+    set("rog_uid", 1);
+    const qint64 berid = equipment(h, a);
+    if (berid < 0)
+        return -14;
+    set("berid", berid);
+    const qint64 siteid = insert(QStringLiteral("site"), osite, QStringLiteral("Sikertelen site adatmentés!"));
+    if (siteid <= 0)
+        return -13;
+    osite.insert(QStringLiteral("siteid"), siteid);
+
+    auto cell = [&](const char* f, const QVariant& v) { ocel.insert(QLatin1String(f), v); };
+    const QString polar = txt(a, "polarizaci").trimmed().toUpper();
+    const double pado = num(a, "pado"), erp = num(a, "erp");
+    cell("siteid", siteid);
+    cell("cellanev", allomasnev);
+    cell("hant", num(a, "antmag"));
+    cell("azimut", num(a, "azimuth"));
+    cell("elevacio", num(a, "elevacio") * (req_.cb_elevecio_leneg ? 1 : -1));
+    cell("polar", polar);
+    cell("pado", pado);
+    if (req_.cb_calcul_txcsill) {
+        cell("txcsill", pado - erp);
+        cell("rxcsill", pado - erp);
+    }
+    cell("kabelcsill", num(a, "a_tapvonal"));
+    cell("erp", erp);
+    const qint64 antid = antenna(a, polar);
+    if (antid < 0)
+        return -16;
+    cell("antid", antid);
+    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
+    if (cellaid <= 0)
+        return -17;
+    ocel.insert(QStringLiteral("cellaid"), cellaid);
+
+    const double afr = num(a, "afr"), vfr = num(a, "vfr");
+    if (afr > 0 || vfr > 0) {
+        const double bw = savsz > 0 ? savsz : 0;
+        QVariantMap row = blank(QStringLiteral("frekvencia"));
+        row.insert(QStringLiteral("cellaid"), cellaid);
+        row.insert(QStringLiteral("afr"), afr);
+        row.insert(QStringLiteral("vfr"), vfr);
+        row.insert(QStringLiteral("frhj"), 1);
+        row.insert(QStringLiteral("txsavsz"), afr > 0 ? std::llround(bw * 1000) : 0);
+        row.insert(QStringLiteral("rxsavsz"), vfr > 0 ? std::llround(bw * 1000) : 0);
+        row.insert(QStringLiteral("folyvivo"), true);
+        if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) <= 0)
+            return -18;
+    }
+    return siteid;
+}
+
+// The far end of a hop: a converted hop end at the far-end point with the frequencies
+// reversed and the same polarisation, facing this one as nearly as any.
+bool mikro_conversion::link(const crossref_mik_row& c)
+{
+    const auto a = std::find_if(all.cbegin(), all.cend(), [&](const old_row& r) {
+        return padded(r, "ekod", 4) == c.ekod && padded(r, "hkod", 3) == c.hkod && padded(r, "akod", 4) == c.akod;
+    });
+    if (a == all.cend())
+        return true;
+    const double vx = num(*a, "v_eovx"), vy = num(*a, "v_eovy");
+    if (vx == 0 || vy == 0)
+        return true;
+    QList<const crossref_mik_row*> candidates;
+    for (const crossref_mik_row& o : crossref)
+        if (o.eovx > 0 && o.eovy > 0 && o.eovx == vx && o.eovy == vy && hertz(o.afr) == hertz(c.vfr) && hertz(o.vfr) == hertz(c.afr) &&
+            o.polar == c.polar)
+            candidates.append(&o);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const crossref_mik_row* x, const crossref_mik_row* y) { return x->azimut < y->azimut; });
+    const QString codes = c.ekod + u';' + c.hkod + u';' + c.akod;
+    if (candidates.isEmpty()) {
+        log_.detail(8, msg_unknown_far_end + codes + crlf + QString(17, u' ') +
+                           QStringLiteral("Eov X/Y;Adó/Vevő;Ant.Pol: ") + QString::number(qint64(vx)).rightJustified(6, u' ') + u'/' +
+                           QString::number(qint64(vy)).rightJustified(6, u' ') + QStringLiteral("; ") +
+                           QString::number(c.vfr, 'f', 5).rightJustified(11, u' ') + u'/' + QString::number(c.afr, 'f', 5).rightJustified(11, u' ') +
+                           QStringLiteral("; ") + c.polar.trimmed());
+        return true;
+    }
+    const crossref_mik_row* chosen = nullptr;
+    double best = 180;
+    for (const crossref_mik_row* o : candidates) {
+        const double d = std::abs(o->azimut - c.azimut), dev = std::abs(180 - d);
+        if (d >= 179.8 && d <= 180.2) {
+            chosen = o;
+            best = dev;
+            break;
+        }
+        if (dev < best) {
+            chosen = o;
+            best = dev;
+        }
+    }
+    if (chosen) {
+        auto id = reg_.db().insert(reg_.def(QStringLiteral("sitekapcsolat")),
+                                   {{QStringLiteral("siteid"), c.siteid}, {QStringLiteral("ellensiteid"), chosen->siteid}});
+        if (!id)
+            return failed(msg_link_not_saved, id.error());
+        ++links;
+    }
+    if (best > 2)
+        log_.detail(6, msg_azimuth_far + codes);
+    return true;
+}
+
+bool mikro_conversion::run()
+{
+    log_.timed(QStringLiteral("Qelmo2 mikro adatbázis feldolgozásának megkezdése."));
+    order_by(par, [](const old_row& r) { return padded(r, "ekod", 4); });
+    order_by(hal, [](const old_row& r) -> QString { return padded(r, "ekod", 4) + padded(r, "hkod", 3); });
+    order_by(all, [](const old_row& r) -> QString { return padded(r, "ekod", 4) + padded(r, "hkod", 3) + padded(r, "akod", 4); });
+    const QString pe = qelmo2_pattern(req_.partnerkod, 4), ph = qelmo2_pattern(req_.halozatkod, 3),
+                  ps = qelmo2_pattern(req_.okiratszam, 14);
+    for (const old_row& h : hal) {
+        if (!qelmo2_like(pe, padded(h, "ekod", 4)) || !qelmo2_like(ph, padded(h, "hkod", 3)) || !qelmo2_like(ps, padded(h, "eszam", 14)))
+            continue;
+        if (const old_row* p = old_partner(txt(h, "ekod")); p && owner(*p) < 0)
+            return false;
+        log_.detail(5, now() + QStringLiteral("- Hálózat feldolgozása.  Azonosító:") + txt(h, "ekod") + QStringLiteral("; ") + txt(h, "hkod") +
+                           QStringLiteral("; ") + txt(h, "eszam"));
+        if (network(h) < 0)
+            return false;
+        ++networks;
+        const QString key = padded(h, "ekod", 4) + padded(h, "hkod", 3);
+        for (const old_row& a : all) {
+            if (padded(a, "ekod", 4) + padded(a, "hkod", 3) != key)
+                continue;
+            const qint64 siteid = hop_end(h, a);
+            if (siteid < 0)
+                return false;
+            ++stations;
+            crossref.append({padded(a, "ekod", 4), padded(a, "hkod", 3), padded(a, "akod", 4), num(a, "eovx"), num(a, "eovy"), num(a, "afr"),
+                             num(a, "vfr"), ocel.value(QStringLiteral("polar")).toString().left(1),
+                             ocel.value(QStringLiteral("azimut")).toDouble(), siteid});
+        }
+    }
+    log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
+    log_.write(crlf);
+    log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    for (const crossref_mik_row& c : crossref)
+        if (!link(c))
+            return false;
+    log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
+    log_.write(crlf);
+    return !failed_;
+}
+
 // The old reference antenna tables, as files of the reference directory or as tables of the
 // program's own reference database. One run at a time holds them.
 bool reference_antennas_in_use = false;
@@ -778,17 +1226,15 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
                     ui::msg_warning, QStringLiteral("Paraméterezési hiba"));
         return out;
     }
-    if (!urh) {
-        // The microwave registry's conversion is built separately.
-        ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, QStringLiteral("Információ"));
-        return out;
-    }
-    const int opened = shell::qumrutin(QStringLiteral("URH_DBF_OPEN"), olddir, old_prefix).toInt();
+    const QString family = urh ? QStringLiteral("URH_DBF") : QStringLiteral("MIKRO_DBF");
+    const QString prefix = urh ? old_prefix : old_mik_prefix;
+    const int opened = shell::qumrutin(family + QStringLiteral("_OPEN"), olddir, prefix).toInt();
     if (opened < 0) {
-        ui::status(QStringLiteral("Sikertelen Qelmo2 URH adatbázis nyitás."), 2000, true);
+        ui::status(urh ? QStringLiteral("Sikertelen Qelmo2 URH adatbázis nyitás.") : QStringLiteral("Sikertelen Qelmo2 mikro adatbázis nyitás."),
+                   2000, true);
         return out;
     }
-    auto close_old = [&] { (void)shell::qumrutin(QStringLiteral("URH_DBF_CLOSE"), old_prefix); };  // closing answers 0 always
+    auto close_old = [&] { (void)shell::qumrutin(family + QStringLiteral("_CLOSE"), prefix); };  // closing answers 0 always
     if (!regiant_opendbf(req.env)) {
         close_old();
         return out;
@@ -827,10 +1273,15 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
     out.ok = true;
 
     urh_conversion conv(req, registry, log);
+    mikro_conversion mik(req, registry, log);
     const QString dir = QDir::fromNativeSeparators(olddir);
     QString unread;
-    for (auto [rows, file] : {std::pair{&conv.par, "urhpar.dbf"}, std::pair{&conv.hal, "urhhal.dbf"}, std::pair{&conv.all, "urhall.dbf"},
-                              std::pair{&conv.fr, "urhfr.dbf"}, std::pair{&conv.tor, "urhtor.dbf"}}) {
+    using table_file = std::pair<QList<old_row>*, const char*>;
+    const QList<table_file> urh_files = {{&conv.par, "urhpar.dbf"}, {&conv.hal, "urhhal.dbf"}, {&conv.all, "urhall.dbf"},
+                                         {&conv.fr, "urhfr.dbf"}, {&conv.tor, "urhtor.dbf"}};
+    const QList<table_file> mik_files = {{&mik.par, "mikropar.dbf"}, {&mik.hal, "mikrohal.dbf"}, {&mik.all, "mikroall.dbf"},
+                                         {&mik.ant, "mikroant.dbf"}, {&mik.ber, "mikrober.dbf"}};
+    for (auto [rows, file] : urh ? urh_files : mik_files) {
         auto r = read_old_table(dir, QString::fromLatin1(file));
         if (!r) {
             unread = r.error();
@@ -839,7 +1290,7 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
         *rows = *r;
     }
     ui::status(QStringLiteral("Régi adatok beolvasása a saját Qelmo3 adatbázisba ...") + crlf + QStringLiteral("Kezdés időpontja:") + now(), 0);
-    auto work = unread.isEmpty() ? create_work_table(req.env, crossref_def()) : result<db::database>::failure(QString());
+    auto work = unread.isEmpty() ? create_work_table(req.env, urh ? crossref_def() : crossref_mik_def()) : result<db::database>::failure(QString());
     if (unread.isEmpty() && !work) {
         log.timed(QStringLiteral("- Sikertelen átmeneti tábla nyitás a munkakönyvtárban! ") + work.error());
         ui::message(QStringLiteral("Sikertelen átmeneti tábla nyitás a munkakönyvtárban!") + crlf + QStringLiteral("Konverzió leállítva!") +
@@ -858,7 +1309,7 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
             if (!registry.db().begin()) {
                 not_stored = db::engine_text(registry.db().last_error());
             } else {
-                const bool converted = conv.run();
+                const bool converted = urh ? conv.run() : mik.run();
                 if (converted && registry.db().commit()) {
                     out.stored = true;
                 } else {
@@ -876,6 +1327,17 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
         }
         if (out.stored) {
             // The cross-reference rows of what stayed; the registry holds the run whatever they say.
+            for (const crossref_mik_row& c : mik.crossref) {
+                auto put = work->insert(crossref_mik_def(), {{QStringLiteral("ekod"), c.ekod}, {QStringLiteral("hkod"), c.hkod},
+                                                              {QStringLiteral("akod"), c.akod}, {QStringLiteral("eovx"), qint64(c.eovx)},
+                                                              {QStringLiteral("eovy"), qint64(c.eovy)}, {QStringLiteral("afr"), c.afr},
+                                                              {QStringLiteral("vfr"), c.vfr}, {QStringLiteral("polar"), c.polar},
+                                                              {QStringLiteral("azimut"), c.azimut}, {QStringLiteral("siteid"), c.siteid}});
+                if (!put) {
+                    log.timed(QStringLiteral("- A crossref_mik munkatábla nem írható: ") + put.error());
+                    break;
+                }
+            }
             for (const crossref_row& c : conv.crossref) {
                 auto put = work->insert(crossref_def(), {{QStringLiteral("tipus"), QStringLiteral("S")}, {QStringLiteral("ekod"), c.ekod},
                                                           {QStringLiteral("hkod"), c.hkod}, {QStringLiteral("eszam"), c.eszam},
@@ -888,9 +1350,9 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
                     break;
                 }
             }
-            out.networks = conv.networks;
-            out.stations = conv.stations;
-            out.links = conv.links;
+            out.networks = conv.networks + mik.networks;
+            out.stations = conv.stations + mik.stations;
+            out.links = conv.links + mik.links;
         } else {
             log.timed(QStringLiteral("- A konvertálás visszavonva: a Qelmo3 adatbázis a futás előtti állapotában maradt."));
         }

@@ -39,6 +39,9 @@ struct qelmo2_run {
 
 inline const QString status_qelmo2_done = QStringLiteral("Konvertálások vége!");
 inline const QString msg_no_far_end = QStringLiteral("Nincs meg az ellenállomás! EOV:[");
+inline const QString msg_azimuth_far =
+    QStringLiteral("!!! Nagy különbség az azimut irányok között! A legközelebbit írtam be ellenállomásként!  Állomás: E;H;Á:");
+inline const QString msg_unknown_far_end = QStringLiteral("Ismeretlen ellenállomás!  Állomás: E;H;Á:");
 inline const QString msg_huge_erp = QStringLiteral("!!! Óriási átlag teljesítmény!  Kód:");
 
 // A selection pattern of an old key field: trimmed on the right, "*" appended when shorter
