@@ -432,13 +432,8 @@ bool key_change_agreed(mikro_karbantarto& w)
 
 QString mikro_free_station_code(const QString& code, const std::function<bool(const QString&)>& used)
 {
-    QString c = QString::number(code.trimmed().toInt()).rightJustified(4, u' ');
-    while (used(c)) {
-        if (c.trimmed().toInt() >= 9999)
-            return QString();
-        c = QString::number(c.trimmed().toInt() + 1).rightJustified(4, u' ');
-    }
-    return c;
+    // A station code left empty counts as 0.
+    return free_code(code.trimmed().isEmpty() ? QStringLiteral("0") : code, used, 4, 9999);
 }
 
 QString mikro_partner_key(const old_record& r)

@@ -88,12 +88,6 @@ void relations_off(urh_karbantarto& w)
     w.akt_relation.clear();
 }
 
-// The three-character code after `code`.
-QString next_code(const QString& code)
-{
-    return QString::number(code.trimmed().toInt() + 1).rightJustified(3, u' ');
-}
-
 // One change over the directory: its transaction, the removals in it, every filter lifted
 // and the informing messages kept until the change is over.
 class change {
@@ -585,13 +579,14 @@ int verify_all(urh_karbantarto& w)
     return verify(w, which::station);
 }
 
-QString free_code(const QString& code, const std::function<bool(const QString&)>& used)
+QString free_code(const QString& code, const std::function<bool(const QString&)>& used, int width, int last)
 {
-    QString c = code.trimmed().isEmpty() ? code : QString::number(code.trimmed().toInt()).rightJustified(3, u' ');
+    const auto padded = [width](int n) { return QString::number(n).rightJustified(width, u' '); };
+    QString c = code.trimmed().isEmpty() ? code : padded(code.trimmed().toInt());
     while (used(c)) {
-        if (c.trimmed().toInt() >= 999)
+        if (c.trimmed().toInt() >= last)
             return QString();
-        c = next_code(c);
+        c = padded(c.trimmed().toInt() + 1);
     }
     return c;
 }
