@@ -1,6 +1,7 @@
 #include "oldreg/microwave/mikro_rogzites.h"
 
 #include "oldreg/microwave/mikro_karbantarto.h"
+#include "oldreg/record_change.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/work_areas.h"
@@ -164,47 +165,18 @@ int verify(mikro_karbantarto& w, which kind)
 
 // One change over the microwave directory: its transaction, every filter lifted and the
 // informing messages kept until the change is over.
-class change {
+class change : public record_change<mikro_row_ops> {
 public:
-    explicit change(mikro_karbantarto& w) : removal_(w, tx_)
-    {
-        for (const char* s : {"par", "hal", "all", "ber", "ant"})
-            if (work_area* a = w.area(s))
-                lifted_.push_back(std::make_unique<unfiltered>(*a));
-    }
-    table_transaction& tx() { return tx_; }
-    mikro_row_ops& removal() { return removal_; }
-    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
+    explicit change(mikro_karbantarto& w) : record_change(w, {"par", "hal", "all", "ber", "ant"}) {}
     // The record into the row of its key, or into a new row.
     void put(const old_record& r, work_area& a, const QString& tag_name, const QString& key)
     {
         if (!ok())
             return;
         (void)find_exact(a, tag_name, key);  // missing: a new row at the end
-        if (const outcome o = r.write_here(tx_, a); !o)
-            failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
+        if (const outcome o = r.write_here(tx(), a); !o)
+            fail(o.error());
     }
-    // Commits; false after the message that nothing was written.
-    bool finish(const QString& what)
-    {
-        lifted_.clear();
-        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
-        if (why.isEmpty()) {
-            if (const outcome o = tx_.commit(); !o)
-                why = o.error();
-        }
-        if (why.isEmpty())
-            return true;
-        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + crlf + why, ui::msg_warning, title);
-        return false;
-    }
-
-private:
-    ui::held_messages held_;
-    table_transaction tx_;
-    mikro_row_ops removal_;
-    std::vector<std::unique_ptr<unfiltered>> lifted_;
-    QString failed_;
 };
 
 // Shows the record of `key` in the order and reads it as stored.

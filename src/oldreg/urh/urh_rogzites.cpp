@@ -1,6 +1,7 @@
 #include "oldreg/urh/urh_rogzites.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/record_change.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
@@ -90,26 +91,14 @@ void relations_off(urh_karbantarto& w)
 
 // One change over the directory: its transaction, the removals in it, every filter lifted
 // and the informing messages kept until the change is over.
-class change {
+class change : public record_change<urh_removal> {
 public:
-    explicit change(urh_karbantarto& w) : w_(w), removal_(w, tx_)
-    {
-        for (const char* s : {"par", "hal", "all", "fr", "tor"})
-            lifted_.push_back(std::make_unique<unfiltered>(*w.area(s)));
-    }
-    table_transaction& tx() { return tx_; }
-    urh_removal& removal() { return removal_; }
-    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
-    void fail(const QString& why)
-    {
-        if (failed_.isEmpty())
-            failed_ = why.isEmpty() ? QStringLiteral("Sikertelen írás.") : why;
-    }
+    explicit change(urh_karbantarto& w) : record_change(w, {"par", "hal", "all", "fr", "tor"}), w_(w) {}
     bool put(const old_record& r, work_area& a)
     {
         if (!ok())
             return false;
-        if (const outcome o = r.write_here(tx_, a); !o) {
+        if (const outcome o = r.write_here(tx(), a); !o) {
             fail(o.error());
             return false;
         }
@@ -119,7 +108,7 @@ public:
     {
         if (!ok())
             return false;
-        if (const outcome o = tx_.write(a, row); !o) {
+        if (const outcome o = tx().write(a, row); !o) {
             fail(o.error());
             return false;
         }
@@ -128,7 +117,7 @@ public:
     // Marks the area's current row removed today (3) and deletes it.
     bool remove_current(const char* suffix, const char* date_field, const char* uid_field)
     {
-        return ok() && removal_.mark_and_remove(suffix, date_field, uid_field);
+        return ok() && removal().mark_and_remove(suffix, date_field, uid_field);
     }
     // The frequency and tower rows of a station whose row is replaced go with it.
     void drop_station_rows(qint64 id)
@@ -139,30 +128,11 @@ public:
         fr->set_order(QStringLiteral("allomasid"));
         while (ok() && fr->seek(number_key(double(id), 10, 0)))
             (void)remove_current("fr", "fvalt_dat", "fvalt_uid");  // a failure is kept in ok()
-        (void)removal_.del_torony(id);
-    }
-    // Commits; false after the message that nothing was written.
-    bool finish(const QString& what)
-    {
-        lifted_.clear();
-        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
-        if (why.isEmpty()) {
-            if (const outcome o = tx_.commit(); !o)
-                why = o.error();
-        }
-        if (why.isEmpty())
-            return true;
-        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + crlf + why, ui::msg_warning, title);
-        return false;
+        (void)removal().del_torony(id);
     }
 
 private:
     urh_karbantarto& w_;
-    ui::held_messages held_;
-    table_transaction tx_;
-    urh_removal removal_;
-    std::vector<std::unique_ptr<unfiltered>> lifted_;
-    QString failed_;
 };
 
 enum class which { partner, licence, station };
