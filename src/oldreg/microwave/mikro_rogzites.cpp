@@ -121,16 +121,6 @@ bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
     return false;
 }
 
-int ask_existing(const QString& text)
-{
-    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
-    if (answer == ui::id_yes)
-        return 1;
-    if (answer == ui::id_no)
-        return 0;
-    return -2;
-}
-
 int verify(mikro_karbantarto& w, which kind)
 {
     const sheet s = sheet_of(w, kind);
@@ -147,15 +137,9 @@ int verify(mikro_karbantarto& w, which kind)
             + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
             + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
     } else if (kind == which::network) {
-        text = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Hálózat ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Hálózat adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!"), QStringLiteral("Hálózat"));
     } else {
-        text = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Állomás ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Állomás adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!"), QStringLiteral("Állomás"));
     }
     const int answer = ask_existing(text);
     if (answer != 1)

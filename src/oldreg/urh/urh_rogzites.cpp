@@ -137,16 +137,6 @@ private:
 
 enum class which { partner, licence, station };
 
-int ask_existing(const QString& text)
-{
-    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
-    if (answer == ui::id_yes)
-        return 1;
-    if (answer == ui::id_no)
-        return 0;
-    return -2;
-}
-
 bool mandatory_ok(urh_karbantarto& w, which kind, bool edited)
 {
     if (kind == which::partner) {
@@ -206,15 +196,9 @@ int verify(urh_karbantarto& w, which kind)
             + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
             + QStringLiteral("Kilép esetén a teljes mentése folyamat leáll.");
     } else if (kind == which::licence) {
-        text = shown_key(r, {"eekod", "ehkod", "eeszam"}) + QStringLiteral(" már létező hálózat azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Hálózat ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Hálózat adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_key(r, {"eekod", "ehkod", "eeszam"}) + QStringLiteral(" már létező hálózat azonosító!"), QStringLiteral("Hálózat"));
     } else {
-        text = shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}) + QStringLiteral(" már létező állomás azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Állomás ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Állomás adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}) + QStringLiteral(" már létező állomás azonosító!"), QStringLiteral("Állomás"));
     }
     const int answer = ask_existing(text);
     if (answer != 1)
@@ -547,6 +531,23 @@ int verify_hal(urh_karbantarto& w)
 int verify_all(urh_karbantarto& w)
 {
     return verify(w, which::station);
+}
+
+int ask_existing(const QString& text)
+{
+    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
+    if (answer == ui::id_yes)
+        return 1;
+    if (answer == ui::id_no)
+        return 0;
+    return -2;
+}
+
+QString overwrite_question(const QString& head, const QString& window)
+{
+    return head + crlf + QStringLiteral("Felül írjam a ") + window + QStringLiteral(" ablakban megadott adatokkal?") + crlf + crlf
+        + QStringLiteral("Nem esetén a ") + window + QStringLiteral(" adatok nem kerülnek mentésre, ") + crlf
+        + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
 }
 
 QString free_code(const QString& code, const std::function<bool(const QString&)>& used, int width, int last)
