@@ -9,6 +9,7 @@
 #include "common/kill_point.h"
 #include "common/orphans.h"
 #include "common/test_support.h"
+#include "ident/qub_kill_fixture.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
 #include "shell/qub_database.h"
@@ -23,21 +24,9 @@
 
 using namespace qaltin;
 using namespace qaltin::ident;
+using namespace qaltin::testing::qub_kill;
 
 namespace {
-
-void set_env(shell::radiokornyezet& env, const QString& root)
-{
-    env.set_default();
-    env.start_dir = root;
-    env.qubdatadir = root + QStringLiteral("/qub/");
-    env.qub_dbc_verzioszam = shell::qub_program_version;
-}
-
-QString qub_file(const QString& root)
-{
-    return db::container_path(root + QStringLiteral("/qub"), QStringLiteral("azongazd"));
-}
 
 // The database with the partner to delete ("Béta", key 1), the replacement ("Alfa", key 2),
 // two requests and one employee of the first.
@@ -60,12 +49,6 @@ void lay_down(const QString& root)
     put("qub_kerelem", {{"iratszam", "K-1"}, {"partnerid", 1}});
     put("qub_kerelem", {{"iratszam", "K-2"}, {"partnerid", 1}});
     put("qub_dolgozo", {{"nev", "Ede"}, {"partnerid", 1}});
-}
-
-qint64 value(const db::database& db, const QString& sql)
-{
-    auto q = db.exec(sql);
-    return q && q->next() ? q->value(0).toLongLong() : -1;
 }
 
 }  // namespace

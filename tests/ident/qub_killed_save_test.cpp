@@ -8,6 +8,7 @@
 #include "common/kill_point.h"
 #include "common/orphans.h"
 #include "common/test_support.h"
+#include "ident/qub_kill_fixture.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
 #include "shell/qub_database.h"
@@ -22,21 +23,9 @@
 
 using namespace qaltin;
 using namespace qaltin::ident;
+using namespace qaltin::testing::qub_kill;
 
 namespace {
-
-void set_env(shell::radiokornyezet& env, const QString& root)
-{
-    env.set_default();
-    env.start_dir = root;
-    env.qubdatadir = root + QStringLiteral("/qub/");
-    env.qub_dbc_verzioszam = shell::qub_program_version;
-}
-
-QString qub_file(const QString& root)
-{
-    return db::container_path(root + QStringLiteral("/qub"), QStringLiteral("azongazd"));
-}
 
 // The database with one partner (key 1).
 void lay_down(const QString& root)
@@ -51,12 +40,6 @@ void lay_down(const QString& root)
     auto file = db::database::open(qub_file(root));
     ASSERT_TRUE(file.ok());
     ASSERT_TRUE(file->insert(*cat->table(QStringLiteral("qub_partner")), {{"partnerid", 1}, {"nev", "Alfa"}}).ok());
-}
-
-qint64 value(const db::database& db, const QString& sql)
-{
-    auto q = db.exec(sql);
-    return q && q->next() ? q->value(0).toLongLong() : -1;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "geodesy/forms/calc_form_parts.h"
 
+#include "platform/ui/close_button.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStyle>
 
 namespace qaltin::geodesy {
 
@@ -16,16 +16,8 @@ void add_row(QGridLayout* grid, int row, const QString& label, QWidget* field)
 
 QPushButton* close_button(QWidget* form, const QString& caption)
 {
-    auto* button = new QPushButton(caption, form);
+    QPushButton* button = ui::close_button(form, caption);
     button->setObjectName(QStringLiteral("pb_kilep"));
-    if (caption.isEmpty()) {
-        button->setIcon(form->style()->standardIcon(QStyle::SP_DialogCloseButton));
-        button->setToolTip(QStringLiteral("Kilép"));
-    }
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, form, &QWidget::close);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), form);
-    QObject::connect(esc, &QShortcut::activated, button, &QPushButton::click);
     return button;
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 class caption_label : public QLabel {
 public:
-    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked)
-        : QLabel(text, parent), clicked_(std::move(clicked))
+    caption_label(const QString& text, QWidget* parent, std::function<void()> clicked, bool any_button)
+        : QLabel(text, parent), clicked_(std::move(clicked)), any_button_(any_button)
     {
         setCursor(Qt::PointingHandCursor);
         QFont f = font();
@@ -27,7 +27,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         // The right button is the caption's shortcut menu, where it has one.
-        if (event->button() == Qt::LeftButton)
+        if (any_button_ || event->button() == Qt::LeftButton)
             clicked_();
         else
             QLabel::mousePressEvent(event);
@@ -35,13 +35,14 @@ protected:
 
 private:
     std::function<void()> clicked_;
+    bool any_button_;
 };
 
 }  // namespace
 
-QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked)
+QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked, bool any_button)
 {
-    return new caption_label(text, parent, std::move(clicked));
+    return new caption_label(text, parent, std::move(clicked), any_button);
 }
 
 QComboBox* order_combo(QWidget* parent, const char* name, const QList<const char*>& items, int current, const QString& status,

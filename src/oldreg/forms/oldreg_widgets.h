@@ -25,8 +25,9 @@ QCheckBox* online_search_box(QWidget* parent, std::function<void(bool)> toggled)
 // A button of a step group (texts in UTF-8).
 QPushButton* step_button(QWidget* parent, const char* name, const char* caption, const char* tip, const char* status,
                          std::function<void()> clicked);
-// A caption that opens a pick list when clicked: underlined, with a pointing hand.
-QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked);
+// A caption that opens a pick list (or runs a calculation) when clicked: underlined, with a
+// pointing hand. It answers the left button, or every button when `any_button`.
+QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked, bool any_button = false);
 // Typed letters turn into capitals.
 void upper_case_box(QLineEdit* edit);
 // Takes a number of `digits` integer digits and `decimals` decimals, right-aligned.

@@ -1,6 +1,7 @@
 #include "oldreg/microwave/mikro_rogzites.h"
 
 #include "oldreg/microwave/mikro_karbantarto.h"
+#include "oldreg/record_change.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/work_areas.h"
@@ -120,16 +121,6 @@ bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
     return false;
 }
 
-int ask_existing(const QString& text)
-{
-    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
-    if (answer == ui::id_yes)
-        return 1;
-    if (answer == ui::id_no)
-        return 0;
-    return -2;
-}
-
 int verify(mikro_karbantarto& w, which kind)
 {
     const sheet s = sheet_of(w, kind);
@@ -146,15 +137,9 @@ int verify(mikro_karbantarto& w, which kind)
             + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
             + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
     } else if (kind == which::network) {
-        text = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Hálózat ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Hálózat adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!"), QStringLiteral("Hálózat"));
     } else {
-        text = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Állomás ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Állomás adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!"), QStringLiteral("Állomás"));
     }
     const int answer = ask_existing(text);
     if (answer != 1)
@@ -164,47 +149,18 @@ int verify(mikro_karbantarto& w, which kind)
 
 // One change over the microwave directory: its transaction, every filter lifted and the
 // informing messages kept until the change is over.
-class change {
+class change : public record_change<mikro_row_ops> {
 public:
-    explicit change(mikro_karbantarto& w) : removal_(w, tx_)
-    {
-        for (const char* s : {"par", "hal", "all", "ber", "ant"})
-            if (work_area* a = w.area(s))
-                lifted_.push_back(std::make_unique<unfiltered>(*a));
-    }
-    table_transaction& tx() { return tx_; }
-    mikro_row_ops& removal() { return removal_; }
-    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
+    explicit change(mikro_karbantarto& w) : record_change(w, {"par", "hal", "all", "ber", "ant"}) {}
     // The record into the row of its key, or into a new row.
     void put(const old_record& r, work_area& a, const QString& tag_name, const QString& key)
     {
         if (!ok())
             return;
         (void)find_exact(a, tag_name, key);  // missing: a new row at the end
-        if (const outcome o = r.write_here(tx_, a); !o)
-            failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
+        if (const outcome o = r.write_here(tx(), a); !o)
+            fail(o.error());
     }
-    // Commits; false after the message that nothing was written.
-    bool finish(const QString& what)
-    {
-        lifted_.clear();
-        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
-        if (why.isEmpty()) {
-            if (const outcome o = tx_.commit(); !o)
-                why = o.error();
-        }
-        if (why.isEmpty())
-            return true;
-        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + crlf + why, ui::msg_warning, title);
-        return false;
-    }
-
-private:
-    ui::held_messages held_;
-    table_transaction tx_;
-    mikro_row_ops removal_;
-    std::vector<std::unique_ptr<unfiltered>> lifted_;
-    QString failed_;
 };
 
 // Shows the record of `key` in the order and reads it as stored.
@@ -432,13 +388,8 @@ bool key_change_agreed(mikro_karbantarto& w)
 
 QString mikro_free_station_code(const QString& code, const std::function<bool(const QString&)>& used)
 {
-    QString c = QString::number(code.trimmed().toInt()).rightJustified(4, u' ');
-    while (used(c)) {
-        if (c.trimmed().toInt() >= 9999)
-            return QString();
-        c = QString::number(c.trimmed().toInt() + 1).rightJustified(4, u' ');
-    }
-    return c;
+    // A station code left empty counts as 0.
+    return free_code(code.trimmed().isEmpty() ? QStringLiteral("0") : code, used, 4, 9999);
 }
 
 QString mikro_partner_key(const old_record& r)

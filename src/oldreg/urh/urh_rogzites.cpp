@@ -1,6 +1,7 @@
 #include "oldreg/urh/urh_rogzites.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/record_change.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
@@ -88,34 +89,16 @@ void relations_off(urh_karbantarto& w)
     w.akt_relation.clear();
 }
 
-// The three-character code after `code`.
-QString next_code(const QString& code)
-{
-    return QString::number(code.trimmed().toInt() + 1).rightJustified(3, u' ');
-}
-
 // One change over the directory: its transaction, the removals in it, every filter lifted
 // and the informing messages kept until the change is over.
-class change {
+class change : public record_change<urh_removal> {
 public:
-    explicit change(urh_karbantarto& w) : w_(w), removal_(w, tx_)
-    {
-        for (const char* s : {"par", "hal", "all", "fr", "tor"})
-            lifted_.push_back(std::make_unique<unfiltered>(*w.area(s)));
-    }
-    table_transaction& tx() { return tx_; }
-    urh_removal& removal() { return removal_; }
-    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
-    void fail(const QString& why)
-    {
-        if (failed_.isEmpty())
-            failed_ = why.isEmpty() ? QStringLiteral("Sikertelen írás.") : why;
-    }
+    explicit change(urh_karbantarto& w) : record_change(w, {"par", "hal", "all", "fr", "tor"}), w_(w) {}
     bool put(const old_record& r, work_area& a)
     {
         if (!ok())
             return false;
-        if (const outcome o = r.write_here(tx_, a); !o) {
+        if (const outcome o = r.write_here(tx(), a); !o) {
             fail(o.error());
             return false;
         }
@@ -125,7 +108,7 @@ public:
     {
         if (!ok())
             return false;
-        if (const outcome o = tx_.write(a, row); !o) {
+        if (const outcome o = tx().write(a, row); !o) {
             fail(o.error());
             return false;
         }
@@ -134,7 +117,7 @@ public:
     // Marks the area's current row removed today (3) and deletes it.
     bool remove_current(const char* suffix, const char* date_field, const char* uid_field)
     {
-        return ok() && removal_.mark_and_remove(suffix, date_field, uid_field);
+        return ok() && removal().mark_and_remove(suffix, date_field, uid_field);
     }
     // The frequency and tower rows of a station whose row is replaced go with it.
     void drop_station_rows(qint64 id)
@@ -145,43 +128,14 @@ public:
         fr->set_order(QStringLiteral("allomasid"));
         while (ok() && fr->seek(number_key(double(id), 10, 0)))
             (void)remove_current("fr", "fvalt_dat", "fvalt_uid");  // a failure is kept in ok()
-        (void)removal_.del_torony(id);
-    }
-    // Commits; false after the message that nothing was written.
-    bool finish(const QString& what)
-    {
-        lifted_.clear();
-        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
-        if (why.isEmpty()) {
-            if (const outcome o = tx_.commit(); !o)
-                why = o.error();
-        }
-        if (why.isEmpty())
-            return true;
-        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + crlf + why, ui::msg_warning, title);
-        return false;
+        (void)removal().del_torony(id);
     }
 
 private:
     urh_karbantarto& w_;
-    ui::held_messages held_;
-    table_transaction tx_;
-    urh_removal removal_;
-    std::vector<std::unique_ptr<unfiltered>> lifted_;
-    QString failed_;
 };
 
 enum class which { partner, licence, station };
-
-int ask_existing(const QString& text)
-{
-    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
-    if (answer == ui::id_yes)
-        return 1;
-    if (answer == ui::id_no)
-        return 0;
-    return -2;
-}
 
 bool mandatory_ok(urh_karbantarto& w, which kind, bool edited)
 {
@@ -242,15 +196,9 @@ int verify(urh_karbantarto& w, which kind)
             + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
             + QStringLiteral("Kilép esetén a teljes mentése folyamat leáll.");
     } else if (kind == which::licence) {
-        text = shown_key(r, {"eekod", "ehkod", "eeszam"}) + QStringLiteral(" már létező hálózat azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Hálózat ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Hálózat adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_key(r, {"eekod", "ehkod", "eeszam"}) + QStringLiteral(" már létező hálózat azonosító!"), QStringLiteral("Hálózat"));
     } else {
-        text = shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}) + QStringLiteral(" már létező állomás azonosító!") + crlf
-            + QStringLiteral("Felül írjam a Állomás ablakban megadott adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a Állomás adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        text = overwrite_question(shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}) + QStringLiteral(" már létező állomás azonosító!"), QStringLiteral("Állomás"));
     }
     const int answer = ask_existing(text);
     if (answer != 1)
@@ -585,13 +533,31 @@ int verify_all(urh_karbantarto& w)
     return verify(w, which::station);
 }
 
-QString free_code(const QString& code, const std::function<bool(const QString&)>& used)
+int ask_existing(const QString& text)
 {
-    QString c = code.trimmed().isEmpty() ? code : QString::number(code.trimmed().toInt()).rightJustified(3, u' ');
+    const int answer = ui::message(text, ui::mb_icon_question + ui::mb_yes_no_cancel, title);
+    if (answer == ui::id_yes)
+        return 1;
+    if (answer == ui::id_no)
+        return 0;
+    return -2;
+}
+
+QString overwrite_question(const QString& head, const QString& window)
+{
+    return head + crlf + QStringLiteral("Felül írjam a ") + window + QStringLiteral(" ablakban megadott adatokkal?") + crlf + crlf
+        + QStringLiteral("Nem esetén a ") + window + QStringLiteral(" adatok nem kerülnek mentésre, ") + crlf
+        + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+}
+
+QString free_code(const QString& code, const std::function<bool(const QString&)>& used, int width, int last)
+{
+    const auto padded = [width](int n) { return QString::number(n).rightJustified(width, u' '); };
+    QString c = code.trimmed().isEmpty() ? code : padded(code.trimmed().toInt());
     while (used(c)) {
-        if (c.trimmed().toInt() >= 999)
+        if (c.trimmed().toInt() >= last)
             return QString();
-        c = next_code(c);
+        c = padded(c.trimmed().toInt() + 1);
     }
     return c;
 }

@@ -43,9 +43,15 @@ int verify_par(urh_karbantarto& w);
 int verify_hal(urh_karbantarto& w);
 int verify_all(urh_karbantarto& w);
 
-// The next unused code from `code` on (three characters, right-aligned, "999" the last
-// tried); empty when every one is used.
-QString free_code(const QString& code, const std::function<bool(const QString& code)>& used);
+// Asks whether the window's data overwrite the stored row `text` names: 1 yes, 0 no (that
+// part is not saved), -2 the whole save stops.
+int ask_existing(const QString& text);
+// The overwrite question after `head` (the stored key) for the "Hálózat" or "Állomás" window.
+QString overwrite_question(const QString& head, const QString& window);
+
+// The next unused code from `code` on (`width` characters, right-aligned, `last` the last
+// tried); empty when every one is used. An empty code is tried as it is.
+QString free_code(const QString& code, const std::function<bool(const QString& code)>& used, int width = 3, int last = 999);
 
 // Copies (masol 1) or moves a licence with its stations, their frequency rows and towers to
 // another licence key within the change `tx`. False after a failed write (`failed` tells why).

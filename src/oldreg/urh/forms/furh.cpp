@@ -1,6 +1,5 @@
 #include "oldreg/urh/forms/furh.h"
 
-#include "oldreg/urh/forms/caption_label.h"
 #include "oldreg/urh/forms/urh_conf.h"
 #include "oldreg/forms/oldreg_widgets.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
@@ -449,10 +448,10 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         QLabel* caption = nullptr;
         if (s.action) {
             const QString action = QString::fromLatin1(s.action);
-            caption = new caption_label(u8(s.caption), page, [this, action] {
+            caption = pick_caption(u8(s.caption), page, [this, action] {
                 commit_focused();
                 caption_action(action);
-            });
+            }, true);
         } else if (s.pick) {
             const QString code = QString::fromLatin1(s.pick);
             const QString alias = code.startsWith(u"PAR")   ? QStringLiteral("unypar")

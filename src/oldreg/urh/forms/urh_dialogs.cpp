@@ -1,5 +1,6 @@
 #include "oldreg/urh/forms/urh_dialogs.h"
 
+#include "oldreg/forms/scope_dialog.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_torles.h"
 #include "oldreg/urh/urh_valasztolista.h"
@@ -8,17 +9,11 @@
 #include "platform/ui/grid_columns.h"
 
 #include <QAbstractTableModel>
-#include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace qaltin::oldreg {
 
@@ -198,46 +193,12 @@ int open_urh_valasztolista(QWidget* parent, const QString& order_code)
 
 int urh_confirm_del(QWidget* parent, const urh_karbantarto& window)
 {
-    QDialog d(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    d.setObjectName(QStringLiteral("urh_confirm_del"));
-    d.setWindowTitle(QStringLiteral("Törlési szándék megerősítése"));
-    auto* text = new QPlainTextEdit(urh_confirm_del_text(window), &d);
-    text->setObjectName(QStringLiteral("edt_szoveg"));
-    text->setReadOnly(true);
-    QFont mono = text->font();
-    mono.setFamily(QStringLiteral("Monospace"));
-    mono.setStyleHint(QFont::TypeWriter);
-    text->setFont(mono);
-    text->setMinimumSize(520, 150);
-    auto* group = new QButtonGroup(&d);
-    const char* captions[] = {"A partner összes hálózata, állomása, tornya", "A hálózat összes állomása és tornya",
-                              "Az állomás tornyával együtt", "A torony adatai"};
-    auto* options = new QVBoxLayout;
-    for (int i = 0; i < 4; ++i) {
-        auto* r = new QRadioButton(QString::fromUtf8(captions[i]), &d);
-        r->setObjectName(QStringLiteral("opt_%1").arg(i + 1));
-        group->addButton(r, i + 1);
-        options->addWidget(r);
-    }
-    group->button(scope_station)->setChecked(true);
-    auto* del = new QPushButton(QStringLiteral("Törlés"), &d);
-    del->setObjectName(QStringLiteral("pb_torles"));
-    auto* esc = new QPushButton(QStringLiteral("Esc"), &d);
-    esc->setObjectName(QStringLiteral("pb_esc"));
-    del->setAutoDefault(false);
-    esc->setAutoDefault(false);
-    QObject::connect(del, &QPushButton::clicked, &d, &QDialog::accept);
-    QObject::connect(esc, &QPushButton::clicked, &d, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(del);
-    buttons->addWidget(esc);
-    auto* box = new QVBoxLayout(&d);
-    box->addWidget(text);
-    box->addWidget(new QLabel(QStringLiteral("Tehát törlendő:"), &d));
-    box->addLayout(options);
-    box->addLayout(buttons);
-    return d.exec() == QDialog::Accepted ? group->checkedId() : 0;
+    return scope_confirm_del(parent, {"urh_confirm_del",
+                                      urh_confirm_del_text(window),
+                                      {"A partner összes hálózata, állomása, tornya", "A hálózat összes állomása és tornya",
+                                       "Az állomás tornyával együtt", "A torony adatai"},
+                                      scope_station,
+                                      150});
 }
 
 }  // namespace qaltin::oldreg

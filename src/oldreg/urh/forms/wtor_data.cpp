@@ -1,6 +1,6 @@
 #include "oldreg/urh/forms/wtor_data.h"
 
-#include "oldreg/urh/forms/caption_label.h"
+#include "oldreg/forms/oldreg_widgets.h"
 
 #include "shell/form_registry.h"
 
@@ -101,22 +101,22 @@ wtor_data::wtor_data(QWidget* parent, const QString& muvelet, const shell::radio
     // The computed values.
     auto* calc = new QGroupBox(QStringLiteral("Számított adatok"), this);
     auto* cg = new QGridLayout(calc);
-    cg->addWidget(new caption_label(QStringLiteral("Telephely magassága:"), calc, [this] {
+    cg->addWidget(pick_caption(QStringLiteral("Telephely magassága:"), calc, [this] {
         take_inputs();
         logic_.site_height();
         refresh();
-    }), 0, 0);
+    }, true), 0, 0);
     cg->addWidget(computed(QStringLiteral("tfmag")), 0, 1);
     cg->addWidget(new QLabel(QStringLiteral("Fősugárzási értékek"), calc), 1, 0, 1, 4);
     cg->addWidget(new QLabel(QStringLiteral("Irány"), calc), 2, 1);
     cg->addWidget(new QLabel(QStringLiteral("heff"), calc), 2, 2);
     cg->addWidget(new QLabel(QStringLiteral("ERP"), calc), 2, 3);
     for (int k = 1; k <= 3; ++k) {
-        cg->addWidget(new caption_label(QStringLiteral("Főirány%1:").arg(k), calc, [this, k] {
+        cg->addWidget(pick_caption(QStringLiteral("Főirány%1:").arg(k), calc, [this, k] {
             take_inputs();
             logic_.main_heff(k);
             refresh();
-        }), 2 + k, 0);
+        }, true), 2 + k, 0);
         cg->addWidget(computed(QStringLiteral("foir%1").arg(k)), 2 + k, 1);
         cg->addWidget(computed(QStringLiteral("foheff%1").arg(k)), 2 + k, 2);
         cg->addWidget(computed(QStringLiteral("foerp%1").arg(k)), 2 + k, 3);

@@ -1,11 +1,11 @@
 #include "oldreg/vhfuhf/exchange/forms/exchange_form_parts.h"
 
+#include "platform/ui/close_button.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QShortcut>
-#include <QStyle>
 #include <QTimer>
 
 namespace qaltin::oldreg {
@@ -78,16 +78,7 @@ void connect_picker(picker_label* label, QLineEdit* box, const directory_picker*
 
 QPushButton* exit_button(QWidget* form, const QString& caption)
 {
-    auto* button = new QPushButton(caption, form);
-    if (caption.isEmpty()) {
-        button->setIcon(form->style()->standardIcon(QStyle::SP_DialogCloseButton));
-        button->setToolTip(QStringLiteral("Kilép"));
-    }
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, form, &QWidget::close);
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), form);
-    QObject::connect(esc, &QShortcut::activated, button, &QPushButton::click);
-    return button;
+    return ui::close_button(form, caption);
 }
 
 }  // namespace qaltin::oldreg

@@ -1,0 +1,61 @@
+#pragma once
+// One change over an old registry's directory: its transaction, the removals in it, the
+// filters of the named areas lifted and the informing messages kept until the change is over.
+// The first failure is kept; `finish` then writes nothing and says so.
+
+#include "oldreg/table_transaction.h"
+#include "oldreg/work_areas.h"
+
+#include "platform/message.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+namespace qaltin::oldreg {
+
+template <class Removal>
+class record_change {
+public:
+    template <class Window>
+    record_change(Window& w, std::initializer_list<const char*> areas) : removal_(w, tx_)
+    {
+        for (const char* s : areas)
+            if (work_area* a = w.area(s))
+                lifted_.push_back(std::make_unique<unfiltered>(*a));
+    }
+    table_transaction& tx() { return tx_; }
+    Removal& removal() { return removal_; }
+    bool ok() const { return failed_.isEmpty() && removal_.failed().isEmpty(); }
+    void fail(const QString& why)
+    {
+        if (failed_.isEmpty())
+            failed_ = why.isEmpty() ? QStringLiteral("Sikertelen írás.") : why;
+    }
+    // Commits; false after the message that nothing was written.
+    bool finish(const QString& what)
+    {
+        lifted_.clear();
+        QString why = failed_.isEmpty() ? removal_.failed() : failed_;
+        if (why.isEmpty()) {
+            if (const outcome o = tx_.commit(); !o)
+                why = o.error();
+        }
+        if (why.isEmpty())
+            return true;
+        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + QStringLiteral("\r\n") + why, ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return false;
+    }
+
+private:
+    ui::held_messages held_;
+    table_transaction tx_;
+    Removal removal_;
+    std::vector<std::unique_ptr<unfiltered>> lifted_;
+    QString failed_;
+};
+
+}  // namespace qaltin::oldreg
