@@ -151,6 +151,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The environment's setup table is looked for in the working directory: keep it in ours.
+    if (!QDir::setCurrent(root.path())) {
+        std::fprintf(stderr, "could not enter the temporary directory\n");
+        return 1;
+    }
     ui::message_recorder quiet;
     rasters::qupla_etomap e;
     e.oenv.start_dir = root.path();
