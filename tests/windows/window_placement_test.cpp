@@ -176,14 +176,15 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
             EXPECT_TRUE(client.contains(g)) << text(g) << " in " << text(client);
             EXPECT_FALSE(sub->windowTitle().isEmpty());
             // At its size without scrolling, its first page included, or as large as the area
-            // lets it.
-            if (!sub->isMaximized())
-                for (const QScrollArea* scroll : sub->findChildren<QScrollArea*>()) {
-                    if (!scroll->isVisible())
-                        continue;
+            // lets it; even then never across, which would hide the buttons at its right edge.
+            for (const QScrollArea* scroll : sub->findChildren<QScrollArea*>()) {
+                if (!scroll->isVisible())
+                    continue;
+                if (!sub->isMaximized()) {
                     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "scrolls down at " << text(g);
-                    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "scrolls across at " << text(g);
                 }
+                EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "scrolls across at " << text(g);
+            }
             EXPECT_EQ(cut_captions(sub).join(u'|'), QString()) << "captions cut short";
             // Every page of the form, each in turn.
             for (QTabWidget* tabs : sub->findChildren<QTabWidget*>())

@@ -107,6 +107,20 @@ field_spec right_none(field_spec s)
     return s;
 }
 
+// Four repeaters stand side by side: their long texts show 20 characters and scroll in the box,
+// so that the page fits the screen.
+field_spec narrow(field_spec s)
+{
+    s.shown = 20;
+    return s;
+}
+
+field_spec long_text(field_spec s)
+{
+    s.own_row = true;
+    return s;
+}
+
 field_spec clicked(field_spec s, const char* action)
 {
     s.action = action;
@@ -154,8 +168,8 @@ const QList<field_spec> station_fields = {
     clicked({"III.", "FOIR3", "foir3", 3, fs::number}, "heff3"),
     {"heff", "FOHEFF3", "foheff3", 3, fs::number},
     right_none({"ERP", "FOERP3", "foerp3", 3, fs::number, 1}),
-    {"Belső megj.:", "a_bmegj", "a_bmegj", 50},
-    {"Külső megj.:", "a_kmegj", "a_kmegj", 50},
+    long_text({"Belső megj.:", "a_bmegj", "a_bmegj", 50}),
+    long_text({"Külső megj.:", "a_kmegj", "a_kmegj", 50}),
 };
 
 const QList<field_spec> second_station_fields = {
@@ -207,7 +221,7 @@ bool repeater_code(urh_karbantarto& w)
 
 // Owner and site take the widths they are stored in.
 #define QALTIN_REPEATER(n)                                                                                           \
-    {"Tulajdonos:", "fbtulaj" #n, "fbtulaj" #n, 48}, {"Telephely:", "fbth" #n, "fbth" #n, 30},                     \
+    narrow({"Tulajdonos:", "fbtulaj" #n, "fbtulaj" #n, 48}), narrow({"Telephely:", "fbth" #n, "fbth" #n, 30}),     \
         {"X / Y:", "fbeovx" #n, "fbeovx" #n, 6, fs::number}, {"", "fbeovy" #n, "fbeovy" #n, 6, fs::number},        \
         checked({"Ek:", "fbekod" #n, "fbekod" #n, 4}, repeater_code<n, 'e'>),                                        \
         checked({"Hk:", "fbhkod" #n, "fbhkod" #n, 3}, repeater_code<n, 'h'>),                                        \
@@ -440,11 +454,15 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
+    // The long texts come last, each in a row of its own across the columns, so that the
+    // columns stay narrow enough for the screen; the columns split as if they were in them.
     const int per_column = int((specs.size() + columns - 1) / columns);
+    int placed = 0, own_rows = 0;
     for (int i = 0; i < specs.size(); ++i) {
         const field_spec& s = specs[i];
-        const int col = (i / per_column) * 2;
-        const int r = i % per_column;
+        const int at = s.own_row ? -1 : placed++;
+        const int col = s.own_row ? 0 : (at / per_column) * 2;
+        const int r = s.own_row ? per_column + own_rows++ : at % per_column;
         QLabel* caption = nullptr;
         if (s.action) {
             const QString action = QString::fromLatin1(s.action);
@@ -481,8 +499,11 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
             chars = 11;
         } else {
             edit->setMaxLength(s.width);
+            if (s.shown > 0)
+                chars = std::min(chars, s.shown);
         }
-        edit->setFixedWidth(std::min(300, fm.horizontalAdvance(QString(std::max(chars, 2), u'W')) * 4 / 5 + 12));
+        const int wide = fm.horizontalAdvance(QString(std::max(chars, 2), u'W')) * 4 / 5 + 12;
+        edit->setFixedWidth(s.own_row ? wide : std::min(300, wide));
         if (s.kind == fs::upper)
             upper_case_box(edit);
         auto* b = new binding{edit, &record, s};
@@ -497,7 +518,7 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
         edit->installEventFilter(this);
         grid->addWidget(caption, r, col, Qt::AlignRight);
-        grid->addWidget(edit, r, col + 1, Qt::AlignLeft);
+        grid->addWidget(edit, r, col + 1, 1, s.own_row ? columns * 2 - 1 : 1, Qt::AlignLeft);
     }
     for (int c = 0; c < columns; ++c)
         grid->setColumnStretch(c * 2 + 1, 1);

@@ -43,6 +43,8 @@ struct field_spec {
     bool (*check)(urh_karbantarto&) = nullptr;
     bool right_none = false;     // a right click makes it -99.9 ("none")
     const char* action = nullptr;  // what its caption's click does (furh::caption_action)
+    bool own_row = false;          // a long text: in a row of its own below the columns
+    int shown = 0;                 // characters the box shows when it holds more (0: all)
 };
 
 class furh : public QWidget {
