@@ -275,15 +275,21 @@ bool code_matches(const QString& pattern, const QString& stored)
     return station::exchange::code_matches(stored, pattern);
 }
 
-report::layout mikro_adatlap_parhal()
+report::layout table_pair_sheet_layout(const QString& name, const QString& title, const QString& table,
+                                       const QString& heading, const QString& second)
 {
-    report::layout l = table_sheet_layout(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"),
-                                     QStringLiteral("mikropar"));
-    report::layout h = table_sheet_layout(QString(), QString(), QStringLiteral("mikrohal"));
-    l.add(report::text_band(report::band_kind::detail, QStringLiteral("Hálózat")));
+    report::layout l = table_sheet_layout(name, title, table);
+    const report::layout h = table_sheet_layout(QString(), QString(), second);
+    l.add(report::text_band(report::band_kind::detail, heading));
     for (qsizetype i = 1; i < h.bands.size(); ++i)
         l.add(h.bands[i]);
     return l;
+}
+
+report::layout mikro_adatlap_parhal()
+{
+    return table_pair_sheet_layout(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"),
+                                   QStringLiteral("mikropar"), QStringLiteral("Hálózat"), QStringLiteral("mikrohal"));
 }
 
 report::layout mikro_adatlap_allomas()

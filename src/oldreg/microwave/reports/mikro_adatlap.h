@@ -26,6 +26,9 @@ class work_area;
 report::data_row sheet_row_of(const work_area& area);
 // A sheet of every field of a catalogue table, long texts on lines of their own.
 report::layout table_sheet_layout(const QString& name, const QString& title, const QString& table);
+// Two such sheets as one: the second table's fields under the heading after the first's.
+report::layout table_pair_sheet_layout(const QString& name, const QString& title, const QString& table,
+                                       const QString& heading, const QString& second);
 // The row of a related table found by its tag's key, its fields prefixed with the table.
 void add_sheet_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key,
                        const QString& table);

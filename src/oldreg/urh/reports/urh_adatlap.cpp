@@ -123,24 +123,14 @@ void refuse(const QString& text, const QString& title)
 
 report::layout urh_parhal()
 {
-    report::layout l = table_sheet_layout(QStringLiteral("urh_parhal"), QStringLiteral("Partner és hálózat adatlap"),
-                                          QStringLiteral("urhpar"));
-    const report::layout h = table_sheet_layout(QString(), QString(), QStringLiteral("urhhal"));
-    l.add(report::text_band(report::band_kind::detail, QStringLiteral("Hálózat")));
-    for (qsizetype i = 1; i < h.bands.size(); ++i)
-        l.add(h.bands[i]);
-    return l;
+    return table_pair_sheet_layout(QStringLiteral("urh_parhal"), QStringLiteral("Partner és hálózat adatlap"), QStringLiteral("urhpar"),
+                                   QStringLiteral("Hálózat"), QStringLiteral("urhhal"));
 }
 
 report::layout urh_allomas()
 {
-    report::layout l = table_sheet_layout(QStringLiteral("urh_allomas"), QStringLiteral("Állomás és torony adatlap"),
-                                          QStringLiteral("urhall"));
-    const report::layout t = table_sheet_layout(QString(), QString(), QStringLiteral("urhtor"));
-    l.add(report::text_band(report::band_kind::detail, QStringLiteral("Torony")));
-    for (qsizetype i = 1; i < t.bands.size(); ++i)
-        l.add(t.bands[i]);
-    return l;
+    return table_pair_sheet_layout(QStringLiteral("urh_allomas"), QStringLiteral("Állomás és torony adatlap"),
+                                   QStringLiteral("urhall"), QStringLiteral("Torony"), QStringLiteral("urhtor"));
 }
 
 report::layout urh_frekvencia()
