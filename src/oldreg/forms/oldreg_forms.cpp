@@ -8,6 +8,7 @@
 #include "oldreg/microwave/reports/forms/mikro_adatlapnyomtatas.h"
 #include "oldreg/urh/forms/furh.h"
 #include "oldreg/urh/forms/urh_dialogs.h"
+#include "oldreg/urh/reports/forms/urh_adatlapnyomtatas.h"
 #include "oldreg/vhfuhf/exchange/forms/urh_floppyio.h"
 #include "oldreg/vhfuhf/msdos_import/forms/urh_dbf_konvertalo_form.h"
 #include "shell/form_registry.h"
@@ -29,6 +30,7 @@ void register_forms()
     register_mikro_exchange_forms();
     register_channel_forms();
     register_mikro_report_forms();
+    register_urh_report_forms();
 }
 
 }  // namespace qaltin::oldreg

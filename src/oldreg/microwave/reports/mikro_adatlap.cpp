@@ -142,62 +142,15 @@ QString caption_of(const QString& table, const QString& field)
     return field;
 }
 
-// Every field of the table's row under its own name, texts without their trailing blanks
-// (the leading ones belong to the codes).
-report::data_row row_of(const work_area& area)
-{
-    report::data_row out;
-    const table_image& img = area.image();
-    for (const auto& f : img.layout().fields) {
-        const QVariant v = area.value(f.def.name);
-        out.insert(f.def.name.toLower(), f.def.type == db::field_type::character ? QVariant(text::rtrim(v.toString())) : v);
-    }
-    return out;
-}
-
-report::layout fields_layout(const QString& name, const QString& title, const QString& table)
-{
-    report::layout l;
-    l.name = name;
-    l.title = title;
-    l.add(report::title_band(title));
-    QList<report::column> cols;
-    QList<report::band> long_texts;
-    if (const db::table_def* def = oldreg_catalogue().table(table))
-        for (const db::field_def& f : def->fields) {
-            // A long text (a remark) takes a line of its own in the fixed-pitch font, where
-            // its whole width fits even without a blank to break at.
-            if (f.type == db::field_type::character && f.width > 40)
-                long_texts.append(report::memo_band(report::band_kind::detail, caption_of(table, f.name), table + u'.' + f.name));
-            else
-                cols.append({caption_of(table, f.name), table + u'.' + f.name});
-        }
-    l.add(report::fields_band(report::band_kind::detail, cols));
-    for (const report::band& b : long_texts)
-        l.add(b);
-    return l;
-}
-
-// A row of a related table found by its tag's key; the fields prefixed with the table.
-void add_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key, const QString& table)
-{
-    area->set_order(tag_name);
-    if (!area->seek(key))
-        return;
-    const report::data_row r = row_of(*area);
-    for (auto it = r.begin(); it != r.end(); ++it)
-        row.insert(table + u'.' + it.key(), it.value());
-}
-
 // The station the area stands on with its partner and network.
 report::data_row station_row(const work_area& all, work_area* par, work_area* hal, const QString& alkod)
 {
     report::data_row row;
-    const report::data_row own = row_of(all);
+    const report::data_row own = sheet_row_of(all);
     for (auto it = own.begin(); it != own.end(); ++it)
         row.insert(QStringLiteral("mikroall.") + it.key(), it.value());
-    add_related(row, par, QStringLiteral("ekod"), alkod.left(4), QStringLiteral("mikropar"));
-    add_related(row, hal, QStringLiteral("eh"), alkod.left(7), QStringLiteral("mikrohal"));
+    add_sheet_related(row, par, QStringLiteral("ekod"), alkod.left(4), QStringLiteral("mikropar"));
+    add_sheet_related(row, hal, QStringLiteral("eh"), alkod.left(7), QStringLiteral("mikrohal"));
     return row;
 }
 
@@ -256,6 +209,60 @@ private:
 
 }  // namespace
 
+// Every field of the table's row under its own name, texts without their trailing blanks
+// (the leading ones belong to the codes).
+report::data_row sheet_row_of(const work_area& area)
+{
+    report::data_row out;
+    const table_image& img = area.image();
+    for (const auto& f : img.layout().fields) {
+        const QVariant v = area.value(f.def.name);
+        out.insert(f.def.name.toLower(), f.def.type == db::field_type::character ? QVariant(text::rtrim(v.toString())) : v);
+    }
+    return out;
+}
+
+report::layout table_sheet_layout(const QString& name, const QString& title, const QString& table)
+{
+    report::layout l;
+    l.name = name;
+    l.title = title;
+    l.add(report::title_band(title));
+    QList<report::column> cols;
+    QList<report::band> long_texts;
+    if (const db::table_def* def = oldreg_catalogue().table(table))
+        for (const db::field_def& f : def->fields) {
+            // A long text (a remark) takes a line of its own in the fixed-pitch font, where
+            // its whole width fits even without a blank to break at.
+            if (f.type == db::field_type::character && f.width > 40)
+                long_texts.append(report::memo_band(report::band_kind::detail, caption_of(table, f.name), table + u'.' + f.name));
+            else
+                cols.append({caption_of(table, f.name), table + u'.' + f.name});
+        }
+    l.add(report::fields_band(report::band_kind::detail, cols));
+    for (const report::band& b : long_texts)
+        l.add(b);
+    return l;
+}
+
+// A row of a related table found by its tag's key; the fields prefixed with the table.
+void add_sheet_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key, const QString& table)
+{
+    area->set_order(tag_name);
+    if (!area->seek(key))
+        return;
+    const report::data_row r = sheet_row_of(*area);
+    for (auto it = r.begin(); it != r.end(); ++it)
+        row.insert(table + u'.' + it.key(), it.value());
+}
+
+outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file)
+{
+    return preview             ? report::output(doc, report::output_kind::preview)
+           : pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
+                                : report::output(doc, report::output_kind::pdf, pdf_file);
+}
+
 QString selection_pattern(const QString& field)
 {
     return text::rtrim(field) + u'*';
@@ -268,30 +275,36 @@ bool code_matches(const QString& pattern, const QString& stored)
     return station::exchange::code_matches(stored, pattern);
 }
 
-report::layout mikro_adatlap_parhal()
+report::layout table_pair_sheet_layout(const QString& name, const QString& title, const QString& table,
+                                       const QString& heading, const QString& second)
 {
-    report::layout l = fields_layout(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"),
-                                     QStringLiteral("mikropar"));
-    report::layout h = fields_layout(QString(), QString(), QStringLiteral("mikrohal"));
-    l.add(report::text_band(report::band_kind::detail, QStringLiteral("Hálózat")));
+    report::layout l = table_sheet_layout(name, title, table);
+    const report::layout h = table_sheet_layout(QString(), QString(), second);
+    l.add(report::text_band(report::band_kind::detail, heading));
     for (qsizetype i = 1; i < h.bands.size(); ++i)
         l.add(h.bands[i]);
     return l;
 }
 
+report::layout mikro_adatlap_parhal()
+{
+    return table_pair_sheet_layout(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"),
+                                   QStringLiteral("mikropar"), QStringLiteral("Hálózat"), QStringLiteral("mikrohal"));
+}
+
 report::layout mikro_adatlap_allomas()
 {
-    return fields_layout(QStringLiteral("mikro_adatlap_allomas"), QStringLiteral("Állomás adatlap"), QStringLiteral("mikroall"));
+    return table_sheet_layout(QStringLiteral("mikro_adatlap_allomas"), QStringLiteral("Állomás adatlap"), QStringLiteral("mikroall"));
 }
 
 report::layout mikro_adatlap_antenna()
 {
-    return fields_layout(QStringLiteral("mikro_adatlap_antenna"), QStringLiteral("Antenna adatlap"), QStringLiteral("mikroant"));
+    return table_sheet_layout(QStringLiteral("mikro_adatlap_antenna"), QStringLiteral("Antenna adatlap"), QStringLiteral("mikroant"));
 }
 
 report::layout mikro_adatlap_berendezes()
 {
-    return fields_layout(QStringLiteral("mikro_adatlap_berendezes"), QStringLiteral("Berendezés adatlap"),
+    return table_sheet_layout(QStringLiteral("mikro_adatlap_berendezes"), QStringLiteral("Berendezés adatlap"),
                          QStringLiteral("mikrober"));
 }
 
@@ -385,7 +398,7 @@ bool mikro_adatlap_run::print()
             if ((interrupted_ = watch.interrupted()))
                 return;
             report::data_row row;
-            add_related(row, area, field, t, table);
+            add_sheet_related(row, area, field, t, table);
             if (row.isEmpty())
                 continue;  // a type the type table does not hold has no sheet
             doc_.add(lay(), {row});
@@ -398,9 +411,7 @@ bool mikro_adatlap_run::print()
         ui::status(QStringLiteral("Nyomtatás megszakítva!"), 2000);
     if (doc_.empty())
         return false;
-    const outcome done = preview             ? report::output(doc_, report::output_kind::preview)
-                         : pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer)
-                                              : report::output(doc_, report::output_kind::pdf, pdf_file);
+    const outcome done = send_sheets(doc_, preview, pdf_file);
     if (!done) {
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
@@ -433,17 +444,17 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
     QString missing;
     switch (page) {
     case quick_page::partner:
-        add_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
+        add_sheet_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.ekod + QStringLiteral(" engedélyeskódot!");
         if (!row.isEmpty())
             doc.add(mikro_adatlap_parhal(), {row});
         break;
     case quick_page::network:
-        add_related(row, hal, QStringLiteral("eh"), ekod + hkod, QStringLiteral("mikrohal"));
+        add_sheet_related(row, hal, QStringLiteral("eh"), ekod + hkod, QStringLiteral("mikrohal"));
         missing = QStringLiteral("Nem találtam a hálózat adatok között \r\n") + key.ekod + u'-' + key.hkod
             + QStringLiteral("azonosítót!");
         if (!row.isEmpty()) {
-            add_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
+            add_sheet_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
             doc.add(mikro_adatlap_parhal(), {row});
         }
         break;
@@ -455,13 +466,13 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
             doc.add(mikro_adatlap_allomas(), {station_row(*all, par, hal, ekod + hkod + akod)});
         break;
     case quick_page::equipment:
-        add_related(row, ber, QStringLiteral("bertipus"), key.bertipus.leftJustified(30, u' ', true), QStringLiteral("mikrober"));
+        add_sheet_related(row, ber, QStringLiteral("bertipus"), key.bertipus.leftJustified(30, u' ', true), QStringLiteral("mikrober"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.bertipus + QStringLiteral(" berendezést!");
         if (!row.isEmpty())
             doc.add(mikro_adatlap_berendezes(), {row});
         break;
     case quick_page::antenna:
-        add_related(row, ant, QStringLiteral("anttipus"), key.anttipus.leftJustified(21, u' ', true), QStringLiteral("mikroant"));
+        add_sheet_related(row, ant, QStringLiteral("anttipus"), key.anttipus.leftJustified(21, u' ', true), QStringLiteral("mikroant"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.anttipus + QStringLiteral(" antennát az antennatípusok között!");
         if (!row.isEmpty())
             doc.add(mikro_adatlap_antenna(), {row});
@@ -471,8 +482,7 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
         ui::message(missing, ui::msg_warning, QStringLiteral("Sikertelen keresés"));
         return false;
     }
-    const outcome done = pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
-                                            : report::output(doc, report::output_kind::pdf, pdf_file);
+    const outcome done = send_sheets(doc, false, pdf_file);
     if (!done) {
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return false;

@@ -6,6 +6,7 @@
 #include "oldreg/urh/forms/urh_frmod.h"
 #include "oldreg/urh/forms/urh_szuro_dialog.h"
 #include "oldreg/urh/forms/wtor_data.h"
+#include "oldreg/urh/reports/urh_adatlap.h"
 #include "oldreg/work_areas.h"
 #include "oldreg/urh/urh_erp.h"
 #include "oldreg/urh/urh_pages.h"
@@ -435,6 +436,27 @@ QWidget* furh::command_bar()
         show_all();
         refresh();
     });
+    auto* print = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QString(), file);
+    print->setObjectName(QStringLiteral("pb_print"));
+    print->setToolTip(QStringLiteral("Adatlapok nyomtatása"));
+    connect(print, &QPushButton::clicked, this, [this] {
+        commit_focused();
+        const auto code = [this](const char* f) { return w_->ouall.value(QString::fromLatin1(f)).toString(); };
+        if (!shell::form_registry::instance().open(QStringLiteral("urh_adatlapnyomtatas"), this, {code("aekod"), code("ahkod"), code("aeszam")}))
+            ui::status(QStringLiteral("Az adatlapnyomtatás ablaka nem érhető el."), 2000, true);
+    });
+    // The right click prints the record on screen by its stored key.
+    print->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(print, &QWidget::customContextMenuRequested, this, [this] {
+        const auto text = [](const old_record& r, const char* f) { return r.value(QString::fromLatin1(f)).toString(); };
+        const int page = pgf_->currentIndex();
+        const urh_quick_key key{text(w_->oupar, "pekod"), text(w_->ouhal, "eekod"), text(w_->ouhal, "ehkod"),
+                                text(w_->ouhal, "eeszam"), text(w_->ouall, "aekod"), text(w_->ouall, "ahkod"),
+                                text(w_->ouall, "aeszam"), text(w_->ouall, "aakod")};
+        // The answer only says whether a sheet went out; every refusal has shown its own message.
+        (void)urh_quick_print(page == 0 ? urh_quick_page::partner : page == 1 ? urh_quick_page::licence : urh_quick_page::station,
+                              key, w_->env());
+    });
     auto* esc = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), file);
     esc->setObjectName(QStringLiteral("pb_esc"));
     esc->setStatusTip(QStringLiteral("Kilépés a karbantartóból mentés nélkül"));
@@ -442,10 +464,11 @@ QWidget* furh::command_bar()
     esc->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(esc, &QPushButton::clicked, this, [this] { close(); });
     file_row->addWidget(del);
+    file_row->addWidget(print);
     file_row->addWidget(esc);
     row->addWidget(file);
 
-    browsing_ = {cbo_puidx_, steps, cb_nyomkov_, del, fresh, pb_szuro_};
+    browsing_ = {cbo_puidx_, steps, cb_nyomkov_, del, fresh, pb_szuro_, print};
     return bar;
 }
 
