@@ -102,8 +102,10 @@ void dbc_workspace::set_current(const dbc_container* c)
     current_ = c ? c->path : QString();
 }
 
-void dbc_workspace::close(const QString& path)
+void dbc_workspace::close(const QString& given)
 {
+    // A copy: the caller may hand in the path of the very container this erases.
+    const QString path = given;
     for (auto it = containers_.begin(); it != containers_.end(); ++it) {
         if (it->path != path)
             continue;

@@ -280,6 +280,9 @@ fmikro::~fmikro()
 {
     // The boxes still lose their focus while the window goes: their records are gone by then.
     busy_ = true;
+    // The boxes outlive this object's own part while the widget goes: they must not call back.
+    for (const binding* b : bindings_)
+        QObject::disconnect(b->edit, nullptr, this, nullptr);
     if (opened_ && !closed_)
         w_->close();
     qDeleteAll(bindings_);
