@@ -38,7 +38,7 @@ namespace qaltin::oldreg {
 
 // A box of a page: caption, field of the page's record, box width and kind, an input mask of
 // nines ("999.9"), its code-box rule and the pick list its caption opens.
-struct fmikro::box_spec {
+struct fmikro::box_entry {
     const char* caption;
     const char* field;
     int width;
@@ -53,11 +53,11 @@ struct fmikro::box_spec {
 struct fmikro::binding {
     QLineEdit* edit;
     old_record* record;
-    box_spec spec;
+    box_entry entry;
     QString page;
 };
 
-struct fmikro::step_spec {
+struct fmikro::step_entry {
     const char* name;
     const char* caption;
     const char* status;
@@ -109,7 +109,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         return;
     opened_ = true;
 
-    const QList<box_spec> partner = {
+    const QList<box_entry> partner = {
         {"Engedélyeskód : ", "ekod", 4, 't', nullptr, p_ekod, "MIKRO_PAR_EKOD"},
         {"Engedélyes neve : ", "nev", 40, 't', nullptr, -1, "MIKRO_PAR_NEV"},
         {"Levelezési cím : ", "lev_ir", 4, 'n'},
@@ -122,7 +122,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"KSH szám : ", "kshszam", 19},
         {"Megjegyzés : ", "megjegyzes", 50},
     };
-    const QList<box_spec> network = {
+    const QList<box_entry> network = {
         {"Engedélyeskód:", "ekod", 4, 't', nullptr, h_ekod, "MIKRO_HAL_EH"},
         {"Hálózatkód:", "hkod", 3, 't', nullptr, h_hkod, "MIKRO_HAL_EH"},
         {"Engedélyszám:", "eszam", 14, 'u', nullptr, -1, "MIKRO_HAL_ESZAM"},
@@ -137,7 +137,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Előző szám:", "elozoszam", 14},
         {"Érvényes:", "ervenyes", 25},
     };
-    const QList<box_spec> station1 = {
+    const QList<box_entry> station1 = {
         {"Eng.kód: ", "ekod", 4, 't', nullptr, a_ekod, "MIKRO_ALL_EHA"},
         {"Hál.kód: ", "hkod", 3, 't', nullptr, a_hkod, "MIKRO_ALL_EHA"},
         {"Áll.kód: ", "akod", 4, 't', nullptr, a_akod, "MIKRO_ALL_EHA"},
@@ -178,7 +178,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Ber.típ.: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS", false, true},
         {"Megjegyzés:", "megjegyzes", 48, 't', nullptr, -1, nullptr, false, true},
     };
-    const QList<box_spec> station2 = {
+    const QList<box_entry> station2 = {
         {" Frekvencia löket fr :", "fr_lok_fr", 6, 'n'},
         {"Frekvencia löket % :", "fr_lok_sz", 3, 'n'},
         {"IFRB nyugtázás :", "ifrb_nyugt", 10, 'd'},
@@ -195,7 +195,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"TV : ", "atv_cs_tv", 3, 'n'},
         {"Tart.: ", "atv_tart", 2},
     };
-    const QList<box_spec> equipment = {
+    const QList<box_entry> equipment = {
         {"Berendezéstípus: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS"},
         {"Gyártó: ", "gyarto", 25},
         {"Típusengedély száma: ", "teng_szama", 16, 'u'},
@@ -215,7 +215,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         {"Csatornaosztás : ", "csa_osztas", 10, 'n'},
         {"Energiafelvétel [W] : ", "energia_fe", 3, 'n'},
     };
-    const QList<box_spec> antenna = {
+    const QList<box_entry> antenna = {
         {"Antenna típus : ", "anttipus", 21, 't', nullptr, -1, "MIKRO_ANTTIPUS"},
         {"Gyártó : ", "ant_gyarto", 26},
         {"Nyereség [dB] : ", "nyereseg", 5, 'n', "999.9"},
@@ -291,7 +291,7 @@ fmikro::~fmikro()
 QLineEdit* fmikro::box(const QString& page, const QString& field) const
 {
     for (const binding* b : bindings_)
-        if (b->page == page && QLatin1String(b->spec.field) == field)
+        if (b->page == page && QLatin1String(b->entry.field) == field)
             return b->edit;
     return nullptr;
 }
@@ -320,14 +320,14 @@ QWidget* fmikro::command_bar()
     auto* skip_row = new QHBoxLayout(skip);
     skip_row->setContentsMargins(0, 0, 0, 0);
     skip_row->setSpacing(2);
-    const step_spec steps[] = {
+    const step_entry steps[] = {
         {"pb_skip_10", "<<", "Beállított sorrendben 10 rekordot visszalép", "10 rekord vissza", nullptr, -10},
         {"pb_skip_1", "<", "Beállított sorrendben az előző rekordra visszalép", "Előző rekordra", nullptr, -1},
         {"pb_skip1", ">", "Beállított sorrendben a következő rekordra lép", "Következő rekordra", nullptr, 1},
         {"pb_skip10", ">>", "Beállított sorrendben 10 rekordot előre lép", "10 rekord előre", nullptr, 10},
         {"pb_keres", "?", "", "", nullptr, 0},
     };
-    for (const step_spec& s : steps) {
+    for (const step_entry& s : steps) {
         const int n = s.step;
         QPushButton* b = step_button(skip, s.name, s.caption, s.tip, s.status, [this, n, combo_code] {
             commit_focused();
@@ -441,7 +441,7 @@ void fmikro::open_by_name(const QString& form, const QVariantList& args)
         ui::message(QStringLiteral("A kért funkció fejlesztés alatt!"), ui::msg_info, QStringLiteral("Figyelem"));
 }
 
-QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec>& specs, int columns, const QList<step_spec>& steps,
+QWidget* fmikro::page(const char* name, old_record& record, const QList<box_entry>& entries, int columns, const QList<step_entry>& steps,
                       const char* quick_status)
 {
     auto* pg = new QWidget;
@@ -452,14 +452,14 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
     grid->setVerticalSpacing(3);
     const db::table_def* def = oldreg_catalogue().table(record.table());
     qsizetype rows_total = 0;
-    for (const box_spec& s : specs)
+    for (const box_entry& s : entries)
         rows_total += s.beside || s.own_row ? 0 : 1;
     const int per_column = int((rows_total + columns - 1) / columns);
     int index = -1;
     QHBoxLayout* cell = nullptr;
     auto* long_rows = new QGridLayout;
     long_rows->setColumnStretch(2, 1);
-    for (const box_spec& s : specs) {
+    for (const box_entry& s : entries) {
         QLabel* caption = nullptr;
         if (!s.beside) {
             if (s.pick) {
@@ -532,7 +532,7 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_spec
     box->addLayout(grid);
     box->addLayout(long_rows);
     auto* bar = new QHBoxLayout;
-    for (const step_spec& s : steps) {
+    for (const step_entry& s : steps) {
         const QString code = QString::fromLatin1(s.code);
         const int n = s.step;
         bar->addWidget(step_button(pg, s.name, s.caption, s.tip, s.status, [this, code, n] {
@@ -572,19 +572,19 @@ void fmikro::left(binding& b)
     busy_ = true;
     const QString text = b.edit->text();
     b.edit->setModified(false);
-    if (b.spec.code >= 0) {
-        code_left(*w_, mikro_code_box(b.spec.code), text);
-    } else if (b.spec.kind != 'r') {
-        const QString field = QString::fromLatin1(b.spec.field);
+    if (b.entry.code >= 0) {
+        code_left(*w_, mikro_code_box(b.entry.code), text);
+    } else if (b.entry.kind != 'r') {
+        const QString field = QString::fromLatin1(b.entry.field);
         const db::table_def* def = oldreg_catalogue().table(b.record->table());
         const db::field_def* f = def ? def->field(field) : nullptr;
         QVariant typed = text;
-        if (b.spec.kind == 'n') {
+        if (b.entry.kind == 'n') {
             QString t = text;
             t.remove(u' ');
             t.replace(u',', u'.');
             typed = t.trimmed().isEmpty() ? 0.0 : t.toDouble();
-        } else if (b.spec.kind == 'd') {
+        } else if (b.entry.kind == 'd') {
             const QDate d = QDate::fromString(text.endsWith(u'.') ? text.chopped(1) : text, QStringLiteral("yyyy.MM.dd"));
             typed = text.isEmpty() ? QVariant(QDate()) : d.isValid() ? QVariant(d) : QVariant();
         }
@@ -607,14 +607,14 @@ void fmikro::left(binding& b)
 void fmikro::show_all()
 {
     for (binding* b : bindings_) {
-        const QVariant v = b->record->value(QString::fromLatin1(b->spec.field));
+        const QVariant v = b->record->value(QString::fromLatin1(b->entry.field));
         QString t;
-        if (b->spec.kind == 'n') {
+        if (b->entry.kind == 'n') {
             const db::table_def* def = oldreg_catalogue().table(b->record->table());
-            const auto [digits, decimals] = digits_of(b->spec.mask, def ? def->field(QString::fromLatin1(b->spec.field)) : nullptr);
+            const auto [digits, decimals] = digits_of(b->entry.mask, def ? def->field(QString::fromLatin1(b->entry.field)) : nullptr);
             (void)digits;  // the box's width holds them
             t = QString::number(v.toDouble(), 'f', decimals);
-        } else if (b->spec.kind == 'd') {
+        } else if (b->entry.kind == 'd') {
             t = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : QString();
         } else {
             t = rtrimmed(v.toString());

@@ -37,11 +37,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct box_spec;
+    struct box_entry;
     struct binding;
-    struct step_spec;
+    struct step_entry;
     QWidget* command_bar();
-    QWidget* page(const char* name, old_record& record, const QList<box_spec>& specs, int columns, const QList<step_spec>& steps,
+    QWidget* page(const char* name, old_record& record, const QList<box_entry>& entries, int columns, const QList<step_entry>& steps,
                   const char* quick_status);
     void left(binding& b);
     void commit_focused();

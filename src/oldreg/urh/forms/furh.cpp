@@ -42,9 +42,9 @@ namespace qaltin::oldreg {
 
 namespace {
 
-using fs = field_spec;
+using fs = field_entry;
 
-const QList<field_spec> partner_fields = {
+const QList<field_entry> partner_fields = {
     {"Eng.kód:", "PEKOD", "pekod", 4, fs::text, 0, leave_pekod, "PAR_PEKOD"},
     {"Név_1:", "NEV1", "nev1", 40, fs::text, 0, nullptr, "PAR_NEV"},
     {"Név_2:", "NEV2", "nev2", 40},
@@ -62,7 +62,7 @@ const QList<field_spec> partner_fields = {
     {"Külső megj.: ", "P_KMEGJ", "p_kmegj", 50},
 };
 
-const QList<field_spec> licence_fields = {
+const QList<field_entry> licence_fields = {
     {"Engedélyeskód:", "EEKOD", "eekod", 4, fs::text, 0, leave_eekod, "HAL_EHSZ"},
     {"Okiratszám:", "EESZAM", "eeszam", 14, fs::upper, 0, leave_eeszam, "HAL_EESZAM"},
     {"Hálózatkód:", "EHKOD", "ehkod", 3, fs::text, 0, leave_ehkod, "HAL_EHSZ"},
@@ -96,13 +96,13 @@ const QList<field_spec> licence_fields = {
     {"Külső megj.:", "E_KMEGJ", "e_kmegj", 50},
 };
 
-field_spec checked(field_spec s, bool (*check)(urh_karbantarto&))
+field_entry checked(field_entry s, bool (*check)(urh_karbantarto&))
 {
     s.check = check;
     return s;
 }
 
-field_spec right_none(field_spec s)
+field_entry right_none(field_entry s)
 {
     s.right_none = true;
     return s;
@@ -110,25 +110,25 @@ field_spec right_none(field_spec s)
 
 // Four repeaters stand side by side: their long texts show 20 characters and scroll in the box,
 // so that the page fits the screen.
-field_spec narrow(field_spec s)
+field_entry narrow(field_entry s)
 {
     s.shown = 20;
     return s;
 }
 
-field_spec long_text(field_spec s)
+field_entry long_text(field_entry s)
 {
     s.own_row = true;
     return s;
 }
 
-field_spec clicked(field_spec s, const char* action)
+field_entry clicked(field_entry s, const char* action)
 {
     s.action = action;
     return s;
 }
 
-const QList<field_spec> station_fields = {
+const QList<field_entry> station_fields = {
     {"Eng. kód:", "AEKOD", "aekod", 4, fs::text, 0, leave_aekod, "ALL_EHA"},
     {"Okiratszám:", "AESZAM", "aeszam", 14, fs::upper, 0, leave_aeszam, "ALL_EHSZA"},
     {"Hálózatkód:", "AHKOD", "ahkod", 3, fs::text, 0, leave_ahkod, "ALL_EHA"},
@@ -173,7 +173,7 @@ const QList<field_spec> station_fields = {
     long_text({"Külső megj.:", "a_kmegj", "a_kmegj", 50}),
 };
 
-const QList<field_spec> second_station_fields = {
+const QList<field_entry> second_station_fields = {
     {"Ber.kód:", "berkod", "berkod", 4},
     {"Ant.kód:", "antkod", "antkod", 4},
     {"Szűrőkód:", "szurkod", "szurkod", 4},
@@ -194,24 +194,24 @@ const QList<field_spec> second_station_fields = {
 
 // Fields given row by row (`per_row` a row) in the order the grid fills them: its columns
 // from the top.
-QList<field_spec> by_columns(const QList<field_spec>& rows, int per_row)
+QList<field_entry> by_columns(const QList<field_entry>& rows, int per_row)
 {
     const int row_count = int(rows.size()) / per_row;
-    QList<field_spec> columns;
+    QList<field_entry> columns;
     for (int c = 0; c < per_row; ++c)
         for (int r = 0; r < row_count; ++r)
             columns.append(rows[r * per_row + c]);
     return columns;
 }
 
-const QList<field_spec> coordination_fields =
+const QList<field_entry> coordination_fields =
     by_columns({QALTIN_COORDINATION(1, "I."), QALTIN_COORDINATION(2, "II."), QALTIN_COORDINATION(3, "III."),
                 QALTIN_COORDINATION(4, "IV."), QALTIN_COORDINATION(5, "V.")},
                4);
 #undef QALTIN_COORDINATION
 
 // The boxes stand in label order: "2:" is the second call name.
-const QList<field_spec> call_name_fields = {
+const QList<field_entry> call_name_fields = {
     {"1:", "hivo1", "hivo1", 5}, {"2:", "hivo2", "hivo2", 5}, {"3:", "hivo3", "hivo3", 5}, {"4:", "hivo4", "hivo4", 5}};
 
 template <int n, char kind>
@@ -229,14 +229,14 @@ bool repeater_code(urh_karbantarto& w)
         checked({"Ák:", "fbakod" #n, "fbakod" #n, 3}, repeater_code<n, 'a'>)
 
 // A repeater a column.
-const QList<field_spec> repeater_fields = {QALTIN_REPEATER(1), QALTIN_REPEATER(2), QALTIN_REPEATER(3), QALTIN_REPEATER(4)};
+const QList<field_entry> repeater_fields = {QALTIN_REPEATER(1), QALTIN_REPEATER(2), QALTIN_REPEATER(3), QALTIN_REPEATER(4)};
 #undef QALTIN_REPEATER
 
 #define QALTIN_TOWER(n)                                                                                          \
     {#n ".", "ir" #n, "ir" #n, 3, fs::number}, {"Heff [m]", "heff" #n, "heff" #n, 3, fs::number},                \
         right_none({"ERP [dBW]", "erp" #n, "erp" #n, 3, fs::number, 1})
 
-const QList<field_spec> tower_fields =
+const QList<field_entry> tower_fields =
     by_columns({QALTIN_TOWER(1), QALTIN_TOWER(2), QALTIN_TOWER(3), QALTIN_TOWER(4), QALTIN_TOWER(5), QALTIN_TOWER(6),
                 QALTIN_TOWER(7), QALTIN_TOWER(8), QALTIN_TOWER(9), QALTIN_TOWER(10), QALTIN_TOWER(11), QALTIN_TOWER(12)},
                3);
@@ -256,7 +256,7 @@ QString u8(const char* s)
 struct furh::binding {
     QLineEdit* edit;
     old_record* record;
-    field_spec spec;
+    field_entry entry;
 };
 
 furh::furh(QWidget* parent, const QVariantList& args) : QWidget(parent)
@@ -310,7 +310,7 @@ furh::~furh()
 QLineEdit* furh::field(const QString& name) const
 {
     for (const binding* b : bindings_)
-        if (QLatin1String(b->spec.name) == name)
+        if (QLatin1String(b->entry.name) == name)
             return b->edit;
     return nullptr;
 }
@@ -472,17 +472,17 @@ QWidget* furh::command_bar()
     return bar;
 }
 
-void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>& specs, int columns)
+void furh::add_fields(QWidget* page, old_record& record, const QList<field_entry>& entries, int columns)
 {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
     // The long texts come last, each in a row of its own across the columns, so that the
     // columns stay narrow enough for the screen; the columns split as if they were in them.
-    const int per_column = int((specs.size() + columns - 1) / columns);
+    const int per_column = int((entries.size() + columns - 1) / columns);
     int placed = 0, own_rows = 0;
-    for (int i = 0; i < specs.size(); ++i) {
-        const field_spec& s = specs[i];
+    for (int i = 0; i < entries.size(); ++i) {
+        const field_entry& s = entries[i];
         const int at = s.own_row ? -1 : placed++;
         const int col = s.own_row ? 0 : (at / per_column) * 2;
         const int r = s.own_row ? per_column + own_rows++ : at % per_column;
@@ -534,7 +534,7 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
         if (s.right_none) {
             edit->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(edit, &QWidget::customContextMenuRequested, this, [this, b] {
-                b->record->set(QString::fromLatin1(b->spec.property), erp_none);
+                b->record->set(QString::fromLatin1(b->entry.property), erp_none);
                 show_all();
             });
         }
@@ -548,13 +548,13 @@ void furh::add_fields(QWidget* page, old_record& record, const QList<field_spec>
     static_cast<QVBoxLayout*>(page->layout())->addLayout(grid);
 }
 
-QWidget* furh::record_page(const char* name, old_record& record, const QList<field_spec>& specs, int columns,
+QWidget* furh::record_page(const char* name, old_record& record, const QList<field_entry>& entries, int columns,
                            const QList<page_step>& steps)
 {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     auto* box = new QVBoxLayout(page);
-    add_fields(page, record, specs, columns);
+    add_fields(page, record, entries, columns);
     auto* bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("pbg"));
     auto* row = new QHBoxLayout(bar);
@@ -804,14 +804,14 @@ void furh::left(binding& b)
         return;
     busy_ = true;
     const QString text = b.edit->text();
-    const QString property = QString::fromLatin1(b.spec.property);
+    const QString property = QString::fromLatin1(b.entry.property);
     bool stored = true;
-    if (b.spec.kind == fs::number) {
+    if (b.entry.kind == fs::number) {
         QString t = text;
         t.remove(u' ');
         t.replace(u',', u'.');
         b.record->set(property, t.toDouble());
-    } else if (b.spec.kind == fs::date) {
+    } else if (b.entry.kind == fs::date) {
         const QDate d = QDate::fromString(text.endsWith(u'.') ? text.chopped(1) : text, QStringLiteral("yyyy.MM.dd"));
         if (text.isEmpty() || d.isValid()) {
             b.record->set(property, d);
@@ -823,9 +823,9 @@ void furh::left(binding& b)
         b.record->set(property, text);
     }
     b.edit->setModified(false);
-    if (stored && b.spec.leave)
-        b.spec.leave(*w_);
-    if (stored && b.spec.check && !b.spec.check(*w_))
+    if (stored && b.entry.leave)
+        b.entry.leave(*w_);
+    if (stored && b.entry.check && !b.entry.check(*w_))
         QTimer::singleShot(0, b.edit, [edit = b.edit] { edit->setFocus(); });
     show_all();
     refresh();
@@ -836,11 +836,11 @@ void furh::show_all()
 {
     const QLocale hu(QLocale::Hungarian, QLocale::Hungary);
     for (binding* b : bindings_) {
-        const QVariant v = b->record->value(QString::fromLatin1(b->spec.property));
+        const QVariant v = b->record->value(QString::fromLatin1(b->entry.property));
         QString t;
-        if (b->spec.kind == fs::number)
-            t = b->spec.grouped ? hu.toString(qint64(v.toDouble())) : QString::number(v.toDouble(), 'f', b->spec.decimals);
-        else if (b->spec.kind == fs::date)
+        if (b->entry.kind == fs::number)
+            t = b->entry.grouped ? hu.toString(qint64(v.toDouble())) : QString::number(v.toDouble(), 'f', b->entry.decimals);
+        else if (b->entry.kind == fs::date)
             t = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : QString();
         else
             t = rtrimmed(v.toString());

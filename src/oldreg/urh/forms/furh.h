@@ -28,7 +28,7 @@ namespace qaltin::oldreg {
 
 // A bound field of a page: caption, editor name, record property, entry rule, leave check
 // and the order its caption's click lists in.
-struct field_spec {
+struct field_entry {
     enum kind_t { text, upper, number, date };
     const char* caption;
     const char* name;
@@ -75,7 +75,7 @@ private:
     QWidget* tower_page();
     QWidget* command_bar();
     // Lays out the fields of a page in columns of caption and editor.
-    void add_fields(QWidget* page, old_record& record, const QList<field_spec>& specs, int columns);
+    void add_fields(QWidget* page, old_record& record, const QList<field_entry>& entries, int columns);
     // A step button of a page's bar.
     struct page_step {
         const char* name;
@@ -85,7 +85,7 @@ private:
         const char* code;
         int step;
     };
-    QWidget* record_page(const char* name, old_record& record, const QList<field_spec>& specs, int columns,
+    QWidget* record_page(const char* name, old_record& record, const QList<field_entry>& entries, int columns,
                          const QList<page_step>& steps);
     void commit_focused();
     // The caption clicks of the first station page: "eov", "tfmag", "heff1" … "heff3", "antenna".

@@ -112,18 +112,18 @@ conf_dialog::conf_dialog(QWidget* parent, key_change_kind kind, const QString& n
                   vars.vdup);
     box->addWidget(vdup_);
 
-    struct button_spec {
+    struct button_entry {
         const char* name;
         QString text, status;
         int vreturn;
     };
-    const button_spec specs[] = {
+    const button_entry entries[] = {
         {"pb_eredeti", QStringLiteral("Eredeti visszaolvasása"), QStringLiteral("A változás nem rögzítődik és az eredeti adatok visszaállíthatók."), -1},
         {"pb_rogzit", QStringLiteral("Változások rögzítése"), QStringLiteral("A változtatások lerögzíthetők a megadott opciók mellett."), 1},
         {"pb_kilep", QStringLiteral("Kilép"), QStringLiteral("Kilépés a dialógusablakból a változások mentése nélkül."), 0},
     };
     auto* row = new QHBoxLayout;
-    for (const button_spec& s : specs) {
+    for (const button_entry& s : entries) {
         auto* b = new QPushButton(s.text, this);
         b->setObjectName(QString::fromLatin1(s.name));
         b->setStatusTip(s.status);
