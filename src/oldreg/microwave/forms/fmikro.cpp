@@ -19,6 +19,7 @@
 #include "platform/db/field_rules.h"
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -280,9 +281,7 @@ fmikro::~fmikro()
 {
     // The boxes still lose their focus while the window goes: their records are gone by then.
     busy_ = true;
-    // The boxes outlive this object's own part while the widget goes: they must not call back.
-    for (const binding* b : bindings_)
-        QObject::disconnect(b->edit, nullptr, this, nullptr);
+    ui::detach_children(this);
     if (opened_ && !closed_)
         w_->close();
     qDeleteAll(bindings_);

@@ -12,6 +12,7 @@
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -94,6 +95,7 @@ qibloz_modemvezerlo::qibloz_modemvezerlo(QWidget* parent, const QString& mode, c
 
 qibloz_modemvezerlo::~qibloz_modemvezerlo()
 {
+    ui::detach_children(this);
     if (port_ && port_->isOpen())
         port_->close();
 }
