@@ -2,6 +2,7 @@
 
 #include "maps/layers/calibration.h"
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -63,6 +64,7 @@ public:
         load(start);
     }
 
+    ~mappich_setup_dialog() override { ui::detach_children(this); }
     int current() const { return current_; }
 
 private:

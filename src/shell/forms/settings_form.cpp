@@ -4,6 +4,7 @@
 #include "shell/settings_logic.h"
 
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QDir>
 #include <QEvent>
@@ -23,6 +24,11 @@ namespace {
 const int mintadir_field = 7;
 
 }  // namespace
+
+form_radioini::~form_radioini()
+{
+    ui::detach_children(this);
+}
 
 form_radioini::form_radioini(QWidget* parent) : QDialog(parent)
 {

@@ -20,6 +20,7 @@ class form_radioini : public QDialog {
     Q_OBJECT
 public:
     explicit form_radioini(QWidget* parent = nullptr);
+    ~form_radioini() override;
 
     // The form's own copy of the environment; the boxes write into it as they are edited.
     const radiokornyezet& oenv() const { return oenv_; }

@@ -19,6 +19,7 @@
 
 #include "platform/message.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -301,6 +302,7 @@ furh::furh(QWidget* parent, const QVariantList& args) : QWidget(parent)
 
 furh::~furh()
 {
+    ui::detach_children(this);
     wmap_.reset();
     if (opened_ && !closed_)
         w_->close();

@@ -3,6 +3,7 @@
 #include "oldreg/forms/oldreg_widgets.h"
 
 #include "shell/form_registry.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -17,6 +18,11 @@
 #include <functional>
 
 namespace qaltin::oldreg {
+
+wtor_data::~wtor_data()
+{
+    ui::detach_children(this);
+}
 
 wtor_data::wtor_data(QWidget* parent, const QString& muvelet, const shell::radiokornyezet& env, const urhallomas* station, urhtorony* tower,
                      const QString& station_alias)

@@ -17,6 +17,7 @@ class wtor_data : public QDialog {
 public:
     wtor_data(QWidget* parent, const QString& muvelet, const shell::radiokornyezet& env, const urhallomas* station, urhtorony* tower,
               const QString& station_alias = QString());
+    ~wtor_data() override;
     tor_data& logic() { return logic_; }
     // Shows the inputs and the `tmptor` values again.
     void refresh();

@@ -13,6 +13,7 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -370,6 +371,7 @@ qav_hal_tajekoztatas_edit_window::qav_hal_tajekoztatas_edit_window(const QVarian
 
 qav_hal_tajekoztatas_edit_window::~qav_hal_tajekoztatas_edit_window()
 {
+    ui::detach_children(this);
     if (logic_ && !closed_)
         logic_->close();
 }

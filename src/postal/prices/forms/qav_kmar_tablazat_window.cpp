@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,11 @@ namespace {
 enum column { col_low, col_high, col_ar, col_gramm, col_id, col_delete, col_count };
 
 }  // namespace
+
+xx_deftablazat_kmar::~xx_deftablazat_kmar()
+{
+    ui::detach_children(this);
+}
 
 xx_deftablazat_kmar::xx_deftablazat_kmar(QWidget* parent) : QDialog(parent)
 {

@@ -19,6 +19,7 @@ namespace qaltin::postal {
 class xx_deftablazat_kmar : public QDialog {
 public:
     explicit xx_deftablazat_kmar(QWidget* parent = nullptr);
+    ~xx_deftablazat_kmar() override;
     // True when the work table could not be made (said in a message): the window does not open.
     bool kileptetes() const { return kileptetes_; }
     const qav_kmar_table& table() const { return table_; }

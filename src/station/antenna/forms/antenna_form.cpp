@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include "platform/text/text.h"
+#include "platform/ui/window_teardown.h"
 
 namespace qaltin::station {
 
@@ -120,6 +121,7 @@ void qev_antenna::nyomtatas(bool preview)
 
 qev_antenna::~qev_antenna()
 {
+    ui::detach_children(this);
     database_close();
 }
 

@@ -4,6 +4,7 @@
 #include "station/registers/forms/xfind.h"
 
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -193,7 +194,10 @@ qev_halozategybefuzo::qev_halozategybefuzo(halo_osszefuzo_kozos& merge, merge_se
     count_ticks();
 }
 
-qev_halozategybefuzo::~qev_halozategybefuzo() = default;
+qev_halozategybefuzo::~qev_halozategybefuzo()
+{
+    ui::detach_children(this);
+}
 
 int qev_halozategybefuzo::run(halo_osszefuzo_kozos& merge, const registry::choice_table& table, QWidget* parent)
 {

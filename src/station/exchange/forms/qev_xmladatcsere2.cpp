@@ -10,6 +10,7 @@
 #include "platform/written_files.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/form_host.h"
+#include "platform/ui/window_teardown.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
@@ -151,6 +152,11 @@ QString getfiles(QWidget* parent, const QString& mask)
     if (d.exec() != QDialog::Accepted)
         return {};
     return d.selectedFiles().join(QStringLiteral("\r\n"));
+}
+
+qev_xmladatcsere2::~qev_xmladatcsere2()
+{
+    ui::detach_children(this);
 }
 
 qev_xmladatcsere2::qev_xmladatcsere2(QWidget* parent, const QVariantList& args) : QWidget(parent)

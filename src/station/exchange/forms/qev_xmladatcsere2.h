@@ -36,6 +36,7 @@ class qev_xmladatcsere2 : public QWidget {
     Q_OBJECT
 public:
     explicit qev_xmladatcsere2(QWidget* parent = nullptr, const QVariantList& args = {});
+    ~qev_xmladatcsere2() override;
     // False when the registry or the selection table could not be prepared (said already).
     bool opened() const { return opened_; }
 

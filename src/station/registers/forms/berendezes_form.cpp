@@ -5,6 +5,7 @@
 #include "station/reports/datasheet_print.h"
 
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -105,6 +106,7 @@ qev_berendezes::qev_berendezes(QWidget* parent, const QVariant& mode, const QVar
 
 qev_berendezes::~qev_berendezes()
 {
+    ui::detach_children(this);
     database_close();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/message.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -158,6 +159,7 @@ qev_partner::qev_partner(QWidget* parent, const QVariant& mode, const QVariant& 
 
 qev_partner::~qev_partner()
 {
+    ui::detach_children(this);
     database_close();
 }
 

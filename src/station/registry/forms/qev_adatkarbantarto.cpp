@@ -29,6 +29,7 @@
 #include "platform/ui/form_host.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
+#include "platform/ui/window_teardown.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -127,6 +128,7 @@ void qev_adatkarbantarto::settle()
 
 qev_adatkarbantarto::~qev_adatkarbantarto()
 {
+    ui::detach_children(this);
     // A box that loses the cursor while the window is taken apart would run its rule on a
     // sheet that is going: no box speaks any more.
     for (QWidget* w : findChildren<QWidget*>())
