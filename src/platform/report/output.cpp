@@ -1,5 +1,7 @@
 #include "platform/report/output.h"
 
+#include <utility>
+
 namespace qaltin::report {
 
 namespace {
@@ -12,9 +14,9 @@ output_handler& current()
 
 }  // namespace
 
-void set_output_handler(output_handler handler)
+output_handler set_output_handler(output_handler handler)
 {
-    current() = std::move(handler);
+    return std::exchange(current(), std::move(handler));
 }
 
 outcome output(const document& doc, output_kind kind, const QString& target)

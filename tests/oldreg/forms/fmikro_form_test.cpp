@@ -303,15 +303,17 @@ TEST_F(mikro_form, the_print_buttons_right_click_prints_the_active_pages_sheet)
 {
     ui::message_recorder rec;
     int jobs = 0;
-    report::set_output_handler([&](const report::document&, report::output_kind, const QString&) {
-        ++jobs;
-        return outcome{};
-    });
+    // The program's own output comes back afterwards: later windows of this run print again.
+    const report::output_handler program_output
+        = report::set_output_handler([&](const report::document&, report::output_kind, const QString&) {
+              ++jobs;
+              return outcome {};
+          });
     open();
     auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pgf"));
     ASSERT_NE(pages, nullptr);
     QPushButton* print = child<QPushButton>(*form, "pb_print");
-    for (int page : {0, 1, 2, 3}) {
+    for (int page : { 0, 1, 2, 3 }) {
         pages->setCurrentIndex(page);
         Q_EMIT print->customContextMenuRequested(QPoint(2, 2));
         EXPECT_EQ(jobs, page + 1) << "page " << page;
@@ -319,7 +321,7 @@ TEST_F(mikro_form, the_print_buttons_right_click_prints_the_active_pages_sheet)
     }
     for (const ui::message_request& m : rec.messages())
         EXPECT_FALSE(m.text.contains(QStringLiteral("fejlesztés alatt"))) << m.text.toStdString();
-    report::set_output_handler(nullptr);
+    report::set_output_handler(program_output);
 }
 
 }  // namespace
