@@ -122,6 +122,7 @@ TEST(lastkey, two_programs_never_get_the_same_key)
     QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
     pe.insert(QStringLiteral("QALTIN_LASTKEY_DIR"), s.dir.path());
     child.setProcessEnvironment(pe);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);  // what a failing child says is seen
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=lastkey_child.take_keys")});
     ASSERT_TRUE(child.waitForStarted());
     // Both programs take their keys at the same time; then the child is given time to finish
