@@ -4,6 +4,7 @@
 
 #include "common/qstring_print.h"
 #include "common/test_support.h"
+#include "maps/layers/legacy_import.h"
 #include "maps/layers/map_data.h"
 #include "maps/layers/settlements.h"
 #include "maps/layers/shipped_map.h"
@@ -147,5 +148,17 @@ TEST(map_settlements, a_table_that_cannot_get_its_postcodes_stays_as_it_was)
     EXPECT_FALSE(db.has_column(QStringLiteral("city"), QStringLiteral("city_irsz")));
     EXPECT_EQ(db.row_count(QStringLiteral("city")), 1);
     // The count does not read a table it could not bring up to date.
-    EXPECT_FALSE(read_settlements(dir));
+    result<QList<QVariantMap>> rows = read_settlements(dir);
+    ASSERT_FALSE(rows);
+    EXPECT_TRUE(rows.error().contains(QStringLiteral("city.dbf"))) << rows.error().toStdString();
+
+    // A current table is read even though another earlier file cannot be taken over.
+    QTemporaryDir other;
+    const QString current = fresh_dir(other);
+    ASSERT_TRUE(lay_down_shipped_map(current));
+    ASSERT_TRUE(qaltin::testing::write_file(current + QStringLiteral("/ukont.dbf"), QByteArray("not a table")));
+    ASSERT_FALSE(import_earlier_map_dirs(current, QString()));
+    rows = read_settlements(current);
+    ASSERT_TRUE(rows) << rows.error().toStdString();
+    EXPECT_EQ(rows->size(), 19);
 }

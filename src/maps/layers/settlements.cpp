@@ -62,16 +62,23 @@ result<bool> give_city_postcodes(const QString& mapdir)
 result<QList<QVariantMap>> read_settlements(const QString& mapdir)
 {
     using answer = result<QList<QVariantMap>>;
+    // What could not be taken over or brought up to date is told only when the table is not
+    // there or does not read: a settlement table already in place is counted all the same.
+    QString trouble;
     if (result<import_report> imported = import_earlier_map_dirs(mapdir, QString()); !imported)
-        return answer::failure(imported.error());
-    if (result<bool> given = give_city_postcodes(mapdir); !given)
-        return answer::failure(given.error());
+        trouble = imported.error();
+    if (result<bool> given = give_city_postcodes(mapdir); !given && trouble.isEmpty())
+        trouble = given.error();
     std::optional<db::database> db = open_with_table(mapdir, city);
     if (!db)
-        return answer::failure(QStringLiteral("Nincs település tábla (city) a(z) %1 könyvtár adatai között.")
-                                   .arg(QDir::toNativeSeparators(mapdir)));
-    return db::read_all_maps(*db, QStringLiteral("SELECT city_id, city_irsz, city_nev, city_fo, city_ex, city_ey "
-                                                 "FROM city ORDER BY rowid"));
+        return answer::failure(trouble.isEmpty() ? QStringLiteral("Nincs település tábla (city) a(z) %1 könyvtár adatai között.")
+                                                       .arg(QDir::toNativeSeparators(mapdir))
+                                                 : trouble);
+    answer rows = db::read_all_maps(*db, QStringLiteral("SELECT city_id, city_irsz, city_nev, city_fo, city_ex, city_ey "
+                                                        "FROM city ORDER BY rowid"));
+    if (!rows && !trouble.isEmpty())
+        return answer::failure(trouble);
+    return rows;
 }
 
 }  // namespace qaltin::maps::layers

@@ -22,7 +22,9 @@ result<bool> give_city_postcodes(const QString& mapdir);
 // The settlements of `mapdir` in table order, each with `city_id`, `city_irsz`, `city_nev`,
 // `city_fo`, `city_ex` and `city_ey`. An earlier system's map files are taken over first and
 // an older table gets its postcodes, as when a map opens; shipped data are not laid down. A
-// directory without the table, or one that cannot be read, answers a text naming it.
+// directory without the table, or one that cannot be read, answers a text naming it (or
+// naming what could not be taken over); a table in place is read even when another earlier
+// file could not be taken over.
 result<QList<QVariantMap>> read_settlements(const QString& mapdir);
 
 }  // namespace qaltin::maps::layers
