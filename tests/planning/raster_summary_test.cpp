@@ -3,8 +3,11 @@
 // area and the population of the settlements whose sample reaches the limit.
 
 #include "coverage_test_support.h"
+#include "maps/layers/map_data.h"
+#include "maps/layers/shipped_map.h"
 #include "planning/rasters/etomap.h"
 #include "planning/rasters/summary.h"
+#include "platform/db/statement_error.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
@@ -193,6 +196,114 @@ TEST(raster_summary, new_add_and_the_statistics_box)
     EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("ADD")), -5);
     EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("STAT"), 50), -5);
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem található SUMRSZH vagy SUMRSZ állomány!")));
+}
+
+// The rows of a summary's settlement table as python3-dbf reads them ("id;postcode;name;
+// population" a line); empty when python3-dbf is not installed.
+QByteArray served_rows_by_python(const QString& path)
+{
+    const QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo::exists(python) || qaltin::testing::run_program(python, {QStringLiteral("-c"), QStringLiteral("import dbf")}) != 0)
+        return {};
+    QByteArray text;
+    const QString script = QStringLiteral(
+        "import dbf,sys\n"
+        "t=dbf.Table(sys.argv[1]);t.open()\n"
+        "for r in t: print(';'.join(str(v).strip() for v in r))\n");
+    EXPECT_EQ(qaltin::testing::run_program(python, {QStringLiteral("-c"), script, path}, &text), 0) << text.toStdString();
+    return text;
+}
+
+// The program's own map: the shipped settlements laid down in the map directory, a summary of
+// 2 × 2 km around the capital's point (the country's other seats lie far outside it).
+TEST(raster_summary, the_shipped_map_counts_the_capital_in_both_counts)
+{
+    summary_environment env;
+    ui::message_recorder rec;
+    qupla_etomap e;
+    env.prepare(e);
+    result<bool> laid = maps::layers::lay_down_shipped_map(env.dir("map"));
+    ASSERT_TRUE(laid && *laid);
+    result<db::database> tables = db::database::open(db::directory_tables_path(env.dir("map")));
+    ASSERT_TRUE(tables);
+    result<std::optional<QVariantList>> capital =
+        db::read_first(*tables, QStringLiteral("SELECT city_ex, city_ey FROM city WHERE city_nev = 'Budapest'"));
+    ASSERT_TRUE(capital && *capital);
+    const qint64 bfx = qint64((**capital)[0].toDouble() / 100) * 100 + 1000;
+    const qint64 bfy = qint64((**capital)[1].toDouble() / 100) * 100 - 1000;
+    e.a_mehfile = {env.raster("bp_besug", {bfx, bfy, 2000, 2000, 100, std::vector<int>(21 * 21, 60)})};
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 441 * 100 * 100);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.endsWith(
+        QStringLiteral("\r\n\n1685000 fő lakik a határértéknél nagyobb térerővel bíró területen.")))
+        << rec.messages()[0].text.toStdString();
+    const QString served = env.dir("rsz") + QStringLiteral("/sumrsz_city.dbf");
+    const auto rows = [&] {
+        auto r = dbf::reader::open(served);
+        EXPECT_TRUE(r.ok());
+        QStringList out;
+        for (quint32 i = 0; r.ok() && i < (*r)->record_count(); ++i) {
+            QStringList cells;
+            for (int f = 0; f < 4; ++f)
+                cells << (*r)->value(i, f)->toString().trimmed();
+            out << cells.join(u';');
+        }
+        return out;
+    };
+    const QStringList capital_row{QStringLiteral("1;1011;Budapest;1685000")};
+    EXPECT_EQ(rows(), capital_row);
+    if (const QByteArray text = served_rows_by_python(served); !text.isEmpty()) {
+        EXPECT_EQ(text, QByteArray("1;1011;Budapest;1685000\n"));
+    }
+
+    // The older count finds the capital from the samples around its point.
+    for (auto count : {&qupla_etomap::eps_get_ellatottfo, &qupla_etomap::eps_get_ellatottfo_v2}) {
+        EXPECT_EQ((e.*count)(50), 1685000);
+        EXPECT_EQ(rows(), capital_row);
+        EXPECT_EQ((e.*count)(70), 0);
+        EXPECT_TRUE(rows().isEmpty());
+    }
+    // The count only read the map directory.
+    EXPECT_EQ(tables->row_count(QStringLiteral("city")), 19);
+}
+
+// A map directory that holds no settlements: both counts say so and answer −1; nothing is
+// laid down in it.
+TEST(raster_summary, a_map_directory_without_settlements_answers_minus_one)
+{
+    struct map_case {
+        const char* what;
+        bool other_layers;  // tables.db with the line layers but no settlement table
+    };
+    for (const map_case& c : {map_case{"üres könyvtár", false}, map_case{"city tábla nélkül", true}}) {
+        SCOPED_TRACE(c.what);
+        summary_environment env;
+        ui::message_recorder rec;
+        qupla_etomap e;
+        env.prepare(e);
+        const QString tables = db::directory_tables_path(env.dir("map"));
+        if (c.other_layers) {
+            result<db::database> db = db::database::open(tables);
+            ASSERT_TRUE(db);
+            ASSERT_TRUE(db->create_table(*maps::layers::mapdbf_catalogue().table(QStringLiteral("konth"))));
+        }
+        e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60))};
+        ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+        for (auto count : {&qupla_etomap::eps_get_ellatottfo, &qupla_etomap::eps_get_ellatottfo_v2}) {
+            rec.clear();
+            EXPECT_EQ((e.*count)(50), -1);
+            ASSERT_EQ(rec.messages().size(), 1);
+            EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Siketelen lakossági infó nyitás!"));
+            EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Gond"));
+        }
+        EXPECT_EQ(QFileInfo::exists(tables), c.other_layers);
+        if (c.other_layers) {
+            result<db::database> db = db::database::open(tables, db::database::mode::existing);
+            ASSERT_TRUE(db);
+            EXPECT_FALSE(db->table_exists(QStringLiteral("city")));
+        }
+    }
 }
 
 }  // namespace

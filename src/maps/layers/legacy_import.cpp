@@ -41,6 +41,26 @@ QList<int> field_positions(const dbf::reader& r, const db::table_def& def)
     return out;
 }
 
+// Record `i` of `r` as a row of `def` (the fields at `at`; those the file lacks left out).
+result<QVariantMap> read_row(const dbf::reader& r, const db::table_def& def, const QList<int>& at, quint32 i)
+{
+    QVariantMap row;
+    for (qsizetype f = 0; f < def.fields.size(); ++f) {
+        if (at[f] < 0)
+            continue;
+        result<QVariant> v = r.value(i, at[f]);
+        if (!v)
+            return result<QVariantMap>::failure(v.error());
+        row[def.fields[f].name] = *v;
+    }
+    return row;
+}
+
+QString unreadable(const QString& file, const QString& why)
+{
+    return QStringLiteral("Nem tudtam beolvasni a(z) %1 állományt: %2").arg(QDir::toNativeSeparators(file), why);
+}
+
 // One table read from `r` into `db` in its own transaction. `on_row` may change a row before
 // it is stored and hears the record's number (1-based) and the stored row's id.
 outcome import_table(const db::database& db, const db::table_def& def, const dbf::reader& r,
@@ -56,18 +76,12 @@ outcome import_table(const db::database& db, const db::table_def& def, const dbf
     for (quint32 i = 0; i < r.record_count(); ++i) {
         if (r.deleted(i))
             continue;
-        QVariantMap row;
-        for (qsizetype f = 0; f < def.fields.size(); ++f) {
-            if (at[f] < 0)
-                continue;
-            result<QVariant> v = r.value(i, at[f]);
-            if (!v)
-                return outcome::failure(failed.arg(v.error()));
-            row[def.fields[f].name] = *v;
-        }
+        result<QVariantMap> row = read_row(r, def, at, i);
+        if (!row)
+            return outcome::failure(failed.arg(row.error()));
         if (change_row)
-            change_row(row);
-        result<qint64> id = db.insert(def, row);
+            change_row(*row);
+        result<qint64> id = db.insert(def, *row);
         if (!id)
             return outcome::failure(failed.arg(QStringLiteral("%1. rekord: %2").arg(i + 1).arg(id.error())));
         if (stored)
@@ -100,8 +114,7 @@ outcome import_free_tables(const QString& dir, const db::catalogue& cat, const Q
             continue;
         result<std::unique_ptr<dbf::reader>> r = dbf::reader::open(files[i]);
         if (!r)
-            return outcome::failure(QStringLiteral("Nem tudtam beolvasni a(z) %1 állományt: %2")
-                                        .arg(QDir::toNativeSeparators(files[i]), r.error()));
+            return outcome::failure(unreadable(files[i], r.error()));
         const db::table_def& def = *cat.table(order[i]);
         if (db->table_exists(def.name))
             continue;
@@ -132,8 +145,7 @@ outcome import_vmap(const QString& mapdir, import_report& report)
         return {};
     result<dbf::container> c = dbf::container::open(source);
     if (!c)
-        return outcome::failure(QStringLiteral("Nem tudtam beolvasni a(z) %1 állományt: %2")
-                                    .arg(QDir::toNativeSeparators(source), c.error()));
+        return outcome::failure(unreadable(source, c.error()));
     result<db::database> db = db::database::open(vmap_path(mapdir));
     if (!db)
         return outcome::failure(db.error());
@@ -165,6 +177,29 @@ result<import_report> import_earlier_map_dirs(const QString& mapdir, const QStri
     if (outcome o = import_free_tables(mappicdir, mappic_catalogue(), {QStringLiteral("mappich")}, report); !o)
         return result<import_report>::failure(o.error());
     return report;
+}
+
+result<std::optional<QList<QVariantMap>>> earlier_cities(const QString& mapdir)
+{
+    using answer = result<std::optional<QList<QVariantMap>>>;
+    const QString file = mapdir.isEmpty() ? QString() : find_file(mapdir, QStringLiteral("city.dbf"));
+    if (file.isEmpty())
+        return std::optional<QList<QVariantMap>>{};
+    result<std::unique_ptr<dbf::reader>> r = dbf::reader::open(file);
+    if (!r)
+        return answer::failure(unreadable(file, r.error()));
+    const db::table_def& def = *mapdbf_catalogue().table(QStringLiteral("city"));
+    const QList<int> at = field_positions(**r, def);
+    QList<QVariantMap> rows;
+    for (quint32 i = 0; i < (*r)->record_count(); ++i) {
+        if ((*r)->deleted(i))
+            continue;
+        result<QVariantMap> row = read_row(**r, def, at, i);
+        if (!row)
+            return answer::failure(unreadable(file, QStringLiteral("%1. rekord: %2").arg(i + 1).arg(row.error())));
+        rows << *row;
+    }
+    return std::optional<QList<QVariantMap>>(std::move(rows));
 }
 
 }  // namespace qaltin::maps::layers

@@ -6,8 +6,12 @@
 
 #include "platform/result.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
 
 namespace qaltin::maps::layers {
 
@@ -20,5 +24,10 @@ struct import_report {
 // each whose table is not there yet; the picture catalogue of `mappicdir` likewise. A file
 // that cannot be read stops the import with a text naming it; what was imported before stays.
 result<import_report> import_earlier_map_dirs(const QString& mapdir, const QString& mappicdir);
+
+// The settlements of the earlier system's city.dbf in `mapdir` (whatever its case), in file
+// order without the deleted records, as rows of the `city` table (only the fields the file
+// has); nullopt when there is no such file. The file is only read.
+result<std::optional<QList<QVariantMap>>> earlier_cities(const QString& mapdir);
 
 }  // namespace qaltin::maps::layers

@@ -3,6 +3,7 @@
 #include "geodesy/foldrajzipont.h"
 #include "maps/layers/legacy_import.h"
 #include "maps/layers/map_data.h"
+#include "maps/layers/settlements.h"
 #include "platform/db/database.h"
 #include "platform/message.h"
 
@@ -96,30 +97,6 @@ const shipped_layer* layer_of(const QList<shipped_layer>& layers, qint64 kontaz)
         if (kontaz >= l.code && kontaz <= l.code + 999999)
             return &l;
     return nullptr;
-}
-
-result<QList<QVariantMap>> shipped_cities()
-{
-    result<shipped_table> t = read_shipped("city");
-    if (!t)
-        return result<QList<QVariantMap>>::failure(t.error());
-    QList<QVariantMap> out;
-    for (const QStringList& r : t->rows) {
-        QVariantMap row;
-        for (qsizetype i = 0; i < t->names.size(); ++i)
-            row.insert(t->names[i], r[i]);
-        result<std::pair<double, double>> eov = to_eov(row.take(QStringLiteral("lon")).toDouble(),
-                                                       row.take(QStringLiteral("lat")).toDouble());
-        if (!eov)
-            return result<QList<QVariantMap>>::failure(eov.error());
-        row.insert(QStringLiteral("city_ex"), eov->first);
-        row.insert(QStringLiteral("city_ey"), eov->second);
-        row.insert(QStringLiteral("on_kontur"), 0);
-        row.insert(QStringLiteral("kontur_db"), 0);
-        row.insert(QStringLiteral("on_citynev"), 1);
-        out << row;
-    }
-    return out;
 }
 
 QString not_written(const db::database& db, const QString& why)
@@ -251,6 +228,30 @@ result<bool> lay_down_vmap(const QString& mapdir, const QList<shipped_point>& po
 
 }  // namespace
 
+result<QList<QVariantMap>> shipped_cities()
+{
+    result<shipped_table> t = read_shipped("city");
+    if (!t)
+        return result<QList<QVariantMap>>::failure(t.error());
+    QList<QVariantMap> out;
+    for (const QStringList& r : t->rows) {
+        QVariantMap row;
+        for (qsizetype i = 0; i < t->names.size(); ++i)
+            row.insert(t->names[i], r[i]);
+        result<std::pair<double, double>> eov = to_eov(row.take(QStringLiteral("lon")).toDouble(),
+                                                       row.take(QStringLiteral("lat")).toDouble());
+        if (!eov)
+            return result<QList<QVariantMap>>::failure(eov.error());
+        row.insert(QStringLiteral("city_ex"), eov->first);
+        row.insert(QStringLiteral("city_ey"), eov->second);
+        row.insert(QStringLiteral("on_kontur"), 0);
+        row.insert(QStringLiteral("kontur_db"), 0);
+        row.insert(QStringLiteral("on_citynev"), 1);
+        out << row;
+    }
+    return out;
+}
+
 result<QList<shipped_point>> shipped_line_points()
 {
     result<shipped_table> t = read_shipped("kont");
@@ -301,6 +302,8 @@ void prepare_map_dirs(const QString& mapdir, const QString& mappicdir)
 {
     if (result<import_report> imported = import_earlier_map_dirs(mapdir, mappicdir); !imported)
         ui::message(imported.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+    if (result<bool> given = give_city_postcodes(mapdir); !given)
+        ui::message(given.error(), ui::msg_warning, QStringLiteral("Figyelem"));
     if (result<bool> shipped = lay_down_shipped_map(mapdir); !shipped)
         ui::message(shipped.error(), ui::msg_warning, QStringLiteral("Figyelem"));
     if (outcome made = make_map_tables(mapdir, mappicdir); !made)

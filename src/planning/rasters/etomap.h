@@ -169,8 +169,9 @@ public:
     // The summary of the rasters of `a_mehfile` and its statistics (summary.cpp): "NEW",
     // "ADD" or "STAT" with the field-strength limit.
     qint64 eps_maincalcul(const QString& operation, double limit = 0);
-    // The population of the settlements whose summary sample reaches the limit (recorded in
-    // `sumrsz_city`), or -1; the older count takes samples above the limit.
+    // The population of the map directory's settlements with a postcode whose summary sample
+    // reaches the limit (recorded in `sumrsz_city`), or -1 when the settlements cannot be
+    // read; the older count takes samples above the limit.
     qint64 eps_get_ellatottfo_v2(double limit);
     qint64 eps_get_ellatottfo(double limit);
 

@@ -1,6 +1,7 @@
 #include "planning/rasters/summary.h"
 
 #include "geodesy/terrain/run_context.h"
+#include "maps/layers/settlements.h"
 #include "planning/rasters/etomap.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
@@ -351,35 +352,25 @@ qint64 qupla_etomap::eps_get_ellatottfo(double limit) { return population(limit,
 
 qint64 qupla_etomap::population(double limit, bool by_cell)
 {
-    const QString city_path = oenv.dir_path(oenv.mapdir) + QStringLiteral("/city.dbf");
-    const auto cannot = [] {
-        ui::message(QStringLiteral("Siketelen lakossági infó nyitás!"), ui::mb_icon_question + ui::mb_ok,
-                    QStringLiteral("Gond"));
-        return qint64(-1);
-    };
     auto sum = read_grid(summary_header(*this), summary_data(*this));
     if (!sum)
         return -1;
-    auto city = QFileInfo::exists(city_path) ? dbf::reader::open(city_path)
-                                              : result<std::unique_ptr<dbf::reader>>::failure(city_path);
-    if (!city)
-        return cannot();
-    const dbf::layout& l = (*city)->layout();
-    const int id = l.field_index(QStringLiteral("city_id")), irsz = l.field_index(QStringLiteral("city_irsz")),
-              nev = l.field_index(QStringLiteral("city_nev")), fo = l.field_index(QStringLiteral("city_fo")),
-              ex = l.field_index(QStringLiteral("city_ex")), ey = l.field_index(QStringLiteral("city_ey"));
-    if (std::min({id, irsz, nev, fo, ex, ey}) < 0)
-        return cannot();
-    std::vector<settlement> cities;
-    for (quint32 i = 0; i < (*city)->record_count(); ++i) {
-        auto r = (*city)->read(i);
-        if (!r)
-            return cannot();
-        if (r->deleted)
-            continue;
-        cities.push_back({r->values[id].toLongLong(), r->values[irsz].toString(), r->values[nev].toString(),
-                          r->values[fo].toLongLong(), r->values[ex].toDouble(), r->values[ey].toDouble()});
+    // The settlements where the map keeps them (an earlier system's city.dbf is taken over
+    // into them first).
+    result<QList<QVariantMap>> rows_read = maps::layers::read_settlements(oenv.dir_path(oenv.mapdir));
+    if (!rows_read) {
+        ui::status(rows_read.error(), 2000);
+        ui::message(QStringLiteral("Siketelen lakossági infó nyitás!"), ui::mb_icon_question + ui::mb_ok,
+                    QStringLiteral("Gond"));
+        return -1;
     }
+    std::vector<settlement> cities;
+    cities.reserve(size_t(rows_read->size()));
+    for (const QVariantMap& r : *rows_read)
+        cities.push_back({r.value(QStringLiteral("city_id")).toLongLong(), r.value(QStringLiteral("city_irsz")).toString(),
+                          r.value(QStringLiteral("city_nev")).toString().trimmed(),
+                          r.value(QStringLiteral("city_fo")).toLongLong(), r.value(QStringLiteral("city_ex")).toDouble(),
+                          r.value(QStringLiteral("city_ey")).toDouble()});
     const std::vector<settlement> served = by_cell ? served_settlements_by_cell(sum->grid, cities, limit)
                                                    : served_settlements(sum->grid, cities, limit);
     qint64 people = 0;
