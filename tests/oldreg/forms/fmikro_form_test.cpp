@@ -11,6 +11,7 @@
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "platform/report/output.h"
+#include "platform/ui/widget_interaction.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/qumrutin.h"
@@ -319,7 +320,8 @@ TEST_F(mikro_form, the_print_buttons_right_click_prints_the_active_pages_sheet)
     }
     for (const ui::message_request& m : rec.messages())
         EXPECT_FALSE(m.text.contains(QStringLiteral("fejlesztés alatt"))) << m.text.toStdString();
-    report::set_output_handler(nullptr);
+    // The program's printing again, for the tests that print after this one.
+    ui::install_widget_interaction();
 }
 
 }  // namespace
