@@ -133,8 +133,10 @@ TEST_F(urh_sheet_window, its_boxes_take_the_callers_codes_select_on_entry_and_it
     if (const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !shots.isEmpty())
         w.grab().save(QDir(shots).filePath(QStringLiteral("urh_adatlapnyomtatas.png")));
     w.activateWindow();
-    w.field(2)->setFocus(Qt::TabFocusReason);
+    // A click into a box selects its text too, not only the tab key.
+    QTest::mouseClick(w.field(2), Qt::LeftButton, {}, QPoint(4, 4));
     QApplication::processEvents();
+    EXPECT_TRUE(w.field(2)->hasFocus());
     EXPECT_EQ(w.field(2)->selectedText(), QStringLiteral("K12345678/2001"));
     // Leaving the partner box cuts its trailing blanks, the leading ones are the code's.
     w.field(0)->setText(QStringLiteral("  12  "));

@@ -1,5 +1,7 @@
 #include "oldreg/urh/reports/forms/urh_adatlapnyomtatas.h"
 
+#include "oldreg/forms/oldreg_widgets.h"
+
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
@@ -14,27 +16,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qaltin::oldreg {
-
-namespace {
-
-// A filter box selects its whole content when entered, so that typing replaces the pattern.
-class filter_edit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QLineEdit::focusInEvent(e);
-        QTimer::singleShot(0, this, &QLineEdit::selectAll);
-    }
-};
-
-}  // namespace
 
 urh_adatlapnyomtatas::urh_adatlapnyomtatas(QWidget* parent, const QVariantList& args) : QDialog(parent)
 {
@@ -48,9 +32,10 @@ urh_adatlapnyomtatas::urh_adatlapnyomtatas(QWidget* parent, const QVariantList& 
     static const char* const names[] = {"get_pkod", "get_hkod", "get_eszam", "get_akod"};
     static const char* const captions[] = {"Partnerkód : ", "Hálózatkód : ", "Okiratszám : ", "Állomáskód : "};
     for (int i = 0; i < 4; ++i) {
-        auto* e = new filter_edit(this);
+        auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(names[i]));
         e->setMaxLength(i == 2 ? 20 : 15);
+        select_on_entry(e);
         if (i < 3 && i < args.size())
             e->setText(text::rtrim(args.value(i).toString()));
         form->addRow(QString::fromUtf8(captions[i]), e);
