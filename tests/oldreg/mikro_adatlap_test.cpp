@@ -5,6 +5,7 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/work_areas.h"
 
+#include "common/key_presses.h"
 #include "common/test_support.h"
 #include "platform/db/field_rules.h"
 #include "platform/dbf/writer.h"
@@ -23,36 +24,6 @@ using qaltin::oldreg::mikro_adatlap_run;
 using qaltin::oldreg::workspace;
 
 namespace {
-
-// Key presses for the run's stop key: one arrives at the given poll.
-class key_presses : public ui::interaction {
-public:
-    class watch : public key_watch {
-    public:
-        watch(key_presses& owner, std::function<void()> on_key) : owner_(owner) { owner_.current_ = std::move(on_key); }
-        ~watch() override { owner_.current_ = nullptr; }
-
-    private:
-        key_presses& owner_;
-    };
-    int message(const ui::message_request&) override { return ui::id_ok; }
-    void status(const QString&, int, bool, bool) override {}
-    std::unique_ptr<key_watch> watch_keys(std::function<void()> on_key) override
-    {
-        return std::make_unique<watch>(*this, std::move(on_key));
-    }
-    void poll() override
-    {
-        if (++polls == key_on_poll && current_)
-            current_();
-    }
-    bool watching() const { return bool(current_); }
-    int polls = 0;
-    int key_on_poll = -1;
-
-private:
-    std::function<void()> current_;
-};
 
 using row_values = QMap<QString, QVariant>;
 

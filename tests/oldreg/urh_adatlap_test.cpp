@@ -6,8 +6,10 @@
 #include "oldreg/free_tables.h"
 #include "oldreg/work_areas.h"
 
+#include "common/key_presses.h"
 #include "common/test_support.h"
 #include "platform/db/field_rules.h"
+#include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "platform/report/output.h"
@@ -30,6 +32,7 @@ protected:
     {
         ctx.radioenv.set_default();
         ctx.radioenv.start_dir = dir.path();
+        ui::set_interaction(&keys);
         report::set_output_handler([this](const report::document& doc, report::output_kind, const QString&) {
             ++jobs;
             printed = doc;
@@ -55,6 +58,7 @@ protected:
     void TearDown() override
     {
         report::set_output_handler(nullptr);
+        ui::set_interaction(nullptr);
         workspace::instance().close_all();
     }
     void put(const QString& table, const QList<QMap<const char*, const char*>>& rows)
@@ -97,9 +101,22 @@ protected:
         return out;
     }
 
+    QString work_file(const char* name) const
+    {
+        return QDir(ctx.radioenv.dir_path(ctx.radioenv.tmpdir)).filePath(QString::fromLatin1(name));
+    }
+    // None of the run's tables is left open: the registry under "ur" and the work tables.
+    void expect_nothing_open() const
+    {
+        for (const char* alias : {"urpar", "urhal", "urall", "urfr", "urtor", "urcsatnev", "tmparep", "tmpuiglap"}) {
+            EXPECT_FALSE(workspace::instance().is_open(QString::fromLatin1(alias))) << alias;
+        }
+    }
+
     temp_dir dir;
     shell::app_context ctx;
-    ui::message_recorder messages;
+    key_presses keys;
+    ui::message_recorder messages{ui::id_yes};
     report::document printed;
     int jobs = 0;
 };
@@ -163,6 +180,78 @@ TEST_F(urh_sheets, quick_datasheet_prints_station_and_frequencies_and_refuses_a_
     key.aakod = QStringLiteral("  9");
     EXPECT_FALSE(oldreg::urh_quick_print(oldreg::urh_quick_page::station, key, ctx.radioenv));
     EXPECT_TRUE(messages.saw(QStringLiteral("Nem találtam az állomás adatok között")));
+    EXPECT_EQ(jobs, 1);
+}
+
+TEST_F(urh_sheets, a_stop_key_ends_the_run_and_the_certificate_lists_the_rows_so_far)
+{
+    struct stop_case {
+        bool station_sheets;
+        int key_on_poll;
+        QStringList sheets;  // what went out
+        int certificate_rows;
+    };
+    const QList<stop_case> cases{
+        // During the certificate's rows: the first station was collected and is printed.
+        {false, 2, {"urh_uzemigazolas"}, 1},
+        // During the station sheets: the sheet printed before stays, no certificate row.
+        {true, 2, {"urh_allomas"}, 0},
+    };
+    for (const stop_case& c : cases) {
+        messages.clear();
+        jobs = 0;
+        printed = {};
+        keys.polls = 0;
+        keys.key_on_poll = c.key_on_poll;
+        urh_adatlap_run r = run();
+        r.cb_urhrepe = r.cb_urhrepf = false;
+        r.cb_urhrepa = c.station_sheets;
+        r.cb_uiglap = true;
+        (void)r.print();  // what went out is looked at below
+        EXPECT_TRUE(r.interrupted()) << c.key_on_poll;
+        EXPECT_TRUE(messages.saw(QStringLiteral("Megszakítsam")));
+        EXPECT_EQ(sheet_names(), c.sheets);
+        if (c.certificate_rows > 0) {
+            ASSERT_EQ(printed.sheets.last().rows.size(), c.certificate_rows);
+            EXPECT_EQ(printed.sheets.last().rows[0].value(QStringLiteral("qorkod")).toString(),
+                      QStringLiteral("  12- 34-  1-K00000001/2001"));
+        }
+        auto table = dbf::reader::open(work_file("tmpuiglap.dbf"));
+        ASSERT_TRUE(table) << table.error().toStdString();
+        EXPECT_EQ(int((*table)->record_count()), c.certificate_rows);
+        ASSERT_FALSE(messages.statuses().isEmpty());
+        EXPECT_EQ(messages.statuses().last(), QStringLiteral("Nyomtatás megszakítva!"));
+        EXPECT_FALSE(keys.watching());
+        expect_nothing_open();
+    }
+}
+
+TEST_F(urh_sheets, the_quick_datasheet_waits_while_another_job_holds_an_area_of_its_own)
+{
+    oldreg::urh_quick_key key;
+    key.pekod = QStringLiteral("  12");
+    const QString urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
+    const QList<QPair<const char*, const char*>> areas{
+        {"urpar", "urhpar"}, {"urhal", "urhhal"}, {"urall", "urhall"}, {"urtor", "urhtor"}, {"urfr", "urhfr"}};
+    for (const auto& [alias, table] : areas) {
+        messages.clear();
+        const QString name = QString::fromLatin1(alias);
+        auto held = workspace::instance().open(name, QDir(urhdir).filePath(QString::fromLatin1(table) + QStringLiteral(".dbf")),
+                                               *oldreg::oldreg_catalogue().table(QString::fromLatin1(table)));
+        ASSERT_TRUE(held) << alias;
+        EXPECT_FALSE(oldreg::urh_quick_print(oldreg::urh_quick_page::partner, key, ctx.radioenv)) << alias;
+        EXPECT_TRUE(messages.saw(QStringLiteral("Valamelyik eljárás használja a nyomtatás munkaterületit!"))) << alias;
+        EXPECT_TRUE(workspace::instance().is_open(name)) << alias;  // the other job's area stays its own
+        for (const auto& [other, unused] : areas) {
+            if (QLatin1String(other) != name) {
+                EXPECT_FALSE(workspace::instance().is_open(QString::fromLatin1(other))) << alias << " " << other;
+            }
+        }
+        workspace::instance().close(name);
+    }
+    EXPECT_EQ(jobs, 0);
+    // With the areas free it prints.
+    EXPECT_TRUE(oldreg::urh_quick_print(oldreg::urh_quick_page::partner, key, ctx.radioenv));
     EXPECT_EQ(jobs, 1);
 }
 

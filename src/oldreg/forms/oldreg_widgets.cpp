@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 
 namespace qaltin::oldreg {
 
@@ -36,6 +37,21 @@ protected:
 private:
     std::function<void()> clicked_;
     bool any_button_;
+};
+
+// Selects its box's text on each entry, once the entering click has placed the cursor.
+class entry_selector : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 }  // namespace
@@ -90,6 +106,11 @@ void upper_case_box(QLineEdit* edit)
             edit->setCursorPosition(at);
         }
     });
+}
+
+void select_on_entry(QLineEdit* edit)
+{
+    edit->installEventFilter(new entry_selector(edit));
 }
 
 void number_box(QLineEdit* edit, int digits, int decimals)

@@ -30,6 +30,8 @@ QPushButton* step_button(QWidget* parent, const char* name, const char* caption,
 QLabel* pick_caption(const QString& text, QWidget* parent, std::function<void()> clicked, bool any_button = false);
 // Typed letters turn into capitals.
 void upper_case_box(QLineEdit* edit);
+// The box selects its whole text when it is entered, so that typing replaces it.
+void select_on_entry(QLineEdit* edit);
 // Takes a number of `digits` integer digits and `decimals` decimals, right-aligned.
 void number_box(QLineEdit* edit, int digits, int decimals);
 // Takes a date as "éééé.hh.nn".

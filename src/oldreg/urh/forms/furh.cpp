@@ -9,6 +9,7 @@
 #include "oldreg/urh/reports/urh_adatlap.h"
 #include "oldreg/work_areas.h"
 #include "oldreg/urh/urh_erp.h"
+#include "oldreg/urh/urh_page_fields.h"
 #include "oldreg/urh/urh_pages.h"
 #include "oldreg/urh/urh_torles.h"
 
@@ -45,204 +46,6 @@ namespace {
 
 using fs = field_entry;
 
-const QList<field_entry> partner_fields = {
-    {"Eng.kód:", "PEKOD", "pekod", 4, fs::text, 0, leave_pekod, "PAR_PEKOD"},
-    {"Név_1:", "NEV1", "nev1", 40, fs::text, 0, nullptr, "PAR_NEV"},
-    {"Név_2:", "NEV2", "nev2", 40},
-    {"Levélcím, ir.szám:", "LEV_IR", "lev_ir", 4},
-    {"Pf:", "LEV_PF", "lev_pf", 5},
-    {"Levélcím, város:", "LEV_HELY", "lev_hely", 30},
-    {"Telephely, ir.szám:", "TEL_IR", "tel_ir", 4},
-    {"Telephely, város:", "TEL_HELY", "tel_hely", 30},
-    {"Telephely, utca:", "TEL_UT", "tel_ut", 30},
-    {"Telephely, hsz.:", "TEL_HSZ", "tel_hsz", 20},
-    {"Bankszámlaszám:", "BANK_SZLA", "bank_szla", 20},
-    {"Főkönyvszám: ", "FK_SZAM", "fk_szam", 8},
-    {"Adó / KSH szám:", "kshszam", "kshszam", 13},
-    {"Belső megj.: ", "P_BMEGJ", "p_bmegj", 50},
-    {"Külső megj.: ", "P_KMEGJ", "p_kmegj", 50},
-};
-
-const QList<field_entry> licence_fields = {
-    {"Engedélyeskód:", "EEKOD", "eekod", 4, fs::text, 0, leave_eekod, "HAL_EHSZ"},
-    {"Okiratszám:", "EESZAM", "eeszam", 14, fs::upper, 0, leave_eeszam, "HAL_EESZAM"},
-    {"Hálózatkód:", "EHKOD", "ehkod", 3, fs::text, 0, leave_ehkod, "HAL_EHSZ"},
-    {"Előzmény:", "ELOZMENY", "elozmeny", 14, fs::upper},
-    {"Érvényesség:", "ERVIDO", "ervido", 10, fs::date},
-    {"Típus:", "ETIPUS", "etipus", 1, fs::upper, 0, leave_etipus},
-    {"Sorszám:", "ESORSZAM", "esorszam", 5, fs::number, 0, nullptr, nullptr, true},
-    {"Hál. jellegkód:", "HALJEL", "haljel", 4},
-    {"Szövegesen:", "HALJEL_SZ", "haljel_sz", 25},
-    {"Fizető eng.kód:", "FIZ_EKOD", "fiz_ekod", 4, fs::text, 0, leave_fiz_ekod},
-    {"Hívónév:", "HIVONEV", "hivonev", 12},
-    {"Ant.polarizáció:", "ANTPOL", "antpol", 1, fs::upper, 0, leave_antpol},
-    {"Felhasz. kat.:", "FELHASZKAT", "felhaszkat", 2, fs::upper},
-    {"Védelmikód:", "VEDELMIKOD", "vedelmikod", 1},
-    {"Szolgálat jellege:", "SZOLGJEL", "szolgjel", 2, fs::upper},
-    {"Adásmód:", "ADASMOD", "adasmod", 9, fs::upper},
-    {"Sávszélesség:", "FELH_SAVSZ", "felh_savsz", 8, fs::number, 1},
-    {"Éves üzemidő:", "UITOL", "uitol", 4},
-    {"---", "UIIG", "uiig", 4},
-    {"Hívómű:", "HIVOMU", "hivomu", 1, fs::number},
-    {"Kapcsolódás más vezetékes hálózathoz: ", "KAP_VHAL", "kap_vhal", 6},
-    {"Kapcsolódás más vez.nélküli hálózathoz: ", "KAP_VNHAL", "kap_vnhal", 6},
-    {"Felhasználás célja:", "FELH_CEL", "felh_cel", 2, fs::number},
-    {"területe:", "FELH_TER", "felh_ter", 2, fs::number},
-    {"Trönkszám:", "FELH_TRONK", "felh_tronk", 3, fs::number},
-    {"Mozgáskörzet sug.:", "MOZG_KOR", "mozg_kor", 3, fs::number},
-    {"Középpontja (X,Y):", "MOZG_EOVX", "mozg_eovx", 6, fs::number},
-    {"", "MOZG_EOVY", "mozg_eovy", 6, fs::number},
-    {"Üzemeltető:", "uzemelteto", "uzemelteto", 50},
-    {"Belső megj.:", "E_BMEGJ", "e_bmegj", 50},
-    {"Külső megj.:", "E_KMEGJ", "e_kmegj", 50},
-};
-
-field_entry checked(field_entry s, bool (*check)(urh_karbantarto&))
-{
-    s.check = check;
-    return s;
-}
-
-field_entry right_none(field_entry s)
-{
-    s.right_none = true;
-    return s;
-}
-
-// Four repeaters stand side by side: their long texts show 20 characters and scroll in the box,
-// so that the page fits the screen.
-field_entry narrow(field_entry s)
-{
-    s.shown = 20;
-    return s;
-}
-
-field_entry long_text(field_entry s)
-{
-    s.own_row = true;
-    return s;
-}
-
-field_entry clicked(field_entry s, const char* action)
-{
-    s.action = action;
-    return s;
-}
-
-const QList<field_entry> station_fields = {
-    {"Eng. kód:", "AEKOD", "aekod", 4, fs::text, 0, leave_aekod, "ALL_EHA"},
-    {"Okiratszám:", "AESZAM", "aeszam", 14, fs::upper, 0, leave_aeszam, "ALL_EHSZA"},
-    {"Hálózatkód:", "AHKOD", "ahkod", 3, fs::text, 0, leave_ahkod, "ALL_EHA"},
-    checked({"Állomáskód:", "AAKOD", "aakod", 3, fs::text, 0, nullptr, "ALL_EHA"}, leave_aakod),
-    {"Áll. osztálya:", "ALLOSZT", "alloszt", 2, fs::upper},
-    {"Darabszám:", "DBSZAM", "dbszam", 5, fs::number, 0, nullptr, nullptr, true},
-    {"Város:", "VAROS", "varos", 30},
-    {"Utca:", "UTCA", "utca", 25},
-    {"Házszám:", "HSZ", "hsz", 12},
-    clicked({"Eov  X / Y:", "EOVX", "eovx", 6, fs::number}, "eov"),
-    {"", "EOVY", "eovy", 6, fs::number},
-    {"Ber. jellege:", "BERJELLEGE", "berjellege", 1, fs::upper},
-    {"Ber. típusa:", "bertip", "bertip", 18, fs::upper},
-    {"P_adó:", "pado", "pado", 3, fs::number, 1, leave_loss},
-    {"Tej.erősítő:", "perotip", "perotip", 18, fs::upper},
-    right_none({"P_telj.er.:", "perop", "perop", 3, fs::number, 1}),
-    {"Duplexszűrő:", "dsztip", "dsztip", 11, fs::upper},
-    {"rsz.:", "dszrajzsz", "dszrajzsz", 12},
-    {"csillap.:", "dszcsill", "dszcsill", 2, fs::number, 1, leave_loss},
-    {"Sávszűrő:", "ssztip", "ssztip", 11, fs::upper},
-    {"rsz.:", "sszrajzsz", "sszrajzsz", 12},
-    {"csillap.:", "sszcsill", "sszcsill", 2, fs::number, 1, leave_loss},
-    {"Összes csillapítás  Adóági:", "AAGCSILL", "aagcsill", 3, fs::number, 1, leave_aagcsill},
-    {"Vevőági:", "VAGCSILL", "vagcsill", 3, fs::number, 1},
-    {"Ant.kábelcsill.:", "antkcsill", "antkcsill", 2, fs::number, 1, leave_loss},
-    clicked({"Ant. típusa:", "anttip", "anttip", 12, fs::upper}, "antenna"),
-    {"Iránykar.: ", "antikar", "antikar", 2, fs::upper},
-    {"G=", "antg", "antg", 2, fs::number, 1, leave_loss},
-    {"Összeköttetés távolsága:", "OKTAV", "oktav", 3, fs::number, 1},
-    clicked({"Telephely magassága:", "TFMAG", "tfmag", 4, fs::number}, "tfmag"),
-    {"Ant. magasság:", "ANTMAG", "antmag", 3, fs::number, 1},
-    clicked({"I.", "FOIR1", "foir1", 3, fs::number}, "heff1"),
-    {"heff", "FOHEFF1", "foheff1", 3, fs::number},
-    right_none({"ERP", "FOERP1", "foerp1", 3, fs::number, 1}),
-    clicked({"II.", "FOIR2", "foir2", 3, fs::number}, "heff2"),
-    {"heff", "FOHEFF2", "foheff2", 3, fs::number},
-    right_none({"ERP", "FOERP2", "foerp2", 3, fs::number, 1}),
-    clicked({"III.", "FOIR3", "foir3", 3, fs::number}, "heff3"),
-    {"heff", "FOHEFF3", "foheff3", 3, fs::number},
-    right_none({"ERP", "FOERP3", "foerp3", 3, fs::number, 1}),
-    long_text({"Belső megj.:", "a_bmegj", "a_bmegj", 50}),
-    long_text({"Külső megj.:", "a_kmegj", "a_kmegj", 50}),
-};
-
-const QList<field_entry> second_station_fields = {
-    {"Ber.kód:", "berkod", "berkod", 4},
-    {"Ant.kód:", "antkod", "antkod", 4},
-    {"Szűrőkód:", "szurkod", "szurkod", 4},
-    {"Csatl. más hálózathoz:", "mashcsat", "mashcsat", 12},
-    {"közcélú:", "kozcs", "kozcs", 1},
-    {"csatl. típusa:", "kozcs_tip", "kozcs_tip", 1},
-    {"nem közcélú:", "nkozcs", "nkozcs", 1},
-    {"csatl. típusa:", "nkozcs_tip", "nkozcs_tip", 1},
-    {"Üzembehelyezés ideje:", "uhido", "uhido", 10, fs::date},
-    {"Éves üzemidő: -tól", "evi_ui_tol", "evi_ui_tol", 4},
-    {"-ig", "evi_ui_ig", "evi_ui_ig", 4},
-    {"Egyéni hívószám :", "ehivoszam", "ehivoszam", 4},
-};
-
-#define QALTIN_COORDINATION(n, label)                                                                  \
-    clicked({label, "sz" #n, "sz" #n, 1, fs::upper}, "coord" #n), {"Irány", "szir" #n, "szir" #n, 3, fs::number}, \
-        {"Heff", "szheff" #n, "szheff" #n, 3, fs::number}, right_none({"ERP", "szerp" #n, "szerp" #n, 3, fs::number, 1})
-
-// Fields given row by row (`per_row` a row) in the order the grid fills them: its columns
-// from the top.
-QList<field_entry> by_columns(const QList<field_entry>& rows, int per_row)
-{
-    const int row_count = int(rows.size()) / per_row;
-    QList<field_entry> columns;
-    for (int c = 0; c < per_row; ++c)
-        for (int r = 0; r < row_count; ++r)
-            columns.append(rows[r * per_row + c]);
-    return columns;
-}
-
-const QList<field_entry> coordination_fields =
-    by_columns({QALTIN_COORDINATION(1, "I."), QALTIN_COORDINATION(2, "II."), QALTIN_COORDINATION(3, "III."),
-                QALTIN_COORDINATION(4, "IV."), QALTIN_COORDINATION(5, "V.")},
-               4);
-#undef QALTIN_COORDINATION
-
-// The boxes stand in label order: "2:" is the second call name.
-const QList<field_entry> call_name_fields = {
-    {"1:", "hivo1", "hivo1", 5}, {"2:", "hivo2", "hivo2", 5}, {"3:", "hivo3", "hivo3", 5}, {"4:", "hivo4", "hivo4", 5}};
-
-template <int n, char kind>
-bool repeater_code(urh_karbantarto& w)
-{
-    return leave_repeater_code(w, QStringLiteral("fb%1kod%2").arg(QLatin1Char(kind)).arg(n), kind == 'e' ? 4 : 3);
-}
-
-// Owner and site take the widths they are stored in.
-#define QALTIN_REPEATER(n)                                                                                           \
-    narrow({"Tulajdonos:", "fbtulaj" #n, "fbtulaj" #n, 48}), narrow({"Telephely:", "fbth" #n, "fbth" #n, 30}),     \
-        {"X / Y:", "fbeovx" #n, "fbeovx" #n, 6, fs::number}, {"", "fbeovy" #n, "fbeovy" #n, 6, fs::number},        \
-        checked({"Ek:", "fbekod" #n, "fbekod" #n, 4}, repeater_code<n, 'e'>),                                        \
-        checked({"Hk:", "fbhkod" #n, "fbhkod" #n, 3}, repeater_code<n, 'h'>),                                        \
-        checked({"Ák:", "fbakod" #n, "fbakod" #n, 3}, repeater_code<n, 'a'>)
-
-// A repeater a column.
-const QList<field_entry> repeater_fields = {QALTIN_REPEATER(1), QALTIN_REPEATER(2), QALTIN_REPEATER(3), QALTIN_REPEATER(4)};
-#undef QALTIN_REPEATER
-
-#define QALTIN_TOWER(n)                                                                                          \
-    {#n ".", "ir" #n, "ir" #n, 3, fs::number}, {"Heff [m]", "heff" #n, "heff" #n, 3, fs::number},                \
-        right_none({"ERP [dBW]", "erp" #n, "erp" #n, 3, fs::number, 1})
-
-const QList<field_entry> tower_fields =
-    by_columns({QALTIN_TOWER(1), QALTIN_TOWER(2), QALTIN_TOWER(3), QALTIN_TOWER(4), QALTIN_TOWER(5), QALTIN_TOWER(6),
-                QALTIN_TOWER(7), QALTIN_TOWER(8), QALTIN_TOWER(9), QALTIN_TOWER(10), QALTIN_TOWER(11), QALTIN_TOWER(12)},
-               3);
-#undef QALTIN_TOWER
-
 const char* const order_items[] = {"01- Partner E.kód",    "02- Partner Név",      "03- Engedély EHSZ",
                                    "04- Engedély okiratszám", "05- Állomás EHÁ.kód", "06- Állomás okiratszám",
                                    "07- Állomás EHSZÁ",    "08- Adófrekvencia",    "09- Vevőfrekvencia"};
@@ -277,11 +80,11 @@ furh::furh(QWidget* parent, const QVariantList& args) : QWidget(parent)
 
     pgf_ = new QTabWidget(this);
     pgf_->setObjectName(QStringLiteral("pgf"));
-    pgf_->addTab(partner_page(), QStringLiteral("Partner"));
-    pgf_->addTab(licence_page(), QStringLiteral("Engedély"));
-    pgf_->addTab(first_station_page(), QStringLiteral("Állomás_1"));
-    pgf_->addTab(station_page(2), QStringLiteral("Állomás_2"));
-    pgf_->addTab(tower_page(), QStringLiteral("Torony"));
+    pgf_->addTab(partner_page(), u8(urh_page_text::partner));
+    pgf_->addTab(licence_page(), u8(urh_page_text::licence));
+    pgf_->addTab(first_station_page(), u8(urh_page_text::station_1));
+    pgf_->addTab(station_page(2), u8(urh_page_text::station_2));
+    pgf_->addTab(tower_page(), u8(urh_page_text::tower));
     pgf_->setCurrentIndex(2);
     // The typed text reaches its record before another page shows.
     connect(pgf_->tabBar(), &QTabBar::tabBarClicked, this, [this] { commit_focused(); });
@@ -576,7 +379,7 @@ QWidget* furh::record_page(const char* name, old_record& record, const QList<fie
 
 QWidget* furh::partner_page()
 {
-    return record_page("pg_par", w_->oupar, partner_fields, 2,
+    return record_page("pg_par", w_->oupar, urh_partner_fields(), 2,
                        {{"pb_ekodprev", "-Ekód-", "Előző partnerkódra", "Ugrás az előző partnerkódra", "PAR_PEKOD", -1},
                         {"pb_ekodnext", "+Ekód+", "Következő partnerkódra", "Ugrás a következő partnerkódra", "PAR_PEKOD", 1},
                         {"pb_nevprev", "-Név-", "Előző partnernévre", "Ugrás a előző partnernévre", "PAR_NEV", -1},
@@ -586,7 +389,7 @@ QWidget* furh::partner_page()
 QWidget* furh::licence_page()
 {
     return record_page(
-        "pg_hal", w_->ouhal, licence_fields, 3,
+        "pg_hal", w_->ouhal, urh_licence_fields(), 3,
         {{"pb_ekodprev", "-Ekód-", "Előző partnerkódra", "Előző partnerkódra ugrás az engedély adatokban", "HAL_EEKOD", -1},
          {"pb_ekodnext", "+Ekód+", "Következő partnerkódra", "Következő partnerkódra ugrás az engedély adatokban", "HAL_EEKOD", 1},
          {"pb_halprev", "-Hál-", "Előző hálózatkódra", "Előző hálózatkódra ugrás az engedély adatokban", "HAL_EHSZ", -1},
@@ -598,7 +401,7 @@ QWidget* furh::licence_page()
 QWidget* furh::first_station_page()
 {
     QWidget* page = record_page(
-        "pg_all1", w_->ouall, station_fields, 4,
+        "pg_all1", w_->ouall, urh_station_fields(), 4,
         {{"pb_ekodprev", "-Par-", "Előző partnerkódra lép az állomás adatokban", "Állomás adatokban partnerkód léptetés", "ALL_AEKOD", -1},
          {"pb_ekodnext", "+Par+", "Következő partnerkódra lép az állomás adatokban", "Állomás adatokban partnerkód léptetés", "ALL_AEKOD", 1},
          {"pb_eszamprev", "-Eng-", "Előző engedélyszámra lép az állomás adatokban", "Állomás adatokban engedélyszám léptetés", "ALL_AESZAM", -1},
@@ -617,13 +420,13 @@ void furh::first_station_extras(QWidget* page)
 {
     auto* box = static_cast<QVBoxLayout*>(page->layout());
     auto* row = new QHBoxLayout;
-    besugarzo_ = new QCheckBox(QStringLiteral("Besugárzó :"), page);
+    besugarzo_ = new QCheckBox(urh_page_label(QStringLiteral("urhall"), QStringLiteral("besugarzo")), page);
     besugarzo_->setObjectName(QStringLiteral("BESUGARZO"));
     besugarzo_->setLayoutDirection(Qt::RightToLeft);
     connect(besugarzo_, &QCheckBox::clicked, this, [this](bool on) { w_->ouall.set(QStringLiteral("besugarzo"), on); });
     row->addWidget(besugarzo_);
     row->addSpacing(20);
-    row->addWidget(new QLabel(QStringLiteral("Áll_ID:"), page));
+    row->addWidget(new QLabel(urh_page_label(QStringLiteral("urhall"), QStringLiteral("allomasid")), page));
     auto* id = new QLabel(page);
     id->setObjectName(QStringLiteral("allomasid"));
     id->setProperty("urh_field", QStringLiteral("allomasid"));
@@ -728,18 +531,18 @@ QWidget* furh::station_page(int)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pg_all2"));
     auto* box = new QVBoxLayout(page);
-    add_fields(page, w_->ouall, second_station_fields, 3);
+    add_fields(page, w_->ouall, urh_second_station_fields(), 3);
     auto heading = [page, box](const char* text) {
         auto* l = new QLabel(u8(text), page);
         l->setStyleSheet(QStringLiteral("font-weight: bold"));
         box->addWidget(l);
     };
-    heading("          Koordinációs adatok          ");
-    add_fields(page, w_->ouall, coordination_fields, 4);
-    heading("Hívónév:");
-    add_fields(page, w_->ouall, call_name_fields, 4);
-    heading("Átjátszók, ellenállomások");
-    add_fields(page, w_->ouall, repeater_fields, 4);
+    heading(urh_page_text::coordination);
+    add_fields(page, w_->ouall, urh_by_columns(urh_coordination_fields(), 4), 4);
+    heading(urh_page_text::call_names);
+    add_fields(page, w_->ouall, urh_call_name_fields(), 4);
+    heading(urh_page_text::repeaters);
+    add_fields(page, w_->ouall, urh_repeater_fields(), 4);
     box->addStretch();
     return page;
 }
@@ -749,8 +552,8 @@ QWidget* furh::tower_page()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pg_tor"));
     auto* box = new QVBoxLayout(page);
-    add_fields(page, w_->outor, tower_fields, 3);
-    add_fields(page, w_->outor, {{"Eleváció: ", "elevacio", "elevacio", 3, fs::number, 1}}, 1);
+    add_fields(page, w_->outor, urh_by_columns(urh_tower_fields(), 3), 3);
+    add_fields(page, w_->outor, urh_elevation_fields(), 1);
     for (int i = 1; i <= 12; ++i)
         field(QStringLiteral("ir%1").arg(i))->setReadOnly(true);
     auto* row = new QHBoxLayout;

@@ -4,6 +4,7 @@
 // delete and exit buttons. The logic is urh_karbantarto; the form binds and wires.
 
 #include "oldreg/urh/urh_karbantarto.h"
+#include "oldreg/urh/urh_page_fields.h"
 
 #include <QList>
 #include <QVariantList>
@@ -25,27 +26,6 @@ class QPushButton;
 class QTabWidget;
 
 namespace qaltin::oldreg {
-
-// A bound field of a page: caption, editor name, record property, entry rule, leave check
-// and the order its caption's click lists in.
-struct field_entry {
-    enum kind_t { text, upper, number, date };
-    const char* caption;
-    const char* name;
-    const char* property;
-    int width;  // characters; for a number its integer digits
-    kind_t kind = text;
-    int decimals = 0;
-    void (*leave)(urh_karbantarto&) = nullptr;
-    const char* pick = nullptr;
-    bool grouped = false;  // shown with a thousands separator
-    // A leave check that may refuse the leaving: the focus stays in the field.
-    bool (*check)(urh_karbantarto&) = nullptr;
-    bool right_none = false;     // a right click makes it -99.9 ("none")
-    const char* action = nullptr;  // what its caption's click does (furh::caption_action)
-    bool own_row = false;          // a long text: in a row of its own below the columns
-    int shown = 0;                 // characters the box shows when it holds more (0: all)
-};
 
 class furh : public QWidget {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "oldreg/urh/forms/urh_frmod.h"
 
+#include "oldreg/urh/urh_page_fields.h"
+
 #include "platform/message.h"
 
 #include <QComboBox>
@@ -60,7 +62,10 @@ f_frmod::f_frmod(QWidget* parent, const QString& work_dir, urhallomasfreki& list
     setWindowTitle(QStringLiteral("Frekvencia módosítások"));
     grid_ = new QTableWidget(0, 4, this);
     grid_->setObjectName(QStringLiteral("Grid1"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Adófreki"), QStringLiteral("Vevőfreki"), QStringLiteral("Jelleg"), QStringLiteral("Csatorna")});
+    grid_->setHorizontalHeaderLabels({urh_page_label(QStringLiteral("urhfr"), QStringLiteral("afr")),
+                                     urh_page_label(QStringLiteral("urhfr"), QStringLiteral("vfr")),
+                                     urh_page_label(QStringLiteral("urhfr"), QStringLiteral("frhj")),
+                                     urh_page_label(QStringLiteral("csatornanev"), QStringLiteral("csatnev"))});
     grid_->verticalHeader()->setVisible(false);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->setItemDelegateForColumn(col_csatnev, new channel_delegate(logic_.channel_names(), grid_));

@@ -1,5 +1,7 @@
 #include "oldreg/urh/reports/urh_adatlap.h"
 
+#include "oldreg/urh/urh_page_fields.h"
+
 #include "oldreg/free_tables.h"
 #include "oldreg/microwave/reports/mikro_adatlap.h"
 #include "oldreg/table_image.h"
@@ -10,6 +12,7 @@
 #include "platform/message.h"
 #include "platform/text/text.h"
 
+#include <QDate>
 #include <QDir>
 
 #include <algorithm>
@@ -91,6 +94,8 @@ QList<report::data_row> frequency_rows(const report::data_row& station, work_are
         for (auto it = own.begin(); it != own.end(); ++it)
             row.insert(QStringLiteral("urhfr.") + it.key(), it.value());
         row.insert(QStringLiteral("alkod"), station.value(QStringLiteral("alkod")));
+        for (const char* f : {"urhall.aekod", "urhall.ahkod", "urhall.aeszam", "urhall.aakod", "urhall.varos"})
+            row.insert(QString::fromLatin1(f), station.value(QString::fromLatin1(f)));
         if (csat)
             add_sheet_related(row, csat, QStringLiteral("avfr"),
                               number_key(own.value(QStringLiteral("afr")).toDouble(), 11, 5)
@@ -121,45 +126,191 @@ void refuse(const QString& text, const QString& title)
 
 }  // namespace
 
+namespace {
+
+// The sheets' own names for the fields no page of the window shows.
+QString sheet_caption(const QString& table, const QString& field)
+{
+    if (field.endsWith(u"statusz"))
+        return QStringLiteral("Státusz");
+    if (field.endsWith(u"valt_dat"))
+        return QStringLiteral("Változás dátuma");
+    if (field.endsWith(u"valt_uid"))
+        return QStringLiteral("Változtató azonosítója");
+    if (field == u"torzs")
+        return QStringLiteral("Törzsszám");
+    if (field == u"psorszam")
+        return QStringLiteral("Partner sorszám");
+    const QString caption = urh_field_caption(table, field);
+    return caption.isEmpty() ? field : caption;
+}
+
+// The fields of a table as a sheet shows them: short ones two to a line, a long text (a
+// remark) on a line of its own in the fixed-pitch font, where its whole width fits.
+struct sheet_fields {
+    QList<report::column> columns;
+    QList<report::band> long_texts;
+
+    void add(const QString& table, const QString& field, const QString& caption)
+    {
+        const db::table_def* def = oldreg_catalogue().table(table);
+        const db::field_def* f = def ? def->field(field) : nullptr;
+        if (f && f->type == db::field_type::character && f->width > 40)
+            long_texts.append(report::memo_band(report::band_kind::detail, caption, table + u'.' + field));
+        else
+            columns.append({caption, table + u'.' + field});
+    }
+    void put(report::layout& l, const QString& heading)
+    {
+        if (!heading.isEmpty())
+            l.add(report::text_band(report::band_kind::detail, heading));
+        if (!columns.isEmpty())
+            l.add(report::fields_band(report::band_kind::detail, columns));
+        for (const report::band& b : long_texts)
+            l.add(b);
+        columns.clear();
+        long_texts.clear();
+    }
+};
+
+// A page of the window on a sheet under its heading, its fields under the page's captions;
+// `shown` collects the fields placed.
+void add_page(report::layout& l, const char* heading, const QString& table, const QList<field_entry>& entries,
+              QStringList& shown, const QStringList& also = {})
+{
+    sheet_fields f;
+    for (const field_entry& e : entries) {
+        const QString field = QString::fromLatin1(e.property);
+        f.add(table, field, urh_field_caption(e));
+        shown.append(field);
+    }
+    for (const QString& field : also) {
+        f.add(table, field, sheet_caption(table, field));
+        shown.append(field);
+    }
+    QString title = QString::fromUtf8(heading).trimmed();
+    while (title.endsWith(u':'))
+        title.chop(1);
+    f.put(l, title);
+}
+
+// The table's fields no page shows, after its pages.
+void add_rest(report::layout& l, const QString& table, const QStringList& shown)
+{
+    sheet_fields f;
+    if (const db::table_def* def = oldreg_catalogue().table(table))
+        for (const db::field_def& d : def->fields)
+            if (!shown.contains(d.name))
+                f.add(table, d.name, sheet_caption(table, d.name));
+    f.put(l, QString());
+}
+
+report::layout sheet_layout(const char* name, const char* title)
+{
+    report::layout l;
+    l.name = QString::fromLatin1(name);
+    l.title = QString::fromUtf8(title);
+    l.add(report::title_band(l.title));
+    return l;
+}
+
+// A value as the window shows it: numbers with the decimals they are stored with, dates as
+// "yyyy.MM.dd.", a logical as "Igen" or "Nem".
+QVariant shown_value(const db::field_def& f, const QVariant& v)
+{
+    switch (f.type) {
+    case db::field_type::numeric:
+    case db::field_type::floating:
+        return v.isNull() ? QVariant(QString()) : QVariant(QString::number(v.toDouble(), 'f', f.decimals));
+    case db::field_type::date:
+        return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy.MM.dd."))) : QVariant(QString());
+    case db::field_type::logical:
+        return v.isNull() ? QVariant(QString()) : QVariant(v.toBool() ? QStringLiteral("Igen") : QStringLiteral("Nem"));
+    default:
+        return v;
+    }
+}
+
+// The row of a sheet with its registry values shown as on the window.
+report::data_row shown_row(report::data_row row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const qsizetype dot = it.key().indexOf(u'.');
+        const db::table_def* def = dot > 0 ? oldreg_catalogue().table(it.key().left(dot)) : nullptr;
+        if (const db::field_def* f = def ? def->field(it.key().mid(dot + 1)) : nullptr)
+            it.value() = shown_value(*f, it.value());
+    }
+    return row;
+}
+
+QList<report::data_row> shown_rows(const QList<report::data_row>& rows)
+{
+    QList<report::data_row> out;
+    for (const report::data_row& r : rows)
+        out.append(shown_row(r));
+    return out;
+}
+
+}  // namespace
+
 report::layout urh_parhal()
 {
-    return table_pair_sheet_layout(QStringLiteral("urh_parhal"), QStringLiteral("Partner és hálózat adatlap"), QStringLiteral("urhpar"),
-                                   QStringLiteral("Hálózat"), QStringLiteral("urhhal"));
+    report::layout l = sheet_layout("urh_parhal", "Partner és hálózat adatlap");
+    QStringList partner, licence;
+    add_page(l, urh_page_text::partner, QStringLiteral("urhpar"), urh_partner_fields(), partner);
+    add_rest(l, QStringLiteral("urhpar"), partner);
+    add_page(l, urh_page_text::licence, QStringLiteral("urhhal"), urh_licence_fields(), licence);
+    add_rest(l, QStringLiteral("urhhal"), licence);
+    return l;
 }
 
 report::layout urh_allomas()
 {
-    return table_pair_sheet_layout(QStringLiteral("urh_allomas"), QStringLiteral("Állomás és torony adatlap"),
-                                   QStringLiteral("urhall"), QStringLiteral("Torony"), QStringLiteral("urhtor"));
+    report::layout l = sheet_layout("urh_allomas", "Állomás és torony adatlap");
+    const QString all = QStringLiteral("urhall"), tor = QStringLiteral("urhtor");
+    QStringList station, tower{QStringLiteral("allomasid")};  // the tower's id is the station's
+    add_page(l, urh_page_text::station_1, all, urh_station_fields(), station,
+             {QStringLiteral("besugarzo"), QStringLiteral("allomasid")});
+    add_page(l, urh_page_text::station_2, all, urh_second_station_fields(), station);
+    add_page(l, urh_page_text::coordination, all, urh_coordination_fields(), station);
+    add_page(l, urh_page_text::call_names, all, urh_call_name_fields(), station);
+    // A repeater after the other, each with its owner's long name.
+    const QList<field_entry>& repeaters = urh_repeater_fields();
+    for (qsizetype at = 0; at < repeaters.size(); at += repeater_field_count)
+        add_page(l, at == 0 ? urh_page_text::repeaters : nullptr, all, repeaters.mid(at, repeater_field_count), station);
+    add_rest(l, all, station);
+    add_page(l, urh_page_text::tower, tor, urh_tower_fields() + urh_elevation_fields(), tower);
+    add_rest(l, tor, tower);
+    return l;
 }
 
 report::layout urh_frekvencia()
 {
-    report::layout l;
-    l.name = QStringLiteral("urh_frekvencia");
-    l.title = QStringLiteral("Frekvencia adatlap");
+    report::layout l = sheet_layout("urh_frekvencia", "Frekvencia adatlap");
     l.group_field = QStringLiteral("alkod");
-    l.add(report::title_band(l.title));
-    l.add(report::fields_band(report::band_kind::group_header, {{QStringLiteral("Állomás"), QStringLiteral("alkod")}}));
+    QList<report::column> station;
+    for (const char* f : {"aekod", "ahkod", "aeszam", "aakod", "varos"})
+        station.append({sheet_caption(QStringLiteral("urhall"), QString::fromLatin1(f)), QStringLiteral("urhall.") + QString::fromLatin1(f)});
+    l.add(report::fields_band(report::band_kind::group_header, station));
     QList<report::column> cols;
     if (const db::table_def* def = oldreg_catalogue().table(QStringLiteral("urhfr")))
         for (const db::field_def& f : def->fields)
             if (f.name != u"allomasid")
-                cols.append({f.name, QStringLiteral("urhfr.") + f.name, 1, f.type == db::field_type::numeric});
-    cols.append({QStringLiteral("Csatornanév"), QStringLiteral("csatornanev.csatnev")});
+                cols.append({sheet_caption(QStringLiteral("urhfr"), f.name), QStringLiteral("urhfr.") + f.name, 1,
+                             f.type == db::field_type::numeric});
+    cols.append({sheet_caption(QStringLiteral("csatornanev"), QStringLiteral("csatnev")), QStringLiteral("csatornanev.csatnev")});
     l.add(report::table_band(cols));
     return l;
 }
 
 report::layout urh_uzemigazolas()
 {
-    report::layout l;
-    l.name = QStringLiteral("urh_uzemigazolas");
-    l.title = QStringLiteral("Üzemeltetési igazolólap");
-    l.add(report::title_band(l.title));
+    report::layout l = sheet_layout("urh_uzemigazolas", "Üzemeltetési igazolólap");
+    // Each station's entry is headed by its identifier.
+    l.group_field = QStringLiteral("qorkod");
+    l.add(report::fields_band(report::band_kind::group_header, {{QStringLiteral("Azonosító"), QStringLiteral("qorkod")}}));
     l.add(report::fields_band(report::band_kind::detail,
                               {{QStringLiteral("Üzemeltető"), QStringLiteral("nev")},
-                               {QStringLiteral("Azonosító"), QStringLiteral("qorkod")},
                                {QStringLiteral("Érvényes"), QStringLiteral("ervido")},
                                {QStringLiteral("Berendezés típusa"), QStringLiteral("bertip")},
                                {QStringLiteral("Adóteljesítmény"), QStringLiteral("pado")},
@@ -251,12 +402,12 @@ bool urh_adatlap_run::print()
                        0);
             const QString network = stations[i].alkod.left(21);
             if (cb_urhrepe && (!have_network || network != last_network)) {
-                doc_.add(urh_parhal(), {rows[i]});
+                doc_.add(urh_parhal(), {shown_row(rows[i])});
                 last_network = network;
                 have_network = true;
             }
             if (cb_urhrepa)
-                doc_.add(urh_allomas(), {rows[i]});
+                doc_.add(urh_allomas(), {shown_row(rows[i])});
         }
     }
     if (cb_urhrepf && !interrupted_) {
@@ -267,7 +418,7 @@ bool urh_adatlap_run::print()
             freq += frequency_rows(s, fr, ur.csat);
         }
         if (!freq.isEmpty())
-            doc_.add(urh_frekvencia(), freq);
+            doc_.add(urh_frekvencia(), shown_rows(freq));
     }
     if (cb_uiglap) {
         // The certificate list runs over the rows collected before an interruption.
@@ -283,12 +434,18 @@ bool urh_adatlap_run::print()
             const QString alkod = stations[i].alkod;
             const QString nev = QString(text("urhpar.nev1") + u' ' + text("urhpar.nev2")).trimmed();
             const QString qorkod = alkod.left(4) + u'-' + alkod.mid(4, 3) + u'-' + alkod.mid(21, 3) + u'-' + alkod.mid(7, 14);
-            const QVariantList r{QVariant(nev), QVariant(qorkod), s.value(QStringLiteral("urhhal.ervido")),
+            // The work table holds the names in its 50 characters; the sheet shows them whole.
+            const QVariantList r{QVariant(nev.left(50)), QVariant(qorkod), s.value(QStringLiteral("urhhal.ervido")),
                                  QVariant(text("urhall.bertip").left(20)), s.value(QStringLiteral("urhall.pado")),
                                  QVariant(QString()), QVariant(urh_adovevo(pairs))};
             cert_rows.append(r);
-            cert.append({{QStringLiteral("nev"), r[0]}, {QStringLiteral("qorkod"), r[1]}, {QStringLiteral("ervido"), r[2]},
-                         {QStringLiteral("bertip"), r[3]}, {QStringLiteral("pado"), r[4]}, {QStringLiteral("gyarisz"), r[5]},
+            const QDate ervido = r[2].toDate();
+            cert.append({{QStringLiteral("nev"), nev},
+                         {QStringLiteral("qorkod"), r[1]},
+                         {QStringLiteral("ervido"), ervido.isValid() ? ervido.toString(QStringLiteral("yyyy.MM.dd.")) : QString()},
+                         {QStringLiteral("bertip"), r[3]},
+                         {QStringLiteral("pado"), QString::number(r[4].toDouble(), 'f', 1)},
+                         {QStringLiteral("gyarisz"), r[5]},
                          {QStringLiteral("adovevo"), r[6]}});
         }
         const outcome made = write_work_table(
@@ -346,7 +503,7 @@ bool urh_quick_print(urh_quick_page page, const urh_quick_key& key, const shell:
         add_sheet_related(row, ur.par, QStringLiteral("pekod"), fit(key.pekod, 4), QStringLiteral("urhpar"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.pekod + QStringLiteral(" engedélyeskódot!");
         if (!row.isEmpty())
-            doc.add(urh_parhal(), {row});
+            doc.add(urh_parhal(), {shown_row(row)});
         break;
     case urh_quick_page::licence:
         add_sheet_related(row, ur.hal, QStringLiteral("ehsz"), fit(key.eekod, 4) + fit(key.ehkod, 3) + fit(key.eeszam, 14),
@@ -355,7 +512,7 @@ bool urh_quick_print(urh_quick_page page, const urh_quick_key& key, const shell:
             + QStringLiteral("\r\nazonosítót!");
         if (!row.isEmpty()) {
             add_sheet_related(row, ur.par, QStringLiteral("pekod"), fit(key.eekod, 4), QStringLiteral("urhpar"));
-            doc.add(urh_parhal(), {row});
+            doc.add(urh_parhal(), {shown_row(row)});
         }
         break;
     case urh_quick_page::station: {
@@ -365,9 +522,9 @@ bool urh_quick_print(urh_quick_page page, const urh_quick_key& key, const shell:
             + u'-' + key.aakod + QStringLiteral("\r\nazonosítót!");
         if (ur.all->seek(alkod)) {
             const report::data_row s = station_row(*ur.all, ur.par, ur.hal, ur.tor, alkod);
-            doc.add(urh_allomas(), {s});
+            doc.add(urh_allomas(), {shown_row(s)});
             if (const QList<report::data_row> freq = frequency_rows(s, ur.fr, ur.csat); !freq.isEmpty())
-                doc.add(urh_frekvencia(), freq);
+                doc.add(urh_frekvencia(), shown_rows(freq));
         }
         break;
     }

@@ -1,5 +1,7 @@
 #include "oldreg/urh/reports/forms/urh_adatlapnyomtatas.h"
 
+#include "oldreg/forms/oldreg_widgets.h"
+
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 
@@ -33,6 +35,7 @@ urh_adatlapnyomtatas::urh_adatlapnyomtatas(QWidget* parent, const QVariantList& 
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(names[i]));
         e->setMaxLength(i == 2 ? 20 : 15);
+        select_on_entry(e);
         if (i < 3 && i < args.size())
             e->setText(text::rtrim(args.value(i).toString()));
         form->addRow(QString::fromUtf8(captions[i]), e);

@@ -1,12 +1,13 @@
 #include "oldreg/vhfuhf/exchange/forms/exchange_form_parts.h"
 
+#include "oldreg/forms/oldreg_widgets.h"
+
 #include "platform/ui/close_button.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 
 namespace qaltin::oldreg {
 
@@ -23,11 +24,6 @@ public:
     using QLineEdit::QLineEdit;
 
 protected:
-    void focusInEvent(QFocusEvent* e) override
-    {
-        QLineEdit::focusInEvent(e);
-        QTimer::singleShot(0, this, &QLineEdit::selectAll);
-    }
     void focusOutEvent(QFocusEvent* e) override
     {
         setText(with_separator(text()));
@@ -58,6 +54,7 @@ void picker_label::mousePressEvent(QMouseEvent* event)
 QLineEdit* directory_box(const QString& name, const QString& text, QWidget* parent)
 {
     auto* box = new directory_edit(text, parent);
+    select_on_entry(box);
     box->setObjectName(name);
     box->setMaxLength(200);
     return box;
