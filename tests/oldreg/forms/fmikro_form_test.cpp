@@ -11,7 +11,6 @@
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "platform/report/output.h"
-#include "platform/ui/widget_interaction.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/qumrutin.h"
