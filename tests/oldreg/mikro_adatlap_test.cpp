@@ -13,6 +13,7 @@
 #include "platform/report/output.h"
 #include "shell/app_context.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -60,7 +61,7 @@ protected:
         ui::set_interaction(nullptr);
         workspace::instance().close_all();
     }
-    void put(const QString& table, const QList<QMap<const char*, const char*>>& rows)
+    void put(const QString& table, const QList<QMap<const char*, QVariant>>& rows)
     {
         const QString mikrodir = ctx.radioenv.dir_path(ctx.radioenv.mikrodir);
         ASSERT_TRUE(QDir().mkpath(mikrodir));
@@ -72,7 +73,7 @@ protected:
                 QVariant given = db::blank_value(f);
                 for (auto it = r.begin(); it != r.end(); ++it)
                     if (f.name == QLatin1String(it.key()))
-                        given = QString::fromUtf8(it.value());
+                        given = it.value();
                 v.append(given);
             }
             values.append(v);
@@ -224,6 +225,36 @@ TEST_F(mikro_sheets, a_missing_printer_is_reported)
     r.preview = false;
     EXPECT_FALSE(r.print());
     EXPECT_TRUE(messages.saw(QStringLiteral("Nincs nyomtató.")));
+}
+
+TEST_F(mikro_sheets, the_sheets_print_values_as_the_window_shows_them)
+{
+    put(QStringLiteral("mikroall"), {{{"ekod", "  12"}, {"hkod", " 34"}, {"akod", "   5"}, {"anttipus", "ANT-A"},
+                                      {"bertipus", "BER-1"}, {"pado", 12.0}, {"eovx", 650000}, {"uzembehely", QDate(2026, 12, 31)}}});
+    put(QStringLiteral("mikroant"), {{{"anttipus", "ANT-A"}, {"nyereseg", 30.0}}});
+    const QList<QPair<const char*, const char*>> shown{
+        {"mikroall.pado", "12.0"},          {"mikroall.afr", "0.00000"}, {"mikroall.eovx", "650000"},
+        {"mikroall.uzembehely", "2026.12.31."}, {"mikroall.ifrb_nyugt", ""}, {"mikroall.allomas", ""},
+        {"mikroant.nyereseg", "30.0"}};
+    // The run's sheets and the quick print's give the same values.
+    mikro_adatlap_run r = run("  12");
+    r.cb_halozat = r.cb_berendezes = false;
+    ASSERT_TRUE(r.print());
+    ASSERT_EQ(printed.sheets.size(), 2);
+    report::data_row seen = printed.sheets[0].rows.value(0);
+    seen.insert(printed.sheets[1].rows.value(0));
+    oldreg::quick_print_key station;
+    station.ekod = QStringLiteral("  12");
+    station.hkod = QStringLiteral(" 34");
+    station.akod = QStringLiteral("   5");
+    ASSERT_TRUE(oldreg::mikro_quick_print(oldreg::quick_page::station, station, ctx.radioenv));
+    const report::data_row quick = printed.sheets.value(0).rows.value(0);
+    for (const auto& [field, text] : shown) {
+        EXPECT_EQ(seen.value(QString::fromLatin1(field)), QVariant(QString::fromUtf8(text))) << field;
+        if (QByteArray(field).startsWith("mikroall")) {
+            EXPECT_EQ(quick.value(QString::fromLatin1(field)), QVariant(QString::fromUtf8(text))) << field;
+        }
+    }
 }
 
 oldreg::quick_print_key key(const char* ekod, const char* hkod = "", const char* akod = "", const char* bertipus = "",

@@ -1,5 +1,6 @@
 #include "oldreg/urh/urh_page_fields.h"
 
+#include "oldreg/reports/datasheet.h"
 #include "oldreg/urh/urh_pages.h"
 
 namespace qaltin::oldreg {
@@ -292,14 +293,6 @@ const field_entry* entry_of(const QString& table, const QString& field)
     return nullptr;
 }
 
-QString standing_alone(const QString& caption)
-{
-    QString c = caption.trimmed();
-    while (c.endsWith(u':'))
-        c = c.chopped(1).trimmed();
-    return c.simplified();
-}
-
 }  // namespace
 
 QString urh_page_label(const QString& table, const QString& field)
@@ -314,14 +307,14 @@ QString urh_page_label(const QString& table, const QString& field)
 
 QString urh_field_caption(const field_entry& entry)
 {
-    return standing_alone(QString::fromUtf8(entry.alone ? entry.alone : entry.caption));
+    return caption_alone(QString::fromUtf8(entry.alone ? entry.alone : entry.caption));
 }
 
 QString urh_field_caption(const QString& table, const QString& field)
 {
     if (const field_entry* e = entry_of(table, field))
         return urh_field_caption(*e);
-    return standing_alone(urh_page_label(table, field));
+    return caption_alone(urh_page_label(table, field));
 }
 
 }  // namespace qaltin::oldreg

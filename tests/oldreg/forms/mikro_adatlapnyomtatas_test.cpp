@@ -1,8 +1,11 @@
 // The microwave datasheet window: opened with a station's codes it selects that network, and
-// a full run with the widest values the fields allow goes into one PDF with no cell clipped.
+// a full run with the widest values the fields allow goes into one PDF with no cell clipped,
+// every field under the caption the maintenance window gives it and every value as the window
+// shows it. With QALTIN_KEEP_PDF set, the PDF is kept there.
 
 #include "oldreg/microwave/reports/forms/mikro_adatlapnyomtatas.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/mikro_page_fields.h"
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
@@ -11,6 +14,7 @@
 #include "platform/message.h"
 #include "shell/app_context.h"
 
+#include <QDate>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -33,8 +37,9 @@ protected:
     }
     void TearDown() override { oldreg::workspace::instance().close_all(); }
 
-    // A row of the widest values: texts filled to their width, numbers as wide as they go;
-    // the given texts in front.
+    // A row of the widest values: texts filled to their width with accented letters after
+    // the field's name (so that each printed value is known by it), numbers as wide as they
+    // go, dates set; the given values in front.
     static QVariantList widest(const db::table_def& def, const QMap<QString, QString>& given, int n)
     {
         QVariantList v;
@@ -42,8 +47,7 @@ protected:
             if (given.contains(f.name)) {
                 v.append(given.value(f.name));
             } else if (f.type == db::field_type::character) {
-                // The field's own name first, so that each printed value is known by it.
-                v.append(QString(f.name.toUpper() + QString::number(n) + QString(f.width, u'W')).left(f.width));
+                v.append(QString(f.name.toUpper() + QString::number(n) + QStringLiteral("ŐőŰű") + QString(f.width, u'W')).left(f.width));
             } else if (f.type == db::field_type::numeric || f.type == db::field_type::floating) {
                 const int whole = f.decimals ? f.width - f.decimals - 1 : f.width;
                 // A sign takes a place where there is room for one.
@@ -51,6 +55,8 @@ protected:
                 if (f.decimals)
                     text += u'.' + QString(f.decimals, u'9');
                 v.append(text.toDouble());
+            } else if (f.type == db::field_type::date) {
+                v.append(QDate(2026, 12, 31));
             } else {
                 v.append(db::blank_value(f));
             }
@@ -99,13 +105,15 @@ TEST_F(mikro_sheet_window, opened_with_a_stations_codes_it_selects_that_network)
     EXPECT_EQ(run.selection(), QStringList{QStringLiteral("  12 34   5")});
 }
 
-TEST_F(mikro_sheet_window, a_full_run_of_the_widest_values_goes_into_one_pdf)
+TEST_F(mikro_sheet_window, a_full_run_of_the_widest_values_prints_every_field_under_its_caption)
 {
     put_all();
     oldreg::mikro_adatlapnyomtatas w;
     const QString pdf = dir.file(QStringLiteral("all.pdf"));
     w.set_pdf_file(pdf);
     ASSERT_TRUE(w.print()) << (messages.messages().isEmpty() ? std::string() : messages.messages().last().text.toStdString());
+    if (!qEnvironmentVariableIsEmpty("QALTIN_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("QALTIN_KEEP_PDF"));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
@@ -114,23 +122,35 @@ TEST_F(mikro_sheet_window, a_full_run_of_the_widest_values_goes_into_one_pdf)
                                  QStringLiteral("Antenna adatlap"), QStringLiteral("Berendezés adatlap")})
         EXPECT_TRUE(out.contains(title)) << title.toStdString();
     // Every text of every table's first row is printed whole (the codes the fixture gives
-    // are looked at by the selection).
+    // are looked at by the selection), and no field goes under its bare name: each has the
+    // caption of the window's page, or the sheet's own where no page shows it.
     const QStringList given_codes{QStringLiteral("ekod"), QStringLiteral("hkod"), QStringLiteral("akod"),
                                   QStringLiteral("anttipus"), QStringLiteral("bertipus")};
-    for (const QString& table : {QStringLiteral("mikropar"), QStringLiteral("mikrohal"), QStringLiteral("mikroall")}) {
+    for (const QString& table : {QStringLiteral("mikropar"), QStringLiteral("mikrohal"), QStringLiteral("mikroall"),
+                                 QStringLiteral("mikroant"), QStringLiteral("mikrober")}) {
         const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
         const QVariantList values = widest(def, {}, 0);
-        for (qsizetype i = 0; i < def.fields.size(); ++i)
-            if (def.fields[i].type == db::field_type::character && def.fields[i].width > 3
-                && !given_codes.contains(def.fields[i].name)) {
-                EXPECT_TRUE(out.contains(values[i].toString())) << table.toStdString() << '.' << def.fields[i].name.toStdString();
+        for (qsizetype i = 0; i < def.fields.size(); ++i) {
+            const db::field_def& f = def.fields[i];
+            if (f.type == db::field_type::character && f.width > 3 && !given_codes.contains(f.name)) {
+                EXPECT_TRUE(out.contains(values[i].toString())) << table.toStdString() << '.' << f.name.toStdString();
             }
+            // A caption may wrap in its column: each of its words is printed.
+            for (const QString& word : oldreg::mikro_field_caption(table, f.name).split(u' ', Qt::SkipEmptyParts)) {
+                EXPECT_TRUE(out.contains(word)) << table.toStdString() << '.' << f.name.toStdString() << ' ' << word.toStdString();
+            }
+            // The values are upper case: a field's own name in lower case would be a caption.
+            if (f.name.contains(u'_') || f.name.back().isDigit()) {
+                EXPECT_FALSE(out.contains(f.name)) << table.toStdString() << '.' << f.name.toStdString();
+            }
+        }
     }
-    EXPECT_TRUE(out.contains(QStringLiteral("-9999.99999")));
+    // Numbers with their stored decimals, dates as the window shows them.
+    for (const char* shown : {"-9999.99999", "-99999", "-9999.9", "-99999.999", "2026.12.31."})
+        EXPECT_TRUE(out.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_FALSE(out.contains(QStringLiteral("2026-12-31")));
     EXPECT_TRUE(out.contains(QString(30, u'B')));
     EXPECT_TRUE(out.contains(QString(21, u'A')));
-    if (!qEnvironmentVariableIsEmpty("QALTIN_KEEP_PDF"))
-        QFile::copy(pdf, qEnvironmentVariable("QALTIN_KEEP_PDF"));
 }
 
 }  // namespace

@@ -37,20 +37,6 @@
 
 namespace qaltin::oldreg {
 
-// A box of a page: caption, field of the page's record, box width and kind, an input mask of
-// nines ("999.9"), its code-box rule and the pick list its caption opens.
-struct fmikro::box_entry {
-    const char* caption;
-    const char* field;
-    int width;
-    char kind = 't';  // 't' text, 'u' upper case, 'n' number, 'd' date, 'r' shown only
-    const char* mask = nullptr;
-    int code = -1;  // a mikro_code_box
-    const char* pick = nullptr;
-    bool beside = false;  // in the row of the box before it
-    bool own_row = false;  // a long text: in a row of its own below the columns
-};
-
 struct fmikro::binding {
     QLineEdit* edit;
     old_record* record;
@@ -73,10 +59,6 @@ QString u8(const char* s)
 {
     return QString::fromUtf8(s);
 }
-
-const int p_ekod = int(mikro_code_box::partner_ekod), h_ekod = int(mikro_code_box::halozat_ekod),
-          h_hkod = int(mikro_code_box::halozat_hkod), a_ekod = int(mikro_code_box::allomas_ekod),
-          a_hkod = int(mikro_code_box::allomas_hkod), a_akod = int(mikro_code_box::allomas_akod);
 
 const char* const order_items[] = {"01- Partner Ekód",       "02- Partner Név",     "03- Hálózat EHkód", "04- Hálózat Okiratszám",
                                    "05- Állomás EHÁkód", "06- Állomás Adófr.", "07- Állomás Vevőfr."};
@@ -110,123 +92,12 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
         return;
     opened_ = true;
 
-    const QList<box_entry> partner = {
-        {"Engedélyeskód : ", "ekod", 4, 't', nullptr, p_ekod, "MIKRO_PAR_EKOD"},
-        {"Engedélyes neve : ", "nev", 40, 't', nullptr, -1, "MIKRO_PAR_NEV"},
-        {"Levelezési cím : ", "lev_ir", 4, 'n'},
-        {"Pf. : ", "lev_pf", 4, 'n'},
-        {"Helység : ", "lev_hely", 30},
-        {"Telephely címe : ", "tel_ir", 4, 'n'},
-        {"Helység : ", "tel_hely", 30},
-        {"Utca : ", "tel_ut", 30},
-        {"Házszám : ", "tel_hsz", 20},
-        {"KSH szám : ", "kshszam", 19},
-        {"Megjegyzés : ", "megjegyzes", 50},
-    };
-    const QList<box_entry> network = {
-        {"Engedélyeskód:", "ekod", 4, 't', nullptr, h_ekod, "MIKRO_HAL_EH"},
-        {"Hálózatkód:", "hkod", 3, 't', nullptr, h_hkod, "MIKRO_HAL_EH"},
-        {"Engedélyszám:", "eszam", 14, 'u', nullptr, -1, "MIKRO_HAL_ESZAM"},
-        {"Okirat típusa:", "okiratjel", 1, 'u'},
-        {"Beküldő kód:", "bekuld_kod", 4},
-        {"Fizető kód:", "fizeto_kod", 4},
-        {"Üzemeltető kód:", "uzemel_kod", 4},
-        {"Beadvány kelte:", "beadv_kelt", 25},
-        {"Beadvány száma:", "beadv_szam", 15},
-        {"Ügyintéző:", "ugyintezo", 30},
-        {"Terv száma:", "terv_szam", 15},
-        {"Előző szám:", "elozoszam", 14},
-        {"Érvényes:", "ervenyes", 25},
-    };
-    const QList<box_entry> station1 = {
-        {"Eng.kód: ", "ekod", 4, 't', nullptr, a_ekod, "MIKRO_ALL_EHA"},
-        {"Hál.kód: ", "hkod", 3, 't', nullptr, a_hkod, "MIKRO_ALL_EHA"},
-        {"Áll.kód: ", "akod", 4, 't', nullptr, a_akod, "MIKRO_ALL_EHA"},
-        {"Okirat: ", "eszam", 14, 'u'},
-        {"Okirat típusa: ", "okiratjel", 1, 'u'},
-        {"Adó / Vevő : ", "afr", 11, 'n', nullptr, -1, "MIKRO_ALL_AV_EHA"},
-        {"", "vfr", 11, 'n', nullptr, -1, nullptr, true},
-        {"Állomás:", "allomas", 21},
-        {"Utca:", "utca", 30},
-        {"Házszám:", "hazszam", 20},
-        {"Adásmód:", "adasmod", 9, 'u'},
-        {"Kapacitás:", "kapacitas", 5},
-        {"EOV X / Y : ", "eovx", 6, 'n', "999999", -1, "!eov"},
-        {"", "eovy", 6, 'n', "999999", -1, nullptr, true},
-        {"Ök.táv.:", "oktav", 5, 'n', "999.9", -1, "!oktav"},
-        {"Tf. mag.: ", "tfmag", 6, 'n', "9999.9", -1, "!tfmag"},
-        {"Ök. jellege:", "okjellege", 2, 'u'},
-        {"Központi áll.: ", "kozponti", 1, 'n'},
-        {"Áll.oszt.: ", "all_o_sz_j", 6, 'u'},
-        {"Vevő állomás: ", "v_allomas", 21},
-        {"EOV X / Y: ", "v_eovx", 6, 'n', "999999", -1, "!v_eov"},
-        {"", "v_eovy", 6, 'n', "999999", -1, nullptr, true},
-        {"Tápvonal csill. [dB] :", "a_tapvonal", 6, 'n'},
-        {"Ant. mag.:", "antmag", 6, 'n', "999.9"},
-        {"Antenna típ.: ", "anttipus", 21, 't', nullptr, -1, "MIKRO_ANTTIPUS"},
-        {"Antennakód :", "antkod", 3, 'r'},
-        {"Nyereség [dB] :", "nyereseg", 4, 'n'},
-        {"Adótelj. [dBW] :", "pado", 6, 'n'},
-        {"Telj. típ.:", "telj_tipus", 1, 'u'},
-        {"ERP [dBW] :", "erp", 6, 'n'},
-        {"Pol.kód:", "pol", 1},
-        {"Polarizáció:", "polarizaci", 4, 'u'},
-        {"Átlagos bemenő szint [dBW] :", "atl_bem_sz", 7, 'n'},
-        {"Megszak.bemenő szint [dBW] :", "meg_bem_sz", 7, 'n'},
-        {"Azimuth :", "azimuth", 6, 'n', nullptr, -1, "!azimuth"},
-        {"Eleváció :", "elevacio", 6, 'n'},
-        {"Nyílásszög :", "nyilasszog", 6, 'n'},
-        {"Ber.típ.: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS", false, true},
-        {"Megjegyzés:", "megjegyzes", 48, 't', nullptr, -1, nullptr, false, true},
-    };
-    const QList<box_entry> station2 = {
-        {" Frekvencia löket fr :", "fr_lok_fr", 6, 'n'},
-        {"Frekvencia löket % :", "fr_lok_sz", 3, 'n'},
-        {"IFRB nyugtázás :", "ifrb_nyugt", 10, 'd'},
-        {"IFRB eredmény :", "ifrb_ered", 20},
-        {"IFRB megjegyzés :", "ifrb_megj1", 3},
-        {"IFRB megjegyzés :", "ifrb_emegj", 16},
-        {"Üzembehelyezés dátuma :", "uzembehely", 10, 'd'},
-        {"Üzemidő :", "uzemido", 3, 'u'},
-        {"Időszakos :", "idoszakos", 40},
-        {"Átvitt csatornák :   J : ", "atv_cs_j", 3, 'n'},
-        {"TH : ", "atv_cs_th", 3, 'n'},
-        {"TB : ", "atv_cs_tb", 4, 'n'},
-        {"SZ : ", "atv_cs_sz", 3, 'n'},
-        {"TV : ", "atv_cs_tv", 3, 'n'},
-        {"Tart.: ", "atv_tart", 2},
-    };
-    const QList<box_entry> equipment = {
-        {"Berendezéstípus: ", "bertipus", 30, 't', nullptr, -1, "MIKRO_BERTIPUS"},
-        {"Gyártó: ", "gyarto", 25},
-        {"Típusengedély száma: ", "teng_szama", 16, 'u'},
-        {"Névleges kimenő teljesítmény [dBW] :", "nevl_kim_t", 6, 'n'},
-        {"Mellékhullámú csill.: ", "mh_csillap", 4, 'n'},
-        {"Átviteli csatornák :   J : ", "j", 3, 'n'},
-        {"Th : ", "th", 3, 'n'},
-        {"Tb : ", "tb", 4, 'n'},
-        {"Sz : ", "sz", 3, 'n'},
-        {"TV : ", "tv", 3, 'n'},
-        {"Tartalék : ", "tart", 3, 'n'},
-        {"Műszaki jellemzők :   Középfrekvencia [kHz] :", "kf_freki", 10, 'n'},
-        // The table keeps one character of the local oscillator: the box takes no more.
-        {"Helyi oszcillátor frekvenciája [kHz] : ", "helyi_oszc", 1},
-        {"KF sávszélesség [kHz] : ", "kf_savszel", 10, 'n'},
-        {"Zajtényező : ", "zajtenyezo", 4, 'n'},
-        {"Csatornaosztás : ", "csa_osztas", 10, 'n'},
-        {"Energiafelvétel [W] : ", "energia_fe", 3, 'n'},
-    };
-    const QList<box_entry> antenna = {
-        {"Antenna típus : ", "anttipus", 21, 't', nullptr, -1, "MIKRO_ANTTIPUS"},
-        {"Gyártó : ", "ant_gyarto", 26},
-        {"Nyereség [dB] : ", "nyereseg", 5, 'n', "999.9"},
-        {"Irányított : ", "iranyitott", 2},
-        {"Azimut [fok] : ", "azimut_fok", 5, 'n', "999.9"},
-        {"Elevació [fok] : ", "elevac_fok", 5, 'n', "999.9"},
-        {"Hátrasug.csill [dB] : ", "hatr_csill", 5, 'n', "999.9"},
-        {"Vízszint. karakt. kód : ", "kar_kod_vi", 11},
-        {"Függ. karakt. kód : ", "kar_kod_fu", 11},
-    };
+    const QList<box_entry>& partner = mikro_partner_fields();
+    const QList<box_entry>& network = mikro_network_fields();
+    const QList<box_entry>& station1 = mikro_station_fields();
+    const QList<box_entry>& station2 = mikro_second_station_fields();
+    const QList<box_entry>& equipment = mikro_equipment_fields();
+    const QList<box_entry>& antenna = mikro_antenna_fields();
 
     pgf_ = new QTabWidget(this);
     pgf_->setObjectName(QStringLiteral("pgf"));
@@ -236,7 +107,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
                        {"pb_nevprev", "-Név-", "Név szerint az előző rekordra lép", "Előző névre", "PAR_NEV", -1},
                        {"pb_nevnext", "+Név+", "Név szerint előre lép egy rekordot.", "Következő névre", "PAR_NEV", 1}},
                       nullptr),
-                 QStringLiteral("Partner"));
+                 u8(mikro_page_text::partner));
     pgf_->addTab(
         page("pg_hal", w_->omhal, network, 2,
              {{"pb_ekodprev", "-Ekód-", "Előző partnerkódra ugrás az engedély adatokban", "Előző partnerkódra", "HAL_EKOD", -1},
@@ -246,7 +117,7 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
               {"pb_eszamprev", "-Eszám-", "Előző okiratszámra ugrás az engedély adatokban", "Előző okiratszámra", "HAL_ESZAM", -1},
               {"pb_eszamnext", "+Eszám+", "Következő okiratszámra ugrás az engedély adatokban", "Következő okiratszámra", "HAL_ESZAM", 1}},
              "Hálózat adatok gyors módosítása táblázatban, KONTROLL NÉLKÜL!!!"),
-        QStringLiteral("Hálózat"));
+        u8(mikro_page_text::network));
     pgf_->addTab(
         page("pg_all1", w_->omall, station1, 3,
              {{"pb_ekodprev", "-Par-", "Előző partnerkódra lép az állomás adatokban", "Állomás adatokban partnerkód léptetés", "ALL_EKOD", -1},
@@ -258,12 +129,12 @@ fmikro::fmikro(QWidget* parent) : QWidget(parent)
               {"pb_avfrprev", "-Frek-", "Visszalép frekvenciaszerint", "Adófrekvencia szerint lép", "ALL_AV_EHA", -1},
               {"pb_avfrnext", "+Frek+", "Előrelép frekvencia szerint", "Adófrekvencia szerint lép", "ALL_AV_EHA", 1}},
              "Állomás adatok gyors módosítása táblázatban, KONTROLL NÉLKÜL!!!"),
-        QStringLiteral("Állomás 1"));
-    pgf_->addTab(page("pg_all2", w_->omall, station2, 1, {}, nullptr), QStringLiteral("Állomás 2"));
+        u8(mikro_page_text::station_1));
+    pgf_->addTab(page("pg_all2", w_->omall, station2, 1, {}, nullptr), u8(mikro_page_text::station_2));
     pgf_->addTab(page("pg_ber", w_->omber, equipment, 2, {}, "Berendezés adatok gyors módosítása táblázatban, KONTROLL NÉLKÜL!!!"),
-                 QStringLiteral("Berendezés"));
+                 u8(mikro_page_text::equipment));
     pgf_->addTab(page("pg_ant", w_->omant, antenna, 1, {}, "Antenna adatok gyors módosítása táblázatban, KONTROLL NÉLKÜL!!!"),
-                 QStringLiteral("Antenna"));
+                 u8(mikro_page_text::antenna));
     pgf_->setCurrentIndex(2);
     // The typed text reaches its record before another page shows; the page shows the records.
     connect(pgf_->tabBar(), &QTabBar::tabBarClicked, this, [this] { commit_focused(); });

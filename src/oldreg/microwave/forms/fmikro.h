@@ -5,6 +5,7 @@
 // its boxes to the records and wires the buttons.
 
 #include "oldreg/microwave/mikro_karbantarto.h"
+#include "oldreg/microwave/mikro_page_fields.h"
 
 #include <QList>
 #include <QWidget>
@@ -37,7 +38,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct box_entry;
+    using box_entry = mikro_field;
     struct binding;
     struct step_entry;
     QWidget* command_bar();

@@ -1,14 +1,13 @@
 #include "oldreg/microwave/reports/mikro_adatlap.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/mikro_page_fields.h"
 #include "oldreg/work_areas.h"
 #include "shell/interrupt.h"
-#include "station/exchange/export_selection.h"
 
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
-#include "platform/report/output.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,125 +20,45 @@ namespace {
 
 const QString prefix = QStringLiteral("mr");
 
-struct caption_row {
-    const char* table;
-    const char* field;
-    const char* caption;
-};
-
-// The captions of the microwave window's pages; a field no page shows prints under its name.
-QString caption_of(const QString& table, const QString& field)
+// The sheets' own names for the network's fields no page of the window shows; a field
+// neither names prints under its name.
+QString sheet_caption(const QString& table, const QString& field)
 {
-    static const caption_row rows[] = {
-        {"mikropar", "ekod", "Engedélyeskód"},
-        {"mikropar", "nev", "Engedélyes neve"},
-        {"mikropar", "lev_ir", "Levelezési cím"},
-        {"mikropar", "lev_pf", "Postafiók"},
-        {"mikropar", "lev_hely", "Levelezési cím helysége"},
-        {"mikropar", "tel_ir", "Telephely címe"},
-        {"mikropar", "tel_hely", "Telephely helysége"},
-        {"mikropar", "tel_ut", "Telephely utca"},
-        {"mikropar", "tel_hsz", "Telephely házszám"},
-        {"mikropar", "kshszam", "KSH szám"},
-        {"mikropar", "megjegyzes", "Megjegyzés"},
-        {"mikrohal", "ekod", "Engedélyeskód"},
-        {"mikrohal", "hkod", "Hálózatkód"},
-        {"mikrohal", "eszam", "Engedélyszám"},
-        {"mikrohal", "okiratjel", "Okirat típusa"},
-        {"mikrohal", "bekuld_kod", "Beküldő kód"},
-        {"mikrohal", "fizeto_kod", "Fizető kód"},
-        {"mikrohal", "uzemel_kod", "Üzemeltető kód"},
-        {"mikrohal", "beadv_kelt", "Beadvány kelte"},
-        {"mikrohal", "beadv_szam", "Beadvány száma"},
-        {"mikrohal", "ugyintezo", "Ügyintéző"},
-        {"mikrohal", "terv_szam", "Terv száma"},
-        {"mikrohal", "elozoszam", "Előző szám"},
-        {"mikrohal", "ervenyes", "Érvényes"},
-        {"mikrober", "bertipus", "Berendezéstípus"},
-        {"mikrober", "gyarto", "Gyártó"},
-        {"mikrober", "teng_szama", "Típusengedély száma"},
-        {"mikrober", "nevl_kim_t", "Névleges kimenő teljesítmény [dBW]"},
-        {"mikrober", "mh_csillap", "Mellékhullámú csill."},
-        {"mikrober", "j", "Átviteli csatornák J"},
-        {"mikrober", "th", "Átviteli csatornák Th"},
-        {"mikrober", "tb", "Átviteli csatornák Tb"},
-        {"mikrober", "sz", "Átviteli csatornák Sz"},
-        {"mikrober", "tv", "Átviteli csatornák TV"},
-        {"mikrober", "tart", "Átviteli csatornák tartalék"},
-        {"mikrober", "kf_freki", "Középfrekvencia [kHz]"},
-        {"mikrober", "helyi_oszc", "Helyi oszcillátor frekvenciája [kHz]"},
-        {"mikrober", "kf_savszel", "KF sávszélesség [kHz]"},
-        {"mikrober", "zajtenyezo", "Zajtényező"},
-        {"mikrober", "csa_osztas", "Csatornaosztás"},
-        {"mikrober", "energia_fe", "Energiafelvétel [W]"},
-        {"mikroant", "anttipus", "Antenna típus"},
-        {"mikroant", "ant_gyarto", "Gyártó"},
-        {"mikroant", "nyereseg", "Nyereség [dB]"},
-        {"mikroant", "iranyitott", "Irányított"},
-        {"mikroant", "azimut_fok", "Azimut [fok]"},
-        {"mikroant", "elevac_fok", "Elevació [fok]"},
-        {"mikroant", "hatr_csill", "Hátrasug.csill [dB]"},
-        {"mikroant", "kar_kod_vi", "Vízszint. karakt. kód"},
-        {"mikroant", "kar_kod_fu", "Függ. karakt. kód"},
-        {"mikroall", "ekod", "Eng.kód"},
-        {"mikroall", "hkod", "Hál.kód"},
-        {"mikroall", "akod", "Áll.kód"},
-        {"mikroall", "eszam", "Okirat"},
-        {"mikroall", "okiratjel", "Okirat típusa"},
-        {"mikroall", "afr", "Adófrekvencia"},
-        {"mikroall", "vfr", "Vevőfrekvencia"},
-        {"mikroall", "allomas", "Állomás"},
-        {"mikroall", "utca", "Utca"},
-        {"mikroall", "hazszam", "Házszám"},
-        {"mikroall", "adasmod", "Adásmód"},
-        {"mikroall", "kapacitas", "Kapacitás"},
-        {"mikroall", "eovx", "EOV X"},
-        {"mikroall", "eovy", "EOV Y"},
-        {"mikroall", "oktav", "Ök.táv."},
-        {"mikroall", "tfmag", "Tf. mag."},
-        {"mikroall", "okjellege", "Ök. jellege"},
-        {"mikroall", "kozponti", "Központi áll."},
-        {"mikroall", "all_o_sz_j", "Áll.oszt."},
-        {"mikroall", "v_allomas", "Vevő állomás"},
-        {"mikroall", "v_eovx", "Vevő EOV X"},
-        {"mikroall", "v_eovy", "Vevő EOV Y"},
-        {"mikroall", "a_tapvonal", "Tápvonal csill. [dB]"},
-        {"mikroall", "antmag", "Ant. mag."},
-        {"mikroall", "anttipus", "Antenna típ."},
-        {"mikroall", "antkod", "Antennakód"},
-        {"mikroall", "nyereseg", "Nyereség [dB]"},
-        {"mikroall", "pado", "Adótelj. [dBW]"},
-        {"mikroall", "telj_tipus", "Telj. típ."},
-        {"mikroall", "bertipus", "Ber.típ."},
-        {"mikroall", "erp", "ERP [dBW]"},
-        {"mikroall", "megjegyzes", "Megjegyzés"},
-        {"mikroall", "pol", "Pol.kód"},
-        {"mikroall", "polarizaci", "Polarizáció"},
-        {"mikroall", "atl_bem_sz", "Átlagos bemenő szint [dBW]"},
-        {"mikroall", "meg_bem_sz", "Megszak.bemenő szint [dBW]"},
-        {"mikroall", "azimuth", "Azimuth"},
-        {"mikroall", "elevacio", "Eleváció"},
-        {"mikroall", "nyilasszog", "Nyílásszög"},
-        {"mikroall", "fr_lok_fr", "Frekvencia löket fr"},
-        {"mikroall", "fr_lok_sz", "Frekvencia löket %"},
-        {"mikroall", "ifrb_nyugt", "IFRB nyugtázás"},
-        {"mikroall", "ifrb_ered", "IFRB eredmény"},
-        {"mikroall", "ifrb_megj1", "IFRB megjegyzés kódja"},
-        {"mikroall", "ifrb_emegj", "IFRB megjegyzés"},
-        {"mikroall", "uzembehely", "Üzembehelyezés dátuma"},
-        {"mikroall", "uzemido", "Üzemidő"},
-        {"mikroall", "idoszakos", "Időszakos"},
-        {"mikroall", "atv_cs_j", "Átviteli csatornák J"},
-        {"mikroall", "atv_cs_th", "Átviteli csatornák TH"},
-        {"mikroall", "atv_cs_tb", "Átviteli csatornák TB"},
-        {"mikroall", "atv_cs_sz", "Átviteli csatornák SZ"},
-        {"mikroall", "atv_cs_tv", "Átviteli csatornák TV"},
-        {"mikroall", "atv_tart", "Átviteli csatornák tartalék"},
+    struct caption_row {
+        const char* field;
+        const char* caption;
     };
-    for (const caption_row& r : rows)
-        if (table == QLatin1String(r.table) && field == QLatin1String(r.field))
-            return QString::fromUtf8(r.caption);
+    static const caption_row network_only[] = {
+        {"f_r_szam", "F.R. szám"},        {"hal_jelleg", "Hálózat jellege"}, {"korzet", "Körzet"},
+        {"analog", "Analóg"},             {"kozcelu", "Közcélú"},            {"nyil_kapcs", "Nyilvános kapcsolat"},
+        {"blokkfreki", "Blokkfrekvencia"}, {"blokk_savs", "Blokk sávszélesség"}, {"blokk_ev", "Blokk év"},
+        {"idoszakos", "Időszakos"},
+    };
+    if (const QString caption = mikro_field_caption(table, field); !caption.isEmpty())
+        return caption;
+    if (table == u"mikrohal")
+        for (const caption_row& r : network_only)
+            if (field == QLatin1String(r.field))
+                return QString::fromUtf8(r.caption);
     return field;
+}
+
+// The page's boxes under the page's captions.
+QList<sheet_field> page_fields(const QList<mikro_field>& entries)
+{
+    QList<sheet_field> out;
+    for (const mikro_field& e : entries)
+        out.append({QString::fromLatin1(e.field), mikro_field_caption(e)});
+    return out;
+}
+
+// A sheet of one page of the window and the table's fields it does not show.
+report::layout one_page_sheet(const char* name, const char* title, const char* table, const QList<mikro_field>& fields)
+{
+    page_sheet s(QString::fromLatin1(name), QString::fromUtf8(title), sheet_caption);
+    s.page(QString(), QString::fromLatin1(table), page_fields(fields));
+    s.rest(QString::fromLatin1(table));
+    return s.layout();
 }
 
 // The station the area stands on with its partner and network.
@@ -209,103 +128,35 @@ private:
 
 }  // namespace
 
-// Every field of the table's row under its own name, texts without their trailing blanks
-// (the leading ones belong to the codes).
-report::data_row sheet_row_of(const work_area& area)
-{
-    report::data_row out;
-    const table_image& img = area.image();
-    for (const auto& f : img.layout().fields) {
-        const QVariant v = area.value(f.def.name);
-        out.insert(f.def.name.toLower(), f.def.type == db::field_type::character ? QVariant(text::rtrim(v.toString())) : v);
-    }
-    return out;
-}
-
-report::layout table_sheet_layout(const QString& name, const QString& title, const QString& table)
-{
-    report::layout l;
-    l.name = name;
-    l.title = title;
-    l.add(report::title_band(title));
-    QList<report::column> cols;
-    QList<report::band> long_texts;
-    if (const db::table_def* def = oldreg_catalogue().table(table))
-        for (const db::field_def& f : def->fields) {
-            // A long text (a remark) takes a line of its own in the fixed-pitch font, where
-            // its whole width fits even without a blank to break at.
-            if (f.type == db::field_type::character && f.width > 40)
-                long_texts.append(report::memo_band(report::band_kind::detail, caption_of(table, f.name), table + u'.' + f.name));
-            else
-                cols.append({caption_of(table, f.name), table + u'.' + f.name});
-        }
-    l.add(report::fields_band(report::band_kind::detail, cols));
-    for (const report::band& b : long_texts)
-        l.add(b);
-    return l;
-}
-
-// A row of a related table found by its tag's key; the fields prefixed with the table.
-void add_sheet_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key, const QString& table)
-{
-    area->set_order(tag_name);
-    if (!area->seek(key))
-        return;
-    const report::data_row r = sheet_row_of(*area);
-    for (auto it = r.begin(); it != r.end(); ++it)
-        row.insert(table + u'.' + it.key(), it.value());
-}
-
-outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file)
-{
-    return preview             ? report::output(doc, report::output_kind::preview)
-           : pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
-                                : report::output(doc, report::output_kind::pdf, pdf_file);
-}
-
-QString selection_pattern(const QString& field)
-{
-    return text::rtrim(field) + u'*';
-}
-
-bool code_matches(const QString& pattern, const QString& stored)
-{
-    // The registry's export rule: its patterns end in "*" here, so the trailing blanks it
-    // passes over would be matched anyway.
-    return station::exchange::code_matches(stored, pattern);
-}
-
-report::layout table_pair_sheet_layout(const QString& name, const QString& title, const QString& table,
-                                       const QString& heading, const QString& second)
-{
-    report::layout l = table_sheet_layout(name, title, table);
-    const report::layout h = table_sheet_layout(QString(), QString(), second);
-    l.add(report::text_band(report::band_kind::detail, heading));
-    for (qsizetype i = 1; i < h.bands.size(); ++i)
-        l.add(h.bands[i]);
-    return l;
-}
-
 report::layout mikro_adatlap_parhal()
 {
-    return table_pair_sheet_layout(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"),
-                                   QStringLiteral("mikropar"), QStringLiteral("Hálózat"), QStringLiteral("mikrohal"));
+    page_sheet s(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"), sheet_caption);
+    const QString par = QStringLiteral("mikropar"), hal = QStringLiteral("mikrohal");
+    s.page(QString::fromUtf8(mikro_page_text::partner), par, page_fields(mikro_partner_fields()));
+    s.rest(par);
+    s.page(QString::fromUtf8(mikro_page_text::network), hal, page_fields(mikro_network_fields()));
+    s.rest(hal);
+    return s.layout();
 }
 
 report::layout mikro_adatlap_allomas()
 {
-    return table_sheet_layout(QStringLiteral("mikro_adatlap_allomas"), QStringLiteral("Állomás adatlap"), QStringLiteral("mikroall"));
+    page_sheet s(QStringLiteral("mikro_adatlap_allomas"), QStringLiteral("Állomás adatlap"), sheet_caption);
+    const QString all = QStringLiteral("mikroall");
+    s.page(QString::fromUtf8(mikro_page_text::station_1), all, page_fields(mikro_station_fields()));
+    s.page(QString::fromUtf8(mikro_page_text::station_2), all, page_fields(mikro_second_station_fields()));
+    s.rest(all);
+    return s.layout();
 }
 
 report::layout mikro_adatlap_antenna()
 {
-    return table_sheet_layout(QStringLiteral("mikro_adatlap_antenna"), QStringLiteral("Antenna adatlap"), QStringLiteral("mikroant"));
+    return one_page_sheet("mikro_adatlap_antenna", "Antenna adatlap", "mikroant", mikro_antenna_fields());
 }
 
 report::layout mikro_adatlap_berendezes()
 {
-    return table_sheet_layout(QStringLiteral("mikro_adatlap_berendezes"), QStringLiteral("Berendezés adatlap"),
-                         QStringLiteral("mikrober"));
+    return one_page_sheet("mikro_adatlap_berendezes", "Berendezés adatlap", "mikrober", mikro_equipment_fields());
 }
 
 bool mikro_adatlap_run::print()
@@ -373,14 +224,14 @@ bool mikro_adatlap_run::print()
         all->go_row(s.row);
         const report::data_row row = station_row(*all, par, hal, s.alkod);
         if (cb_halozat && (!have_network || s.alkod.left(7) != last_network)) {
-            doc_.add(mikro_adatlap_parhal(), {row});
+            doc_.add(mikro_adatlap_parhal(), {shown_row(row)});
             last_network = s.alkod.left(7);
             have_network = true;
             if ((interrupted_ = watch.interrupted()))
                 break;
         }
         if (cb_allomas)
-            doc_.add(mikro_adatlap_allomas(), {row});
+            doc_.add(mikro_adatlap_allomas(), {shown_row(row)});
     }
     // The distinct types of the selected stations, each in its order.
     const auto types_pass = [&](bool wanted, work_area* area, const QString& field, const QString& table,
@@ -401,7 +252,7 @@ bool mikro_adatlap_run::print()
             add_sheet_related(row, area, field, t, table);
             if (row.isEmpty())
                 continue;  // a type the type table does not hold has no sheet
-            doc_.add(lay(), {row});
+            doc_.add(lay(), {shown_row(row)});
         }
     };
     types_pass(cb_antenna, ant, QStringLiteral("anttipus"), QStringLiteral("mikroant"), &mikro_adatlap_antenna);
@@ -447,7 +298,7 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
         add_sheet_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.ekod + QStringLiteral(" engedélyeskódot!");
         if (!row.isEmpty())
-            doc.add(mikro_adatlap_parhal(), {row});
+            doc.add(mikro_adatlap_parhal(), {shown_row(row)});
         break;
     case quick_page::network:
         add_sheet_related(row, hal, QStringLiteral("eh"), ekod + hkod, QStringLiteral("mikrohal"));
@@ -455,7 +306,7 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
             + QStringLiteral("azonosítót!");
         if (!row.isEmpty()) {
             add_sheet_related(row, par, QStringLiteral("ekod"), ekod, QStringLiteral("mikropar"));
-            doc.add(mikro_adatlap_parhal(), {row});
+            doc.add(mikro_adatlap_parhal(), {shown_row(row)});
         }
         break;
     case quick_page::station:
@@ -463,19 +314,19 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
         missing = QStringLiteral("Nem találtam az állomás adatok között \r\n") + key.ekod + u'-' + key.hkod + u'-' + key.akod
             + QStringLiteral("\r\nazonosítót!");
         if (all->seek(ekod + hkod + akod))
-            doc.add(mikro_adatlap_allomas(), {station_row(*all, par, hal, ekod + hkod + akod)});
+            doc.add(mikro_adatlap_allomas(), {shown_row(station_row(*all, par, hal, ekod + hkod + akod))});
         break;
     case quick_page::equipment:
         add_sheet_related(row, ber, QStringLiteral("bertipus"), key.bertipus.leftJustified(30, u' ', true), QStringLiteral("mikrober"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.bertipus + QStringLiteral(" berendezést!");
         if (!row.isEmpty())
-            doc.add(mikro_adatlap_berendezes(), {row});
+            doc.add(mikro_adatlap_berendezes(), {shown_row(row)});
         break;
     case quick_page::antenna:
         add_sheet_related(row, ant, QStringLiteral("anttipus"), key.anttipus.leftJustified(21, u' ', true), QStringLiteral("mikroant"));
         missing = QStringLiteral("Nem találtam meg a(z) ") + key.anttipus + QStringLiteral(" antennát az antennatípusok között!");
         if (!row.isEmpty())
-            doc.add(mikro_adatlap_antenna(), {row});
+            doc.add(mikro_adatlap_antenna(), {shown_row(row)});
         break;
     }
     if (doc.empty()) {

@@ -5,6 +5,7 @@
 // stations, then one sheet per antenna type and per equipment type they use; the sheets go as
 // one job to the preview, the printer or a PDF file. A key press asks whether to stop.
 
+#include "oldreg/reports/datasheet.h"
 #include "platform/report/layout.h"
 #include "shell/environment.h"
 
@@ -12,28 +13,6 @@
 #include <QStringList>
 
 namespace qaltin::oldreg {
-
-// A selection field's pattern: the text with its trailing blanks cut and "*" added.
-QString selection_pattern(const QString& field);
-// Whether the whole stored code (leading blanks included) matches: "*" any run of
-// characters, "?" exactly one, every other character itself.
-bool code_matches(const QString& pattern, const QString& stored);
-
-class work_area;
-
-// The sheet helpers both old registries print with. Every field of the area's row under its
-// own name, texts without their trailing blanks (the leading ones belong to the codes).
-report::data_row sheet_row_of(const work_area& area);
-// A sheet of every field of a catalogue table, long texts on lines of their own.
-report::layout table_sheet_layout(const QString& name, const QString& title, const QString& table);
-// Two such sheets as one: the second table's fields under the heading after the first's.
-report::layout table_pair_sheet_layout(const QString& name, const QString& title, const QString& table,
-                                       const QString& heading, const QString& second);
-// The row of a related table found by its tag's key, its fields prefixed with the table.
-void add_sheet_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key,
-                       const QString& table);
-// The job to the preview, the printer, or the PDF file when one is named.
-outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file);
 
 report::layout mikro_adatlap_parhal();
 report::layout mikro_adatlap_allomas();

@@ -3,7 +3,7 @@
 #include "oldreg/urh/urh_page_fields.h"
 
 #include "oldreg/free_tables.h"
-#include "oldreg/microwave/reports/mikro_adatlap.h"
+#include "oldreg/reports/datasheet.h"
 #include "oldreg/table_image.h"
 #include "oldreg/work_areas.h"
 #include "shell/interrupt.h"
@@ -145,109 +145,12 @@ QString sheet_caption(const QString& table, const QString& field)
     return caption.isEmpty() ? field : caption;
 }
 
-// The fields of a table as a sheet shows them: short ones two to a line, a long text (a
-// remark) on a line of its own in the fixed-pitch font, where its whole width fits.
-struct sheet_fields {
-    QList<report::column> columns;
-    QList<report::band> long_texts;
-
-    void add(const QString& table, const QString& field, const QString& caption)
-    {
-        const db::table_def* def = oldreg_catalogue().table(table);
-        const db::field_def* f = def ? def->field(field) : nullptr;
-        if (f && f->type == db::field_type::character && f->width > 40)
-            long_texts.append(report::memo_band(report::band_kind::detail, caption, table + u'.' + field));
-        else
-            columns.append({caption, table + u'.' + field});
-    }
-    void put(report::layout& l, const QString& heading)
-    {
-        if (!heading.isEmpty())
-            l.add(report::text_band(report::band_kind::detail, heading));
-        if (!columns.isEmpty())
-            l.add(report::fields_band(report::band_kind::detail, columns));
-        for (const report::band& b : long_texts)
-            l.add(b);
-        columns.clear();
-        long_texts.clear();
-    }
-};
-
-// A page of the window on a sheet under its heading, its fields under the page's captions;
-// `shown` collects the fields placed.
-void add_page(report::layout& l, const char* heading, const QString& table, const QList<field_entry>& entries,
-              QStringList& shown, const QStringList& also = {})
+// The page's fields under the page's captions.
+QList<sheet_field> page_fields(const QList<field_entry>& entries)
 {
-    sheet_fields f;
-    for (const field_entry& e : entries) {
-        const QString field = QString::fromLatin1(e.property);
-        f.add(table, field, urh_field_caption(e));
-        shown.append(field);
-    }
-    for (const QString& field : also) {
-        f.add(table, field, sheet_caption(table, field));
-        shown.append(field);
-    }
-    QString title = QString::fromUtf8(heading).trimmed();
-    while (title.endsWith(u':'))
-        title.chop(1);
-    f.put(l, title);
-}
-
-// The table's fields no page shows, after its pages.
-void add_rest(report::layout& l, const QString& table, const QStringList& shown)
-{
-    sheet_fields f;
-    if (const db::table_def* def = oldreg_catalogue().table(table))
-        for (const db::field_def& d : def->fields)
-            if (!shown.contains(d.name))
-                f.add(table, d.name, sheet_caption(table, d.name));
-    f.put(l, QString());
-}
-
-report::layout sheet_layout(const char* name, const char* title)
-{
-    report::layout l;
-    l.name = QString::fromLatin1(name);
-    l.title = QString::fromUtf8(title);
-    l.add(report::title_band(l.title));
-    return l;
-}
-
-// A value as the window shows it: numbers with the decimals they are stored with, dates as
-// "yyyy.MM.dd.", a logical as "Igen" or "Nem".
-QVariant shown_value(const db::field_def& f, const QVariant& v)
-{
-    switch (f.type) {
-    case db::field_type::numeric:
-    case db::field_type::floating:
-        return v.isNull() ? QVariant(QString()) : QVariant(QString::number(v.toDouble(), 'f', f.decimals));
-    case db::field_type::date:
-        return v.toDate().isValid() ? QVariant(v.toDate().toString(QStringLiteral("yyyy.MM.dd."))) : QVariant(QString());
-    case db::field_type::logical:
-        return v.isNull() ? QVariant(QString()) : QVariant(v.toBool() ? QStringLiteral("Igen") : QStringLiteral("Nem"));
-    default:
-        return v;
-    }
-}
-
-// The row of a sheet with its registry values shown as on the window.
-report::data_row shown_row(report::data_row row)
-{
-    for (auto it = row.begin(); it != row.end(); ++it) {
-        const qsizetype dot = it.key().indexOf(u'.');
-        const db::table_def* def = dot > 0 ? oldreg_catalogue().table(it.key().left(dot)) : nullptr;
-        if (const db::field_def* f = def ? def->field(it.key().mid(dot + 1)) : nullptr)
-            it.value() = shown_value(*f, it.value());
-    }
-    return row;
-}
-
-QList<report::data_row> shown_rows(const QList<report::data_row>& rows)
-{
-    QList<report::data_row> out;
-    for (const report::data_row& r : rows)
-        out.append(shown_row(r));
+    QList<sheet_field> out;
+    for (const field_entry& e : entries)
+        out.append({QString::fromLatin1(e.property), urh_field_caption(e)});
     return out;
 }
 
@@ -255,38 +158,41 @@ QList<report::data_row> shown_rows(const QList<report::data_row>& rows)
 
 report::layout urh_parhal()
 {
-    report::layout l = sheet_layout("urh_parhal", "Partner és hálózat adatlap");
-    QStringList partner, licence;
-    add_page(l, urh_page_text::partner, QStringLiteral("urhpar"), urh_partner_fields(), partner);
-    add_rest(l, QStringLiteral("urhpar"), partner);
-    add_page(l, urh_page_text::licence, QStringLiteral("urhhal"), urh_licence_fields(), licence);
-    add_rest(l, QStringLiteral("urhhal"), licence);
-    return l;
+    page_sheet s(QStringLiteral("urh_parhal"), QStringLiteral("Partner és hálózat adatlap"), sheet_caption);
+    const QString par = QStringLiteral("urhpar"), hal = QStringLiteral("urhhal");
+    s.page(QString::fromUtf8(urh_page_text::partner), par, page_fields(urh_partner_fields()));
+    s.rest(par);
+    s.page(QString::fromUtf8(urh_page_text::licence), hal, page_fields(urh_licence_fields()));
+    s.rest(hal);
+    return s.layout();
 }
 
 report::layout urh_allomas()
 {
-    report::layout l = sheet_layout("urh_allomas", "Állomás és torony adatlap");
+    page_sheet s(QStringLiteral("urh_allomas"), QStringLiteral("Állomás és torony adatlap"), sheet_caption);
     const QString all = QStringLiteral("urhall"), tor = QStringLiteral("urhtor");
-    QStringList station, tower{QStringLiteral("allomasid")};  // the tower's id is the station's
-    add_page(l, urh_page_text::station_1, all, urh_station_fields(), station,
-             {QStringLiteral("besugarzo"), QStringLiteral("allomasid")});
-    add_page(l, urh_page_text::station_2, all, urh_second_station_fields(), station);
-    add_page(l, urh_page_text::coordination, all, urh_coordination_fields(), station);
-    add_page(l, urh_page_text::call_names, all, urh_call_name_fields(), station);
+    const auto heading = [](const char* h) { return QString::fromUtf8(h); };
+    s.page(heading(urh_page_text::station_1), all,
+           page_fields(urh_station_fields())
+               + QList<sheet_field>{{QStringLiteral("besugarzo"), sheet_caption(all, QStringLiteral("besugarzo"))},
+                                    {QStringLiteral("allomasid"), sheet_caption(all, QStringLiteral("allomasid"))}});
+    s.page(heading(urh_page_text::station_2), all, page_fields(urh_second_station_fields()));
+    s.page(heading(urh_page_text::coordination), all, page_fields(urh_coordination_fields()));
+    s.page(heading(urh_page_text::call_names), all, page_fields(urh_call_name_fields()));
     // A repeater after the other, each with its owner's long name.
     const QList<field_entry>& repeaters = urh_repeater_fields();
     for (qsizetype at = 0; at < repeaters.size(); at += repeater_field_count)
-        add_page(l, at == 0 ? urh_page_text::repeaters : nullptr, all, repeaters.mid(at, repeater_field_count), station);
-    add_rest(l, all, station);
-    add_page(l, urh_page_text::tower, tor, urh_tower_fields() + urh_elevation_fields(), tower);
-    add_rest(l, tor, tower);
-    return l;
+        s.page(at == 0 ? heading(urh_page_text::repeaters) : QString(), all, page_fields(repeaters.mid(at, repeater_field_count)));
+    s.rest(all);
+    s.placed(tor, QStringLiteral("allomasid"));  // the tower's id is the station's
+    s.page(heading(urh_page_text::tower), tor, page_fields(urh_tower_fields() + urh_elevation_fields()));
+    s.rest(tor);
+    return s.layout();
 }
 
 report::layout urh_frekvencia()
 {
-    report::layout l = sheet_layout("urh_frekvencia", "Frekvencia adatlap");
+    report::layout l = page_sheet(QStringLiteral("urh_frekvencia"), QStringLiteral("Frekvencia adatlap"), sheet_caption).layout();
     l.group_field = QStringLiteral("alkod");
     QList<report::column> station;
     for (const char* f : {"aekod", "ahkod", "aeszam", "aakod", "varos"})
@@ -305,7 +211,7 @@ report::layout urh_frekvencia()
 
 report::layout urh_uzemigazolas()
 {
-    report::layout l = sheet_layout("urh_uzemigazolas", "Üzemeltetési igazolólap");
+    report::layout l = page_sheet(QStringLiteral("urh_uzemigazolas"), QStringLiteral("Üzemeltetési igazolólap"), sheet_caption).layout();
     // Each station's entry is headed by its identifier.
     l.group_field = QStringLiteral("qorkod");
     l.add(report::fields_band(report::band_kind::group_header, {{QStringLiteral("Azonosító"), QStringLiteral("qorkod")}}));

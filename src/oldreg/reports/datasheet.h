@@ -1,0 +1,71 @@
+#pragma once
+// What the datasheets of both old registries share: the selection patterns, the rows read from
+// the tables opened once more for a run, the values printed as the registry windows show them,
+// sheets built page by page under the windows' own captions, and the job sent to the preview,
+// the printer or a PDF file.
+
+#include "platform/db/schema.h"
+#include "platform/report/layout.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace qaltin::oldreg {
+
+class work_area;
+
+// A selection field's pattern: the text with its trailing blanks cut and "*" added.
+QString selection_pattern(const QString& field);
+// Whether the whole stored code (leading blanks included) matches: "*" any run of
+// characters, "?" exactly one, every other character itself.
+bool code_matches(const QString& pattern, const QString& stored);
+
+// Every field of the area's row under its own name, texts without their trailing blanks
+// (the leading ones belong to the codes).
+report::data_row sheet_row_of(const work_area& area);
+// The row of a related table found by its tag's key, its fields prefixed with the table.
+void add_sheet_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key,
+                       const QString& table);
+// The job to the preview, the printer, or the PDF file when one is named.
+outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file);
+
+// A value as the registry windows show it: numbers with the decimals they are stored with,
+// dates as "yyyy.MM.dd.", a logical as "Igen" or "Nem"; texts as they are.
+QVariant shown_value(const db::field_def& f, const QVariant& v);
+// A sheet's row with every "table.field" value of a registry table shown so.
+report::data_row shown_row(report::data_row row);
+QList<report::data_row> shown_rows(const QList<report::data_row>& rows);
+
+// A page's caption standing alone: without its closing colons and blanks, its inner blanks
+// folded.
+QString caption_alone(const QString& caption);
+
+// A field of a sheet and the caption it is printed under.
+struct sheet_field {
+    QString field;
+    QString caption;
+};
+
+// A sheet built page by page: its title, each page's fields under the page's heading (short
+// ones two to a line, a long text on a line of its own in the fixed-pitch font, where its
+// whole width fits), and after a table's pages the fields of it no page placed.
+class page_sheet {
+public:
+    // `caption` names a field no page shows.
+    page_sheet(const QString& name, const QString& title, QString (*caption)(const QString& table, const QString& field));
+
+    // An empty heading puts the fields under the one before.
+    void page(const QString& heading, const QString& table, const QList<sheet_field>& fields);
+    // The field is on the sheet elsewhere (a key the sheet shows under another table).
+    void placed(const QString& table, const QString& field) { placed_[table].append(field); }
+    void rest(const QString& table);
+    const report::layout& layout() const { return layout_; }
+
+private:
+    report::layout layout_;
+    QString (*caption_)(const QString&, const QString&);
+    QHash<QString, QStringList> placed_;
+};
+
+}  // namespace qaltin::oldreg
