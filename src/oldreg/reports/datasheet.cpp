@@ -5,10 +5,15 @@
 #include "oldreg/work_areas.h"
 #include "station/exchange/export_selection.h"
 
+#include "platform/dbf/writer.h"
+#include "platform/message.h"
 #include "platform/report/output.h"
 #include "platform/text/text.h"
 
 #include <QDate>
+#include <QDir>
+
+#include <cmath>
 
 namespace qaltin::oldreg {
 
@@ -132,6 +137,90 @@ void page_sheet::rest(const QString& table)
             if (!placed.contains(d.name))
                 fields.append({d.name, caption_(table, d.name)});
     page(QString(), table, fields);
+}
+
+reopened_tables::reopened_tables(opener open, closer close, const QString& dir, QString prefix, const shell::radiokornyezet& env)
+    : close_(close), prefix_(std::move(prefix))
+{
+    const workspace& ws = workspace::instance();
+    selected_ = ws.selected() ? ws.selected()->alias() : QString();
+    opened_ = open(dir, prefix_, env);
+}
+
+reopened_tables::~reopened_tables()
+{
+    (void)close_(prefix_);  // answers 0 always
+    workspace::instance().select(selected_);
+}
+
+work_area* reopened_tables::area(const char* suffix) const
+{
+    return workspace::instance().find(prefix_ + QString::fromLatin1(suffix));
+}
+
+bool quick_print_areas_free(const QString& prefix, const QList<const char*>& suffixes)
+{
+    for (const char* t : suffixes)
+        if (workspace::instance().is_open(prefix + QString::fromLatin1(t))) {
+            ui::message(QStringLiteral("Valamelyik eljárás használja a nyomtatás munkaterületit!\r\n"
+                                       "Kérem fejezze be azt előbb és csak utána aktiválja a gyors nyomtatást!"),
+                        ui::msg_warning, QStringLiteral("Figyelem"));
+            return false;
+        }
+    return true;
+}
+
+bool send_quick_sheet(const report::document& doc, const QString& missing, const QString& pdf_file)
+{
+    if (doc.empty()) {
+        ui::message(missing, ui::msg_warning, QStringLiteral("Sikertelen keresés"));
+        return false;
+    }
+    if (const outcome done = send_sheets(doc, false, pdf_file); !done) {
+        ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    return true;
+}
+
+outcome write_work_table(const QString& dir, const QString& name, const QList<db::field_def>& fields,
+                         const QList<QVariantList>& rows)
+{
+    if (!QDir().mkpath(dir))
+        return outcome::failure(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre.").arg(QDir::toNativeSeparators(dir)));
+    db::table_def def;
+    def.name = name;
+    def.fields = fields;
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    o.code_page = 1250;
+    return dbf::write_table(QDir(dir).filePath(name + QStringLiteral(".dbf")), def, rows, o);
+}
+
+void sheet_run::restart()
+{
+    doc_ = {};
+    selection_.clear();
+    interrupted_ = false;
+}
+
+void sheet_run::show_progress(qsizetype done, qsizetype total)
+{
+    ui::status(QStringLiteral("Elkészült:") + QString::number(std::lround(double(done) / double(total) * 100.0)) + u'%', 0);
+}
+
+bool sheet_run::send()
+{
+    ui::clear_status();
+    if (interrupted_)
+        ui::status(QStringLiteral("Nyomtatás megszakítva!"), 2000);
+    if (doc_.empty())
+        return false;
+    if (const outcome done = send_sheets(doc_, preview, pdf_file); !done) {
+        ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qaltin::oldreg

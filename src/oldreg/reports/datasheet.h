@@ -6,6 +6,7 @@
 
 #include "platform/db/schema.h"
 #include "platform/report/layout.h"
+#include "shell/environment.h"
 
 #include <QHash>
 #include <QString>
@@ -66,6 +67,66 @@ private:
     report::layout layout_;
     QString (*caption_)(const QString&, const QString&);
     QHash<QString, QStringList> placed_;
+};
+
+// A registry's tables opened once more under a run's own prefix while it lives; at its end
+// they are closed and the work area selected before is selected again.
+class reopened_tables {
+public:
+    using opener = int (*)(const QString& dir, const QString& prefix, const shell::radiokornyezet& env);
+    using closer = int (*)(const QString& prefix);
+    reopened_tables(opener open, closer close, const QString& dir, QString prefix, const shell::radiokornyezet& env);
+    ~reopened_tables();
+    reopened_tables(const reopened_tables&) = delete;
+    reopened_tables& operator=(const reopened_tables&) = delete;
+
+    // The open routine's answer: negative after its own message.
+    int opened() const { return opened_; }
+    // The table of the set under the prefix ("par" names "<prefix>par"), nullptr when not open.
+    work_area* area(const char* suffix) const;
+
+private:
+    closer close_;
+    QString prefix_, selected_;
+    int opened_ = 0;
+};
+
+// Whether the quick print may take its areas: none of them is held by another job (else it
+// says so).
+bool quick_print_areas_free(const QString& prefix, const QList<const char*>& suffixes);
+// The quick print's job out: a sheet not found and a failed output are shown. Answers
+// whether it went out.
+bool send_quick_sheet(const report::document& doc, const QString& missing, const QString& pdf_file);
+
+// A work table of a run: `name`.dbf in the work directory, made when missing.
+outcome write_work_table(const QString& dir, const QString& name, const QList<db::field_def>& fields,
+                         const QList<QVariantList>& rows);
+
+// What a datasheet run of either registry keeps: where its job goes, the sheets, the selected
+// stations and whether the stop key ended it.
+class sheet_run {
+public:
+    bool preview = false;
+    // When set, the job is written into this PDF file instead.
+    QString pdf_file;
+    shell::radiokornyezet env;
+
+    const report::document& document() const { return doc_; }
+    // The `alkod` of the selected stations in their order.
+    const QStringList& selection() const { return selection_; }
+    bool interrupted() const { return interrupted_; }
+
+protected:
+    // Forgets the run before.
+    void restart();
+    // "Elkészült:" and the share done.
+    static void show_progress(qsizetype done, qsizetype total);
+    // The status after the sheets, then the job out (a failure shown); answers whether it went.
+    bool send();
+
+    report::document doc_;
+    QStringList selection_;
+    bool interrupted_ = false;
 };
 
 }  // namespace qaltin::oldreg

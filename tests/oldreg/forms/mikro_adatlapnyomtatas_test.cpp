@@ -1,7 +1,8 @@
 // The microwave datasheet window: opened with a station's codes it selects that network, and
 // a full run with the widest values the fields allow goes into one PDF with no cell clipped,
 // every field under the caption the maintenance window gives it and every value as the window
-// shows it. With QALTIN_KEEP_PDF set, the PDF is kept there.
+// shows it. With QALTIN_SCREENSHOT_DIR set, the window is saved there as a picture; with
+// QALTIN_KEEP_PDF, the PDF.
 
 #include "oldreg/microwave/reports/forms/mikro_adatlapnyomtatas.h"
 #include "oldreg/free_tables.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,11 @@ TEST_F(mikro_sheet_window, opened_with_a_stations_codes_it_selects_that_network)
     oldreg::mikro_adatlapnyomtatas w(nullptr, {QStringLiteral("  12"), QStringLiteral(" 34")});
     EXPECT_EQ(w.partner_field()->text(), QStringLiteral("  12"));
     EXPECT_EQ(w.network_field()->text(), QStringLiteral(" 34"));
+    if (const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.grab().save(QDir(shots).filePath(QStringLiteral("mikro_adatlapnyomtatas.png")));
+    }
     oldreg::mikro_adatlap_run run = w.make_run();
     run.pdf_file = dir.file(QStringLiteral("one.pdf"));
     run.preview = false;

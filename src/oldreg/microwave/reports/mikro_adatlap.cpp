@@ -5,14 +5,11 @@
 #include "oldreg/work_areas.h"
 #include "shell/interrupt.h"
 
-#include "platform/dbf/writer.h"
 #include "platform/message.h"
-#include "platform/text/text.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cmath>
 
 namespace qaltin::oldreg {
 
@@ -73,57 +70,36 @@ report::data_row station_row(const work_area& all, work_area* par, work_area* ha
     return row;
 }
 
-// The microwave tables opened once more under "mr" while it lives; at its end they are
-// closed and the work area selected before is selected again.
-struct mr_tables {
+// The microwave tables opened once more under "mr".
+struct mr_tables : reopened_tables {
     explicit mr_tables(const shell::radiokornyezet& env)
+        : reopened_tables(mikro_dbf_open, mikro_dbf_close, env.dir_path(env.mikrodir), prefix, env)
     {
-        workspace& ws = workspace::instance();
-        selected = ws.selected() ? ws.selected()->alias() : QString();
-        opened = mikro_dbf_open(env.dir_path(env.mikrodir), prefix, env);
-        par = ws.find(prefix + QStringLiteral("par"));
-        hal = ws.find(prefix + QStringLiteral("hal"));
-        all = ws.find(prefix + QStringLiteral("all"));
-        ant = ws.find(prefix + QStringLiteral("ant"));
-        ber = ws.find(prefix + QStringLiteral("ber"));
     }
-    ~mr_tables()
-    {
-        (void)mikro_dbf_close(prefix);  // answers 0 always
-        workspace::instance().select(selected);
-    }
-    mr_tables(const mr_tables&) = delete;
-    mr_tables& operator=(const mr_tables&) = delete;
-    bool complete() const { return opened > 0 && par && hal && all && ant && ber; }
+    bool complete() const { return opened() > 0 && par && hal && all && ant && ber; }
 
-    QString selected;
-    int opened = 0;
-    work_area *par = nullptr, *hal = nullptr, *all = nullptr, *ant = nullptr, *ber = nullptr;
+    work_area *par = area("par"), *hal = area("hal"), *all = area("all"), *ant = area("ant"), *ber = area("ber");
 };
 
 // The work table of a run's selection in the work directory, removed when the run ends.
 class work_table {
 public:
-    explicit work_table(QString path) : path_(std::move(path)) {}
-    ~work_table() { QFile::remove(path_); }  // a table that was never written is not there
+    explicit work_table(QString dir) : dir_(std::move(dir)) {}
+    ~work_table() { QFile::remove(QDir(dir_).filePath(QStringLiteral("tmpmrep.dbf"))); }  // one never written is not there
     work_table(const work_table&) = delete;
     work_table& operator=(const work_table&) = delete;
 
     outcome write(const QList<QVariantList>& rows) const
     {
-        db::table_def def;
-        def.name = QStringLiteral("tmpmrep");
-        def.fields = {db::field_def{QStringLiteral("alkod"), db::field_type::character, 11},
-                      db::field_def{QStringLiteral("anttipus"), db::field_type::character, 21},
-                      db::field_def{QStringLiteral("bertipus"), db::field_type::character, 30}};
-        dbf::write_options o;
-        o.kind = dbf::dialect::foxpro2;
-        o.code_page = 1250;
-        return dbf::write_table(path_, def, rows, o);
+        return write_work_table(dir_, QStringLiteral("tmpmrep"),
+                                {db::field_def{QStringLiteral("alkod"), db::field_type::character, 11},
+                                 db::field_def{QStringLiteral("anttipus"), db::field_type::character, 21},
+                                 db::field_def{QStringLiteral("bertipus"), db::field_type::character, 30}},
+                                rows);
     }
 
 private:
-    QString path_;
+    QString dir_;
 };
 
 }  // namespace
@@ -161,9 +137,7 @@ report::layout mikro_adatlap_berendezes()
 
 bool mikro_adatlap_run::print()
 {
-    doc_ = {};
-    selection_.clear();
-    interrupted_ = false;
+    restart();
     const QString ppar = selection_pattern(partnerkod), phal = selection_pattern(halozatkod),
                   pall = selection_pattern(allomaskod);
     shell::interrupt_watch watch;
@@ -203,10 +177,8 @@ bool mikro_adatlap_run::print()
         selection_.append(s.alkod);
         work_rows.append({s.alkod, s.anttipus, s.bertipus});
     }
-    const QString workdir = env.dir_path(env.tmpdir);
-    work_table tmpmrep(QDir(workdir).filePath(QStringLiteral("tmpmrep.dbf")));
-    if (const outcome written = QDir().mkpath(workdir) ? tmpmrep.write(work_rows)
-            : outcome::failure(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre.").arg(QDir::toNativeSeparators(workdir))); !written) {
+    work_table tmpmrep(env.dir_path(env.tmpdir));
+    if (const outcome written = tmpmrep.write(work_rows); !written) {
         ui::clear_status();
         ui::message(QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!") + QStringLiteral("\r\n") + written.error(),
                     ui::mb_ok, QString());
@@ -218,9 +190,7 @@ bool mikro_adatlap_run::print()
     bool have_network = false;
     for (qsizetype i = 0; i < stations.size() && !(interrupted_ = watch.interrupted()); ++i) {
         const station& s = stations[i];
-        ui::status(QStringLiteral("Elkészült:") + QString::number(std::lround(double(i + 1) / double(stations.size()) * 100.0))
-                       + u'%',
-                   0);
+        show_progress(i + 1, stations.size());
         all->go_row(s.row);
         const report::data_row row = station_row(*all, par, hal, s.alkod);
         if (cb_halozat && (!have_network || s.alkod.left(7) != last_network)) {
@@ -257,29 +227,13 @@ bool mikro_adatlap_run::print()
     };
     types_pass(cb_antenna, ant, QStringLiteral("anttipus"), QStringLiteral("mikroant"), &mikro_adatlap_antenna);
     types_pass(cb_berendezes, ber, QStringLiteral("bertipus"), QStringLiteral("mikrober"), &mikro_adatlap_berendezes);
-    ui::clear_status();
-    if (interrupted_)
-        ui::status(QStringLiteral("Nyomtatás megszakítva!"), 2000);
-    if (doc_.empty())
-        return false;
-    const outcome done = send_sheets(doc_, preview, pdf_file);
-    if (!done) {
-        ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
-        return false;
-    }
-    return true;
+    return send();
 }
 
 bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell::radiokornyezet& env, const QString& pdf_file)
 {
-    workspace& ws = workspace::instance();
-    for (const char* t : {"par", "hal", "all", "ant", "ber"})
-        if (ws.is_open(prefix + QString::fromLatin1(t))) {
-            ui::message(QStringLiteral("Valamelyik eljárás használja a nyomtatás munkaterületit!\r\n"
-                                       "Kérem fejezze be azt előbb és csak utána aktiválja a gyors nyomtatást!"),
-                        ui::msg_warning, QStringLiteral("Figyelem"));
-            return false;
-        }
+    if (!quick_print_areas_free(prefix, {"par", "hal", "all", "ant", "ber"}))
+        return false;
     const mr_tables mr(env);
     work_area *par = mr.par, *hal = mr.hal, *all = mr.all, *ant = mr.ant, *ber = mr.ber;
     if (!mr.complete()) {
@@ -329,16 +283,7 @@ bool mikro_quick_print(quick_page page, const quick_print_key& key, const shell:
             doc.add(mikro_adatlap_antenna(), {shown_row(row)});
         break;
     }
-    if (doc.empty()) {
-        ui::message(missing, ui::msg_warning, QStringLiteral("Sikertelen keresés"));
-        return false;
-    }
-    const outcome done = send_sheets(doc, false, pdf_file);
-    if (!done) {
-        ui::message(done.error(), ui::msg_warning, QStringLiteral("Figyelem"));
-        return false;
-    }
-    return true;
+    return send_quick_sheet(doc, missing, pdf_file);
 }
 
 }  // namespace qaltin::oldreg

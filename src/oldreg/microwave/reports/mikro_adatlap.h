@@ -19,27 +19,15 @@ report::layout mikro_adatlap_allomas();
 report::layout mikro_adatlap_antenna();
 report::layout mikro_adatlap_berendezes();
 
-class mikro_adatlap_run {
+class mikro_adatlap_run : public sheet_run {
 public:
+    mikro_adatlap_run() { preview = true; }
+
     QString partnerkod, halozatkod, allomaskod;
     bool cb_halozat = true, cb_allomas = true, cb_berendezes = true, cb_antenna = true;
-    bool preview = true;
-    // When set, the job is written into this PDF file instead.
-    QString pdf_file;
-    shell::radiokornyezet env;
 
     // The printing of the print button; answers whether a job went out.
     bool print();
-
-    const report::document& document() const { return doc_; }
-    // The `alkod` of the selected stations in their order.
-    const QStringList& selection() const { return selection_; }
-    bool interrupted() const { return interrupted_; }
-
-private:
-    report::document doc_;
-    QStringList selection_;
-    bool interrupted_ = false;
 };
 
 // The microwave window's quick print: one sheet of the active page's record straight to the

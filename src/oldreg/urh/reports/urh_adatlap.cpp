@@ -8,15 +8,11 @@
 #include "oldreg/work_areas.h"
 #include "shell/interrupt.h"
 
-#include "platform/dbf/writer.h"
 #include "platform/message.h"
-#include "platform/text/text.h"
 
 #include <QDate>
-#include <QDir>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qaltin::oldreg {
 
@@ -24,33 +20,14 @@ namespace {
 
 const QString prefix = QStringLiteral("ur");
 
-// The VHF/UHF tables opened once more under "ur" while it lives; at its end they are closed
-// and the work area selected before is selected again.
-struct ur_tables {
-    explicit ur_tables(const shell::radiokornyezet& env)
+// The VHF/UHF tables opened once more under "ur".
+struct ur_tables : reopened_tables {
+    explicit ur_tables(const shell::radiokornyezet& env) : reopened_tables(urh_dbf_open, urh_dbf_close, env.dir_path(env.urhdir), prefix, env)
     {
-        workspace& ws = workspace::instance();
-        selected = ws.selected() ? ws.selected()->alias() : QString();
-        opened = urh_dbf_open(env.dir_path(env.urhdir), prefix, env);
-        par = ws.find(prefix + QStringLiteral("par"));
-        hal = ws.find(prefix + QStringLiteral("hal"));
-        all = ws.find(prefix + QStringLiteral("all"));
-        fr = ws.find(prefix + QStringLiteral("fr"));
-        tor = ws.find(prefix + QStringLiteral("tor"));
-        csat = ws.find(prefix + QStringLiteral("csatnev"));
     }
-    ~ur_tables()
-    {
-        (void)urh_dbf_close(prefix);  // answers 0 always
-        workspace::instance().select(selected);
-    }
-    ur_tables(const ur_tables&) = delete;
-    ur_tables& operator=(const ur_tables&) = delete;
-    bool complete() const { return opened > 0 && par && hal && all && fr && tor; }
+    bool complete() const { return opened() > 0 && par && hal && all && fr && tor; }
 
-    QString selected;
-    int opened = 0;
-    work_area *par = nullptr, *hal = nullptr, *all = nullptr, *fr = nullptr, *tor = nullptr, *csat = nullptr;
+    work_area *par = area("par"), *hal = area("hal"), *all = area("all"), *fr = area("fr"), *tor = area("tor"), *csat = area("csatnev");
 };
 
 QString stored(const work_area& a, const char* field, int width)
@@ -105,18 +82,6 @@ QList<report::data_row> frequency_rows(const report::data_row& station, work_are
         fr->skip(1);
     }
     return out;
-}
-
-outcome write_work_table(const QString& path, const QString& name, const QList<db::field_def>& fields,
-                         const QList<QVariantList>& rows)
-{
-    db::table_def def;
-    def.name = name;
-    def.fields = fields;
-    dbf::write_options o;
-    o.kind = dbf::dialect::foxpro2;
-    o.code_page = 1250;
-    return dbf::write_table(path, def, rows, o);
 }
 
 void refuse(const QString& text, const QString& title)
@@ -236,9 +201,7 @@ QString urh_adovevo(const QList<QPair<double, double>>& pairs)
 
 bool urh_adatlap_run::print()
 {
-    doc_ = {};
-    selection_.clear();
-    interrupted_ = false;
+    restart();
     if (!cb_urhrepe && !cb_urhrepa && !cb_urhrepf && !cb_uiglap) {
         ui::message(QStringLiteral("Nincs megadva a nyomtatási lista!\r\nKérem, hogy legalább egy négyzet legyen bekapcsolva!"),
                     ui::msg_warning, QStringLiteral("Figyelem!"));
@@ -247,7 +210,7 @@ bool urh_adatlap_run::print()
     const QString ppar = selection_pattern(partnerkod), phal = selection_pattern(halozatkod),
                   pesz = selection_pattern(okiratszam), pall = selection_pattern(allomaskod);
     const ur_tables ur(env);
-    if (ur.opened < 0)
+    if (ur.opened() < 0)
         return false;  // the open routine has shown its own message
     if (!ur.complete()) {
         ui::message(QStringLiteral("Nem tudtam az összes URH adatbázist megnyitni,\r\nezért kilépek az ablakból!"), ui::msg_warning,
@@ -280,12 +243,10 @@ bool urh_adatlap_run::print()
         selection_.append(s.alkod);
         work_rows.append({s.alkod, s.allomasid});
     }
-    const outcome selected = QDir().mkpath(workdir)
-        ? write_work_table(QDir(workdir).filePath(QStringLiteral("tmparep.dbf")), QStringLiteral("tmparep"),
-                           {db::field_def{QStringLiteral("alkod"), db::field_type::character, 24},
-                            db::field_def{QStringLiteral("allomasid"), db::field_type::numeric, 10}},
-                           work_rows)
-        : outcome::failure(QStringLiteral("A(z) „%1” munkakönyvtár nem hozható létre.").arg(QDir::toNativeSeparators(workdir)));
+    const outcome selected = write_work_table(workdir, QStringLiteral("tmparep"),
+                                              {db::field_def{QStringLiteral("alkod"), db::field_type::character, 24},
+                                               db::field_def{QStringLiteral("allomasid"), db::field_type::numeric, 10}},
+                                              work_rows);
     if (!selected || stations.isEmpty()) {
         ui::clear_status();
         ui::message(!selected ? QStringLiteral("Rossz paraméterek miatt sikertelen leválogatás!\r\n") + selected.error()
@@ -304,8 +265,7 @@ bool urh_adatlap_run::print()
         QString last_network;
         bool have_network = false;
         for (qsizetype i = 0; i < rows.size() && !(interrupted_ = watch.interrupted()); ++i) {
-            ui::status(QStringLiteral("Elkészült:") + QString::number(std::lround(double(i + 1) / double(rows.size()) * 100.0)) + u'%',
-                       0);
+            show_progress(i + 1, rows.size());
             const QString network = stations[i].alkod.left(21);
             if (cb_urhrepe && (!have_network || network != last_network)) {
                 doc_.add(urh_parhal(), {shown_row(rows[i])});
@@ -355,7 +315,7 @@ bool urh_adatlap_run::print()
                          {QStringLiteral("adovevo"), r[6]}});
         }
         const outcome made = write_work_table(
-            QDir(workdir).filePath(QStringLiteral("tmpuiglap.dbf")), QStringLiteral("tmpuiglap"),
+            workdir, QStringLiteral("tmpuiglap"),
             {db::field_def{QStringLiteral("nev"), db::field_type::character, 50},
              db::field_def{QStringLiteral("qorkod"), db::field_type::character, 27},
              db::field_def{QStringLiteral("ervido"), db::field_type::date, 8},
@@ -371,28 +331,13 @@ bool urh_adatlap_run::print()
         else if (!cert.isEmpty())
             doc_.add(urh_uzemigazolas(), cert);
     }
-    ui::clear_status();
-    if (interrupted_)
-        ui::status(QStringLiteral("Nyomtatás megszakítva!"), 2000);
-    if (doc_.empty())
-        return false;
-    if (const outcome done = send_sheets(doc_, preview, pdf_file); !done) {
-        refuse(done.error(), QStringLiteral("Figyelem"));
-        return false;
-    }
-    return true;
+    return send();
 }
 
 bool urh_quick_print(urh_quick_page page, const urh_quick_key& key, const shell::radiokornyezet& env, const QString& pdf_file)
 {
-    workspace& ws = workspace::instance();
-    for (const char* t : {"par", "hal", "all", "tor", "fr"})
-        if (ws.is_open(prefix + QString::fromLatin1(t))) {
-            refuse(QStringLiteral("Valamelyik eljárás használja a nyomtatás munkaterületit!\r\n"
-                                  "Kérem fejezze be azt előbb és csak utána aktiválja a gyors nyomtatást!"),
-                   QStringLiteral("Figyelem"));
-            return false;
-        }
+    if (!quick_print_areas_free(prefix, {"par", "hal", "all", "tor", "fr"}))
+        return false;
     const ur_tables ur(env);
     if (!ur.complete()) {
         refuse(QStringLiteral("Nem tudtam az összes URH adatbázist megnyitni,\r\nezért kilépek a nyomtatásból!"),
@@ -435,15 +380,7 @@ bool urh_quick_print(urh_quick_page page, const urh_quick_key& key, const shell:
         break;
     }
     }
-    if (doc.empty()) {
-        refuse(missing, QStringLiteral("Sikertelen keresés"));
-        return false;
-    }
-    if (const outcome done = send_sheets(doc, false, pdf_file); !done) {
-        refuse(done.error(), QStringLiteral("Figyelem"));
-        return false;
-    }
-    return true;
+    return send_quick_sheet(doc, missing, pdf_file);
 }
 
 }  // namespace qaltin::oldreg

@@ -6,6 +6,7 @@
 // sheets go as one job to the preview, the printer or a PDF file. A key press asks whether
 // to stop.
 
+#include "oldreg/reports/datasheet.h"
 #include "platform/report/layout.h"
 #include "shell/environment.h"
 
@@ -23,27 +24,13 @@ report::layout urh_uzemigazolas();
 // numbers with 5 decimals, CR LF after every third pair, "|" after the others.
 QString urh_adovevo(const QList<QPair<double, double>>& pairs);
 
-class urh_adatlap_run {
+class urh_adatlap_run : public sheet_run {
 public:
     QString partnerkod, halozatkod, okiratszam, allomaskod;
     bool cb_urhrepe = true, cb_urhrepa = true, cb_urhrepf = true, cb_uiglap = false;
-    bool preview = false;
-    // When set, the job is written into this PDF file instead.
-    QString pdf_file;
-    shell::radiokornyezet env;
 
     // The print button; answers whether a job went out.
     bool print();
-
-    const report::document& document() const { return doc_; }
-    // The `alkod` of the selected stations in their order.
-    const QStringList& selection() const { return selection_; }
-    bool interrupted() const { return interrupted_; }
-
-private:
-    report::document doc_;
-    QStringList selection_;
-    bool interrupted_ = false;
 };
 
 // The VHF/UHF window's quick datasheet: the record of the active page straight to the

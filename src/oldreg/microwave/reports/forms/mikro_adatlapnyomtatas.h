@@ -4,8 +4,8 @@
 // datasheet run (mikro_adatlap.h).
 
 #include "oldreg/microwave/reports/mikro_adatlap.h"
+#include "oldreg/reports/forms/sheet_dialog.h"
 
-#include <QDialog>
 #include <QVariantList>
 
 class QCheckBox;
@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace qaltin::oldreg {
 
-class mikro_adatlapnyomtatas : public QDialog {
+class mikro_adatlapnyomtatas : public sheet_dialog {
     Q_OBJECT
 public:
     // args: the partner code and the network code as stored (leading blanks kept).
@@ -24,19 +24,12 @@ public:
     QLineEdit* station_field() const { return allomaskod_; }
     // The run the window's fields and boxes make.
     mikro_adatlap_run make_run() const;
-    // The print button; answers whether a job went out.
-    bool print();
-    // Where a run writes its job instead of the preview or the printer (tests, PDF).
-    void set_pdf_file(const QString& path) { pdf_file_ = path; }
+    bool print() override;
 
 private:
-    QLineEdit* field(const QString& name);
-    QCheckBox* box(const QString& name, const QString& caption);
-
     QLineEdit *partnerkod_ = nullptr, *halozatkod_ = nullptr, *allomaskod_ = nullptr;
     QCheckBox *cb_halozat_ = nullptr, *cb_allomas_ = nullptr, *cb_berendezes_ = nullptr, *cb_antenna_ = nullptr,
               *cb_preview_ = nullptr;
-    QString pdf_file_;
 };
 
 void register_mikro_report_forms();

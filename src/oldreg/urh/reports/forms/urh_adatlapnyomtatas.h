@@ -3,9 +3,9 @@
 // and station code patterns), the kinds of sheet and the preview; the print button runs one
 // datasheet run (urh_adatlap.h).
 
+#include "oldreg/reports/forms/sheet_dialog.h"
 #include "oldreg/urh/reports/urh_adatlap.h"
 
-#include <QDialog>
 #include <QVariantList>
 
 class QCheckBox;
@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace qaltin::oldreg {
 
-class urh_adatlapnyomtatas : public QDialog {
+class urh_adatlapnyomtatas : public sheet_dialog {
     Q_OBJECT
 public:
     // args: the partner code, the network code and the document number.
@@ -22,15 +22,11 @@ public:
     QLineEdit* field(int i) const { return fields_[i]; }
     QCheckBox* box(int i) const { return boxes_[i]; }
     urh_adatlap_run make_run() const;
-    // The print button; answers whether a job went out.
-    bool print();
-    // Where a run writes its job instead of the preview or the printer (tests, PDF).
-    void set_pdf_file(const QString& path) { pdf_file_ = path; }
+    bool print() override;
 
 private:
     QLineEdit* fields_[4] = {};
     QCheckBox* boxes_[5] = {};  // partner-and-network, station, frequency, certificate, preview
-    QString pdf_file_;
 };
 
 void register_urh_report_forms();
