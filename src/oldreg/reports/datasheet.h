@@ -61,6 +61,12 @@ public:
     // The field is on the sheet elsewhere (a key the sheet shows under another table).
     void placed(const QString& table, const QString& field) { placed_[table].append(field); }
     void rest(const QString& table);
+    // A table on one page: its page, then the rest of it.
+    void table(const QString& heading, const QString& table, const QList<sheet_field>& fields)
+    {
+        page(heading, table, fields);
+        rest(table);
+    }
     const report::layout& layout() const { return layout_; }
 
 private:

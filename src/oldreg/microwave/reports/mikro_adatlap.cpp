@@ -53,8 +53,7 @@ QList<sheet_field> page_fields(const QList<mikro_field>& entries)
 report::layout one_page_sheet(const char* name, const char* title, const char* table, const QList<mikro_field>& fields)
 {
     page_sheet s(QString::fromLatin1(name), QString::fromUtf8(title), sheet_caption);
-    s.page(QString(), QString::fromLatin1(table), page_fields(fields));
-    s.rest(QString::fromLatin1(table));
+    s.table(QString(), QString::fromLatin1(table), page_fields(fields));
     return s.layout();
 }
 
@@ -108,10 +107,8 @@ report::layout mikro_adatlap_parhal()
 {
     page_sheet s(QStringLiteral("mikro_adatlap_parhal"), QStringLiteral("Partner és hálózat adatlap"), sheet_caption);
     const QString par = QStringLiteral("mikropar"), hal = QStringLiteral("mikrohal");
-    s.page(QString::fromUtf8(mikro_page_text::partner), par, page_fields(mikro_partner_fields()));
-    s.rest(par);
-    s.page(QString::fromUtf8(mikro_page_text::network), hal, page_fields(mikro_network_fields()));
-    s.rest(hal);
+    s.table(QString::fromUtf8(mikro_page_text::partner), par, page_fields(mikro_partner_fields()));
+    s.table(QString::fromUtf8(mikro_page_text::network), hal, page_fields(mikro_network_fields()));
     return s.layout();
 }
 

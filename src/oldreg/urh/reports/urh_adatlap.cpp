@@ -125,10 +125,8 @@ report::layout urh_parhal()
 {
     page_sheet s(QStringLiteral("urh_parhal"), QStringLiteral("Partner és hálózat adatlap"), sheet_caption);
     const QString par = QStringLiteral("urhpar"), hal = QStringLiteral("urhhal");
-    s.page(QString::fromUtf8(urh_page_text::partner), par, page_fields(urh_partner_fields()));
-    s.rest(par);
-    s.page(QString::fromUtf8(urh_page_text::licence), hal, page_fields(urh_licence_fields()));
-    s.rest(hal);
+    s.table(QString::fromUtf8(urh_page_text::partner), par, page_fields(urh_partner_fields()));
+    s.table(QString::fromUtf8(urh_page_text::licence), hal, page_fields(urh_licence_fields()));
     return s.layout();
 }
 
@@ -150,8 +148,7 @@ report::layout urh_allomas()
         s.page(at == 0 ? heading(urh_page_text::repeaters) : QString(), all, page_fields(repeaters.mid(at, repeater_field_count)));
     s.rest(all);
     s.placed(tor, QStringLiteral("allomasid"));  // the tower's id is the station's
-    s.page(heading(urh_page_text::tower), tor, page_fields(urh_tower_fields() + urh_elevation_fields()));
-    s.rest(tor);
+    s.table(heading(urh_page_text::tower), tor, page_fields(urh_tower_fields() + urh_elevation_fields()));
     return s.layout();
 }
 
