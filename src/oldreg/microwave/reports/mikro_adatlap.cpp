@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 
-
 namespace qaltin::oldreg {
 
 namespace {
