@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace qaltin::db;
 using qaltin::outcome;
@@ -633,6 +635,83 @@ TEST(database, kept_statements_go_with_their_connection)
     int rows = 0;
     ASSERT_TRUE(again->read(QStringLiteral("SELECT a FROM t"), {}, [&](const row_view&) { ++rows; }).ok());
     EXPECT_EQ(rows, 1);
+}
+
+// The connection closed by a row of a read (the exit sequence reached from a window the
+// read fills): the statement being read goes with it, the connection truly closes (its
+// write-ahead log taken back into the file), and the read ends as failed.
+TEST(database, a_connection_closed_during_a_read_closes)
+{
+    qaltin::testing::temp_dir dir;
+    const QString file = dir.file(QStringLiteral("r.db"));
+    {
+        auto db = database::open(file);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("PRAGMA journal_mode = WAL")).ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t (a INTEGER)")).ok());
+        for (int a = 1; a <= 3; ++a)
+            ASSERT_TRUE(db->change(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {a}).ok());
+        ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral("-wal")));
+        const QString sql = QStringLiteral("SELECT a FROM t ORDER BY a");
+        int rows = 0, inner_rows = 0;
+        const outcome read = db->read(sql, {}, [&](const row_view&) {
+            ++rows;
+            // The same text read again meanwhile gets a statement of its own.
+            (void)db->read(sql, {}, [&](const row_view&) {  // its answer is the outer read's below
+                if (++inner_rows == 2)
+                    database::close_all();
+            });
+        });
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(rows, 1);
+        EXPECT_EQ(inner_rows, 2);
+        EXPECT_EQ(database::open_connection_count(), 0);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    }
+    auto again = database::open(file, database::mode::existing);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->row_count(QStringLiteral("t")), 3);
+}
+
+// Runs in a child process only: opens the file it is given, as a handle the program keeps
+// until it ends (made before any connection, as the workspace of open containers is), leaves
+// statements kept on it and ends without closing anything.
+TEST(database_child, end_with_kept_statements)
+{
+    const QString file = qEnvironmentVariable("QALTIN_KEPT_FILE");
+    if (file.isEmpty())
+        GTEST_SKIP() << "runs only as the child of a_program_that_ends_with_kept_statements_closes_its_files";
+    static std::optional<database> held;
+    auto opened = database::open(file);
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    held = *opened;
+    ASSERT_TRUE(held->exec(QStringLiteral("PRAGMA journal_mode = WAL")).ok());
+    ASSERT_TRUE(held->exec(QStringLiteral("CREATE TABLE t (a INTEGER)")).ok());
+    ASSERT_TRUE(held->change(QStringLiteral("INSERT INTO t (a) VALUES (?)"), {1}).ok());
+    ASSERT_TRUE(held->read(QStringLiteral("SELECT a FROM t"), {}, [](const row_view&) {}).ok());
+    EXPECT_GE(held->kept_statement_count(), 2);
+}
+
+// A connection left open at the end leaves the file's write-ahead log behind; one that is
+// closed takes it back into the file. Kept statements must not keep the connection from
+// closing when the program ends.
+TEST(database, a_program_that_ends_with_kept_statements_closes_its_files)
+{
+    qaltin::testing::temp_dir dir;
+    const QString file = dir.file(QStringLiteral("kept.db"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QALTIN_KEPT_FILE"), file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=database_child.end_with_kept_statements")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit);
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-wal")));
+    auto db = database::open(file, database::mode::existing);
+    ASSERT_TRUE(db.ok());
+    EXPECT_EQ(db->row_count(QStringLiteral("t")), 1);
 }
 
 // A read hands over the names and values a query of the toolkit gives, and binds values as

@@ -4,6 +4,7 @@
 #include "platform/file_sync.h"
 #include "platform/text/collation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,15 +44,33 @@ struct database::shared_state {
         QStringList names;
         int named_at = -1;
         ~query() { sqlite3_finalize(handle); }
+        // Finalised now, also while it is being read: the connection is about to close, and
+        // the engine closes none that still has a statement.
+        void finalize()
+        {
+            sqlite3_finalize(handle);
+            handle = nullptr;
+        }
     };
     QHash<QString, std::shared_ptr<query>> queries;
+    // The statements made for a read while the kept one of its text was being read.
+    std::vector<std::weak_ptr<query>> unkept;
     // The statements that write whole rows, by table, with the fields they were made for.
     struct row_statement {
         QStringList fields;
         QString text;
     };
     QHash<QString, row_statement> row_inserts, row_updates;
-    void forget_statements() { queries.clear(); }
+    void forget_statements()
+    {
+        for (const auto& q : std::as_const(queries))
+            q->finalize();
+        for (const auto& weak : unkept)
+            if (const auto q = weak.lock())
+                q->finalize();
+        queries.clear();
+        unkept.clear();
+    }
     ~shared_state();
 };
 
@@ -59,8 +78,21 @@ namespace {
 
 QHash<QString, std::weak_ptr<database::shared_state>>& open_files()
 {
-    static QHash<QString, std::weak_ptr<database::shared_state>> files;
-    return files;
+    // Never destroyed: a handle kept in an object that outlives every other one (a
+    // workspace made before the first connection) still finds it when it goes.
+    static auto* const files = new QHash<QString, std::weak_ptr<database::shared_state>>;
+    return *files;
+}
+
+// The connections still open when the application object goes are closed with it, before
+// the toolkit's own connection list goes (which closes none that still has a kept statement).
+void close_with_the_application()
+{
+    static const QCoreApplication* closing_with = nullptr;
+    if (const QCoreApplication* app = QCoreApplication::instance(); app && app != closing_with) {
+        qAddPostRoutine([] { database::close_all(); });
+        closing_with = app;
+    }
 }
 
 sqlite3* raw_handle(const QSqlDatabase& db)
@@ -252,6 +284,7 @@ result<database> database::open(const QString& file_path, mode m)
         }
     }
     open_files().insert(path, state);
+    close_with_the_application();
     handle.state_ = state;
     return handle;
 }
@@ -456,6 +489,9 @@ std::shared_ptr<database::shared_state::query> kept_query(database::shared_state
         if (s.queries.size() >= kept_statement_limit)
             forget_kept(s);
         s.queries.insert(statement, made);
+    } else {
+        std::erase_if(s.unkept, [](const std::weak_ptr<database::shared_state::query>& w) { return w.expired(); });
+        s.unkept.push_back(made);
     }
     return made;
 }
@@ -566,8 +602,10 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
         shared_state::query& q;
         ~finished()
         {
-            sqlite3_reset(q.handle);
-            sqlite3_clear_bindings(q.handle);
+            if (q.handle) {
+                sqlite3_reset(q.handle);
+                sqlite3_clear_bindings(q.handle);
+            }
             q.reading = false;
         }
     } done{*q};
@@ -592,6 +630,9 @@ outcome database::read(const QString& statement, const QVariantList& binds, cons
                 q->named_at = prepared;
             }
             on_row(row);
+            // The connection closed from within on_row: its statements are gone.
+            if (!q->handle)
+                return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
             continue;
         }
         if (r == SQLITE_DONE)
