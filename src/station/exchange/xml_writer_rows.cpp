@@ -95,6 +95,15 @@ result<QVariantMap> keyed(const db::database& db, const QString& table, const QS
 
 namespace {
 const QVariant none;
+// As a read gives them (db::row_view::value).
+const QVariant shared_null_text{QMetaType::fromType<QString>()};
+const QVariant shared_empty_text{QString::fromUtf8("", 0)};
+}  // namespace
+
+const QVariant& record::at(int place) const
+{
+    const std::int16_t s = slots_[std::size_t(place)];
+    return s >= 0 ? values_.at(s) : s == empty_text ? shared_empty_text : shared_null_text;
 }
 
 const QVariant& record::value(std::string_view field) const
@@ -102,7 +111,7 @@ const QVariant& record::value(std::string_view field) const
     if (!columns_)
         return none;
     const int place = columns_->place_of(field);
-    return place < 0 ? none : values_.at(place);
+    return place < 0 ? none : at(place);
 }
 
 const QVariant& record::value(const char* field) const
@@ -115,7 +124,7 @@ const QVariant& record::value(const char* field) const
         slot.name = field;
         slot.place = columns_->place_of(slot.name);
     }
-    return slot.place < 0 ? none : values_.at(slot.place);
+    return slot.place < 0 ? none : at(slot.place);
 }
 
 const QVariant& record::value(const QString& field) const
@@ -160,10 +169,21 @@ result<QList<record>> records(const db::database& db, const QString& table, cons
         record r;
         r.columns_ = columns;
         const int n = q.count();
-        r.values_.resize(n);
-        QVariant* v = r.values_.data();
-        for (int i = 0; i < n; ++i)
-            v[i] = q.value(i);
+        r.slots_.resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            switch (q.kind_of(i)) {
+            case db::row_view::kind::empty_text:
+                r.slots_[std::size_t(i)] = record::empty_text;
+                break;
+            case db::row_view::kind::null:
+                r.slots_[std::size_t(i)] = record::null_text;
+                break;
+            case db::row_view::kind::other:
+                r.slots_[std::size_t(i)] = std::int16_t(r.values_.size());
+                r.values_.append(q.value(i));
+                break;
+            }
+        }
         out.append(std::move(r));
     });
     if (!read)
