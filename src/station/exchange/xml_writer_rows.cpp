@@ -102,7 +102,7 @@ const QVariant shared_empty_text{QString::fromUtf8("", 0)};
 
 const QVariant& record::at(int place) const
 {
-    const std::int16_t s = slots_[std::size_t(place)];
+    const std::int16_t s = slots_.at(place);
     return s >= 0 ? values_.at(s) : s == empty_text ? shared_empty_text : shared_null_text;
 }
 
@@ -169,17 +169,18 @@ result<QList<record>> records(const db::database& db, const QString& table, cons
         record r;
         r.columns_ = columns;
         const int n = q.count();
-        r.slots_.resize(std::size_t(n));
+        r.slots_.resize(n);
+        std::int16_t* slot = r.slots_.data();
         for (int i = 0; i < n; ++i) {
             switch (q.kind_of(i)) {
             case db::row_view::kind::empty_text:
-                r.slots_[std::size_t(i)] = record::empty_text;
+                slot[i] = record::empty_text;
                 break;
             case db::row_view::kind::null:
-                r.slots_[std::size_t(i)] = record::null_text;
+                slot[i] = record::null_text;
                 break;
             case db::row_view::kind::other:
-                r.slots_[std::size_t(i)] = std::int16_t(r.values_.size());
+                slot[i] = std::int16_t(r.values_.size());
                 r.values_.append(q.value(i));
                 break;
             }

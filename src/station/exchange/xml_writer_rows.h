@@ -97,7 +97,7 @@ private:
     static constexpr std::int16_t empty_text = -1, null_text = -2;
     const QVariant& at(int place) const;
     std::shared_ptr<const columns> columns_;
-    std::vector<std::int16_t> slots_;
+    QList<std::int16_t> slots_;  // shared between the copies of a row, as its values are
     QVariantList values_;
 };
 
