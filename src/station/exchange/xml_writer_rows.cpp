@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -171,6 +172,9 @@ result<QList<record>> records(const db::database& db, const QString& table, cons
         const int n = q.count();
         r.slots_.resize(n);
         std::int16_t* slot = r.slots_.data();
+        // The values are gathered first and kept in one piece of their own size.
+        thread_local std::vector<QVariant> gathered;
+        gathered.clear();
         for (int i = 0; i < n; ++i) {
             switch (q.kind_of(i)) {
             case db::row_view::kind::empty_text:
@@ -180,11 +184,12 @@ result<QList<record>> records(const db::database& db, const QString& table, cons
                 slot[i] = record::null_text;
                 break;
             case db::row_view::kind::other:
-                slot[i] = std::int16_t(r.values_.size());
-                r.values_.append(q.value(i));
+                slot[i] = std::int16_t(gathered.size());
+                gathered.push_back(q.value(i));
                 break;
             }
         }
+        r.values_ = QVariantList(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
         out.append(std::move(r));
     });
     if (!read)
