@@ -49,6 +49,41 @@ TEST_F(records_read, fields_read_as_in_a_map_of_the_row)
     }
 }
 
+// A record keeps its empty texts and NULLs as shared values: each still reads as the read
+// itself gives it, an empty text never as NULL nor the other way round, in copies too.
+TEST_F(records_read, every_value_reads_as_the_read_gives_it)
+{
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO t VALUES (3, '', 0, NULL), (4, ' ', -1.25, 7)")));
+    const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM t ORDER BY id");
+    QList<QVariantList> given;
+    QStringList names;
+    ASSERT_TRUE(db.read(sql, {}, [&](const db::row_view& q) {
+                      names = q.names();
+                      QVariantList values;
+                      for (int i = 0; i < q.count(); ++i)
+                          values << q.value(i);
+                      given << values;
+                  }).ok());
+    const QList<record> read = *records(db, QStringLiteral("t"), sql);
+    ASSERT_EQ(read.size(), 4);
+    ASSERT_EQ(given.size(), 4);
+    for (int i = 0; i < read.size(); ++i) {
+        const record copy = read[i];
+        for (int c = 0; c < names.size(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(i).arg(names[c]).toStdString());
+            for (const record* r : {&read[i], &copy}) {
+                const QVariant& v = r->value(names[c]);
+                EXPECT_EQ(v.typeId(), given[i][c].typeId());
+                EXPECT_EQ(v.isNull(), given[i][c].isNull());
+                EXPECT_EQ(v, given[i][c]);
+            }
+        }
+    }
+    EXPECT_TRUE(read[1].value("nev").isNull());
+    EXPECT_FALSE(read[2].value("nev").isNull());
+    EXPECT_EQ(read[2].value("nev").typeId(), QMetaType::QString);
+}
+
 TEST_F(records_read, no_row_is_an_empty_record)
 {
     EXPECT_TRUE(first_record(db, QStringLiteral("t"), QStringLiteral("SELECT * FROM t WHERE id = ?"), {9})->isEmpty());

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <vector>
 
 #include <fcntl.h>
@@ -55,6 +56,15 @@ struct database::shared_state {
     QHash<QString, std::shared_ptr<query>> queries;
     // The statements made for a read while the kept one of its text was being read.
     std::vector<std::weak_ptr<query>> unkept;
+    // The kept statements last found, by the very text they were asked for: a text that
+    // shares its characters with one held here is that text (a shared text is never changed
+    // in place), so a writer of many rows finds its statement without reading the text again.
+    struct recent {
+        QString text;
+        std::weak_ptr<query> kept;
+    };
+    std::array<recent, 8> recently;
+    std::size_t next_recent = 0;
     // The statements that write whole rows, by table, with the fields they were made for.
     struct row_statement {
         QStringList fields;
@@ -70,6 +80,7 @@ struct database::shared_state {
                 q->finalize();
         queries.clear();
         unkept.clear();
+        recently = {};
     }
     ~shared_state();
 };
@@ -478,9 +489,16 @@ int bind_value(sqlite3_stmt* st, int at, const QVariant& v, bound_texts& texts)
 // kept, while the kept one is being read. nullptr when the text does not prepare.
 std::shared_ptr<database::shared_state::query> kept_query(database::shared_state& s, sqlite3* h, const QString& statement)
 {
+    for (const auto& r : s.recently)
+        if (r.text.constData() == statement.constData() && r.text.size() == statement.size())
+            if (auto q = r.kept.lock(); q && !q->reading)
+                return q;
     std::shared_ptr<database::shared_state::query> q = s.queries.value(statement);
-    if (q && !q->reading)
+    if (q && !q->reading) {
+        s.recently[s.next_recent] = {statement, q};
+        s.next_recent = (s.next_recent + 1) % s.recently.size();
         return q;
+    }
     auto made = std::make_shared<database::shared_state::query>();
     if (sqlite3_prepare16_v2(h, statement.utf16(), int(statement.size() * sizeof(char16_t)), &made->handle, nullptr) != SQLITE_OK ||
         !made->handle)
@@ -555,26 +573,45 @@ QString row_view::name(int i) const
     return names_.value(i);
 }
 
+// A column's value is taken from the statement once and read where it is: each call for a
+// column of the statement itself (type, length, text) looks the column up anew. The
+// statement's rows are read by one thread, so the value needs no guard of its own.
+row_view::kind row_view::kind_of(int i) const
+{
+    sqlite3_value* v = sqlite3_column_value(statement_, i);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return kind::null;
+    case SQLITE_TEXT:
+        return sqlite3_value_bytes(v) == 0 ? kind::empty_text : kind::other;
+    default:
+        return kind::other;
+    }
+}
+
 QVariant row_view::value(int i) const
 {
-    switch (sqlite3_column_type(statement_, i)) {
+    sqlite3_value* v = sqlite3_column_value(statement_, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(statement_, i)));
+        return QVariant(qlonglong(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement_, i));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement_, i)), sqlite3_column_bytes(statement_, i)));
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_value_blob(v);
+        return QVariant(QByteArray(static_cast<const char*>(blob), sqlite3_value_bytes(v)));
+    }
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default: {
         // Most texts of a wide row are empty: they are all one value, made once.
         static const QVariant empty(QString::fromUtf8("", 0));
-        const int bytes = sqlite3_column_bytes(statement_, i);
-        if (bytes == 0)
-            return empty;
         // The file holds its texts in UTF-8: read as they are stored, the engine makes no
         // converted copy of its own.
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+        const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int bytes = sqlite3_value_bytes(v);
+        if (bytes == 0)
+            return empty;
         return QVariant(QString::fromUtf8(t, bytes));
     }
     }

@@ -54,6 +54,10 @@ public:
     // long as its columns stay as they are.
     const QStringList& names() const { return names_; }
     QVariant value(int i) const;
+    // What value(i) would give, told without making it: NULL or a text of no characters (a
+    // wide row holds many, and a reader of many rows can keep one of each for all of them).
+    enum class kind { other, null, empty_text };
+    kind kind_of(int i) const;
 
 private:
     friend class database;

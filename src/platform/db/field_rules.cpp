@@ -45,6 +45,9 @@ std::optional<double> to_double(const QVariant& v)
 
 bool is_blank(const QVariant& v)
 {
+    // The numbers a row is made of are never blank.
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
+        return false;
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
@@ -88,6 +91,12 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         return QVariant();
     switch (f.type) {
     case field_type::character: {
+        // A text with no blank at its end and not too long is its own value, as it stands.
+        if (value.typeId() == QMetaType::QString) {
+            const QString& t = *static_cast<const QString*>(value.constData());
+            if ((t.isEmpty() || t.back() != u' ') && t.size() <= f.width)
+                return value;
+        }
         const QString s = text::rtrim(value.isNull() ? QString() : value.toString());
         if (s.size() > f.width)
             return fail(f, QStringLiteral("legfeljebb %1 karakter lehet, a megadott szöveg %2 karakter.")

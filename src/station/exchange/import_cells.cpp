@@ -273,9 +273,13 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         if (!rxfreq_to_frekvencia(freqs))
             return false;
     }
-    // The station's row as its last cell left it, written once: nothing of the cells reads
-    // back what they change of it.
-    return site_row.isEmpty() || update(QStringLiteral("site"), site_row, "siteid", key(osite, "siteid"), site_what, false);
+    // The station's row as its last cell left it (with the mean of its effective heights),
+    // written once: nothing of the cells reads back what they change of it. A station
+    // without cells has its mean written alone.
+    if (!site_row.isEmpty())
+        return update(QStringLiteral("site"), site_row, "siteid", key(osite, "siteid"), site_what, false);
+    return !mean_height_unwritten_ ||
+           update(QStringLiteral("site"), {{QStringLiteral("heffatlag"), osite.value("heffatlag")}}, "siteid", key(osite, "siteid"), site_what);
 }
 
 // ---- equipment

@@ -223,6 +223,7 @@ private:
     QHash<qint64, qint64> frequency_cells_, transmitter_sites_, receiver_sites_;
     QHash<qint64, qint64> sites_by_transmitter_, sites_by_receiver_;
     int antennas_named_ = 0;  // the file's rows given an antenna's name by its ident so far
+    bool mean_height_unwritten_ = false;  // the station's mean effective height is not in its stored row yet
 };
 
 }  // namespace qaltin::station::exchange

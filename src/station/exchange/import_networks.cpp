@@ -672,6 +672,7 @@ bool import_mapping::mydbc_save_osite()
 
 bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
 {
+    mean_height_unwritten_ = false;
     const QList<exchange_row> heights = group_of(network_.heights, st, "siteid");
     if (heights.isEmpty())
         return true;
@@ -706,8 +707,10 @@ bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
             return false;
         }
     }
+    // The mean goes into the station's row when its cells write it whole (txrx_to_cella).
     osite.insert(QStringLiteral("heffatlag"), sum / heights.size());
-    return update(QStringLiteral("site"), {{QStringLiteral("heffatlag"), osite.value("heffatlag")}}, "siteid", siteid, what);
+    mean_height_unwritten_ = true;
+    return true;
 }
 
 }  // namespace qaltin::station::exchange

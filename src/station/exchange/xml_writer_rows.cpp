@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -95,6 +96,15 @@ result<QVariantMap> keyed(const db::database& db, const QString& table, const QS
 
 namespace {
 const QVariant none;
+// As a read gives them (db::row_view::value).
+const QVariant shared_null_text{QMetaType::fromType<QString>()};
+const QVariant shared_empty_text{QString::fromUtf8("", 0)};
+}  // namespace
+
+const QVariant& record::at(int place) const
+{
+    const std::int16_t s = slots_.at(place);
+    return s >= 0 ? values_.at(s) : s == empty_text ? shared_empty_text : shared_null_text;
 }
 
 const QVariant& record::value(std::string_view field) const
@@ -102,7 +112,7 @@ const QVariant& record::value(std::string_view field) const
     if (!columns_)
         return none;
     const int place = columns_->place_of(field);
-    return place < 0 ? none : values_.at(place);
+    return place < 0 ? none : at(place);
 }
 
 const QVariant& record::value(const char* field) const
@@ -115,7 +125,7 @@ const QVariant& record::value(const char* field) const
         slot.name = field;
         slot.place = columns_->place_of(slot.name);
     }
-    return slot.place < 0 ? none : values_.at(slot.place);
+    return slot.place < 0 ? none : at(slot.place);
 }
 
 const QVariant& record::value(const QString& field) const
@@ -160,10 +170,26 @@ result<QList<record>> records(const db::database& db, const QString& table, cons
         record r;
         r.columns_ = columns;
         const int n = q.count();
-        r.values_.resize(n);
-        QVariant* v = r.values_.data();
-        for (int i = 0; i < n; ++i)
-            v[i] = q.value(i);
+        r.slots_.resize(n);
+        std::int16_t* slot = r.slots_.data();
+        // The values are gathered first and kept in one piece of their own size.
+        thread_local std::vector<QVariant> gathered;
+        gathered.clear();
+        for (int i = 0; i < n; ++i) {
+            switch (q.kind_of(i)) {
+            case db::row_view::kind::empty_text:
+                slot[i] = record::empty_text;
+                break;
+            case db::row_view::kind::null:
+                slot[i] = record::null_text;
+                break;
+            case db::row_view::kind::other:
+                slot[i] = std::int16_t(gathered.size());
+                gathered.push_back(q.value(i));
+                break;
+            }
+        }
+        r.values_ = QVariantList(std::make_move_iterator(gathered.begin()), std::make_move_iterator(gathered.end()));
         out.append(std::move(r));
     });
     if (!read)

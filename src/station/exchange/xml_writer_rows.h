@@ -14,11 +14,13 @@
 #include <QVariantMap>
 
 #include <array>
+#include <cstdint>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qaltin::station::exchange::writer_rows {
 
@@ -82,14 +84,20 @@ public:
     };
 
     record() = default;
-    bool isEmpty() const { return values_.isEmpty(); }
+    bool isEmpty() const { return slots_.empty(); }
     const QVariant& value(std::string_view field) const;
     const QVariant& value(const char* field) const;
     const QVariant& value(const QString& field) const;
 
 private:
     friend result<QList<record>> records(const db::database&, const QString&, const QString&, const QVariantList&);
+    // The value of a column: most columns of a wide row hold an empty text (or NULL), and
+    // those are one value shared by every row; the others are kept in values_, each column
+    // holding its place there.
+    static constexpr std::int16_t empty_text = -1, null_text = -2;
+    const QVariant& at(int place) const;
     std::shared_ptr<const columns> columns_;
+    QList<std::int16_t> slots_;  // shared between the copies of a row, as its values are
     QVariantList values_;
 };
 
