@@ -80,4 +80,40 @@ bool key_change_applies(int vreturn, const std::function<void()>& restore, const
     return true;
 }
 
+void tell_network_code(const QString& typed, const QString& code)
+{
+    if (code.isEmpty())
+        ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
+    else
+        ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
+}
+
+void tell_station_code(const QString& typed, const QString& code)
+{
+    if (code.isEmpty())
+        ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
+    else
+        ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
+}
+
+void tell_copied_station_code(const QString& typed, const QString& code)
+{
+    if (code.isEmpty())
+        ui::status(typed + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
+    else
+        ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
+}
+
+void tell_copied_network_code(const QString& typed, const QString& code, const QString& kept)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    if (code.isEmpty())
+        ui::message(typed + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + kept
+                        + QStringLiteral(" hálózat azonosítók maradnak meg."),
+                    ui::msg_warning, QStringLiteral("Figyelem!"));
+    else
+        ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
+                    ui::msg_warning, QStringLiteral("Figyelem!"));
+}
+
 }  // namespace qaltin::oldreg

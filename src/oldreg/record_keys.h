@@ -29,6 +29,19 @@ bool find_exact(work_area& a, const QString& tag_name, const QString& key);
 // (at its end when none is).
 bool stored_key(work_area& a, const QString& tag_name, const QString& key);
 
+// Puts the area on the row of `key` under the tag (its last row when none is), ends a pending
+// key change and reads the window's records as stored; the window has set its order first.
+template <class Window>
+void read_at_key(Window& w, const char* suffix, const QString& tag_name, const QString& key)
+{
+    work_area* a = w.area(suffix);
+    a->set_order(tag_name);
+    if (!a->seek(key))
+        a->go_bottom();
+    w.kodvaltas.clear();
+    w.database_read();
+}
+
 // What the save knows of one sheet (partner, network/licence, station) before it writes it.
 struct sheet_state {
     bool key_blank = false;  // the sheet has no key: nothing to write
@@ -57,5 +70,15 @@ int ask_key_change(key_change_vars& v, key_change_kind kind, const QString& old_
 // again (`restore`, then `restored` in the status window), any other answer goes back to
 // editing with the change still pending.
 bool key_change_applies(int vreturn, const std::function<void()>& restore, const QString& restored, bool bell = false);
+
+// What the status window says of a code collision: `typed` became `code`, or (an empty
+// `code`) no free code was left after it. A network or a station of a key change, a station
+// carried with its network.
+void tell_network_code(const QString& typed, const QString& code);
+void tell_station_code(const QString& typed, const QString& code);
+void tell_copied_station_code(const QString& typed, const QString& code);
+// A carried network's collision, told in a message: its new code, or the keys `kept` that
+// stay as they were.
+void tell_copied_network_code(const QString& typed, const QString& code, const QString& kept);
 
 }  // namespace qaltin::oldreg

@@ -134,12 +134,7 @@ public:
 void show_key(mikro_karbantarto& w, const QString& order, const char* suffix, const QString& tag_name, const QString& key)
 {
     w.database_relation(order);
-    work_area* a = w.area(suffix);
-    a->set_order(tag_name);
-    if (!a->seek(key))
-        a->go_bottom();
-    w.kodvaltas.clear();
-    w.database_read();
+    read_at_key(w, suffix, tag_name, key);
 }
 
 // The station key change: the station under its new key (the next free code on a
@@ -167,13 +162,12 @@ void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
         const QString typed = padded(w.omall, "akod");
         const QString network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
         const QString code = mikro_free_station_code(typed, [&](const QString& x) { return stored_key(*all, QStringLiteral("eha"), network + x); });
+        tell_station_code(typed, code);
         if (code.isEmpty()) {
             // The station already there stays, and so does the one under the old key.
-            ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
             return;
         }
         w.omall.set(QStringLiteral("akod"), code);
-        ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
     }
     const QString new_key = mikro_station_key(w.omall);
     {
@@ -223,12 +217,11 @@ void network_change(mikro_karbantarto& w, const key_change_dialog& dialog)
         if (v.hkut == 1) {
             const QString typed = padded(w.omhal, "hkod"), partner = padded(w.omhal, "ekod");
             const QString code = free_code(typed, [&](const QString& x) { return stored_key(*hal, QStringLiteral("eh"), partner + x); });
+            tell_network_code(typed, code);
             if (!code.isEmpty()) {
                 w.omhal.set(QStringLiteral("hkod"), code);
-                ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
             } else {
                 // The network there keeps its data and the one under the old key stays.
-                ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
                 write = false;
                 keep_old = true;
             }
@@ -539,15 +532,11 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
         if (find_exact(*hal, QStringLiteral("eh"), nek + nhk)) {
             if (hkut == 1) {
                 const QString code = free_code(nhk, [&](const QString& x) { return stored_key(*hal, QStringLiteral("eh"), nek + x); });
+                tell_copied_network_code(nhk, code, nek + nhk);
                 if (!code.isEmpty()) {
-                    ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + nhk + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     nhk = code;
                     hal->go_end();
                 } else {
-                    ui::message(nhk + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + nek + nhk
-                                    + QStringLiteral(" hálózat azonosítók maradnak meg."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     write = false;
                     keep_old = true;
                 }
@@ -577,12 +566,11 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
         if (find_exact(*all, QStringLiteral("eha"), nk + code)) {
             if (akut == 1) {
                 const QString free = mikro_free_station_code(code, [&](const QString& x) { return stored_key(*all, QStringLiteral("eha"), nk + x); });
+                tell_copied_station_code(code, free);
                 if (!free.isEmpty()) {
-                    ui::status(QStringLiteral("Állomáskód ütközés. ") + code + QStringLiteral(" --> ") + free + QStringLiteral(" -ra változott."), 1000);
                     code = free;
                     all->go_end();
                 } else {
-                    ui::status(code + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
                     stays = true;
                 }
             } else if (akut == 3) {

@@ -231,12 +231,7 @@ void reposition(urh_karbantarto& w, urh_front front)
 void show_key(urh_karbantarto& w, const QString& order, const char* suffix, const QString& tag_name, const QString& key)
 {
     w.database_relation(order, true);
-    work_area* a = w.area(suffix);
-    a->set_order(tag_name);
-    if (!a->seek(key))
-        a->go_bottom();
-    w.kodvaltas.clear();
-    w.database_read();
+    read_at_key(w, suffix, tag_name, key);
 }
 
 // The dialog's answer: true to apply the change; -1 shows the stored record again.
@@ -369,12 +364,11 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
                     }
                     return false;
                 });
+                tell_network_code(typed, code);
                 if (!code.isEmpty()) {
                     w.ouhal.set(QStringLiteral("ehkod"), code);
-                    ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
                     hal->go_end();
                 } else {
-                    ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
                     (void)w.ouhal.read_from_dbf(hal->alias());  // a name: never a wrong type
                 }
             } else if (v.hkut == 3) {
@@ -431,12 +425,9 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
                         return true;
                 return false;
             });
-            if (!code.isEmpty()) {
+            tell_station_code(typed, code);
+            if (!code.isEmpty())
                 w.ouall.set(QStringLiteral("aakod"), code);
-                ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
-            } else {
-                ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
-            }
         }
         const qint64 id = put_station_anew(w, c);
         put_frequencies(w, c, id);
@@ -547,15 +538,11 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
                             return true;
                     return false;
                 });
+                tell_copied_network_code(nhk, code, nek + nhk + nesz);
                 if (!code.isEmpty()) {
-                    ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + nhk + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     nhk = code;
                     hal->go_end();
                 } else {
-                    ui::message(nhk + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + nek + nhk + nesz
-                                    + QStringLiteral(" hálózat azonosítók maradnak meg."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     (void)data.read_from_dbf(hal->alias());
                 }
             } else if (hkutkor == 3) {
@@ -604,12 +591,11 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
                             return true;
                     return false;
                 });
+                tell_copied_station_code(code, free);
                 if (!free.isEmpty()) {
-                    ui::status(QStringLiteral("Állomáskód ütközés. ") + code + QStringLiteral(" --> ") + free + QStringLiteral(" -ra változott."), 1000);
                     code = free;
                     all->go_end();
                 } else {
-                    ui::status(code + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
                     stays = true;
                 }
             } else if (akutkor == 3) {
