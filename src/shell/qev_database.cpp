@@ -146,18 +146,10 @@ outcome qev_counters_from_rows(const db::database& db)
 
 dbc_family make_family()
 {
-    dbc_family f;
-    f.name = QStringLiteral("qorqev");
-    f.schema = QStringLiteral(":/refdata/schema/qorqev.schema");
-    f.rows = QStringLiteral(":/refdata/qorqev");
-    f.datadir = &radiokornyezet::qev_datadir;
-    f.refdir = &radiokornyezet::qev_refdir;
-    f.version = &radiokornyezet::dbc_verzioszam_qev;
-    f.version_table = QStringLiteral("lastkeydbf");
-    f.version_field = QStringLiteral("dbc_verzioszam_qev");
-    f.code_create = 2501;
-    f.code_repair = 2502;
-    f.code_tables = 2503;
+    dbc_family f = dbc_family_named(QStringLiteral("qorqev"), &radiokornyezet::qev_datadir, &radiokornyezet::qev_refdir,
+                                    &radiokornyezet::dbc_verzioszam_qev, QStringLiteral("lastkeydbf"), QStringLiteral("dbc_verzioszam_qev"), 2500);
+    // A missing version table is no test here, and the version answers one code earlier.
+    f.code_version_table = 0;
     f.code_version = 2504;
     f.success = 2504;
     f.declined_last_line = QStringLiteral("és utána ismét próbáld megnyitni az adatbázist!");

@@ -455,6 +455,27 @@ const db::table_def& konvxref_def()
 
 }  // namespace
 
+dbc_family dbc_family_named(const QString& name, QString radiokornyezet::*datadir, QString radiokornyezet::*refdir,
+                            QString radiokornyezet::*version, const QString& version_table, const QString& version_field, int codes)
+{
+    dbc_family f;
+    f.name = name;
+    f.schema = QStringLiteral(":/refdata/schema/") + name + QStringLiteral(".schema");
+    f.rows = QStringLiteral(":/refdata/") + name;
+    f.datadir = datadir;
+    f.refdir = refdir;
+    f.version = version;
+    f.version_table = version_table;
+    f.version_field = version_field;
+    f.code_create = codes + 1;
+    f.code_repair = codes + 2;
+    f.code_tables = codes + 3;
+    f.code_version_table = codes + 4;
+    f.code_version = codes + 5;
+    f.success = codes + 5;
+    return f;
+}
+
 int compare_versions(const QString& a, const QString& b)
 {
     const QStringList pa = a.trimmed().split(u'.');

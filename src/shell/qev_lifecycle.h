@@ -92,6 +92,13 @@ struct dbc_family {
     std::function<outcome(const db::database& db)> after_version_table_restored;
 };
 
+// A family whose catalogue and template rows are the resources named after it, in the
+// environment's data and reference directories, its structure version in `version_field` of
+// `version_table`. Its answers start from `codes`: creating, repairing and opening the tables
+// are codes + 1 … 3, the version table codes + 4 and the version (the success) codes + 5.
+dbc_family dbc_family_named(const QString& name, QString radiokornyezet::*datadir, QString radiokornyezet::*refdir,
+                            QString radiokornyezet::*version, const QString& version_table, const QString& version_field, int codes);
+
 // The rows of a database of an earlier version, as the conversion reads them.
 class dbc_old_source {
 public:

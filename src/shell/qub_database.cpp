@@ -8,21 +8,8 @@ namespace {
 
 dbc_family make_family()
 {
-    dbc_family f;
-    f.name = QStringLiteral("azongazd");
-    f.schema = QStringLiteral(":/refdata/schema/azongazd.schema");
-    f.rows = QStringLiteral(":/refdata/azongazd");
-    f.datadir = &radiokornyezet::qubdatadir;
-    f.refdir = &radiokornyezet::qubrefdir;
-    f.version = &radiokornyezet::qub_dbc_verzioszam;
-    f.version_table = QStringLiteral("qub_dbcdata");
-    f.version_field = QStringLiteral("verzioszam");
-    f.code_create = 8501;
-    f.code_repair = 8502;
-    f.code_tables = 8503;
-    f.code_version_table = 8504;
-    f.code_version = 8505;
-    f.success = 8505;
+    dbc_family f = dbc_family_named(QStringLiteral("azongazd"), &radiokornyezet::qubdatadir, &radiokornyezet::qubrefdir,
+                                    &radiokornyezet::qub_dbc_verzioszam, QStringLiteral("qub_dbcdata"), QStringLiteral("verzioszam"), 8500);
     f.declined_last_line = QStringLiteral("és utána ismét próbáld megnyitni az adatbázist a konverzióval!");
     f.keys = {{QStringLiteral("qub_partner"), QStringLiteral("partnerid")},
               {QStringLiteral("qub_dolgozo"), QStringLiteral("dolgozoid")},

@@ -51,20 +51,12 @@ const QString figyelem = QStringLiteral("Figyelem");
 shell::dbc_family engine(const char* name, int first_code, int steps, const QString& version_table = QString(),
                          const QString& version_field = QString())
 {
-    shell::dbc_family f;
-    f.name = QString::fromLatin1(name);
-    f.schema = QStringLiteral(":/refdata/schema/%1.schema").arg(f.name);
-    f.rows = QStringLiteral(":/refdata/%1").arg(f.name);
-    f.datadir = view_datadir;
-    f.refdir = view_refdir;
-    f.version = view_version;
-    f.code_create = first_code;
-    f.code_repair = first_code + 1;
-    f.code_tables = first_code + 2;
+    shell::dbc_family f = shell::dbc_family_named(QString::fromLatin1(name), view_datadir, view_refdir, view_version, version_table,
+                                                  version_field, first_code - 1);
+    // No version-table step; the version step, when there is one, comes after the tables.
+    f.code_version_table = 0;
     f.code_version = steps > 3 ? first_code + 3 : 0;
     f.success = first_code + steps - 1;
-    f.version_table = version_table;
-    f.version_field = version_field;
     // The sibling databases keep their keys: an upgrade is a plain copy.
     f.keep_keys = true;
     f.declined_last_line = QStringLiteral("és utána ismét próbáld megnyitni az adatbázist!");

@@ -126,4 +126,27 @@ void date_box(QLineEdit* edit)
     edit->setPlaceholderText(QStringLiteral("éééé.hh.nn"));
 }
 
+double box_number(const QString& text)
+{
+    QString t = text;
+    t.remove(u' ');
+    t.replace(u',', u'.');
+    return t.trimmed().isEmpty() ? 0.0 : t.toDouble();
+}
+
+std::optional<QDate> box_date(const QString& text)
+{
+    if (text.isEmpty())
+        return QDate();
+    const QDate d = QDate::fromString(text.endsWith(u'.') ? text.chopped(1) : text, QStringLiteral("yyyy.MM.dd"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QString box_date_text(const QVariant& value)
+{
+    return value.toDate().isValid() ? value.toDate().toString(QStringLiteral("yyyy.MM.dd")) : QString();
+}
+
 }  // namespace qaltin::oldreg

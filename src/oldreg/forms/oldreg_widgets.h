@@ -3,15 +3,18 @@
 // keresés" box, a step button, a caption that opens a pick list, and the entry rules of a box (capitals, a number of so many
 // digits and decimals, a date).
 
+#include <QDate>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -36,5 +39,23 @@ void select_on_entry(QLineEdit* edit);
 void number_box(QLineEdit* edit, int digits, int decimals);
 // Takes a date as "éééé.hh.nn".
 void date_box(QLineEdit* edit);
+
+// The number a box holds: blanks left out, a decimal comma taken as a point (0 when empty).
+double box_number(const QString& text);
+// The date a box holds ("éééé.hh.nn", the closing point optional): the null date when the box
+// is empty, nothing when the text is no date.
+std::optional<QDate> box_date(const QString& text);
+// A date as a box shows it (empty for no date).
+QString box_date_text(const QVariant& value);
+
+// Each binding whose box has the focus and was typed into goes to `left` (the text reaches its
+// record before the window does anything else).
+template <class Binding, class Left>
+void commit_focused_boxes(const QList<Binding*>& bindings, Left&& left)
+{
+    for (Binding* b : bindings)
+        if (b->edit->hasFocus() && b->edit->isModified())
+            left(*b);
+}
 
 }  // namespace qaltin::oldreg

@@ -2,6 +2,7 @@
 
 #include "oldreg/microwave/mikro_karbantarto.h"
 #include "oldreg/record_change.h"
+#include "oldreg/record_keys.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/work_areas.h"
@@ -19,34 +20,9 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString title = QStringLiteral("Figyelem");
 
-QString tv(const old_record& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field)).toString();
-}
-
 QString padded(const old_record& r, const char* field)
 {
     return stored_text(r, QString::fromLatin1(field));
-}
-
-// The codes as the user reads them: "5-12-3".
-QString shown_codes(const old_record& r, std::initializer_list<const char*> fields, const QString& separator)
-{
-    QStringList parts;
-    for (const char* f : fields)
-        parts.append(padded(r, f));
-    return parts.join(separator);
-}
-
-// Puts the area on the row whose key under the tag is exactly `key`; at its end when none is.
-bool find_exact(work_area& a, const QString& tag_name, const QString& key)
-{
-    a.set_order(tag_name);
-    const tag* t = a.image().find_tag(tag_name);
-    if (t && a.seek(key) && a.image().key(a.row(), *t) == key)
-        return true;
-    a.go_end();
-    return false;
 }
 
 // The key of the area's current row under the tag.
@@ -69,13 +45,6 @@ QStringList codes_under(work_area& a, const QString& tag_name, const QString& pr
         if (a.passes(r) && img.key(r, *t).startsWith(prefix))
             codes.append(img.key(r, *t).mid(prefix.size()));
     return codes;
-}
-
-// Whether a row of the key is stored, whatever filter the area has.
-bool stored(work_area& a, const QString& tag_name, const QString& key)
-{
-    const unfiltered all_rows(a);
-    return find_exact(a, tag_name, key);
 }
 
 enum class which { partner, network, station };
@@ -101,8 +70,8 @@ sheet sheet_of(mikro_karbantarto& w, which kind)
 bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
 {
     if (kind == which::partner) {
-        if (!tv(w.ompar, "nev").trimmed().isEmpty() && w.ompar.value(QStringLiteral("tel_ir")).toDouble() != 0
-            && !tv(w.ompar, "tel_hely").trimmed().isEmpty())
+        if (!field_text(w.ompar, "nev").trimmed().isEmpty() && w.ompar.value(QStringLiteral("tel_ir")).toDouble() != 0
+            && !field_text(w.ompar, "tel_hely").trimmed().isEmpty())
             return true;
         ui::message(QStringLiteral("Fontos partneradat üres!") + crlf + QStringLiteral("A név, a telephely irányítószáma és a telephely város mezők") + crlf
                         + QStringLiteral("nem lehetnek üresek."),
@@ -110,12 +79,12 @@ bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
         return false;
     }
     if (kind == which::network) {
-        if (!tv(w.omhal, "okiratjel").trimmed().isEmpty())
+        if (!field_text(w.omhal, "okiratjel").trimmed().isEmpty())
             return true;
         ui::status(QStringLiteral("Fontos hálózatadat üres."));
         return false;
     }
-    if (!tv(w.omall, "allomas").trimmed().isEmpty())
+    if (!field_text(w.omall, "allomas").trimmed().isEmpty())
         return true;
     ui::status(shown_itself ? QStringLiteral("Fontos állomásadat üres.") : QStringLiteral("Fontos állomás adat üres."));
     return false;
@@ -124,27 +93,25 @@ bool mandatory_ok(mikro_karbantarto& w, which kind, bool shown_itself)
 int verify(mikro_karbantarto& w, which kind)
 {
     const sheet s = sheet_of(w, kind);
-    if (s.key.trimmed().isEmpty() || s.record.osszehasonlitas(s.copy))
-        return 0;
-    if (!stored(*w.area(s.suffix), s.tag_name, s.key))
-        return mandatory_ok(w, kind, false) ? 2 : -1;
-    if (s.key == s.old_key)
-        return mandatory_ok(w, kind, true) ? 1 : -1;
-    QString text;
-    if (kind == which::partner) {
-        text = padded(w.ompar, "ekod") + QStringLiteral(" már létező partnerkód!") + crlf + QStringLiteral("Név: ") + rtrimmed(tv(w.ompar, "nev")) + crlf
-            + QStringLiteral("Felül írjam a partnerablak szerinti adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
-    } else if (kind == which::network) {
-        text = overwrite_question(shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" már létező hálózat azonosító!"), QStringLiteral("Hálózat"));
-    } else {
-        text = overwrite_question(shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" már létező állomás azonosító!"), QStringLiteral("Állomás"));
-    }
-    const int answer = ask_existing(text);
-    if (answer != 1)
-        return answer;
-    return mandatory_ok(w, kind, false) ? 1 : -1;
+    sheet_state state;
+    state.key_blank = s.key.trimmed().isEmpty();
+    state.unchanged = s.record.osszehasonlitas(s.copy);
+    state.same_key = s.key == s.old_key;
+    state.stored = [&] { return stored_key(*w.area(s.suffix), s.tag_name, s.key); };
+    state.mandatory = [&](bool edited) { return mandatory_ok(w, kind, edited); };
+    state.overwrite_text = [&]() -> QString {
+        if (kind == which::partner)
+            return padded(w.ompar, "ekod") + QStringLiteral(" már létező partnerkód!") + crlf + QStringLiteral("Név: ") + rtrimmed(field_text(w.ompar, "nev"))
+                + crlf + QStringLiteral("Felül írjam a partnerablak szerinti adatokkal?") + crlf + crlf
+                + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
+                + QStringLiteral("Kilép esetén a teljes mentési folyamat leáll.");
+        if (kind == which::network)
+            return overwrite_question(joined_fields(w.omhal, {"ekod", "hkod"}, QStringLiteral("-"), true) + QStringLiteral(" már létező hálózat azonosító!"),
+                                      QStringLiteral("Hálózat"));
+        return overwrite_question(joined_fields(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-"), true) + QStringLiteral(" már létező állomás azonosító!"),
+                                  QStringLiteral("Állomás"));
+    };
+    return verify_sheet(state);
 }
 
 // One change over the microwave directory: its transaction, every filter lifted and the
@@ -167,12 +134,7 @@ public:
 void show_key(mikro_karbantarto& w, const QString& order, const char* suffix, const QString& tag_name, const QString& key)
 {
     w.database_relation(order);
-    work_area* a = w.area(suffix);
-    a->set_order(tag_name);
-    if (!a->seek(key))
-        a->go_bottom();
-    w.kodvaltas.clear();
-    w.database_read();
+    read_at_key(w, suffix, tag_name, key);
 }
 
 // The station key change: the station under its new key (the next free code on a
@@ -182,42 +144,30 @@ void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     key_change_vars v;
     v.vdup = 1, v.akut = 1;
     w.database_relation(QStringLiteral("HAL_EH"));
-    if (!stored(*w.area("hal"), QStringLiteral("eh"), padded(w.omall, "ekod") + padded(w.omall, "hkod"))) {
+    if (!stored_key(*w.area("hal"), QStringLiteral("eh"), padded(w.omall, "ekod") + padded(w.omall, "hkod"))) {
         ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
         return;
     }
     const QString old_key = mikro_station_key(w.bak_omall);
-    const auto shown = [](const old_record& r) { return shown_codes(r, {"ekod", "hkod", "akod"}, QStringLiteral("-")); };
-    if (old_key.trimmed().isEmpty()) {
-        // A new station: its mandatory data are checked as a plain save checks them.
-        if (!mandatory_ok(w, which::station, false))
-            return;
-        v.vreturn = 1;
-    } else if (dialog) {
-        dialog(key_change_kind::station, shown(w.omall), shown(w.bak_omall), v);
-    }
-    if (v.vreturn == -1) {
-        show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), old_key);
-        ui::status(QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), 2000, true);
+    const auto shown = [](const old_record& r) { return joined_fields(r, {"ekod", "hkod", "akod"}, QStringLiteral("-"), true); };
+    if (ask_key_change(v, key_change_kind::station, old_key, shown(w.omall), shown(w.bak_omall), dialog, [&] { return mandatory_ok(w, which::station, false); }) < 0)
         return;
-    }
-    if (v.vreturn != 1) {
-        ui::status(QStringLiteral("Tovább lehet javítgatni."));
+    if (!key_change_applies(
+            v.vreturn, [&] { show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), old_key); },
+            QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), true))
         return;
-    }
     w.database_relation(QStringLiteral("OFF"));
     work_area* all = w.area("all");
-    if (stored(*all, QStringLiteral("eha"), mikro_station_key(w.omall)) && v.akut == 1) {
+    if (stored_key(*all, QStringLiteral("eha"), mikro_station_key(w.omall)) && v.akut == 1) {
         const QString typed = padded(w.omall, "akod");
         const QString network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
-        const QString code = mikro_free_station_code(typed, [&](const QString& x) { return stored(*all, QStringLiteral("eha"), network + x); });
+        const QString code = mikro_free_station_code(typed, [&](const QString& x) { return stored_key(*all, QStringLiteral("eha"), network + x); });
+        tell_station_code(typed, code);
         if (code.isEmpty()) {
             // The station already there stays, and so does the one under the old key.
-            ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
             return;
         }
         w.omall.set(QStringLiteral("akod"), code);
-        ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
     }
     const QString new_key = mikro_station_key(w.omall);
     {
@@ -232,20 +182,11 @@ void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     ui::status(QStringLiteral("Kulcsváltozás rögzítve."));
 }
 
-// The dialog's answer: true to apply; -1 shows the stored record of the old key again, any
-// other answer goes back to editing with the change still pending.
+// The dialog's answer: true to apply; -1 shows the stored record of the old key again.
 bool applies(mikro_karbantarto& w, int vreturn, const QString& order, const char* suffix, const QString& tag_name, const QString& old_key)
 {
-    if (vreturn == -1) {
-        show_key(w, order, suffix, tag_name, old_key);
-        ui::status(QStringLiteral("Az eredeti adatokat visszaállítottam."));
-        return false;
-    }
-    if (vreturn != 1) {
-        ui::status(QStringLiteral("Tovább lehet javítgatni."));
-        return false;
-    }
-    return true;
+    return key_change_applies(vreturn, [&] { show_key(w, order, suffix, tag_name, old_key); },
+                              QStringLiteral("Az eredeti adatokat visszaállítottam."));
 }
 
 // The network key change: the network under its new key (the next free code, the sheet over
@@ -255,36 +196,32 @@ void network_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     key_change_vars v;
     v.vossz = 1, v.vdup = 1, v.hkut = 2, v.akut = 1;
     w.database_relation(QStringLiteral("PAR_EKOD"));
-    if (!stored(*w.area("par"), QStringLiteral("ekod"), padded(w.omhal, "ekod"))) {
+    if (!stored_key(*w.area("par"), QStringLiteral("ekod"), padded(w.omhal, "ekod"))) {
         ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
         return;
     }
     const QString old_key = mikro_network_key(w.bak_omhal);
-    const auto shown = [](const old_record& r) { return shown_codes(r, {"ekod", "hkod"}, QStringLiteral("-")); };
-    if (old_key.trimmed().isEmpty()) {
-        if (!mandatory_ok(w, which::network, false))
-            return;
+    const auto shown = [](const old_record& r) { return joined_fields(r, {"ekod", "hkod"}, QStringLiteral("-"), true); };
+    const int asked = ask_key_change(v, key_change_kind::licence, old_key, shown(w.omhal), shown(w.bak_omhal), dialog, [&] { return mandatory_ok(w, which::network, false); });
+    if (asked < 0)
+        return;
+    if (asked == 0)
         v.vossz = 0;
-        v.vreturn = 1;
-    } else if (dialog) {
-        dialog(key_change_kind::licence, shown(w.omhal), shown(w.bak_omhal), v);
-    }
     if (!applies(w, v.vreturn, QStringLiteral("HAL_EH"), "hal", QStringLiteral("eh"), old_key))
         return;
     w.database_relation(QStringLiteral("OFF"));
     work_area* hal = w.area("hal");
     bool write = true;
     bool keep_old = false;
-    if (stored(*hal, QStringLiteral("eh"), mikro_network_key(w.omhal))) {
+    if (stored_key(*hal, QStringLiteral("eh"), mikro_network_key(w.omhal))) {
         if (v.hkut == 1) {
             const QString typed = padded(w.omhal, "hkod"), partner = padded(w.omhal, "ekod");
-            const QString code = free_code(typed, [&](const QString& x) { return stored(*hal, QStringLiteral("eh"), partner + x); });
+            const QString code = free_code(typed, [&](const QString& x) { return stored_key(*hal, QStringLiteral("eh"), partner + x); });
+            tell_network_code(typed, code);
             if (!code.isEmpty()) {
                 w.omhal.set(QStringLiteral("hkod"), code);
-                ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
             } else {
                 // The network there keeps its data and the one under the old key stays.
-                ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
                 write = false;
                 keep_old = true;
             }
@@ -317,13 +254,8 @@ void partner_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     v.vossz = 0, v.vakt = 0, v.vdup = 1, v.hkut = 1, v.akut = 1;
     w.database_relation(QStringLiteral("PAR_EKOD"));
     const QString nc = mikro_partner_key(w.ompar), oc = mikro_partner_key(w.bak_ompar);
-    if (oc.trimmed().isEmpty()) {
-        if (!mandatory_ok(w, which::partner, false))
-            return;
-        v.vreturn = 1;
-    } else if (dialog) {
-        dialog(key_change_kind::partner, nc, oc, v);
-    }
+    if (ask_key_change(v, key_change_kind::partner, oc, nc, oc, dialog, [&] { return mandatory_ok(w, which::partner, false); }) < 0)
+        return;
     if (!applies(w, v.vreturn, QStringLiteral("PAR_EKOD"), "par", QStringLiteral("ekod"), oc))
         return;
     w.database_relation(QStringLiteral("OFF"));
@@ -339,7 +271,7 @@ void partner_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     }
     {
         change c(w);
-        if (!stored(*par, QStringLiteral("ekod"), nc))
+        if (!stored_key(*par, QStringLiteral("ekod"), nc))
             c.put(w.ompar, *par, QStringLiteral("ekod"), nc);
         if (v.vdup == 0 && oc != nc && c.ok() && find_exact(*par, QStringLiteral("ekod"), oc))
             (void)c.removal().del_partner_row();  // a failure is kept in the change
@@ -373,7 +305,7 @@ bool key_change_agreed(mikro_karbantarto& w)
     QStringList lines;
     if (!unwritten.isEmpty())
         lines.append(QStringLiteral("A kulcsváltozás rögzítése nem menti a következő adatlapok módosításait: ") + unwritten.join(QStringLiteral(", ")) + u'.');
-    if (own == which::partner && stored(*w.area("par"), QStringLiteral("ekod"), mikro_partner_key(w.ompar)))
+    if (own == which::partner && stored_key(*w.area("par"), QStringLiteral("ekod"), mikro_partner_key(w.ompar)))
         lines.append(mikro_partner_key(w.ompar) + QStringLiteral(" már létező partnerkód: a partner adatlap adatai nem kerülnek mentésre."));
     if (lines.isEmpty())
         return true;
@@ -447,17 +379,17 @@ void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& d
     // A network is written only under a partner, a station only into a network, stored or
     // saved with it: an orphan row would be lost to every order of the window.
     const QString station_network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
-    if (ra > 0 && !(rh > 0 && mikro_network_key(w.omhal) == station_network) && !stored(*w.area("hal"), QStringLiteral("eh"), station_network)) {
+    if (ra > 0 && !(rh > 0 && mikro_network_key(w.omhal) == station_network) && !stored_key(*w.area("hal"), QStringLiteral("eh"), station_network)) {
         ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
         return;
     }
     const QString network_partner = padded(w.omhal, "ekod");
-    if (rh > 0 && !(rp > 0 && mikro_partner_key(w.ompar) == network_partner) && !stored(*w.area("par"), QStringLiteral("ekod"), network_partner)) {
+    if (rh > 0 && !(rp > 0 && mikro_partner_key(w.ompar) == network_partner) && !stored_key(*w.area("par"), QStringLiteral("ekod"), network_partner)) {
         ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
         return;
     }
-    const bool ber = !w.omber.osszehasonlitas(w.bak_omber) && !tv(w.omber, "bertipus").trimmed().isEmpty();
-    const bool ant = !w.omant.osszehasonlitas(w.bak_omant) && !tv(w.omant, "anttipus").trimmed().isEmpty();
+    const bool ber = !w.omber.osszehasonlitas(w.bak_omber) && !field_text(w.omber, "bertipus").trimmed().isEmpty();
+    const bool ant = !w.omant.osszehasonlitas(w.bak_omant) && !field_text(w.omant, "anttipus").trimmed().isEmpty();
     if (rp > 0 || rh > 0 || ra > 0 || ber || ant) {
         change c(w);
         if (rp > 0)
@@ -488,9 +420,9 @@ QString mikro_confirm_del_text(const mikro_karbantarto& w)
                        QStringLiteral("Adja meg mit nem szeretne többé látni az adatbázisban!"),
                        QStringLiteral("Segítségül közlöm, hogy jelenleg a következő pozíciókban áll:"),
                        QStringLiteral("   Partner: ") + padded(w.ompar, "ekod"),
-                       QStringLiteral("   Hálózat: ") + shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral(" - ")),
-                       QStringLiteral("   Állomás: ") + shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral(" - ")),
-                       QStringLiteral("Berendezés: ") + tv(w.omber, "bertipus"), QStringLiteral("   Antenna: ") + tv(w.omant, "anttipus")}
+                       QStringLiteral("   Hálózat: ") + joined_fields(w.omhal, {"ekod", "hkod"}, QStringLiteral(" - "), true),
+                       QStringLiteral("   Állomás: ") + joined_fields(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral(" - "), true),
+                       QStringLiteral("Berendezés: ") + field_text(w.omber, "bertipus"), QStringLiteral("   Antenna: ") + field_text(w.omant, "anttipus")}
         .join(crlf);
 }
 
@@ -599,16 +531,12 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
         bool keep_old = false;
         if (find_exact(*hal, QStringLiteral("eh"), nek + nhk)) {
             if (hkut == 1) {
-                const QString code = free_code(nhk, [&](const QString& x) { return stored(*hal, QStringLiteral("eh"), nek + x); });
+                const QString code = free_code(nhk, [&](const QString& x) { return stored_key(*hal, QStringLiteral("eh"), nek + x); });
+                tell_copied_network_code(nhk, code, nek + nhk);
                 if (!code.isEmpty()) {
-                    ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + nhk + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     nhk = code;
                     hal->go_end();
                 } else {
-                    ui::message(nhk + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + nek + nhk
-                                    + QStringLiteral(" hálózat azonosítók maradnak meg."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     write = false;
                     keep_old = true;
                 }
@@ -637,13 +565,12 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
         bool stays = false;
         if (find_exact(*all, QStringLiteral("eha"), nk + code)) {
             if (akut == 1) {
-                const QString free = mikro_free_station_code(code, [&](const QString& x) { return stored(*all, QStringLiteral("eha"), nk + x); });
+                const QString free = mikro_free_station_code(code, [&](const QString& x) { return stored_key(*all, QStringLiteral("eha"), nk + x); });
+                tell_copied_station_code(code, free);
                 if (!free.isEmpty()) {
-                    ui::status(QStringLiteral("Állomáskód ütközés. ") + code + QStringLiteral(" --> ") + free + QStringLiteral(" -ra változott."), 1000);
                     code = free;
                     all->go_end();
                 } else {
-                    ui::status(code + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
                     stays = true;
                 }
             } else if (akut == 3) {
@@ -709,10 +636,10 @@ void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)
         if (scope == mikro_scope_partner)
             told = QStringLiteral("A partner összes (") + QString::number(count) + QStringLiteral("db) hálózata törölve!");
         else if (scope == mikro_scope_network)
-            told = shown_codes(w.omhal, {"ekod", "hkod"}, QStringLiteral("-")) + QStringLiteral(" hálózat (") + QString::number(count)
+            told = joined_fields(w.omhal, {"ekod", "hkod"}, QStringLiteral("-"), true) + QStringLiteral(" hálózat (") + QString::number(count)
                 + QStringLiteral("db állomás) törölve.");
         else if (count > 0)
-            told = shown_codes(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-")) + QStringLiteral(" állomás törölve.");
+            told = joined_fields(w.omall, {"ekod", "hkod", "akod"}, QStringLiteral("-"), true) + QStringLiteral(" állomás törölve.");
         else
             told = QStringLiteral("Nem találtam törlendő állomást!");
         if (scope == mikro_scope_station && count > 0) {

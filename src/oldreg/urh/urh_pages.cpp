@@ -1,6 +1,7 @@
 #include "oldreg/urh/urh_pages.h"
 
 #include "oldreg/navigation.h"
+#include "oldreg/record_keys.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/records.h"
 
@@ -43,11 +44,6 @@ double leading_number(const QString& text)
     return ok ? v : 0.0;
 }
 
-QString text_of(const old_record& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field)).toString();
-}
-
 bool same(const QString& a, const QString& b)
 {
     return rtrimmed(a) == rtrimmed(b);
@@ -61,15 +57,15 @@ QString row_text(work_area& a, int row, const char* field)
 // Normalises a code field of a record in place and answers the stored form.
 QString normalize_field(old_record& r, const char* field, int width, code_kind kind)
 {
-    const QString code = normalize_code(text_of(r, field), width, kind);
+    const QString code = normalize_code(field_text(r, field), width, kind);
     r.set(QString::fromLatin1(field), code);
     return code;
 }
 
 bool licence_same_as_read(const urh_karbantarto& w)
 {
-    return same(text_of(w.ouhal, "eekod"), text_of(w.bak_ouhal, "eekod")) && same(text_of(w.ouhal, "ehkod"), text_of(w.bak_ouhal, "ehkod"))
-        && same(text_of(w.ouhal, "eeszam"), text_of(w.bak_ouhal, "eeszam"));
+    return same(field_text(w.ouhal, "eekod"), field_text(w.bak_ouhal, "eekod")) && same(field_text(w.ouhal, "ehkod"), field_text(w.bak_ouhal, "ehkod"))
+        && same(field_text(w.ouhal, "eeszam"), field_text(w.bak_ouhal, "eeszam"));
 }
 
 // The question before an online search drops edits: the key just typed is no edit of its own.
@@ -150,7 +146,7 @@ bool station_same_as_read(const urh_karbantarto& w)
 
 QString padded(const old_record& r, const char* field, int width)
 {
-    return text_of(r, field).leftJustified(width, u' ', true);
+    return field_text(r, field).leftJustified(width, u' ', true);
 }
 
 // The station's `ehsza` key, its leading `parts` (1 … 4) of partner, network, document
@@ -220,7 +216,7 @@ void leave_pekod(urh_karbantarto& w)
     w.database_relation(QStringLiteral("PAR_PEKOD"));
     work_area* par = w.area("par");
     if (w.nyomkov) {
-        if (code.trimmed().isEmpty() || same(code, text_of(w.bak_oupar, "pekod"))
+        if (code.trimmed().isEmpty() || same(code, field_text(w.bak_oupar, "pekod"))
             || !may_search(w, w.oupar, w.bak_oupar, {QStringLiteral("pekod")})) {
             refresh(w);
             return;
@@ -232,7 +228,7 @@ void leave_pekod(urh_karbantarto& w)
         refresh(w);
         return;
     }
-    w.kodvaltas = same(code, text_of(w.bak_oupar, "pekod")) ? QString() : QStringLiteral("VP_EKOD");
+    w.kodvaltas = same(code, field_text(w.bak_oupar, "pekod")) ? QString() : QStringLiteral("VP_EKOD");
     refresh(w);
     const int row = stored_row(*par, QStringLiteral("pekod"), code);
     if (row < 0)
@@ -245,7 +241,7 @@ void leave_eekod(urh_karbantarto& w)
 {
     const QString code = normalize_field(w.ouhal, "eekod", 4, code_kind::partner);
     if (w.nyomkov) {
-        if (code.trimmed().isEmpty() || same(code, text_of(w.bak_ouhal, "eekod"))
+        if (code.trimmed().isEmpty() || same(code, field_text(w.bak_ouhal, "eekod"))
             || !may_search(w, w.ouhal, w.bak_ouhal, {QStringLiteral("eekod")})) {
             refresh(w);
             return;
@@ -258,7 +254,7 @@ void leave_eekod(urh_karbantarto& w)
     }
     w.kodvaltas = licence_same_as_read(w) ? QString() : QStringLiteral("VE_EHSZ");
     refresh(w);
-    if (same(code, text_of(w.bak_ouhal, "eekod")))
+    if (same(code, field_text(w.bak_ouhal, "eekod")))
         return;
     w.database_relation(QStringLiteral("HAL_EHSZ"));
     work_area* par = w.area("par");
@@ -272,10 +268,10 @@ void leave_eekod(urh_karbantarto& w)
 void leave_ehkod(urh_karbantarto& w)
 {
     const QString code = normalize_field(w.ouhal, "ehkod", 3, code_kind::network);
-    const QString eekod = text_of(w.ouhal, "eekod").leftJustified(4, u' ');
+    const QString eekod = field_text(w.ouhal, "eekod").leftJustified(4, u' ');
     const QString network = eekod + code;
     if (w.nyomkov) {
-        const QString read = text_of(w.bak_ouhal, "eekod").leftJustified(4, u' ') + text_of(w.bak_ouhal, "ehkod").leftJustified(3, u' ');
+        const QString read = field_text(w.bak_ouhal, "eekod").leftJustified(4, u' ') + field_text(w.bak_ouhal, "ehkod").leftJustified(3, u' ');
         if (code.trimmed().isEmpty() || network == read
             || !may_search(w, w.ouhal, w.bak_ouhal, {QStringLiteral("eekod"), QStringLiteral("ehkod")})) {
             refresh(w);
@@ -289,7 +285,7 @@ void leave_ehkod(urh_karbantarto& w)
     }
     w.kodvaltas = licence_same_as_read(w) ? QString() : QStringLiteral("VE_EHSZ");
     refresh(w);
-    if (same(code, text_of(w.bak_ouhal, "ehkod")))
+    if (same(code, field_text(w.bak_ouhal, "ehkod")))
         return;
     w.database_relation(QStringLiteral("HAL_EHSZ"));
     if (stored_row(*w.area("hal"), QStringLiteral("ehsz"), network) < 0)
@@ -303,13 +299,13 @@ QString generated_eeszam(urh_karbantarto& w)
 
 void leave_eeszam(urh_karbantarto& w)
 {
-    if (text_of(w.ouhal, "eeszam").trimmed().isEmpty()) {
+    if (field_text(w.ouhal, "eeszam").trimmed().isEmpty()) {
         w.ouhal.set(QStringLiteral("eeszam"), generated_eeszam(w));
         refresh(w);
         ui::message(QStringLiteral("Nem lehet üresen hagyni az okiratszámot!") + crlf + QStringLiteral("Én szivességből generáltam egyet részedre!"),
                     ui::msg_warning, QStringLiteral("Figyelem"));
     }
-    const QString key = licence_key(text_of(w.ouhal, "eekod"), text_of(w.ouhal, "ehkod"), text_of(w.ouhal, "eeszam"));
+    const QString key = licence_key(field_text(w.ouhal, "eekod"), field_text(w.ouhal, "ehkod"), field_text(w.ouhal, "eeszam"));
     if (w.nyomkov) {
         if (licence_same_as_read(w)
             || !may_search(w, w.ouhal, w.bak_ouhal, {QStringLiteral("eekod"), QStringLiteral("ehkod"), QStringLiteral("eeszam")}))
@@ -322,7 +318,7 @@ void leave_eeszam(urh_karbantarto& w)
     }
     w.kodvaltas = licence_same_as_read(w) ? QString() : QStringLiteral("VE_EHSZ");
     refresh(w);
-    if (same(text_of(w.ouhal, "eeszam"), text_of(w.bak_ouhal, "eeszam")))
+    if (same(field_text(w.ouhal, "eeszam"), field_text(w.bak_ouhal, "eeszam")))
         return;
     w.database_relation(QStringLiteral("HAL_EHSZ"));
     work_area* hal = w.area("hal");
@@ -344,7 +340,7 @@ void leave_eeszam(urh_karbantarto& w)
 void leave_etipus(urh_karbantarto& w)
 {
     static const QStringList types = {"E", "K", "T", "M"};
-    if (!types.contains(text_of(w.ouhal, "etipus")))
+    if (!types.contains(field_text(w.ouhal, "etipus")))
         ui::status(QStringLiteral("Csak E, K, T, M betűk lehetnek!"), 2000, true);
 }
 
@@ -356,8 +352,8 @@ void leave_fiz_ekod(urh_karbantarto& w)
 
 void leave_antpol(urh_karbantarto& w)
 {
-    QString v = rtrimmed(text_of(w.ouhal, "antpol"));
-    if (v != rtrimmed(text_of(w.bak_ouhal, "antpol"))) {
+    QString v = rtrimmed(field_text(w.ouhal, "antpol"));
+    if (v != rtrimmed(field_text(w.bak_ouhal, "antpol"))) {
         if (v == u"1")
             v = QStringLiteral("F");
         else if (v == u"0")
@@ -377,7 +373,7 @@ void leave_aekod(urh_karbantarto& w)
 {
     const QString code = normalize_field(w.ouall, "aekod", 4, code_kind::partner);
     if (w.nyomkov) {
-        if (code.trimmed().isEmpty() || same(code, text_of(w.bak_ouall, "aekod"))
+        if (code.trimmed().isEmpty() || same(code, field_text(w.bak_ouall, "aekod"))
             || !may_search(w, w.ouall, w.bak_ouall, {QStringLiteral("aekod")})) {
             refresh(w);
             return;
@@ -389,7 +385,7 @@ void leave_aekod(urh_karbantarto& w)
         return;
     }
     station_key_changed(w);
-    if (same(code, text_of(w.bak_ouall, "aekod")))
+    if (same(code, field_text(w.bak_ouall, "aekod")))
         return;
     w.database_relation(QStringLiteral("ALL_EHA"));
     if (stored_row(*w.area("all"), QStringLiteral("ehsza"), code) < 0) {
@@ -409,7 +405,7 @@ QString generated_aeszam(urh_karbantarto& w)
 
 void leave_aeszam(urh_karbantarto& w)
 {
-    if (text_of(w.ouall, "aeszam").trimmed().isEmpty()) {
+    if (field_text(w.ouall, "aeszam").trimmed().isEmpty()) {
         w.ouall.set(QStringLiteral("aeszam"), generated_aeszam(w));
         ui::message(QStringLiteral("Generáltam számodra egy okiratszámot") + crlf + QStringLiteral("mivel ez a mező nem lehet üres!"),
                     ui::msg_warning, QStringLiteral("Figyelem"));
@@ -417,7 +413,7 @@ void leave_aeszam(urh_karbantarto& w)
     }
     const QString key = ehsza_of(w.ouall);
     if (w.nyomkov) {
-        if (text_of(w.ouall, "aakod").trimmed().isEmpty() || station_same_as_read(w)
+        if (field_text(w.ouall, "aakod").trimmed().isEmpty() || station_same_as_read(w)
             || !may_search(w, w.ouall, w.bak_ouall, station_key_fields))
             return;
         w.database_relation(QStringLiteral("ALL_EHSZA"));
@@ -427,7 +423,7 @@ void leave_aeszam(urh_karbantarto& w)
         return;
     }
     station_key_changed(w);
-    if (same(text_of(w.ouall, "aeszam"), text_of(w.bak_ouall, "aeszam")))
+    if (same(field_text(w.ouall, "aeszam"), field_text(w.bak_ouall, "aeszam")))
         return;
     w.database_relation(QStringLiteral("ALL_EHSZA"));
     if (stored_row(*w.area("all"), QStringLiteral("ehsza"), key) < 0)
@@ -453,7 +449,7 @@ void leave_ahkod(urh_karbantarto& w)
         return;
     }
     station_key_changed(w);
-    if (same(code, text_of(w.bak_ouall, "ahkod")))
+    if (same(code, field_text(w.bak_ouall, "ahkod")))
         return;
     w.database_relation(QStringLiteral("ALL_EHSZA"));
     if (stored_row(*w.area("all"), QStringLiteral("ehsza"), network) < 0)
@@ -464,7 +460,7 @@ void leave_ahkod(urh_karbantarto& w)
 
 bool leave_aakod(urh_karbantarto& w)
 {
-    const bool typed = !text_of(w.ouall, "aakod").trimmed().isEmpty();
+    const bool typed = !field_text(w.ouall, "aakod").trimmed().isEmpty();
     const QString code = normalize_field(w.ouall, "aakod", 3, code_kind::station);
     if (typed && code.trimmed().isEmpty()) {
         refresh(w);
@@ -483,7 +479,7 @@ bool leave_aakod(urh_karbantarto& w)
         return true;
     }
     station_key_changed(w);
-    if (same(code, text_of(w.bak_ouall, "aakod")))
+    if (same(code, field_text(w.bak_ouall, "aakod")))
         return true;
     w.database_relation(QStringLiteral("ALL_EHA"));
     if (stored_row(*w.area("all"), QStringLiteral("eha"), key) < 0)

@@ -2,6 +2,7 @@
 
 #include "oldreg/free_tables.h"
 #include "oldreg/record_change.h"
+#include "oldreg/record_keys.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
@@ -22,15 +23,10 @@ namespace {
 const QString crlf = QStringLiteral("\r\n");
 const QString title = QStringLiteral("Figyelem");
 
-QString tv(const old_record& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field)).toString();
-}
-
 bool blank(const old_record& r, std::initializer_list<const char*> fields)
 {
     for (const char* f : fields)
-        if (!tv(r, f).trimmed().isEmpty())
+        if (!field_text(r, f).trimmed().isEmpty())
             return false;
     return true;
 }
@@ -38,7 +34,7 @@ bool blank(const old_record& r, std::initializer_list<const char*> fields)
 bool any_blank(const old_record& r, std::initializer_list<const char*> fields)
 {
     for (const char* f : fields)
-        if (tv(r, f).trimmed().isEmpty())
+        if (field_text(r, f).trimmed().isEmpty())
             return true;
     return false;
 }
@@ -61,26 +57,7 @@ QString partner_key_of(const old_record& r)
 
 QString licence_key_of(const old_record& r)
 {
-    return licence_key(tv(r, "eekod"), tv(r, "ehkod"), tv(r, "eeszam"));
-}
-
-QString shown_key(const old_record& r, std::initializer_list<const char*> fields)
-{
-    QStringList parts;
-    for (const char* f : fields)
-        parts.append(rtrimmed(tv(r, f)));
-    return parts.join(u'-');
-}
-
-// Puts the area on the row whose key under the tag is exactly `key`; at its end when none is.
-bool find_key(work_area& a, const QString& tag_name, const QString& key)
-{
-    a.set_order(tag_name);
-    const tag* t = a.image().find_tag(tag_name);
-    if (t && a.seek(key) && a.image().key(a.row(), *t) == key)
-        return true;
-    a.go_end();
-    return false;
+    return licence_key(field_text(r, "eekod"), field_text(r, "ehkod"), field_text(r, "eeszam"));
 }
 
 void relations_off(urh_karbantarto& w)
@@ -160,7 +137,6 @@ bool mandatory_ok(urh_karbantarto& w, which kind, bool edited)
     return false;
 }
 
-// The verification model shared by the three records.
 int verify(urh_karbantarto& w, which kind)
 {
     const old_record& r = kind == which::partner ? static_cast<const old_record&>(w.oupar)
@@ -169,41 +145,33 @@ int verify(urh_karbantarto& w, which kind)
     const old_record& bak = kind == which::partner ? static_cast<const old_record&>(w.bak_oupar)
         : kind == which::licence                   ? static_cast<const old_record&>(w.bak_ouhal)
                                                    : static_cast<const old_record&>(w.bak_ouall);
-    const bool key_blank = kind == which::partner ? blank(r, {"pekod"})
-        : kind == which::licence                  ? blank(r, {"eekod", "ehkod", "eeszam"})
-                                                  : blank(r, {"aekod", "ahkod", "aeszam", "aakod"});
-    if (key_blank || r.osszehasonlitas(bak))
-        return 0;
     const char* suffix = kind == which::partner ? "par" : kind == which::licence ? "hal" : "all";
     const QString tag_name = kind == which::partner ? QStringLiteral("pekod") : kind == which::licence ? QStringLiteral("ehsz") : QStringLiteral("ehsza");
     const auto key_of = [kind](const old_record& x) {
         return kind == which::partner ? partner_key_of(x) : kind == which::licence ? licence_key_of(x) : station_key_of(x);
     };
-    work_area* a = w.area(suffix);
-    bool found = false;
-    {
-        const unfiltered all_rows(*a);
-        found = find_key(*a, tag_name, key_of(r));
-    }
-    if (!found)
-        return mandatory_ok(w, kind, false) ? 2 : -1;
-    if (key_of(r) == key_of(bak))
-        return mandatory_ok(w, kind, true) ? 1 : -1;
-    QString text;
-    if (kind == which::partner) {
-        text = tv(r, "pekod") + QStringLiteral(" már létező partnerkód!") + crlf + QStringLiteral("Név: ") + rtrimmed(tv(r, "nev1"))
-            + u' ' + rtrimmed(tv(r, "nev2")) + crlf + QStringLiteral("Felül írjam a partnerablak szerinti adatokkal?") + crlf + crlf
-            + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
-            + QStringLiteral("Kilép esetén a teljes mentése folyamat leáll.");
-    } else if (kind == which::licence) {
-        text = overwrite_question(shown_key(r, {"eekod", "ehkod", "eeszam"}) + QStringLiteral(" már létező hálózat azonosító!"), QStringLiteral("Hálózat"));
-    } else {
-        text = overwrite_question(shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}) + QStringLiteral(" már létező állomás azonosító!"), QStringLiteral("Állomás"));
-    }
-    const int answer = ask_existing(text);
-    if (answer != 1)
-        return answer;
-    return mandatory_ok(w, kind, false) ? 1 : -1;
+    sheet_state state;
+    state.key_blank = kind == which::partner ? blank(r, {"pekod"})
+        : kind == which::licence             ? blank(r, {"eekod", "ehkod", "eeszam"})
+                                             : blank(r, {"aekod", "ahkod", "aeszam", "aakod"});
+    state.unchanged = r.osszehasonlitas(bak);
+    state.same_key = key_of(r) == key_of(bak);
+    state.stored = [&] { return stored_key(*w.area(suffix), tag_name, key_of(r)); };
+    state.mandatory = [&](bool edited) { return mandatory_ok(w, kind, edited); };
+    state.overwrite_text = [&]() -> QString {
+        if (kind == which::partner)
+            return field_text(r, "pekod") + QStringLiteral(" már létező partnerkód!") + crlf + QStringLiteral("Név: ") + rtrimmed(field_text(r, "nev1"))
+                + u' ' + rtrimmed(field_text(r, "nev2")) + crlf + QStringLiteral("Felül írjam a partnerablak szerinti adatokkal?") + crlf + crlf
+                + QStringLiteral("Nem esetén a partner adatok nem kerülnek mentésre, ") + crlf
+                + QStringLiteral("Kilép esetén a teljes mentése folyamat leáll.");
+        if (kind == which::licence)
+            return overwrite_question(joined_fields(r, {"eekod", "ehkod", "eeszam"}, QStringLiteral("-"), false) + QStringLiteral(" már létező hálózat azonosító!"),
+                                      QStringLiteral("Hálózat"));
+        return overwrite_question(joined_fields(r, {"aekod", "ahkod", "aeszam", "aakod"}, QStringLiteral("-"), false)
+                                      + QStringLiteral(" már létező állomás azonosító!"),
+                                  QStringLiteral("Állomás"));
+    };
+    return verify_sheet(state);
 }
 
 // Writes the tower shown under the station's id when it is attached to the station.
@@ -214,7 +182,7 @@ void put_tower(urh_karbantarto& w, change& c, qint64 id)
     w.outor.set(QStringLiteral("allomasid"), double(id));
     mark(w.outor, "tvalt_dat", "tvalt_uid");
     work_area* tor = w.area("tor");
-    (void)find_key(*tor, QStringLiteral("allomasid"), number_key(double(id), 10, 0));  // missing: a new row
+    (void)find_exact(*tor, QStringLiteral("allomasid"), number_key(double(id), 10, 0));  // missing: a new row
     (void)c.put(w.outor, *tor);  // a failure is kept in the change
 }
 
@@ -233,7 +201,7 @@ qint64 put_station_anew(urh_karbantarto& w, change& c)
 {
     mark(w.ouall, "avalt_dat", "avalt_uid");
     work_area* all = w.area("all");
-    const bool held = find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall));
+    const bool held = find_exact(*all, QStringLiteral("ehsza"), station_key_of(w.ouall));
     const int at = all->row();
     const qint64 replaced = held ? std::llround(all->value(QStringLiteral("allomasid")).toDouble()) : 0;
     const qint64 id = next_allomasid(*all);
@@ -249,13 +217,13 @@ void reposition(urh_karbantarto& w, urh_front front)
 {
     if (front == urh_front::partner) {
         w.database_relation(QStringLiteral("PAR_PEKOD"), true);
-        (void)find_key(*w.area("par"), QStringLiteral("pekod"), partner_key_of(w.oupar));  // the row just written
+        (void)find_exact(*w.area("par"), QStringLiteral("pekod"), partner_key_of(w.oupar));  // the row just written
     } else if (front == urh_front::licence) {
         w.database_relation(QStringLiteral("HAL_EHSZ"), true);
-        (void)find_key(*w.area("hal"), QStringLiteral("ehsz"), licence_key_of(w.ouhal));
+        (void)find_exact(*w.area("hal"), QStringLiteral("ehsz"), licence_key_of(w.ouhal));
     } else {
         w.database_relation(QStringLiteral("ALL_EHSZA"), true);
-        (void)find_key(*w.area("all"), QStringLiteral("ehsza"), station_key_of(w.ouall));
+        (void)find_exact(*w.area("all"), QStringLiteral("ehsza"), station_key_of(w.ouall));
     }
 }
 
@@ -263,29 +231,14 @@ void reposition(urh_karbantarto& w, urh_front front)
 void show_key(urh_karbantarto& w, const QString& order, const char* suffix, const QString& tag_name, const QString& key)
 {
     w.database_relation(order, true);
-    work_area* a = w.area(suffix);
-    a->set_order(tag_name);
-    if (!a->seek(key))
-        a->go_bottom();
-    w.kodvaltas.clear();
-    w.database_read();
+    read_at_key(w, suffix, tag_name, key);
 }
 
-// The dialog's answer: true to apply the change; -1 shows the stored record again, any
-// other answer goes back to editing with the change still pending.
+// The dialog's answer: true to apply the change; -1 shows the stored record again.
 bool applies(urh_karbantarto& w, int vreturn, const QString& order, const char* suffix, const QString& tag_name, const QString& old_key,
              const QString& restored, bool bell = false)
 {
-    if (vreturn == -1) {
-        show_key(w, order, suffix, tag_name, old_key);
-        ui::status(restored, 2000, bell);
-        return false;
-    }
-    if (vreturn != 1) {
-        ui::status(QStringLiteral("Tovább lehet javítgatni."));
-        return false;
-    }
-    return true;
+    return key_change_applies(vreturn, [&] { show_key(w, order, suffix, tag_name, old_key); }, restored, bell);
 }
 
 void plain_save(urh_karbantarto& w, urh_front front)
@@ -301,19 +254,19 @@ void plain_save(urh_karbantarto& w, urh_front front)
         if (rp > 0) {
             mark(w.oupar, "pvalt_dat", "pvalt_uid");
             work_area* par = w.area("par");
-            (void)find_key(*par, QStringLiteral("pekod"), partner_key_of(w.oupar));  // missing: a new row
+            (void)find_exact(*par, QStringLiteral("pekod"), partner_key_of(w.oupar));  // missing: a new row
             (void)c.put(w.oupar, *par);
         }
         if (rh > 0) {
             mark(w.ouhal, "evalt_dat", "evalt_uid");
             work_area* hal = w.area("hal");
-            (void)find_key(*hal, QStringLiteral("ehsz"), licence_key_of(w.ouhal));
+            (void)find_exact(*hal, QStringLiteral("ehsz"), licence_key_of(w.ouhal));
             (void)c.put(w.ouhal, *hal);
         }
         qint64 id = id_of(w.ouall);
         if (ra > 0 && c.ok()) {
             work_area* all = w.area("all");
-            if (find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall)) && station_key_of(w.ouall) == station_key_of(w.bak_ouall)) {
+            if (find_exact(*all, QStringLiteral("ehsza"), station_key_of(w.ouall)) && station_key_of(w.ouall) == station_key_of(w.bak_ouall)) {
                 mark(w.ouall, "avalt_dat", "avalt_uid");
                 (void)c.put(w.ouall, *all);  // a failure is kept in the change
             } else {
@@ -337,14 +290,8 @@ void partner_change(urh_karbantarto& w, const key_change_dialog& dialog)
     v.vossz = 0, v.vakt = 0, v.vdup = 1, v.hkut = 1, v.akut = 1;
     w.database_relation(QStringLiteral("PAR_PEKOD"));
     const QString nc = partner_key_of(w.oupar), oc = partner_key_of(w.bak_oupar);
-    if (oc.trimmed().isEmpty()) {
-        // A new partner: its mandatory data are checked as a plain save checks them.
-        if (!mandatory_ok(w, which::partner, false))
-            return;
-        v.vreturn = 1;
-    } else if (dialog) {
-        dialog(key_change_kind::partner, nc, oc, v);
-    }
+    if (ask_key_change(v, key_change_kind::partner, oc, nc, oc, dialog, [&] { return mandatory_ok(w, which::partner, false); }) < 0)
+        return;
     if (v.vreturn == -1)
         w.oupar.set(QStringLiteral("pekod"), oc);
     if (!applies(w, v.vreturn, QStringLiteral("PAR_PEKOD"), "par", QStringLiteral("pekod"), oc, QStringLiteral("Az eredeti adatokat visszaállítottam.")))
@@ -352,11 +299,11 @@ void partner_change(urh_karbantarto& w, const key_change_dialog& dialog)
     {
         change c(w);
         work_area* par = w.area("par");
-        if (!find_key(*par, QStringLiteral("pekod"), nc)) {
+        if (!find_exact(*par, QStringLiteral("pekod"), nc)) {
             mark(w.oupar, "pvalt_dat", "pvalt_uid");
             (void)c.put(w.oupar, *par);
         }
-        if (v.vdup == 0 && find_key(*par, QStringLiteral("pekod"), oc))
+        if (v.vdup == 0 && find_exact(*par, QStringLiteral("pekod"), oc))
             (void)c.remove_current("par", "pvalt_dat", "pvalt_uid");
         QString failed;
         if (v.vossz == 1) {
@@ -372,8 +319,8 @@ void partner_change(urh_karbantarto& w, const key_change_dialog& dialog)
                 if (c.ok() && !copy_halozat(w, c.tx(), oc, ehkod, eeszam, nc, ehkod, eeszam, v.vdup, v.hkut, v.akut, failed))
                     c.fail(failed);
         } else if (v.vakt == 1 && c.ok()) {
-            if (!copy_halozat(w, c.tx(), tv(w.ouhal, "eekod"), tv(w.ouhal, "ehkod"), tv(w.ouhal, "eeszam"), nc, tv(w.ouhal, "ehkod"),
-                              tv(w.ouhal, "eeszam"), v.vdup, v.hkut, v.akut, failed))
+            if (!copy_halozat(w, c.tx(), field_text(w.ouhal, "eekod"), field_text(w.ouhal, "ehkod"), field_text(w.ouhal, "eeszam"), nc, field_text(w.ouhal, "ehkod"),
+                              field_text(w.ouhal, "eeszam"), v.vdup, v.hkut, v.akut, failed))
                 c.fail(failed);
         }
         if (!c.finish(QStringLiteral("A partnerkód változtatása")))
@@ -388,32 +335,25 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
     key_change_vars v;
     v.vossz = 1, v.vdup = 1, v.hkut = 2, v.akut = 1;
     w.database_relation(QStringLiteral("PAR_PEKOD"));
-    {
-        work_area* par = w.area("par");
-        const unfiltered all_rows(*par);
-        if (!find_key(*par, QStringLiteral("pekod"), stored_text(w.ouhal, QStringLiteral("eekod")))) {
-            ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
-            return;
-        }
+    if (!stored_key(*w.area("par"), QStringLiteral("pekod"), stored_text(w.ouhal, QStringLiteral("eekod")))) {
+        ui::status(QStringLiteral("Előbb ilyen kódú partnert kell rögzíteni!"));
+        return;
     }
     const QString ok = licence_key_of(w.bak_ouhal);
-    if (ok.trimmed().isEmpty()) {
-        if (!mandatory_ok(w, which::licence, false))
-            return;
+    const int asked = ask_key_change(v, key_change_kind::licence, ok, joined_fields(w.ouhal, {"eekod", "ehkod", "eeszam"}, QStringLiteral("-"), false), joined_fields(w.bak_ouhal, {"eekod", "ehkod", "eeszam"}, QStringLiteral("-"), false), dialog, [&] { return mandatory_ok(w, which::licence, false); });
+    if (asked < 0)
+        return;
+    if (asked == 0)
         v.vossz = 0;
-        v.vreturn = 1;
-    } else if (dialog) {
-        dialog(key_change_kind::licence, shown_key(w.ouhal, {"eekod", "ehkod", "eeszam"}), shown_key(w.bak_ouhal, {"eekod", "ehkod", "eeszam"}), v);
-    }
     if (!applies(w, v.vreturn, QStringLiteral("HAL_EHSZ"), "hal", QStringLiteral("ehsz"), ok, QStringLiteral("Az eredeti adatokat visszaállítottam.")))
         return;
     {
         change c(w);
         w.database_relation(QStringLiteral("HAL_EHSZ"));
         work_area* hal = w.area("hal");
-        if (find_key(*hal, QStringLiteral("ehsz"), licence_key_of(w.ouhal))) {
+        if (find_exact(*hal, QStringLiteral("ehsz"), licence_key_of(w.ouhal))) {
             if (v.hkut == 1) {
-                const QString typed = tv(w.ouhal, "ehkod");
+                const QString typed = field_text(w.ouhal, "ehkod");
                 const QString partner = stored_text(w.ouhal, QStringLiteral("eekod"));
                 const QString code = free_code(typed, [&](const QString& x) {
                     for (int r : hal->image().order(QStringLiteral("ehsz"))) {
@@ -424,12 +364,11 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
                     }
                     return false;
                 });
+                tell_network_code(typed, code);
                 if (!code.isEmpty()) {
                     w.ouhal.set(QStringLiteral("ehkod"), code);
-                    ui::status(QStringLiteral("Hálózatkód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."), 1000);
                     hal->go_end();
                 } else {
-                    ui::status(typed + QStringLiteral(" hálózatkód után nincs üres hálózatkód"), 1000);
                     (void)w.ouhal.read_from_dbf(hal->alias());  // a name: never a wrong type
                 }
             } else if (v.hkut == 3) {
@@ -439,12 +378,12 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
         mark(w.ouhal, "evalt_dat", "evalt_uid");
         (void)c.put(w.ouhal, *hal);
         const QString nk = licence_key_of(w.ouhal);
-        if (v.vdup == 0 && ok != nk && find_key(*hal, QStringLiteral("ehsz"), ok))
+        if (v.vdup == 0 && ok != nk && find_exact(*hal, QStringLiteral("ehsz"), ok))
             (void)c.remove_current("hal", "evalt_dat", "evalt_uid");
         QString failed;
         if (v.vossz == 1 && !ok.trimmed().isEmpty() && c.ok()
-            && !copy_halozat(w, c.tx(), tv(w.bak_ouhal, "eekod"), tv(w.bak_ouhal, "ehkod"), tv(w.bak_ouhal, "eeszam"), tv(w.ouhal, "eekod"),
-                             tv(w.ouhal, "ehkod"), tv(w.ouhal, "eeszam"), v.vdup, 3, v.akut, failed))
+            && !copy_halozat(w, c.tx(), field_text(w.bak_ouhal, "eekod"), field_text(w.bak_ouhal, "ehkod"), field_text(w.bak_ouhal, "eeszam"), field_text(w.ouhal, "eekod"),
+                             field_text(w.ouhal, "ehkod"), field_text(w.ouhal, "eeszam"), v.vdup, 3, v.akut, failed))
             c.fail(failed);
         if (!c.finish(QStringLiteral("A hálózat azonosító változtatása")))
             return;
@@ -458,24 +397,16 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
     key_change_vars v;
     v.vdup = 1, v.akut = 1;
     w.database_relation(QStringLiteral("HAL_EHSZ"));
-    {
-        work_area* hal = w.area("hal");
-        const unfiltered all_rows(*hal);
-        if (!find_key(*hal, QStringLiteral("ehsz"), licence_key(tv(w.ouall, "aekod"), tv(w.ouall, "ahkod"), tv(w.ouall, "aeszam")))) {
-            ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
-            return;
-        }
+    if (!stored_key(*w.area("hal"), QStringLiteral("ehsz"),
+                    licence_key(field_text(w.ouall, "aekod"), field_text(w.ouall, "ahkod"), field_text(w.ouall, "aeszam")))) {
+        ui::status(QStringLiteral("Előbb ilyen kódú hálózati adatlapot kell rögzíteni!"));
+        return;
     }
     const QString ok = station_key_of(w.bak_ouall);
     // The station code is right-aligned: cutting trailing blanks leaves it whole.
-    const auto shown = [](const old_record& r) { return shown_key(r, {"aekod", "ahkod", "aeszam", "aakod"}); };
-    if (ok.trimmed().isEmpty()) {
-        if (!mandatory_ok(w, which::station, false))
-            return;
-        v.vreturn = 1;
-    } else if (dialog) {
-        dialog(key_change_kind::station, shown(w.ouall), shown(w.bak_ouall), v);
-    }
+    const auto shown = [](const old_record& r) { return joined_fields(r, {"aekod", "ahkod", "aeszam", "aakod"}, QStringLiteral("-"), false); };
+    if (ask_key_change(v, key_change_kind::station, ok, shown(w.ouall), shown(w.bak_ouall), dialog, [&] { return mandatory_ok(w, which::station, false); }) < 0)
+        return;
     if (!applies(w, v.vreturn, QStringLiteral("ALL_EHSZA"), "all", QStringLiteral("ehsza"), ok,
                  QStringLiteral("Az eredeti állomás adatokat visszaolvastam."), true))
         return;
@@ -483,8 +414,8 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
         change c(w);
         relations_off(w);
         work_area* all = w.area("all");
-        if (find_key(*all, QStringLiteral("ehsza"), station_key_of(w.ouall)) && v.akut == 1) {
-            const QString typed = tv(w.ouall, "aakod");
+        if (find_exact(*all, QStringLiteral("ehsza"), station_key_of(w.ouall)) && v.akut == 1) {
+            const QString typed = field_text(w.ouall, "aakod");
             const QString ek = stored_text(w.ouall, QStringLiteral("aekod")), hk = stored_text(w.ouall, QStringLiteral("ahkod"));
             const table_image& img = all->image();
             const int fe = img.field(QStringLiteral("aekod")), fh = img.field(QStringLiteral("ahkod")), fa = img.field(QStringLiteral("aakod"));
@@ -494,12 +425,9 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
                         return true;
                 return false;
             });
-            if (!code.isEmpty()) {
+            tell_station_code(typed, code);
+            if (!code.isEmpty())
                 w.ouall.set(QStringLiteral("aakod"), code);
-                ui::status(QStringLiteral("Állomáskód ütközés. ") + typed + QStringLiteral(" --> ") + code + QStringLiteral(" -re változott."), 1000);
-            } else {
-                ui::status(typed + QStringLiteral(" állomáskód után nincs üres kód!"), 1000);
-            }
         }
         const qint64 id = put_station_anew(w, c);
         put_frequencies(w, c, id);
@@ -517,7 +445,7 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
 
 QString station_key_of(const old_record& r)
 {
-    return licence_key(tv(r, "aekod"), tv(r, "ahkod"), tv(r, "aeszam")) + tv(r, "aakod").leftJustified(3, u' ');
+    return licence_key(field_text(r, "aekod"), field_text(r, "ahkod"), field_text(r, "aeszam")) + field_text(r, "aakod").leftJustified(3, u' ');
 }
 
 int verify_par(urh_karbantarto& w)
@@ -596,10 +524,10 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
     };
     QString nhk = nhk_in.rightJustified(3, u' ').right(3);
     work_area* hal = w.area("hal");
-    if (find_key(*hal, QStringLiteral("ehsz"), ok)) {
+    if (find_exact(*hal, QStringLiteral("ehsz"), ok)) {
         urhhalozat data;
         (void)data.read_from_dbf(hal->alias());  // a name: never a wrong type
-        if (find_key(*hal, QStringLiteral("ehsz"), licence_key(nek, nhk, nesz))) {
+        if (find_exact(*hal, QStringLiteral("ehsz"), licence_key(nek, nhk, nesz))) {
             if (hkutkor == 1) {
                 const table_image& img = hal->image();
                 const int fe = img.field(QStringLiteral("eekod")), fh = img.field(QStringLiteral("ehkod"));
@@ -610,15 +538,11 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
                             return true;
                     return false;
                 });
+                tell_copied_network_code(nhk, code, nek + nhk + nesz);
                 if (!code.isEmpty()) {
-                    ui::message(QStringLiteral("Hálózatkód ütközés. ") + crlf + nhk + QStringLiteral(" --> ") + code + QStringLiteral(" -ra változott."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     nhk = code;
                     hal->go_end();
                 } else {
-                    ui::message(nhk + QStringLiteral(" hálózatkód után már nincs üres hálózatkód!") + crlf + QStringLiteral("Az eredeti ") + nek + nhk + nesz
-                                    + QStringLiteral(" hálózat azonosítók maradnak meg."),
-                                ui::msg_warning, QStringLiteral("Figyelem!"));
                     (void)data.read_from_dbf(hal->alias());
                 }
             } else if (hkutkor == 3) {
@@ -631,7 +555,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
         mark(data, "evalt_dat", "evalt_uid");
         if (!put(data, *hal))
             return false;
-        if (move && ok != licence_key(nek, nhk, nesz) && find_key(*hal, QStringLiteral("ehsz"), ok) && !remove("hal", "evalt_dat", "evalt_uid"))
+        if (move && ok != licence_key(nek, nhk, nesz) && find_exact(*hal, QStringLiteral("ehsz"), ok) && !remove("hal", "evalt_dat", "evalt_uid"))
             return false;
     }
     const QString nk = licence_key(nek, nhk, nesz);
@@ -649,7 +573,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
     }
     for (const QString& old_code : codes) {
         const QString old_full = ok + old_code;
-        if (!find_key(*all, QStringLiteral("ehsza"), old_full))
+        if (!find_exact(*all, QStringLiteral("ehsza"), old_full))
             continue;
         urhallomas data;
         (void)data.read_from_dbf(all->alias());
@@ -657,7 +581,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
         QString code = old_code;
         bool stays = false;
         qint64 replaced = 0;
-        if (find_key(*all, QStringLiteral("ehsza"), nk + code)) {
+        if (find_exact(*all, QStringLiteral("ehsza"), nk + code)) {
             if (akutkor == 1) {
                 const table_image& img = all->image();
                 const tag* t = img.find_tag(QStringLiteral("ehsza"));
@@ -667,12 +591,11 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
                             return true;
                     return false;
                 });
+                tell_copied_station_code(code, free);
                 if (!free.isEmpty()) {
-                    ui::status(QStringLiteral("Állomáskód ütközés. ") + code + QStringLiteral(" --> ") + free + QStringLiteral(" -ra változott."), 1000);
                     code = free;
                     all->go_end();
                 } else {
-                    ui::status(code + QStringLiteral(" állomás után nincs üres állomáskód"), 1000);
                     stays = true;
                 }
             } else if (akutkor == 3) {
@@ -728,7 +651,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
                 }
             }
         }
-        if (move && old_full != new_full && find_key(*all, QStringLiteral("ehsza"), old_full)) {
+        if (move && old_full != new_full && find_exact(*all, QStringLiteral("ehsza"), old_full)) {
             if (stays) {
                 // The target keeps its data, and the moved station keeps its own key, frequencies and tower.
                 ui::message(rtrimmed(old_full) + QStringLiteral(" állomás nem költözött: a célhálózatban ") + rtrimmed(new_full)

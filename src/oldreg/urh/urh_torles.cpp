@@ -1,6 +1,7 @@
 #include "oldreg/urh/urh_torles.h"
 
 #include "oldreg/free_tables.h"
+#include "oldreg/record_keys.h"
 #include "oldreg/table_transaction.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
@@ -19,19 +20,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-QString text_of(const old_record& r, const char* field)
-{
-    return r.value(QString::fromLatin1(field)).toString();
-}
-
-QString joined(const old_record& r, std::initializer_list<const char*> fields, const QString& separator, bool padded)
-{
-    QStringList parts;
-    for (const char* f : fields)
-        parts.append(padded ? stored_text(r, QString::fromLatin1(f)) : rtrimmed(text_of(r, f)));
-    return parts.join(separator);
-}
-
 }  // namespace
 
 QString urh_confirm_del_text(const urh_karbantarto& w)
@@ -40,8 +28,8 @@ QString urh_confirm_del_text(const urh_karbantarto& w)
                        QStringLiteral("Adja meg mit nem szeretne többé látni az adatbázisban!"),
                        QStringLiteral("Segítségül közlöm, hogy jelenleg a következő pozíciókban áll:"),
                        QStringLiteral("Partner: ") + stored_text(w.oupar, QStringLiteral("pekod")),
-                       QStringLiteral("Hálózat: ") + joined(w.ouhal, {"eekod", "ehkod", "eeszam"}, QStringLiteral(" - "), true),
-                       QStringLiteral("Állomás: ") + joined(w.ouall, {"aekod", "ahkod", "aeszam", "aakod"}, QStringLiteral(" - "), true),
+                       QStringLiteral("Hálózat: ") + joined_fields(w.ouhal, {"eekod", "ehkod", "eeszam"}, QStringLiteral(" - "), true),
+                       QStringLiteral("Állomás: ") + joined_fields(w.ouall, {"aekod", "ahkod", "aeszam", "aakod"}, QStringLiteral(" - "), true),
                        QStringLiteral("Torony : ")
                            + (w.outor.value(QStringLiteral("allomasid")).toDouble() > 0 ? QStringLiteral("Van") : QStringLiteral("Nincs"))}
         .join(crlf);
@@ -155,7 +143,7 @@ void kulcsrecall(urh_karbantarto& w)
         w.area("par")->seek(stored_text(w.bak_oupar, QStringLiteral("pekod")));
     } else if (w.kodvaltas == u"VE_EHSZ") {
         w.database_relation(QStringLiteral("HAL_EHSZ"));
-        w.area("hal")->seek(licence_key(text_of(w.bak_ouhal, "eekod"), text_of(w.bak_ouhal, "ehkod"), text_of(w.bak_ouhal, "eeszam")));
+        w.area("hal")->seek(licence_key(field_text(w.bak_ouhal, "eekod"), field_text(w.bak_ouhal, "ehkod"), field_text(w.bak_ouhal, "eeszam")));
     } else if (w.kodvaltas == u"VA_EHSZA") {
         w.database_relation(QStringLiteral("ALL_EHSZA"));
         w.area("all")->seek(station_key_of(w.bak_ouall));
@@ -196,15 +184,15 @@ void torles_scope(urh_karbantarto& w, int scope)
         for (const char* s : {"hal", "all", "fr", "tor"})
             all_rows.push_back(std::make_unique<unfiltered>(*w.area(s)));
         if (scope == scope_partner) {
-            const int n = r.del_parhalozatok(text_of(w.oupar, "pekod"));
+            const int n = r.del_parhalozatok(field_text(w.oupar, "pekod"));
             done = QStringLiteral("A partner összes (%1db) hálózata törölve!").arg(n);
         } else if (scope == scope_licence) {
-            const int n = r.del_halozat(licence_key(text_of(w.ouhal, "eekod"), text_of(w.ouhal, "ehkod"), text_of(w.ouhal, "eeszam")));
-            done = joined(w.ouhal, {"eekod", "ehkod", "eeszam"}, QStringLiteral("-"), false)
+            const int n = r.del_halozat(licence_key(field_text(w.ouhal, "eekod"), field_text(w.ouhal, "ehkod"), field_text(w.ouhal, "eeszam")));
+            done = joined_fields(w.ouhal, {"eekod", "ehkod", "eeszam"}, QStringLiteral("-"), false)
                 + QStringLiteral(" hálózat (%1db állomás) törölve.").arg(n);
         } else if (scope == scope_station) {
             done = r.del_allomas(station_key_of(w.ouall)) == 1
-                ? joined(w.ouall, {"aekod", "ahkod", "aakod", "aeszam"}, QStringLiteral("-"), false) + QStringLiteral(" állomás törölve.")
+                ? joined_fields(w.ouall, {"aekod", "ahkod", "aakod", "aeszam"}, QStringLiteral("-"), false) + QStringLiteral(" állomás törölve.")
                 : QStringLiteral("Nem találtam törlendő állomást!");
         } else {
             done = r.del_torony(qint64(w.ouall.value(QStringLiteral("allomasid")).toDouble())) == 1

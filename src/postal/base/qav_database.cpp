@@ -45,21 +45,9 @@ outcome qav_finish(const db::database& fresh, const QString& old_version)
 
 shell::dbc_family make_family()
 {
-    shell::dbc_family f;
-    f.name = QStringLiteral("quva_qav");
-    f.schema = QStringLiteral(":/refdata/schema/quva_qav.schema");
-    f.rows = QStringLiteral(":/refdata/quva_qav");
-    f.datadir = &radiokornyezet::qav_dir_data;
-    f.refdir = &radiokornyezet::qav_dir_ref;
-    f.version = &radiokornyezet::qav_dbc_verzioszam;
-    f.version_table = QStringLiteral("lastkeydbf");
-    f.version_field = QStringLiteral("dbc_verzioszam_qav");
-    f.code_create = 10501;
-    f.code_repair = 10502;
-    f.code_tables = 10503;
-    f.code_version_table = 10504;
-    f.code_version = 10505;
-    f.success = 10505;
+    shell::dbc_family f = shell::dbc_family_named(QStringLiteral("quva_qav"), &radiokornyezet::qav_dir_data, &radiokornyezet::qav_dir_ref,
+                                                  &radiokornyezet::qav_dbc_verzioszam, QStringLiteral("lastkeydbf"),
+                                                  QStringLiteral("dbc_verzioszam_qav"), 10500);
     f.code_already_open = 10501;
     f.keep_keys = true;
     f.reference_list_field = QStringLiteral("progadminreftable");

@@ -4,14 +4,10 @@
 
 #include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
-#include "postal/base/qav_members.h"
 
 #include "shell/app_context.h"
 
-#include "platform/db/alias_registry.h"
 #include "platform/message.h"
-
-#include <QFileInfo>
 
 namespace qaltin::postal {
 
@@ -21,46 +17,6 @@ namespace {
 
 const QString gond = QStringLiteral("Gond");
 const QString problema = QStringLiteral("Probléma");
-const QString folytatas = QStringLiteral("Ezért most nem folytatom.");
-const QString rights_text = QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
-
-// The postal database of the environment on a connection of the caller's own, when its file
-// and the named tables are there.
-std::optional<db::database> open_postal(const shell::radiokornyezet& env, const QStringList& tables)
-{
-    const QString file = qav_dbc_file(env);
-    if (!QFileInfo::exists(file))
-        return std::nullopt;
-    auto db = db::database::open(file, db::database::mode::existing);
-    if (!db)
-        return std::nullopt;
-    for (const QString& t : tables)
-        if (!db->table_exists(t))
-            return std::nullopt;
-    return *db;
-}
-
-const db::table_def* table_of(const char* name)
-{
-    return qav_table_def(QString::fromLatin1(name));
-}
-
-// A row through the catalogue's field rules; its key.
-result<qint64> put(const db::database& db, const char* table, const QVariantMap& values)
-{
-    const db::table_def* def = table_of(table);
-    if (!def)
-        return result<qint64>::failure(QStringLiteral("Ismeretlen tábla: ") + QString::fromLatin1(table));
-    return db.insert(*def, values);
-}
-
-bool may_modify(const shell::dolgozo& worker)
-{
-    if (worker.may_modify())
-        return true;
-    ui::message(rights_text, ui::msg_warning, QStringLiteral("Bocsi"));
-    return false;
-}
 
 }  // namespace
 
@@ -108,7 +64,7 @@ qav_list_def qav_telcsopdef_list_def()
 
 std::optional<QString> qav_telcsopdef_provider(const shell::radiokornyezet& env, int cegid)
 {
-    if (auto db = open_postal(env, {QStringLiteral("ceg")})) {
+    if (auto db = qav_open_tables(env, {QStringLiteral("ceg")})) {
         auto q = db->exec(QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = ?"), {cegid});
         if (q && q->next())
             return text::rtrim_space(q->value(0).toString());
@@ -181,35 +137,26 @@ int c_del_telcsopdef(const QString& data_dir, int telcsopid)
 // --- the edit window
 
 qav_telcsopdef_edit_logic::qav_telcsopdef_edit_logic(const shell::radiokornyezet& env, const shell::dolgozo& worker)
-    : env_(env), worker_(worker)
+    : qav_member_group_logic(
+          env, worker,
+          {QStringLiteral("telcsop"), QStringLiteral("telcsopid"), QStringLiteral("telcsopnev"), QStringLiteral("telcsop_irszam"),
+           QStringLiteral("id_telcsop"), QStringLiteral("id_irszam"),
+           QStringLiteral("Legalább egy irányítószámot ki kell jelölni a csoporthoz!"),
+           QStringLiteral("A megadott csoportnév már létezik! Nem lehet egy cégnek két azonos nevű település csoportja."),
+           QStringLiteral("A módosítandó település csoport már nincs meg az adatbázisban, így nem lehet menteni."),
+           QStringLiteral("Rögzítettem az adatokat."), true})
 {
 }
 
 bool qav_telcsopdef_edit_logic::open(const QString& mode, int id)
 {
-    if (db::alias_registry::instance().is_open(QStringLiteral("ew_irszam"))) {
-        ui::message(QStringLiteral("Valami használja az 'ew_irszam' munkaterületet, ezért újból nem tudom megnyitni.")
-                        + u'\n' + folytatas,
-                    ui::msg_warning, problema);
+    db_ = qav_open_tables_checked(env_, QStringLiteral("ew_irszam"),
+                                  {QStringLiteral("irszam"), QStringLiteral("telcsop"), QStringLiteral("telcsop_irszam"),
+                                   QStringLiteral("megye")},
+                                  QStringLiteral("település csoport, és/vagy ahhoz szorosan csatlakozó tábla/tábla."));
+    if (!db_)
         return false;
-    }
-    if (!QFileInfo::exists(qav_dbc_file(env_))) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
-    db_ = open_postal(env_, {QStringLiteral("irszam"), QStringLiteral("telcsop"), QStringLiteral("telcsop_irszam"),
-                             QStringLiteral("megye")});
-    if (!db_) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
-                        + QStringLiteral("település csoport, és/vagy ahhoz szorosan csatlakozó tábla/tábla.") + u'\n'
-                        + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
-    mode_ = mode == u"NewRec" || mode == u"ModRec" ? mode : QStringLiteral("Teszt");
-    whivas_id_ = mode_ == u"Teszt" ? 0 : id;
-    cegid_ = mode_ == u"NewRec" ? id : 0;
+    start(mode, id);
     telcsopnev.clear();
     alist.clear();
     if (mode_ == u"ModRec") {
@@ -223,8 +170,7 @@ bool qav_telcsopdef_edit_logic::open(const QString& mode, int id)
         while (links && links->next())
             alist << member(links->value(0).toInt()).value_or(qav_telcsop_member{});
     }
-    if (alist.isEmpty())
-        alist << qav_telcsop_member{};
+    keep_empty_row();
     return true;
 }
 
@@ -239,29 +185,6 @@ std::optional<qav_telcsop_member> qav_telcsopdef_edit_logic::member(int irszamid
                               text::rtrim_space(q->value(2).toString()), irszamid};
 }
 
-QList<int> qav_telcsopdef_edit_logic::aparaaktiv() const
-{
-    QList<int> ids;
-    for (const qav_telcsop_member& m : alist)
-        ids << m.irszamid;
-    if (ids.isEmpty())
-        ids << 0;
-    return ids;
-}
-
-void qav_telcsopdef_edit_logic::take_members(int result, const QList<int>& ids)
-{
-    if (result < 1 || !db_)
-        return;
-    alist.clear();
-    for (int id : ids)
-        if (id > 0)
-            if (auto m = member(id))
-                alist << *m;
-    if (alist.isEmpty())
-        alist << qav_telcsop_member{};
-}
-
 QString qav_telcsopdef_edit_logic::name_left(const QString& text)
 {
     const QString t = text.trimmed();
@@ -272,78 +195,19 @@ QString qav_telcsopdef_edit_logic::name_left(const QString& text)
     return {};
 }
 
-qav_telcsopdef_edit_logic::save_answer qav_telcsopdef_edit_logic::adatmentes()
+QString qav_telcsopdef_edit_logic::name_problem(const QString& name) const
 {
-    if (mode_ == u"Teszt") {
-        ui::status(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)"), 2000, true);
-        return {false, true};
-    }
-    if (!may_modify(worker_))
-        return {};
-    const QString name = telcsopnev.trimmed();
-    if (name.isEmpty()) {
-        ui::status(QStringLiteral("A település csoport nevét kötelező kitölteni!"), 2000, true);
-        return {false, false, focus::name};
-    }
-    if (name.size() < 3) {
-        ui::status(QStringLiteral("Túl rövid a csoport elnevezése!  Legalább 3 karakter hosszú legyen."), 2000, true);
-        return {false, false, focus::name};
-    }
-    QList<int> wanted;
-    for (const qav_telcsop_member& m : alist)
-        if (m.irszamid > 0 && !wanted.contains(m.irszamid))
-            wanted << m.irszamid;
-    if (wanted.isEmpty()) {
-        ui::message(QStringLiteral("Legalább egy irányítószámot ki kell jelölni a csoporthoz!"), ui::msg_warning,
-                    QStringLiteral("Adathiány!"));
-        return {false, false, focus::members};
-    }
-    const db::database& db = *db_;
-    // Letter case counts: only the very same trimmed name of the same provider is taken.
-    auto same = db.exec(QStringLiteral("SELECT telcsopid, telcsopnev FROM telcsop WHERE id_ceg = ?"), {cegid_});
-    while (same && same->next())
-        if (same->value(1).toString().trimmed() == name
-            && (mode_ != u"ModRec" || same->value(0).toInt() != whivas_id_)) {
-            ui::message(QStringLiteral("A megadott csoportnév már létezik! Nem lehet egy cégnek két azonos nevű település "
-                                       "csoportja."),
-                        ui::msg_warning, QStringLiteral("Név probléma"));
-            return {};
-        }
-    const auto failed = [&](const QString& why) {
-        ui::message(QStringLiteral("Sikertelen mentési kísérlet a telcsop táblában!") + str_crlf + why, ui::msg_info,
-                    QStringLiteral("Mentési probléma"));
-        return save_answer{};
-    };
-    db::transaction tx(db);
-    int group = whivas_id_;
-    if (mode_ == u"ModRec") {
-        // A group that went meanwhile gets no link rows.
-        auto up = db.exec(QStringLiteral("UPDATE telcsop SET telcsopnev = ? WHERE telcsopid = ?"), {name, group});
-        if (!up)
-            return failed(up.error());
-        if (up->numRowsAffected() < 1) {
-            tx.rollback();
-            ui::message(QStringLiteral("A módosítandó település csoport már nincs meg az adatbázisban, így nem lehet menteni."),
-                        ui::msg_warning, QStringLiteral("Mentési probléma"));
-            return {};
-        }
-    } else {
-        auto ins = put(db, "telcsop", {{QStringLiteral("id_ceg"), cegid_}, {QStringLiteral("telcsopnev"), name}});
-        if (!ins)
-            return failed(ins.error());
-        group = int(*ins);
-    }
-    // The link rows that stay are kept; the others and the duplicates go; the new ones follow.
-    if (const outcome links = qav_write_members(db, QStringLiteral("telcsop_irszam"), QStringLiteral("id_telcsop"), group,
-                                                QStringLiteral("id_irszam"), wanted);
-        !links)
-        return failed(links.error());
-    if (!tx.commit())
-        return failed(db.last_error());
-    telcsopnev = name;
-    win_return_ = group;
-    ui::status(QStringLiteral("Rögzítettem az adatokat."), 1000);
-    return {true, true};
+    if (name.isEmpty())
+        return QStringLiteral("A település csoport nevét kötelező kitölteni!");
+    if (name.size() < 3)
+        return QStringLiteral("Túl rövid a csoport elnevezése!  Legalább 3 karakter hosszú legyen.");
+    return {};
+}
+
+void qav_telcsopdef_edit_logic::tell_failed(const QString&, const QString& why) const
+{
+    ui::message(QStringLiteral("Sikertelen mentési kísérlet a telcsop táblában!") + str_crlf + why, ui::msg_info,
+                QStringLiteral("Mentési probléma"));
 }
 
 // --- the settlement-part editor
@@ -356,19 +220,12 @@ qav_hal_telepules_varosresz_logic::qav_hal_telepules_varosresz_logic(const shell
 
 bool qav_hal_telepules_varosresz_logic::open(const QString& mode, int id)
 {
-    if (!QFileInfo::exists(qav_dbc_file(env_))) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik az adatbázis!!!") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
+    db_ = qav_open_tables_checked(env_, QString(),
+                                  {QStringLiteral("irszam"), QStringLiteral("megye"), QStringLiteral("regio"),
+                                   QStringLiteral("orszag"), QStringLiteral("hal_telepules")},
+                                  QStringLiteral("irányítószám és/vagy ahhoz szorosan csatlakozó tábla/táblák."));
+    if (!db_)
         return false;
-    }
-    db_ = open_postal(env_, {QStringLiteral("irszam"), QStringLiteral("megye"), QStringLiteral("regio"),
-                             QStringLiteral("orszag"), QStringLiteral("hal_telepules")});
-    if (!db_) {
-        ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'
-                        + QStringLiteral("irányítószám és/vagy ahhoz szorosan csatlakozó tábla/táblák.") + u'\n' + folytatas,
-                    ui::msg_warning, problema);
-        return false;
-    }
     mode_ = mode == u"ModRec" && id > 0 ? mode : QStringLiteral("Teszt");
     if (mode_ != u"ModRec")
         return true;
@@ -399,7 +256,7 @@ bool qav_hal_telepules_varosresz_logic::save()
         ui::status(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)"), 2000, true);
         return true;
     }
-    if (!may_modify(worker_))
+    if (!qav_may_modify(worker_))
         return false;
     if (!db_) {
         ui::message(QStringLiteral("Meg kellene nyitni az adtbázist ismét. Szóljon a fejlesztőnek."), ui::msg_info, gond);

@@ -5,6 +5,7 @@
 // settlement-part editor of one served-area row.
 
 #include "postal/base/qav_list.h"
+#include "postal/base/qav_member_group.h"
 
 #include "shell/environment.h"
 #include "shell/user.h"
@@ -40,50 +41,24 @@ struct qav_telcsop_member {
     bool operator==(const qav_telcsop_member&) const = default;
 };
 
-// The edit window `qav_telcsopdef_edit` without its widgets, over its own connection.
-class qav_telcsopdef_edit_logic {
+// The edit window `qav_telcsopdef_edit` without its widgets, over its own connection; the
+// member list keeps one empty row when the group has no members.
+class qav_telcsopdef_edit_logic : public qav_member_group_logic<qav_telcsop_member, &qav_telcsop_member::irszamid> {
 public:
     qav_telcsopdef_edit_logic(const shell::radiokornyezet& env, const shell::dolgozo& worker);
 
-    // mode "NewRec" (id: the provider), "ModRec" (id: the group) or "Teszt". False when the
-    // window is not to open (said in a message).
-    bool open(const QString& mode, int id);
+    bool open(const QString& mode, int id) override;
 
-    QString mode() const { return mode_; }
-    int cegid() const { return cegid_; }
-    int win_return() const { return win_return_; }
     QString telcsopnev;
-    // The member list; one empty row when the group has no members.
-    QList<qav_telcsop_member> alist;
-
-    // The ids to hand to the multi-select postcode list (one element at least).
-    QList<int> aparaaktiv() const;
-    // The pick list's answer: a result below 1 changes nothing; otherwise the found postcodes
-    // of the positive ids, in their order.
-    void take_members(int result, const QList<int>& ids);
-
-    enum class focus { none, name, members };
-    struct save_answer {
-        bool saved = false;
-        bool close = false;
-        focus to = focus::none;
-    };
-    // `adatmentes`.
-    save_answer adatmentes();
+    QString& group_name() override { return telcsopnev; }
 
     // The status text of leaving the name box (empty: none).
     static QString name_left(const QString& text);
 
 private:
-    std::optional<qav_telcsop_member> member(int irszamid) const;
-
-    shell::radiokornyezet env_;
-    shell::dolgozo worker_;
-    std::optional<db::database> db_;
-    QString mode_ = QStringLiteral("Teszt");
-    int whivas_id_ = 0;
-    int cegid_ = 0;
-    int win_return_ = 0;
+    std::optional<qav_telcsop_member> member(int irszamid) const override;
+    QString name_problem(const QString& name) const override;
+    void tell_failed(const QString& table, const QString& why) const override;
 };
 
 // The settlement-part editor `qav_hal_telepules_varosresz_edit` of one served-area row.

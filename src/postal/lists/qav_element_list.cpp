@@ -502,6 +502,18 @@ int references_refuse(const db::database& db, const qav_element_words& words, in
     return 0;
 }
 
+// Commits the delete when every step went (`ok`): 1; otherwise, or when the commit fails,
+// nothing is deleted and `what` is told with the reason (`why`, or the engine's): -5.
+int commit_delete(db::transaction& tx, const db::database& db, bool ok, const QString& why,
+                  const QString& what = QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött."))
+{
+    if (ok && tx.commit())
+        return 1;
+    tx.rollback();
+    ui::message(what + str_crlf + (ok ? db.last_error() : why), ui::msg_warning, QStringLiteral("Törlési hiba"));
+    return -5;
+}
+
 }  // namespace
 
 int c_del_element(const QString& data_dir, const qav_element_words& words, int id)
@@ -544,14 +556,7 @@ int c_del_element(const QString& data_dir, const qav_element_words& words, int i
             step = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(db::quote_identifier(child), db::quote_identifier(column)), {id});
     if (step)
         step = db.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(db::quote_identifier(table)), {id});
-    if (!step || !tx.commit()) {
-        tx.rollback();
-        ui::message(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött.") + str_crlf
-                        + (!step ? step.error() : db.last_error()),
-                    ui::msg_warning, QStringLiteral("Törlési hiba"));
-        return -5;
-    }
-    return 1;
+    return commit_delete(tx, db, bool(step), step ? QString() : step.error());
 }
 
 int c_del_mobilposta(const QString& data_dir, const qav_element_words& words, int id)
@@ -594,14 +599,7 @@ int c_del_mobilposta(const QString& data_dir, const qav_element_words& words, in
         run(QStringLiteral("DELETE FROM hal_mobilposta_tartozkodas WHERE id = ?"), stop.value(0));
     }
     run(QStringLiteral("DELETE FROM hal_mobilposta WHERE id = ?"), id);
-    if (!failed.isEmpty() || !tx.commit()) {
-        tx.rollback();
-        ui::message(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi sem törlődött.") + str_crlf
-                        + (failed.isEmpty() ? db.last_error() : failed),
-                    ui::msg_warning, QStringLiteral("Törlési hiba"));
-        return -5;
-    }
-    return 1;
+    return commit_delete(tx, db, failed.isEmpty(), failed);
 }
 
 int c_del_halozat(const QString& data_dir, const qav_element_words& words, int halozatid)
@@ -627,13 +625,7 @@ int c_del_halozat(const QString& data_dir, const qav_element_words& words, int h
     }
     db::transaction tx(db);
     auto gone = db.exec(QStringLiteral("DELETE FROM halozat WHERE halozatid = ?"), {halozatid});
-    if (!gone || !tx.commit()) {
-        tx.rollback();
-        ui::message(QStringLiteral("A hálózati bejegyzés törlése nem sikerült.") + str_crlf + (!gone ? gone.error() : db.last_error()),
-                    ui::msg_warning, QStringLiteral("Törlési hiba"));
-        return -5;
-    }
-    return 1;
+    return commit_delete(tx, db, bool(gone), gone ? QString() : gone.error(), QStringLiteral("A hálózati bejegyzés törlése nem sikerült."));
 }
 
 }  // namespace qaltin::postal

@@ -2,7 +2,6 @@
 
 #include "postal/base/qav_cascades.h"
 #include "postal/base/qav_database.h"
-#include "postal/base/qav_members.h"
 #include "postal/base/qav_telcsop.h"
 #include "postal/prices/qav_price_db.h"
 
@@ -234,8 +233,19 @@ int c_del_ar_zonadef(const QString& data_dir, int zonadefid)
 
 // --- the edit window
 
+namespace {
+
+const QString zone_gone = QStringLiteral("A módosítandó árzóna már nincs meg az adatbázisban, így nem lehet menteni.");
+
+}  // namespace
+
 qav_ar_zonadef_edit_logic::qav_ar_zonadef_edit_logic(const shell::radiokornyezet& env, const shell::dolgozo& worker)
-    : env_(env), worker_(worker)
+    : qav_member_group_logic(env, worker,
+                             {QStringLiteral("zonadef"), QStringLiteral("zonadefid"), QStringLiteral("zonadefnev"),
+                              QStringLiteral("zonadef_orszag"), QStringLiteral("id_zonadef"), QStringLiteral("id_orszag"),
+                              QStringLiteral("Legalább egy országot ki kell jelölni a zónához!"),
+                              QStringLiteral("A megadott zónanév már létezik! Nem lehet egy cégnek két azonos nevű zónája."),
+                              zone_gone, QStringLiteral("Rekord rögzítve"), false})
 {
 }
 
@@ -245,9 +255,7 @@ bool qav_ar_zonadef_edit_logic::open(const QString& mode, int id)
                                     {QStringLiteral("orszag"), QStringLiteral("zonadef"), QStringLiteral("zonadef_orszag")});
     if (!db_)
         return false;
-    mode_ = mode == u"NewRec" || mode == u"ModRec" ? mode : QStringLiteral("Teszt");
-    whivas_id_ = mode_ == u"Teszt" ? 0 : id;
-    cegid_ = mode_ == u"NewRec" ? id : 0;
+    start(mode, id);
     zonadefnev.clear();
     alist.clear();
     read_only_ = false;
@@ -287,27 +295,6 @@ std::optional<qav_ar_zonadef_member> qav_ar_zonadef_edit_logic::member(int orsza
     return qav_ar_zonadef_member{text::rtrim_space((**name)[0].toString()), orszagid};
 }
 
-QList<int> qav_ar_zonadef_edit_logic::aparaaktiv() const
-{
-    QList<int> ids;
-    for (const qav_ar_zonadef_member& m : alist)
-        ids << m.orszagid;
-    if (ids.isEmpty())
-        ids << 0;
-    return ids;
-}
-
-void qav_ar_zonadef_edit_logic::take_members(int result, const QList<int>& ids)
-{
-    if (result < 1 || !db_)
-        return;
-    alist.clear();
-    for (int id : ids)
-        if (id > 0)
-            if (auto m = member(id))
-                alist << *m;
-}
-
 QString qav_ar_zonadef_edit_logic::name_left(const QString& text)
 {
     if (text.trimmed().isEmpty())
@@ -315,92 +302,31 @@ QString qav_ar_zonadef_edit_logic::name_left(const QString& text)
     return {};
 }
 
-qav_ar_zonadef_edit_logic::save_answer qav_ar_zonadef_edit_logic::adatmentes()
+QString qav_ar_zonadef_edit_logic::name_problem(const QString& name) const
 {
-    if (mode_ == u"Teszt") {
-        ui::status(QStringLiteral("Ez itt a mentés helye....   (Teszt üzemmód)"), 2000, true);
-        return {false, true};
-    }
-    const QString gone_text = QStringLiteral("A módosítandó árzóna már nincs meg az adatbázisban, így nem lehet menteni.");
-    if (read_only_) {
-        ui::message(gone_text, ui::msg_warning, QStringLiteral("Mentési probléma"));
-        return {};
-    }
-    if (!worker_.may_modify()) {
-        ui::message(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"),
-                    ui::msg_warning, QStringLiteral("Bocsi"));
-        return {};
-    }
-    const QString name = zonadefnev.trimmed();
-    if (name.isEmpty()) {
-        ui::status(QStringLiteral("A zóna nevét kötelező kitölteni!"), 2000, true);
-        return {false, false, focus::name};
-    }
-    if (name.size() > name_width) {
-        ui::status(QStringLiteral("A zóna neve legfeljebb %1 karakter lehet!").arg(name_width), 2000, true);
-        return {false, false, focus::name};
-    }
-    QList<int> wanted;
-    for (const qav_ar_zonadef_member& m : alist)
-        if (m.orszagid > 0 && !wanted.contains(m.orszagid))
-            wanted << m.orszagid;
-    if (wanted.isEmpty()) {
-        ui::message(QStringLiteral("Legalább egy országot ki kell jelölni a zónához!"), ui::msg_warning, QStringLiteral("Adathiány!"));
-        return {false, false, focus::members};
-    }
-    const db::database& db = *db_;
-    const auto failed = [](const QString& table, const QString& why) {
-        ui::message(QStringLiteral("Sikertelen mentési kísérlet a %1 táblában!").arg(table) + str_crlf
-                        + QStringLiteral("Az adatbázisban semmi sem változott.") + str_crlf + why,
-                    ui::msg_info, QStringLiteral("Mentési probléma"));
-        return save_answer{};
-    };
-    const QString zonadef = QStringLiteral("zonadef");
-    const QString zonadef_orszag = QStringLiteral("zonadef_orszag");
-    // Letter case and accents count: only the very same trimmed name of the same provider,
-    // the fixed zone included, is taken.
-    const auto same = db::read_all(db, QStringLiteral("SELECT zonadefid, zonadefnev FROM zonadef WHERE id_ceg = ?"), {cegid_});
-    if (!same)
-        return failed(zonadef, same.error());
-    for (const QVariantList& z : *same)
-        if (z.value(1).toString().trimmed() == name && (mode_ != u"ModRec" || z.value(0).toInt() != whivas_id_)) {
-            ui::message(QStringLiteral("A megadott zónanév már létezik! Nem lehet egy cégnek két azonos nevű zónája."), ui::msg_warning,
-                        QStringLiteral("Név probléma"));
-            return {};
-        }
-    db::transaction tx(db);
-    if (!tx.active())
-        return failed(zonadef, db.last_error());
-    int zone = whivas_id_;
-    if (mode_ == u"ModRec") {
-        // A zone that went meanwhile gets no member rows.
-        auto up = db.exec(QStringLiteral("UPDATE zonadef SET zonadefnev = ? WHERE zonadefid = ?"), {name, zone});
-        if (!up)
-            return failed(zonadef, up.error());
-        if (up->numRowsAffected() < 1) {
-            tx.rollback();
-            ui::message(gone_text, ui::msg_warning, QStringLiteral("Mentési probléma"));
-            return {};
-        }
-    } else {
-        auto ins = qav_price_insert(db, zonadef,
-                              {{QStringLiteral("id_ceg"), cegid_}, {QStringLiteral("zonadefnev"), name}, {QStringLiteral("fixonlyhun"), false}});
-        if (!ins)
-            return failed(zonadef, ins.error());
-        zone = int(*ins);
-    }
-    // The member rows of countries that stay are kept with their ids; the others and the
-    // duplicates go; the new countries follow in the list's order.
-    if (const outcome members =
-            qav_write_members(db, zonadef_orszag, QStringLiteral("id_zonadef"), zone, QStringLiteral("id_orszag"), wanted);
-        !members)
-        return failed(zonadef_orszag, members.error());
-    if (!tx.commit())
-        return failed(zonadef, tx.error());
-    zonadefnev = name;
-    win_return_ = zone;
-    ui::status(QStringLiteral("Rekord rögzítve"), 1000);
-    return {true, true};
+    if (name.isEmpty())
+        return QStringLiteral("A zóna nevét kötelező kitölteni!");
+    if (name.size() > name_width)
+        return QStringLiteral("A zóna neve legfeljebb %1 karakter lehet!").arg(name_width);
+    return {};
+}
+
+// A zone of the provider's own is never the fixed one.
+QVariantMap qav_ar_zonadef_edit_logic::new_row() const { return {{QStringLiteral("fixonlyhun"), false}}; }
+
+void qav_ar_zonadef_edit_logic::tell_failed(const QString& table, const QString& why) const
+{
+    ui::message(QStringLiteral("Sikertelen mentési kísérlet a %1 táblában!").arg(table) + str_crlf
+                    + QStringLiteral("Az adatbázisban semmi sem változott.") + str_crlf + why,
+                ui::msg_info, QStringLiteral("Mentési probléma"));
+}
+
+bool qav_ar_zonadef_edit_logic::may_save() const
+{
+    if (!read_only_)
+        return true;
+    ui::message(zone_gone, ui::msg_warning, QStringLiteral("Mentési probléma"));
+    return false;
 }
 
 }  // namespace qaltin::postal

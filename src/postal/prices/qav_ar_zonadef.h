@@ -6,6 +6,7 @@
 // (zone row and member rows in one transaction, kept countries keeping their rows).
 
 #include "postal/base/qav_list.h"
+#include "postal/base/qav_member_group.h"
 
 #include "shell/environment.h"
 #include "shell/user.h"
@@ -51,51 +52,29 @@ struct qav_ar_zonadef_member {
 };
 
 // The edit window `qav_ar_zonadef_edit` without its widgets, over its own connection.
-class qav_ar_zonadef_edit_logic {
+class qav_ar_zonadef_edit_logic : public qav_member_group_logic<qav_ar_zonadef_member, &qav_ar_zonadef_member::orszagid> {
 public:
     qav_ar_zonadef_edit_logic(const shell::radiokornyezet& env, const shell::dolgozo& worker);
 
-    // mode "NewRec" (id: the provider), "ModRec" (id: the zone) or "Teszt". False when the
-    // window is not to open (said in a message).
-    bool open(const QString& mode, int id);
+    // id: the provider of "NewRec", the zone of "ModRec".
+    bool open(const QString& mode, int id) override;
 
-    QString mode() const { return mode_; }
-    int cegid() const { return cegid_; }
-    int win_return() const { return win_return_; }
     // A zone of "ModRec" that is not in the table any more: shown empty, never saved.
-    bool read_only() const { return read_only_; }
+    bool read_only() const override { return read_only_; }
     QString zonadefnev;
-    QList<qav_ar_zonadef_member> alist;
-
-    // The ids to hand to the country list (one element at least).
-    QList<int> aparaaktiv() const;
-    // The country list's answer: a result below 1 changes nothing; otherwise the found
-    // countries of the positive ids, in their order.
-    void take_members(int result, const QList<int>& ids);
-
-    enum class focus { none, name, members };
-    struct save_answer {
-        bool saved = false;
-        bool close = false;
-        focus to = focus::none;
-    };
-    // `adatmentes`.
-    save_answer adatmentes();
+    QString& group_name() override { return zonadefnev; }
 
     // The status text of leaving the name box (empty: none).
     static QString name_left(const QString& text);
     static constexpr int name_width = 50;
 
 private:
-    std::optional<qav_ar_zonadef_member> member(int orszagid) const;
+    std::optional<qav_ar_zonadef_member> member(int orszagid) const override;
+    QString name_problem(const QString& name) const override;
+    QVariantMap new_row() const override;
+    void tell_failed(const QString& table, const QString& why) const override;
+    bool may_save() const override;
 
-    shell::radiokornyezet env_;
-    shell::dolgozo worker_;
-    std::optional<db::database> db_;
-    QString mode_ = QStringLiteral("Teszt");
-    int whivas_id_ = 0;
-    int cegid_ = 0;
-    int win_return_ = 0;
     bool read_only_ = false;
 };
 

@@ -89,6 +89,39 @@ search_result read_network(const db::database& db, qint64 halozatid, const std::
     return {sheet_target{halozatid, *site}, box};
 }
 
+// The network the boxes name: the first network of the partner in the partner-code box whose
+// code and document number begin with `hkod` and `okirat`. Nothing when the search ends
+// there, with its answer in `stop`: a failed read (said), a partner the box does not name
+// (the box goes back to `kept`), or no such network (`missing` said, the blank sheet read and
+// the box showing `box`).
+std::optional<qint64> boxed_network(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& okirat,
+                                    const QString& kept, const QString& missing, const std::optional<QString>& box,
+                                    search_result& stop)
+{
+    const auto p = box_partner(sheet, pkod);
+    if (!p) {
+        tell_read_failure(p.error());
+        stop = {};
+        return std::nullopt;
+    }
+    if (!*p) {
+        stop = {std::nullopt, kept};
+        return std::nullopt;
+    }
+    const auto net = network_of(sheet.session().db(), **p, hkod, okirat);
+    if (!net) {
+        tell_read_failure(net.error());
+        stop = {};
+        return std::nullopt;
+    }
+    if (!*net) {
+        bad_condition(missing);
+        stop = {sheet_target{}, box};
+        return std::nullopt;
+    }
+    return **net;
+}
+
 result<QList<std::pair<qint64, qint64>>> ordered_keys(const db::database& db, const QString& sql, const QVariantList& binds = {})
 {
     const auto rows = db::read_all(db, sql, binds);
@@ -188,23 +221,12 @@ search_result info_hkod(const registry_sheet& sheet, const QString& pkod, const 
 {
     if (typed.isEmpty() || typed == sheet.ohalozat.value(QStringLiteral("halozatkod")).toString())
         return {};
-    const auto p = box_partner(sheet, pkod);
-    if (!p) {
-        tell_read_failure(p.error());
-        return {};
-    }
-    if (!*p)
-        return {std::nullopt, sheet.ohalozat.value(QStringLiteral("halozatkod")).toString()};
-    const auto net = network_of(sheet.session().db(), **p, typed, QString());
-    if (!net) {
-        tell_read_failure(net.error());
-        return {};
-    }
-    if (!*net) {
-        bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal!"));
-        return {sheet_target{}, std::nullopt};
-    }
-    return read_network(sheet.session().db(), **net, std::nullopt);
+    search_result stop;
+    const auto net = boxed_network(sheet, pkod, typed, QString(), sheet.ohalozat.value(QStringLiteral("halozatkod")).toString(),
+                                   QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal!"), std::nullopt, stop);
+    if (!net)
+        return stop;
+    return read_network(sheet.session().db(), *net, std::nullopt);
 }
 
 search_result info_okiratszam(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& typed)
@@ -212,23 +234,12 @@ search_result info_okiratszam(const registry_sheet& sheet, const QString& pkod, 
     const QString upper = typed.toUpper();
     if (upper.isEmpty() || upper == sheet.ohalozat.value(QStringLiteral("okiratszam")).toString())
         return {};
-    const auto p = box_partner(sheet, pkod);
-    if (!p) {
-        tell_read_failure(p.error());
-        return {};
-    }
-    if (!*p)
-        return {std::nullopt, sheet.ohalozat.value(QStringLiteral("okiratszam")).toString()};
-    const auto net = network_of(sheet.session().db(), **p, hkod, text::rtrim(upper));
-    if (!net) {
-        tell_read_failure(net.error());
-        return {};
-    }
-    if (!*net) {
-        bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"));
-        return {sheet_target{}, upper};
-    }
-    return read_network(sheet.session().db(), **net, upper);
+    search_result stop;
+    const auto net = boxed_network(sheet, pkod, hkod, text::rtrim(upper), sheet.ohalozat.value(QStringLiteral("okiratszam")).toString(),
+                                   QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"), upper, stop);
+    if (!net)
+        return stop;
+    return read_network(sheet.session().db(), *net, upper);
 }
 
 search_result info_akod(const registry_sheet& sheet, const QString& pkod, const QString& hkod, const QString& okirat,
@@ -239,34 +250,23 @@ search_result info_akod(const registry_sheet& sheet, const QString& pkod, const 
     const QString code = padded_code(typed, 4);
     if (code == sheet.osite.value(QStringLiteral("allomaskod")).toString())
         return {std::nullopt, code};
-    const auto p = box_partner(sheet, pkod);
-    if (!p) {
-        tell_read_failure(p.error());
-        return {};
-    }
-    if (!*p)
-        return {std::nullopt, sheet.osite.value(QStringLiteral("allomaskod")).toString()};
+    search_result stop;
+    const auto net = boxed_network(sheet, pkod, hkod, text::rtrim(okirat), sheet.osite.value(QStringLiteral("allomaskod")).toString(),
+                                   QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"), code, stop);
+    if (!net)
+        return stop;
     const db::database& db = sheet.session().db();
-    const auto net = network_of(db, **p, hkod, text::rtrim(okirat));
-    if (!net) {
-        tell_read_failure(net.error());
-        return {};
-    }
-    if (!*net) {
-        bad_condition(QStringLiteral("A partner még nem rendelkezik ilyen hálózat kóddal és okirat számmal!"));
-        return {sheet_target{}, code};
-    }
     const auto site = first_key(db, QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? ORDER BY rowid LIMIT 1"),
-                                {**net, code});
+                                {*net, code});
     if (!site) {
         tell_read_failure(site.error());
         return {};
     }
     if (!*site) {
         bad_condition(QStringLiteral("Ilyen állomáskód ebben a hálózatban nem található!"));
-        return {sheet_target{**net, 0}, code};
+        return {sheet_target{*net, 0}, code};
     }
-    return {sheet_target{**net, **site}, code};
+    return {sheet_target{*net, **site}, code};
 }
 
 bool name_pattern_matches(const QString& pattern, const QString& name)
@@ -353,48 +353,77 @@ std::optional<sheet_target> delete_station(registry_sheet& sheet, const shell::d
 
 namespace {
 
-std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, bool ask)
+// What a removal tells: the row not saved yet, the database left as it was, the row not
+// found (after its id), and the question before it.
+struct removal_texts {
+    QString unsaved;
+    QString failed;
+    QString not_found;
+    QString question;
+};
+
+std::nullopt_t not_deleted(const removal_texts& t, const QString& why)
+{
+    ui::message(t.failed + crlf + why, ui::msg_warning, QStringLiteral("Figyelem"));
+    return std::nullopt;
+}
+
+// Whether the removal of the row `id` of the table goes on: a row not saved yet, one not
+// stored any more, a failed read or the user's no stops it (said).
+bool may_remove(registry_sheet& sheet, const QString& table, const QString& key_field, qint64 id, bool ask, const removal_texts& t)
 {
     if (id == 0) {
-        ui::status(QStringLiteral("Még nincs rögzítve a törlendő hálózat!"), 2000, true);
-        return std::nullopt;
+        ui::status(t.unsaved, 2000, true);
+        return false;
     }
-    const db::database& db = sheet.session().db();
-    const auto not_deleted = [](const QString& why) {
-        ui::message(QStringLiteral("Nem sikerült törölni a hálózatot, az adatbázis változatlan maradt.") + crlf + why,
-                    ui::msg_warning, QStringLiteral("Figyelem"));
-        return std::nullopt;
-    };
-    const auto stored = sheet.session().has_row(QStringLiteral("halozat"), QStringLiteral("halozatid"), id);
-    if (!stored)
-        return not_deleted(stored.error());
+    const auto stored = sheet.session().has_row(table, key_field, id);
+    if (!stored) {
+        not_deleted(t, stored.error());
+        return false;
+    }
     if (!*stored) {
-        ui::status(QString::number(id) + QStringLiteral(" hálózat azonosító nem található, nem lehet törölni!"), 2000, true);
-        return std::nullopt;
+        ui::status(QString::number(id) + t.not_found, 2000, true);
+        return false;
     }
-    if (ask && ui::message(QStringLiteral("Valóban törölni szeretnéd a hálózatot") + crlf
-                               + QStringLiteral(" és a hozzá tartozó összes állomást?"),
-                           ui::msg_question, QStringLiteral("Megerősítés"))
-                   != ui::id_yes) {
+    if (ask && ui::message(t.question, ui::msg_question, QStringLiteral("Megerősítés")) != ui::id_yes) {
         ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+// Where the sheet goes after the row `id` goes: the next row in the order, or the one before it.
+std::pair<qint64, qint64> neighbour(const QList<std::pair<qint64, qint64>>& order, qint64 id)
+{
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (order[i].first == id)
+            at = i;
+    return at + 1 < order.size() ? order[at + 1] : at > 0 ? order[at - 1] : std::pair<qint64, qint64>{0, 0};
+}
+
+std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, bool ask)
+{
+    const removal_texts texts{QStringLiteral("Még nincs rögzítve a törlendő hálózat!"),
+                              QStringLiteral("Nem sikerült törölni a hálózatot, az adatbázis változatlan maradt."),
+                              QStringLiteral(" hálózat azonosító nem található, nem lehet törölni!"),
+                              QStringLiteral("Valóban törölni szeretnéd a hálózatot") + crlf
+                                  + QStringLiteral(" és a hozzá tartozó összes állomást?")};
+    if (!may_remove(sheet, QStringLiteral("halozat"), QStringLiteral("halozatid"), id, ask, texts))
+        return std::nullopt;
+    const db::database& db = sheet.session().db();
     // Where the sheet goes afterwards: the next network in owner, code and document order,
     // or the one before it.
     const auto order = ordered_keys(db, QStringLiteral("SELECT halozatid, 0 FROM halozat ORDER BY pid_tulaj, halozatkod, okiratszam, rowid"));
     if (!order)
-        return not_deleted(order.error());
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < order->size(); ++i)
-        if ((*order)[i].first == id)
-            at = i;
-    const qint64 next = at + 1 < order->size() ? (*order)[at + 1].first : at > 0 ? (*order)[at - 1].first : 0;
+        return not_deleted(texts, order.error());
+    const qint64 next = neighbour(*order, id).first;
 
     // Every station of the network is known before anything goes: one the read missed would
     // stay behind without its network.
     const auto stations = ordered_keys(db, QStringLiteral("SELECT siteid, 0 FROM site WHERE halozatid = ? ORDER BY allomaskod, rowid"), {id});
     if (!stations)
-        return not_deleted(stations.error());
+        return not_deleted(texts, stations.error());
     db::transaction tx(db);
     bool ok = tx.active();
     for (const auto& [site, unused] : *stations)
@@ -403,7 +432,7 @@ std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, boo
          && bool(db.exec(QStringLiteral("DELETE FROM halozat WHERE halozatid = ?"), {id}));
     if (!ok || !tx.commit()) {
         tx.rollback();
-        return not_deleted(db.last_error());
+        return not_deleted(texts, db.last_error());
     }
     // Deleted: where the sheet goes is only a position; one that cannot be read is the blank sheet.
     const auto first = first_station(db, next);
@@ -416,39 +445,18 @@ std::optional<sheet_target> remove_network(registry_sheet& sheet, qint64 id, boo
 
 std::optional<sheet_target> remove_station(registry_sheet& sheet, qint64 id, bool ask)
 {
-    if (id == 0) {
-        ui::status(QStringLiteral("Még nincs rögzítve a törlendő állomás!"), 2000, true);
+    const removal_texts texts{QStringLiteral("Még nincs rögzítve a törlendő állomás!"),
+                              QStringLiteral("Nem sikerült törölni az állomást, az adatbázis változatlan maradt."),
+                              QStringLiteral(" állomás azonosító nem található, nem lehet törölni!"),
+                              QStringLiteral("Valóban törölni szeretnéd a állomást") + crlf
+                                  + QStringLiteral(" és a hozzá tartozó összes egyéb információt?")};
+    if (!may_remove(sheet, QStringLiteral("site"), QStringLiteral("siteid"), id, ask, texts))
         return std::nullopt;
-    }
-    const db::database& db = sheet.session().db();
-    const auto not_deleted = [](const QString& why) {
-        ui::message(QStringLiteral("Nem sikerült törölni az állomást, az adatbázis változatlan maradt.") + crlf + why,
-                    ui::msg_warning, QStringLiteral("Figyelem"));
-        return std::nullopt;
-    };
-    const auto stored = sheet.session().has_row(QStringLiteral("site"), QStringLiteral("siteid"), id);
-    if (!stored)
-        return not_deleted(stored.error());
-    if (!*stored) {
-        ui::status(QString::number(id) + QStringLiteral(" állomás azonosító nem található, nem lehet törölni!"), 2000, true);
-        return std::nullopt;
-    }
-    if (ask && ui::message(QStringLiteral("Valóban törölni szeretnéd a állomást") + crlf
-                               + QStringLiteral(" és a hozzá tartozó összes egyéb információt?"),
-                           ui::msg_question, QStringLiteral("Megerősítés"))
-                   != ui::id_yes) {
-        ui::status(QStringLiteral("A törlést még idejében leállítottad!"), 2000, true);
-        return std::nullopt;
-    }
-    const auto order = ordered_keys(db, QStringLiteral("SELECT siteid, halozatid FROM site ORDER BY halozatid, allomaskod, rowid"));
+    const auto order = ordered_keys(sheet.session().db(),
+                                    QStringLiteral("SELECT siteid, halozatid FROM site ORDER BY halozatid, allomaskod, rowid"));
     if (!order)
-        return not_deleted(order.error());
-    qsizetype at = -1;
-    for (qsizetype i = 0; i < order->size(); ++i)
-        if ((*order)[i].first == id)
-            at = i;
-    const std::pair<qint64, qint64> next =
-        at + 1 < order->size() ? (*order)[at + 1] : at > 0 ? (*order)[at - 1] : std::pair<qint64, qint64>{0, 0};
+        return not_deleted(texts, order.error());
+    const std::pair<qint64, qint64> next = neighbour(*order, id);
     if (!sheet.delete_site(id))
         return std::nullopt;
     return sheet_target{next.second, next.first};

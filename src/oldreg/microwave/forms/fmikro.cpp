@@ -430,9 +430,7 @@ QWidget* fmikro::page(const char* name, old_record& record, const QList<box_entr
 
 void fmikro::commit_focused()
 {
-    for (binding* b : bindings_)
-        if (b->edit->hasFocus() && b->edit->isModified())
-            left(*b);
+    commit_focused_boxes(bindings_, [this](binding& b) { left(b); });
 }
 
 void fmikro::left(binding& b)
@@ -450,13 +448,10 @@ void fmikro::left(binding& b)
         const db::field_def* f = def ? def->field(field) : nullptr;
         QVariant typed = text;
         if (b.entry.kind == 'n') {
-            QString t = text;
-            t.remove(u' ');
-            t.replace(u',', u'.');
-            typed = t.trimmed().isEmpty() ? 0.0 : t.toDouble();
+            typed = box_number(text);
         } else if (b.entry.kind == 'd') {
-            const QDate d = QDate::fromString(text.endsWith(u'.') ? text.chopped(1) : text, QStringLiteral("yyyy.MM.dd"));
-            typed = text.isEmpty() ? QVariant(QDate()) : d.isValid() ? QVariant(d) : QVariant();
+            const std::optional<QDate> d = box_date(text);
+            typed = d ? QVariant(*d) : QVariant();
         }
         const result<QVariant> coerced = f && typed.isValid() ? db::coerce(*f, typed) : result<QVariant>(typed);
         if (!typed.isValid())
@@ -485,7 +480,7 @@ void fmikro::show_all()
             (void)digits;  // the box's width holds them
             t = QString::number(v.toDouble(), 'f', decimals);
         } else if (b->entry.kind == 'd') {
-            t = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : QString();
+            t = box_date_text(v);
         } else {
             t = rtrimmed(v.toString());
         }

@@ -598,9 +598,7 @@ bool furh::eventFilter(QObject* watched, QEvent* event)
 
 void furh::commit_focused()
 {
-    for (binding* b : bindings_)
-        if (b->edit->hasFocus() && b->edit->isModified())
-            left(*b);
+    commit_focused_boxes(bindings_, [this](binding& b) { left(b); });
 }
 
 void furh::left(binding& b)
@@ -612,14 +610,10 @@ void furh::left(binding& b)
     const QString property = QString::fromLatin1(b.entry.property);
     bool stored = true;
     if (b.entry.kind == fs::number) {
-        QString t = text;
-        t.remove(u' ');
-        t.replace(u',', u'.');
-        b.record->set(property, t.toDouble());
+        b.record->set(property, box_number(text));
     } else if (b.entry.kind == fs::date) {
-        const QDate d = QDate::fromString(text.endsWith(u'.') ? text.chopped(1) : text, QStringLiteral("yyyy.MM.dd"));
-        if (text.isEmpty() || d.isValid()) {
-            b.record->set(property, d);
+        if (const std::optional<QDate> d = box_date(text)) {
+            b.record->set(property, *d);
         } else {
             ui::status(QStringLiteral("Hibás dátum: ") + text + QStringLiteral(", az előző érték maradt."), 2000, true);
             stored = false;
@@ -646,7 +640,7 @@ void furh::show_all()
         if (b->entry.kind == fs::number)
             t = b->entry.grouped ? hu.toString(qint64(v.toDouble())) : QString::number(v.toDouble(), 'f', b->entry.decimals);
         else if (b->entry.kind == fs::date)
-            t = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : QString();
+            t = box_date_text(v);
         else
             t = rtrimmed(v.toString());
         if (b->edit->text() != t)

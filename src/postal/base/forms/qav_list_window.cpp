@@ -478,4 +478,15 @@ int qav_list_run(qav_list_def def, const QVariantList& args, QWidget* parent)
     return w.win_return();
 }
 
+void qav_provider_row(QDialog* window, const QString& cegnev)
+{
+    auto* row = new QHBoxLayout();
+    auto* box = new QLineEdit(cegnev, window);
+    box->setObjectName(QStringLiteral("tb_cegnev"));
+    box->setReadOnly(true);
+    row->addWidget(new QLabel(QStringLiteral("Szolgáltató cégnév:"), window));
+    row->addWidget(box, 1);
+    static_cast<QVBoxLayout*>(window->layout())->insertLayout(0, row);
+}
+
 }  // namespace qaltin::postal

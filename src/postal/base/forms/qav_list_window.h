@@ -6,11 +6,15 @@
 
 #include "postal/base/qav_list.h"
 
+#include "shell/app_context.h"
+#include "shell/environment.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QHBoxLayout;
@@ -111,5 +115,25 @@ void qav_list_show(qav_list_def def, const QVariantList& args);
 void qav_list_show(qav_list_window* w);
 // Runs the list modal (picking) and answers its `win_return`.
 int qav_list_run(qav_list_def def, const QVariantList& args, QWidget* parent);
+
+// Puts "Szolgáltató cégnév:" with the provider's name in a read-only box above the window's
+// other rows.
+void qav_provider_row(QDialog* window, const QString& cegnev);
+
+// Runs a provider's list modal: `prepare` tells what keeps it from opening and answers the
+// provider's name, which the window shows.
+template <class Window>
+void qav_provider_list_run(int cegid, QWidget* parent, std::optional<QString> (*prepare)(const shell::radiokornyezet&, int))
+{
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    const auto cegnev = prepare(env, cegid);
+    if (!cegnev)
+        return;
+    Window w(cegid, *cegnev, parent);
+    if (!w.kileptetes())
+        w.exec();
+}
 
 }  // namespace qaltin::postal

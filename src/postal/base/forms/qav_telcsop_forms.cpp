@@ -8,7 +8,6 @@
 
 #include "platform/message.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qaltin::postal {
@@ -46,79 +44,26 @@ qav_list_def telcsopdef_def()
 qav_telcsopdef_list_window::qav_telcsopdef_list_window(int cegid, const QString& cegnev, QWidget* parent)
     : qav_list_window(telcsopdef_def(), {qav_mode_normal, cegid}, parent)
 {
-    auto* row = new QHBoxLayout();
-    auto* box = new QLineEdit(cegnev, this);
-    box->setObjectName(QStringLiteral("tb_cegnev"));
-    box->setReadOnly(true);
-    row->addWidget(new QLabel(QStringLiteral("Szolgáltató cégnév:"), this));
-    row->addWidget(box, 1);
-    static_cast<QVBoxLayout*>(layout())->insertLayout(0, row);
+    qav_provider_row(this, cegnev);
     lb_tabla_sorrend_->hide();
 }
 
 void qav_telcsopdef_list_run(int cegid, QWidget* parent)
 {
-    shell::radiokornyezet env;
-    shell::dolgozo worker;
-    shell::load_form_environment(env, worker);
-    const auto cegnev = qav_telcsopdef_provider(env, cegid);
-    if (!cegnev)
-        return;
-    qav_telcsopdef_list_window w(cegid, *cegnev, parent);
-    if (!w.kileptetes())
-        w.exec();
+    qav_provider_list_run<qav_telcsopdef_list_window>(cegid, parent, &qav_telcsopdef_provider);
 }
 
 // --- edit window
 
-qav_telcsopdef_edit::qav_telcsopdef_edit(const QString& mode, int id, QWidget* parent) : QDialog(parent)
+qav_telcsopdef_edit::qav_telcsopdef_edit(const QString& mode, int id, QWidget* parent)
+    : qav_member_group_window(&logic_of<qav_telcsopdef_edit_logic>, mode, id,
+                              {QStringLiteral("qav_telcsopdef_edit"), QStringLiteral("Településcsoport adatainak szerkesztése"),
+                               QStringLiteral("tb_telcsopnev"), 50, QStringLiteral("Csoport neve :"), QStringLiteral("lst_irszam"),
+                               {QStringLiteral("Település"), QStringLiteral("Ir.szám"), QStringLiteral("Megye"), QString()},
+                               false, QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?"),
+                               &qav_telcsopdef_edit_logic::name_left},
+                              parent)
 {
-    setObjectName(QStringLiteral("qav_telcsopdef_edit"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Településcsoport adatainak szerkesztése"));
-    setMinimumSize(455, 440);
-    shell::radiokornyezet env;
-    shell::dolgozo worker;
-    shell::load_form_environment(env, worker);
-    logic_ = std::make_unique<qav_telcsopdef_edit_logic>(env, worker);
-    kileptetes_ = !logic_->open(mode, id);
-
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout();
-    tb_nev_ = new QLineEdit(logic_->telcsopnev, this);
-    tb_nev_->setObjectName(QStringLiteral("tb_telcsopnev"));
-    tb_nev_->setMaxLength(50);
-    tb_nev_->installEventFilter(this);
-    form->addRow(new QLabel(QStringLiteral("Csoport neve :"), this), tb_nev_);
-    layout->addLayout(form);
-    lst_ = new QTableWidget(0, 4, this);
-    lst_->setObjectName(QStringLiteral("lst_irszam"));
-    lst_->setHorizontalHeaderLabels({QStringLiteral("Település"), QStringLiteral("Ir.szám"), QStringLiteral("Megye"),
-                                     QString()});
-    lst_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lst_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lst_->verticalHeader()->hide();
-    lst_->verticalHeader()->setDefaultSectionSize(lst_->fontMetrics().height() + 6);
-    layout->addWidget(lst_, 1);
-
-    auto* buttons = new QHBoxLayout();
-    pb_lista_ = new QPushButton(QStringLiteral("Lista módosítása"), this);
-    pb_lista_->setObjectName(QStringLiteral("pb_lista"));
-    auto* pb_ok = new QPushButton(QStringLiteral("Mentés"), this);
-    pb_ok->setObjectName(QStringLiteral("pb_ok"));
-    pb_ok->setToolTip(QStringLiteral("Mentés"));
-    auto* pb_esc = qav_close_button(this, QStringLiteral("Kilépés"));
-    for (QPushButton* b : {pb_lista_, pb_ok})
-        b->setAutoDefault(false);
-    buttons->addWidget(pb_lista_);
-    buttons->addStretch(1);
-    buttons->addWidget(pb_ok);
-    buttons->addWidget(pb_esc);
-    layout->addLayout(buttons);
-    connect(pb_lista_, &QPushButton::clicked, this, [this] { lista_modositasa(); });
-    connect(pb_ok, &QPushButton::clicked, this, [this] { save(); });
-    connect(pb_esc, &QPushButton::clicked, this, &qav_telcsopdef_edit::reject);
     pick = [this](QList<int>& ids) { return qav_irszam_list2_run(ids, this); };
     fill();
     resize(520, 480);
@@ -126,7 +71,7 @@ qav_telcsopdef_edit::qav_telcsopdef_edit(const QString& mode, int id, QWidget* p
 
 void qav_telcsopdef_edit::fill()
 {
-    const auto& rows = logic_->alist;
+    const auto& rows = logic().alist;
     lst_->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         const qav_telcsop_member& m = rows[i];
@@ -140,53 +85,9 @@ void qav_telcsopdef_edit::fill()
     lst_->setColumnWidth(3, 40);
 }
 
-void qav_telcsopdef_edit::lista_modositasa()
-{
-    QList<int> ids = logic_->aparaaktiv();
-    const int r = pick(ids);
-    logic_->take_members(r, ids);
-    fill();
-}
-
-bool qav_telcsopdef_edit::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tb_nev_ && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, tb_nev_, [b = tb_nev_] { b->selectAll(); });
-    else if (watched == tb_nev_ && event->type() == QEvent::FocusOut)
-        if (const QString why = qav_telcsopdef_edit_logic::name_left(tb_nev_->text()); !why.isEmpty())
-            ui::status(why, 2000, true);
-    return QDialog::eventFilter(watched, event);
-}
-
-bool qav_telcsopdef_edit::save()
-{
-    logic_->telcsopnev = tb_nev_->text();
-    const auto answer = logic_->adatmentes();
-    if (answer.close) {
-        QDialog::accept();
-        return answer.saved;
-    }
-    if (answer.to == qav_telcsopdef_edit_logic::focus::name)
-        tb_nev_->setFocus();
-    else if (answer.to == qav_telcsopdef_edit_logic::focus::members)
-        pb_lista_->setFocus();
-    return false;
-}
-
-void qav_telcsopdef_edit::reject()
-{
-    if (!kileptetes_ && !close_without_saving())
-        return;
-    QDialog::reject();
-}
-
 int qav_telcsopdef_edit_run(const QString& mode, int id, QWidget* parent)
 {
-    qav_telcsopdef_edit w(mode, id, parent);
-    if (w.kileptetes())
-        return 0;
-    w.exec();
-    return w.win_return();
+    return qav_member_group_run<qav_telcsopdef_edit>(mode, id, parent);
 }
 
 // --- settlement-part editor

@@ -4,16 +4,14 @@
 // settlement-part editor `qav_hal_telepules_varosresz_edit` of a served-area row.
 
 #include "postal/base/forms/qav_list_window.h"
+#include "postal/base/forms/qav_member_group_window.h"
 #include "postal/base/qav_telcsop.h"
 
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace qaltin::postal {
 
@@ -27,31 +25,14 @@ public:
 // list does not open.
 void qav_telcsopdef_list_run(int cegid, QWidget* parent);
 
-class qav_telcsopdef_edit : public QDialog {
+// The member list shows settlement, postcode, county and postcode id.
+class qav_telcsopdef_edit : public qav_member_group_window {
 public:
     qav_telcsopdef_edit(const QString& mode, int id, QWidget* parent = nullptr);
-    bool kileptetes() const { return kileptetes_; }
-    int win_return() const { return logic_->win_return(); }
-    qav_telcsopdef_edit_logic& logic() { return *logic_; }
-    QTableWidget* members() const { return lst_; }
-    // "Lista módosítása" with the pick list's answer given (a test's), or the pick list run.
-    void lista_modositasa();
-    std::function<int(QList<int>& ids)> pick;
-    // "Mentés"; the window closes after a save.
-    bool save();
-
-protected:
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    qav_telcsopdef_edit_logic& logic() { return static_cast<qav_telcsopdef_edit_logic&>(core()); }
 
 private:
-    void fill();
-
-    std::unique_ptr<qav_telcsopdef_edit_logic> logic_;
-    QLineEdit* tb_nev_ = nullptr;
-    QTableWidget* lst_ = nullptr;
-    QPushButton* pb_lista_ = nullptr;
-    bool kileptetes_ = false;
+    void fill() override;
 };
 
 // Runs the edit window modal; the saved group's id, or 0.

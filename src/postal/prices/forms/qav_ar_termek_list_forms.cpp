@@ -29,7 +29,7 @@ qav_ar_termek_list_window::qav_ar_termek_list_window(int cegid, const QString& c
 
 void qav_ar_termek_list_run(int cegid, QWidget* parent)
 {
-    qav_price_list_run<qav_ar_termek_list_window>(cegid, parent, &qav_ar_termek_list_prepare);
+    qav_provider_list_run<qav_ar_termek_list_window>(cegid, parent, &qav_ar_termek_list_prepare);
 }
 
 }  // namespace qaltin::postal

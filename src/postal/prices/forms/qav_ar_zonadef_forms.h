@@ -4,16 +4,8 @@
 // countries, which it chooses in the country list.
 
 #include "postal/base/forms/qav_list_window.h"
+#include "postal/base/forms/qav_member_group_window.h"
 #include "postal/prices/qav_ar_zonadef.h"
-
-#include <QDialog>
-
-#include <functional>
-#include <memory>
-
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace qaltin::postal {
 
@@ -27,31 +19,14 @@ public:
 // fixed zone that cannot be made are told and the list does not open.
 void qav_ar_zonadef_list_run(int cegid, QWidget* parent);
 
-class qav_ar_zonadef_edit : public QDialog {
+// The member list shows the country and its id.
+class qav_ar_zonadef_edit : public qav_member_group_window {
 public:
     qav_ar_zonadef_edit(const QString& mode, int id, QWidget* parent = nullptr);
-    bool kileptetes() const { return kileptetes_; }
-    int win_return() const { return logic_->win_return(); }
-    qav_ar_zonadef_edit_logic& logic() { return *logic_; }
-    QTableWidget* members() const { return lst_; }
-    // "Lista módosítása": the country list run (a test puts its own answer here).
-    void lista_modositasa();
-    std::function<int(QList<int>& ids)> pick;
-    // "Mentés"; the window closes after a save.
-    bool save();
-
-protected:
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    qav_ar_zonadef_edit_logic& logic() { return static_cast<qav_ar_zonadef_edit_logic&>(core()); }
 
 private:
-    void fill();
-
-    std::unique_ptr<qav_ar_zonadef_edit_logic> logic_;
-    QLineEdit* tb_nev_ = nullptr;
-    QTableWidget* lst_ = nullptr;
-    QPushButton* pb_lista_ = nullptr;
-    bool kileptetes_ = false;
+    void fill() override;
 };
 
 // Runs the edit window modal; the saved zone's id, or 0.

@@ -15,17 +15,6 @@
 
 namespace qaltin::postal {
 
-void qav_provider_row(QDialog* window, const QString& cegnev)
-{
-    auto* row = new QHBoxLayout();
-    auto* box = new QLineEdit(cegnev, window);
-    box->setObjectName(QStringLiteral("tb_cegnev"));
-    box->setReadOnly(true);
-    row->addWidget(new QLabel(QStringLiteral("Szolgáltató cégnév:"), window));
-    row->addWidget(box, 1);
-    static_cast<QVBoxLayout*>(window->layout())->insertLayout(0, row);
-}
-
 namespace {
 
 // The provider of a menu or wizard call ("Normal", provider); without a provider number the
