@@ -69,8 +69,11 @@ private:
     // The parser hands each name over as the same pointer for the whole document: its text and
     // the tag-table row of a name under a parent are worked out once.
     std::vector<const platform::xml::xml_char*> raw_names_;  // per level
-    QHash<const platform::xml::xml_char*, QString> names_;
-    QHash<QPair<const void*, const void*>, int> rows_;
+    struct named {
+        QString name;
+        int row = 0;
+    };
+    QHash<QPair<const void*, const void*>, named> names_;
     // Per row of the tag table, what its actions name, looked up once: the record objects
     // live as long as the document is read.
     struct row_targets {
@@ -78,6 +81,7 @@ private:
         qav_xml_record* partner = nullptr;   // partnerobj
         const db::table_def* table = nullptr;  // tabla
         bool table_in_copy = false;            // the table has a record object
+        QString stored_row;                    // the read of a row of the table by its rowid
     };
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
@@ -88,7 +92,7 @@ private:
                bool empty) override;
     void characters(const platform::xml::xml_char* text, int len) override;
     void end(const platform::xml::xml_char*) override;
-    int seek_row(const qav_xml_level& e) const;
+    int seek_row(const QString& name, const QString& parent) const;
     void find_targets();
     void run_handler(const QString& name);
     void look_up(const qav_xml_tag_row& row, const row_targets& t);
@@ -107,11 +111,11 @@ bool document_reader::stop_on_error()
 }
 
 // seek_tagnev_in_aqalireftag: the first row of the name whose parent is empty or the parent.
-int document_reader::seek_row(const qav_xml_level& e) const
+int document_reader::seek_row(const QString& name, const QString& parent) const
 {
     for (int i = 0; i < run_.tags.size(); ++i) {
         const qav_xml_tag_row& r = run_.tags[i];
-        if (r.tagnev == e.name && (r.szulotag.isEmpty() || r.szulotag == e.parent))
+        if (r.tagnev == name && (r.szulotag.isEmpty() || r.szulotag == parent))
             return i + 1;
     }
     return 0;
@@ -127,6 +131,8 @@ void document_reader::find_targets()
         t.partner = run_.object(r.partnerobj);
         t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
         t.table_in_copy = t.table && run_.object(QStringLiteral("o") + t.table->name);
+        if (t.table)
+            t.stored_row = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(t.table->name));
     }
 }
 
@@ -147,11 +153,16 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         in_empty_ = true;
         return;
     }
-    auto known = names_.constFind(raw);
-    if (known == names_.cend())
-        known = names_.insert(raw, QString::fromUtf8(reinterpret_cast<const char*>(raw)));
-    const QString& name = *known;
     const int parent_level = run_.axml_curlevel;
+    const QPair<const void*, const void*> key(raw, parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr);
+    auto known = names_.constFind(key);
+    if (known == names_.cend()) {
+        named n;
+        n.name = QString::fromUtf8(reinterpret_cast<const char*>(raw));
+        n.row = seek_row(n.name, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
+        known = names_.insert(key, n);
+    }
+    const QString& name = known->name;
     if (parent_level > 0)
         texts_[size_t(parent_level)].clear();
     if (parent_level + 1 >= int(run_.stack.size())) {
@@ -173,11 +184,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         run_.progress_line(QStringLiteral("- Feldolgozás alatt: ") + path);
     }
     raw_names_[size_t(e.level)] = raw;
-    const QPair<const void*, const void*> key(raw, parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr);
-    auto seen = rows_.constFind(key);
-    if (seen == rows_.cend())
-        seen = rows_.insert(key, seek_row(e));
-    e.row = *seen;
+    e.row = known->row;
     if (e.row == 0) {
         e.object.clear();
         e.field.clear();
@@ -214,10 +221,11 @@ void document_reader::end(const platform::xml::xml_char*)
     if (stop_on_error() || run_.axml_curlevel <= 0)
         return;
     qav_xml_level& e = run_.current();
-    const std::string& raw = texts_[size_t(e.level)];
-    const QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-    e.text = blank(raw) ? text : text.trimmed();
     if (e.row > 0) {
+        // Only an element with a row runs anything at its end: the others' texts are not needed.
+        const std::string& raw = texts_[size_t(e.level)];
+        QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        e.text = blank(raw) ? std::move(text) : std::move(text).trimmed();
         const qav_xml_tag_row& row = run_.tags[e.row - 1];
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
             if (qav_xml_record* o = targets_[size_t(e.row - 1)].object)
@@ -285,11 +293,10 @@ void document_reader::insert(const qav_xml_tag_row& row, const row_targets& t)
     if (!id)
         return failed(id.error());
     bool found = false;
-    const outcome r = run_.db->read(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(def->name)), {*id},
-                                    [&](const db::row_view& v) {
-                                        found = true;
-                                        qav_xml_take_row(*o, v);
-                                    });
+    const outcome r = run_.db->read(t.stored_row, {*id}, [&](const db::row_view& v) {
+        found = true;
+        qav_xml_take_row(*o, v);
+    });
     if (!r || !found)
         return failed(r ? QStringLiteral("az új sor nem olvasható vissza") : r.error());
 }

@@ -69,7 +69,7 @@ struct qav_xml_level {
     int level = 0;
     QString name;
     QString parent;
-    QString text;      // set when its end tag is read
+    QString text;      // set when its end tag is read, where it has a row
     QString object;    // from the row; empty without one
     QString field;
     int row = 0;       // 1-based row of the tag table; 0: none
