@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <string>
 
 namespace qaltin::postal {
@@ -81,7 +82,6 @@ private:
         qav_xml_record* partner = nullptr;   // partnerobj
         const db::table_def* table = nullptr;  // tabla
         bool table_in_copy = false;            // the table has a record object
-        QString stored_row;                    // the read of a row of the table by its rowid
     };
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
@@ -131,8 +131,6 @@ void document_reader::find_targets()
         t.partner = run_.object(r.partnerobj);
         t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
         t.table_in_copy = t.table && run_.object(QStringLiteral("o") + t.table->name);
-        if (t.table)
-            t.stored_row = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(t.table->name));
     }
 }
 
@@ -289,16 +287,8 @@ void document_reader::insert(const qav_xml_tag_row& row, const row_targets& t)
     // The working copy's tables are those with a record object, made at the document's start.
     if (!def || !o || !t.table_in_copy)
         return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
-    auto id = qav_xml_insert_object(*run_.db, *o, def);
-    if (!id)
+    if (auto id = qav_xml_insert_object(*run_.db, *o, def, qav_xml_after_insert::take_stored_row); !id)
         return failed(id.error());
-    bool found = false;
-    const outcome r = run_.db->read(t.stored_row, {*id}, [&](const db::row_view& v) {
-        found = true;
-        qav_xml_take_row(*o, v);
-    });
-    if (!r || !found)
-        return failed(r ? QStringLiteral("az új sor nem olvasható vissza") : r.error());
 }
 
 // The id hand-over between the element's object and its partner: in at the start (own field
@@ -452,9 +442,14 @@ void qav_xml_record::clear()
 {
     if (blank_of_ != def || (def && blank_.isEmpty() && !def->fields.isEmpty())) {
         blank_.clear();
-        if (def)
+        by_name_.clear();
+        if (def) {
             for (const db::field_def& f : def->fields)
                 blank_.insert(f.name, blank_value(f));
+            for (int i = 0; i < def->fields.size(); ++i)
+                by_name_.push_back(i);
+            std::sort(by_name_.begin(), by_name_.end(), [this](int a, int b) { return def->fields.at(a).name < def->fields.at(b).name; });
+        }
         blank_of_ = def;
     }
     values = blank_;
@@ -526,16 +521,52 @@ const db::field_def* key_field(const db::table_def& def)
 
 }  // namespace
 
-result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into)
+result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into, qav_xml_after_insert after)
 {
     const db::table_def* def = into ? into : object.def;
     if (!def)
         return result<qint64>::failure(QStringLiteral("Az objektumhoz nem tartozik tábla."));
     // The whole row in the table's order on the table's kept statement; the key is the table's.
-    QVariantList values;
-    values.reserve(def->fields.size());
-    for (const db::field_def& f : def->fields)
-        values.append(f.autoinc ? QVariant() : object.values.value(f.name));
+    // An object blanked for its own table holds its values in the order of the names: they are
+    // found walking both side by side, without a search for each.
+    const bool side_by_side = def == object.def && object.blanked_for() == def && int(object.fields_by_name().size()) == def->fields.size();
+    QVariantList values(def->fields.size());
+    if (side_by_side) {
+        auto it = object.values.cbegin();
+        for (const int i : object.fields_by_name()) {
+            const QString& name = def->fields.at(i).name;
+            while (it != object.values.cend() && it.key() < name)
+                ++it;
+            if (it != object.values.cend() && it.key() == name && !def->fields.at(i).autoinc)
+                values[i] = *it;
+        }
+    } else {
+        for (qsizetype i = 0; i < def->fields.size(); ++i)
+            if (!def->fields.at(i).autoinc)
+                values[i] = object.values.value(def->fields.at(i).name);
+    }
+    if (after == qav_xml_after_insert::take_stored_row) {
+        // The object takes the row as it was stored, field by field of the same name.
+        QVariantList stored;
+        auto id = db.insert_row(*def, values, stored);
+        if (!id)
+            return id;
+        if (side_by_side) {
+            auto it = object.values.begin();
+            for (const int i : object.fields_by_name()) {
+                const QString& name = def->fields.at(i).name;
+                while (it != object.values.end() && it.key() < name)
+                    ++it;
+                if (it != object.values.end() && it.key() == name)
+                    *it = stored.at(i);
+            }
+        } else {
+            for (qsizetype i = 0; i < def->fields.size(); ++i)
+                if (const auto it = object.values.find(def->fields.at(i).name); it != object.values.end())
+                    *it = stored.at(i);
+        }
+        return id;
+    }
     auto id = db.insert_row(*def, values);
     if (!id)
         return id;
