@@ -9,6 +9,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -105,24 +106,35 @@ public:
             case tag:
                 // The name is kept for the message; the quotes, the '=' of each attribute and the
                 // tag's end are all that count.
-                for (; i < n; ++i) {
+                for (;;) {
+                    if (in_name_) {
+                        while (i < n && kind_of(p[i]) == plain) {
+                            if (name_size_ < max_name)
+                                name_[name_size_++] = p[i];
+                            ++i;
+                        }
+                    } else {
+                        while (i < n && kind_of(p[i]) != counts)
+                            ++i;
+                    }
+                    if (i == n)
+                        break;
                     const char c = p[i];
-                    if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
+                    const byte_kind k = kind_of(c);
+                    if (in_name_ && (k == name_end || c == '>'))
                         in_name_ = false;
                     else if (in_name_ && name_size_ < max_name)
                         name_[name_size_++] = c;
+                    ++i;
                     if (c == '"' || c == '\'') {
                         quote_ = c;
                         state_ = quoted;
-                        ++i;
                         break;
                     }
-                    if (c == '=') {
-                        if (++count_ > max_)
-                            return refused(p, i);
-                    } else if (c == '>') {
+                    if (c == '=' && ++count_ > max_)
+                        return refused(p, i - 1);
+                    if (c == '>') {
                         state_ = text;
-                        ++i;
                         break;
                     }
                 }
@@ -143,6 +155,21 @@ public:
 private:
     enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
     static constexpr int max_name = 80;
+    // What a byte of a start tag is to the guard: part of a name, the end of one (a blank or
+    // '/'), or one that counts (a quote, '=' or the tag's '>', which ends a name too).
+    enum byte_kind : unsigned char { plain, name_end, counts };
+    static byte_kind kind_of(char c)
+    {
+        static const auto kinds = [] {
+            std::array<byte_kind, 256> k{};
+            for (const unsigned char b : {' ', '\t', '\r', '\n', '/'})
+                k[b] = name_end;
+            for (const unsigned char b : {'"', '\'', '=', '>'})
+                k[b] = counts;
+            return k;
+        }();
+        return kinds[static_cast<unsigned char>(c)];
+    }
     // One byte in the states met seldom: a tag's first byte, declarations, comments, CDATA
     // sections and instructions.
     void step(char c)

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <string>
 
 namespace qaltin::postal {
@@ -74,7 +76,17 @@ private:
         QString name;
         int row = 0;
     };
-    QHash<QPair<const void*, const void*>, named> names_;
+    std::deque<named> named_;  // where each stays put
+    QHash<QPair<const void*, const void*>, const named*> names_;
+    // The pairs met last, by a few bits of their pointers: a document repeats the same few
+    // names under the same parents row after row, and these are found without hashing.
+    struct recent {
+        const void* raw = nullptr;
+        const void* parent = nullptr;
+        const named* n = nullptr;
+    };
+    std::array<recent, 256> recent_{};
+    const named& name_of(const platform::xml::xml_char* raw, int parent_level);
     // Per row of the tag table, what its actions name, looked up once: the record objects
     // live as long as the document is read.
     struct row_targets {
@@ -86,8 +98,12 @@ private:
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
     bool error_stop_ = false;         // stopped because an error was counted
+    std::vector<const db::table_def*> lifted_;  // tables whose key tag is away for the reading
 
     bool stop_on_error();
+    bool read_stream(QFile& file, const QString& file_path);
+    void lift_key_tags();
+    bool restore_key_tags();
     void start(const platform::xml::xml_char* name, const platform::xml::xml_char*, int, const platform::xml::xml_char**,
                bool empty) override;
     void characters(const platform::xml::xml_char* text, int len) override;
@@ -141,6 +157,25 @@ void document_reader::run_handler(const QString& name)
         (*h)(run_);
 }
 
+const document_reader::named& document_reader::name_of(const platform::xml::xml_char* raw, int parent_level)
+{
+    const void* parent = parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr;
+    recent& r = recent_[(quintptr(raw) ^ (quintptr(parent) >> 3)) >> 3 & 255];
+    if (r.n && r.raw == raw && r.parent == parent)
+        return *r.n;
+    const QPair<const void*, const void*> key(raw, parent);
+    const named* n = names_.value(key, nullptr);
+    if (!n) {
+        named made;
+        made.name = QString::fromUtf8(reinterpret_cast<const char*>(raw));
+        made.row = seek_row(made.name, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
+        n = &named_.emplace_back(std::move(made));
+        names_.insert(key, n);
+    }
+    r = {raw, parent, n};
+    return *n;
+}
+
 void document_reader::start(const platform::xml::xml_char* raw, const platform::xml::xml_char*, int,
                             const platform::xml::xml_char**, bool empty)
 {
@@ -152,15 +187,8 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         return;
     }
     const int parent_level = run_.axml_curlevel;
-    const QPair<const void*, const void*> key(raw, parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr);
-    auto known = names_.constFind(key);
-    if (known == names_.cend()) {
-        named n;
-        n.name = QString::fromUtf8(reinterpret_cast<const char*>(raw));
-        n.row = seek_row(n.name, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
-        known = names_.insert(key, n);
-    }
-    const QString& name = known->name;
+    const named& known = name_of(raw, parent_level);
+    const QString& name = known.name;
     if (parent_level > 0)
         texts_[size_t(parent_level)].clear();
     if (parent_level + 1 >= int(run_.stack.size())) {
@@ -173,7 +201,8 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     e.level = run_.axml_curlevel;
     // A level mostly takes the same names again: what it holds already is not assigned anew.
     keep(e.name, name);
-    keep(e.parent, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
+    static const QString none;
+    keep(e.parent, parent_level > 0 ? run_.stack[size_t(parent_level)].name : none);
     texts_[size_t(e.level)].clear();
     if (e.level == 3) {
         QString path = run_.stack[1].name + u'.' + run_.stack[2].name;
@@ -182,7 +211,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         run_.progress_line(QStringLiteral("- Feldolgozás alatt: ") + path);
     }
     raw_names_[size_t(e.level)] = raw;
-    e.row = known->row;
+    e.row = known.row;
     if (e.row == 0) {
         e.object.clear();
         e.field.clear();
@@ -190,7 +219,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     }
     const qav_xml_tag_row& row = run_.tags[e.row - 1];
     keep(e.object, row.objektum);
-    keep(e.field, row.objektum.isEmpty() ? QString() : row.mezo);
+    keep(e.field, row.objektum.isEmpty() ? none : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
         run_handler(row.nyitoeljaras);
         return;
@@ -355,6 +384,53 @@ bool document_reader::read(const QString& file_path)
     texts_.assign(stack_rows + 1, std::string());
     raw_names_.assign(stack_rows + 1, nullptr);
 
+    // Inside the caller's transaction: whatever way the reading ends, the tags are whole again.
+    const bool lift = run_.db->in_transaction();
+    if (lift)
+        lift_key_tags();
+    const bool read = read_stream(file, file_path);
+    if (lift && !restore_key_tags())
+        return false;
+    return read;
+}
+
+// A table whose only tag is its autoincrement key (the row's own number, which the engine finds
+// without any tag) keeps that tag up row by row for nothing while a document fills the copy:
+// the tag goes for the reading and is made again after it, under its name and on its key.
+void document_reader::lift_key_tags()
+{
+    lifted_.clear();
+    for (const auto& [name, object] : run_.objects) {
+        const db::table_def* def = object.def;
+        const db::field_def* key = def ? def->autoinc_field() : nullptr;
+        if (!key || def->indexes.size() != 1 || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0)
+            continue;
+        const db::index_def& tag = def->indexes.front();
+        if (!run_.db->tags(def->name).contains(tag.tag, Qt::CaseInsensitive))
+            continue;
+        // A tag that does not go stays: the reading is only slower.
+        if (run_.db->exec(QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, tag.tag)))))
+            lifted_.push_back(def);
+    }
+}
+
+bool document_reader::restore_key_tags()
+{
+    for (const db::table_def* def : lifted_)
+        if (const outcome made = run_.db->create_tag(*def, def->indexes.front()); !made) {
+            if (run_.log)
+                run_.log->timed(QStringLiteral("- ") + made.error());
+            ui::message(made.error() + crlf + QStringLiteral("Nem folytatható a beolvasás!"), ui::msg_info, QStringLiteral("Adatbázis probléma"));
+            run_.error();
+            lifted_.clear();
+            return false;
+        }
+    lifted_.clear();
+    return true;
+}
+
+bool document_reader::read_stream(QFile& file, const QString& file_path)
+{
     platform::xml::xml_stream stream(*this, {stack_rows, 256});
     stream_ = &stream;
     const platform::xml::stream_result r = stream.read(file, run_.file_name.isEmpty() ? file_path : run_.file_name);
