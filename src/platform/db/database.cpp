@@ -554,22 +554,25 @@ bool reads_as_number(const QString& t)
         ++p;
     if (p < end && (*p == u'+' || *p == u'-'))
         ++p;
-    int digits = 0;
-    for (; p < end && digit(*p); ++p)
-        ++digits;
-    if (p < end && *p == u'.')
-        for (++p; p < end && digit(*p); ++p)
-            ++digits;
-    if (digits == 0)
+    // The digits from p on, passed over.
+    const auto digits = [&] {
+        const char16_t* from = p;
+        while (p < end && digit(*p))
+            ++p;
+        return p - from;
+    };
+    qsizetype mantissa = digits();
+    if (p < end && *p == u'.') {
+        ++p;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
         return false;
     if (p < end && (*p == u'e' || *p == u'E')) {
         ++p;
         if (p < end && (*p == u'+' || *p == u'-'))
             ++p;
-        int exponent = 0;
-        for (; p < end && digit(*p); ++p)
-            ++exponent;
-        if (exponent == 0)
+        if (digits() == 0)
             return false;
     }
     while (p < end && space(*p))

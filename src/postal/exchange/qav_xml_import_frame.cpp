@@ -14,6 +14,7 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <utility>
 
 namespace qaltin::postal {
 
@@ -597,6 +598,25 @@ const db::field_def* key_field(const db::table_def& def)
 
 }  // namespace
 
+namespace {
+
+// Each field of the record's table that its values hold, found walking the values (kept in the
+// order of their names) beside the fields in that order: `on_field(position, value)`.
+template <typename Values, typename F>
+void by_name(Values& values, const qav_xml_record& object, F on_field)
+{
+    auto it = values.begin();
+    for (const int i : object.fields_by_name()) {
+        const QString& name = object.def->fields.at(i).name;
+        while (it != values.end() && it.key() < name)
+            ++it;
+        if (it != values.end() && it.key() == name)
+            on_field(i, *it);
+    }
+}
+
+}  // namespace
+
 result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into, qav_xml_after_insert after)
 {
     const db::table_def* def = into ? into : object.def;
@@ -608,14 +628,10 @@ result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& obj
     const bool side_by_side = def == object.def && object.blanked_for() == def && int(object.fields_by_name().size()) == def->fields.size();
     QVariantList values(def->fields.size());
     if (side_by_side) {
-        auto it = object.values.cbegin();
-        for (const int i : object.fields_by_name()) {
-            const QString& name = def->fields.at(i).name;
-            while (it != object.values.cend() && it.key() < name)
-                ++it;
-            if (it != object.values.cend() && it.key() == name && !def->fields.at(i).autoinc)
-                values[i] = *it;
-        }
+        by_name(std::as_const(object.values), object, [&](int i, const QVariant& v) {
+            if (!def->fields.at(i).autoinc)
+                values[i] = v;
+        });
     } else {
         for (qsizetype i = 0; i < def->fields.size(); ++i)
             if (!def->fields.at(i).autoinc)
@@ -628,14 +644,7 @@ result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& obj
         if (!id)
             return id;
         if (side_by_side) {
-            auto it = object.values.begin();
-            for (const int i : object.fields_by_name()) {
-                const QString& name = def->fields.at(i).name;
-                while (it != object.values.end() && it.key() < name)
-                    ++it;
-                if (it != object.values.end() && it.key() == name)
-                    *it = stored.at(i);
-            }
+            by_name(object.values, object, [&](int i, QVariant& v) { v = stored.at(i); });
         } else {
             for (qsizetype i = 0; i < def->fields.size(); ++i)
                 if (const auto it = object.values.find(def->fields.at(i).name); it != object.values.end())
