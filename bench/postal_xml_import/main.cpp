@@ -7,8 +7,10 @@
 //                                 the ratio, then the peak memory of an import of each file
 //   bench_postal_xml_import --write FILE [megabytes] [shipped]  writes the sample file
 //   bench_postal_xml_import --read FILE DIR  imports FILE in a start directory DIR (made with
-//                                 the postal template and the tag table) and prints the lockers
-//                                 stored and the peak memory (the program side)
+//                                 the postal template and the tag table, unless DIR holds them
+//                                 already) and prints the lockers stored and the peak memory (the
+//                                 program side); the timed runs start with the templates copied
+//                                 in, made once before them
 //   bench_postal_xml_import [megabytes] [pairs] shipped  the same with a whole network read
 //                                 under the shipped tag table and its handlers: customer
 //                                 services, post offices, mobile post routes with their stops,
@@ -218,9 +220,10 @@ const tag_row tag_rows[] = {
 
 enum class tags { bench, shipped, none };
 
-int read_file(const QString& file, const QString& dir, tags mode)
+// The start directory DIR of a run: its reference directory with the postal template and the
+// tag table's database, made here unless they are there already.
+shell::radiokornyezet start_dir(const QString& dir, bool& made)
 {
-    ui::message_recorder quiet(ui::id_no);
     shell::radiokornyezet env;
     env.set_default();
     env.start_dir = dir;
@@ -228,7 +231,16 @@ int read_file(const QString& file, const QString& dir, tags mode)
     env.tmpdir = dir + QStringLiteral("/tmp/");
     QDir().mkpath(env.qav_dir_ref);
     QDir().mkpath(env.tmpdir);
-    if (shell::dbc_template(postal::qav_family(), env).isEmpty() || postal::qav_xmlimpref_template(env).isEmpty()) {
+    made = !shell::dbc_template(postal::qav_family(), env).isEmpty() && !postal::qav_xmlimpref_template(env).isEmpty();
+    return env;
+}
+
+int read_file(const QString& file, const QString& dir, tags mode)
+{
+    ui::message_recorder quiet(ui::id_no);
+    bool made = false;
+    const shell::radiokornyezet env = start_dir(dir, made);
+    if (!made) {
         std::fprintf(stderr, "the templates were not made\n");
         return 1;
     }
@@ -294,9 +306,25 @@ int main(int argc, char** argv)
                 shipped ? "a whole network (shipped tag table)" : "parcel lockers");
     const QString self = QCoreApplication::applicationFilePath();
     int run = 0;
+    // The templates are made once, as the program makes them once for a reference directory:
+    // each run starts in a directory of its own with copies of them, and imports from there.
+    const QString seed = tmp.filePath(QStringLiteral("seed"));
+    bool seeded = false;
+    {
+        ui::message_recorder quiet(ui::id_no);
+        (void)start_dir(seed, seeded);  // only the files it lays down are wanted
+        db::database::close_all();
+    }
+    if (!seeded) {
+        std::fprintf(stderr, "the templates were not made\n");
+        return 1;
+    }
     const auto fresh = [&] {
         const QString d = tmp.filePath(QStringLiteral("run%1").arg(++run));
-        QDir().mkpath(d);
+        QDir().mkpath(d + QStringLiteral("/ref"));
+        for (const QFileInfo& f : QDir(seed + QStringLiteral("/ref")).entryInfoList(QDir::Files))
+            if (!QFile::copy(f.absoluteFilePath(), d + QStringLiteral("/ref/") + f.fileName()))
+                std::fprintf(stderr, "%s was not copied\n", qPrintable(f.fileName()));
         return d;
     };
     const bench::paired_times t = bench::run_paired(

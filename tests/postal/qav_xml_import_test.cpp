@@ -247,6 +247,45 @@ TEST_F(xml_import, a_failing_insert_keeps_nothing_of_the_file)
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
 }
 
+// The tags of the copy's tables after an import, read or refused, are the template's: the same
+// names on the same keys in the same order, and every table passes the structure check.
+TEST_F(xml_import, the_copy_keeps_the_tags_of_the_template)
+{
+    tags(company_tags);
+    const auto tag_list = [](const QString& file) {
+        auto db = db::database::open(file, db::database::mode::existing);
+        QStringList out;
+        if (!db)
+            return out;
+        for (const QString& table : db->tables()) {
+            auto q = db->exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL "
+                                             "ORDER BY rowid"),
+                              {table});
+            while (q && q->next())
+                out << table + u' ' + q->value(0).toString() + u' ' + q->value(1).toString();
+            if (const db::table_def* def = postal::qav_table_def(table)) {
+                const db::structure_report r = db->check_table(*def);
+                if (!r.ok())
+                    out << table + QStringLiteral(": ") + r.describe();
+            }
+        }
+        return out;
+    };
+    const QStringList template_tags =
+        tag_list(db::container_path(start.env.dir_path(start.env.qav_dir_ref), QStringLiteral("quva_qav")));
+    ASSERT_TRUE(template_tags.join(u'\n').contains(QStringLiteral("ceg__cegid")));
+    const QString read = doc(QStringLiteral("qax_qav_halozati_4.xml"), "<halozati><szolgaltato><cegnev>Első</cegnev></szolgaltato>"
+                                                                       "<ugyfel><futar>true</futar></ugyfel></halozati>");
+    const QString refused = doc(QStringLiteral("qax_qav_halozati_5.xml"), "<halozati><szolgaltato><cegnev>Első</cegnev></szolgaltato>"
+                                                                          "<szolgaltato><cegnev>" + QByteArray(300, 'y')
+                                                                          + "</cegnev></szolgaltato></halozati>");
+    for (const auto& [path, code] : {std::pair{read, 1}, std::pair{refused, -1}}) {
+        EXPECT_EQ(run(path), code) << path.toStdString();
+        EXPECT_EQ(tag_list(work_file()), template_tags) << path.toStdString();
+    }
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
+}
+
 TEST_F(xml_import, hostile_documents_are_refused_with_nothing_kept)
 {
     tags(company_tags);

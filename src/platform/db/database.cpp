@@ -17,10 +17,13 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <array>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -44,6 +47,10 @@ struct database::shared_state {
         // schema changed under it).
         QStringList names;
         int named_at = -1;
+        // For a whole-row insert: the affinity of each field's column (see insert_row),
+        // taken again when the engine prepared the statement anew.
+        QByteArray affinities;
+        int affinities_at = -1;
         ~query() { sqlite3_finalize(handle); }
         // Finalised now, also while it is being read: the connection is about to close, and
         // the engine closes none that still has a statement.
@@ -563,6 +570,133 @@ outcome database::run_kept(const QString& statement, const QVariantList& binds) 
     return {};
 }
 
+namespace {
+
+// Most texts of a wide row are empty: they are all one value, made once.
+const QVariant& empty_text()
+{
+    static const QVariant empty(QString::fromUtf8("", 0));
+    return empty;
+}
+
+// A column's affinity, from its declared type by the engine's own rules.
+enum affinity : char { affinity_blob = 'A', affinity_text = 'B', affinity_numeric = 'C', affinity_integer = 'D', affinity_real = 'E' };
+
+char affinity_of(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(u"INT"))
+        return affinity_integer;
+    if (t.contains(u"CHAR") || t.contains(u"CLOB") || t.contains(u"TEXT"))
+        return affinity_text;
+    if (t.contains(u"BLOB") || t.isEmpty())
+        return affinity_blob;
+    if (t.contains(u"REAL") || t.contains(u"FLOA") || t.contains(u"DOUB"))
+        return affinity_real;
+    return affinity_numeric;
+}
+
+// Whether the engine takes the text for a number in a numeric column: blanks, a sign, digits
+// with a point, an exponent with digits, blanks, and nothing else.
+bool reads_as_number(const QString& t)
+{
+    const auto space = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t* p = reinterpret_cast<const char16_t*>(t.constData());
+    const char16_t* end = p + t.size();
+    while (p < end && space(*p))
+        ++p;
+    if (p < end && (*p == u'+' || *p == u'-'))
+        ++p;
+    // The digits from p on, passed over.
+    const auto digits = [&] {
+        const char16_t* from = p;
+        while (p < end && digit(*p))
+            ++p;
+        return p - from;
+    };
+    qsizetype mantissa = digits();
+    if (p < end && *p == u'.') {
+        ++p;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (p < end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        if (p < end && (*p == u'+' || *p == u'-'))
+            ++p;
+        if (digits() == 0)
+            return false;
+    }
+    while (p < end && space(*p))
+        ++p;
+    return p == end;
+}
+
+// What a read of the column answers for a value bound as bind_value binds it and stored under
+// the column's affinity; nullopt where the engine's conversion is not followed here (a number
+// in a text column, a text that reads as a number in a numeric one, anything but a text, a
+// number or a non-empty blob), so that the row is read instead.
+std::optional<QVariant> as_read(char column, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    qint64 whole = 0;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString& t = *static_cast<const QString*>(v.constData());
+        if (t.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        if (column >= affinity_numeric && reads_as_number(t))
+            return std::nullopt;
+        if (t.isEmpty())
+            return empty_text();
+        // A lone surrogate does not come back as it went in.
+        for (const QChar c : t)
+            if (c.isSurrogate())
+                return QVariant(QString::fromUtf8(t.toUtf8()));
+        return v;
+    }
+    case QMetaType::QByteArray:
+        if (static_cast<const QByteArray*>(v.constData())->isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        if (static_cast<const QByteArray*>(v.constData())->isEmpty())
+            return std::nullopt;
+        return v;
+    case QMetaType::Bool: whole = *static_cast<const bool*>(v.constData()) ? 1 : 0; break;
+    case QMetaType::Int: whole = *static_cast<const int*>(v.constData()); break;
+    case QMetaType::UInt: whole = *static_cast<const uint*>(v.constData()); break;
+    case QMetaType::LongLong: whole = *static_cast<const qlonglong*>(v.constData()); break;
+    case QMetaType::ULongLong: whole = qint64(*static_cast<const qulonglong*>(v.constData())); break;
+    case QMetaType::Double: {
+        const double d = *static_cast<const double*>(v.constData());
+        if (std::isnan(d))
+            return QVariant(QMetaType::fromType<QString>());
+        if (column == affinity_text)
+            return std::nullopt;
+        // A numeric column keeps a whole number as an integer, a real column too, answering it
+        // as a real again.
+        if (column >= affinity_numeric) {
+            constexpr double two_63 = 9223372036854775808.0;
+            if (d > -two_63 && d < two_63) {
+                const qint64 i = qint64(d);
+                if (double(i) == d && i > std::numeric_limits<qint64>::min() && i < std::numeric_limits<qint64>::max())
+                    return column == affinity_real ? QVariant(double(i)) : QVariant(qlonglong(i));
+            }
+        }
+        return QVariant(d);
+    }
+    default:
+        return std::nullopt;
+    }
+    if (column == affinity_text)
+        return std::nullopt;
+    return column == affinity_real ? QVariant(double(whole)) : QVariant(qlonglong(whole));
+}
+
+}  // namespace
+
 int row_view::count() const
 {
     return sqlite3_column_count(statement_);
@@ -604,14 +738,12 @@ QVariant row_view::value(int i) const
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default: {
-        // Most texts of a wide row are empty: they are all one value, made once.
-        static const QVariant empty(QString::fromUtf8("", 0));
         // The file holds its texts in UTF-8: read as they are stored, the engine makes no
         // converted copy of its own.
         const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
         const int bytes = sqlite3_value_bytes(v);
         if (bytes == 0)
-            return empty;
+            return empty_text();  // most texts of a wide row are empty: one value, made once
         return QVariant(QString::fromUtf8(t, bytes));
     }
     }
@@ -1001,6 +1133,70 @@ result<qint64> database::insert_row(const table_def& def, const QVariantList& va
     auto id = write_row(row_statement(state_->row_inserts, def, false), *checked);
     if (!id)
         return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, id.error()));
+    return id;
+}
+
+result<qint64> database::insert_row(const table_def& def, const QVariantList& values, QVariantList& stored) const
+{
+    auto checked = checked_row(def, values, true);
+    if (!checked)
+        return result<qint64>::failure(checked.error());
+    if (!is_open())
+        return result<qint64>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    const QString& statement = row_statement(state_->row_inserts, def, false);
+    auto id = write_row(statement, *checked);
+    if (!id)
+        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, id.error()));
+    // The columns' affinities, kept with the statement for as long as the table stays as it is.
+    QByteArray affinities;
+    const std::shared_ptr<shared_state::query> q = state_->queries.value(statement);
+    const int prepared = q ? sqlite3_stmt_status(q->handle, SQLITE_STMTSTATUS_REPREPARE, 0) : -1;
+    if (q && q->affinities_at == prepared && q->affinities.size() == def.fields.size()) {
+        affinities = q->affinities;
+    } else {
+        QHash<QString, char> declared;
+        const outcome r = read(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {def.name}, [&](const row_view& v) {
+            declared.insert(v.value(0).toString().toLower(), affinity_of(v.value(1).toString()));
+        });
+        affinities.fill(0, def.fields.size());
+        for (qsizetype i = 0; r && i < def.fields.size(); ++i)
+            affinities[i] = declared.value(def.fields.at(i).name.toLower(), 0);
+        if (q && r) {
+            q->affinities = affinities;
+            q->affinities_at = prepared;
+        }
+    }
+    stored.clear();
+    stored.reserve(def.fields.size());
+    bool read_back = false;
+    for (qsizetype i = 0; i < def.fields.size() && !read_back; ++i) {
+        const QVariant& v = checked->at(i);
+        if (def.fields.at(i).autoinc && v.isNull()) {
+            stored.append(QVariant(qlonglong(*id)));
+            continue;
+        }
+        std::optional<QVariant> as = affinities.at(i) ? as_read(affinities.at(i), v) : std::nullopt;
+        if (as)
+            stored.append(std::move(*as));
+        else
+            read_back = true;
+    }
+    if (!read_back)
+        return id;
+    // What is not worked out here is read.
+    QStringList cols;
+    for (const field_def& f : def.fields)
+        cols << quote_identifier(f.name);
+    stored.clear();
+    const outcome r = read(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QStringLiteral(", ")), quote_identifier(def.name)),
+                           {*id}, [&](const row_view& v) {
+                               for (int i = 0; i < v.count(); ++i)
+                                   stored.append(v.value(i));
+                           });
+    if (!r)
+        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába írt sor nem olvasható vissza: %2").arg(def.name, r.error()));
+    if (stored.size() != def.fields.size())
+        return result<qint64>::failure(QStringLiteral("A(z) %1 táblába írt sor nem olvasható vissza.").arg(def.name));
     return id;
 }
 

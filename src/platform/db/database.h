@@ -183,6 +183,13 @@ public:
     // insert_row answers the new rowid; update_row rewrites the row of that rowid and
     // answers how many rows changed.
     result<qint64> insert_row(const table_def& def, const QVariantList& values) const;
+    // The same insert; `stored` then holds the new row as a read of it would answer (each
+    // field's value in the table's order, as row_view::value gives it, the key the table gave
+    // included). It is worked out from the values written and the affinity of each field's
+    // column, as the engine stores them, and read only where that is not followed here (a text
+    // that reads as a number in a numeric column). The program puts no trigger on a table
+    // that could change the row.
+    result<qint64> insert_row(const table_def& def, const QVariantList& values, QVariantList& stored) const;
     result<int> update_row(const table_def& def, const QVariantList& values, qint64 rowid) const;
 
     struct shared_state;

@@ -9,6 +9,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -75,106 +76,76 @@ QString parse_error_text(const xmlError& e)
 // The attributes of each start tag, counted in the bytes before the parser sees them: the
 // parser takes a whole start tag at once and compares each attribute with all before it, so
 // a tag of a million attributes would cost it minutes before the reader could refuse it.
-// Comments, CDATA sections, instructions and end tags hold none.
+// Comments, CDATA sections, instructions and end tags hold none. The guard passes over every
+// byte of the file ahead of the parser, so it touches only the bytes that can change what it
+// looks for; the line and column of a refused tag are worked out once it is refused.
 class attribute_guard {
 public:
     explicit attribute_guard(int max) : max_(max) {}
     // False at the first start tag with more attributes than the bound.
     bool feed(const char* p, qsizetype n)
     {
-        for (qsizetype i = 0; i < n; ++i) {
-            // Between tags only the next '<' matters, in a quoted value only its quote and in an
-            // end tag only its '>': the bytes up to it are skipped at once, their lines counted.
-            if (state_ == text || state_ == quoted || state_ == other) {
-                const char until = state_ == text ? '<' : state_ == quoted ? quote_ : '>';
-                const auto* at = static_cast<const char*>(std::memchr(p + i, until, size_t(n - i)));
-                const qsizetype stop = at ? qsizetype(at - p) : n;
-                skip(p + i, stop - i);
-                i = stop;
-                if (!at)
-                    break;
-            }
-            const char c = p[i];
-            if (c == '\n') {
-                ++line_;
-                column_ = 0;
-            } else {
-                ++column_;
-            }
+        qsizetype i = 0;
+        while (i < n) {
             switch (state_) {
             case text:
-                if (c == '<')
-                    state_ = open;
-                break;
-            case open:
-                if (c == '/') {
-                    state_ = other;
-                } else if (c == '!') {
-                    state_ = bang;
-                    bang_.clear();
-                } else if (c == '?') {
-                    state_ = instruction;
-                    run_ = 0;
-                } else {
-                    state_ = c == '>' ? text : tag;
-                    count_ = 0;
-                    name_size_ = 0;
-                    in_name_ = true;
-                    name_[name_size_++] = c;
-                }
-                break;
-            case tag:
-                if (in_name_ && (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/' || c == '>'))
-                    in_name_ = false;
-                else if (in_name_ && name_size_ < max_name)
-                    name_[name_size_++] = c;
-                if (c == '"' || c == '\'') {
-                    quote_ = c;
-                    state_ = quoted;
-                } else if (c == '=') {
-                    if (++count_ > max_)
-                        return false;
-                } else if (c == '>') {
-                    state_ = text;
-                }
-                break;
             case quoted:
-                if (c == quote_)
-                    state_ = tag;
-                break;
-            case other:
-                if (c == '>')
-                    state_ = text;
-                break;
-            case bang: {
-                bang_ += c;
-                static const QByteArray comment_start("--"), cdata_start("[CDATA[");
-                run_ = 0;
-                if (bang_ == comment_start)
-                    state_ = comment;
-                else if (bang_ == cdata_start)
-                    state_ = cdata;
-                else if (!comment_start.startsWith(bang_) && !cdata_start.startsWith(bang_))
-                    state_ = c == '>' ? text : other;
+            case other: {
+                // Between tags only the next '<' matters, in a quoted value only its quote and in
+                // an end tag only its '>'.
+                const char until = state_ == text ? '<' : state_ == quoted ? quote_ : '>';
+                const auto* at = static_cast<const char*>(std::memchr(p + i, until, size_t(n - i)));
+                if (!at) {
+                    i = n;
+                    break;
+                }
+                i = qsizetype(at - p) + 1;
+                state_ = state_ == text ? open : state_ == quoted ? tag : text;
                 break;
             }
-            case comment:
-            case cdata:
-                if (c == (state_ == comment ? '-' : ']')) {
-                    ++run_;
-                } else {
-                    if (c == '>' && run_ >= 2)
+            case tag:
+                // The name is kept for the message; the quotes, the '=' of each attribute and the
+                // tag's end are all that count.
+                for (;;) {
+                    if (in_name_) {
+                        while (i < n && kind_of(p[i]) == plain) {
+                            if (name_size_ < max_name)
+                                name_[name_size_++] = p[i];
+                            ++i;
+                        }
+                    } else {
+                        while (i < n && kind_of(p[i]) != counts)
+                            ++i;
+                    }
+                    if (i == n)
+                        break;
+                    const char c = p[i];
+                    const byte_kind k = kind_of(c);
+                    if (in_name_ && (k == name_end || c == '>'))
+                        in_name_ = false;
+                    else if (in_name_ && name_size_ < max_name)
+                        name_[name_size_++] = c;
+                    ++i;
+                    if (c == '"' || c == '\'') {
+                        quote_ = c;
+                        state_ = quoted;
+                        break;
+                    }
+                    if (c == '=' && ++count_ > max_)
+                        return refused(p, i - 1);
+                    if (c == '>') {
                         state_ = text;
-                    run_ = 0;
+                        break;
+                    }
                 }
                 break;
-            case instruction:
-                if (c == '>' && run_ > 0)
-                    state_ = text;
-                run_ = c == '?' ? 1 : 0;
+            default:
+                step(p[i]);
+                ++i;
                 break;
             }
         }
+        passed(p, n);
         return true;
     }
     int line() const { return line_; }
@@ -184,8 +155,76 @@ public:
 private:
     enum state_kind { text, open, tag, quoted, other, bang, comment, cdata, instruction };
     static constexpr int max_name = 80;
-    // The lines and the column after `n` bytes of text.
-    void skip(const char* p, qsizetype n)
+    // What a byte of a start tag is to the guard: part of a name, the end of one (a blank or
+    // '/'), or one that counts (a quote, '=' or the tag's '>', which ends a name too).
+    enum byte_kind : unsigned char { plain, name_end, counts };
+    static byte_kind kind_of(char c)
+    {
+        static const auto kinds = [] {
+            std::array<byte_kind, 256> k{};
+            for (const unsigned char b : {' ', '\t', '\r', '\n', '/'})
+                k[b] = name_end;
+            for (const unsigned char b : {'"', '\'', '=', '>'})
+                k[b] = counts;
+            return k;
+        }();
+        return kinds[static_cast<unsigned char>(c)];
+    }
+    // One byte in the states met seldom: a tag's first byte, declarations, comments, CDATA
+    // sections and instructions.
+    void step(char c)
+    {
+        switch (state_) {
+        case open:
+            if (c == '/') {
+                state_ = other;
+            } else if (c == '!') {
+                state_ = bang;
+                bang_.clear();
+            } else if (c == '?') {
+                state_ = instruction;
+                run_ = 0;
+            } else {
+                state_ = c == '>' ? text : tag;
+                count_ = 0;
+                name_size_ = 0;
+                in_name_ = true;
+                name_[name_size_++] = c;
+            }
+            break;
+        case bang: {
+            bang_ += c;
+            static const QByteArray comment_start("--"), cdata_start("[CDATA[");
+            run_ = 0;
+            if (bang_ == comment_start)
+                state_ = comment;
+            else if (bang_ == cdata_start)
+                state_ = cdata;
+            else if (!comment_start.startsWith(bang_) && !cdata_start.startsWith(bang_))
+                state_ = c == '>' ? text : other;
+            break;
+        }
+        case comment:
+        case cdata:
+            if (c == (state_ == comment ? '-' : ']')) {
+                ++run_;
+            } else {
+                if (c == '>' && run_ >= 2)
+                    state_ = text;
+                run_ = 0;
+            }
+            break;
+        case instruction:
+            if (c == '>' && run_ > 0)
+                state_ = text;
+            run_ = c == '?' ? 1 : 0;
+            break;
+        default:
+            break;
+        }
+    }
+    // The lines and the column after the `n` bytes of a block.
+    void passed(const char* p, qsizetype n)
     {
         const char* end = p + n;
         const char* line_start = nullptr;
@@ -194,6 +233,12 @@ private:
             line_start = nl + 1;
         }
         column_ = line_start ? int(end - line_start) : column_ + int(n);
+    }
+    // The tag refused at byte `at` of the block: the place is the one after that byte.
+    bool refused(const char* p, qsizetype at)
+    {
+        passed(p, at + 1);
+        return false;
     }
     state_kind state_ = text;
     int max_;

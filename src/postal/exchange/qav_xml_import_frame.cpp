@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <string>
+#include <utility>
 
 namespace qaltin::postal {
 
@@ -69,8 +73,21 @@ private:
     // The parser hands each name over as the same pointer for the whole document: its text and
     // the tag-table row of a name under a parent are worked out once.
     std::vector<const platform::xml::xml_char*> raw_names_;  // per level
-    QHash<const platform::xml::xml_char*, QString> names_;
-    QHash<QPair<const void*, const void*>, int> rows_;
+    struct named {
+        QString name;
+        int row = 0;
+    };
+    std::deque<named> named_;  // where each stays put
+    QHash<QPair<const void*, const void*>, const named*> names_;
+    // The pairs met last, by a few bits of their pointers: a document repeats the same few
+    // names under the same parents row after row, and these are found without hashing.
+    struct recent {
+        const void* raw = nullptr;
+        const void* parent = nullptr;
+        const named* n = nullptr;
+    };
+    std::array<recent, 256> recent_{};
+    const named& name_of(const platform::xml::xml_char* raw, int parent_level);
     // Per row of the tag table, what its actions name, looked up once: the record objects
     // live as long as the document is read.
     struct row_targets {
@@ -82,13 +99,17 @@ private:
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
     bool error_stop_ = false;         // stopped because an error was counted
+    std::vector<const db::table_def*> lifted_;  // tables whose key tag is away for the reading
 
     bool stop_on_error();
+    bool read_stream(QFile& file, const QString& file_path);
+    void lift_key_tags();
+    bool restore_key_tags();
     void start(const platform::xml::xml_char* name, const platform::xml::xml_char*, int, const platform::xml::xml_char**,
                bool empty) override;
     void characters(const platform::xml::xml_char* text, int len) override;
     void end(const platform::xml::xml_char*) override;
-    int seek_row(const qav_xml_level& e) const;
+    int seek_row(const QString& name, const QString& parent) const;
     void find_targets();
     void run_handler(const QString& name);
     void look_up(const qav_xml_tag_row& row, const row_targets& t);
@@ -107,11 +128,11 @@ bool document_reader::stop_on_error()
 }
 
 // seek_tagnev_in_aqalireftag: the first row of the name whose parent is empty or the parent.
-int document_reader::seek_row(const qav_xml_level& e) const
+int document_reader::seek_row(const QString& name, const QString& parent) const
 {
     for (int i = 0; i < run_.tags.size(); ++i) {
         const qav_xml_tag_row& r = run_.tags[i];
-        if (r.tagnev == e.name && (r.szulotag.isEmpty() || r.szulotag == e.parent))
+        if (r.tagnev == name && (r.szulotag.isEmpty() || r.szulotag == parent))
             return i + 1;
     }
     return 0;
@@ -137,6 +158,25 @@ void document_reader::run_handler(const QString& name)
         (*h)(run_);
 }
 
+const document_reader::named& document_reader::name_of(const platform::xml::xml_char* raw, int parent_level)
+{
+    const void* parent = parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr;
+    recent& r = recent_[(quintptr(raw) ^ (quintptr(parent) >> 3)) >> 3 & 255];
+    if (r.n && r.raw == raw && r.parent == parent)
+        return *r.n;
+    const QPair<const void*, const void*> key(raw, parent);
+    const named* n = names_.value(key, nullptr);
+    if (!n) {
+        named made;
+        made.name = QString::fromUtf8(reinterpret_cast<const char*>(raw));
+        made.row = seek_row(made.name, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
+        n = &named_.emplace_back(std::move(made));
+        names_.insert(key, n);
+    }
+    r = {raw, parent, n};
+    return *n;
+}
+
 void document_reader::start(const platform::xml::xml_char* raw, const platform::xml::xml_char*, int,
                             const platform::xml::xml_char**, bool empty)
 {
@@ -147,11 +187,9 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         in_empty_ = true;
         return;
     }
-    auto known = names_.constFind(raw);
-    if (known == names_.cend())
-        known = names_.insert(raw, QString::fromUtf8(reinterpret_cast<const char*>(raw)));
-    const QString& name = *known;
     const int parent_level = run_.axml_curlevel;
+    const named& known = name_of(raw, parent_level);
+    const QString& name = known.name;
     if (parent_level > 0)
         texts_[size_t(parent_level)].clear();
     if (parent_level + 1 >= int(run_.stack.size())) {
@@ -164,7 +202,8 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     e.level = run_.axml_curlevel;
     // A level mostly takes the same names again: what it holds already is not assigned anew.
     keep(e.name, name);
-    keep(e.parent, parent_level > 0 ? run_.stack[size_t(parent_level)].name : QString());
+    static const QString none;
+    keep(e.parent, parent_level > 0 ? run_.stack[size_t(parent_level)].name : none);
     texts_[size_t(e.level)].clear();
     if (e.level == 3) {
         QString path = run_.stack[1].name + u'.' + run_.stack[2].name;
@@ -173,11 +212,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         run_.progress_line(QStringLiteral("- Feldolgozás alatt: ") + path);
     }
     raw_names_[size_t(e.level)] = raw;
-    const QPair<const void*, const void*> key(raw, parent_level > 0 ? raw_names_[size_t(parent_level)] : nullptr);
-    auto seen = rows_.constFind(key);
-    if (seen == rows_.cend())
-        seen = rows_.insert(key, seek_row(e));
-    e.row = *seen;
+    e.row = known.row;
     if (e.row == 0) {
         e.object.clear();
         e.field.clear();
@@ -185,7 +220,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     }
     const qav_xml_tag_row& row = run_.tags[e.row - 1];
     keep(e.object, row.objektum);
-    keep(e.field, row.objektum.isEmpty() ? QString() : row.mezo);
+    keep(e.field, row.objektum.isEmpty() ? none : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
         run_handler(row.nyitoeljaras);
         return;
@@ -214,10 +249,11 @@ void document_reader::end(const platform::xml::xml_char*)
     if (stop_on_error() || run_.axml_curlevel <= 0)
         return;
     qav_xml_level& e = run_.current();
-    const std::string& raw = texts_[size_t(e.level)];
-    const QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
-    e.text = blank(raw) ? text : text.trimmed();
     if (e.row > 0) {
+        // Only an element with a row runs anything at its end: the others' texts are not needed.
+        const std::string& raw = texts_[size_t(e.level)];
+        QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+        e.text = blank(raw) ? std::move(text) : std::move(text).trimmed();
         const qav_xml_tag_row& row = run_.tags[e.row - 1];
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
             if (qav_xml_record* o = targets_[size_t(e.row - 1)].object)
@@ -281,17 +317,8 @@ void document_reader::insert(const qav_xml_tag_row& row, const row_targets& t)
     // The working copy's tables are those with a record object, made at the document's start.
     if (!def || !o || !t.table_in_copy)
         return failed(QStringLiteral("a tábla nincs a munka adatbázisban"));
-    auto id = qav_xml_insert_object(*run_.db, *o, def);
-    if (!id)
+    if (auto id = qav_xml_insert_object(*run_.db, *o, def, qav_xml_after_insert::take_stored_row); !id)
         return failed(id.error());
-    bool found = false;
-    const outcome r = run_.db->read(QStringLiteral("SELECT * FROM %1 WHERE rowid = ?").arg(db::quote_identifier(def->name)), {*id},
-                                    [&](const db::row_view& v) {
-                                        found = true;
-                                        qav_xml_take_row(*o, v);
-                                    });
-    if (!r || !found)
-        return failed(r ? QStringLiteral("az új sor nem olvasható vissza") : r.error());
 }
 
 // The id hand-over between the element's object and its partner: in at the start (own field
@@ -358,6 +385,53 @@ bool document_reader::read(const QString& file_path)
     texts_.assign(stack_rows + 1, std::string());
     raw_names_.assign(stack_rows + 1, nullptr);
 
+    // Inside the caller's transaction: whatever way the reading ends, the tags are whole again.
+    const bool lift = run_.db->in_transaction();
+    if (lift)
+        lift_key_tags();
+    const bool read = read_stream(file, file_path);
+    if (lift && !restore_key_tags())
+        return false;
+    return read;
+}
+
+// A table whose only tag is its autoincrement key (the row's own number, which the engine finds
+// without any tag) keeps that tag up row by row for nothing while a document fills the copy:
+// the tag goes for the reading and is made again after it, under its name and on its key.
+void document_reader::lift_key_tags()
+{
+    lifted_.clear();
+    for (const auto& [name, object] : run_.objects) {
+        const db::table_def* def = object.def;
+        const db::field_def* key = def ? def->autoinc_field() : nullptr;
+        if (!key || def->indexes.size() != 1 || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0)
+            continue;
+        const db::index_def& tag = def->indexes.front();
+        if (!run_.db->tags(def->name).contains(tag.tag, Qt::CaseInsensitive))
+            continue;
+        // A tag that does not go stays: the reading is only slower.
+        if (run_.db->exec(QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, tag.tag)))))
+            lifted_.push_back(def);
+    }
+}
+
+bool document_reader::restore_key_tags()
+{
+    for (const db::table_def* def : lifted_)
+        if (const outcome made = run_.db->create_tag(*def, def->indexes.front()); !made) {
+            if (run_.log)
+                run_.log->timed(QStringLiteral("- ") + made.error());
+            ui::message(made.error() + crlf + QStringLiteral("Nem folytatható a beolvasás!"), ui::msg_info, QStringLiteral("Adatbázis probléma"));
+            run_.error();
+            lifted_.clear();
+            return false;
+        }
+    lifted_.clear();
+    return true;
+}
+
+bool document_reader::read_stream(QFile& file, const QString& file_path)
+{
     platform::xml::xml_stream stream(*this, {stack_rows, 256});
     stream_ = &stream;
     const platform::xml::stream_result r = stream.read(file, run_.file_name.isEmpty() ? file_path : run_.file_name);
@@ -445,9 +519,14 @@ void qav_xml_record::clear()
 {
     if (blank_of_ != def || (def && blank_.isEmpty() && !def->fields.isEmpty())) {
         blank_.clear();
-        if (def)
+        by_name_.clear();
+        if (def) {
             for (const db::field_def& f : def->fields)
                 blank_.insert(f.name, blank_value(f));
+            for (int i = 0; i < def->fields.size(); ++i)
+                by_name_.push_back(i);
+            std::sort(by_name_.begin(), by_name_.end(), [this](int a, int b) { return def->fields.at(a).name < def->fields.at(b).name; });
+        }
         blank_of_ = def;
     }
     values = blank_;
@@ -519,16 +598,60 @@ const db::field_def* key_field(const db::table_def& def)
 
 }  // namespace
 
-result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into)
+namespace {
+
+// Each field of the record's table that its values hold, found walking the values (kept in the
+// order of their names) beside the fields in that order: `on_field(position, value)`.
+template <typename Values, typename F>
+void by_name(Values& values, const qav_xml_record& object, F on_field)
+{
+    auto it = values.begin();
+    for (const int i : object.fields_by_name()) {
+        const QString& name = object.def->fields.at(i).name;
+        while (it != values.end() && it.key() < name)
+            ++it;
+        if (it != values.end() && it.key() == name)
+            on_field(i, *it);
+    }
+}
+
+}  // namespace
+
+result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into, qav_xml_after_insert after)
 {
     const db::table_def* def = into ? into : object.def;
     if (!def)
         return result<qint64>::failure(QStringLiteral("Az objektumhoz nem tartozik tábla."));
     // The whole row in the table's order on the table's kept statement; the key is the table's.
-    QVariantList values;
-    values.reserve(def->fields.size());
-    for (const db::field_def& f : def->fields)
-        values.append(f.autoinc ? QVariant() : object.values.value(f.name));
+    // An object blanked for its own table holds its values in the order of the names: they are
+    // found walking both side by side, without a search for each.
+    const bool side_by_side = def == object.def && object.blanked_for() == def && int(object.fields_by_name().size()) == def->fields.size();
+    QVariantList values(def->fields.size());
+    if (side_by_side) {
+        by_name(std::as_const(object.values), object, [&](int i, const QVariant& v) {
+            if (!def->fields.at(i).autoinc)
+                values[i] = v;
+        });
+    } else {
+        for (qsizetype i = 0; i < def->fields.size(); ++i)
+            if (!def->fields.at(i).autoinc)
+                values[i] = object.values.value(def->fields.at(i).name);
+    }
+    if (after == qav_xml_after_insert::take_stored_row) {
+        // The object takes the row as it was stored, field by field of the same name.
+        QVariantList stored;
+        auto id = db.insert_row(*def, values, stored);
+        if (!id)
+            return id;
+        if (side_by_side) {
+            by_name(object.values, object, [&](int i, QVariant& v) { v = stored.at(i); });
+        } else {
+            for (qsizetype i = 0; i < def->fields.size(); ++i)
+                if (const auto it = object.values.find(def->fields.at(i).name); it != object.values.end())
+                    *it = stored.at(i);
+        }
+        return id;
+    }
     auto id = db.insert_row(*def, values);
     if (!id)
         return id;

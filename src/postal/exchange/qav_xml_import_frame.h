@@ -69,7 +69,7 @@ struct qav_xml_level {
     int level = 0;
     QString name;
     QString parent;
-    QString text;      // set when its end tag is read
+    QString text;      // set when its end tag is read, where it has a row
     QString object;    // from the row; empty without one
     QString field;
     int row = 0;       // 1-based row of the tag table; 0: none
@@ -80,11 +80,16 @@ struct qav_xml_record {
     const db::table_def* def = nullptr;
     QVariantMap values;
     void clear();
+    // The positions of the fields of `blank_of` in the order of their names, the order the
+    // values keep: an insert walks them side by side. Empty before the first blanking.
+    const std::vector<int>& fields_by_name() const { return by_name_; }
+    const db::table_def* blanked_for() const { return blank_of_; }
 
 private:
     // The blank values of `blank_of`, made once: blanking shares them until a field is set.
     QVariantMap blank_;
     const db::table_def* blank_of_ = nullptr;
+    std::vector<int> by_name_;
 };
 
 struct qav_xml_crossref_row {
@@ -151,10 +156,15 @@ void qav_xml_store(qav_xml_record& object, const QString& field, const QString& 
 // The object takes a read row's values, field by field of the same name.
 void qav_xml_take_row(qav_xml_record& object, const db::row_view& row);
 
+// What the object holds after its insert: its new key, or the whole row as the table
+// stored it.
+enum class qav_xml_after_insert { key, take_stored_row };
 // The record object written as a new row of its table (or of `into`, from the object's
 // fields of the same names) through the field rules, its key (0 or stale) left to the
-// table; the new key is read back into the object and answered.
-result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into = nullptr);
+// table; the new key goes into the object (with the rest of the stored row, where `after`
+// asks for it) and is answered.
+result<qint64> qav_xml_insert_object(const db::database& db, qav_xml_record& object, const db::table_def* into = nullptr,
+                                     qav_xml_after_insert after = qav_xml_after_insert::key);
 // The stored row of the object's key overwritten with all the object's fields; answers how
 // many rows were changed (0: the row is not there).
 result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record& object);

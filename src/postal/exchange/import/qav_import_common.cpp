@@ -85,19 +85,34 @@ void blank(qav_xml_import_run& run, const QString& table)
         o->clear();
 }
 
+namespace {
+
+// A field's name as a text, made once for each name the handlers spell: they ask for the same
+// few names row after row. The spelling is compared again, whatever the pointer.
+const QString& field_text(const char* field)
+{
+    thread_local QHash<const char*, QString> names;
+    const auto it = names.constFind(field);
+    if (it != names.cend() && *it == QLatin1String(field))
+        return *it;
+    return *names.insert(field, QString::fromLatin1(field));
+}
+
+}  // namespace
+
 qint64 num(const qav_xml_record& o, const char* field)
 {
-    return o.values.value(QLatin1String(field)).toLongLong();
+    return o.values.value(field_text(field)).toLongLong();
 }
 
 QString text(const qav_xml_record& o, const char* field)
 {
-    return o.values.value(QLatin1String(field)).toString().trimmed();
+    return o.values.value(field_text(field)).toString().trimmed();
 }
 
 void set(qav_xml_record& o, const char* field, const QVariant& value)
 {
-    o.values[QLatin1String(field)] = value;
+    o.values[field_text(field)] = value;
 }
 
 bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, const QString& title,
