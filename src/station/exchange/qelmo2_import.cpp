@@ -246,6 +246,7 @@ protected:
     // The registry partner of the code loaded into `opar`: its id, 0 when there is none, -11
     // after a failed read.
     qint64 registry_partner(const QString& code);
+    qint64 ownerless(const QString& code);
 
     const qelmo2_request& req_;
     const registry_session& reg_;
@@ -293,6 +294,17 @@ QString urh_conversion::period(const old_row& r, const char* f, const QString& w
     if (bad)
         log_.detail(5, QStringLiteral("Érvénytelen időszak (%1 = \"%2\") üresen marad. %3").arg(QLatin1String(f), txt(r, f), where));
     return v;
+}
+
+// No partner of the code: `opar` keeps the code alone, so that the network's roles are still
+// told apart from its owner.
+qint64 conversion_base::ownerless(const QString& code)
+{
+    opar = blank(QStringLiteral("partner"));
+    opar.insert(QStringLiteral("partnerid"), 0);
+    opar.insert(QStringLiteral("partnerkod"), code);
+    log_.detail(5, QStringLiteral("Nincs partner adat, a hálózat tulajdonos nélkül kerül be. Partnerkód: ") + code);
+    return 0;
 }
 
 qint64 conversion_base::registry_partner(const QString& code)
@@ -347,11 +359,7 @@ qint64 urh_conversion::owner_without_old_partner(const old_row& h)
     const QString code = zero_padded(txt(h, "eekod"), 6);
     if (const qint64 known = registry_partner(code); known != 0)
         return known;
-    opar = blank(QStringLiteral("partner"));
-    opar.insert(QStringLiteral("partnerid"), 0);
-    opar.insert(QStringLiteral("partnerkod"), code);
-    log_.detail(5, QStringLiteral("Nincs partner adat, a hálózat tulajdonos nélkül kerül be. Partnerkód: ") + code);
-    return 0;
+    return ownerless(code);
 }
 
 qint64 urh_conversion::network(const old_row& h)
@@ -749,7 +757,7 @@ public:
 
 private:
     QVariantMap partner_row(const old_row& p, const QString& code) const;
-    qint64 owner(const old_row& p);
+    qint64 owner(const old_row* p);
     qint64 further(const old_row& p);
     qint64 network(const old_row& h);
     qint64 hop_end(const old_row& h, const old_row& a);
@@ -799,14 +807,17 @@ QVariantMap mikro_conversion::partner_row(const old_row& p, const QString& code)
     return row;
 }
 
-// Every converted network belongs to the partner of the page's new partner code; when the
-// registry has none, the old partner row makes it.
-qint64 mikro_conversion::owner(const old_row& p)
+// Every converted network belongs to the partner of the page's new partner code, also one
+// without a row of its partner in the old table; when the registry has none, the network's old
+// partner row makes it, and without one the network has no owner (logged).
+qint64 mikro_conversion::owner(const old_row* p)
 {
     const QString code = zero_padded(req_.partnerkod_new, 6);
     if (const qint64 known = registry_partner(code); known != 0)
         return known;
-    QVariantMap row = partner_row(p, code);
+    if (!p)
+        return ownerless(code);
+    QVariantMap row = partner_row(*p, code);
     const qint64 id = insert(QStringLiteral("partner"), row, QStringLiteral("Sikertelen partner mentés!"));
     if (id <= 0)
         return -11;
@@ -1106,7 +1117,7 @@ bool mikro_conversion::run()
     for (const old_row& h : hal) {
         if (!qelmo2_like(pe, padded(h, "ekod", 4)) || !qelmo2_like(ph, padded(h, "hkod", 3)) || !qelmo2_like(ps, padded(h, "eszam", 14)))
             continue;
-        if (const old_row* p = old_partner(txt(h, "ekod")); p && owner(*p) < 0)
+        if (owner(old_partner(txt(h, "ekod"))) < 0)
             return false;
         log_.detail(5, now() + QStringLiteral("- Hálózat feldolgozása.  Azonosító:") + txt(h, "ekod") + QStringLiteral("; ") + txt(h, "hkod") +
                            QStringLiteral("; ") + txt(h, "eszam"));
