@@ -209,7 +209,8 @@ TEST_F(Qelmo2MikroImport, ConvertsNetworksHopEndsAndHopLinks)
 // Networks of three old partners, one of them without an old partner row and first in order:
 // every network belongs to the page's partner, made from the first old partner row met; a
 // role whose padded code is the page's own names nobody; further partners are made once.
-// Hop ends with one frequency or none, and without far-end coordinates.
+// Hop ends with one frequency or none, without far-end coordinates, or with their own point as
+// the far end.
 TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
 {
     using namespace qaltin::testing;
@@ -227,6 +228,9 @@ TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
     m.all.append(hop(4, 654000, 244000, 654500, 0, 0, 15500, 0, "V"));            // no far-end y, receives only
     m.all.append(hop(5, 651000, 241000, 650000, 240000, 0, 18000, 270, "V", net2));  // receives only
     m.all.append(with(mikro_station(5, 9, 6, 0, 0), {{"eovx", 660000.0}, {"eovy", 250000.0}, {"polarizaci", "V"}}));
+    // A far end at the hop end's own point, where another hop end faces it.
+    m.all.append(hop(7, 656000, 246000, 656000, 246000, 11000, 11500, 0, "V"));
+    m.all.append(hop(8, 656000, 246000, 0, 0, 11500, 11000, 180, "V"));
     const QString dir = root + QStringLiteral("mikro2/");
     make_mikro_set(ctx.radioenv, dir, m);
     said.emplace();
@@ -277,7 +281,8 @@ TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
         const char* far;
     };
     for (const f& k : {f{"0001", 1, 18000, 0, 28000000, 0, "0005"}, f{"0002", 0, 0, 0, 0, 0, ""}, f{"0003", 1, 13000, 13200, 28000000, 28000000, ""},
-                       f{"0004", 1, 0, 15500, 0, 28000000, ""}, f{"0005", 1, 0, 18000, 0, 28000000, "0001"}, f{"0006", 0, 0, 0, 0, 0, ""}}) {
+                       f{"0004", 1, 0, 15500, 0, 28000000, ""}, f{"0005", 1, 0, 18000, 0, 28000000, "0001"}, f{"0006", 0, 0, 0, 0, 0, ""},
+                       f{"0007", 1, 11000, 11500, 28000000, 28000000, ""}}) {
         SCOPED_TRACE(k.akod);
         const QVariant siteid =
             row(QStringLiteral("SELECT siteid FROM site WHERE allomaskod = ? ORDER BY siteid DESC"), {QLatin1String(k.akod)}).value("siteid");
@@ -297,7 +302,7 @@ TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
         EXPECT_EQ(row(QStringLiteral("SELECT berid FROM site WHERE siteid = ?"), {siteid}).value("berid").toLongLong(),
                   qstrcmp(k.akod, "0006") == 0 ? 0 : mw_x);
     }
-    // Hop ends without far-end coordinates are passed over in silence.
+    // Hop ends without far-end coordinates, or with their own, are passed over in silence.
     EXPECT_FALSE(log.contains(QStringLiteral("Ismeretlen ellenállomás!"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Nagy különbség")));
 }

@@ -1062,8 +1062,9 @@ bool mikro_conversion::link(const crossref_mik_row& c)
     });
     if (a == all.cend())
         return true;
+    // Without a far-end point, or with the hop end's own point, there is no far end to find.
     const double vx = num(*a, "v_eovx"), vy = num(*a, "v_eovy");
-    if (vx == 0 || vy == 0)
+    if (vx == 0 || vy == 0 || (vx == c.eovx && vy == c.eovy))
         return true;
     QList<const crossref_mik_row*> candidates;
     for (const crossref_mik_row& o : crossref)
