@@ -67,6 +67,13 @@ QVariant date_of(const old_row& r, const char* f)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 QString numbered(const char* f, int i) { return QLatin1String(f) + QString::number(i); }
+QString number_text(const old_row& r, const char* f) { return QString::number(qint64(num(r, f))); }
+
+// Fills the named fields of a registry row.
+auto setter(QVariantMap& row)
+{
+    return [&row](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+}
 double num_i(const old_row& r, const char* f, int i) { return r.value(numbered(f, i)).toDouble(); }
 
 // The visible rows of an old table in its file order; a failure names the file.
@@ -242,11 +249,23 @@ protected:
         return std::optional<std::optional<QVariantMap>>(*r);
     }
     QVariantMap blank(const QString& table) const { return reg_.blank(table); }
+    // The key of the first row the query (selecting the key alone) finds: 0 for none, `failure`
+    // after a failed read (told).
+    qint64 found_id(const QString& table, const QString& sql, const QVariantList& binds, qint64 failure)
+    {
+        const auto found = first(table, sql, binds);
+        if (!found)
+            return failure;
+        return *found && !(*found)->isEmpty() ? (*found)->first().toLongLong() : 0;
+    }
 
     // The registry partner of the code loaded into `opar`: its id, 0 when there is none, -11
     // after a failed read.
     qint64 registry_partner(const QString& code);
+    bool frequency(qint64 cellaid, double afr, double vfr, int frhj, double savszkhz, const QVariantMap& more);
     qint64 ownerless(const QString& code);
+    QVariantMap new_partner(const QString& code, const old_row& p, const QStringList& prefixes, bool numeric_codes) const;
+    qint64 new_owner(QVariantMap row, const QString& what);
 
     const qelmo2_request& req_;
     const registry_session& reg_;
@@ -296,6 +315,22 @@ QString urh_conversion::period(const old_row& r, const char* f, const QString& w
     return v;
 }
 
+// A frequency row of the cell; the bandwidth (kHz on the site, Hz here) only on the directions
+// that have a frequency.
+bool conversion_base::frequency(qint64 cellaid, double afr, double vfr, int frhj, double savszkhz, const QVariantMap& more)
+{
+    QVariantMap row = blank(QStringLiteral("frekvencia"));
+    row.insert(more);
+    const auto set = setter(row);
+    set("cellaid", cellaid);
+    set("afr", afr);
+    set("vfr", vfr);
+    set("frhj", frhj);
+    set("txsavsz", afr > 0 ? std::llround(savszkhz * 1000) : 0);
+    set("rxsavsz", vfr > 0 ? std::llround(savszkhz * 1000) : 0);
+    return insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) > 0;
+}
+
 // No partner of the code: `opar` keeps the code alone, so that the network's roles are still
 // told apart from its owner.
 qint64 conversion_base::ownerless(const QString& code)
@@ -305,6 +340,42 @@ qint64 conversion_base::ownerless(const QString& code)
     opar.insert(QStringLiteral("partnerkod"), code);
     log_.detail(5, QStringLiteral("Nincs partner adat, a hálózat tulajdonos nélkül kerül be. Partnerkód: ") + code);
     return 0;
+}
+
+// A new partner row of the code with every role ticked and the old row's seat and postal
+// address under the registry's names, after each of the prefixes. The old address codes are
+// numbers in the microwave tables, written without blanks.
+QVariantMap conversion_base::new_partner(const QString& code, const old_row& p, const QStringList& prefixes, bool numeric_codes) const
+{
+    QVariantMap row = blank(QStringLiteral("partner"));
+    row.insert(QStringLiteral("partnerkod"), code);
+    for (const QString& pre : prefixes) {
+        auto put = [&](const char* f, const QVariant& v) { row.insert(pre + QLatin1String(f), v); };
+        auto address_code = [&](const char* f) { return numeric_codes ? number_text(p, f) : txt(p, f); };
+        put("lev_ir", address_code("lev_ir"));
+        put("lev_pf", address_code("lev_pf"));
+        put("lev_varos", txt(p, "lev_hely"));
+        put("tel_ir", address_code("tel_ir"));
+        put("tel_varos", txt(p, "tel_hely"));
+        put("tel_utca", txt(p, "tel_ut"));
+        put("tel_hazszam", txt(p, "tel_hsz"));
+        put("tel_orszag", QStringLiteral("HNG"));
+    }
+    for (const char* role : {"tip_tulajdonos", "tip_uzemelteto", "tip_fizeto"})
+        row.insert(QLatin1String(role), true);
+    return row;
+}
+
+// Writes the new partner as the owner of the networks that follow: its id, -11 after a
+// failed write.
+qint64 conversion_base::new_owner(QVariantMap row, const QString& what)
+{
+    const qint64 id = insert(QStringLiteral("partner"), row, what);
+    if (id <= 0)
+        return -11;
+    row.insert(QStringLiteral("partnerid"), id);
+    opar = row;
+    return id;
 }
 
 qint64 conversion_base::registry_partner(const QString& code)
@@ -323,33 +394,16 @@ qint64 urh_conversion::partner(const old_row& p)
     const QString code = zero_padded(txt(p, "pekod"), 6);
     if (const qint64 known = registry_partner(code); known != 0)
         return known;
-    QVariantMap row = blank(QStringLiteral("partner"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
-    set("partnerkod", code);
+    QVariantMap row = new_partner(code, p, {QString()}, false);
+    const auto set = setter(row);
     set("adoszam", txt(p, "kshszam"));
     set("nev", QString(rtrim(txt(p, "nev1")) + u' ' + rtrim(txt(p, "nev2"))));
-    set("lev_ir", txt(p, "lev_ir"));
-    set("lev_pf", txt(p, "lev_pf"));
-    set("lev_varos", txt(p, "lev_hely"));
-    set("tel_ir", txt(p, "tel_ir"));
-    set("tel_varos", txt(p, "tel_hely"));
-    set("tel_utca", txt(p, "tel_ut"));
-    set("tel_hazszam", txt(p, "tel_hsz"));
-    set("tel_orszag", QStringLiteral("HNG"));
     set("bank_szla", txt(p, "bank_szla"));
     QString megj = txt(p, "p_bmegj").trimmed();
     if (!txt(p, "p_kmegj").trimmed().isEmpty())
         megj += crlf + txt(p, "p_kmegj").trimmed();
     set("megjegyzes", megj);
-    set("tip_tulajdonos", true);
-    set("tip_uzemelteto", true);
-    set("tip_fizeto", true);
-    const qint64 id = insert(QStringLiteral("partner"), row, QStringLiteral("Sikertelen partner adat mentés!"));
-    if (id <= 0)
-        return -11;
-    row.insert(QStringLiteral("partnerid"), id);
-    opar = row;
-    return id;
+    return new_owner(row, QStringLiteral("Sikertelen partner adat mentés!"));
 }
 
 // A network without a row of its partner in the old table belongs to the registry partner of
@@ -365,7 +419,7 @@ qint64 urh_conversion::owner_without_old_partner(const old_row& h)
 qint64 urh_conversion::network(const old_row& h)
 {
     ohal = blank(QStringLiteral("halozat"));
-    auto set = [&](const char* f, const QVariant& v) { ohal.insert(QLatin1String(f), v); };
+    const auto set = setter(ohal);
     const QString szolgalat = txt(h, "adasmod").left(4) == u"271K" ? QStringLiteral("4") : QStringLiteral("3");
     const QString where = QStringLiteral("Azonosító: ") + txt(h, "eekod") + u'.' + txt(h, "ehkod") + u'.' + txt(h, "eeszam");
     set("pid_tulaj", opar.value(QStringLiteral("partnerid")).toLongLong());
@@ -408,16 +462,13 @@ qint64 urh_conversion::equipment(const QString& type, double txsavszkhz, double 
     const QString made_key = type + u'\x1f' + QString::number(txsavszkhz, 'f', 2);
     if (auto it = equipment_made_.constFind(made_key); it != equipment_made_.constEnd())
         return *it;
-    const auto found = first(QStringLiteral("berendezes"),
-                             QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? AND round(txsavszkhz, 2) = round(?, 2) "
-                                            "ORDER BY tipus, berid LIMIT 1"),
-                             {type, txsavszkhz});
-    if (!found)
-        return -14;
-    qint64 id = 0;
-    if (*found) {
-        id = (*found)->value(QStringLiteral("berid")).toLongLong();
-    } else {
+    qint64 id = found_id(QStringLiteral("berendezes"),
+                         QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? AND round(txsavszkhz, 2) = round(?, 2) "
+                                        "ORDER BY tipus, berid LIMIT 1"),
+                         {type, txsavszkhz}, -14);
+    if (id < 0)
+        return id;
+    if (id == 0) {
         QVariantMap row = blank(QStringLiteral("berendezes"));
         row.insert(QStringLiteral("tipus"), type);
         row.insert(QStringLiteral("azonosito"), QStringLiteral("Qelmo2 import"));
@@ -442,12 +493,10 @@ qint64 urh_conversion::antenna(const old_row& a, const old_row* t, const QString
         // type has none.
         if (name.isEmpty())
             return 0;
-        const auto found = first(QStringLiteral("antenna"),
-                                 QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? ORDER BY nev, tipus, antid LIMIT 1"), {name});
-        if (!found)
-            return -16;
-        if (*found)
-            return (*found)->value(QStringLiteral("antid")).toLongLong();
+        if (const qint64 id = found_id(QStringLiteral("antenna"),
+                                       QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? ORDER BY nev, tipus, antid LIMIT 1"), {name}, -16);
+            id != 0)
+            return id;
     } else {
         tipus = QStringLiteral("Imp:") + txt(a, "aekod") + u'-' + txt(a, "ahkod") + u'-' + txt(a, "aakod");
     }
@@ -511,7 +560,7 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     // Every station starts from an empty record: no tariff category is inherited.
     osite = blank(QStringLiteral("site"));
     ocel = blank(QStringLiteral("cella"));
-    auto set = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
+    const auto set = setter(osite);
     const QString cls = txt(a, "alloszt");
     const QString allomaskod = zero_padded(txt(a, "aakod"), 4);
     const QString allomasnev = rtrim(cls + u'_' + allomaskod + u'_' + txt(a, "varos").left(22));
@@ -581,7 +630,7 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     }
 
     // The cell.
-    auto cell = [&](const char* f, const QVariant& v) { ocel.insert(QLatin1String(f), v); };
+    const auto cell = setter(ocel);
     const QString antpol = txt(h, "antpol").toUpper();
     const QString polar = antpol == u"0" || antpol == u"H" ? QStringLiteral("H") : QStringLiteral("V");
     double elev = t && num(*t, "elevacio") != -90 ? num(*t, "elevacio") : 0;
@@ -629,15 +678,7 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     for (const old_row& f : fr) {
         if (qint64(num(f, "allomasid")) != allomasid)
             continue;
-        const double afr = num(f, "afr"), vfr = num(f, "vfr");
-        QVariantMap row = blank(QStringLiteral("frekvencia"));
-        row.insert(QStringLiteral("cellaid"), cellaid);
-        row.insert(QStringLiteral("afr"), afr);
-        row.insert(QStringLiteral("vfr"), vfr);
-        row.insert(QStringLiteral("frhj"), usage_code(txt(f, "frhj")));
-        row.insert(QStringLiteral("txsavsz"), afr > 0 ? std::llround(savsz * 1000) : 0);
-        row.insert(QStringLiteral("rxsavsz"), vfr > 0 ? std::llround(savsz * 1000) : 0);
-        if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) <= 0)
+        if (!frequency(cellaid, num(f, "afr"), num(f, "vfr"), usage_code(txt(f, "frhj")), savsz, {}))
             return -18;
     }
     return siteid;
@@ -744,8 +785,6 @@ QString mikro_adoszam(const QString& kshszam)
     return kshszam.left(8) + kshszam.mid(9, 1) + kshszam.mid(11, 2);
 }
 
-QString number_text(const old_row& r, const char* f) { return QString::number(qint64(num(r, f))); }
-
 class mikro_conversion : public conversion_base {
 public:
     using conversion_base::conversion_base;
@@ -773,37 +812,25 @@ private:
                 return &p;
         return nullptr;
     }
-    const old_row* type_row(const QList<old_row>& rows, const char* f, const QString& type) const
+    // The old type row of the whole type; an empty row when the old table has none.
+    const old_row& type_row(const QList<old_row>& rows, const char* f, const QString& type) const
     {
+        static const old_row none;
         for (const old_row& r : rows)
             if (rtrim(txt(r, f)) == type)
-                return &r;
-        return nullptr;
+                return r;
+        return none;
     }
 };
 
 QVariantMap mikro_conversion::partner_row(const old_row& p, const QString& code) const
 {
-    QVariantMap row = blank(QStringLiteral("partner"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
-    set("partnerkod", code);
+    // The billing and notice addresses are the seat's again.
+    QVariantMap row = new_partner(code, p, {QString(), QStringLiteral("sz_"), QStringLiteral("er_")}, true);
+    const auto set = setter(row);
     set("adoszam", mikro_adoszam(txt(p, "kshszam")));
     set("nev", rtrim(txt(p, "nev")));
-    for (const char* pre : {"", "sz_", "er_"}) {
-        auto put = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(pre) + QLatin1String(f), v); };
-        put("lev_ir", number_text(p, "lev_ir"));
-        put("lev_pf", number_text(p, "lev_pf"));
-        put("lev_varos", txt(p, "lev_hely"));
-        put("tel_ir", number_text(p, "tel_ir"));
-        put("tel_varos", txt(p, "tel_hely"));
-        put("tel_utca", txt(p, "tel_ut"));
-        put("tel_hazszam", txt(p, "tel_hsz"));
-        put("tel_orszag", QStringLiteral("HNG"));
-    }
     set("megjegyzes", txt(p, "megjegyzes").trimmed());
-    set("tip_tulajdonos", true);
-    set("tip_uzemelteto", true);
-    set("tip_fizeto", true);
     return row;
 }
 
@@ -817,25 +844,17 @@ qint64 mikro_conversion::owner(const old_row* p)
         return known;
     if (!p)
         return ownerless(code);
-    QVariantMap row = partner_row(*p, code);
-    const qint64 id = insert(QStringLiteral("partner"), row, QStringLiteral("Sikertelen partner mentés!"));
-    if (id <= 0)
-        return -11;
-    row.insert(QStringLiteral("partnerid"), id);
-    opar = row;
-    return id;
+    return new_owner(partner_row(*p, code), QStringLiteral("Sikertelen partner mentés!"));
 }
 
 // The partner of an old partner row as an operator, payer or sender, found again by its code.
 qint64 mikro_conversion::further(const old_row& p)
 {
     const QString code = zero_padded(txt(p, "ekod"), 6);
-    const auto found = first(QStringLiteral("partner"), QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
-                             {code});
-    if (!found)
-        return -11;
-    if (*found)
-        return (*found)->value(QStringLiteral("partnerid")).toLongLong();
+    if (const qint64 id = found_id(QStringLiteral("partner"),
+                                   QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"), {code}, -11);
+        id != 0)
+        return id;
     const qint64 id = insert(QStringLiteral("partner"), partner_row(p, code), QStringLiteral("Sikertelen partner mentés!"));
     return id <= 0 ? -11 : id;
 }
@@ -856,7 +875,7 @@ qint64 mikro_conversion::network(const old_row& h)
         roles.insert(QLatin1String(field), id);
     }
     ohal = blank(QStringLiteral("halozat"));
-    auto set = [&](const char* f, const QVariant& v) { ohal.insert(QLatin1String(f), v); };
+    const auto set = setter(ohal);
     auto date = [&](const char* f) {
         const QDate d = shell::qum_Char_nnhhheeee_to_Date(rtrim(txt(h, f)));
         return d.isValid() ? QVariant(d) : QVariant();
@@ -891,17 +910,13 @@ qint64 mikro_conversion::equipment(const old_row& h, const old_row& a)
     const QString type = rtrim(txt(a, "bertipus"));
     if (type.isEmpty())
         return 0;
-    const auto found = first(QStringLiteral("berendezes"),
-                             QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? ORDER BY tipus, berid LIMIT 1"), {type});
-    if (!found)
-        return -14;
-    if (*found)
-        return (*found)->value(QStringLiteral("berid")).toLongLong();
-    static const old_row none;
-    const old_row* t = type_row(ber, "bertipus", type);
-    const old_row& b = t ? *t : none;
+    if (const qint64 id = found_id(QStringLiteral("berendezes"),
+                                   QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? ORDER BY tipus, berid LIMIT 1"), {type}, -14);
+        id != 0)
+        return id;
+    const old_row& b = type_row(ber, "bertipus", type);
     QVariantMap row = blank(QStringLiteral("berendezes"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    const auto set = setter(row);
     set("tipus", type);
     set("gyarto", txt(b, "gyarto"));
     set("azonosito", QStringLiteral("Qelmo2 import"));
@@ -927,19 +942,15 @@ qint64 mikro_conversion::antenna(const old_row& a, const QString& polar)
     const QString type = rtrim(txt(a, "anttipus"));
     if (type.isEmpty())
         return 0;
-    const auto found = first(QStringLiteral("antenna"),
-                             QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? AND (? = '' OR rtrim(polar) = ?) "
-                                            "ORDER BY nev, tipus, antid LIMIT 1"),
-                             {type, polar, polar});
-    if (!found)
-        return -19;
-    if (*found)
-        return (*found)->value(QStringLiteral("antid")).toLongLong();
-    static const old_row none;
-    const old_row* t = type_row(ant, "anttipus", type);
-    const old_row& o = t ? *t : none;
+    if (const qint64 id = found_id(QStringLiteral("antenna"),
+                                   QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? AND (? = '' OR rtrim(polar) = ?) "
+                                                  "ORDER BY nev, tipus, antid LIMIT 1"),
+                                   {type, polar, polar}, -19);
+        id != 0)
+        return id;
+    const old_row& o = type_row(ant, "anttipus", type);
     QVariantMap row = blank(QStringLiteral("antenna"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    const auto set = setter(row);
     set("nev", type);
     set("tipus", polar);
     set("varians", QStringLiteral("Qelmo2 adatimport"));
@@ -959,7 +970,7 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
 {
     osite = blank(QStringLiteral("site"));
     ocel = blank(QStringLiteral("cella"));
-    auto set = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
+    const auto set = setter(osite);
     const QString ozj = txt(a, "all_o_sz_j");
     const QString cls = !ozj.trimmed().isEmpty() ? ozj.left(2) : txt(a, "okjellege").startsWith(u'P') ? QStringLiteral("FX") : QStringLiteral("MO");
     const QString allomaskod = zero_padded(ltrim(txt(a, "akod")), 4);
@@ -1011,7 +1022,7 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
         return -13;
     osite.insert(QStringLiteral("siteid"), siteid);
 
-    auto cell = [&](const char* f, const QVariant& v) { ocel.insert(QLatin1String(f), v); };
+    const auto cell = setter(ocel);
     const QString polar = txt(a, "polarizaci").trimmed().toUpper();
     const double pado = num(a, "pado"), erp = num(a, "erp");
     cell("siteid", siteid);
@@ -1038,16 +1049,7 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
 
     const double afr = num(a, "afr"), vfr = num(a, "vfr");
     if (afr > 0 || vfr > 0) {
-        const double bw = savsz > 0 ? savsz : 0;
-        QVariantMap row = blank(QStringLiteral("frekvencia"));
-        row.insert(QStringLiteral("cellaid"), cellaid);
-        row.insert(QStringLiteral("afr"), afr);
-        row.insert(QStringLiteral("vfr"), vfr);
-        row.insert(QStringLiteral("frhj"), 1);
-        row.insert(QStringLiteral("txsavsz"), afr > 0 ? std::llround(bw * 1000) : 0);
-        row.insert(QStringLiteral("rxsavsz"), vfr > 0 ? std::llround(bw * 1000) : 0);
-        row.insert(QStringLiteral("folyvivo"), true);
-        if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) <= 0)
+        if (!frequency(cellaid, afr, vfr, 1, savsz > 0 ? savsz : 0, {{QStringLiteral("folyvivo"), true}}))
             return -18;
     }
     return siteid;
