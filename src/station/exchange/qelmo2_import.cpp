@@ -101,6 +101,24 @@ result<QList<old_row>> read_old_table(const QString& dir, const QString& file)
     return rows;
 }
 
+// The first row the test takes; nullptr for none.
+const old_row* row_where(const QList<old_row>& rows, const std::function<bool(const old_row&)>& is)
+{
+    const auto it = std::find_if(rows.cbegin(), rows.cend(), is);
+    return it == rows.cend() ? nullptr : &*it;
+}
+// The row of an old code, compared as stored over the field's width.
+const old_row* row_of_code(const QList<old_row>& rows, const char* f, int width, const QString& code)
+{
+    const QString key = code.leftJustified(width, u' ', true);
+    return row_where(rows, [&](const old_row& r) { return padded(r, f, width) == key; });
+}
+// The row of an old station's internal id.
+const old_row* row_of_station(const QList<old_row>& rows, qint64 allomasid)
+{
+    return row_where(rows, [&](const old_row& r) { return qint64(num(r, "allomasid")) == allomasid; });
+}
+
 // Stable order by a key text, as the old tables' tags order them.
 void order_by(QList<old_row>& rows, const std::function<QString(const old_row&)>& key)
 {
@@ -199,7 +217,28 @@ struct crossref_row {
     QString ekod, hkod, eszam, akod;
     double eovx = 0, eovy = 0;
     qint64 allomasid = 0, partnerid = 0, halozatid = 0, siteid = 0;
+
+    QVariantMap stored() const
+    {
+        return {{QStringLiteral("tipus"), QStringLiteral("S")}, {QStringLiteral("ekod"), ekod}, {QStringLiteral("hkod"), hkod},
+                {QStringLiteral("eszam"), eszam}, {QStringLiteral("akod"), akod}, {QStringLiteral("eovx"), qint64(eovx)},
+                {QStringLiteral("eovy"), qint64(eovy)}, {QStringLiteral("allomasid"), allomasid}, {QStringLiteral("partnerid"), partnerid},
+                {QStringLiteral("halozatid"), halozatid}, {QStringLiteral("siteid"), siteid}};
+    }
 };
+
+// Writes a run's cross-reference rows into its work table. The registry holds the run whatever
+// they say: a failure is logged and ends the writing.
+template <class Row>
+void write_crossref(db::database& work, const db::table_def& def, const QList<Row>& rows, exchange_log_sink& log)
+{
+    for (const Row& c : rows) {
+        if (auto put = work.insert(def, c.stored()); !put) {
+            log.timed(QStringLiteral("- A %1 munkatábla nem írható: ").arg(def.name) + put.error());
+            return;
+        }
+    }
+}
 
 // What both conversions share: the run's request, the registry, the log, the first failure
 // (told once; nothing further is written after it) and the working records.
@@ -249,6 +288,27 @@ protected:
         return std::optional<std::optional<QVariantMap>>(*r);
     }
     QVariantMap blank(const QString& table) const { return reg_.blank(table); }
+
+    // An old network chosen by the page's patterns of the partner code, the network code and
+    // the document number (the named fields, compared as stored).
+    bool selected(const old_row& h, const char* ekod, const char* hkod, const char* eszam) const
+    {
+        return qelmo2_like(pattern_e_, padded(h, ekod, 4)) && qelmo2_like(pattern_h_, padded(h, hkod, 3)) &&
+               qelmo2_like(pattern_s_, padded(h, eszam, 14));
+    }
+    // The networks' scan is over and the links follow; their end, false after a failure.
+    void links_begin()
+    {
+        log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
+        log_.write(crlf);
+        log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    }
+    bool links_end()
+    {
+        log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
+        log_.write(crlf);
+        return !failed_;
+    }
     // The key of the first row the query (selecting the key alone) finds: 0 for none, `failure`
     // after a failed read (told).
     qint64 found_id(const QString& table, const QString& sql, const QVariantList& binds, qint64 failure)
@@ -272,6 +332,10 @@ protected:
     exchange_log_sink& log_;
     bool failed_ = false;
     QVariantMap opar, ohal, osite, ocel;
+
+private:
+    const QString pattern_e_ = qelmo2_pattern(req_.partnerkod, 4), pattern_h_ = qelmo2_pattern(req_.halozatkod, 3),
+                  pattern_s_ = qelmo2_pattern(req_.okiratszam, 14);
 };
 
 class urh_conversion : public conversion_base {
@@ -294,14 +358,6 @@ private:
     bool pattern(qint64 antid, const old_row& a, const old_row& t);
     bool link(const crossref_row& from, const old_row& a, int slot);
     QString period(const old_row& r, const char* f, const QString& where);
-
-    const old_row* tower_of(qint64 allomasid) const
-    {
-        for (const old_row& t : tor)
-            if (qint64(num(t, "allomasid")) == allomasid)
-                return &t;
-        return nullptr;
-    }
 
     QHash<QString, qint64> equipment_made_;  // rows found or written in this run, by type and bandwidth
 };
@@ -605,7 +661,7 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
 
     // Effective heights over the antenna height; their average, unless exactly 0.
     const qint64 allomasid = qint64(num(a, "allomasid"));
-    const old_row* t = tower_of(allomasid);
+    const old_row* t = row_of_station(tor, allomasid);
     const double antmag = num(a, "antmag");
     double heff[12] = {};
     double sum = 0;
@@ -713,15 +769,11 @@ bool urh_conversion::run()
     log_.timed(QStringLiteral("Régi adatbázis feldolgozásának megkezdése."));
     order_by(hal, [](const old_row& r) { return licence_key(r, "eekod", "ehkod", "eeszam"); });
     order_by(all, [](const old_row& r) -> QString { return licence_key(r, "aekod", "ahkod", "aeszam") + padded(r, "aakod", 3); });
-    const QString pe = qelmo2_pattern(req_.partnerkod, 4), ph = qelmo2_pattern(req_.halozatkod, 3),
-                  ps = qelmo2_pattern(req_.okiratszam, 14);
     for (const old_row& h : hal) {
-        if (!qelmo2_like(pe, padded(h, "eekod", 4)) || !qelmo2_like(ph, padded(h, "ehkod", 3)) ||
-            !qelmo2_like(ps, padded(h, "eeszam", 14)))
+        if (!selected(h, "eekod", "ehkod", "eeszam"))
             continue;
-        const QString eekod = padded(h, "eekod", 4);
-        const auto p = std::find_if(par.cbegin(), par.cend(), [&](const old_row& r) { return padded(r, "pekod", 4) == eekod; });
-        const qint64 pid = p != par.cend() ? partner(*p) : owner_without_old_partner(h);
+        const old_row* p = row_of_code(par, "pekod", 4, txt(h, "eekod"));
+        const qint64 pid = p ? partner(*p) : owner_without_old_partner(h);
         if (pid < 0 || failed_)
             return false;
         log_.detail(5, now() + QStringLiteral("- Hálózat feldolgozása. Azonosító: ") + txt(h, "eekod") + u'.' + txt(h, "ehkod") +
@@ -742,20 +794,14 @@ bool urh_conversion::run()
                              ohal.value(QStringLiteral("halozatid")).toLongLong(), siteid});
         }
     }
-    log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
-    log_.write(crlf);
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    links_begin();
     for (const crossref_row& c : crossref) {
-        const auto a = std::find_if(all.cbegin(), all.cend(), [&](const old_row& r) { return qint64(num(r, "allomasid")) == c.allomasid; });
-        if (a == all.cend())
-            continue;
-        for (int slot = 1; slot <= 4; ++slot)
+        const old_row* a = row_of_station(all, c.allomasid);
+        for (int slot = 1; a && slot <= 4; ++slot)
             if (!link(c, *a, slot))
                 return false;
     }
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
-    log_.write(crlf);
-    return !failed_;
+    return links_end();
 }
 
 // ---- the microwave registry
@@ -775,6 +821,14 @@ struct crossref_mik_row {
     QString polar;
     double azimut = 0;
     qint64 siteid = 0;
+
+    QVariantMap stored() const
+    {
+        return {{QStringLiteral("ekod"), ekod}, {QStringLiteral("hkod"), hkod}, {QStringLiteral("akod"), akod},
+                {QStringLiteral("eovx"), qint64(eovx)}, {QStringLiteral("eovy"), qint64(eovy)}, {QStringLiteral("afr"), afr},
+                {QStringLiteral("vfr"), vfr}, {QStringLiteral("polar"), polar}, {QStringLiteral("azimut"), azimut},
+                {QStringLiteral("siteid"), siteid}};
+    }
 };
 
 // "12345678-1-12" → "12345678112"; anything without the dash at the 9th place gives empty.
@@ -804,14 +858,7 @@ private:
     qint64 antenna(const old_row& a, const QString& polar);
     bool link(const crossref_mik_row& c);
 
-    const old_row* old_partner(const QString& code) const
-    {
-        const QString key = code.leftJustified(4, u' ', true);
-        for (const old_row& p : par)
-            if (padded(p, "ekod", 4) == key)
-                return &p;
-        return nullptr;
-    }
+    const old_row* old_partner(const QString& code) const { return row_of_code(par, "ekod", 4, code); }
     // The old type row of the whole type; an empty row when the old table has none.
     const old_row& type_row(const QList<old_row>& rows, const char* f, const QString& type) const
     {
@@ -1059,10 +1106,10 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
 // reversed and the same polarisation, facing this one as nearly as any.
 bool mikro_conversion::link(const crossref_mik_row& c)
 {
-    const auto a = std::find_if(all.cbegin(), all.cend(), [&](const old_row& r) {
+    const old_row* a = row_where(all, [&](const old_row& r) {
         return padded(r, "ekod", 4) == c.ekod && padded(r, "hkod", 3) == c.hkod && padded(r, "akod", 4) == c.akod;
     });
-    if (a == all.cend())
+    if (!a)
         return true;
     // Without a far-end point, or with the hop end's own point, there is no far end to find.
     const double vx = num(*a, "v_eovx"), vy = num(*a, "v_eovy");
@@ -1115,10 +1162,8 @@ bool mikro_conversion::run()
     order_by(par, [](const old_row& r) { return padded(r, "ekod", 4); });
     order_by(hal, [](const old_row& r) -> QString { return padded(r, "ekod", 4) + padded(r, "hkod", 3); });
     order_by(all, [](const old_row& r) -> QString { return padded(r, "ekod", 4) + padded(r, "hkod", 3) + padded(r, "akod", 4); });
-    const QString pe = qelmo2_pattern(req_.partnerkod, 4), ph = qelmo2_pattern(req_.halozatkod, 3),
-                  ps = qelmo2_pattern(req_.okiratszam, 14);
     for (const old_row& h : hal) {
-        if (!qelmo2_like(pe, padded(h, "ekod", 4)) || !qelmo2_like(ph, padded(h, "hkod", 3)) || !qelmo2_like(ps, padded(h, "eszam", 14)))
+        if (!selected(h, "ekod", "hkod", "eszam"))
             continue;
         if (owner(old_partner(txt(h, "ekod"))) < 0)
             return false;
@@ -1140,15 +1185,11 @@ bool mikro_conversion::run()
                              ocel.value(QStringLiteral("azimut")).toDouble(), siteid});
         }
     }
-    log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
-    log_.write(crlf);
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    links_begin();
     for (const crossref_mik_row& c : crossref)
         if (!link(c))
             return false;
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
-    log_.write(crlf);
-    return !failed_;
+    return links_end();
 }
 
 // The old reference antenna tables, as files of the reference directory or as tables of the
@@ -1340,30 +1381,11 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
                         QStringLiteral("Hiba"));
         }
         if (out.stored) {
-            // The cross-reference rows of what stayed; the registry holds the run whatever they say.
-            for (const crossref_mik_row& c : mik.crossref) {
-                auto put = work->insert(crossref_mik_def(), {{QStringLiteral("ekod"), c.ekod}, {QStringLiteral("hkod"), c.hkod},
-                                                              {QStringLiteral("akod"), c.akod}, {QStringLiteral("eovx"), qint64(c.eovx)},
-                                                              {QStringLiteral("eovy"), qint64(c.eovy)}, {QStringLiteral("afr"), c.afr},
-                                                              {QStringLiteral("vfr"), c.vfr}, {QStringLiteral("polar"), c.polar},
-                                                              {QStringLiteral("azimut"), c.azimut}, {QStringLiteral("siteid"), c.siteid}});
-                if (!put) {
-                    log.timed(QStringLiteral("- A crossref_mik munkatábla nem írható: ") + put.error());
-                    break;
-                }
-            }
-            for (const crossref_row& c : conv.crossref) {
-                auto put = work->insert(crossref_def(), {{QStringLiteral("tipus"), QStringLiteral("S")}, {QStringLiteral("ekod"), c.ekod},
-                                                          {QStringLiteral("hkod"), c.hkod}, {QStringLiteral("eszam"), c.eszam},
-                                                          {QStringLiteral("akod"), c.akod}, {QStringLiteral("eovx"), qint64(c.eovx)},
-                                                          {QStringLiteral("eovy"), qint64(c.eovy)}, {QStringLiteral("allomasid"), c.allomasid},
-                                                          {QStringLiteral("partnerid"), c.partnerid}, {QStringLiteral("halozatid"), c.halozatid},
-                                                          {QStringLiteral("siteid"), c.siteid}});
-                if (!put) {
-                    log.timed(QStringLiteral("- A crossref_urh munkatábla nem írható: ") + put.error());
-                    break;
-                }
-            }
+            // The cross-reference rows of what stayed.
+            if (urh)
+                write_crossref(*work, crossref_def(), conv.crossref, log);
+            else
+                write_crossref(*work, crossref_mik_def(), mik.crossref, log);
             out.networks = conv.networks + mik.networks;
             out.stations = conv.stations + mik.stations;
             out.links = conv.links + mik.links;
