@@ -323,6 +323,10 @@ protected:
     // after a failed read.
     qint64 registry_partner(const QString& code);
     bool frequency(qint64 cellaid, double afr, double vfr, int frhj, double savszkhz, const QVariantMap& more);
+    void new_site(const old_row& a, const QString& allomaskod, const QString& allomasnev, const QString& cls, const char* varos,
+                  const char* hazszam);
+    qint64 write_site(const QString& what);
+    qint64 write_cell();
     qint64 ownerless(const QString& code);
     QVariantMap new_partner(const QString& code, const old_row& p, const QStringList& prefixes, bool numeric_codes) const;
     qint64 new_owner(QVariantMap row, const QString& what);
@@ -369,6 +373,51 @@ QString urh_conversion::period(const old_row& r, const char* f, const QString& w
     if (bad)
         log_.detail(5, QStringLiteral("Érvénytelen időszak (%1 = \"%2\") üresen marad. %3").arg(QLatin1String(f), txt(r, f), where));
     return v;
+}
+
+// Empty site and cell records, the site of the network just written filled with the old
+// station's codes, class and place (the old tables name the town and the house number apart).
+void conversion_base::new_site(const old_row& a, const QString& allomaskod, const QString& allomasnev, const QString& cls,
+                               const char* varos, const char* hazszam)
+{
+    osite = blank(QStringLiteral("site"));
+    ocel = blank(QStringLiteral("cella"));
+    const auto set = setter(osite);
+    set("halozatid", ohal.value(QStringLiteral("halozatid")));
+    set("allomaskod", allomaskod);
+    set("allomasnev", allomasnev);
+    set("osztaly", cls);
+    set("varos", txt(a, varos));
+    set("utca", txt(a, "utca"));
+    set("hazszam", txt(a, hazszam));
+    set("eovx", num(a, "eovx"));
+    set("eovy", num(a, "eovy"));
+    set("orszag", QStringLiteral("HNG"));
+    set("tfmag", num(a, "tfmag"));
+    set("mozgaskor", num(a, "oktav"));
+}
+
+// Writes the site record: its new id, -13 after a failed write.
+qint64 conversion_base::write_site(const QString& what)
+{
+    const qint64 siteid = insert(QStringLiteral("site"), osite, what);
+    if (siteid <= 0)
+        return -13;
+    osite.insert(QStringLiteral("siteid"), siteid);
+    return siteid;
+}
+
+// Writes the cell record as the one cell of the site just written, under the site's name: its
+// new id, -17 after a failed write.
+qint64 conversion_base::write_cell()
+{
+    ocel.insert(QStringLiteral("siteid"), osite.value(QStringLiteral("siteid")));
+    ocel.insert(QStringLiteral("cellanev"), osite.value(QStringLiteral("allomasnev")));
+    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
+    if (cellaid <= 0)
+        return -17;
+    ocel.insert(QStringLiteral("cellaid"), cellaid);
+    return cellaid;
 }
 
 // A frequency row of the cell; the bandwidth (kHz on the site, Hz here) only on the directions
@@ -614,25 +663,13 @@ bool urh_conversion::pattern(qint64 antid, const old_row& a, const old_row& t)
 qint64 urh_conversion::station(const old_row& h, const old_row& a)
 {
     // Every station starts from an empty record: no tariff category is inherited.
-    osite = blank(QStringLiteral("site"));
-    ocel = blank(QStringLiteral("cella"));
-    const auto set = setter(osite);
     const QString cls = txt(a, "alloszt");
     const QString allomaskod = zero_padded(txt(a, "aakod"), 4);
     const QString allomasnev = rtrim(cls + u'_' + allomaskod + u'_' + txt(a, "varos").left(22));
     const QString where = QStringLiteral("Kód:") + txt(a, "aekod") + u'-' + txt(a, "ahkod") + u'-' + txt(a, "aakod");
     const double savsz = num(h, "felh_savsz");
-    set("halozatid", ohal.value(QStringLiteral("halozatid")));
-    set("allomaskod", allomaskod);
-    set("allomasnev", allomasnev);
-    set("osztaly", cls);
-    set("varos", txt(a, "varos"));
-    set("utca", txt(a, "utca"));
-    set("hazszam", txt(a, "hsz"));
-    set("eovx", num(a, "eovx"));
-    set("eovy", num(a, "eovy"));
-    set("orszag", QStringLiteral("HNG"));
-    set("tfmag", num(a, "tfmag"));
+    new_site(a, allomaskod, allomasnev, cls, "varos", "hsz");
+    const auto set = setter(osite);
     set("szolgjelleg", txt(h, "szolgjel"));
     set("felhkateg", txt(h, "felhaszkat"));
     set("basestation", one_of(cls, {"FB", "FX", "FL", "FG", "FH", "FS", "FP"}));
@@ -646,7 +683,6 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     set("uzemidoig", period(a, "evi_ui_ig", where));
     set("alldijkat", alldijkat(cls));
     set("berdijkat", berdijkat(cls, txt(a, "berjellege")));
-    set("mozgaskor", num(a, "oktav"));
     set("txadasmod", txt(h, "adasmod"));
     set("txsavszkhz", savsz);
     set("rxsavszkhz", savsz);
@@ -669,10 +705,9 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
         for (int i = 0; i < 12; ++i)
             sum += heff[i] = std::max(num_i(*t, "heff", i + 1) - antmag, 0.0);
     set("heffatlag", t && sum / 12 != 0 ? sum / 12 : -999.0);
-    const qint64 siteid = insert(QStringLiteral("site"), osite, QStringLiteral("Sikertelen site rekord mentés!"));
-    if (siteid <= 0)
-        return -13;
-    osite.insert(QStringLiteral("siteid"), siteid);
+    const qint64 siteid = write_site(QStringLiteral("Sikertelen site rekord mentés!"));
+    if (siteid < 0)
+        return siteid;
     if (t) {
         for (int i = 0; i < 12; ++i) {
             auto id = reg_.db().insert(reg_.def(QStringLiteral("siteheff")), {{QStringLiteral("siteid"), siteid},
@@ -706,8 +741,6 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
                            ohal.value(QStringLiteral("okiratszam")).toString());
         erp_w = 9999;
     }
-    cell("siteid", siteid);
-    cell("cellanev", allomasnev);
     cell("hant", antmag);
     cell("azimut", num(a, "foir1"));
     cell("elevacio", elev);
@@ -726,10 +759,9 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     if (antid < 0)
         return -16;
     cell("antid", antid);
-    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
-    if (cellaid <= 0)
-        return -17;
-    ocel.insert(QStringLiteral("cellaid"), cellaid);
+    const qint64 cellaid = write_cell();
+    if (cellaid < 0)
+        return cellaid;
 
     for (const old_row& f : fr) {
         if (qint64(num(f, "allomasid")) != allomasid)
@@ -1015,25 +1047,13 @@ qint64 mikro_conversion::antenna(const old_row& a, const QString& polar)
 
 qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
 {
-    osite = blank(QStringLiteral("site"));
-    ocel = blank(QStringLiteral("cella"));
-    const auto set = setter(osite);
     const QString ozj = txt(a, "all_o_sz_j");
     const QString cls = !ozj.trimmed().isEmpty() ? ozj.left(2) : txt(a, "okjellege").startsWith(u'P') ? QStringLiteral("FX") : QStringLiteral("MO");
     const QString allomaskod = zero_padded(ltrim(txt(a, "akod")), 4);
     const QString allomasnev = rtrim(txt(a, "allomas")) + u'_' + allomaskod;
     const QString where = QStringLiteral("Kód:") + txt(a, "ekod") + u'-' + txt(a, "hkod") + u'-' + txt(a, "akod");
-    set("halozatid", ohal.value(QStringLiteral("halozatid")));
-    set("allomaskod", allomaskod);
-    set("allomasnev", allomasnev);
-    set("osztaly", cls);
-    set("varos", txt(a, "allomas"));
-    set("utca", txt(a, "utca"));
-    set("hazszam", txt(a, "hazszam"));
-    set("eovx", num(a, "eovx"));
-    set("eovy", num(a, "eovy"));
-    set("orszag", QStringLiteral("HNG"));
-    set("tfmag", num(a, "tfmag"));
+    new_site(a, allomaskod, allomasnev, cls, "allomas", "hazszam");
+    const auto set = setter(osite);
     set("szolgjelleg", rtrim(ozj).size() > 3 ? rtrim(ozj).right(2) : QStringLiteral("CO"));
     set("basestation", one_of(cls, {"FB", "FX", "FH"}));
     set("darabszam", 1);
@@ -1041,7 +1061,6 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
     set("kmegj", txt(a, "megjegyzes").trimmed());
     set("alldijkat", QStringLiteral("14"));
     set("berdijkat", QStringLiteral("12"));
-    set("mozgaskor", num(a, "oktav"));
     set("heffatlag", -999.0);
     set("txadasmod", txt(a, "adasmod"));
     // A designator that gives no bandwidth (not beginning with a digit, or without K or M)
@@ -1064,16 +1083,13 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
     if (berid < 0)
         return -14;
     set("berid", berid);
-    const qint64 siteid = insert(QStringLiteral("site"), osite, QStringLiteral("Sikertelen site adatmentés!"));
-    if (siteid <= 0)
-        return -13;
-    osite.insert(QStringLiteral("siteid"), siteid);
+    const qint64 siteid = write_site(QStringLiteral("Sikertelen site adatmentés!"));
+    if (siteid < 0)
+        return siteid;
 
     const auto cell = setter(ocel);
     const QString polar = txt(a, "polarizaci").trimmed().toUpper();
     const double pado = num(a, "pado"), erp = num(a, "erp");
-    cell("siteid", siteid);
-    cell("cellanev", allomasnev);
     cell("hant", num(a, "antmag"));
     cell("azimut", num(a, "azimuth"));
     cell("elevacio", num(a, "elevacio") * (req_.cb_elevecio_leneg ? 1 : -1));
@@ -1089,10 +1105,9 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
     if (antid < 0)
         return -16;
     cell("antid", antid);
-    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
-    if (cellaid <= 0)
-        return -17;
-    ocel.insert(QStringLiteral("cellaid"), cellaid);
+    const qint64 cellaid = write_cell();
+    if (cellaid < 0)
+        return cellaid;
 
     const double afr = num(a, "afr"), vfr = num(a, "vfr");
     if (afr > 0 || vfr > 0) {
