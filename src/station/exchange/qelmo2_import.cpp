@@ -67,6 +67,7 @@ QVariant date_of(const old_row& r, const char* f)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 QString numbered(const char* f, int i) { return QLatin1String(f) + QString::number(i); }
+double num_i(const old_row& r, const char* f, int i) { return r.value(numbered(f, i)).toDouble(); }
 QString number_text(const old_row& r, const char* f) { return QString::number(qint64(num(r, f))); }
 
 // Fills the named fields of a registry row.
@@ -74,7 +75,6 @@ auto setter(QVariantMap& row)
 {
     return [&row](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
 }
-double num_i(const old_row& r, const char* f, int i) { return r.value(numbered(f, i)).toDouble(); }
 
 // The visible rows of an old table in its file order; a failure names the file.
 result<QList<old_row>> read_old_table(const QString& dir, const QString& file)
