@@ -196,6 +196,7 @@ TEST_F(Qelmo2MikroImport, ConvertsNetworksHopEndsAndHopLinks)
     EXPECT_TRUE(log.contains(QStringLiteral("nem állapítható meg a sávszélesség")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM berendezes WHERE tipus = 'MW-X'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'PAR60'")), 2);  // the H one and a new V one
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'PAR60' AND polar = 'V' AND tipus = 'V'")), 1);
     const QVariantMap c1 = row(QStringLiteral("SELECT c.polar, a.polar AS apolar FROM cella c JOIN antenna a ON a.antid = c.antid WHERE c.siteid = ?"),
                                {s1.value("siteid")});
     EXPECT_EQ(c1.value("polar").toString(), QStringLiteral("V"));
@@ -231,6 +232,8 @@ TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
     // A far end at the hop end's own point, where another hop end faces it.
     m.all.append(hop(7, 656000, 246000, 656000, 246000, 11000, 11500, 0, "V"));
     m.all.append(hop(8, 656000, 246000, 0, 0, 11500, 11000, 180, "V"));
+    // Without a polarisation any antenna of the type serves.
+    m.all.append(hop(9, 657000, 247000, 0, 0, 0, 0, 0, ""));
     const QString dir = root + QStringLiteral("mikro2/");
     make_mikro_set(ctx.radioenv, dir, m);
     said.emplace();
@@ -270,6 +273,8 @@ TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
         }
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM berendezes")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'PAR60' AND polar = 'V' AND tipus = 'V'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna")), 1);
 
     // The hop ends of the second run.
     const QString log = log_text();
