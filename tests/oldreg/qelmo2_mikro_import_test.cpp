@@ -196,6 +196,7 @@ TEST_F(Qelmo2MikroImport, ConvertsNetworksHopEndsAndHopLinks)
     EXPECT_TRUE(log.contains(QStringLiteral("nem állapítható meg a sávszélesség")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM berendezes WHERE tipus = 'MW-X'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'PAR60'")), 2);  // the H one and a new V one
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'PAR60' AND polar = 'V' AND tipus = 'V'")), 1);
     const QVariantMap c1 = row(QStringLiteral("SELECT c.polar, a.polar AS apolar FROM cella c JOIN antenna a ON a.antid = c.antid WHERE c.siteid = ?"),
                                {s1.value("siteid")});
     EXPECT_EQ(c1.value("polar").toString(), QStringLiteral("V"));
@@ -204,6 +205,111 @@ TEST_F(Qelmo2MikroImport, ConvertsNetworksHopEndsAndHopLinks)
                                {s1.value("siteid")});
     EXPECT_EQ(f1.value("afr").toDouble(), 18000);
     EXPECT_EQ(f1.value("txsavsz").toLongLong(), 28000000);
+}
+
+// Networks of three old partners, one of them without an old partner row and first in order:
+// every network belongs to the page's partner, made from the first old partner row met; a
+// role whose padded code is the page's own names nobody; further partners are made once.
+// Hop ends with one frequency or none, without far-end coordinates, or with their own point as
+// the far end.
+TEST_F(Qelmo2MikroImport, OwnerRolesFrequenciesAndMissingFarEnds)
+{
+    using namespace qaltin::testing;
+    mikro_rows m;
+    m.par.append(mikro_partner(12, QStringLiteral("Mikro Kft.")));
+    m.par.append(mikro_partner(34, QStringLiteral("Üzemeltető Bt.")));
+    m.par.append(mikro_partner(56, QStringLiteral("Fizető Zrt.")));
+    m.hal.append(with(mikro_network(5, 9, QStringLiteral("B-0")), {{"uzemel_kod", "  34"}}));
+    m.hal.append(with(mikro_network(12, 1, QStringLiteral("B-1")), {{"uzemel_kod", "  34"}, {"fizeto_kod", "  56"}, {"bekuld_kod", "  12"}}));
+    m.hal.append(with(mikro_network(34, 2, QStringLiteral("B-2")), {{"uzemel_kod", "  34"}, {"fizeto_kod", "  56"}}));
+    const QVariantMap net2 = {{"ekod", "  34"}, {"hkod", "  2"}};
+    m.all.append(hop(1, 650000, 240000, 651000, 241000, 18000, 0, 90, "V"));      // transmits only
+    m.all.append(hop(2, 652000, 242000, 0, 0, 0, 0, 0, "V"));                     // no frequency, no far end
+    m.all.append(hop(3, 653000, 243000, 0, 243500, 13000, 13200, 0, "V"));        // no far-end x
+    m.all.append(hop(4, 654000, 244000, 654500, 0, 0, 15500, 0, "V"));            // no far-end y, receives only
+    m.all.append(hop(5, 651000, 241000, 650000, 240000, 0, 18000, 270, "V", net2));  // receives only
+    m.all.append(with(mikro_station(5, 9, 6, 0, 0), {{"eovx", 660000.0}, {"eovy", 250000.0}, {"polarizaci", "V"}}));
+    // A far end at the hop end's own point, where another hop end faces it.
+    m.all.append(hop(7, 656000, 246000, 656000, 246000, 11000, 11500, 0, "V"));
+    m.all.append(hop(8, 656000, 246000, 0, 0, 11500, 11000, 180, "V"));
+    // Without a polarisation any antenna of the type serves.
+    m.all.append(hop(9, 657000, 247000, 0, 0, 0, 0, 0, ""));
+    const QString dir = root + QStringLiteral("mikro2/");
+    make_mikro_set(ctx.radioenv, dir, m);
+    said.emplace();
+    // Equipment of the type is in the registry already, with another bandwidth.
+    ASSERT_TRUE(session.db().exec(QStringLiteral("INSERT INTO berendezes (tipus, txsavszkhz) VALUES ('MW-X', 7000)")));
+    const qint64 mw_x = row(QStringLiteral("SELECT berid FROM berendezes")).value("berid").toLongLong();
+
+    qelmo2_request r = request();
+    r.qelmo2_mikrodir = dir;
+    r.okiratszam.clear();
+    r.partnerkod_new = QStringLiteral("34");
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(ctrl_import_qelmo2(r).stored) << log_text().toStdString();
+        EXPECT_EQ(log_text().contains(QStringLiteral("tulajdonos nélkül kerül be. Partnerkód: 000034")), pass == 1);
+        // The page's partner 000034 and the further partners 000056 and 000012, each once.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner")), 3);
+        const QVariantMap owner = row(QStringLiteral("SELECT * FROM partner WHERE partnerkod = '000034'"));
+        EXPECT_EQ(owner.value("nev").toString(), QStringLiteral("Mikro Kft."));
+        const QVariant payer = row(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = '000056' AND nev = 'Fizető Zrt.'")).value("partnerid");
+        const QVariant sender = row(QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = '000012' AND nev = 'Mikro Kft.'")).value("partnerid");
+        ASSERT_TRUE(payer.isValid() && sender.isValid());
+        struct n {
+            const char* eszam;
+            QVariant tulaj, uzemelteto, fizeto, bekuldo;
+        };
+        // Before the page's partner exists, the network first in order has no owner.
+        const QVariant first_owner = pass == 1 ? QVariant(0) : owner.value("partnerid");
+        for (const n& k : {n{"B-0", first_owner, {}, {}, {}}, n{"B-1", owner.value("partnerid"), {}, payer, sender},
+                           n{"B-2", owner.value("partnerid"), {}, payer, {}}}) {
+            SCOPED_TRACE(k.eszam);
+            const QVariantMap h = row(QStringLiteral("SELECT * FROM halozat WHERE okiratszam = ? ORDER BY halozatid DESC"), {QLatin1String(k.eszam)});
+            EXPECT_EQ(h.value("pid_tulaj").toLongLong(), k.tulaj.toLongLong());
+            EXPECT_EQ(h.value("pid_uzemelteto").toLongLong(), k.uzemelteto.toLongLong());
+            EXPECT_EQ(h.value("pid_fizeto").toLongLong(), k.fizeto.toLongLong());
+            EXPECT_EQ(h.value("pid_bekuldo").toLongLong(), k.bekuldo.toLongLong());
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM berendezes")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna WHERE nev = 'PAR60' AND polar = 'V' AND tipus = 'V'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antenna")), 1);
+
+    // The hop ends of the second run.
+    const QString log = log_text();
+    struct f {
+        const char* akod;
+        int rows;
+        double afr, vfr;
+        qint64 txsavsz, rxsavsz;
+        const char* far;
+    };
+    for (const f& k : {f{"0001", 1, 18000, 0, 28000000, 0, "0005"}, f{"0002", 0, 0, 0, 0, 0, ""}, f{"0003", 1, 13000, 13200, 28000000, 28000000, ""},
+                       f{"0004", 1, 0, 15500, 0, 28000000, ""}, f{"0005", 1, 0, 18000, 0, 28000000, "0001"}, f{"0006", 0, 0, 0, 0, 0, ""},
+                       f{"0007", 1, 11000, 11500, 28000000, 28000000, ""}}) {
+        SCOPED_TRACE(k.akod);
+        const QVariant siteid =
+            row(QStringLiteral("SELECT siteid FROM site WHERE allomaskod = ? ORDER BY siteid DESC"), {QLatin1String(k.akod)}).value("siteid");
+        const QString freq = QStringLiteral("FROM frekvencia f JOIN cella c ON c.cellaid = f.cellaid WHERE c.siteid = ?");
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) ") + freq, {siteid}), k.rows);
+        if (k.rows == 1) {
+            const QVariantMap fr = row(QStringLiteral("SELECT f.* ") + freq, {siteid});
+            EXPECT_EQ(fr.value("afr").toDouble(), k.afr);
+            EXPECT_EQ(fr.value("vfr").toDouble(), k.vfr);
+            EXPECT_EQ(fr.value("txsavsz").toLongLong(), k.txsavsz);
+            EXPECT_EQ(fr.value("rxsavsz").toLongLong(), k.rxsavsz);
+        }
+        const QVariantMap far = row(QStringLiteral("SELECT f.allomaskod FROM sitekapcsolat k JOIN site f ON f.siteid = k.ellensiteid "
+                                                   "WHERE k.siteid = ?"),
+                                    {siteid});
+        EXPECT_EQ(far.value("allomaskod").toString(), QLatin1String(k.far));
+        EXPECT_EQ(row(QStringLiteral("SELECT berid FROM site WHERE siteid = ?"), {siteid}).value("berid").toLongLong(),
+                  qstrcmp(k.akod, "0006") == 0 ? 0 : mw_x);
+    }
+    // Hop ends without far-end coordinates, or with their own, are passed over in silence.
+    EXPECT_FALSE(log.contains(QStringLiteral("Ismeretlen ellenállomás!"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Nagy különbség")));
 }
 
 TEST_F(Qelmo2MikroImport, AFailedSecondHopEndLeavesTheRegistryAsItWas)

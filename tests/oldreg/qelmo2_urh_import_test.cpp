@@ -353,6 +353,112 @@ TEST_F(Qelmo2UrhImport, SelectionTicksAndTowerPatterns)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat")), 1);
 }
 
+// One station a network: the sub-service and area rules, the polarisation, a partner known
+// to the registry but not to the old tables; loss values copied, no tower, a pattern point
+// without tower ERP, usage codes, two slots naming one far end and slots that name none.
+TEST_F(Qelmo2UrhImport, NetworkRulesAndStationEdges)
+{
+    using namespace qaltin::testing;
+    ASSERT_TRUE(session.db().exec(QStringLiteral("INSERT INTO partner (partnerkod, nev) VALUES ('000077', 'Ismert Kft.')")));
+    struct n {
+        int ekod, hkod;
+        const char *etipus, *adasmod, *antpol;
+        double felh_cel, felh_ter;
+        const char *szolgalat, *alszolgalat;
+        double mozgter;
+        const char *haldijkat, *polar, *owner;
+    };
+    const n nets[] = {{12, 11, "K", "16K0F3E", "0", 1, 1, "3", "521", 1, "4", "H", "000012"},
+                      {12, 12, "K", "16K0F3E", "x", 0, 11, "3", "531", 1, "4", "V", "000012"},
+                      {12, 13, "T", "16K0F3E", "V", 1, 2, "3", "520", 19, "4", "V", "000012"},
+                      {12, 14, "E", "16K0F3E", "H", 3, 3, "3", "532", 0, "4", "H", "000012"},
+                      {12, 15, "X", "16K0F3E", "v", 1, 0, "3", "", 0, "6", "V", "000012"},
+                      {77, 16, "T", "271K0F3E", "V", 1, 0, "4", "510", 0, "6", "V", "000077"}};
+    urh_rows u;
+    u.par.append(urh_partner(12, QStringLiteral("Régi Kft.")));
+    auto x_of = [](int hkod) { return 600000.0 + hkod * 1000; };
+    auto y_of = [](int hkod) { return 200000.0 + hkod * 1000; };
+    for (const n& k : nets) {
+        const QString eszam = QStringLiteral("N-%1").arg(k.hkod);
+        u.hal.append(with(urh_licence(k.ekod, k.hkod, eszam), {{"etipus", k.etipus}, {"adasmod", k.adasmod}, {"antpol", k.antpol},
+                                                                {"felh_cel", k.felh_cel}, {"felh_ter", k.felh_ter}, {"felh_savsz", 12.5}}));
+        u.all.append(with(urh_station(k.ekod, k.hkod, eszam, 1, k.hkod),
+                          {{"alloszt", "FB"}, {"eovx", x_of(k.hkod)}, {"eovy", y_of(k.hkod)}, {"pado", 20.0}, {"foerp1", 10.0}}));
+    }
+    // Station 11: no tower, a power stage without power, loss values of its own.
+    u.all[0] = with(u.all[0], {{"perotip", "PA"}, {"perop", 0.0}, {"aagcsill", 3.0}, {"vagcsill", 4.0}});
+    u.fr.append(with(urh_frequency(11, 0, 160), {{"frhj", " "}}));
+    u.fr.append(with(urh_frequency(11, 150, 0), {{"frhj", "7"}}));
+    // Station 12: a tower with one ERP, the other directions without.
+    u.all[1] = with(u.all[1], {{"anttip", "OMNI"}});
+    QVariantMap t12 = tower(12, 60, -99.9, 0);
+    t12.insert(QStringLiteral("erp1"), 10.0);
+    u.tor.append(t12);
+    // Station 13: two slots name station 14, one has no y, one names a station 14 has not.
+    const QVariantMap to14 = {{"eovx", x_of(14)}, {"eovy", y_of(14)}, {"ekod", "  12"}, {"hkod", " 14"}, {"akod", "  1"}};
+    QVariantMap slots;
+    for (int slot = 1; slot <= 4; ++slot)
+        for (auto it = to14.cbegin(); it != to14.cend(); ++it)
+            slots.insert(QStringLiteral("fb%1%2").arg(it.key()).arg(slot), it.value());
+    slots.insert(QStringLiteral("fbeovy3"), 0.0);
+    slots.insert(QStringLiteral("fbakod4"), "  2");
+    u.all[2] = with(u.all[2], slots);
+    const QString dir = root + QStringLiteral("urh2/");
+    make_urh_set(ctx.radioenv, dir, u);
+    said.emplace();
+
+    qelmo2_request r = request();
+    r.qelmo2_urhdir = dir;
+    r.cb_calcul_txcsill = false;
+    r.cb_elevecio_leneg = false;
+    ASSERT_TRUE(ctrl_import_qelmo2(r).stored) << log_text().toStdString();
+    for (const n& k : nets) {
+        SCOPED_TRACE(k.hkod);
+        const QString halozatkod = QStringLiteral("0000%1").arg(k.hkod);
+        const QVariantMap h = row(QStringLiteral("SELECT h.*, p.partnerkod FROM halozat h JOIN partner p ON p.partnerid = h.pid_tulaj "
+                                                 "WHERE h.halozatkod = ?"),
+                                  {halozatkod});
+        EXPECT_EQ(h.value("szolgalat").toString(), QLatin1String(k.szolgalat));
+        EXPECT_EQ(h.value("alszolgalat").toString(), QLatin1String(k.alszolgalat));
+        EXPECT_EQ(h.value("mozgter").toDouble(), k.mozgter);
+        EXPECT_EQ(h.value("haldijkat").toString(), QLatin1String(k.haldijkat));
+        EXPECT_EQ(h.value("partnerkod").toString(), QLatin1String(k.owner));
+        EXPECT_EQ(cell(site(QStringLiteral("0001"), halozatkod)).value("polar").toString(), QLatin1String(k.polar));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner")), 2);
+
+    const QVariantMap s11 = site(QStringLiteral("0001"), QStringLiteral("000011")), c11 = cell(s11);
+    EXPECT_EQ(s11.value("heffatlag").toDouble(), -999);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM siteheff WHERE siteid = ?"), {s11.value("siteid")}), 0);
+    EXPECT_EQ(c11.value("pado").toDouble(), 20);
+    EXPECT_EQ(c11.value("txcsill").toDouble(), 3);
+    EXPECT_EQ(c11.value("rxcsill").toDouble(), 4);
+    EXPECT_EQ(c11.value("elevacio").toDouble(), 0);
+    EXPECT_EQ(c11.value("erpatlag").toDouble(), 0);
+    const QList<QVariantMap> f11 = rows(QStringLiteral("SELECT * FROM frekvencia WHERE cellaid = ? ORDER BY afr"), {c11.value("cellaid")});
+    ASSERT_EQ(f11.size(), 2);
+    EXPECT_EQ(f11[0].value("frhj").toInt(), 0);
+    EXPECT_EQ(f11[0].value("txsavsz").toLongLong(), 0);
+    EXPECT_EQ(f11[0].value("rxsavsz").toLongLong(), 12500);
+    EXPECT_EQ(f11[1].value("frhj").toInt(), 7);
+
+    // Direction 30 has no tower ERP: its attenuation is the main ERP plus 99.9.
+    const QVariant irkarid =
+        row(QStringLiteral("SELECT a.irkarid_hor FROM antenna a WHERE a.antid = ?"), {cell(site(QStringLiteral("0001"), QStringLiteral("000012"))).value("antid")})
+            .value("irkarid_hor");
+    ASSERT_GT(irkarid.toLongLong(), 0);
+    EXPECT_NEAR(row(QStringLiteral("SELECT csill FROM antennairkar WHERE irkarid = ? AND irany = 30"), {irkarid}).value("csill").toDouble(), 109.9, 1e-6);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM antennairkar WHERE irkarid = ?"), {irkarid}), 12);
+
+    const QVariant s13 = site(QStringLiteral("0001"), QStringLiteral("000013")).value("siteid"),
+                   s14 = site(QStringLiteral("0001"), QStringLiteral("000014")).value("siteid");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sitekapcsolat WHERE siteid = ? AND ellensiteid = ?"), {s13, s14}), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sitekapcsolat")), 2);
+    const QString log = log_text();
+    EXPECT_EQ(log.count(QStringLiteral("Nincs meg az ellenállomás!")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Nincs meg az ellenállomás! EOV:[614000/214000]   Kód:  12- 14-  2")));
+}
+
 TEST_F(Qelmo2UrhImport, RefusalsReadNothing)
 {
     const QString before = counts();

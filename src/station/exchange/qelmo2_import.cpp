@@ -68,6 +68,13 @@ QVariant date_of(const old_row& r, const char* f)
 }
 QString numbered(const char* f, int i) { return QLatin1String(f) + QString::number(i); }
 double num_i(const old_row& r, const char* f, int i) { return r.value(numbered(f, i)).toDouble(); }
+QString number_text(const old_row& r, const char* f) { return QString::number(qint64(num(r, f))); }
+
+// Fills the named fields of a registry row.
+auto setter(QVariantMap& row)
+{
+    return [&row](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+}
 
 // The visible rows of an old table in its file order; a failure names the file.
 result<QList<old_row>> read_old_table(const QString& dir, const QString& file)
@@ -92,6 +99,24 @@ result<QList<old_row>> read_old_table(const QString& dir, const QString& file)
         rows.append(row);
     }
     return rows;
+}
+
+// The first row the test takes; nullptr for none.
+const old_row* row_where(const QList<old_row>& rows, const std::function<bool(const old_row&)>& is)
+{
+    const auto it = std::find_if(rows.cbegin(), rows.cend(), is);
+    return it == rows.cend() ? nullptr : &*it;
+}
+// The row of an old code, compared as stored over the field's width.
+const old_row* row_of_code(const QList<old_row>& rows, const char* f, int width, const QString& code)
+{
+    const QString key = code.leftJustified(width, u' ', true);
+    return row_where(rows, [&](const old_row& r) { return padded(r, f, width) == key; });
+}
+// The row of an old station's internal id.
+const old_row* row_of_station(const QList<old_row>& rows, qint64 allomasid)
+{
+    return row_where(rows, [&](const old_row& r) { return qint64(num(r, "allomasid")) == allomasid; });
 }
 
 // Stable order by a key text, as the old tables' tags order them.
@@ -192,7 +217,28 @@ struct crossref_row {
     QString ekod, hkod, eszam, akod;
     double eovx = 0, eovy = 0;
     qint64 allomasid = 0, partnerid = 0, halozatid = 0, siteid = 0;
+
+    QVariantMap stored() const
+    {
+        return {{QStringLiteral("tipus"), QStringLiteral("S")}, {QStringLiteral("ekod"), ekod}, {QStringLiteral("hkod"), hkod},
+                {QStringLiteral("eszam"), eszam}, {QStringLiteral("akod"), akod}, {QStringLiteral("eovx"), qint64(eovx)},
+                {QStringLiteral("eovy"), qint64(eovy)}, {QStringLiteral("allomasid"), allomasid}, {QStringLiteral("partnerid"), partnerid},
+                {QStringLiteral("halozatid"), halozatid}, {QStringLiteral("siteid"), siteid}};
+    }
 };
+
+// Writes a run's cross-reference rows into its work table. The registry holds the run whatever
+// they say: a failure is logged and ends the writing.
+template <class Row>
+void write_crossref(db::database& work, const db::table_def& def, const QList<Row>& rows, exchange_log_sink& log)
+{
+    for (const Row& c : rows) {
+        if (auto put = work.insert(def, c.stored()); !put) {
+            log.timed(QStringLiteral("- A %1 munkatábla nem írható: ").arg(def.name) + put.error());
+            return;
+        }
+    }
+}
 
 // What both conversions share: the run's request, the registry, the log, the first failure
 // (told once; nothing further is written after it) and the working records.
@@ -243,15 +289,57 @@ protected:
     }
     QVariantMap blank(const QString& table) const { return reg_.blank(table); }
 
+    // An old network chosen by the page's patterns of the partner code, the network code and
+    // the document number (the named fields, compared as stored).
+    bool selected(const old_row& h, const char* ekod, const char* hkod, const char* eszam) const
+    {
+        return qelmo2_like(pattern_e_, padded(h, ekod, 4)) && qelmo2_like(pattern_h_, padded(h, hkod, 3)) &&
+               qelmo2_like(pattern_s_, padded(h, eszam, 14));
+    }
+    // The networks' scan is over and the links follow; their end, false after a failure.
+    void links_begin()
+    {
+        log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
+        log_.write(crlf);
+        log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    }
+    bool links_end()
+    {
+        log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
+        log_.write(crlf);
+        return !failed_;
+    }
+    // The key of the first row the query (selecting the key alone) finds: 0 for none, `failure`
+    // after a failed read (told).
+    qint64 found_id(const QString& table, const QString& sql, const QVariantList& binds, qint64 failure)
+    {
+        const auto found = first(table, sql, binds);
+        if (!found)
+            return failure;
+        return *found && !(*found)->isEmpty() ? (*found)->first().toLongLong() : 0;
+    }
+
     // The registry partner of the code loaded into `opar`: its id, 0 when there is none, -11
     // after a failed read.
     qint64 registry_partner(const QString& code);
+    bool frequency(qint64 cellaid, double afr, double vfr, int frhj, double savszkhz, const QVariantMap& more);
+    void new_site(const old_row& a, const QString& allomaskod, const QString& allomasnev, const QString& cls, const char* varos,
+                  const char* hazszam);
+    qint64 write_site(const QString& what);
+    qint64 write_cell();
+    qint64 ownerless(const QString& code);
+    QVariantMap new_partner(const QString& code, const old_row& p, const QStringList& prefixes, bool numeric_codes) const;
+    qint64 new_owner(QVariantMap row, const QString& what);
 
     const qelmo2_request& req_;
     const registry_session& reg_;
     exchange_log_sink& log_;
     bool failed_ = false;
     QVariantMap opar, ohal, osite, ocel;
+
+private:
+    const QString pattern_e_ = qelmo2_pattern(req_.partnerkod, 4), pattern_h_ = qelmo2_pattern(req_.halozatkod, 3),
+                  pattern_s_ = qelmo2_pattern(req_.okiratszam, 14);
 };
 
 class urh_conversion : public conversion_base {
@@ -275,14 +363,6 @@ private:
     bool link(const crossref_row& from, const old_row& a, int slot);
     QString period(const old_row& r, const char* f, const QString& where);
 
-    const old_row* tower_of(qint64 allomasid) const
-    {
-        for (const old_row& t : tor)
-            if (qint64(num(t, "allomasid")) == allomasid)
-                return &t;
-        return nullptr;
-    }
-
     QHash<QString, qint64> equipment_made_;  // rows found or written in this run, by type and bandwidth
 };
 
@@ -293,6 +373,114 @@ QString urh_conversion::period(const old_row& r, const char* f, const QString& w
     if (bad)
         log_.detail(5, QStringLiteral("Érvénytelen időszak (%1 = \"%2\") üresen marad. %3").arg(QLatin1String(f), txt(r, f), where));
     return v;
+}
+
+// Empty site and cell records, the site of the network just written filled with the old
+// station's codes, class and place (the old tables name the town and the house number apart).
+void conversion_base::new_site(const old_row& a, const QString& allomaskod, const QString& allomasnev, const QString& cls,
+                               const char* varos, const char* hazszam)
+{
+    osite = blank(QStringLiteral("site"));
+    ocel = blank(QStringLiteral("cella"));
+    const auto set = setter(osite);
+    set("halozatid", ohal.value(QStringLiteral("halozatid")));
+    set("allomaskod", allomaskod);
+    set("allomasnev", allomasnev);
+    set("osztaly", cls);
+    set("varos", txt(a, varos));
+    set("utca", txt(a, "utca"));
+    set("hazszam", txt(a, hazszam));
+    set("eovx", num(a, "eovx"));
+    set("eovy", num(a, "eovy"));
+    set("orszag", QStringLiteral("HNG"));
+    set("tfmag", num(a, "tfmag"));
+    set("mozgaskor", num(a, "oktav"));
+}
+
+// Writes the site record: its new id, -13 after a failed write.
+qint64 conversion_base::write_site(const QString& what)
+{
+    const qint64 siteid = insert(QStringLiteral("site"), osite, what);
+    if (siteid <= 0)
+        return -13;
+    osite.insert(QStringLiteral("siteid"), siteid);
+    return siteid;
+}
+
+// Writes the cell record as the one cell of the site just written, under the site's name: its
+// new id, -17 after a failed write.
+qint64 conversion_base::write_cell()
+{
+    ocel.insert(QStringLiteral("siteid"), osite.value(QStringLiteral("siteid")));
+    ocel.insert(QStringLiteral("cellanev"), osite.value(QStringLiteral("allomasnev")));
+    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
+    if (cellaid <= 0)
+        return -17;
+    ocel.insert(QStringLiteral("cellaid"), cellaid);
+    return cellaid;
+}
+
+// A frequency row of the cell; the bandwidth (kHz on the site, Hz here) only on the directions
+// that have a frequency.
+bool conversion_base::frequency(qint64 cellaid, double afr, double vfr, int frhj, double savszkhz, const QVariantMap& more)
+{
+    QVariantMap row = blank(QStringLiteral("frekvencia"));
+    row.insert(more);
+    const auto set = setter(row);
+    set("cellaid", cellaid);
+    set("afr", afr);
+    set("vfr", vfr);
+    set("frhj", frhj);
+    set("txsavsz", afr > 0 ? std::llround(savszkhz * 1000) : 0);
+    set("rxsavsz", vfr > 0 ? std::llround(savszkhz * 1000) : 0);
+    return insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) > 0;
+}
+
+// No partner of the code: `opar` keeps the code alone, so that the network's roles are still
+// told apart from its owner.
+qint64 conversion_base::ownerless(const QString& code)
+{
+    opar = blank(QStringLiteral("partner"));
+    opar.insert(QStringLiteral("partnerid"), 0);
+    opar.insert(QStringLiteral("partnerkod"), code);
+    log_.detail(5, QStringLiteral("Nincs partner adat, a hálózat tulajdonos nélkül kerül be. Partnerkód: ") + code);
+    return 0;
+}
+
+// A new partner row of the code with every role ticked and the old row's seat and postal
+// address under the registry's names, after each of the prefixes. The old address codes are
+// numbers in the microwave tables, written without blanks.
+QVariantMap conversion_base::new_partner(const QString& code, const old_row& p, const QStringList& prefixes, bool numeric_codes) const
+{
+    QVariantMap row = blank(QStringLiteral("partner"));
+    row.insert(QStringLiteral("partnerkod"), code);
+    for (const QString& pre : prefixes) {
+        auto put = [&](const char* f, const QVariant& v) { row.insert(pre + QLatin1String(f), v); };
+        auto address_code = [&](const char* f) { return numeric_codes ? number_text(p, f) : txt(p, f); };
+        put("lev_ir", address_code("lev_ir"));
+        put("lev_pf", address_code("lev_pf"));
+        put("lev_varos", txt(p, "lev_hely"));
+        put("tel_ir", address_code("tel_ir"));
+        put("tel_varos", txt(p, "tel_hely"));
+        put("tel_utca", txt(p, "tel_ut"));
+        put("tel_hazszam", txt(p, "tel_hsz"));
+        put("tel_orszag", QStringLiteral("HNG"));
+    }
+    for (const char* role : {"tip_tulajdonos", "tip_uzemelteto", "tip_fizeto"})
+        row.insert(QLatin1String(role), true);
+    return row;
+}
+
+// Writes the new partner as the owner of the networks that follow: its id, -11 after a
+// failed write.
+qint64 conversion_base::new_owner(QVariantMap row, const QString& what)
+{
+    const qint64 id = insert(QStringLiteral("partner"), row, what);
+    if (id <= 0)
+        return -11;
+    row.insert(QStringLiteral("partnerid"), id);
+    opar = row;
+    return id;
 }
 
 qint64 conversion_base::registry_partner(const QString& code)
@@ -311,33 +499,16 @@ qint64 urh_conversion::partner(const old_row& p)
     const QString code = zero_padded(txt(p, "pekod"), 6);
     if (const qint64 known = registry_partner(code); known != 0)
         return known;
-    QVariantMap row = blank(QStringLiteral("partner"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
-    set("partnerkod", code);
+    QVariantMap row = new_partner(code, p, {QString()}, false);
+    const auto set = setter(row);
     set("adoszam", txt(p, "kshszam"));
     set("nev", QString(rtrim(txt(p, "nev1")) + u' ' + rtrim(txt(p, "nev2"))));
-    set("lev_ir", txt(p, "lev_ir"));
-    set("lev_pf", txt(p, "lev_pf"));
-    set("lev_varos", txt(p, "lev_hely"));
-    set("tel_ir", txt(p, "tel_ir"));
-    set("tel_varos", txt(p, "tel_hely"));
-    set("tel_utca", txt(p, "tel_ut"));
-    set("tel_hazszam", txt(p, "tel_hsz"));
-    set("tel_orszag", QStringLiteral("HNG"));
     set("bank_szla", txt(p, "bank_szla"));
     QString megj = txt(p, "p_bmegj").trimmed();
     if (!txt(p, "p_kmegj").trimmed().isEmpty())
         megj += crlf + txt(p, "p_kmegj").trimmed();
     set("megjegyzes", megj);
-    set("tip_tulajdonos", true);
-    set("tip_uzemelteto", true);
-    set("tip_fizeto", true);
-    const qint64 id = insert(QStringLiteral("partner"), row, QStringLiteral("Sikertelen partner adat mentés!"));
-    if (id <= 0)
-        return -11;
-    row.insert(QStringLiteral("partnerid"), id);
-    opar = row;
-    return id;
+    return new_owner(row, QStringLiteral("Sikertelen partner adat mentés!"));
 }
 
 // A network without a row of its partner in the old table belongs to the registry partner of
@@ -347,17 +518,13 @@ qint64 urh_conversion::owner_without_old_partner(const old_row& h)
     const QString code = zero_padded(txt(h, "eekod"), 6);
     if (const qint64 known = registry_partner(code); known != 0)
         return known;
-    opar = blank(QStringLiteral("partner"));
-    opar.insert(QStringLiteral("partnerid"), 0);
-    opar.insert(QStringLiteral("partnerkod"), code);
-    log_.detail(5, QStringLiteral("Nincs partner adat, a hálózat tulajdonos nélkül kerül be. Partnerkód: ") + code);
-    return 0;
+    return ownerless(code);
 }
 
 qint64 urh_conversion::network(const old_row& h)
 {
     ohal = blank(QStringLiteral("halozat"));
-    auto set = [&](const char* f, const QVariant& v) { ohal.insert(QLatin1String(f), v); };
+    const auto set = setter(ohal);
     const QString szolgalat = txt(h, "adasmod").left(4) == u"271K" ? QStringLiteral("4") : QStringLiteral("3");
     const QString where = QStringLiteral("Azonosító: ") + txt(h, "eekod") + u'.' + txt(h, "ehkod") + u'.' + txt(h, "eeszam");
     set("pid_tulaj", opar.value(QStringLiteral("partnerid")).toLongLong());
@@ -400,16 +567,13 @@ qint64 urh_conversion::equipment(const QString& type, double txsavszkhz, double 
     const QString made_key = type + u'\x1f' + QString::number(txsavszkhz, 'f', 2);
     if (auto it = equipment_made_.constFind(made_key); it != equipment_made_.constEnd())
         return *it;
-    const auto found = first(QStringLiteral("berendezes"),
-                             QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? AND round(txsavszkhz, 2) = round(?, 2) "
-                                            "ORDER BY tipus, berid LIMIT 1"),
-                             {type, txsavszkhz});
-    if (!found)
-        return -14;
-    qint64 id = 0;
-    if (*found) {
-        id = (*found)->value(QStringLiteral("berid")).toLongLong();
-    } else {
+    qint64 id = found_id(QStringLiteral("berendezes"),
+                         QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? AND round(txsavszkhz, 2) = round(?, 2) "
+                                        "ORDER BY tipus, berid LIMIT 1"),
+                         {type, txsavszkhz}, -14);
+    if (id < 0)
+        return id;
+    if (id == 0) {
         QVariantMap row = blank(QStringLiteral("berendezes"));
         row.insert(QStringLiteral("tipus"), type);
         row.insert(QStringLiteral("azonosito"), QStringLiteral("Qelmo2 import"));
@@ -434,12 +598,10 @@ qint64 urh_conversion::antenna(const old_row& a, const old_row* t, const QString
         // type has none.
         if (name.isEmpty())
             return 0;
-        const auto found = first(QStringLiteral("antenna"),
-                                 QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? ORDER BY nev, tipus, antid LIMIT 1"), {name});
-        if (!found)
-            return -16;
-        if (*found)
-            return (*found)->value(QStringLiteral("antid")).toLongLong();
+        if (const qint64 id = found_id(QStringLiteral("antenna"),
+                                       QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? ORDER BY nev, tipus, antid LIMIT 1"), {name}, -16);
+            id != 0)
+            return id;
     } else {
         tipus = QStringLiteral("Imp:") + txt(a, "aekod") + u'-' + txt(a, "ahkod") + u'-' + txt(a, "aakod");
     }
@@ -501,25 +663,13 @@ bool urh_conversion::pattern(qint64 antid, const old_row& a, const old_row& t)
 qint64 urh_conversion::station(const old_row& h, const old_row& a)
 {
     // Every station starts from an empty record: no tariff category is inherited.
-    osite = blank(QStringLiteral("site"));
-    ocel = blank(QStringLiteral("cella"));
-    auto set = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
     const QString cls = txt(a, "alloszt");
     const QString allomaskod = zero_padded(txt(a, "aakod"), 4);
     const QString allomasnev = rtrim(cls + u'_' + allomaskod + u'_' + txt(a, "varos").left(22));
     const QString where = QStringLiteral("Kód:") + txt(a, "aekod") + u'-' + txt(a, "ahkod") + u'-' + txt(a, "aakod");
     const double savsz = num(h, "felh_savsz");
-    set("halozatid", ohal.value(QStringLiteral("halozatid")));
-    set("allomaskod", allomaskod);
-    set("allomasnev", allomasnev);
-    set("osztaly", cls);
-    set("varos", txt(a, "varos"));
-    set("utca", txt(a, "utca"));
-    set("hazszam", txt(a, "hsz"));
-    set("eovx", num(a, "eovx"));
-    set("eovy", num(a, "eovy"));
-    set("orszag", QStringLiteral("HNG"));
-    set("tfmag", num(a, "tfmag"));
+    new_site(a, allomaskod, allomasnev, cls, "varos", "hsz");
+    const auto set = setter(osite);
     set("szolgjelleg", txt(h, "szolgjel"));
     set("felhkateg", txt(h, "felhaszkat"));
     set("basestation", one_of(cls, {"FB", "FX", "FL", "FG", "FH", "FS", "FP"}));
@@ -533,7 +683,6 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     set("uzemidoig", period(a, "evi_ui_ig", where));
     set("alldijkat", alldijkat(cls));
     set("berdijkat", berdijkat(cls, txt(a, "berjellege")));
-    set("mozgaskor", num(a, "oktav"));
     set("txadasmod", txt(h, "adasmod"));
     set("txsavszkhz", savsz);
     set("rxsavszkhz", savsz);
@@ -548,7 +697,7 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
 
     // Effective heights over the antenna height; their average, unless exactly 0.
     const qint64 allomasid = qint64(num(a, "allomasid"));
-    const old_row* t = tower_of(allomasid);
+    const old_row* t = row_of_station(tor, allomasid);
     const double antmag = num(a, "antmag");
     double heff[12] = {};
     double sum = 0;
@@ -556,10 +705,9 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
         for (int i = 0; i < 12; ++i)
             sum += heff[i] = std::max(num_i(*t, "heff", i + 1) - antmag, 0.0);
     set("heffatlag", t && sum / 12 != 0 ? sum / 12 : -999.0);
-    const qint64 siteid = insert(QStringLiteral("site"), osite, QStringLiteral("Sikertelen site rekord mentés!"));
-    if (siteid <= 0)
-        return -13;
-    osite.insert(QStringLiteral("siteid"), siteid);
+    const qint64 siteid = write_site(QStringLiteral("Sikertelen site rekord mentés!"));
+    if (siteid < 0)
+        return siteid;
     if (t) {
         for (int i = 0; i < 12; ++i) {
             auto id = reg_.db().insert(reg_.def(QStringLiteral("siteheff")), {{QStringLiteral("siteid"), siteid},
@@ -573,7 +721,7 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     }
 
     // The cell.
-    auto cell = [&](const char* f, const QVariant& v) { ocel.insert(QLatin1String(f), v); };
+    const auto cell = setter(ocel);
     const QString antpol = txt(h, "antpol").toUpper();
     const QString polar = antpol == u"0" || antpol == u"H" ? QStringLiteral("H") : QStringLiteral("V");
     double elev = t && num(*t, "elevacio") != -90 ? num(*t, "elevacio") : 0;
@@ -593,8 +741,6 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
                            ohal.value(QStringLiteral("okiratszam")).toString());
         erp_w = 9999;
     }
-    cell("siteid", siteid);
-    cell("cellanev", allomasnev);
     cell("hant", antmag);
     cell("azimut", num(a, "foir1"));
     cell("elevacio", elev);
@@ -613,23 +759,14 @@ qint64 urh_conversion::station(const old_row& h, const old_row& a)
     if (antid < 0)
         return -16;
     cell("antid", antid);
-    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
-    if (cellaid <= 0)
-        return -17;
-    ocel.insert(QStringLiteral("cellaid"), cellaid);
+    const qint64 cellaid = write_cell();
+    if (cellaid < 0)
+        return cellaid;
 
     for (const old_row& f : fr) {
         if (qint64(num(f, "allomasid")) != allomasid)
             continue;
-        const double afr = num(f, "afr"), vfr = num(f, "vfr");
-        QVariantMap row = blank(QStringLiteral("frekvencia"));
-        row.insert(QStringLiteral("cellaid"), cellaid);
-        row.insert(QStringLiteral("afr"), afr);
-        row.insert(QStringLiteral("vfr"), vfr);
-        row.insert(QStringLiteral("frhj"), usage_code(txt(f, "frhj")));
-        row.insert(QStringLiteral("txsavsz"), afr > 0 ? std::llround(savsz * 1000) : 0);
-        row.insert(QStringLiteral("rxsavsz"), vfr > 0 ? std::llround(savsz * 1000) : 0);
-        if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) <= 0)
+        if (!frequency(cellaid, num(f, "afr"), num(f, "vfr"), usage_code(txt(f, "frhj")), savsz, {}))
             return -18;
     }
     return siteid;
@@ -664,15 +801,11 @@ bool urh_conversion::run()
     log_.timed(QStringLiteral("Régi adatbázis feldolgozásának megkezdése."));
     order_by(hal, [](const old_row& r) { return licence_key(r, "eekod", "ehkod", "eeszam"); });
     order_by(all, [](const old_row& r) -> QString { return licence_key(r, "aekod", "ahkod", "aeszam") + padded(r, "aakod", 3); });
-    const QString pe = qelmo2_pattern(req_.partnerkod, 4), ph = qelmo2_pattern(req_.halozatkod, 3),
-                  ps = qelmo2_pattern(req_.okiratszam, 14);
     for (const old_row& h : hal) {
-        if (!qelmo2_like(pe, padded(h, "eekod", 4)) || !qelmo2_like(ph, padded(h, "ehkod", 3)) ||
-            !qelmo2_like(ps, padded(h, "eeszam", 14)))
+        if (!selected(h, "eekod", "ehkod", "eeszam"))
             continue;
-        const QString eekod = padded(h, "eekod", 4);
-        const auto p = std::find_if(par.cbegin(), par.cend(), [&](const old_row& r) { return padded(r, "pekod", 4) == eekod; });
-        const qint64 pid = p != par.cend() ? partner(*p) : owner_without_old_partner(h);
+        const old_row* p = row_of_code(par, "pekod", 4, txt(h, "eekod"));
+        const qint64 pid = p ? partner(*p) : owner_without_old_partner(h);
         if (pid < 0 || failed_)
             return false;
         log_.detail(5, now() + QStringLiteral("- Hálózat feldolgozása. Azonosító: ") + txt(h, "eekod") + u'.' + txt(h, "ehkod") +
@@ -693,20 +826,14 @@ bool urh_conversion::run()
                              ohal.value(QStringLiteral("halozatid")).toLongLong(), siteid});
         }
     }
-    log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
-    log_.write(crlf);
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    links_begin();
     for (const crossref_row& c : crossref) {
-        const auto a = std::find_if(all.cbegin(), all.cend(), [&](const old_row& r) { return qint64(num(r, "allomasid")) == c.allomasid; });
-        if (a == all.cend())
-            continue;
-        for (int slot = 1; slot <= 4; ++slot)
+        const old_row* a = row_of_station(all, c.allomasid);
+        for (int slot = 1; a && slot <= 4; ++slot)
             if (!link(c, *a, slot))
                 return false;
     }
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
-    log_.write(crlf);
-    return !failed_;
+    return links_end();
 }
 
 // ---- the microwave registry
@@ -726,6 +853,14 @@ struct crossref_mik_row {
     QString polar;
     double azimut = 0;
     qint64 siteid = 0;
+
+    QVariantMap stored() const
+    {
+        return {{QStringLiteral("ekod"), ekod}, {QStringLiteral("hkod"), hkod}, {QStringLiteral("akod"), akod},
+                {QStringLiteral("eovx"), qint64(eovx)}, {QStringLiteral("eovy"), qint64(eovy)}, {QStringLiteral("afr"), afr},
+                {QStringLiteral("vfr"), vfr}, {QStringLiteral("polar"), polar}, {QStringLiteral("azimut"), azimut},
+                {QStringLiteral("siteid"), siteid}};
+    }
 };
 
 // "12345678-1-12" → "12345678112"; anything without the dash at the 9th place gives empty.
@@ -735,8 +870,6 @@ QString mikro_adoszam(const QString& kshszam)
         return {};
     return kshszam.left(8) + kshszam.mid(9, 1) + kshszam.mid(11, 2);
 }
-
-QString number_text(const old_row& r, const char* f) { return QString::number(qint64(num(r, f))); }
 
 class mikro_conversion : public conversion_base {
 public:
@@ -749,7 +882,7 @@ public:
 
 private:
     QVariantMap partner_row(const old_row& p, const QString& code) const;
-    qint64 owner(const old_row& p);
+    qint64 owner(const old_row* p);
     qint64 further(const old_row& p);
     qint64 network(const old_row& h);
     qint64 hop_end(const old_row& h, const old_row& a);
@@ -757,74 +890,50 @@ private:
     qint64 antenna(const old_row& a, const QString& polar);
     bool link(const crossref_mik_row& c);
 
-    const old_row* old_partner(const QString& code) const
+    const old_row* old_partner(const QString& code) const { return row_of_code(par, "ekod", 4, code); }
+    // The old type row of the whole type; an empty row when the old table has none.
+    const old_row& type_row(const QList<old_row>& rows, const char* f, const QString& type) const
     {
-        const QString key = code.leftJustified(4, u' ', true);
-        for (const old_row& p : par)
-            if (padded(p, "ekod", 4) == key)
-                return &p;
-        return nullptr;
-    }
-    const old_row* type_row(const QList<old_row>& rows, const char* f, const QString& type) const
-    {
+        static const old_row none;
         for (const old_row& r : rows)
             if (rtrim(txt(r, f)) == type)
-                return &r;
-        return nullptr;
+                return r;
+        return none;
     }
 };
 
 QVariantMap mikro_conversion::partner_row(const old_row& p, const QString& code) const
 {
-    QVariantMap row = blank(QStringLiteral("partner"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
-    set("partnerkod", code);
+    // The billing and notice addresses are the seat's again.
+    QVariantMap row = new_partner(code, p, {QString(), QStringLiteral("sz_"), QStringLiteral("er_")}, true);
+    const auto set = setter(row);
     set("adoszam", mikro_adoszam(txt(p, "kshszam")));
     set("nev", rtrim(txt(p, "nev")));
-    for (const char* pre : {"", "sz_", "er_"}) {
-        auto put = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(pre) + QLatin1String(f), v); };
-        put("lev_ir", number_text(p, "lev_ir"));
-        put("lev_pf", number_text(p, "lev_pf"));
-        put("lev_varos", txt(p, "lev_hely"));
-        put("tel_ir", number_text(p, "tel_ir"));
-        put("tel_varos", txt(p, "tel_hely"));
-        put("tel_utca", txt(p, "tel_ut"));
-        put("tel_hazszam", txt(p, "tel_hsz"));
-        put("tel_orszag", QStringLiteral("HNG"));
-    }
     set("megjegyzes", txt(p, "megjegyzes").trimmed());
-    set("tip_tulajdonos", true);
-    set("tip_uzemelteto", true);
-    set("tip_fizeto", true);
     return row;
 }
 
-// Every converted network belongs to the partner of the page's new partner code; when the
-// registry has none, the old partner row makes it.
-qint64 mikro_conversion::owner(const old_row& p)
+// Every converted network belongs to the partner of the page's new partner code, also one
+// without a row of its partner in the old table; when the registry has none, the network's old
+// partner row makes it, and without one the network has no owner (logged).
+qint64 mikro_conversion::owner(const old_row* p)
 {
     const QString code = zero_padded(req_.partnerkod_new, 6);
     if (const qint64 known = registry_partner(code); known != 0)
         return known;
-    QVariantMap row = partner_row(p, code);
-    const qint64 id = insert(QStringLiteral("partner"), row, QStringLiteral("Sikertelen partner mentés!"));
-    if (id <= 0)
-        return -11;
-    row.insert(QStringLiteral("partnerid"), id);
-    opar = row;
-    return id;
+    if (!p)
+        return ownerless(code);
+    return new_owner(partner_row(*p, code), QStringLiteral("Sikertelen partner mentés!"));
 }
 
 // The partner of an old partner row as an operator, payer or sender, found again by its code.
 qint64 mikro_conversion::further(const old_row& p)
 {
     const QString code = zero_padded(txt(p, "ekod"), 6);
-    const auto found = first(QStringLiteral("partner"), QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"),
-                             {code});
-    if (!found)
-        return -11;
-    if (*found)
-        return (*found)->value(QStringLiteral("partnerid")).toLongLong();
+    if (const qint64 id = found_id(QStringLiteral("partner"),
+                                   QStringLiteral("SELECT partnerid FROM partner WHERE partnerkod = ? ORDER BY partnerid LIMIT 1"), {code}, -11);
+        id != 0)
+        return id;
     const qint64 id = insert(QStringLiteral("partner"), partner_row(p, code), QStringLiteral("Sikertelen partner mentés!"));
     return id <= 0 ? -11 : id;
 }
@@ -845,7 +954,7 @@ qint64 mikro_conversion::network(const old_row& h)
         roles.insert(QLatin1String(field), id);
     }
     ohal = blank(QStringLiteral("halozat"));
-    auto set = [&](const char* f, const QVariant& v) { ohal.insert(QLatin1String(f), v); };
+    const auto set = setter(ohal);
     auto date = [&](const char* f) {
         const QDate d = shell::qum_Char_nnhhheeee_to_Date(rtrim(txt(h, f)));
         return d.isValid() ? QVariant(d) : QVariant();
@@ -880,17 +989,13 @@ qint64 mikro_conversion::equipment(const old_row& h, const old_row& a)
     const QString type = rtrim(txt(a, "bertipus"));
     if (type.isEmpty())
         return 0;
-    const auto found = first(QStringLiteral("berendezes"),
-                             QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? ORDER BY tipus, berid LIMIT 1"), {type});
-    if (!found)
-        return -14;
-    if (*found)
-        return (*found)->value(QStringLiteral("berid")).toLongLong();
-    static const old_row none;
-    const old_row* t = type_row(ber, "bertipus", type);
-    const old_row& b = t ? *t : none;
+    if (const qint64 id = found_id(QStringLiteral("berendezes"),
+                                   QStringLiteral("SELECT berid FROM berendezes WHERE rtrim(tipus) = ? ORDER BY tipus, berid LIMIT 1"), {type}, -14);
+        id != 0)
+        return id;
+    const old_row& b = type_row(ber, "bertipus", type);
     QVariantMap row = blank(QStringLiteral("berendezes"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    const auto set = setter(row);
     set("tipus", type);
     set("gyarto", txt(b, "gyarto"));
     set("azonosito", QStringLiteral("Qelmo2 import"));
@@ -916,19 +1021,15 @@ qint64 mikro_conversion::antenna(const old_row& a, const QString& polar)
     const QString type = rtrim(txt(a, "anttipus"));
     if (type.isEmpty())
         return 0;
-    const auto found = first(QStringLiteral("antenna"),
-                             QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? AND (? = '' OR rtrim(polar) = ?) "
-                                            "ORDER BY nev, tipus, antid LIMIT 1"),
-                             {type, polar, polar});
-    if (!found)
-        return -19;
-    if (*found)
-        return (*found)->value(QStringLiteral("antid")).toLongLong();
-    static const old_row none;
-    const old_row* t = type_row(ant, "anttipus", type);
-    const old_row& o = t ? *t : none;
+    if (const qint64 id = found_id(QStringLiteral("antenna"),
+                                   QStringLiteral("SELECT antid FROM antenna WHERE rtrim(nev) = ? AND (? = '' OR rtrim(polar) = ?) "
+                                                  "ORDER BY nev, tipus, antid LIMIT 1"),
+                                   {type, polar, polar}, -19);
+        id != 0)
+        return id;
+    const old_row& o = type_row(ant, "anttipus", type);
     QVariantMap row = blank(QStringLiteral("antenna"));
-    auto set = [&](const char* f, const QVariant& v) { row.insert(QLatin1String(f), v); };
+    const auto set = setter(row);
     set("nev", type);
     set("tipus", polar);
     set("varians", QStringLiteral("Qelmo2 adatimport"));
@@ -946,25 +1047,13 @@ qint64 mikro_conversion::antenna(const old_row& a, const QString& polar)
 
 qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
 {
-    osite = blank(QStringLiteral("site"));
-    ocel = blank(QStringLiteral("cella"));
-    auto set = [&](const char* f, const QVariant& v) { osite.insert(QLatin1String(f), v); };
     const QString ozj = txt(a, "all_o_sz_j");
     const QString cls = !ozj.trimmed().isEmpty() ? ozj.left(2) : txt(a, "okjellege").startsWith(u'P') ? QStringLiteral("FX") : QStringLiteral("MO");
     const QString allomaskod = zero_padded(ltrim(txt(a, "akod")), 4);
     const QString allomasnev = rtrim(txt(a, "allomas")) + u'_' + allomaskod;
     const QString where = QStringLiteral("Kód:") + txt(a, "ekod") + u'-' + txt(a, "hkod") + u'-' + txt(a, "akod");
-    set("halozatid", ohal.value(QStringLiteral("halozatid")));
-    set("allomaskod", allomaskod);
-    set("allomasnev", allomasnev);
-    set("osztaly", cls);
-    set("varos", txt(a, "allomas"));
-    set("utca", txt(a, "utca"));
-    set("hazszam", txt(a, "hazszam"));
-    set("eovx", num(a, "eovx"));
-    set("eovy", num(a, "eovy"));
-    set("orszag", QStringLiteral("HNG"));
-    set("tfmag", num(a, "tfmag"));
+    new_site(a, allomaskod, allomasnev, cls, "allomas", "hazszam");
+    const auto set = setter(osite);
     set("szolgjelleg", rtrim(ozj).size() > 3 ? rtrim(ozj).right(2) : QStringLiteral("CO"));
     set("basestation", one_of(cls, {"FB", "FX", "FH"}));
     set("darabszam", 1);
@@ -972,7 +1061,6 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
     set("kmegj", txt(a, "megjegyzes").trimmed());
     set("alldijkat", QStringLiteral("14"));
     set("berdijkat", QStringLiteral("12"));
-    set("mozgaskor", num(a, "oktav"));
     set("heffatlag", -999.0);
     set("txadasmod", txt(a, "adasmod"));
     // A designator that gives no bandwidth (not beginning with a digit, or without K or M)
@@ -995,16 +1083,13 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
     if (berid < 0)
         return -14;
     set("berid", berid);
-    const qint64 siteid = insert(QStringLiteral("site"), osite, QStringLiteral("Sikertelen site adatmentés!"));
-    if (siteid <= 0)
-        return -13;
-    osite.insert(QStringLiteral("siteid"), siteid);
+    const qint64 siteid = write_site(QStringLiteral("Sikertelen site adatmentés!"));
+    if (siteid < 0)
+        return siteid;
 
-    auto cell = [&](const char* f, const QVariant& v) { ocel.insert(QLatin1String(f), v); };
+    const auto cell = setter(ocel);
     const QString polar = txt(a, "polarizaci").trimmed().toUpper();
     const double pado = num(a, "pado"), erp = num(a, "erp");
-    cell("siteid", siteid);
-    cell("cellanev", allomasnev);
     cell("hant", num(a, "antmag"));
     cell("azimut", num(a, "azimuth"));
     cell("elevacio", num(a, "elevacio") * (req_.cb_elevecio_leneg ? 1 : -1));
@@ -1020,23 +1105,13 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
     if (antid < 0)
         return -16;
     cell("antid", antid);
-    const qint64 cellaid = insert(QStringLiteral("cella"), ocel, QStringLiteral("Sikertelen cella mentés!"));
-    if (cellaid <= 0)
-        return -17;
-    ocel.insert(QStringLiteral("cellaid"), cellaid);
+    const qint64 cellaid = write_cell();
+    if (cellaid < 0)
+        return cellaid;
 
     const double afr = num(a, "afr"), vfr = num(a, "vfr");
     if (afr > 0 || vfr > 0) {
-        const double bw = savsz > 0 ? savsz : 0;
-        QVariantMap row = blank(QStringLiteral("frekvencia"));
-        row.insert(QStringLiteral("cellaid"), cellaid);
-        row.insert(QStringLiteral("afr"), afr);
-        row.insert(QStringLiteral("vfr"), vfr);
-        row.insert(QStringLiteral("frhj"), 1);
-        row.insert(QStringLiteral("txsavsz"), afr > 0 ? std::llround(bw * 1000) : 0);
-        row.insert(QStringLiteral("rxsavsz"), vfr > 0 ? std::llround(bw * 1000) : 0);
-        row.insert(QStringLiteral("folyvivo"), true);
-        if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia mentés!")) <= 0)
+        if (!frequency(cellaid, afr, vfr, 1, savsz > 0 ? savsz : 0, {{QStringLiteral("folyvivo"), true}}))
             return -18;
     }
     return siteid;
@@ -1046,13 +1121,14 @@ qint64 mikro_conversion::hop_end(const old_row& h, const old_row& a)
 // reversed and the same polarisation, facing this one as nearly as any.
 bool mikro_conversion::link(const crossref_mik_row& c)
 {
-    const auto a = std::find_if(all.cbegin(), all.cend(), [&](const old_row& r) {
+    const old_row* a = row_where(all, [&](const old_row& r) {
         return padded(r, "ekod", 4) == c.ekod && padded(r, "hkod", 3) == c.hkod && padded(r, "akod", 4) == c.akod;
     });
-    if (a == all.cend())
+    if (!a)
         return true;
+    // Without a far-end point, or with the hop end's own point, there is no far end to find.
     const double vx = num(*a, "v_eovx"), vy = num(*a, "v_eovy");
-    if (vx == 0 || vy == 0)
+    if (vx == 0 || vy == 0 || (vx == c.eovx && vy == c.eovy))
         return true;
     QList<const crossref_mik_row*> candidates;
     for (const crossref_mik_row& o : crossref)
@@ -1101,12 +1177,10 @@ bool mikro_conversion::run()
     order_by(par, [](const old_row& r) { return padded(r, "ekod", 4); });
     order_by(hal, [](const old_row& r) -> QString { return padded(r, "ekod", 4) + padded(r, "hkod", 3); });
     order_by(all, [](const old_row& r) -> QString { return padded(r, "ekod", 4) + padded(r, "hkod", 3) + padded(r, "akod", 4); });
-    const QString pe = qelmo2_pattern(req_.partnerkod, 4), ph = qelmo2_pattern(req_.halozatkod, 3),
-                  ps = qelmo2_pattern(req_.okiratszam, 14);
     for (const old_row& h : hal) {
-        if (!qelmo2_like(pe, padded(h, "ekod", 4)) || !qelmo2_like(ph, padded(h, "hkod", 3)) || !qelmo2_like(ps, padded(h, "eszam", 14)))
+        if (!selected(h, "ekod", "hkod", "eszam"))
             continue;
-        if (const old_row* p = old_partner(txt(h, "ekod")); p && owner(*p) < 0)
+        if (owner(old_partner(txt(h, "ekod"))) < 0)
             return false;
         log_.detail(5, now() + QStringLiteral("- Hálózat feldolgozása.  Azonosító:") + txt(h, "ekod") + QStringLiteral("; ") + txt(h, "hkod") +
                            QStringLiteral("; ") + txt(h, "eszam"));
@@ -1126,15 +1200,11 @@ bool mikro_conversion::run()
                              ocel.value(QStringLiteral("azimut")).toDouble(), siteid});
         }
     }
-    log_.timed(QStringLiteral("Régi adatbázis feldolgozásának vége."));
-    log_.write(crlf);
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítése a régi adatbázis alapján."));
+    links_begin();
     for (const crossref_mik_row& c : crossref)
         if (!link(c))
             return false;
-    log_.timed(QStringLiteral("Állomás kapcsolatok felépítésének vége."));
-    log_.write(crlf);
-    return !failed_;
+    return links_end();
 }
 
 // The old reference antenna tables, as files of the reference directory or as tables of the
@@ -1326,30 +1396,11 @@ qelmo2_run ctrl_import_qelmo2(const qelmo2_request& req)
                         QStringLiteral("Hiba"));
         }
         if (out.stored) {
-            // The cross-reference rows of what stayed; the registry holds the run whatever they say.
-            for (const crossref_mik_row& c : mik.crossref) {
-                auto put = work->insert(crossref_mik_def(), {{QStringLiteral("ekod"), c.ekod}, {QStringLiteral("hkod"), c.hkod},
-                                                              {QStringLiteral("akod"), c.akod}, {QStringLiteral("eovx"), qint64(c.eovx)},
-                                                              {QStringLiteral("eovy"), qint64(c.eovy)}, {QStringLiteral("afr"), c.afr},
-                                                              {QStringLiteral("vfr"), c.vfr}, {QStringLiteral("polar"), c.polar},
-                                                              {QStringLiteral("azimut"), c.azimut}, {QStringLiteral("siteid"), c.siteid}});
-                if (!put) {
-                    log.timed(QStringLiteral("- A crossref_mik munkatábla nem írható: ") + put.error());
-                    break;
-                }
-            }
-            for (const crossref_row& c : conv.crossref) {
-                auto put = work->insert(crossref_def(), {{QStringLiteral("tipus"), QStringLiteral("S")}, {QStringLiteral("ekod"), c.ekod},
-                                                          {QStringLiteral("hkod"), c.hkod}, {QStringLiteral("eszam"), c.eszam},
-                                                          {QStringLiteral("akod"), c.akod}, {QStringLiteral("eovx"), qint64(c.eovx)},
-                                                          {QStringLiteral("eovy"), qint64(c.eovy)}, {QStringLiteral("allomasid"), c.allomasid},
-                                                          {QStringLiteral("partnerid"), c.partnerid}, {QStringLiteral("halozatid"), c.halozatid},
-                                                          {QStringLiteral("siteid"), c.siteid}});
-                if (!put) {
-                    log.timed(QStringLiteral("- A crossref_urh munkatábla nem írható: ") + put.error());
-                    break;
-                }
-            }
+            // The cross-reference rows of what stayed.
+            if (urh)
+                write_crossref(*work, crossref_def(), conv.crossref, log);
+            else
+                write_crossref(*work, crossref_mik_def(), mik.crossref, log);
             out.networks = conv.networks + mik.networks;
             out.stations = conv.stations + mik.stations;
             out.links = conv.links + mik.links;
