@@ -80,11 +80,7 @@ TEST_F(MapSelectionScreen, MapListAndPopupLieInsideTheMainWindow)
     ASSERT_NE(sel, nullptr);
     ASSERT_NE(sel->list(), nullptr);
     ASSERT_TRUE(registry->map_link().mapview());
-    // The map window is no QObject class of its own: it is told by its C++ type.
-    QList<maps::terkep2*> maps;
-    for (QWidget* w : win->findChildren<QWidget*>())
-        if (auto* m = dynamic_cast<maps::terkep2*>(w))
-            maps << m;
+    const QList<maps::terkep2*> maps = win->findChildren<maps::terkep2*>();
     ASSERT_EQ(maps.size(), 1);
     auto* map = maps[0];
 

@@ -48,7 +48,7 @@ TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
     ASSERT_TRUE(e.rsz_makeraszter_main());
     QApplication::processEvents();
     ASSERT_TRUE(e.mapview);
-    auto* w = dynamic_cast<maps::terkep2*>(win->findChild<QWidget*>(QStringLiteral("terkep2")));
+    auto* w = win->findChild<maps::terkep2*>();
     ASSERT_NE(w, nullptr);
     QTest::qWait(200);
     QApplication::processEvents();

@@ -525,8 +525,7 @@ TEST_F(WindowPlacement, TheMapFillsTheClientAreaFromItsPlace)
 
     // What the user sees: the map, a sketch, a box being drawn, a marker.
     maps::terkep2_map& map = *handle->map();
-    // By name: the map widget has no meta-object of its own for a typed search to tell it by.
-    auto* surface = dynamic_cast<maps::terkep2*>(sub->findChild<QWidget*>(QStringLiteral("terkep2")));
+    auto* surface = sub->findChild<maps::terkep2*>();
     ASSERT_NE(surface, nullptr);
     map.setpozicio_eov(map.add_terkep_objektum(QStringLiteral("jarmu"), QStringLiteral("QDR-001"), true, QString()),
                        247000, 640000);

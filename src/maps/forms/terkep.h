@@ -15,6 +15,8 @@
 namespace qaltin::maps {
 
 class terkep : public QWidget {
+    Q_OBJECT
+
 public:
     // caller, startop: either may be nullptr.
     terkep(map_caller* caller, const terkep_startparameter* startop, QWidget* parent = nullptr);

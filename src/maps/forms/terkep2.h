@@ -19,6 +19,8 @@ class QToolButton;
 namespace qaltin::maps {
 
 class terkep2 : public QWidget {
+    Q_OBJECT
+
 public:
     // caller, startop: either may be nullptr.
     terkep2(map_caller* caller, const terkep_startparameter* startop, QWidget* parent = nullptr);

@@ -264,7 +264,7 @@ TEST_F(Terkep2Window, opened_by_name_it_needs_no_caller)
     QApplication::processEvents();
     terkep2* shown = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* t = dynamic_cast<terkep2*>(top); t && t->isVisible())
+        if (auto* t = qobject_cast<terkep2*>(top); t && t->isVisible())
             shown = t;
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->windowTitle(), QStringLiteral("Térkép_2"));
@@ -522,7 +522,8 @@ TEST_F(Terkep2Window, the_older_set_shows_two_windows_and_draws_by_its_settings)
             f_map = w;
     ASSERT_NE(f_map, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f_map));
-    auto* set = static_cast<terkep*>(f_map);
+    auto* set = qobject_cast<terkep*>(f_map);
+    ASSERT_NE(set, nullptr);
     QWidget* f_ctrl = set->f_ctrl();
     ASSERT_NE(f_ctrl, nullptr);
     EXPECT_EQ(f_map->windowTitle(), QStringLiteral("Térkép"));

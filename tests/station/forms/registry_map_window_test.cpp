@@ -59,7 +59,7 @@ QList<maps::terkep2*> open_maps()
 {
     QList<maps::terkep2*> maps;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = dynamic_cast<maps::terkep2*>(w); m && m->isVisible())
+        if (auto* m = qobject_cast<maps::terkep2*>(w); m && m->isVisible())
             maps << m;
     return maps;
 }
