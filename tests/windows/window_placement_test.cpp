@@ -204,6 +204,37 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
     EXPECT_GE(opened, 8);
 }
 
+// The registry window's pages each show all their boxes at once in the area of a 1366×768
+// screen, whether the window opens at its size or maximised: none of them scrolls.
+TEST_F(WindowPlacement, EveryRegistryPageFitsWithoutScrolling)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
+    const auto main_win = show_main_window();
+    auto* area = main_win->findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    ASSERT_NE(area, nullptr);
+    QAction* action = main_win->menuBar()->findChild<QAction*>(QStringLiteral("bar_qev_adatkarbantarto"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    QMdiSubWindow* sub = area->subWindowList().constFirst();
+    auto* tabs = sub->findChild<QTabWidget*>(QStringLiteral("pgf"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(i));
+        ASSERT_NE(scroll, nullptr) << tabs->tabText(i).toStdString();
+        tabs->setCurrentIndex(i);
+        // The page's boxes settle once it is in front (what the service hides goes).
+        (void)QTest::qWaitFor([&] { return !scroll->verticalScrollBar()->isVisible(); });  // judged below
+        screenshot(QStringLiteral("qev_adatkarbantarto_%1").arg(i + 1));
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible())
+            << tabs->tabText(i).toStdString() << " scrolls down: " << scroll->widget()->height() << " in " << scroll->viewport()->height();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << tabs->tabText(i).toStdString() << " scrolls across";
+    }
+    area->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
 // After the user takes the imported postal data for viewing, the main window's background
 // says so in place of the splash, its two lines whole inside the client area.
 TEST_F(WindowPlacement, TheImportNoticeReplacesTheSplash)

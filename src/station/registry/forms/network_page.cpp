@@ -163,14 +163,17 @@ QWidget* qev_adatkarbantarto::make_network_page()
                      QStringLiteral("Jobb- törli a meghosszabbítás dátumát a mezőből"),
                      QStringLiteral("A Hatóság által elvégzett meghosszabbítás dátuma"));
     add_network_details(more, page);
-    for (const auto& [field, caption, tooltip] : {std::tuple{"appmegj", "Kérelem megjegyzés:", "Kérele megjegyzés"},
-                                                 std::tuple{"licmegj", "Engedély megjegyzés:", "Engedély megjegyzés"}}) {
+    // The request's remark closes the first column, the licence's the second: one below the
+    // other they would push the partners below a 768 pixel high screen.
+    for (const auto& [field, caption, tooltip, column] :
+         {std::tuple{"appmegj", "Kérelem megjegyzés:", "Kérele megjegyzés", form},
+          std::tuple{"licmegj", "Engedély megjegyzés:", "Engedély megjegyzés", more}}) {
         auto* memo = new QPlainTextEdit(page);
         memo->setObjectName(QString::fromLatin1(field));
         memo->setToolTip(QString::fromUtf8(tooltip));
         memo->setMaximumHeight(70);
         net_binder_.memo(QString::fromLatin1(field), memo);
-        form->addRow(QString::fromUtf8(caption), memo);
+        column->addRow(QString::fromUtf8(caption), memo);
     }
     // The status-bar texts of the boxes whose tooltips are shorter; where the two are the
     // same, the status bar shows the tooltip's text.
