@@ -6,6 +6,9 @@
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
 
+#include <QHash>
+
+#include <mutex>
 #include <optional>
 
 namespace qaltin::shell {
@@ -21,6 +24,47 @@ qint64 lock_failed()
     return -2;
 }
 
+qint64 unknown_counter(const QString& counter)
+{
+    ui::message(QStringLiteral("Ismeretlen azonosító számláló: %1").arg(counter), ui::msg_warning, QStringLiteral("Gond"));
+    return -2;
+}
+
+// The counter's field by connection, table and counter: a run that adds many rows raises it
+// again and again, and the table's columns are read once for them all.
+std::mutex known_fields_lock;
+QHash<QString, QString> known_fields;
+
+QString known_field(const QString& known_as, bool& known)
+{
+    const std::lock_guard hold(known_fields_lock);
+    const auto it = known_fields.constFind(known_as);
+    known = it != known_fields.cend();
+    return known ? *it : QString();
+}
+
+void remember_field(const QString& known_as, const QString& field)
+{
+    const std::lock_guard hold(known_fields_lock);
+    known_fields.insert(known_as, field);
+}
+
+void forget_field(const QString& known_as)
+{
+    const std::lock_guard hold(known_fields_lock);
+    known_fields.remove(known_as);
+}
+
+// Only a numeric field of the table is a counter; its name goes into the statement.
+QString counter_field(const db::database& db, const QString& table, const QString& counter)
+{
+    QString field;
+    for (const auto& col : db.columns(table))
+        if (col.name.compare(counter.trimmed(), Qt::CaseInsensitive) == 0 && col.is_number())
+            field = col.name;
+    return field;
+}
+
 }  // namespace
 
 qint64 lastkeydbf(const QString& alias, const QString& counter)
@@ -33,16 +77,14 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
         return -1;
     }
     const db::database& db = container->db;
-    // Only a numeric field of the table is a counter; its name goes into the statement.
-    QString field;
-    for (const auto& col : db.columns(table))
-        if (col.name.compare(counter.trimmed(), Qt::CaseInsensitive) == 0 && col.is_number())
-            field = col.name;
-    if (field.isEmpty()) {
-        ui::message(QStringLiteral("Ismeretlen azonosító számláló: %1").arg(counter), ui::msg_warning,
-                    QStringLiteral("Gond"));
-        return -2;
-    }
+    const QString known_as = QString::number(quintptr(db.handle())) + u'\n' + db.path() + u'\n' + table + u'\n' +
+                             counter.trimmed().toLower();
+    bool known = false;
+    QString field = known_field(known_as, known);
+    if (!known)
+        field = counter_field(db, table, counter);
+    if (field.isEmpty())
+        return unknown_counter(counter);
 
     // The write lock of the file, tried as often as the table engine retries a lock.
     if (!db.set_busy_timeout(lock_wait_ms))
@@ -60,11 +102,24 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     }
 
     const QString t = db::quote_identifier(table);
-    const QString f = db::quote_identifier(field);
     // Both statements are kept with the connection: a run that adds many rows raises the
     // counter again and again. The read ends (its statement reset) before the commit.
-    const auto up = db.change(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM %1)")
-                                  .arg(t, f));
+    const auto raise = [&] {
+        return db.change(QStringLiteral("UPDATE %1 SET %2 = coalesce(%2, 0) + 1 WHERE rowid = (SELECT min(rowid) FROM %1)")
+                             .arg(t, db::quote_identifier(field)));
+    };
+    auto up = raise();
+    if (!up && known) {
+        // The table changed since its field was found (a failed statement changes nothing).
+        field = counter_field(db, table, counter);
+        if (field.isEmpty()) {
+            (void)db.rollback();  // nothing is written: the counter stays as it was whatever the rollback answers
+            forget_field(known_as);
+            return unknown_counter(counter);
+        }
+        up = raise();
+    }
+    const QString f = db::quote_identifier(field);
     std::optional<qint64> key;
     const outcome read = up && *up == 1 ? db.read(QStringLiteral("SELECT %2 FROM %1 ORDER BY rowid LIMIT 1").arg(t, f), {},
                                                   [&key](const db::row_view& r) { key = r.value(0).toLongLong(); })
@@ -76,6 +131,7 @@ qint64 lastkeydbf(const QString& alias, const QString& counter)
     // A commit that fails has rolled the raise back itself.
     if (!db.commit())
         return lock_failed();
+    remember_field(known_as, field);
     return *key;
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,33 @@ TEST(lastkey, counter_locked_by_another_connection_fails_after_the_retries)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("lastkey_other"));
     EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("CELLAID")), 1);
+}
+
+// The counter's field is looked for once per table: a field that has gone since (another
+// program rebuilt the table) is the unknown counter of a fresh look, and nothing is raised.
+TEST(lastkey, a_counter_field_gone_since_its_last_raise_is_unknown)
+{
+    qev_start_dir s;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    ASSERT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID")), 1);
+    ASSERT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("SZUROID")), 1);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lastkey_rebuild"));
+        other.setDatabaseName(s.qev_file());
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("ALTER TABLE lastkeydbf DROP COLUMN irkarid"))) << q.lastError().text().toStdString();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lastkey_rebuild"));
+    ui::message_recorder rec;
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID")), -2);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Ismeretlen azonosító számláló: IRKARID"));
+    EXPECT_FALSE(db::database::open(s.qev_file(), db::database::mode::existing)->in_transaction());
+    // The other counters of the table go on from where they were.
+    EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("SZUROID")), 2);
+    EXPECT_EQ(counter(s.qev_file(), "szuroid"), 2);
 }
 
 // Runs in a child process only: takes keys from the database of the directory it is given

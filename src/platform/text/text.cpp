@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -119,8 +120,59 @@ std::optional<double> parse_number(const QString& text)
     return v;
 }
 
+namespace {
+
+// The plain form that most numbers take (an optional sign, at most 19 digits with or without
+// the decimal mark, no exponent), read without building a text: no such number can overflow
+// or underflow, and the conversion rounds correctly as QString::toDouble does, so the value is
+// the same to the last bit. Anything else is nullopt and goes the general way.
+std::optional<double> plain_numeric_value(const QString& text, QChar decimal_mark)
+{
+    constexpr qsizetype most_digits = 19;
+    char buf[most_digits + 3];
+    std::size_t len = 0;
+    const QChar* c = text.constData();
+    const QChar* const end = c + text.size();
+    while (c != end && (*c == u' ' || *c == u'\t'))
+        ++c;
+    if (c != end && (*c == u'+' || *c == u'-')) {
+        if (*c == u'-')
+            buf[len++] = '-';
+        ++c;
+    }
+    qsizetype digits = 0, before_mark = -1;
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (++digits > most_digits)
+                return std::nullopt;
+            buf[len++] = char(u);
+        } else if (*c == decimal_mark && before_mark < 0) {
+            before_mark = digits;
+            buf[len++] = '.';
+        } else {
+            break;
+        }
+    }
+    // Digits on both sides of the mark, as in "0.5": ".5" and "5." go the general way.
+    if (digits == 0 || before_mark == 0 || before_mark == digits)
+        return std::nullopt;
+    // What follows the number is ignored, except a letter of an exponent.
+    if (c != end && (*c == u'E' || *c == u'e'))
+        return std::nullopt;
+    double v = 0;
+    const auto [at, ec] = std::from_chars(buf, buf + len, v);
+    if (ec != std::errc() || at != buf + len)
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
 double numeric_value(const QString& text, QChar decimal_mark)
 {
+    if (const auto v = plain_numeric_value(text, decimal_mark))
+        return *v;
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))

@@ -95,8 +95,16 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
     };
     const QString cell_what = QStringLiteral("Sikertelen cella rekord mentés!");
     const QString site_what = QStringLiteral("Sikertelen site mentés!");
-    // The station's row with its texts fitted (each cut logged as each cell makes it).
-    QVariantMap site_row;
+    // The station's row with its texts fitted (each cut logged as each cell makes it). Most
+    // rows fit as they are: then the row is the station's own, held apart only when a text was
+    // cut, so that the next cell's changes to the station do not copy it.
+    bool site_fitted = false;
+    QVariantMap site_cut;
+    auto fit_site = [&] {
+        QVariantMap f = fitted(QStringLiteral("site"), osite);
+        site_fitted = true;
+        site_cut = f.isSharedWith(osite) ? QVariantMap() : std::move(f);
+    };
 
     const QList<exchange_row> txs = group_of(network_.transmitters, st, "siteid");
     for (const exchange_row& tx : txs) {
@@ -172,7 +180,7 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         if (cellaid <= 0)
             return false;
         cell("cellaid", cellaid);
-        site_row = fitted(QStringLiteral("site"), osite);
+        fit_site();
         transmitter_sites_.insert(key(tx, "_rowid"), key(osite, "siteid"));
         tx_equipment_ = text::rtrim(txt(tx, "eqp_equip_name"));
         if (!txfreq_to_frekvencia(tx))
@@ -268,7 +276,7 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         } else if (!update(QStringLiteral("cella"), ocella, "cellaid", key(ocella, "cellaid"), cell_what)) {
             return false;
         }
-        site_row = fitted(QStringLiteral("site"), osite);
+        fit_site();
         receiver_sites_.insert(key(rx, "_rowid"), key(osite, "siteid"));
         if (!rxfreq_to_frekvencia(freqs))
             return false;
@@ -276,8 +284,8 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
     // The station's row as its last cell left it (with the mean of its effective heights),
     // written once: nothing of the cells reads back what they change of it. A station
     // without cells has its mean written alone.
-    if (!site_row.isEmpty())
-        return update(QStringLiteral("site"), site_row, "siteid", key(osite, "siteid"), site_what, false);
+    if (site_fitted)
+        return update(QStringLiteral("site"), site_cut.isEmpty() ? osite : site_cut, "siteid", key(osite, "siteid"), site_what, false);
     return !mean_height_unwritten_ ||
            update(QStringLiteral("site"), {{QStringLiteral("heffatlag"), osite.value("heffatlag")}}, "siteid", key(osite, "siteid"), site_what);
 }
