@@ -359,7 +359,9 @@ void show_form(QWidget* form, const form_place& place)
     sub->setObjectName(form->objectName() + QStringLiteral("_ablak"));
     sub->setWindowTitle(form->windowTitle());
     sub->setWindowIcon(QApplication::windowIcon());
-    if (!place.min_max)
+    if (place.sub_flags)
+        sub->setWindowFlags(*place.sub_flags);
+    else if (!place.min_max)
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     new sub_window_link(sub, form);
     const QSize frame = sub->size() - sub->contentsRect().size();
