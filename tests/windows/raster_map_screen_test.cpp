@@ -129,6 +129,7 @@ TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
     }
     sub->showNormal();
     QApplication::processEvents();
+    EXPECT_EQ(uncovered_map_pixels(), 0);
 
     if (const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QApplication::processEvents();
@@ -138,6 +139,10 @@ TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
         else
             w->grab().save(file);
     }
+
+    // Made smaller, the map leaves nothing of itself where it was.
+    sub->resize(sub->size() - QSize(80, 60));
+    EXPECT_EQ(uncovered_map_pixels(), 0);
     e.mapwindow.reset();
     QApplication::processEvents();
 }

@@ -33,8 +33,15 @@ void show_set_window(QWidget* w, QPoint at, Qt::WindowFlags extra)
     place.at = at;
     place.scrolls = false;
     place.own_size = true;
-    place.sub_flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | extra;
     ui::show_form(w, place);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | extra);
+        // The sub-window already holds the window at its own size (within the area).
+        const QSize room = sub->mdiArea()->viewport()->size();
+        sub->move(qBound(0, at.x(), qMax(0, room.width() - sub->width())),
+                  qBound(0, at.y(), qMax(0, room.height() - sub->height())));
+        sub->show();
+    }
 }
 
 // The window a set window lies in: its sub-window when it has one.

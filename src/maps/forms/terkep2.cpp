@@ -225,9 +225,18 @@ void terkep2::show_in_area()
     place.at = placement_.at;
     place.scrolls = false;
     place.own_size = true;
-    // No close box: the map closes through its own button or its caller.
-    place.sub_flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint;
     ui::show_form(this, place);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // No close box: the map closes through its own button or its caller.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowMinMaxButtonsHint);
+        const QSize room = sub->mdiArea()->viewport()->size();
+        const QSize size = placement_.size.boundedTo(room);
+        sub->resize(size);
+        sub->move(qBound(0, placement_.at.x(), qMax(0, room.width() - size.width())),
+                  qBound(0, placement_.at.y(), qMax(0, room.height() - size.height())));
+        sub->show();
+    }
 }
 
 void terkep2::bring_to_front()

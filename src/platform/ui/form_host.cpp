@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -166,6 +167,12 @@ public:
             keep_state(sub);
         } else if (watched == sub && event->type() == QEvent::Close) {
             keep_state(sub);
+        } else if (watched == sub && event->type() == QEvent::Resize && sub->isVisible() && sub->parentWidget()) {
+            // A shown sub-window that shrinks leaves part of the area it covered; the area
+            // paints that part again, or what the form drew there stays on the screen.
+            const QSize old_size = static_cast<QResizeEvent*>(event)->oldSize();
+            if (old_size.isValid())
+                sub->parentWidget()->update(QRegion(QRect(sub->pos(), old_size)).subtracted(QRegion(sub->geometry())));
         }
         return false;
     }
@@ -359,9 +366,7 @@ void show_form(QWidget* form, const form_place& place)
     sub->setObjectName(form->objectName() + QStringLiteral("_ablak"));
     sub->setWindowTitle(form->windowTitle());
     sub->setWindowIcon(QApplication::windowIcon());
-    if (place.sub_flags)
-        sub->setWindowFlags(*place.sub_flags);
-    else if (!place.min_max)
+    if (!place.min_max)
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     new sub_window_link(sub, form);
     const QSize frame = sub->size() - sub->contentsRect().size();

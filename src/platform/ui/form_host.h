@@ -33,9 +33,6 @@ struct form_place {
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
     bool own_size = false;  // true: the form opens at the size it has set (within the area), not at its size hint
-    // The sub-window's own caption buttons, given before it is first shown: flags changed on a
-    // shown sub-window hide it and leave what it covered unpainted.
-    std::optional<Qt::WindowFlags> sub_flags = std::nullopt;
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level
