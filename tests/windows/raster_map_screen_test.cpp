@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTest>
 
@@ -94,6 +97,40 @@ TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
         EXPECT_EQ(with_legend.pixelColor(at), b.colour);
     }
 
+    // What the client area shows outside the map's sub-window is the area's own dark
+    // background: no strip of the white map is left there from an earlier size or place.
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QMdiArea* area = sub->mdiArea();
+    const auto uncovered_map_pixels = [&] {
+        QApplication::processEvents();
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(win->winId()).toImage();
+        const QRect inside(area->viewport()->mapTo(win.get(), QPoint(0, 0)), area->viewport()->size());
+        const QRect covered(sub->mapTo(win.get(), QPoint(0, 0)), sub->size());
+        int white = 0;
+        for (int y = inside.top(); y <= inside.bottom() && y < shown.height(); ++y)
+            for (int x = inside.left(); x <= inside.right() && x < shown.width(); ++x)
+                white += !covered.contains(x, y) && shown.pixelColor(x, y) == QColor(Qt::white);
+        return white;
+    };
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()));
+    EXPECT_EQ(w->geometry(), sub->contentsRect());
+    EXPECT_EQ(uncovered_map_pixels(), 0);
+    // Maximised, the map covers the whole area and follows it when the status line goes and
+    // comes back.
+    sub->showMaximized();
+    for (const bool status_line : {false, true}) {
+        SCOPED_TRACE(status_line ? "with the status line" : "without the status line");
+        win->statusBar()->setVisible(status_line);
+        QApplication::processEvents();
+        EXPECT_EQ(sub->geometry(), area->viewport()->rect());
+        EXPECT_EQ(w->geometry(), sub->contentsRect());
+        EXPECT_EQ(uncovered_map_pixels(), 0);
+    }
+    sub->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(uncovered_map_pixels(), 0);
+
     if (const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
         QApplication::processEvents();
         const QString file = QDir(dir).filePath(QStringLiteral("raster_map.png"));
@@ -102,6 +139,10 @@ TEST(RasterMapScreen, TheBandsOfTwoStationsLieOnTheMap)
         else
             w->grab().save(file);
     }
+
+    // Made smaller, the map leaves nothing of itself where it was.
+    sub->resize(sub->size() - QSize(80, 60));
+    EXPECT_EQ(uncovered_map_pixels(), 0);
     e.mapwindow.reset();
     QApplication::processEvents();
 }

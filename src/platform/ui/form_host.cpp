@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -166,6 +167,12 @@ public:
             keep_state(sub);
         } else if (watched == sub && event->type() == QEvent::Close) {
             keep_state(sub);
+        } else if (watched == sub && event->type() == QEvent::Resize && sub->isVisible() && sub->parentWidget()) {
+            // A shown sub-window that shrinks leaves part of the area it covered; the area
+            // paints that part again, or what the form drew there stays on the screen.
+            const QSize old_size = static_cast<QResizeEvent*>(event)->oldSize();
+            if (old_size.isValid())
+                sub->parentWidget()->update(QRegion(QRect(sub->pos(), old_size)).subtracted(QRegion(sub->geometry())));
         }
         return false;
     }

@@ -559,16 +559,32 @@ TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse
     };
     EXPECT_GT(map_windows(), 0);
 
-    // The save's right click opens the floppy exchange for the licence on screen.
+    // The save's right click opens the floppy exchange for the licence on screen. It is a
+    // window of its own, held by the VHF/UHF window: the one to close is the window by its own
+    // name, not the VHF/UHF window that holds it. Closing it leaves the form and its map shown.
+    const auto map_window_shown = [&map_tops](QStringView name) {
+        for (const QPointer<QWidget>& top : map_tops)
+            if (top && top->objectName() == name)
+                return top->isVisible();
+        return false;
+    };
+    for (const QStringView name : {u"f_map", u"f_ctrl"})
+        EXPECT_TRUE(map_window_shown(name)) << name.toString().toStdString();
     QPushButton* save = child<QPushButton>("pb_save");
     Q_EMIT save->customContextMenuRequested(QPoint(1, 1));
     QApplication::processEvents();
     QWidget* floppy = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->objectName() == u"urh_floppyio" || top->findChild<QWidget*>(QStringLiteral("urh_floppyio")))
+        if (top->objectName() == u"urh_floppyio")
             floppy = top;
     ASSERT_NE(floppy, nullptr);
-    floppy->close();
+    EXPECT_TRUE(floppy->isVisible());
+    EXPECT_TRUE(floppy->close());
+    QApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->map_window()->is_open());
+    for (const QStringView name : {u"f_map", u"f_ctrl"})
+        EXPECT_TRUE(map_window_shown(name)) << name.toString().toStdString();
 
     // A reader's new sheet and save store nothing.
     const QString urhdir = ctx.radioenv.dir_path(ctx.radioenv.urhdir);
