@@ -10,15 +10,13 @@
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
+#include "oldreg/forms/sheet_window_support.h"
 #include "platform/db/field_rules.h"
-#include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
-#include <QDate>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,44 +37,7 @@ protected:
     }
     void TearDown() override { oldreg::workspace::instance().close_all(); }
 
-    // A row of the widest values: texts filled to their width with accented letters after
-    // the field's name (so that each printed value is known by it), numbers as wide as they
-    // go, dates set; the given values in front.
-    static QVariantList widest(const db::table_def& def, const QMap<QString, QString>& given, int n)
-    {
-        QVariantList v;
-        for (const db::field_def& f : def.fields) {
-            if (given.contains(f.name)) {
-                v.append(given.value(f.name));
-            } else if (f.type == db::field_type::character) {
-                v.append(QString(f.name.toUpper() + QString::number(n) + QStringLiteral("ŐőŰű") + QString(f.width, u'W')).left(f.width));
-            } else if (f.type == db::field_type::numeric || f.type == db::field_type::floating) {
-                const int whole = f.decimals ? f.width - f.decimals - 1 : f.width;
-                // A sign takes a place where there is room for one.
-                QString text = whole > 2 ? u'-' + QString(whole - 1, u'9') : QString(whole, u'9');
-                if (f.decimals)
-                    text += u'.' + QString(f.decimals, u'9');
-                v.append(text.toDouble());
-            } else if (f.type == db::field_type::date) {
-                v.append(QDate(2026, 12, 31));
-            } else {
-                v.append(db::blank_value(f));
-            }
-        }
-        return v;
-    }
-    void put(const QString& table, const QList<QMap<QString, QString>>& rows)
-    {
-        const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
-        QList<QVariantList> values;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            values.append(widest(def, rows[i], int(i)));
-        dbf::write_options o;
-        o.kind = dbf::dialect::foxpro2;
-        o.code_page = 1250;
-        const outcome done = dbf::write_table(QDir(mikrodir).filePath(table + QStringLiteral(".dbf")), def, values, o);
-        ASSERT_TRUE(done) << done.error().toStdString();
-    }
+    void put(const QString& table, const QList<QMap<QString, QVariant>>& rows) { put_widest(mikrodir, table, rows); }
     void put_all()
     {
         const QString ant = QString(21, u'A'), ber = QString(30, u'B');
@@ -121,10 +82,7 @@ TEST_F(mikro_sheet_window, a_full_run_of_the_widest_values_prints_every_field_un
     ASSERT_TRUE(w.print()) << (messages.messages().isEmpty() ? std::string() : messages.messages().last().text.toStdString());
     if (!qEnvironmentVariableIsEmpty("QALTIN_KEEP_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("QALTIN_KEEP_PDF"));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = pdf_text(pdf);
     for (const QString& title : {QStringLiteral("Partner és hálózat adatlap"), QStringLiteral("Állomás adatlap"),
                                  QStringLiteral("Antenna adatlap"), QStringLiteral("Berendezés adatlap")})
         EXPECT_TRUE(out.contains(title)) << title.toStdString();
@@ -136,7 +94,7 @@ TEST_F(mikro_sheet_window, a_full_run_of_the_widest_values_prints_every_field_un
     for (const QString& table : {QStringLiteral("mikropar"), QStringLiteral("mikrohal"), QStringLiteral("mikroall"),
                                  QStringLiteral("mikroant"), QStringLiteral("mikrober")}) {
         const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
-        const QVariantList values = widest(def, {}, 0);
+        const QVariantList values = widest_row(def, {}, 0);
         for (qsizetype i = 0; i < def.fields.size(); ++i) {
             const db::field_def& f = def.fields[i];
             if (f.type == db::field_type::character && f.width > 3 && !given_codes.contains(f.name)) {

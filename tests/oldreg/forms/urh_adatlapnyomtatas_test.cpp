@@ -9,17 +9,15 @@
 #include "oldreg/work_areas.h"
 
 #include "common/test_support.h"
+#include "oldreg/forms/sheet_window_support.h"
 #include "platform/db/field_rules.h"
-#include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -41,44 +39,9 @@ protected:
     }
     void TearDown() override { oldreg::workspace::instance().close_all(); }
 
-    // A row of the widest values: texts filled to their width with accented letters after
-    // the field's name (so that each printed value is known by it), numbers as wide as they
-    // go, dates and logicals set; the given values in front.
-    static QVariantList widest(const db::table_def& def, const QMap<QString, QVariant>& given, int n)
-    {
-        QVariantList v;
-        for (const db::field_def& f : def.fields) {
-            if (given.contains(f.name)) {
-                v.append(given.value(f.name));
-            } else if (f.type == db::field_type::character) {
-                v.append(QString(f.name.toUpper() + QString::number(n) + QStringLiteral("ŐőŰű") + QString(f.width, u'W')).left(f.width));
-            } else if (f.type == db::field_type::numeric || f.type == db::field_type::floating) {
-                const int whole = f.decimals ? f.width - f.decimals - 1 : f.width;
-                QString text = whole > 2 ? u'-' + QString(whole - 1, u'9') : QString(whole, u'9');
-                if (f.decimals)
-                    text += u'.' + QString(f.decimals, u'9');
-                v.append(text.toDouble());
-            } else if (f.type == db::field_type::date) {
-                v.append(QDate(2026, 12, 31));
-            } else if (f.type == db::field_type::logical) {
-                v.append(true);
-            } else {
-                v.append(db::blank_value(f));
-            }
-        }
-        return v;
-    }
     void put(const QString& table, const QList<QMap<QString, QVariant>>& rows, const QString& in = QString())
     {
-        const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
-        QList<QVariantList> values;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            values.append(widest(def, rows[i], int(i)));
-        dbf::write_options o;
-        o.kind = dbf::dialect::foxpro2;
-        o.code_page = 1250;
-        const outcome done = dbf::write_table(QDir(in.isEmpty() ? urhdir : in).filePath(table + QStringLiteral(".dbf")), def, values, o);
-        ASSERT_TRUE(done) << done.error().toStdString();
+        put_widest(in.isEmpty() ? urhdir : in, table, rows);
     }
     // Two networks of one partner, a station in each; the first station has two frequency
     // rows with a channel name and a tower row.
@@ -98,14 +61,6 @@ protected:
         ASSERT_TRUE(QDir().mkpath(refdir));
         put(QStringLiteral("csatornanev"), {{{"savszel", "16K0"}}}, refdir);
     }
-    QString pdf_text(const QString& pdf) const
-    {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(text.waitForFinished(60000));
-        return QString::fromUtf8(text.readAllStandardOutput());
-    }
-
     temp_dir dir;
     shell::app_context ctx;
     QString urhdir;
@@ -197,7 +152,7 @@ TEST_F(urh_sheet_window, a_full_run_of_the_widest_values_prints_every_field_unde
                             QStringLiteral("adasmod")};
     for (const QString& table : {QStringLiteral("urhpar"), QStringLiteral("urhhal"), QStringLiteral("urhall"), QStringLiteral("urhtor")}) {
         const db::table_def& def = *oldreg::oldreg_catalogue().table(table);
-        const QVariantList values = widest(def, {}, 0);
+        const QVariantList values = widest_row(def, {}, 0);
         for (qsizetype i = 0; i < def.fields.size(); ++i) {
             const db::field_def& f = def.fields[i];
             if (f.type == db::field_type::character && f.width > 3 && !given.contains(f.name)) {
