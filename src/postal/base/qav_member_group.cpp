@@ -67,8 +67,8 @@ bool qav_may_modify(const shell::dolgozo& worker)
 }
 
 qav_member_group_core::qav_member_group_core(const shell::radiokornyezet& env, const shell::dolgozo& worker,
-                                             qav_member_group_spec spec)
-    : env_(env), worker_(worker), spec_(std::move(spec))
+                                             qav_member_group_kind kind)
+    : env_(env), worker_(worker), kind_(std::move(kind))
 {
 }
 
@@ -97,28 +97,28 @@ qav_member_group_core::save_answer qav_member_group_core::adatmentes()
     }
     const QList<int> ids = wanted();
     if (ids.isEmpty()) {
-        ui::message(spec_.no_members, ui::msg_warning, QStringLiteral("Adathiány!"));
+        ui::message(kind_.no_members, ui::msg_warning, QStringLiteral("Adathiány!"));
         return {false, false, focus::members};
     }
     const db::database& db = *db_;
-    const QString table = db::quote_identifier(spec_.table);
-    const QString key = db::quote_identifier(spec_.key_field);
-    const QString name_field = db::quote_identifier(spec_.name_field);
+    const QString table = db::quote_identifier(kind_.table);
+    const QString key = db::quote_identifier(kind_.key_field);
+    const QString name_field = db::quote_identifier(kind_.name_field);
     // Letter case and accents count: only the very same trimmed name of the same provider is
     // taken.
     const auto same = db::read_all(db, QStringLiteral("SELECT %1, %2 FROM %3 WHERE id_ceg = ?").arg(key, name_field, table), {cegid_});
     if (!same) {
-        tell_failed(spec_.table, same.error());
+        tell_failed(kind_.table, same.error());
         return {};
     }
     for (const QVariantList& g : *same)
         if (g.value(1).toString().trimmed() == name && (mode_ != u"ModRec" || g.value(0).toInt() != whivas_id_)) {
-            ui::message(spec_.same_name, ui::msg_warning, QStringLiteral("Név probléma"));
+            ui::message(kind_.same_name, ui::msg_warning, QStringLiteral("Név probléma"));
             return {};
         }
     db::transaction tx(db);
     if (!tx.active()) {
-        tell_failed(spec_.table, db.last_error());
+        tell_failed(kind_.table, db.last_error());
         return {};
     }
     int group = whivas_id_;
@@ -126,39 +126,39 @@ qav_member_group_core::save_answer qav_member_group_core::adatmentes()
         // A group that went meanwhile gets no member rows.
         auto up = db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, name_field, key), {name, group});
         if (!up) {
-            tell_failed(spec_.table, up.error());
+            tell_failed(kind_.table, up.error());
             return {};
         }
         if (up->numRowsAffected() < 1) {
             tx.rollback();
-            ui::message(spec_.gone, ui::msg_warning, QStringLiteral("Mentési probléma"));
+            ui::message(kind_.gone, ui::msg_warning, QStringLiteral("Mentési probléma"));
             return {};
         }
     } else {
         QVariantMap row = new_row();
         row[QStringLiteral("id_ceg")] = cegid_;
-        row[spec_.name_field] = name;
-        auto ins = qav_insert_row(db, spec_.table, row);
+        row[kind_.name_field] = name;
+        auto ins = qav_insert_row(db, kind_.table, row);
         if (!ins) {
-            tell_failed(spec_.table, ins.error());
+            tell_failed(kind_.table, ins.error());
             return {};
         }
         group = int(*ins);
     }
     // The member rows that stay are kept with their ids; the others and the duplicates go;
     // the new ones follow in the list's order.
-    if (const outcome members = qav_write_members(db, spec_.link_table, spec_.link_owner, group, spec_.link_member, ids);
+    if (const outcome members = qav_write_members(db, kind_.link_table, kind_.link_owner, group, kind_.link_member, ids);
         !members) {
-        tell_failed(spec_.link_table, members.error());
+        tell_failed(kind_.link_table, members.error());
         return {};
     }
     if (!tx.commit()) {
-        tell_failed(spec_.table, tx.error());
+        tell_failed(kind_.table, tx.error());
         return {};
     }
     text = name;
     win_return_ = group;
-    ui::status(spec_.saved, 1000);
+    ui::status(kind_.saved, 1000);
     return {true, true};
 }
 

@@ -34,7 +34,7 @@ result<qint64> qav_insert_row(const db::database& db, const QString& table, cons
 bool qav_may_modify(const shell::dolgozo& worker);
 
 // What tells one kind of group from the other: its tables, fields and texts.
-struct qav_member_group_spec {
+struct qav_member_group_kind {
     QString table;        // the group rows
     QString key_field;    // their id
     QString name_field;   // their name, unique within a provider
@@ -77,7 +77,7 @@ public:
     save_answer adatmentes();
 
 protected:
-    qav_member_group_core(const shell::radiokornyezet& env, const shell::dolgozo& worker, qav_member_group_spec spec);
+    qav_member_group_core(const shell::radiokornyezet& env, const shell::dolgozo& worker, qav_member_group_kind kind);
 
     // The mode ("NewRec": id is the provider, "ModRec": the group, anything else "Teszt").
     void start(const QString& mode, int id);
@@ -95,7 +95,7 @@ protected:
     shell::radiokornyezet env_;
     shell::dolgozo worker_;
     std::optional<db::database> db_;
-    qav_member_group_spec spec_;
+    qav_member_group_kind kind_;
     QString mode_ = QStringLiteral("Teszt");
     int whivas_id_ = 0;
     int cegid_ = 0;
@@ -139,7 +139,7 @@ protected:
 
     void keep_empty_row()
     {
-        if (spec_.empty_row && alist.isEmpty())
+        if (kind_.empty_row && alist.isEmpty())
             alist << Member{};
     }
     QList<int> wanted() const override

@@ -20,14 +20,14 @@
 namespace qaltin::postal {
 
 qav_member_group_window::qav_member_group_window(make_logic make, const QString& mode, int id,
-                                                 const qav_member_group_window_spec& spec, QWidget* parent)
-    : QDialog(parent), spec_(spec)
+                                                 const qav_member_group_window_look& look, QWidget* parent)
+    : QDialog(parent), look_(look)
 {
-    setObjectName(spec.object_name);
+    setObjectName(look.object_name);
     setModal(true);
     // No close box: the window is left by its own button or Esc, both with the question.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(spec.title);
+    setWindowTitle(look.title);
     setMinimumSize(455, 440);
     shell::radiokornyezet env;
     shell::dolgozo worker;
@@ -38,19 +38,19 @@ qav_member_group_window::qav_member_group_window(make_logic make, const QString&
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     tb_nev_ = new QLineEdit(logic_->group_name(), this);
-    tb_nev_->setObjectName(spec.name_box);
-    tb_nev_->setMaxLength(spec.name_length);
+    tb_nev_->setObjectName(look.name_box);
+    tb_nev_->setMaxLength(look.name_length);
     tb_nev_->installEventFilter(this);
-    form->addRow(new QLabel(spec.name_label, this), tb_nev_);
+    form->addRow(new QLabel(look.name_label, this), tb_nev_);
     layout->addLayout(form);
-    lst_ = new QTableWidget(0, int(spec.headers.size()), this);
-    lst_->setObjectName(spec.list_name);
-    lst_->setHorizontalHeaderLabels(spec.headers);
+    lst_ = new QTableWidget(0, int(look.headers.size()), this);
+    lst_->setObjectName(look.list_name);
+    lst_->setHorizontalHeaderLabels(look.headers);
     lst_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lst_->setSelectionBehavior(QAbstractItemView::SelectRows);
     lst_->verticalHeader()->hide();
     lst_->verticalHeader()->setDefaultSectionSize(lst_->fontMetrics().height() + 6);
-    if (spec.stretch_first)
+    if (look.stretch_first)
         lst_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(lst_, 1);
 
@@ -88,8 +88,8 @@ bool qav_member_group_window::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == tb_nev_ && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, tb_nev_, [b = tb_nev_] { b->selectAll(); });
-    else if (watched == tb_nev_ && event->type() == QEvent::FocusOut && spec_.name_left)
-        if (const QString why = spec_.name_left(tb_nev_->text()); !why.isEmpty())
+    else if (watched == tb_nev_ && event->type() == QEvent::FocusOut && look_.name_left)
+        if (const QString why = look_.name_left(tb_nev_->text()); !why.isEmpty())
             ui::status(why, 2000, true);
     return QDialog::eventFilter(watched, event);
 }
@@ -113,7 +113,7 @@ void qav_member_group_window::reject()
 {
     if (!kileptetes_) {
         ui::clear_status();
-        if (ui::message(spec_.close_question, ui::msg_question, QStringLiteral("Megerősítés")) != ui::id_yes)
+        if (ui::message(look_.close_question, ui::msg_question, QStringLiteral("Megerősítés")) != ui::id_yes)
             return;
     }
     QDialog::reject();

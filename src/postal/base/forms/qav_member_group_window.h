@@ -18,7 +18,7 @@ class QTableWidget;
 namespace qaltin::postal {
 
 // The captions, names and sizes of one kind of group window.
-struct qav_member_group_window_spec {
+struct qav_member_group_window_look {
     QString object_name;
     QString title;
     QString name_box;    // the name box's object name
@@ -47,7 +47,7 @@ protected:
     using make_logic = std::unique_ptr<qav_member_group_core> (*)(const shell::radiokornyezet&, const shell::dolgozo&);
     // The logic is made over the form environment and opened in `mode`; the derived window
     // sets `pick`, fills the list and gives the size.
-    qav_member_group_window(make_logic make, const QString& mode, int id, const qav_member_group_window_spec& spec,
+    qav_member_group_window(make_logic make, const QString& mode, int id, const qav_member_group_window_look& look,
                             QWidget* parent);
 
     template <class Logic>
@@ -67,7 +67,7 @@ protected:
 
 private:
     std::unique_ptr<qav_member_group_core> logic_;
-    qav_member_group_window_spec spec_;
+    qav_member_group_window_look look_;
     QLineEdit* tb_nev_ = nullptr;
     QPushButton* pb_lista_ = nullptr;
     bool kileptetes_ = false;
