@@ -1,10 +1,18 @@
 #include "platform/xml/xml_stream.h"
 
+#include "platform/xml/latin2_encoding.h"
 #include "platform/message.h"
 
 #include "common/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <iconv.h>
+
+#include <cstring>
+#include <string>
 
 using namespace qaltin;
 using platform::xml::stream_fault;
@@ -89,5 +97,103 @@ TEST(XmlStream, AStartTagOfTooManyAttributesIsRefusedAtItsPlace)
                                .arg(column)
                                .arg(name))
             << x.name;
+    }
+}
+
+namespace {
+
+class text_handler : public platform::xml::stream_handler {
+public:
+    std::string text, attribute;
+    void start(const platform::xml::xml_char*, const platform::xml::xml_char*, int nb_attributes,
+               const platform::xml::xml_char** attributes, bool) override
+    {
+        for (int i = 0; i < nb_attributes; ++i)
+            attribute.append(reinterpret_cast<const char*>(attributes[5 * i + 3]),
+                             size_t(attributes[5 * i + 4] - attributes[5 * i + 3]));
+    }
+    void characters(const platform::xml::xml_char* s, int len) override { text.append(reinterpret_cast<const char*>(s), size_t(len)); }
+    void end(const platform::xml::xml_char*) override {}
+};
+
+// The C library's own conversion, which the parser used before.
+std::string iconv_utf8(const QByteArray& latin2)
+{
+    iconv_t cd = iconv_open("UTF-8", "ISO-8859-2");
+    EXPECT_NE(cd, iconv_t(-1));
+    std::string out(size_t(latin2.size()) * 3, '\0');
+    char* in = const_cast<char*>(latin2.constData());
+    size_t in_left = size_t(latin2.size());
+    char* o = out.data();
+    size_t out_left = out.size();
+    EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), size_t(-1));
+    iconv_close(cd);
+    out.resize(out.size() - out_left);
+    return out;
+}
+
+}  // namespace
+
+// Every byte a text or an attribute of an ISO-8859-2 file may hold reads as the C library's
+// iconv reads it, also where the parser's blocks and the converter's buffers cut the text.
+TEST(XmlStream, AnIso88592FileReadsAsIconvReadsIt)
+{
+    QByteArray bytes;
+    for (int b = 0x20; b <= 0xFF; ++b)
+        if (b != '<' && b != '&' && b != '"')
+            bytes += char(b);
+    QByteArray text;
+    while (text.size() < 700'000)
+        text += bytes + "ab" + bytes.right(text.size() % 97);
+    const QByteArray doc = "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n<r a=\"" + bytes + "\">" + text + "</r>\n";
+    qaltin::testing::temp_dir dir;
+    const QString path = dir.file(QStringLiteral("latin2.xml"));
+    ASSERT_TRUE(qaltin::testing::write_file(path, doc));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    text_handler h;
+    platform::xml::xml_stream stream(h, {});
+    const auto r = stream.read(file, QStringLiteral("latin2.xml"));
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(h.attribute, iconv_utf8(bytes));
+    EXPECT_TRUE(h.text == iconv_utf8(text));
+}
+
+// Back: each character of the code page to its byte; one the code page does not hold is
+// refused where it stands, and a character cut at the end of the input waits for the rest.
+TEST(XmlStream, TheIso88592EncoderWritesItsCharactersAndRefusesOthers)
+{
+    const xmlCharEncodingHandlerPtr h = platform::xml::latin2_encoding();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h, xmlFindCharEncodingHandler("iso-8859-2"));
+    QByteArray all;
+    for (int b = 1; b <= 0xFF; ++b)
+        all += char(b);
+    const std::string utf8 = iconv_utf8(all);
+    std::string out(utf8.size(), '\0');
+    int out_len = int(out.size());
+    int in_len = int(utf8.size());
+    EXPECT_EQ(h->output(reinterpret_cast<unsigned char*>(out.data()), &out_len, reinterpret_cast<const unsigned char*>(utf8.data()), &in_len), 255);
+    EXPECT_EQ(in_len, int(utf8.size()));
+    EXPECT_EQ(QByteArray(out.data(), out_len), all);
+
+    const struct {
+        const char* name;
+        const char* input;
+        int result, taken;
+        const char* written;
+    } cases[] = {
+        {"euro_refused", "G\xC5\x91z \xE2\x82\xAC", -2, 5, "G\xF5z "},
+        {"cut_character_waits", "\xC5\x91\xC5", 1, 2, "\xF5"},
+        {"stray_continuation_refused", "a\x80", -2, 1, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned char buffer[16];
+        int o = int(sizeof buffer);
+        int i = int(strlen(c.input));
+        EXPECT_EQ(h->output(buffer, &o, reinterpret_cast<const unsigned char*>(c.input), &i), c.result);
+        EXPECT_EQ(i, c.taken);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer), o), QByteArray(c.written));
     }
 }

@@ -320,6 +320,95 @@ TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
     expect_whole_tables();
 }
 
+// ---- a large file: its rows are written beside the parse, its tags built after or kept up
+
+// Networks enough for a file above a megabyte, each with a partner and its nested address,
+// a station with a transmitter, its pattern, filter and frequency.
+QByteArray large_file(int networks, bool truncated = false)
+{
+    QString body;
+    for (int i = 1; i <= networks; ++i)
+        body += QStringLiteral("<APPLICATION><AP_NAME>%1</AP_NAME><ADDRESS AD_TYPE=\"L\"><AD_COMPANY>Ördögh Kft.</AD_COMPANY>"
+                               "<ADDRESS AD_TYPE=\"U\"><AD_CITY>Győr</AD_CITY></ADDRESS></ADDRESS><STATION><TCS_NAME>Pápa %1</TCS_NAME>"
+                               "<TRANSMITTER><ANTENNA_PATTERNS><ANTENNA_PATTERN><EAP_TYPE>HH</EAP_TYPE><EAP_ANGLE>%2</EAP_ANGLE>"
+                               "</ANTENNA_PATTERN></ANTENNA_PATTERNS><FILTERS><FILTER><FI_FREQ>%1</FI_FREQ></FILTER></FILTERS>"
+                               "<FREQUENCY><EFL_FREQ>%1</EFL_FREQ><LINK>L%1</LINK></FREQUENCY></TRANSMITTER></STATION></APPLICATION>")
+                    .arg(i)
+                    .arg(i % 360)
+                + crlf;
+    const QByteArray whole = exchange_file("2.61.0", body);
+    return truncated ? whole.left(whole.size() * 9 / 10) : whole;
+}
+
+constexpr int large_networks = 4000;
+
+TEST_F(ExchangeWrites, ALargeFileIsStoredWholeWithItsTags)
+{
+    const QByteArray bytes = large_file(large_networks);
+    ASSERT_GT(bytes.size(), 1024 * 1024);
+    ASSERT_TRUE(qaltin::testing::write_file(file(), bytes));
+    for (int pass = 1; pass <= 2; ++pass) {
+        // A second file into the same database goes on from the rows already there.
+        const exchange_read r = read_exchange_file(db, file(), *log);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.rows, qint64(large_networks) * 9);
+        const QString n = QString::number(large_networks * pass);
+        EXPECT_EQ(rows("SELECT count(*), min(rowid), max(rowid), count(DISTINCT rowid) FROM station"), n + "|1|" + n + u'|' + n);
+        EXPECT_EQ(rows("SELECT count(*), max(rowid) FROM address"), QString::number(large_networks * pass * 2) + u'|'
+                                                                       + QString::number(large_networks * pass * 2));
+        // The outer address is stored ahead of the one nested in it, and updated in place.
+        EXPECT_EQ(rows("SELECT ad_company, ad_city FROM address WHERE rowid IN (1, 2) ORDER BY rowid"), "Ördögh Kft.|;|Győr");
+        // The keys tie each network's rows together (a second file numbers its keys anew).
+        if (pass == 1) {
+            EXPECT_EQ(rows("SELECT count(*) FROM station s JOIN transmitter t ON t.siteid = s.siteid "
+                       "JOIN frequency f ON f.transmitterid = t.transmitterid JOIN antenna_pattern p ON p.antennaid = t.antennaid "
+                       "JOIN filter fi ON fi.filtersid = t.filtersid "
+                       "WHERE s.tcs_name = 'Pápa ' || f.efl_freq AND fi.fi_freq = f.efl_freq AND f.link = 'L' || f.efl_freq"),
+                      QString::number(large_networks));
+        }
+        expect_whole_tables();
+        EXPECT_FALSE(db.in_transaction());
+    }
+}
+
+// The rows are written in the file's order: the first failure in it is the one reported,
+// and nothing of the file is kept.
+TEST_F(ExchangeWrites, ALargeFileThatFailsMidwayLeavesNoRow)
+{
+    const struct {
+        const char* name;
+        const char* trigger;  // refuses a row in the middle of the file
+        bool truncated;       // the file also ends early, after the refused row
+        const char* error;    // nullptr: the parser's own refusal
+    } cases[] = {
+        {"refused_row", "CREATE TRIGGER rossz BEFORE INSERT ON station WHEN NEW.siteid = 2000 BEGIN SELECT RAISE(ABORT, 'nem írható'); END",
+         false, "Az XML csere adatbázis station táblájába nem írható a sor: nem írható"},
+        {"refused_row_then_cut", "CREATE TRIGGER rossz BEFORE INSERT ON frequency WHEN NEW.frekvenciaid = 1500 BEGIN SELECT RAISE(ABORT, 'nem írható'); END",
+         true, "Az XML csere adatbázis frequency táblájába nem írható a sor: nem írható"},
+        {"refused_update", "CREATE TRIGGER rossz BEFORE UPDATE ON address WHEN NEW.rowid = 3001 BEGIN SELECT RAISE(ABORT, 'nem írható'); END",
+         true, "Az XML csere adatbázis address táblájába nem írható a sor: nem írható"},
+        {"cut", "", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_TRUE(qaltin::testing::write_file(file(), large_file(large_networks, c.truncated)));
+        if (*c.trigger) {
+            ASSERT_TRUE(db.exec(QString::fromUtf8(c.trigger)));
+        }
+        const exchange_read r = read_exchange_file(db, file(), *log);
+        EXPECT_FALSE(r.ok);
+        if (c.error) {
+            EXPECT_EQ(r.error, named() + QString::fromUtf8(c.error) + crlf + msg_read_failed);
+        } else {
+            EXPECT_TRUE(r.error.startsWith(named() + "Az XML fájl hibás")) << r.error.toStdString();
+        }
+        EXPECT_FALSE(db.in_transaction());
+        EXPECT_EQ(total_rows(), 0);
+        expect_whole_tables();
+    }
+}
+
 }  // namespace
 
 namespace {

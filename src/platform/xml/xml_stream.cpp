@@ -1,5 +1,7 @@
 #include "platform/xml/xml_stream.h"
 
+#include "platform/xml/latin2_encoding.h"
+
 #include "platform/message.h"
 
 #include <QByteArray>
@@ -381,6 +383,8 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     // The parser's generic words (an encoding's failure) go to no terminal: what it found is
     // told by the reader.
     xmlSetGenericErrorFunc(nullptr, &impl::quiet);
+    // ISO-8859-2 by the program's own table (the parser falls back on iconv without it).
+    (void)latin2_encoding();
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = &impl::on_start;

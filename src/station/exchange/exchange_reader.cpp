@@ -20,10 +20,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qaltin::station::exchange {
@@ -75,11 +81,9 @@ struct table_info {
     QHash<QByteArray, int> fields;    // every field by its name
     QHash<QByteArray, int> fillable;  // C and M fields a leaf may fill, by lower-case name
     std::vector<int> widths;          // per field: C width, 0 for a memo, -1 for a key (I)
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* update = nullptr;   // the same fields, by rowid
+    // Every field, then the rowid: a row is inserted under the rowid the reader gives it, and
+    // updated by it.
     QByteArray insert_sql, update_sql;
-    std::vector<char> insert_filled;  // per field: the statement holds a text that is not blank
-    std::vector<char> update_filled;
     QHash<const xmlChar*, int> name_cache;  // leaf name (interned by the parser) → fillable field
 
     int field(const char* name) const { return fields.value(QByteArray::fromRawData(name, int(qstrlen(name))), -1); }
@@ -145,19 +149,240 @@ size_t utf8_prefix(std::string_view s, int chars)
     }
     return std::string_view::npos;
 }
+// The rows go into the exchange database on a thread of their own while the parser reads on.
+// A large file's read is about half parsing (the decoding of its text included) and half the
+// engine's inserts, and the two share nothing but the rows: the parser hands them over in
+// batches, in the file's order, never more than a few batches ahead (the memory stays flat),
+// and this thread alone uses the connection until finish(). The first row the engine refuses
+// ends the writing; the parser learns it at its next row and stops there.
+class row_writer {
+public:
+    row_writer(sqlite3* handle, const std::array<table_info, table_count>& tables) : handle_(handle), tables_(tables)
+    {
+        for (int t = 0; t < table_count; ++t) {
+            // Nothing is bound yet: the first row binds every field.
+            statements_[t].insert_filled.assign(tables_[t].widths.size(), 1);
+            statements_[t].update_filled.assign(tables_[t].widths.size(), 1);
+        }
+        filling_ = std::make_unique<batch>();
+        thread_ = std::thread([this] { run(); });
+    }
+    ~row_writer()
+    {
+        (void)finish();  // a reader that ended early has its own reason
+        for (kept& k : statements_) {
+            sqlite3_finalize(k.insert);
+            sqlite3_finalize(k.update);
+        }
+    }
+    row_writer(const row_writer&) = delete;
+    row_writer& operator=(const row_writer&) = delete;
+
+    // Hands over a row to be inserted (or updated, when it holds a rowid already); false once
+    // the writer has failed.
+    bool add(int table, qint64 rowid, bool update, const std::vector<std::string>& texts, const std::vector<qint64>& keys)
+    {
+        if (failed_.load(std::memory_order_relaxed))
+            return false;
+        std::string& out = filling_->bytes;
+        put(out, qint32(table));
+        put(out, qint32(update));
+        put(out, rowid);
+        const std::vector<int>& widths = tables_[table].widths;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            if (widths[i] < 0) {
+                put(out, keys[i]);
+            } else {
+                put(out, quint32(texts[i].size()));
+                out.append(texts[i]);
+            }
+        }
+        if (out.size() >= batch_bytes)
+            hand_over();
+        return true;
+    }
+    // Writes what is still to be written and ends the thread; the first failure, if any.
+    QString finish()
+    {
+        if (thread_.joinable()) {
+            hand_over();
+            {
+                const std::lock_guard lock(mutex_);
+                closing_ = true;
+            }
+            work_.notify_one();
+            thread_.join();
+        }
+        return failure_;
+    }
+
+private:
+    struct batch {
+        std::string bytes;
+    };
+    struct kept {
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_stmt* update = nullptr;   // the same fields, by rowid
+        std::vector<char> insert_filled;  // per field: the statement holds a text that is not blank
+        std::vector<char> update_filled;
+    };
+    static constexpr size_t batch_bytes = 256 * 1024;
+    static constexpr size_t batches_ahead = 4;
+
+    template <class T>
+    static void put(std::string& out, T v)
+    {
+        out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    template <class T>
+    static T get(const char*& p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+        return v;
+    }
+
+    void hand_over()
+    {
+        if (filling_->bytes.empty())
+            return;
+        std::unique_lock lock(mutex_);
+        room_.wait(lock, [this] { return full_.size() < batches_ahead; });
+        full_.push_back(std::move(filling_));
+        if (!spare_.empty()) {
+            filling_ = std::move(spare_.back());
+            spare_.pop_back();
+        } else {
+            filling_ = std::make_unique<batch>();
+        }
+        lock.unlock();
+        work_.notify_one();
+    }
+
+    void run()
+    {
+        for (;;) {
+            std::unique_ptr<batch> b;
+            {
+                std::unique_lock lock(mutex_);
+                work_.wait(lock, [this] { return !full_.empty() || closing_; });
+                if (full_.empty())
+                    return;
+                b = std::move(full_.front());
+                full_.pop_front();
+            }
+            if (!failed_.load(std::memory_order_relaxed)) {
+                const char* p = b->bytes.data();
+                const char* const end = p + b->bytes.size();
+                while (p < end)
+                    if (!write(p))
+                        break;
+            }
+            b->bytes.clear();
+            {
+                const std::lock_guard lock(mutex_);
+                spare_.push_back(std::move(b));
+            }
+            room_.notify_one();
+        }
+    }
+
+    // The statement of a table, prepared when it is first needed.
+    sqlite3_stmt* statement(int table, bool update)
+    {
+        sqlite3_stmt*& s = update ? statements_[table].update : statements_[table].insert;
+        if (s != nullptr)
+            return s;
+        const QByteArray& sql = update ? tables_[table].update_sql : tables_[table].insert_sql;
+        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            s = nullptr;
+            fail(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2")
+                     .arg(tables_[table].def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+        }
+        return s;
+    }
+
+    bool write(const char*& p)
+    {
+        const int table = get<qint32>(p);
+        const bool update = get<qint32>(p) != 0;
+        const qint64 rowid = get<qint64>(p);
+        sqlite3_stmt* s = statement(table, update);
+        if (s == nullptr)
+            return false;
+        const std::vector<int>& widths = tables_[table].widths;
+        std::vector<char>& filled = update ? statements_[table].update_filled : statements_[table].insert_filled;
+        // A text is bound where it lies in the batch, which outlives the step: every text that
+        // is not blank is bound again for each row, and a blank is the constant "", which stays
+        // bound from one row to the next (a row binds the fields it fills and those the row
+        // before it filled). So no step reads a text of an earlier batch.
+        const int n = int(widths.size());
+        for (int i = 0; i < n; ++i) {
+            if (widths[i] < 0) {
+                sqlite3_bind_int64(s, i + 1, get<qint64>(p));
+            } else if (const quint32 size = get<quint32>(p); size > 0) {
+                sqlite3_bind_text(s, i + 1, p, int(size), SQLITE_STATIC);
+                p += size;
+                filled[i] = 1;
+            } else if (filled[i]) {
+                sqlite3_bind_text(s, i + 1, "", 0, SQLITE_STATIC);
+                filled[i] = 0;
+            }
+        }
+        sqlite3_bind_int64(s, n + 1, rowid);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) {
+            fail(QStringLiteral("Az XML csere adatbázis %1 táblájába nem írható a sor: %2")
+                     .arg(tables_[table].def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+            return false;
+        }
+        return true;
+    }
+
+    void fail(const QString& text)
+    {
+        // Read by the parser's thread only after the flag is seen set, or after the join.
+        {
+            const std::lock_guard lock(mutex_);
+            if (failure_.isEmpty())
+                failure_ = text;
+        }
+        failed_.store(true);
+    }
+
+public:
+    // The failure so far (empty while there is none); asked by the parser when add() refused.
+    QString failure() const
+    {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    sqlite3* const handle_;
+    const std::array<table_info, table_count>& tables_;
+    std::array<kept, table_count> statements_;
+    std::unique_ptr<batch> filling_;  // the parser's
+
+    mutable std::mutex mutex_;
+    std::condition_variable work_, room_;
+    std::deque<std::unique_ptr<batch>> full_, spare_;
+    bool closing_ = false;
+    std::atomic<bool> failed_{false};
+    QString failure_;
+    std::thread thread_;
+};
+
 class reader : public platform::xml::stream_handler {
 public:
     reader(const db::database& db, exchange_log_sink& log, const exchange_limits& limits)
         : db_(db), log_(log), limits_(limits)
     {
     }
-    ~reader() override
-    {
-        for (table_info& t : tables_) {
-            sqlite3_finalize(t.insert);
-            sqlite3_finalize(t.update);
-        }
-    }
+    ~reader() override = default;
     reader(const reader&) = delete;
     reader& operator=(const reader&) = delete;
 
@@ -169,6 +394,8 @@ private:
     exchange_log_sink& log_;
     const exchange_limits limits_;
     std::array<table_info, table_count> tables_;
+    std::array<qint64, table_count> next_rowid_{};  // each table's next row, as the engine would number it
+    row_writer* writer_ = nullptr;                  // while the file is read
     QHash<const xmlChar*, int> kinds_;
     std::array<std::vector<std::unique_ptr<record>>, table_count> spare_;
     std::vector<std::unique_ptr<record>> owned_;
@@ -196,7 +423,6 @@ private:
     QString error_;
 
     outcome prepare();
-    sqlite3_stmt* statement(table_info& info, bool update);
     int kind_of(const xmlChar* name);
     record* take(int table);
     void give_back(record* r);
@@ -249,12 +475,9 @@ const std::array<table_info, table_count>* table_shapes()
                 names << db::quote_identifier(f.name);
                 sets << db::quote_identifier(f.name) + QStringLiteral(" = ?");
             }
-            // Nothing is bound yet: the first row binds every field.
-            info.insert_filled.assign(info.widths.size(), 1);
-            info.update_filled.assign(info.widths.size(), 1);
             const QString table = db::quote_identifier(info.def->name);
             info.insert_sql = (QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(u',')
-                               + QStringLiteral(") VALUES (") + QStringList(names.size(), QStringLiteral("?")).join(u',') + u')')
+                               + QStringLiteral(",rowid) VALUES (") + QStringList(names.size() + 1, QStringLiteral("?")).join(u',') + u')')
                                   .toUtf8();
             info.update_sql =
                 (QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(u',') + QStringLiteral(" WHERE rowid = ?"))
@@ -274,23 +497,21 @@ outcome reader::prepare()
     if (shapes == nullptr)
         return outcome::failure(QStringLiteral("Az XML csere adatbázis leírása hiányos."));
     tables_ = *shapes;
-    return {};
-}
-
-// The table's statement, prepared when it is first needed; nullptr (the reason set) when it
-// cannot be.
-sqlite3_stmt* reader::statement(table_info& info, bool update)
-{
-    sqlite3_stmt*& s = update ? info.update : info.insert;
-    if (s != nullptr)
-        return s;
-    const QByteArray& sql = update ? info.update_sql : info.insert_sql;
-    if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+    // A row is stored under the rowid the engine would give it (one past the largest), so
+    // that the reader knows it without asking the engine, which is busy on another thread.
+    for (int t = 0; t < table_count; ++t) {
+        const QByteArray sql = ("SELECT max(rowid) FROM " + db::quote_identifier(tables_[t].def->name)).toUtf8();
+        sqlite3_stmt* s = nullptr;
+        const bool read = sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK
+                          && sqlite3_step(s) == SQLITE_ROW;
+        const qint64 last = read ? sqlite3_column_int64(s, 0) : 0;
         sqlite3_finalize(s);
-        s = nullptr;
-        fail(QStringLiteral("Az XML csere adatbázis %1 táblája nem írható: %2").arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+        if (!read)
+            return outcome::failure(QStringLiteral("Az XML csere adatbázis %1 táblája nem olvasható: %2")
+                                        .arg(tables_[t].def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+        next_rowid_[t] = last + 1;
     }
-    return s;
+    return {};
 }
 
 int reader::kind_of(const xmlChar* name)
@@ -448,37 +669,15 @@ void reader::apply_attributes(record* r, const xmlChar* element, int nb_attribut
 
 bool reader::store(record* r)
 {
-    table_info& info = tables_[r->table];
     const bool update = r->rowid > 0;
-    sqlite3_stmt* s = statement(info, update);
-    if (s == nullptr)
-        return false;
-    std::vector<char>& filled = update ? info.update_filled : info.insert_filled;
-    // The statement keeps its own copy of a text; a blank stays bound from one row to the
-    // next, so that a row binds the fields it fills and those the row before it filled.
-    const int n = int(info.widths.size());
-    for (int i = 0; i < n; ++i) {
-        if (info.widths[i] < 0) {
-            sqlite3_bind_int64(s, i + 1, r->keys[i]);
-        } else if (const std::string& v = r->texts[i]; !v.empty()) {
-            sqlite3_bind_text(s, i + 1, v.data(), int(v.size()), SQLITE_TRANSIENT);
-            filled[i] = 1;
-        } else if (filled[i]) {
-            sqlite3_bind_text(s, i + 1, "", 0, SQLITE_STATIC);
-            filled[i] = 0;
-        }
-    }
-    if (r->rowid > 0)
-        sqlite3_bind_int64(s, n + 1, r->rowid);
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE) {
-        fail(QStringLiteral("Az XML csere adatbázis %1 táblájába nem írható a sor: %2")
-                 .arg(info.def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
+    const qint64 rowid = update ? r->rowid : next_rowid_[r->table];
+    if (!writer_->add(r->table, rowid, update, r->texts, r->keys)) {
+        fail(writer_->failure());
         return false;
     }
-    if (r->rowid == 0) {
-        r->rowid = sqlite3_last_insert_rowid(handle_);
+    if (!update) {
+        r->rowid = rowid;
+        ++next_rowid_[r->table];
         ++rows_;
     }
     return true;
@@ -840,14 +1039,23 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     db::transaction tx(db_);
     if (!tx.active())
         return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(db_.last_error()));
-    // For a large file the tags are built once over the whole tables after the rows, which is
-    // quicker than keeping them up row by row; a failure rolls their removal back with the
-    // rows. A small file keeps them: dropping and building them would cost it more.
+    // For a large file the tags over texts and over several fields are built once over the
+    // whole tables after the rows, which is quicker than keeping them up row by row; a failure
+    // rolls their removal back with the rows. A tag on one of the reader's keys is kept up as
+    // the rows are written: the keys are numbered in the file's order, so it grows at its end,
+    // and the writing thread does it while the parser reads on. A small file keeps them all:
+    // dropping and building them would cost it more.
     const bool rebuild_tags = file.size() > rebuild_tags_above;
+    const auto grows_at_end = [](const db::table_def& t, const db::index_def& i) {
+        const db::field_def* f = t.field(i.expression.trimmed());
+        return f != nullptr && !f->is_text();
+    };
     for (const db::table_def& t : exchange_catalogue().tables())
         for (const db::index_def& i : t.indexes)
             if (!rebuild_tags)
                 break;
+            else if (grows_at_end(t, i))
+                continue;
             else if (auto q = db_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + db::quote_identifier(db::index_name(t.name, i.tag))); !q)
                 return failed(QStringLiteral("Az XML csere adatbázis nem írható: %1").arg(q.error()));
     if (auto r = prepare(); !r)
@@ -869,9 +1077,18 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     const QString name = shown_name.isEmpty() ? QFileInfo(file_path).fileName() : shown_name;
     platform::xml::xml_stream stream(*this, {std::min(limits_.max_depth, platform::xml::stream_limits{}.max_depth), limits_.max_attributes});
     stream_ = &stream;
+    // Ended before the transaction: it is the only user of the connection until then.
+    row_writer writer(handle_, tables_);
+    writer_ = &writer;
     const platform::xml::stream_result read = stream.read(file, name);
     stream_ = nullptr;
+    // The rows are written in the file's order: a row the engine refused comes before
+    // whatever stopped the parser.
+    const QString written = writer.finish();
+    writer_ = nullptr;
     out.version = version_;
+    if (!written.isEmpty())
+        return failed(written);
     if (!error_.isEmpty())
         return failed(error_);
     if (!read.ok())
