@@ -17,6 +17,13 @@
 //   … --widgets                   (with --read or --import) shows the progress as the program
 //                                 does, in the status window painted during the run (under
 //                                 Xvfb or QT_QPA_PLATFORM=offscreen)
+//
+// The reader runs on two threads. Measured with perf on the 100 MB file, its read was CPU-bound
+// and split in two halves that share nothing but the rows: the parse (libxml2, the decoding of
+// the text, the reader's own handlers) and SQLite's inserts of the rows (with the tags on the
+// reader's keys kept up as they go). The parser hands its rows over in batches, in the file's
+// order and at most a few batches ahead, to a thread that alone uses the connection until the
+// file is read; the tags over texts and several fields are built after, as before.
 
 #include "../bench_support.h"
 #include "station/exchange/exchange_files.h"
