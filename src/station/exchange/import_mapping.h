@@ -260,11 +260,15 @@ private:
     qint64 insert(const QString& table, const registry_row& values, const QString& what, const QString& second = msg_stop_import);
     // The insert of values already fitted.
     qint64 insert_fitted(const QString& table, const QVariantMap& values, const QString& what, const QString& second);
+    // The key an insert gave; 0 after its failure, reported as insert() reports it.
+    qint64 new_key(const result<qint64>& id, const QString& what, const QString& second);
     // fit false: the values are fitted already (their cuts logged).
     bool update(const QString& table, const QVariantMap& values, const char* key_field, qint64 key,
                 const QString& what, bool fit = true);
     bool update(const QString& table, const registry_row& values, const char* key_field, qint64 key,
                 const QString& what, bool fit = true);
+    // Rewrites the whole row of the key; false after the failure, reported.
+    bool rewritten(const db::table_def& def, const QVariantList& row, qint64 key, const QString& what);
     qint64 counter(const QString& name, const QString& what);
     void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import);
     bool before_2_0_0() const;

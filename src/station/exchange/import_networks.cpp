@@ -344,12 +344,16 @@ qint64 import_mapping::insert_fitted(const QString& table, const QVariantMap& v,
     // The key comes from the table.
     const db::field_def* key_field = def.autoinc_field();
     QVariantList row;
-    auto id = whole_row(def, v, key_field, QVariant(), row) ? registry_.db().insert_row(def, row) : [&] {
+    return new_key(whole_row(def, v, key_field, QVariant(), row) ? registry_.db().insert_row(def, row) : [&] {
         QVariantMap given = v;
         if (key_field)
             given.remove(key_field->name);
         return registry_.db().insert(def, given);
-    }();
+    }(), what, second);
+}
+
+qint64 import_mapping::new_key(const result<qint64>& id, const QString& what, const QString& second)
+{
     if (!id || *id <= 0) {
         failed(what, id ? QString() : id.error(), second);
         return 0;
@@ -368,12 +372,7 @@ qint64 import_mapping::insert(const QString& table, const registry_row& values, 
     QVariantList row;
     if (!row_values(def, v, key_field, QVariant(), row))
         return insert_fitted(table, v.to_map(), what, second);
-    auto id = registry_.db().insert_row(def, row);
-    if (!id || *id <= 0) {
-        failed(what, id ? QString() : id.error(), second);
-        return 0;
-    }
-    return *id;
+    return new_key(registry_.db().insert_row(def, row), what, second);
 }
 
 bool import_mapping::update(const QString& table, const QVariantMap& values, const char* key_field, qint64 k,
@@ -386,13 +385,8 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
     // A whole row of a table keyed by its own rowid is written as the table's whole row.
     const db::field_def* own_key = def.autoinc_field();
     QVariantList row;
-    if (own_key && own_key->name == QLatin1String(key_field) && whole_row(def, v, own_key, k, row)) {
-        if (auto done = registry_.db().update_row(def, row, k); !done) {
-            failed(what, done.error());
-            return false;
-        }
-        return true;
-    }
+    if (own_key && own_key->name == QLatin1String(key_field) && whole_row(def, v, own_key, k, row))
+        return rewritten(def, row, k, what);
     QVariantMap given = v;
     given.remove(QLatin1String(key_field));
     auto done = registry_.db().update(def, given, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"), {k});
@@ -415,6 +409,11 @@ bool import_mapping::update(const QString& table, const registry_row& values, co
     QVariantList row;
     if (!own_key || own_key->name != QLatin1String(key_field) || !row_values(def, v, own_key, k, row))
         return update(table, v.to_map(), key_field, k, what, false);
+    return rewritten(def, row, k, what);
+}
+
+bool import_mapping::rewritten(const db::table_def& def, const QVariantList& row, qint64 k, const QString& what)
+{
     if (auto done = registry_.db().update_row(def, row, k); !done) {
         failed(what, done.error());
         return false;
