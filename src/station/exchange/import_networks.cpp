@@ -318,8 +318,12 @@ registry_row import_mapping::fitted(const QString& table, const registry_row& va
     registry_row v = values;
     for (const int i : values.layout().cut_order) {
         const db::field_def& f = def.fields[i];
+        const QVariant& value = values.values().at(i);
+        // Most texts fit as they are: told here without the call.
+        if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->size() <= f.width)
+            continue;
         QString whole;
-        const std::optional<QString> cut = cut_text(f, values.values().at(i), whole);
+        const std::optional<QString> cut = cut_text(f, value, whole);
         if (!cut)
             continue;
         v.set_at(i, *cut);
@@ -427,8 +431,18 @@ bool import_mapping::row_values(const db::table_def& def, const registry_row& ro
     if (!row.whole() || row.layout().names.size() != def.fields.size())
         return false;
     values = row.values();
-    if (key_field)
-        values[key_field - def.fields.constData()] = key;
+    if (!key_field)
+        return true;
+    // The row is copied only when its key field holds other than what is written: an insert
+    // writes no key where the row holds none (NULL or not above 0), as it does for `key`; an
+    // update writes the key the row holds.
+    const qsizetype at = key_field - def.fields.constData();
+    const QVariant& held = values.at(at);
+    const bool same = key.isValid() ? held.typeId() == QMetaType::LongLong && key.typeId() == QMetaType::LongLong &&
+                                          *static_cast<const qlonglong*>(held.constData()) == *static_cast<const qlonglong*>(key.constData())
+                                    : held.isNull() || held.toLongLong() <= 0;
+    if (!same)
+        values[at] = key;
     return true;
 }
 
