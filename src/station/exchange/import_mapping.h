@@ -95,8 +95,6 @@ public:
     };
 
     registry_row() = default;
-    // The values given in the fields' order.
-    static registry_row of(std::shared_ptr<const fields> f, QVariantList values);
     // The row of a map: whole when it holds every field under its own name and nothing else.
     static registry_row of(std::shared_ptr<const fields> f, const QVariantMap& map);
 

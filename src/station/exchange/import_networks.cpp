@@ -489,14 +489,6 @@ int registry_row::fields::place_of(const char* name) const
     return slot.place;
 }
 
-registry_row registry_row::of(std::shared_ptr<const fields> f, QVariantList values)
-{
-    registry_row r;
-    r.fields_ = std::move(f);
-    r.values_ = std::move(values);
-    return r;
-}
-
 registry_row registry_row::of(std::shared_ptr<const fields> f, const QVariantMap& map)
 {
     registry_row r;
