@@ -81,12 +81,12 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
         c.report = &log_;
         return rules::qev_check_antpolar(code, QStringLiteral("x"), QStringLiteral("C"), c).code;
     };
-    auto site = [&](const char* f, const QVariant& v) { osite.insert(writer_rows::field_name(f), v); };
-    auto cell = [&](const char* f, const QVariant& v) { ocella.insert(writer_rows::field_name(f), v); };
+    auto site = [&](const char* f, const QVariant& v) { osite.set(f, v); };
+    auto cell = [&](const char* f, const QVariant& v) { ocella.set(f, v); };
     auto diversity = [&](const exchange_row& src) {
         for (const auto& [flag, field] : {std::pair{"div_space", "eq_space_diversity"}, std::pair{"div_freq", "eq_freq_diversity"},
                                           std::pair{"div_angle", "eq_angle_diversity"}, std::pair{"div_pol", "eq_pol_diversity"}})
-            site(flag, writer_rows::flag(osite, flag) || n(src, field) > 0);
+            site(flag, exchange::flag(osite, flag) || n(src, field) > 0);
     };
     auto level = [&](const exchange_row& src, const char* f) {
         if (txt(src, f).trimmed().isEmpty())
@@ -99,16 +99,16 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
     // rows fit as they are: then the row is the station's own, held apart only when a text was
     // cut, so that the next cell's changes to the station do not copy it.
     bool site_fitted = false;
-    QVariantMap site_cut;
+    registry_row site_cut;
     auto fit_site = [&] {
-        QVariantMap f = fitted(QStringLiteral("site"), osite);
+        registry_row f = fitted(QStringLiteral("site"), osite);
         site_fitted = true;
-        site_cut = f.isSharedWith(osite) ? QVariantMap() : std::move(f);
+        site_cut = f.isSharedWith(osite) ? registry_row() : std::move(f);
     };
 
     const QList<exchange_row> txs = group_of(network_.transmitters, st, "siteid");
     for (const exchange_row& tx : txs) {
-        ocella = blank(QStringLiteral("cella"));
+        ocella = blank_row(QStringLiteral("cella"));
         cell("siteid", key(osite, "siteid"));
         site("txadasmod", emission(tx, true, "eqe_emi"));
         site("txsavszkhz", n(tx, "eq_rf_bwidth") / 1000);
@@ -208,10 +208,10 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
                                  txt(rx, "eac_an_pol").trimmed() == txt(joined, "polar").trimmed()) &&
                                 (n(rx, "eac_an_azi") <= 0 || same_at(n(rx, "eac_an_azi"), num(joined, "azimut"), 2));
             if (agrees)
-                ocella = joined;
+                ocella = registry_row::of(fields_of(QStringLiteral("cella")), joined);
         }
         if (ocella.isEmpty()) {
-            ocella = blank(QStringLiteral("cella"));
+            ocella = blank_row(QStringLiteral("cella"));
             cell("siteid", key(osite, "siteid"));
             cell("pado", no_value);
             cell("erp", no_value);

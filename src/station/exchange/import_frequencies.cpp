@@ -102,16 +102,16 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
                 break;
             }
         if (frid == 0) {
-            QVariantMap row = blank(QStringLiteral("frekvencia"));
-            row.insert(QStringLiteral("cellaid"), cellaid);
-            row.insert(QStringLiteral("afr"), t / 1e6);
-            row.insert(QStringLiteral("vfr"), r / 1e6);
-            row.insert(QStringLiteral("frhj"), frhj_xmldbc_to_mydbc(f, tx_equipment_));
-            row.insert(QStringLiteral("txsavsz"), n(f, "efl_channel_space"));
-            row.insert(QStringLiteral("rxsavsz"), n(f, "efl_channel_space"));
-            row.insert(QStringLiteral("folyvivo"), txt(tx, "eq_chan_o").trimmed() == QLatin1String("1"));
-            row.insert(QStringLiteral("gsm_sys"), txt(f, "efl_gsm_sys"));
-            row.insert(QStringLiteral("color_code"), txt(f, "efl_color_code"));
+            registry_row row = blank_row(QStringLiteral("frekvencia"));
+            row.set("cellaid", cellaid);
+            row.set("afr", t / 1e6);
+            row.set("vfr", r / 1e6);
+            row.set("frhj", frhj_xmldbc_to_mydbc(f, tx_equipment_));
+            row.set("txsavsz", n(f, "efl_channel_space"));
+            row.set("rxsavsz", n(f, "efl_channel_space"));
+            row.set("folyvivo", txt(tx, "eq_chan_o").trimmed() == QLatin1String("1"));
+            row.set("gsm_sys", txt(f, "efl_gsm_sys"));
+            row.set("color_code", txt(f, "efl_color_code"));
             frid = insert(QStringLiteral("frekvencia"), row, what);
             if (frid <= 0)
                 return false;
@@ -130,15 +130,15 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
                 return false;
         }
         for (const exchange_row& c : coordinated) {
-            QVariantMap row = blank(QStringLiteral("frekkoord"));
-            row.insert(QStringLiteral("koordallid"), koordallid);
-            row.insert(QStringLiteral("frektipus"), QStringLiteral("T"));
-            row.insert(QStringLiteral("koordstart"), date(c, "cof_dat"));
-            row.insert(QStringLiteral("ubedate"), date(c, "cof_use_date"));
-            row.insert(QStringLiteral("koordend"), date(c, "cof_fin"));
-            row.insert(QStringLiteral("rel_orszag"), txt(c, "cof_country"));
-            row.insert(QStringLiteral("eredmeny"), txt(c, "cof_status"));
-            row.insert(QStringLiteral("megjegyzes"), txt(c, "cof_comment"));
+            registry_row row = blank_row(QStringLiteral("frekkoord"));
+            row.set("koordallid", koordallid);
+            row.set("frektipus", QStringLiteral("T"));
+            row.set("koordstart", date(c, "cof_dat"));
+            row.set("ubedate", date(c, "cof_use_date"));
+            row.set("koordend", date(c, "cof_fin"));
+            row.set("rel_orszag", txt(c, "cof_country"));
+            row.set("eredmeny", txt(c, "cof_status"));
+            row.set("megjegyzes", txt(c, "cof_comment"));
             if (insert(QStringLiteral("frekkoord"), row, what) <= 0)
                 return false;
         }
@@ -148,8 +148,8 @@ bool import_mapping::txfreq_to_frekvencia(const exchange_row& tx)
 
 bool import_mapping::frekvencia_bc(qint64 frid, const exchange_row& f, const exchange_row& tx)
 {
-    QVariantMap bc = blank(QStringLiteral("frekvencia_bc"));
-    auto set = [&](const char* field, const QVariant& v) { bc.insert(writer_rows::field_name(field), v); };
+    registry_row bc = blank_row(QStringLiteral("frekvencia_bc"));
+    auto set = [&](const char* field, const QVariant& v) { bc.set(field, v); };
     set("frid", frid);
     set("ref_freq", n(f, "efl_ref_freq") / 1e6);
     set("tv_hangv1", n(f, "efl_tv_sound_carrier") / 1e6);
@@ -213,13 +213,13 @@ bool import_mapping::rxfreq_to_frekvencia(const QList<exchange_row>& freqs)
                                              QStringLiteral("SELECT vfr FROM frekvencia WHERE cellaid = ?"), {cellaid}))
             stored = stored || hertz_of_mhz(num(s, "vfr")) == r;
         if (!stored) {
-            QVariantMap row = blank(QStringLiteral("frekvencia"));
-            row.insert(QStringLiteral("cellaid"), cellaid);
-            row.insert(QStringLiteral("afr"), 0.0);
-            row.insert(QStringLiteral("vfr"), r / 1e6);
-            row.insert(QStringLiteral("frhj"), frhj_xmldbc_to_mydbc(f, QString()));
-            row.insert(QStringLiteral("rxsavsz"), n(f, "efl_channel_space"));
-            row.insert(QStringLiteral("gsm_sys"), txt(f, "efl_gsm_sys"));
+            registry_row row = blank_row(QStringLiteral("frekvencia"));
+            row.set("cellaid", cellaid);
+            row.set("afr", 0.0);
+            row.set("vfr", r / 1e6);
+            row.set("frhj", frhj_xmldbc_to_mydbc(f, QString()));
+            row.set("rxsavsz", n(f, "efl_channel_space"));
+            row.set("gsm_sys", txt(f, "efl_gsm_sys"));
             if (insert(QStringLiteral("frekvencia"), row, QStringLiteral("Sikertelen frekvencia rekord mentés!")) <= 0)
                 return false;
         }
@@ -269,9 +269,9 @@ bool import_mapping::add_link(qint64 from, qint64 to)
     if (!reg_row(QStringLiteral("sitekapcsolat"),
                  QStringLiteral("SELECT 1 AS x FROM sitekapcsolat WHERE siteid = ? AND ellensiteid = ? LIMIT 1"), {from, to}).isEmpty())
         return true;
-    QVariantMap row = blank(QStringLiteral("sitekapcsolat"));
-    row.insert(QStringLiteral("siteid"), from);
-    row.insert(QStringLiteral("ellensiteid"), to);
+    registry_row row = blank_row(QStringLiteral("sitekapcsolat"));
+    row.set("siteid", from);
+    row.set("ellensiteid", to);
     return insert(QStringLiteral("sitekapcsolat"), row, msg_link_not_saved) > 0;
 }
 

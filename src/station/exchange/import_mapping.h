@@ -18,9 +18,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
+#include <array>
 #include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 #include <utility>
 
@@ -65,8 +70,63 @@ int frhj_of_code(double code, int service);
 // A row of the exchange database: its values in the columns' order, read by name.
 using exchange_row = writer_rows::record;
 
+// A row of a registry table as the mapping builds it: the value of each field in the table's
+// order, so that it is written as it stands, bound by place. A field is found by its name once
+// per table: the names a run sets are the same few literals, known after the first time by
+// their address. It reads as the map of the row would (a field that is not there gives an
+// invalid value, an empty row stands for none). A row that is not the table's whole row under
+// its fields' own names (one read from a table with other columns, or given a field the
+// table lacks) is held as that map and written as the map is.
+class registry_row {
+public:
+    // The fields of a table, shared by its rows.
+    struct fields {
+        QStringList names;            // in the table's order
+        QHash<QString, int> places;   // name → place
+        std::vector<int> cut_order;   // the texts that may be cut to their width, in the order of their names
+        struct remembered {
+            const char* address = nullptr;
+            std::string name;
+            int place = -1;
+        };
+        // Room for every name a table's rows are given, with few of them sharing a slot.
+        mutable std::array<remembered, 512> by_address;
+        int place_of(const char* name) const;
+    };
+
+    registry_row() = default;
+    // The row of a map: whole when it holds every field under its own name and nothing else.
+    static registry_row of(std::shared_ptr<const fields> f, const QVariantMap& map);
+
+    bool isEmpty() const { return loose_ ? loose_->isEmpty() : values_.isEmpty(); }
+    void clear() { *this = registry_row(); }
+    bool whole() const { return !loose_ && fields_; }
+    bool isSharedWith(const registry_row& other) const;
+    const QVariant& value(const char* field) const;
+    void set(const char* field, const QVariant& v);
+    void insert(const QString& field, const QVariant& v);
+    // Of a whole row: its fields, its values and the value at a place.
+    const fields& layout() const { return *fields_; }
+    const QVariantList& values() const { return values_; }
+    void set_at(int place, const QVariant& v) { values_[place] = v; }
+    QVariantMap to_map() const;
+
+private:
+    // Turns a whole row into its map.
+    void loosen();
+    std::shared_ptr<const fields> fields_;
+    QVariantList values_;
+    std::optional<QVariantMap> loose_;
+};
+
+inline QString txt(const registry_row& r, const char* f) { return writer_rows::as_text(r.value(f)); }
+inline double num(const registry_row& r, const char* f) { return writer_rows::as_number(r.value(f)); }
+inline qint64 key(const registry_row& r, const char* f) { return writer_rows::as_key(r.value(f)); }
+inline bool flag(const registry_row& r, const char* f) { return r.value(f).toInt() != 0; }
+
 // Texts copied field by field: {registry field, exchange field}.
 void copy_texts(QVariantMap& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields);
+void copy_texts(registry_row& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields);
 
 // A party's telephone: the first number, "; " and the second, each trimmed; either alone.
 QString joined_phones(const QString& first, const QString& second);
@@ -91,7 +151,8 @@ public:
     int fill_sptxrx_antnametype_where_eanantidtemp(const QString& ident, const QString& name, const QString& type,
                                                     qint64 antennaid);
 
-    QVariantMap ohalozat, opartner, opartnerdolgozo, osite, ocella, ojarmu;
+    QVariantMap ohalozat, opartner, opartnerdolgozo, ojarmu;
+    registry_row osite, ocella;
     QString xml_version;
     QString source_file;  // the file being mapped, named in the log's lines of cut texts
     QString progress_title = status_mapping;  // the status text the progress is shown under
@@ -170,6 +231,13 @@ private:
     // each cut logged as a warning with the file, the record, the field and the whole value:
     // the authority's own files may carry longer texts than the registry holds.
     QVariantMap fitted(const QString& table, const QVariantMap& values);
+    registry_row fitted(const QString& table, const registry_row& values);
+    // The text the value of a character field is cut to, when it is one that is cut and it
+    // does not fit; its whole text (right-trimmed) in `whole`.
+    static std::optional<QString> cut_text(const db::field_def& f, const QVariant& value, QString& whole);
+    // Logs the cut of a field's text: the record named by the network's and the station's codes.
+    void log_cut(const QString& table, const db::field_def& f, const QString& whole, const QString& halozatkod,
+                 const QString& okiratszam, const QString& allomaskod);
     // The values as the table's whole row in its fields' order, the key field (when given)
     // as `key`; false when they are not every field of the table under its own name.
     bool whole_row(const db::table_def& def, const QVariantMap& values, const db::field_def* key_field, const QVariant& key,
@@ -178,11 +246,27 @@ private:
     const std::vector<int>& name_order(const db::table_def& def);
     // A blank row of a registry table, made once per table.
     const QVariantMap& blank(const QString& table);
+    const registry_row& blank_row(const QString& table);
+    // The fields of a registry table as its rows share them, made once per table.
+    const std::shared_ptr<const registry_row::fields>& fields_of(const QString& table);
+    // The row's values for insert_row or update_row, the key field's place given `key`; false
+    // when the row is not the whole row of the table as the catalogue has it now.
+    static bool row_values(const db::table_def& def, const registry_row& row, const db::field_def* key_field,
+                           const QVariant& key, QVariantList& values);
     // Inserts the row; its new key, or 0 after the message "<what>" + CR LF + the stop line.
     qint64 insert(const QString& table, const QVariantMap& values, const QString& what, const QString& second = msg_stop_import);
+    qint64 insert(const QString& table, const registry_row& values, const QString& what, const QString& second = msg_stop_import);
+    // The insert of values already fitted.
+    qint64 insert_fitted(const QString& table, const QVariantMap& values, const QString& what, const QString& second);
+    // The key an insert gave; 0 after its failure, reported as insert() reports it.
+    qint64 new_key(const result<qint64>& id, const QString& what, const QString& second);
     // fit false: the values are fitted already (their cuts logged).
     bool update(const QString& table, const QVariantMap& values, const char* key_field, qint64 key,
                 const QString& what, bool fit = true);
+    bool update(const QString& table, const registry_row& values, const char* key_field, qint64 key,
+                const QString& what, bool fit = true);
+    // Rewrites the whole row of the key; false after the failure, reported.
+    bool rewritten(const db::table_def& def, const QVariantList& row, qint64 key, const QString& what);
     qint64 counter(const QString& name, const QString& what);
     void failed(const QString& what, const QString& reason = QString(), const QString& second = msg_stop_import);
     bool before_2_0_0() const;
@@ -198,6 +282,8 @@ private:
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;
+    QHash<QString, registry_row> blank_rows_;
+    QHash<QString, std::shared_ptr<const registry_row::fields>> fields_;
     QHash<QString, QVariantMap> equipment_;  // equipment rows by their type name
     QHash<QString, QVariantMap> antennas_;   // antenna rows by the query that found them
     // The last emission row read (of a transmitter or a receiver, by its id) and the last

@@ -223,15 +223,23 @@ void import_mapping::failed(const QString& what, const QString& reason, const QS
     ui::message((cause.isEmpty() ? QString() : cause + crlf) + what + crlf + second, ui::msg_warning, QStringLiteral("Hiba"));
 }
 
-QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& values)
+namespace {
+
+// The tables whose rows belong to the station being mapped.
+bool of_station(const QString& table)
 {
-    // The tables whose rows belong to the station being mapped.
-    static const QSet<QString> of_station = {QStringLiteral("site"),       QStringLiteral("siteheff"),
-                                             QStringLiteral("cella"),      QStringLiteral("frekvencia"),
-                                             QStringLiteral("frekvencia_bc"), QStringLiteral("frekkoord"),
-                                             QStringLiteral("sitekapcsolat")};
-    // Codes that identify a record or name an entry of a code list: one cut would name
-    // another record or no entry at all, so a code too long still fails its file.
+    static const QSet<QString> tables = {QStringLiteral("site"),       QStringLiteral("siteheff"),
+                                         QStringLiteral("cella"),      QStringLiteral("frekvencia"),
+                                         QStringLiteral("frekvencia_bc"), QStringLiteral("frekkoord"),
+                                         QStringLiteral("sitekapcsolat")};
+    return tables.contains(table);
+}
+
+// Whether a text of the field may be cut to its width. Codes that identify a record or name an
+// entry of a code list may not: one cut would name another record or no entry at all, so a
+// code too long still fails its file.
+bool may_cut(const db::field_def& f)
+{
     static const QSet<QString> codes = {
         QStringLiteral("partnerkod"), QStringLiteral("qorpkod"),     QStringLiteral("halozatkod"), QStringLiteral("okiratszam"),
         QStringLiteral("allomaskod"), QStringLiteral("szolgalat"),   QStringLiteral("alszolgalat"), QStringLiteral("okirattipus"),
@@ -240,6 +248,41 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         QStringLiteral("frektipus"),  QStringLiteral("polar"),       QStringLiteral("antjellege"), QStringLiteral("iranyitott"),
         QStringLiteral("uzemidotol"), QStringLiteral("uzemidoig"),   QStringLiteral("analog"),     QStringLiteral("vezcsat"),
         QStringLiteral("hivomutip"),  QStringLiteral("txadasmod"),   QStringLiteral("txteljtipus")};
+    return f.type == db::field_type::character && !codes.contains(f.name) && !f.name.endsWith(QLatin1String("orszag"));
+}
+
+}  // namespace
+
+std::optional<QString> import_mapping::cut_text(const db::field_def& f, const QVariant& value, QString& whole)
+{
+    if (value.isNull())
+        return std::nullopt;
+    // Trailing blanks only shorten a text: one that fits as it is fits.
+    if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->size() <= f.width)
+        return std::nullopt;
+    if (!may_cut(f))
+        return std::nullopt;
+    whole = text::rtrim(value.toString());
+    if (whole.size() <= f.width)
+        return std::nullopt;
+    QString cut = whole.left(f.width);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return text::rtrim(cut);
+}
+
+void import_mapping::log_cut(const QString& table, const db::field_def& f, const QString& whole, const QString& halozatkod,
+                             const QString& okiratszam, const QString& allomaskod)
+{
+    QString record = QStringLiteral("hálózat: %1 / %2").arg(text::rtrim(halozatkod), text::rtrim(okiratszam));
+    if (of_station(table))
+        record += QStringLiteral(", állomás: ") + text::rtrim(allomaskod);
+    log_.timed(msg_text_cut.arg(table, f.name).arg(f.width).arg(source_file, record, whole));
+    log_.count_warning();
+}
+
+QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& values)
+{
     QVariantMap v = values;
     const db::table_def& def = registry_.def(table);
     // The map and the table's fields are walked side by side in the order of their names: a
@@ -251,27 +294,43 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         while (next < order.size() && def.fields[order[next]].name < it.key())
             ++next;
         const db::field_def* f = next < order.size() && def.fields[order[next]].name == it.key() ? &def.fields[order[next]] : def.field(it.key());
-        if (!f || f->type != db::field_type::character || it.value().isNull())
+        QString whole;
+        const std::optional<QString> cut = f ? cut_text(*f, it.value(), whole) : std::nullopt;
+        if (!cut)
             continue;
-        // Trailing blanks only shorten a text: one that fits as it is fits.
-        if (it.value().typeId() == QMetaType::QString && static_cast<const QString*>(it.value().constData())->size() <= f->width)
-            continue;
-        if (codes.contains(f->name) || f->name.endsWith(QLatin1String("orszag")))
-            continue;
-        const QString whole = text::rtrim(it.value().toString());
-        if (whole.size() <= f->width)
-            continue;
-        QString cut = whole.left(f->width);
-        if (!cut.isEmpty() && cut.back().isHighSurrogate())
-            cut.chop(1);
-        v.insert(it.key(), text::rtrim(cut));
+        v.insert(it.key(), *cut);
         const QVariantMap& net = table == u"halozat" ? v : ohalozat;
-        QString record = QStringLiteral("hálózat: %1 / %2").arg(text::rtrim(txt(net, "halozatkod")), text::rtrim(txt(net, "okiratszam")));
-        if (of_station.contains(table))
-            record += QStringLiteral(", állomás: ") +
-                      text::rtrim(table == u"site" && v.contains(QStringLiteral("allomaskod")) ? txt(v, "allomaskod") : txt(osite, "allomaskod"));
-        log_.timed(msg_text_cut.arg(table, f->name).arg(f->width).arg(source_file, record, whole));
-        log_.count_warning();
+        log_cut(table, *f, whole, txt(net, "halozatkod"), txt(net, "okiratszam"),
+                table == u"site" && v.contains(QStringLiteral("allomaskod")) ? txt(v, "allomaskod") : txt(osite, "allomaskod"));
+    }
+    return v;
+}
+
+registry_row import_mapping::fitted(const QString& table, const registry_row& values)
+{
+    if (!values.whole())
+        return registry_row::of(fields_of(table), fitted(table, values.to_map()));
+    const db::table_def& def = registry_.def(table);
+    if (values.layout().names.size() != def.fields.size())
+        return registry_row::of(fields_of(table), fitted(table, values.to_map()));
+    // Only the texts that may be cut are looked at, in the order a map of the row holds them;
+    // the row is copied only when one is cut.
+    registry_row v = values;
+    for (const int i : values.layout().cut_order) {
+        const db::field_def& f = def.fields[i];
+        const QVariant& value = values.values().at(i);
+        // Most texts fit as they are: told here without the call.
+        if (value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->size() <= f.width)
+            continue;
+        QString whole;
+        const std::optional<QString> cut = cut_text(f, value, whole);
+        if (!cut)
+            continue;
+        v.set_at(i, *cut);
+        const bool network = table == u"halozat";
+        log_cut(table, f, whole, network ? txt(v, "halozatkod") : txt(ohalozat, "halozatkod"),
+                network ? txt(v, "okiratszam") : txt(ohalozat, "okiratszam"),
+                table == u"site" ? txt(v, "allomaskod") : txt(osite, "allomaskod"));
     }
     return v;
 }
@@ -280,22 +339,44 @@ qint64 import_mapping::insert(const QString& table, const QVariantMap& values, c
 {
     if (stopped())
         return 0;
-    const QVariantMap v = fitted(table, values);
+    return insert_fitted(table, fitted(table, values), what, second);
+}
+
+qint64 import_mapping::insert_fitted(const QString& table, const QVariantMap& v, const QString& what, const QString& second)
+{
     const db::table_def& def = registry_.def(table);
     // The key comes from the table.
     const db::field_def* key_field = def.autoinc_field();
     QVariantList row;
-    auto id = whole_row(def, v, key_field, QVariant(), row) ? registry_.db().insert_row(def, row) : [&] {
+    return new_key(whole_row(def, v, key_field, QVariant(), row) ? registry_.db().insert_row(def, row) : [&] {
         QVariantMap given = v;
         if (key_field)
             given.remove(key_field->name);
         return registry_.db().insert(def, given);
-    }();
+    }(), what, second);
+}
+
+qint64 import_mapping::new_key(const result<qint64>& id, const QString& what, const QString& second)
+{
     if (!id || *id <= 0) {
         failed(what, id ? QString() : id.error(), second);
         return 0;
     }
     return *id;
+}
+
+qint64 import_mapping::insert(const QString& table, const registry_row& values, const QString& what, const QString& second)
+{
+    if (stopped())
+        return 0;
+    const registry_row v = fitted(table, values);
+    const db::table_def& def = registry_.def(table);
+    // The key comes from the table.
+    const db::field_def* key_field = def.autoinc_field();
+    QVariantList row;
+    if (!row_values(def, v, key_field, QVariant(), row))
+        return insert_fitted(table, v.to_map(), what, second);
+    return new_key(registry_.db().insert_row(def, row), what, second);
 }
 
 bool import_mapping::update(const QString& table, const QVariantMap& values, const char* key_field, qint64 k,
@@ -308,13 +389,8 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
     // A whole row of a table keyed by its own rowid is written as the table's whole row.
     const db::field_def* own_key = def.autoinc_field();
     QVariantList row;
-    if (own_key && own_key->name == QLatin1String(key_field) && whole_row(def, v, own_key, k, row)) {
-        if (auto done = registry_.db().update_row(def, row, k); !done) {
-            failed(what, done.error());
-            return false;
-        }
-        return true;
-    }
+    if (own_key && own_key->name == QLatin1String(key_field) && whole_row(def, v, own_key, k, row))
+        return rewritten(def, row, k, what);
     QVariantMap given = v;
     given.remove(QLatin1String(key_field));
     auto done = registry_.db().update(def, given, db::quote_identifier(QLatin1String(key_field)) + QStringLiteral(" = ?"), {k});
@@ -323,6 +399,172 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
         return false;
     }
     return true;
+}
+
+bool import_mapping::update(const QString& table, const registry_row& values, const char* key_field, qint64 k,
+                            const QString& what, bool fit)
+{
+    if (stopped())
+        return false;
+    const registry_row v = fit ? fitted(table, values) : values;
+    const db::table_def& def = registry_.def(table);
+    // A whole row of a table keyed by its own rowid is written as the table's whole row.
+    const db::field_def* own_key = def.autoinc_field();
+    QVariantList row;
+    if (!own_key || own_key->name != QLatin1String(key_field) || !row_values(def, v, own_key, k, row))
+        return update(table, v.to_map(), key_field, k, what, false);
+    return rewritten(def, row, k, what);
+}
+
+bool import_mapping::rewritten(const db::table_def& def, const QVariantList& row, qint64 k, const QString& what)
+{
+    if (auto done = registry_.db().update_row(def, row, k); !done) {
+        failed(what, done.error());
+        return false;
+    }
+    return true;
+}
+
+bool import_mapping::row_values(const db::table_def& def, const registry_row& row, const db::field_def* key_field,
+                                const QVariant& key, QVariantList& values)
+{
+    if (!row.whole() || row.layout().names.size() != def.fields.size())
+        return false;
+    values = row.values();
+    if (!key_field)
+        return true;
+    // The row is copied only when its key field holds other than what is written: an insert
+    // writes no key where the row holds none (NULL or not above 0), as it does for `key`; an
+    // update writes the key the row holds.
+    const qsizetype at = key_field - def.fields.constData();
+    const QVariant& held = values.at(at);
+    const bool same = key.isValid() ? held.typeId() == QMetaType::LongLong && key.typeId() == QMetaType::LongLong &&
+                                          *static_cast<const qlonglong*>(held.constData()) == *static_cast<const qlonglong*>(key.constData())
+                                    : held.isNull() || held.toLongLong() <= 0;
+    if (!same)
+        values[at] = key;
+    return true;
+}
+
+const std::shared_ptr<const registry_row::fields>& import_mapping::fields_of(const QString& table)
+{
+    auto it = fields_.find(table);
+    if (it == fields_.end()) {
+        const db::table_def& def = registry_.def(table);
+        auto made = std::make_shared<registry_row::fields>();
+        for (int i = 0; i < def.fields.size(); ++i) {
+            made->names.append(def.fields[i].name);
+            made->places.insert(def.fields[i].name, i);
+        }
+        for (const int i : name_order(def))
+            if (may_cut(def.fields[i]))
+                made->cut_order.push_back(i);
+        it = fields_.insert(table, std::move(made));
+    }
+    return *it;
+}
+
+const registry_row& import_mapping::blank_row(const QString& table)
+{
+    auto it = blank_rows_.find(table);
+    if (it == blank_rows_.end())
+        it = blank_rows_.insert(table, registry_row::of(fields_of(table), blank(table)));
+    return *it;
+}
+
+// ---- registry rows
+
+namespace {
+const QVariant no_value;
+}  // namespace
+
+int registry_row::fields::place_of(const char* name) const
+{
+    auto& slot = by_address[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ULL) >> 55];
+    if (slot.address != name || slot.name != name) {
+        slot.address = name;
+        slot.name = name;
+        slot.place = places.value(QString::fromLatin1(name), -1);
+    }
+    return slot.place;
+}
+
+registry_row registry_row::of(std::shared_ptr<const fields> f, const QVariantMap& map)
+{
+    registry_row r;
+    r.fields_ = std::move(f);
+    bool whole = map.size() == r.fields_->names.size();
+    if (whole) {
+        r.values_.resize(r.fields_->names.size());
+        for (auto it = map.cbegin(); it != map.cend() && whole; ++it) {
+            const int place = r.fields_->places.value(it.key(), -1);
+            whole = place >= 0;
+            if (whole)
+                r.values_[place] = it.value();
+        }
+    }
+    if (!whole) {
+        r.values_.clear();
+        r.loose_ = map;
+    }
+    return r;
+}
+
+bool registry_row::isSharedWith(const registry_row& other) const
+{
+    if (loose_ || other.loose_)
+        return loose_ && other.loose_ && loose_->isSharedWith(*other.loose_);
+    return values_.isSharedWith(other.values_);
+}
+
+const QVariant& registry_row::value(const char* field) const
+{
+    if (loose_) {
+        const auto it = loose_->constFind(writer_rows::field_name(field));
+        return it == loose_->cend() ? no_value : *it;
+    }
+    const int place = fields_ ? fields_->place_of(field) : -1;
+    return place < 0 ? no_value : values_.at(place);
+}
+
+void registry_row::set(const char* field, const QVariant& v)
+{
+    const int place = !loose_ && fields_ ? fields_->place_of(field) : -1;
+    if (place >= 0) {
+        values_[place] = v;
+        return;
+    }
+    loosen();
+    loose_->insert(writer_rows::field_name(field), v);
+}
+
+void registry_row::insert(const QString& field, const QVariant& v)
+{
+    const int place = !loose_ && fields_ ? fields_->places.value(field, -1) : -1;
+    if (place >= 0) {
+        values_[place] = v;
+        return;
+    }
+    loosen();
+    loose_->insert(field, v);
+}
+
+QVariantMap registry_row::to_map() const
+{
+    if (loose_)
+        return *loose_;
+    QVariantMap m;
+    for (qsizetype i = 0; i < values_.size(); ++i)
+        m.insert(fields_->names.at(i), values_.at(i));
+    return m;
+}
+
+void registry_row::loosen()
+{
+    if (loose_)
+        return;
+    loose_ = fields_ ? to_map() : QVariantMap();
+    values_.clear();
 }
 
 const std::vector<int>& import_mapping::name_order(const db::table_def& def)
@@ -595,8 +837,8 @@ bool import_mapping::mydbc_save_ohalozat()
 
 void import_mapping::station_to_osite(const exchange_row& st)
 {
-    osite = blank(QStringLiteral("site"));
-    auto set = [&](const char* field, const QVariant& v) { osite.insert(writer_rows::field_name(field), v); };
+    osite = blank_row(QStringLiteral("site"));
+    auto set = [&](const char* field, const QVariant& v) { osite.set(field, v); };
     const bool broadcast = service() == 1;
     set("halozatid", key(ohalozat, "halozatid"));
     set(broadcast ? "allkoordnev" : "allomasnev", txt(st, "tcs_name"));

@@ -36,6 +36,12 @@ void copy_texts(QVariantMap& into, const exchange_row& from, std::initializer_li
         into.insert(writer_rows::field_name(to), txt(from, field));
 }
 
+void copy_texts(registry_row& into, const exchange_row& from, std::initializer_list<std::pair<const char*, const char*>> fields)
+{
+    for (const auto& [to, field] : fields)
+        into.set(to, txt(from, field));
+}
+
 QString joined_phones(const QString& first, const QString& second)
 {
     const QString a = first.trimmed(), b = second.trimmed();
