@@ -15,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -95,10 +97,34 @@ void splash_view::paintEvent(QPaintEvent*)
     p.drawText(8, top + fm.ascent(), env.pr_ceg_varos + QStringLiteral(", ") + env.pr_ceg_uhsz);
 }
 
+namespace {
+
+// The main window's layout gives its area a new place in one step. With an animation (the
+// toolkit's default, even one of no length), two layouts of the window before the first
+// step of the animation ran (the status line hidden and shown again, or two quick resizes)
+// left the toolkit holding an animation it had already deleted, and the next layout crashed
+// on it.
+class area_without_animation final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* answer) const override
+    {
+        return hint == SH_Widget_Animation_Duration ? 0 : QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+}  // namespace
+
 main_window::main_window(app_context* ctx, QWidget* parent) : QMainWindow(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("qelmo"));
     splash_ = new splash_view(ctx, this);
+    // The style (drawn as the application's own) lives as long as the application.
+    static QPointer<area_without_animation> area_style;
+    if (!area_style) {
+        area_style = new area_without_animation;
+        area_style->setParent(qApp);
+    }
+    splash_->setStyle(area_style);
     setCentralWidget(splash_);
     ui::set_form_area(splash_);
     // A form that fits keeps its own size when another, maximised one is left for it.
