@@ -99,11 +99,11 @@ void splash_view::paintEvent(QPaintEvent*)
 
 namespace {
 
-// The main window's layout gives its area a new place in one step. With an animation (the
-// toolkit's default, even one of no length), two layouts of the window before the first
-// step of the animation ran (the status line hidden and shown again, or two quick resizes)
-// left the toolkit holding an animation it had already deleted, and the next layout crashed
-// on it.
+// The main window's layout gives its area a new place in one step. With the toolkit's
+// default, every layout of the window starts an animation (of no length) of the area's
+// geometry, and now and then a layout crashed on one the toolkit had already deleted (seen
+// about once in ten runs of a test that maximises a form and hides and shows the status
+// line; never in sixty without the animation).
 class area_without_animation final : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* answer) const override
