@@ -218,8 +218,11 @@ int read_file(const QString& file, const QString& dir)
 }
 
 // The whole import of one file into an empty registry, the reader and the mapping timed apart.
-int import_file(const QString& file, const QString& dir)
+int import_file(const QString& file, const QString& given_dir)
 {
+    // The program takes a data directory relative to its start directory: an absolute one is
+    // the one given.
+    const QString dir = QDir(given_dir).absolutePath();
     shell::app_context ctx;
     ctx.radioenv.set_default();
     ctx.radioenv.start_dir = dir;
