@@ -84,13 +84,8 @@ public:
         QStringList names;            // in the table's order
         QHash<QString, int> places;   // name → place
         std::vector<int> cut_order;   // the texts that may be cut to their width, in the order of their names
-        struct remembered {
-            const char* address = nullptr;
-            std::string name;
-            int place = -1;
-        };
         // Room for every name a table's rows are given, with few of them sharing a slot.
-        mutable std::array<remembered, 512> by_address;
+        writer_rows::places_by_address<9> by_address;
         int place_of(const char* name) const;
     };
 

@@ -480,13 +480,7 @@ const QVariant no_value;
 
 int registry_row::fields::place_of(const char* name) const
 {
-    auto& slot = by_address[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ULL) >> 55];
-    if (slot.address != name || slot.name != name) {
-        slot.address = name;
-        slot.name = name;
-        slot.place = places.value(QString::fromLatin1(name), -1);
-    }
-    return slot.place;
+    return by_address.place_of(name, [&](const std::string& n) { return places.value(QString::fromLatin1(n.data(), qsizetype(n.size())), -1); });
 }
 
 registry_row registry_row::of(std::shared_ptr<const fields> f, const QVariantMap& map)

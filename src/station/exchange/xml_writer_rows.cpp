@@ -119,13 +119,8 @@ const QVariant& record::value(const char* field) const
 {
     if (!columns_)
         return none;
-    auto& slot = columns_->by_address[(reinterpret_cast<std::uintptr_t>(field) * 0x9E3779B97F4A7C15ULL) >> 58];
-    if (slot.address != field || slot.name != field) {
-        slot.address = field;
-        slot.name = field;
-        slot.place = columns_->place_of(slot.name);
-    }
-    return slot.place < 0 ? none : at(slot.place);
+    const int place = columns_->by_address.place_of(field, [&](const std::string& name) { return columns_->place_of(name); });
+    return place < 0 ? none : at(place);
 }
 
 const QVariant& record::value(const QString& field) const

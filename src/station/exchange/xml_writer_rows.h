@@ -55,6 +55,34 @@ private:
     QString error_;
 };
 
+// The places last found for names given as C strings, kept by the text's address: a run asks
+// for the same few literal names row after row. A hit is taken only when the text there is
+// still the name; a miss asks `find` (given the name) and keeps its answer. 2^bits slots; the
+// rows that share it are read by one thread.
+template <int bits>
+class places_by_address {
+public:
+    template <class Find>
+    int place_of(const char* name, Find&& find) const
+    {
+        remembered& slot = slots_[(reinterpret_cast<std::uintptr_t>(name) * 0x9E3779B97F4A7C15ULL) >> (64 - bits)];
+        if (slot.address != name || slot.name != name) {
+            slot.address = name;
+            slot.name = name;
+            slot.place = find(slot.name);
+        }
+        return slot.place;
+    }
+
+private:
+    struct remembered {
+        const char* address = nullptr;
+        std::string name;
+        int place = -1;
+    };
+    mutable std::array<remembered, std::size_t(1) << bits> slots_;
+};
+
 // A row as the writer reads it: its values in the columns' order, the columns' names looked
 // up once per query and shared by all its rows. It reads as the map of the same row would:
 // a field that is not there gives an invalid value, an empty record stands for a missing row.
@@ -67,15 +95,7 @@ public:
     // Column names (UTF-8) → their place in the row, shared by the rows of a statement.
     struct columns {
         std::unordered_map<std::string, int, name_hash, std::equal_to<>> places;
-        // The places last found for names given as C strings, by the text's address: the
-        // writer asks for the same few literal names row after row. A hit is taken only when
-        // the text there is still the name. The rows of a statement are read by one thread.
-        struct remembered {
-            const char* address = nullptr;
-            std::string name;
-            int place = -1;
-        };
-        mutable std::array<remembered, 64> by_address;
+        places_by_address<6> by_address;
         int place_of(std::string_view name) const
         {
             const auto at = places.find(name);
