@@ -4,6 +4,7 @@
 #include "station/exchange/exchange_format.h"
 
 #include "platform/db/engine_text.h"
+#include "platform/db/statement_error.h"
 #include "platform/message.h"
 #include "platform/xml/xml_stream.h"
 
@@ -215,6 +216,12 @@ public:
         }
         return failure_;
     }
+    // The failure so far (empty while there is none); asked by the parser when add() refused.
+    QString failure() const
+    {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
 
 private:
     struct batch {
@@ -353,15 +360,6 @@ private:
         failed_.store(true);
     }
 
-public:
-    // The failure so far (empty while there is none); asked by the parser when add() refused.
-    QString failure() const
-    {
-        const std::lock_guard lock(mutex_);
-        return failure_;
-    }
-
-private:
     sqlite3* const handle_;
     const std::array<table_info, table_count>& tables_;
     std::array<kept, table_count> statements_;
@@ -500,16 +498,10 @@ outcome reader::prepare()
     // A row is stored under the rowid the engine would give it (one past the largest), so
     // that the reader knows it without asking the engine, which is busy on another thread.
     for (int t = 0; t < table_count; ++t) {
-        const QByteArray sql = ("SELECT max(rowid) FROM " + db::quote_identifier(tables_[t].def->name)).toUtf8();
-        sqlite3_stmt* s = nullptr;
-        const bool read = sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &s, nullptr) == SQLITE_OK
-                          && sqlite3_step(s) == SQLITE_ROW;
-        const qint64 last = read ? sqlite3_column_int64(s, 0) : 0;
-        sqlite3_finalize(s);
-        if (!read)
-            return outcome::failure(QStringLiteral("Az XML csere adatbázis %1 táblája nem olvasható: %2")
-                                        .arg(tables_[t].def->name, QString::fromUtf8(sqlite3_errmsg(handle_))));
-        next_rowid_[t] = last + 1;
+        const auto last = db::read_value(db_, QStringLiteral("SELECT max(rowid) FROM ") + db::quote_identifier(tables_[t].def->name));
+        if (!last)
+            return outcome::failure(QStringLiteral("Az XML csere adatbázis %1 táblája nem olvasható: %2").arg(tables_[t].def->name, last.error()));
+        next_rowid_[t] = last->toLongLong() + 1;
     }
     return {};
 }
