@@ -304,6 +304,19 @@ TEST_F(ExchangeWrites, AFailingInsertLeavesNoRow)
     expect_whole_tables();
 }
 
+// Each row goes in under the rowid the table would give it: a table that cannot be read
+// for its last rowid refuses the file before anything of it is written.
+TEST_F(ExchangeWrites, ATableWhoseLastRowCannotBeReadRefusesTheFile)
+{
+    ASSERT_TRUE(db.exec("DROP TABLE ship"));
+    const exchange_read r = read_exchange_file(db, file(), *log);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.startsWith(named() + "Az XML csere adatbázis ship táblája nem olvasható: ")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.endsWith(crlf + msg_read_failed)) << r.error.toStdString();
+    EXPECT_FALSE(db.in_transaction());
+    EXPECT_EQ(rows("SELECT (SELECT count(*) FROM application) + (SELECT count(*) FROM station)"), "0");
+}
+
 TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
 {
     ASSERT_TRUE(db.exec("PRAGMA foreign_keys = ON"));
