@@ -12,6 +12,7 @@
 //                                 DIR into FILE and prints its bytes and peak memory
 
 #include "../bench_support.h"
+#include "../registry_env.h"
 #include "platform/memory.h"
 #include "shell/app_context.h"
 #include "shell/dbctable.h"
@@ -30,29 +31,19 @@
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
+using qaltin::bench::prefix;
+using qaltin::bench::set_environment;
 
 namespace {
-
-const QString prefix = QStringLiteral("bx_");
-
-// The directories of a start directory, as the program lays them out.
-void set_environment(shell::app_context& ctx, const QString& start)
-{
-    const QString root = start + u'/';
-    ctx.radioenv.set_default();
-    ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
-    ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
-    ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
-    ctx.radioenv.start_dir = start;
-    ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
-    ctx.cur_user.jog = 63;
-    QDir().mkpath(ctx.radioenv.tmpdir);
-}
 
 qint64 put(const station::registry_session& s, const char* table, const QVariantMap& values)
 {
     auto id = s.db().insert(s.def(QString::fromLatin1(table)), values);
-    return id.ok() ? *id : 0;
+    if (!id.ok()) {
+        std::fprintf(stderr, "a row of %s was not written: %s\n", table, qPrintable(id.error()));
+        return 0;
+    }
+    return *id;
 }
 
 // Networks of eight fixed-service stations, each with a cell, two duplex frequencies and a
@@ -67,8 +58,8 @@ bool lay_down(const station::registry_session& s, int networks)
     for (int p = 0; p < 20; ++p)
         partners.append(put(s, "partner", {{QStringLiteral("partnerkod"), QStringLiteral("%1").arg(100 + p, 6, 10, QChar(u'0'))},
                                            {QStringLiteral("nev"), QStringLiteral("Győri Távközlési Kft. %1").arg(p)},
-                                           {QStringLiteral("varos"), QStringLiteral("Győr")},
-                                           {QStringLiteral("utca"), QStringLiteral("Szent István út %1.").arg(p + 1)}}));
+                                           {QStringLiteral("tel_varos"), QStringLiteral("Győr")},
+                                           {QStringLiteral("tel_utca"), QStringLiteral("Szent István út %1.").arg(p + 1)}}));
     QList<qint64> equipment;
     for (int e = 0; e < 10; ++e) {
         qint64 curves[2];

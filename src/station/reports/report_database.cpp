@@ -24,6 +24,12 @@ std::unique_ptr<report_database> report_database::create(const QString& base_dir
         return nullptr;
     }
     r->db_ = *opened;
+    // The run's own file, gone with the run: its many small writes need not wait for the disk.
+    if (auto fast = r->db_.write_without_disk_sync(); !fast) {
+        ui::message(QStringLiteral("Sikertelen átmenti adatbázis nyitás!") + QStringLiteral("\r\n") + fast.error(), ui::msg_warning,
+                    QStringLiteral("Figyelem"));
+        return nullptr;
+    }
     return r;
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// The start directory of the benchmarks that work on a station registry: its directories as
+// the program lays them out, a user with every right, and the alias prefix of their sessions.
+
+#include "shell/app_context.h"
+#include "shell/qev_database.h"
+
+#include <QDir>
+#include <QString>
+
+namespace qaltin::bench {
+
+inline const QString prefix = QStringLiteral("bx_");
+
+// The directories of a start directory, as the program lays them out.
+inline void set_environment(shell::app_context& ctx, const QString& start)
+{
+    const QString root = start + u'/';
+    ctx.radioenv.set_default();
+    ctx.radioenv.qev_datadir = root + QStringLiteral("data/");
+    ctx.radioenv.qev_refdir = root + QStringLiteral("ref/");
+    ctx.radioenv.tmpdir = root + QStringLiteral("tmp/");
+    ctx.radioenv.start_dir = start;
+    ctx.radioenv.dbc_verzioszam_qev = shell::qev_program_version;
+    ctx.cur_user.jog = 63;
+    QDir().mkpath(ctx.radioenv.tmpdir);
+}
+
+}  // namespace qaltin::bench
