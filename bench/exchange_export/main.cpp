@@ -6,8 +6,9 @@
 //                                 `xmllint --stream --noout` in turn (default 5 pairs), prints
 //                                 both medians, the ratio and the export's MB/s, then the peak
 //                                 memory of an export of each registry
-//   bench_exchange_export --make DIR NETWORKS  lays down a registry of NETWORKS networks under
-//                                 the start directory DIR, for runs by hand
+//   bench_exchange_export --make DIR NETWORKS [STATIONS]  lays down a registry of NETWORKS
+//                                 networks of STATIONS stations (default 8) under the start
+//                                 directory DIR, for runs by hand and for the other benchmarks
 //   bench_exchange_export --export DIR FILE  exports the registry under the start directory
 //                                 DIR into FILE and prints its bytes and peak memory
 
@@ -46,11 +47,11 @@ qint64 put(const station::registry_session& s, const char* table, const QVariant
     return *id;
 }
 
-// Networks of eight fixed-service stations, each with a cell, two duplex frequencies and a
+// Networks of `stations` fixed-service stations (eight by default), each with a cell, two duplex frequencies and a
 // link to its neighbour, owned by a handful of partners. The rows are filled as a registry
 // handed to the authority is: coordinates, equipment with filter curves, antennas with
 // patterns, facing cells of a link, so that the plausibility report finds nothing to say.
-bool lay_down(const station::registry_session& s, int networks)
+bool lay_down(const station::registry_session& s, int networks, int stations)
 {
     if (!s.db().begin())
         return false;
@@ -102,7 +103,7 @@ bool lay_down(const station::registry_session& s, int networks)
                               {QStringLiteral("qorappid"), 5},
                               {QStringLiteral("appmegj"), QStringLiteral("Mikrohullámú gerinchálózat, árvíztűrő tükörfúrógép %1").arg(n)}});
         qint64 previous = 0;
-        for (int st = 0; st < 8; ++st) {
+        for (int st = 0; st < stations; ++st) {
             const qint64 site =
                 put(s, "site",
                     {{QStringLiteral("halozatid"), h},
@@ -150,7 +151,7 @@ bool lay_down(const station::registry_session& s, int networks)
 }
 
 // A start directory holding a registry of the given networks; empty when it was not made.
-QString make_registry(const QString& start, int networks)
+QString make_registry(const QString& start, int networks, int stations = 8)
 {
     QDir().mkpath(start);
     shell::app_context ctx;
@@ -158,7 +159,7 @@ QString make_registry(const QString& start, int networks)
     bool ok = false;
     {
         station::registry_session session(prefix);
-        ok = session.open(ctx.radioenv) && lay_down(session, networks);
+        ok = session.open(ctx.radioenv) && lay_down(session, networks, stations);
     }
     shell::dbc_workspace::instance().close_all();
     return ok ? start : QString();
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
     if (args.value(0) == u"--export" && args.size() >= 3)
         return export_registry(args[1], args[2]);
     if (args.value(0) == u"--make" && args.size() >= 3)
-        return make_registry(args[1], args[2].toInt()).isEmpty() ? 1 : 0;
+        return make_registry(args[1], args[2].toInt(), qBound(1, args.value(3, QStringLiteral("8")).toInt(), 99)).isEmpty() ? 1 : 0;
 
     const qint64 megabytes = args.value(0, QStringLiteral("100")).toLongLong();
     const int pairs = args.value(1, QStringLiteral("5")).toInt();
