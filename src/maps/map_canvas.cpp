@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <memory>
+
 namespace qaltin::maps {
 
 double map_canvas::text_width(const QString& text) const
@@ -27,39 +29,62 @@ image_canvas::image_canvas(QSize size) : image_(size.expandedTo(QSize(1, 1)), QI
 
 void image_canvas::resize(QSize size)
 {
+    end_painting();
     image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image_.fill(Qt::white);
     if (changed && !locked_)
         changed();
 }
 
+image_canvas::~image_canvas() = default;
+
+void image_canvas::end_painting() const
+{
+    painter_.reset();
+}
+
+const QImage& image_canvas::image() const
+{
+    end_painting();
+    return image_;
+}
+
 template <class Draw>
 void image_canvas::paint(Draw&& draw)
 {
-    {
-        QPainter p(&image_);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        QColor colour = pen.color;
-        if (pen.mode == draw_mode::xor_pen) {
-            // The negated pen XOR-ed into the picture: ~(picture ^ pen), its own inverse.
-            colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        }
-        QPen qpen(colour, pen.width < 1 ? 1 : pen.width, pen.style == pen_style::dotted ? Qt::DotLine : Qt::SolidLine,
-                  Qt::FlatCap, Qt::MiterJoin);
-        // Width 1 is a cosmetic one-pixel pen, so that a dotted line keeps one-pixel dots.
-        if (pen.width <= 1)
-            qpen.setWidth(0);
-        p.setPen(qpen);
-        if (fill)
-            p.setBrush(*fill);
-        else
-            p.setBrush(Qt::NoBrush);
-        p.setFont(font);
-        draw(p);
+    // While a redraw holds the picture back, one painter draws all of it; otherwise each
+    // drawing is finished at once, so that the picture shown is whole.
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        painter_->setRenderHint(QPainter::Antialiasing, false);
     }
-    if (changed && !locked_)
-        changed();
+    QPainter& p = *painter_;
+    QColor colour = pen.color;
+    if (pen.mode == draw_mode::xor_pen) {
+        // The negated pen XOR-ed into the picture: ~(picture ^ pen), its own inverse.
+        colour = QColor(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    } else {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    QPen qpen(colour, pen.width < 1 ? 1 : pen.width, pen.style == pen_style::dotted ? Qt::DotLine : Qt::SolidLine,
+              Qt::FlatCap, Qt::MiterJoin);
+    // Width 1 is a cosmetic one-pixel pen, so that a dotted line keeps one-pixel dots.
+    if (pen.width <= 1)
+        qpen.setWidth(0);
+    if (p.pen() != qpen)
+        p.setPen(qpen);
+    const QBrush brush = fill ? QBrush(*fill) : QBrush(Qt::NoBrush);
+    if (p.brush() != brush)
+        p.setBrush(brush);
+    if (p.font() != font)
+        p.setFont(font);
+    draw(p);
+    if (!locked_) {
+        end_painting();
+        if (changed)
+            changed();
+    }
 }
 
 void image_canvas::line(QPointF from, QPointF to)
@@ -94,6 +119,7 @@ void image_canvas::picture(const QRectF& box, const QImage& picture)
 
 void image_canvas::clear()
 {
+    end_painting();
     image_.fill(Qt::white);
     if (changed && !locked_)
         changed();
@@ -102,6 +128,8 @@ void image_canvas::clear()
 void image_canvas::lock_updates(bool locked)
 {
     locked_ = locked;
+    if (!locked_)
+        end_painting();
     if (!locked_ && changed)
         changed();
 }

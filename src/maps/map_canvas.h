@@ -9,11 +9,13 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace qaltin::maps {
@@ -72,9 +74,13 @@ private:
 class image_canvas : public map_canvas {
 public:
     explicit image_canvas(QSize size = QSize(1, 1));
+    ~image_canvas() override;
+    image_canvas(const image_canvas&) = delete;
+    image_canvas& operator=(const image_canvas&) = delete;
     // A new size clears the picture.
     void resize(QSize size);
-    const QImage& image() const { return image_; }
+    // The picture as drawn so far (a redraw's painter is finished first).
+    const QImage& image() const;
     // Called whenever the picture should be shown again (not while locked).
     std::function<void()> changed;
 
@@ -90,8 +96,11 @@ public:
 private:
     template <class Draw>
     void paint(Draw&& draw);
+    void end_painting() const;
     QImage image_;
     bool locked_ = false;
+    // The painter of a redraw in progress (while updates are locked).
+    mutable std::unique_ptr<QPainter> painter_;
 };
 
 }  // namespace qaltin::maps
