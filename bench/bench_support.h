@@ -41,6 +41,13 @@ inline bool have_program(const QString& name)
     return !QStandardPaths::findExecutable(name).isEmpty();
 }
 
+// Widgets and pictures of a benchmark are drawn offscreen unless a platform is given.
+inline void offscreen_unless_set()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // The peak resident memory of this process so far, in kilobytes.
 inline long peak_rss_kb()
 {

@@ -108,8 +108,7 @@ int write_anchor(const QString& bbox, const QString& pdf)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen_unless_set();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"--print" && args.size() >= 3)
@@ -119,18 +118,15 @@ int main(int argc, char** argv)
 
     const int stations = args.value(0, QStringLiteral("200")).toInt();
     const int pairs = args.value(1, QStringLiteral("3")).toInt();
-    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/../exchange_export/bench_exchange_export");
-    if (!QFileInfo(maker).isExecutable() || !bench::have_program(QStringLiteral("pdftotext"))) {
-        std::fprintf(stderr, "bench_exchange_export (built beside this one) and pdftotext (poppler-utils) are needed\n");
+    if (!bench::have_program(QStringLiteral("pdftotext"))) {
+        std::fprintf(stderr, "pdftotext (poppler-utils) is needed\n");
         return 1;
     }
     QTemporaryDir tmp;
     const QString start = tmp.filePath(QStringLiteral("registry"));
     const int networks = qMax(1, (stations + 7) / 8);
-    if (bench::run_timed(maker, {QStringLiteral("--make"), start, QString::number(networks)}) < 0) {
-        std::fprintf(stderr, "the registry was not laid down\n");
+    if (!bench::make_registry(start, networks, 8))
         return 1;
-    }
     const QString self = QCoreApplication::applicationFilePath();
     const QString pdf = tmp.filePath(QStringLiteral("adatlapok.pdf")), bbox = tmp.filePath(QStringLiteral("adatlapok.html")),
                   anchor_pdf = tmp.filePath(QStringLiteral("anchor.pdf"));

@@ -150,8 +150,7 @@ void replay(const std::vector<op>& ops, QImage& image)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen_unless_set();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     const QString save = args.value(0) == u"--save" ? args.value(1) : QString();

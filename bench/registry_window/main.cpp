@@ -81,8 +81,7 @@ QString anchor_sql()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen_unless_set();
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == u"--open" && args.size() >= 2)
@@ -91,17 +90,14 @@ int main(int argc, char** argv)
     const int networks = args.value(0, QStringLiteral("6000")).toInt();
     const int stations = args.value(1, QStringLiteral("5")).toInt();
     const int pairs = args.value(2, QStringLiteral("5")).toInt();
-    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/../exchange_export/bench_exchange_export");
-    if (!QFileInfo(maker).isExecutable() || !bench::have_program(QStringLiteral("sqlite3"))) {
-        std::fprintf(stderr, "bench_exchange_export (built beside this one) and sqlite3 are needed\n");
+    if (!bench::have_program(QStringLiteral("sqlite3"))) {
+        std::fprintf(stderr, "sqlite3 is needed\n");
         return 1;
     }
     QTemporaryDir tmp;
     const QString start = tmp.filePath(QStringLiteral("registry"));
-    if (bench::run_timed(maker, {QStringLiteral("--make"), start, QString::number(networks), QString::number(stations)}) < 0) {
-        std::fprintf(stderr, "the registry was not laid down\n");
+    if (!bench::make_registry(start, networks, stations))
         return 1;
-    }
     const QString self = QCoreApplication::applicationFilePath();
     const QString db = start + QStringLiteral("/data/qorqev.db");
     const QString sql = tmp.filePath(QStringLiteral("first_screen.sql"));
