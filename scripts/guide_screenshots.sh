@@ -10,15 +10,19 @@ ensure_packages xvfb xauth pngquant
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 # The placement test opens each menu form in turn and, with QALTIN_SCREENSHOT_DIR set, saves
-# the screen as FORM.png. Its own checks may fail under a real display server; the pictures
-# are what is wanted here.
-(cd "$shots" && xvfb-run -a -s "-screen 0 1366x768x24" \
-    env QT_QPA_PLATFORM=xcb QALTIN_SCREENSHOT_DIR="$shots" \
-    "$BUILD_DIR/tests/window_tests" --gtest_filter='WindowPlacement.EveryMenuFormLiesInsideTheMainWindow' \
-    >"$shots/run.log" 2>&1) || echo "The placement test reported failures (see above); pictures taken anyway." >&2
+# the screen as FORM.png; the map selection test shows a registry's stations on the map, the
+# postal export's test its window with a provider. Their own checks may fail under a real
+# display server; the pictures are what is wanted here.
+take() {
+  (cd "$shots" && xvfb-run -a -s "-screen 0 1366x768x24" \
+      env QT_QPA_PLATFORM=xcb QALTIN_SCREENSHOT_DIR="$shots" "$BUILD_DIR/tests/$1" --gtest_filter="$2" \
+      >>"$shots/run.log" 2>&1) || echo "$1 reported failures; pictures taken anyway." >&2
+}
+take window_tests 'WindowPlacement.EveryMenuFormLiesInsideTheMainWindow:MapSelectionScreen.*'
+take postal_form_tests 'qav_xml_export_window.opens_on_the_default_provider_and_switches_kinds'
 out="$QALTIN_ROOT/docs/guide/img"
 mkdir -p "$out"
-wanted=(qelmo_ini qev_adatkarbantarto qev_xmladatcsere2 qav_ceg_list qub_kerelem
+wanted=(qelmo_ini qev_adatkarbantarto qev_xmladatcsere2 qav_ceg_list qav_xml_export qub_kerelem map_selection
         urh_karbantarto mikrokarbantarto urh_floppyio koordinatakonvertalo)
 missing=0
 for form in "${wanted[@]}"; do
