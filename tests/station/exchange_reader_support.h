@@ -264,7 +264,7 @@ inline const bad_case bad_cases[] = {
     {"mismatched_end_tag", exchange_file("2.61.0", good_start + "</STATION>"),
      "Az XML fájl hibás a(z) 3. sor 68. oszlopában: a(z) APPLICATION elemet a(z) STATION záró címke zárná le"},
     {"truncated", exchange_file("2.61.0", good_start).chopped(closing_line.size() + crlf.size() + 10),
-     "Az XML fájl csonka: véget ér, mielőtt a(z) STATION elem lezárulna."},
+     "Az XML fájl csonka: a(z) 3. sorban véget ér, mielőtt a(z) STATION elem lezárulna."},
     {"wrong_root", encode_file_text("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n<NETWORKS>" + good_start
                                     + "</APPLICATION></NETWORKS>"),
      "A fájl nem SPECTRAexchange állomány: a gyökéreleme NETWORKS, nem SPECTRAEXCHANGE."},
