@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace qaltin;
@@ -422,6 +426,30 @@ QByteArray large_file(int networks, bool truncated = false)
 }
 
 constexpr int large_networks = 4000;
+
+// A work directory on a full disk: the read stops at the engine's "full", says so in
+// Hungarian, and takes the exchange database it began with it, so the disk is as full as
+// before and not fuller. Needs a small file system of its own (a tmpfs mount, as root).
+TEST_F(ExchangeReader, AFullWorkDiskKeepsNoExchangeDatabase)
+{
+    const QString small = dir.file(QStringLiteral("kicsi"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=512k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    struct unmount {
+        QByteArray at;
+        ~unmount() { ::umount(at.constData()); }
+    } mounted{QFile::encodeName(small)};
+    ASSERT_TRUE(qaltin::testing::write_file(file(), large_file(large_networks)));
+    EXPECT_FALSE(xml_to_xmldbc(file(), small + u'/', *log));
+    ASSERT_EQ(rec.messages().size(), 1);
+    const QString text = rec.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("A lemez vagy az adatbázis megtelt, az adat nem írható ki."))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exchange_db_path(small + u'/')));
+    EXPECT_FALSE(QFileInfo::exists(exchange_db_path(small + u'/') + QStringLiteral("-journal")));
+    EXPECT_EQ(QDir(small).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_TRUE(log_text().contains("A félbemaradt XML csere adatbázis törölve: " + QDir::toNativeSeparators(exchange_db_path(small + u'/'))));
+}
 
 TEST_F(ExchangeWrites, ALargeFileIsStoredWholeWithItsTags)
 {

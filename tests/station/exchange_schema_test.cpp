@@ -140,7 +140,7 @@ TEST_F(ExchangeSchema, TheNamespaceHostIsTheUsersSetting)
     }
     // A file whose root names the other host passes the schema made for that host only.
     const QString other = QStringLiteral("spectra.hatosag.test");
-    QByteArray file = qaltin::testing::read_file(qaltin::testing::fixture(QStringLiteral("spectraexchange/v2.61.0.xml")));
+    QByteArray file = qaltin::testing::read_file(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index4.xml")));
     file.replace(vendor_namespace(default_namespace_host).toLatin1(), vendor_namespace(other).toLatin1());
     const QString path = write_variant(QStringLiteral("other_host.xml"), file);
     EXPECT_EQ(validate(path, schema_file(4, other)), 0);
@@ -170,7 +170,7 @@ TEST_F(ExchangeSchema, TheGoldenExportsPassAndEachFaultMadeInThemFails)
     };
     // The first element of the name keeps its tags and loses what stood between them.
     const auto emptied = [](const char* name) {
-        return [open = "<" + QByteArray(name) + ">", close = "</" + QByteArray(name) + ">"](QByteArray b) {
+        return [open = QByteArray("<" + QByteArray(name) + ">"), close = QByteArray("</" + QByteArray(name) + ">")](QByteArray b) {
             const qsizetype at = b.indexOf(open), end = b.indexOf(close);
             return at < 0 || end < at ? QByteArray() : b.remove(at + open.size(), end - at - open.size());
         };
