@@ -7,6 +7,7 @@
 #include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/xml/encoding_rule.h"
 #include "platform/xml/xml_stream.h"
 
 #include <QDir>
@@ -1145,6 +1146,20 @@ void reader::end(const xmlChar*)
     give_back(r);
 }
 
+// The first C1 control byte of a file that declares ISO-8859-2, looked for in one pass before
+// the parse; the file is back at its start afterwards (also when its read fails: the parse
+// then says so).
+std::optional<platform::xml::encoding_refusal> latin2_refusal(QFile& file)
+{
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    qint64 line = 1;
+    std::optional<platform::xml::encoding_refusal> refused;
+    for (qint64 got; !refused && (got = file.read(block.data(), block.size())) > 0;)
+        refused = platform::xml::check_latin2_chunk(QByteArrayView(block.constData(), got), line);
+    (void)file.seek(0);
+    return refused;
+}
+
 exchange_read reader::run(const QString& file_path, const QString& shown_name)
 {
     exchange_read out;
@@ -1186,11 +1201,14 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return failed(r.error());
     const qint64 size = file.size();
     // The format's text is 8-bit (ISO-8859-2 or UTF-8 as declared): a file in 16 or 32 bits
-    // is some other file.
-    if (const QByteArray head = file.peek(4);
-        head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || (head.size() >= 2 && (head[0] == 0 || head[1] == 0)))
-        return failed(QStringLiteral("Az XML fájl 16 vagy 32 bites (UTF-16, UCS-4) kódolású, a SPECTRAexchange fájl 8 bites "
-                                     "kódolású (ISO-8859-2 vagy UTF-8)."));
+    // is some other file, and one that declares ISO-8859-2 but holds UTF-8 would be read as
+    // mojibake (names that no longer match would make new partners, equipment and antennas).
+    if (const auto refused = platform::xml::check_head(file.peek(4)))
+        return failed(refused->text + QStringLiteral(" (%1. sor)").arg(refused->line));
+    if (platform::xml::declares_latin2(file.peek(1024))) {
+        if (const auto refused = latin2_refusal(file))
+            return failed(refused->text);
+    }
     if (size == 0) {
         if (!tx.commit())
             return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
