@@ -6,6 +6,7 @@
 // failure stay, and the message names them.
 
 #include "station/exchange/export_control.h"
+#include "common/small_disk.h"
 #include "station/exchange/exchange_files.h"
 
 #include "event_log_support.h"
@@ -16,11 +17,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstring>
 #include <tuple>
 
-#include <sys/mount.h>
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
@@ -235,13 +233,9 @@ TEST_F(ExchangeFailure, no_box_of_the_run_keeps_the_registry_locked)
 TEST_F(ExchangeFailure, a_full_disk_is_said_and_leaves_no_file)
 {
     const QString small = root + QStringLiteral("kicsi");
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    struct unmount {
-        QByteArray at;
-        ~unmount() { ::umount(at.constData()); }
-    } mounted{QFile::encodeName(small)};
+    const qaltin::testing::small_disk disk(small, "16k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
     // The disk all but full before the run.
     QFile filler(small + QStringLiteral("/toltelek"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));

@@ -8,16 +8,14 @@
 
 #include "station/exchange/exchange_elements.h"
 
+#include "common/small_disk.h"
 #include "common/hostile_xml.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 
-#include <cerrno>
-#include <cstring>
 
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 using namespace qaltin;
@@ -433,13 +431,9 @@ constexpr int large_networks = 4000;
 TEST_F(ExchangeReader, AFullWorkDiskKeepsNoExchangeDatabase)
 {
     const QString small = dir.file(QStringLiteral("kicsi"));
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=512k") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    struct unmount {
-        QByteArray at;
-        ~unmount() { ::umount(at.constData()); }
-    } mounted{QFile::encodeName(small)};
+    const qaltin::testing::small_disk disk(small, "512k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
     ASSERT_TRUE(qaltin::testing::write_file(file(), large_file(large_networks)));
     EXPECT_FALSE(xml_to_xmldbc(file(), small + u'/', *log));
     ASSERT_EQ(rec.messages().size(), 1);
