@@ -154,6 +154,7 @@ size_t utf8_prefix(std::string_view s, int chars)
     }
     return std::string_view::npos;
 }
+
 // Whether a leaf holds a number: integers, fixed decimals and watts alike, with either
 // decimal mark (the mapping reads both) and an exponent where a sender writes one.
 enum number_kind : quint8 { not_number = 0, a_number = 1 };
