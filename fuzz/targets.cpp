@@ -758,8 +758,10 @@ verdict run_postal_xml(QByteArrayView input)
 {
     verdict v;
     static const QString dir = fresh_dir("postal_xml");
-    // The templates are made once; the postal one's connection is opened for each input and
-    // closed with it, so that none is left open when the process ends.
+    // The templates are made once, and the working copy is opened once for the whole run (its
+    // writes never reach the disk: each input's are rolled back); opening it for every input
+    // would cost more than reading most inputs. It is closed while the application still
+    // stands, as the program's exit closes its databases.
     struct templates {
         QString postal;
         QList<postal::qav_xml_tag_row> tags;
@@ -784,9 +786,19 @@ verdict run_postal_xml(QByteArrayView input)
         t.tags = *tags;
         return t;
     }();
-    auto opened = db::database::open(made.postal, db::database::mode::existing);
-    require(opened.ok(), "the postal template not opened:", opened.ok() ? QString() : opened.error());
-    const db::database work = *opened;
+    static const db::database* const working = [] {
+        auto opened = db::database::open(made.postal, db::database::mode::existing);
+        require(opened.ok(), "the postal template not opened:", opened.ok() ? QString() : opened.error());
+        for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
+            require(opened->exec(QString::fromLatin1(pragma)).ok(), "the working copy not set up:", QString::fromLatin1(pragma));
+        auto* kept = new db::database(*opened);
+        qAddPostRoutine([] {
+            delete working;
+            db::database::close_all();
+        });
+        return kept;
+    }();
+    const db::database& work = *working;
     const QList<postal::qav_xml_tag_row>& tags = made.tags;
     const QString path = put(dir, QStringLiteral("qax_qav_halozati_fuzz.xml"), input.toByteArray());
     postal_lines log;

@@ -1,4 +1,5 @@
 #include "platform/file_sync.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ file_change_observer observer = nullptr;
 
 QString reason(int err)
 {
-    return QString::fromLocal8Bit(std::strerror(err));
+    return system_error_text(err);
 }
 
 // fsync, again after an interrupting signal.

@@ -9,6 +9,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QFile>
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -163,6 +167,27 @@ TEST(database, bad_files_are_refused_untouched)
 
     EXPECT_FALSE(database::open(dir.file(QStringLiteral("missing.db")), database::mode::existing).ok());
     EXPECT_FALSE(database::open(dir.file(QStringLiteral("no/such/dir/x.db"))).ok());
+}
+
+// A file another program holds under its exclusive lock is not a damaged one: the user is
+// told it is in use (and may try again), never that it is no database; once the other
+// program lets go it opens. (The open waits its busy time first.)
+TEST(database, a_locked_file_is_told_apart_from_a_damaged_one)
+{
+    qaltin::testing::temp_dir dir;
+    const QString path = dir.file(QStringLiteral("foglalt.db"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TABLE t (a); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto locked = database::open(path);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_FALSE(locked.ok());
+    EXPECT_TRUE(locked.error().startsWith(QStringLiteral("Az adatbázist egy másik program használja (zárolja), most nem olvasható: ")
+                                          + QDir::toNativeSeparators(path)))
+        << locked.error().toStdString();
+    EXPECT_FALSE(locked.error().contains(QStringLiteral("sérült"))) << locked.error().toStdString();
+    EXPECT_TRUE(database::open(path).ok());
 }
 
 TEST_F(database_table, rename_moves_the_tags)

@@ -8,9 +8,12 @@
 #include "platform/message.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -325,6 +328,27 @@ TEST(environment, setup_table_in_use_is_refused)
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Hiba"));
     env.close_kornyezetdbf();
     EXPECT_EQ(other.inic_load(), QStringLiteral("OK"));
+}
+
+// Another program holding the setup table's file under its lock: the start says the file is
+// in use, not that it is damaged, and reads it again once the other program lets go.
+TEST(environment, a_setup_file_another_program_locks_is_told_as_locked)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_EQ(env_in(dir).inic_load(), QStringLiteral("OK"));
+    const QString path = db::directory_tables_path(dir.path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; DELETE FROM radioini;", nullptr, nullptr, nullptr), SQLITE_OK);
+    radiokornyezet env = env_in(dir);
+    const QString answer = env.inic_load();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(answer, QStringLiteral("ErrorInOpen"));
+    const QString text = env.last_open_error();
+    EXPECT_TRUE(text.contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("sérült"))) << text.toStdString();
+    EXPECT_EQ(env_in(dir).inic_load(), QStringLiteral("OK"));
 }
 
 TEST(environment, resolve_dir_keeps_case_and_normalises_separators)

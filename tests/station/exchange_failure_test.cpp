@@ -6,6 +6,7 @@
 // failure stay, and the message names them.
 
 #include "station/exchange/export_control.h"
+#include "common/small_disk.h"
 #include "station/exchange/exchange_files.h"
 
 #include "event_log_support.h"
@@ -16,11 +17,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstring>
 #include <tuple>
 
-#include <sys/mount.h>
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
@@ -147,10 +145,10 @@ TEST_P(UnreadableTable, stops_the_run_naming_the_table_and_leaves_no_file)
         const QString box = run.boxes[0].text;
         EXPECT_TRUE(box.startsWith(msg_run_failed)) << box.toStdString();
         EXPECT_TRUE(names(box, table)) << box.toStdString();
-        EXPECT_TRUE(box.contains(msg_file_dropped + QDir::toNativeSeparators(target()))) << box.toStdString();
+        EXPECT_TRUE(box.contains(msg_file_dropped + QDir::toNativeSeparators(target() + QStringLiteral(".part")))) << box.toStdString();
         const QString log = log_text();
         EXPECT_TRUE(names(log, table)) << log.toStdString();
-        EXPECT_TRUE(log.contains(msg_file_dropped + QDir::toNativeSeparators(target()))) << log.toStdString();
+        EXPECT_TRUE(log.contains(msg_file_dropped + QDir::toNativeSeparators(target() + QStringLiteral(".part")))) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("XML file létrehozva")));
         EXPECT_EQ(qaltin::testing::read_file(target()), QByteArray("korábbi"));
         EXPECT_FALSE(QFile::exists(target() + QStringLiteral(".part")));
@@ -190,7 +188,7 @@ TEST_F(ExchangeFailure, a_split_file_finished_before_the_failure_stays)
     EXPECT_TRUE(names(box, QStringLiteral("antenna"))) << box.toStdString();
     EXPECT_TRUE(box.contains(QStringLiteral("hálózat: N2 / N2-OK"))) << box.toStdString();
     EXPECT_TRUE(box.contains(msg_files_kept + QDir::toNativeSeparators(target()))) << box.toStdString();
-    EXPECT_TRUE(box.contains(msg_file_dropped + QDir::toNativeSeparators(next))) << box.toStdString();
+    EXPECT_TRUE(box.contains(msg_file_dropped + QDir::toNativeSeparators(next + QStringLiteral(".part")))) << box.toStdString();
     const QString log = log_text();
     EXPECT_TRUE(log.contains(QStringLiteral("- Az XML kiírás leállt: A(z) antenna tábla nem olvasható"))) << log.toStdString();
     EXPECT_TRUE(log.contains(msg_files_kept + QDir::toNativeSeparators(target()))) << log.toStdString();
@@ -235,13 +233,9 @@ TEST_F(ExchangeFailure, no_box_of_the_run_keeps_the_registry_locked)
 TEST_F(ExchangeFailure, a_full_disk_is_said_and_leaves_no_file)
 {
     const QString small = root + QStringLiteral("kicsi");
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    struct unmount {
-        QByteArray at;
-        ~unmount() { ::umount(at.constData()); }
-    } mounted{QFile::encodeName(small)};
+    const qaltin::testing::small_disk disk(small, "16k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
     // The disk all but full before the run.
     QFile filler(small + QStringLiteral("/toltelek"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
@@ -254,8 +248,14 @@ TEST_F(ExchangeFailure, a_full_disk_is_said_and_leaves_no_file)
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.status, status_failed);
     ASSERT_FALSE(run.boxes.isEmpty());
-    EXPECT_TRUE(run.boxes.last().text.contains(msg_disk_full)) << run.boxes.last().text.toStdString();
-    EXPECT_TRUE(log_text().contains(msg_disk_full)) << log_text().toStdString();
+    const QString box = run.boxes.last().text, log = log_text();
+    EXPECT_TRUE(box.contains(msg_disk_full)) << box.toStdString();
+    EXPECT_TRUE(log.contains(msg_disk_full)) << log.toStdString();
+    // Told from the system's code, never as an English word that says nothing; what was
+    // removed is the temporary NAME.part, the target was never written.
+    EXPECT_FALSE(box.contains(QLatin1String("Unknown error"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(msg_file_dropped + QDir::toNativeSeparators(r.xmlfile + QStringLiteral(".part")))) << box.toStdString();
+    EXPECT_TRUE(log.contains(msg_file_dropped + QDir::toNativeSeparators(r.xmlfile + QStringLiteral(".part")))) << log.toStdString();
     EXPECT_FALSE(QFile::exists(r.xmlfile));
     EXPECT_FALSE(QFile::exists(r.xmlfile + QStringLiteral(".part")));
 }

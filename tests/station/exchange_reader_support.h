@@ -264,7 +264,7 @@ inline const bad_case bad_cases[] = {
     {"mismatched_end_tag", exchange_file("2.61.0", good_start + "</STATION>"),
      "Az XML fájl hibás a(z) 3. sor 68. oszlopában: a(z) APPLICATION elemet a(z) STATION záró címke zárná le"},
     {"truncated", exchange_file("2.61.0", good_start).chopped(closing_line.size() + crlf.size() + 10),
-     "Az XML fájl csonka: véget ér, mielőtt a(z) STATION elem lezárulna."},
+     "Az XML fájl csonka: a(z) 3. sorban véget ér, mielőtt a(z) STATION elem lezárulna."},
     {"wrong_root", encode_file_text("<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\r\n<NETWORKS>" + good_start
                                     + "</APPLICATION></NETWORKS>"),
      "A fájl nem SPECTRAexchange állomány: a gyökéreleme NETWORKS, nem SPECTRAEXCHANGE."},
@@ -311,7 +311,12 @@ inline const bad_case bad_cases[] = {
     {"newer_version", exchange_file("10.0.0", good_start + "</APPLICATION>"),
      "Az XML fájl hibás a(z) 2. sor 89. oszlopában: a fájl verziója („10.0.0”) ismeretlen; a program a(z) "
      "2.0.0, 2.4.11, 2.47.0, 2.61.0 verziót és a(z) 2.0.0 előttieket ismeri"},
-    {"utf16", utf16_file(), "Az XML fájl 16 vagy 32 bites (UTF-16, UCS-4) kódolású, a SPECTRAexchange fájl 8 bites kódolású (ISO-8859-2 vagy UTF-8)."},
+    {"utf16", utf16_file(),
+     "Az XML fájl 16 vagy 32 bites (UTF-16, UCS-4) kódolású, a program csak 8 bites kódolású (ISO-8859-2 vagy UTF-8) XML fájlt olvas be. (1. sor)"},
+    // UTF-8 text under an ISO-8859-2 declaration: "ő" is the bytes C5 91, and 0x91 is no letter of ISO-8859-2.
+    {"utf8_declared_as_latin2", exchange_file("2.61.0", "<APPLICATION>\r\n<AP_COMMENT>x</AP_COMMENT></APPLICATION>").replace("<AP_COMMENT>x", "<AP_COMMENT>\xC5\x91si"),
+     "Az XML fájl a(z) 4. sorában vezérlőkarakter (0x91 bájt) áll, ami ISO-8859-2 kódolásban nem jelent betűt: a fájl ISO-8859-2 "
+     "kódolásúnak mondja magát, de a szövege valószínűleg UTF-8 kódolású. A fájl fejében a valódi kódolását kell megadni."},
     {"undefined_windows_1250_byte",
      QByteArray("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<SPECTRAEXCHANGE xmlns=\"")
          + vendor_namespace().toLatin1() + "\"><APPLICATION><AP_NAME>a\x98" "b</AP_NAME></APPLICATION></SPECTRAEXCHANGE>\r\n",

@@ -8,10 +8,13 @@
 
 #include "station/exchange/exchange_elements.h"
 
+#include "common/small_disk.h"
 #include "common/hostile_xml.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
+
 
 #include <sys/resource.h>
 
@@ -157,9 +160,76 @@ TEST_P(ExchangeBadFiles, AreRefusedWithTheirMessageAndLeaveNoRow)
     EXPECT_EQ(rec.messages()[0].title, msg_xml_problem_title);
     EXPECT_EQ(rec.messages()[0].code, ui::msg_info);
     EXPECT_EQ(rec.messages()[0].text, named() + c.message + crlf + msg_read_failed);
-    // The event log keeps the reason as the box gives it.
-    EXPECT_TRUE(log_text().contains(rec.messages()[0].text)) << log_text().toStdString();
-    EXPECT_EQ(total_rows(), 0);
+    // The event log keeps the reason as the box gives it, and names what was removed: the
+    // exchange database of the refused file is not left behind.
+    const QString log = log_text();
+    EXPECT_TRUE(log.contains(rec.messages()[0].text)) << log.toStdString();
+    EXPECT_TRUE(log.contains("A félbemaradt XML csere adatbázis törölve: " + QDir::toNativeSeparators(exchange_db_path(tmpdir()))))
+        << log.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exchange_db_path(tmpdir())));
+    EXPECT_FALSE(QFileInfo::exists(exchange_db_dir(tmpdir())));
+}
+
+// A numeric leaf is judged as the file writes it, before any conversion: a value that is no
+// number, or larger than a number of the registry holds, refuses the file naming the
+// element, the value as written, the file and the line; nothing of the file is kept.
+TEST_F(ExchangeReader, NumbersOutsideWhatTheRegistryHoldsAreRefusedWithTheirLine)
+{
+    // Each leaf inside its record, on line 4 of its file.
+    const struct {
+        const char* element;
+        const char* before;
+        const char* after;
+    } leaves[] = {
+        {"SID_H_NN", "<APPLICATION><STATION>", "</STATION></APPLICATION>"},
+        {"EH_ANGLE", "<APPLICATION><STATION><EFF_HEIGHTS><EFF_HEIGHT>", "</EFF_HEIGHT></EFF_HEIGHTS></STATION></APPLICATION>"},
+        {"EAC_AN_H", "<APPLICATION><STATION><TRANSMITTER>", "</TRANSMITTER></STATION></APPLICATION>"},
+        {"ETX_EQ_OUTPUT", "<APPLICATION><STATION><TRANSMITTER>", "</TRANSMITTER></STATION></APPLICATION>"},
+    };
+    const QString too_large = QStringLiteral("nagyobb, mint amit a nyilvántartás számmezője tárol (legfeljebb 15 egészjegy)");
+    const struct {
+        const char* value;
+        QString fault;  // empty: read
+    } values[] = {
+        {"1e300", too_large},
+        {"-1e300", too_large},
+        {"99999999999999999999", too_large},
+        {"1.0E+16", too_large},
+        {"NaN", QStringLiteral("nem szám")},
+        {"12abc", QStringLiteral("nem szám")},
+        {"1e", QStringLiteral("nem szám")},
+        // What the registry holds, in any of the forms senders write.
+        {"999999999999999", {}},
+        {"-12,5", {}},
+        {"1.0E-300", {}},
+        {" 42 ", {}},
+    };
+    for (const auto& l : leaves) {
+        for (const auto& v : values) {
+            SCOPED_TRACE(std::string(l.element) + " " + v.value);
+            rec.clear();
+            const QString name = QString::fromLatin1(l.element);
+            const bool read_ok = read("2.61.0", QString::fromLatin1(l.before) + crlf + "<" + name + ">" + QString::fromLatin1(v.value) + "</"
+                                                    + name + ">" + crlf + QString::fromLatin1(l.after));
+            if (v.fault.isEmpty()) {
+                EXPECT_TRUE(read_ok) << (rec.messages().isEmpty() ? std::string() : rec.messages()[0].text.toStdString());
+                continue;
+            }
+            EXPECT_FALSE(read_ok);
+            ASSERT_EQ(rec.messages().size(), 1);
+            const QString text = rec.messages()[0].text;
+            EXPECT_TRUE(text.startsWith(named() + "Az XML fájl hibás a(z) 4. sor ")) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("oszlopában: a(z) %1 elem értéke („%2”) %3").arg(name, QString::fromLatin1(v.value).trimmed(), v.fault)))
+                << text.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(exchange_db_path(tmpdir())));
+        }
+    }
+    // A value longer than the reader keeps of it is quoted by its beginning.
+    rec.clear();
+    EXPECT_FALSE(read("2.61.0", "<APPLICATION><STATION>\r\n<TCS_AREA_RADIUS>" + QString(200, u'9') + "</TCS_AREA_RADIUS>\r\n</STATION></APPLICATION>"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains("a(z) TCS_AREA_RADIUS elem értéke („" + QString(40, u'9') + "…”) " + too_large))
+        << rec.messages()[0].text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(files, ExchangeBadFiles, ::testing::ValuesIn(bad_cases),
@@ -354,6 +424,26 @@ QByteArray large_file(int networks, bool truncated = false)
 }
 
 constexpr int large_networks = 4000;
+
+// A work directory on a full disk: the read stops at the engine's "full", says so in
+// Hungarian, and takes the exchange database it began with it, so the disk is as full as
+// before and not fuller. Needs a small file system of its own (a tmpfs mount, as root).
+TEST_F(ExchangeReader, AFullWorkDiskKeepsNoExchangeDatabase)
+{
+    const QString small = dir.file(QStringLiteral("kicsi"));
+    const qaltin::testing::small_disk disk(small, "512k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    ASSERT_TRUE(qaltin::testing::write_file(file(), large_file(large_networks)));
+    EXPECT_FALSE(xml_to_xmldbc(file(), small + u'/', *log));
+    ASSERT_EQ(rec.messages().size(), 1);
+    const QString text = rec.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("A lemez vagy az adatbázis megtelt, az adat nem írható ki."))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exchange_db_path(small + u'/')));
+    EXPECT_FALSE(QFileInfo::exists(exchange_db_path(small + u'/') + QStringLiteral("-journal")));
+    EXPECT_EQ(QDir(small).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_TRUE(log_text().contains("A félbemaradt XML csere adatbázis törölve: " + QDir::toNativeSeparators(exchange_db_path(small + u'/'))));
+}
 
 TEST_F(ExchangeWrites, ALargeFileIsStoredWholeWithItsTags)
 {

@@ -21,13 +21,17 @@ namespace {
 struct version_fixture {
     int index;
     const char* file;
+    // Holds every leaf the writer always writes. The others are small files written by hand
+    // for the reader: without LI_FACTOR_PERC_REGULAR (2.0.0), the fee multipliers (2.4.11) or
+    // TCS_AREA_RADIUS (2.61.0) they are no file the program writes.
+    bool complete = true;
 };
 const QList<version_fixture> fixtures = {
-    {1, "spectraexchange/v2.0.0.xml"},
-    {2, "spectraexchange/v2.4.11.xml"},
+    {1, "spectraexchange/v2.0.0.xml", false},
+    {2, "spectraexchange/v2.4.11.xml", false},
     {3, "spectraexchange/v2.47.0.xml"},
     {3, "spectraexchange/v2.47.0_cancel.xml"},
-    {4, "spectraexchange/v2.61.0.xml"},
+    {4, "spectraexchange/v2.61.0.xml", false},
 };
 
 class ExchangeSchema : public ::testing::Test {
@@ -82,7 +86,11 @@ TEST_F(ExchangeSchema, HandWrittenFilesOfEachVersionPass)
     for (const version_fixture& f : fixtures) {
         SCOPED_TRACE(f.file);
         QByteArray said;
-        EXPECT_EQ(validate(qaltin::testing::fixture(QString::fromLatin1(f.file)), schema_file(f.index), &said), 0) << said.toStdString();
+        const int rc = validate(qaltin::testing::fixture(QString::fromLatin1(f.file)), schema_file(f.index), &said);
+        if (f.complete)
+            EXPECT_EQ(rc, 0) << said.toStdString();
+        else  // the reader takes them; the writer never leaves out what they leave out
+            EXPECT_NE(rc, 0) << said.toStdString();
     }
     // A file of the authority's as the reader takes it (leaves in another order, no
     // declaration of the waiver) is no file the program writes.
@@ -132,7 +140,7 @@ TEST_F(ExchangeSchema, TheNamespaceHostIsTheUsersSetting)
     }
     // A file whose root names the other host passes the schema made for that host only.
     const QString other = QStringLiteral("spectra.hatosag.test");
-    QByteArray file = qaltin::testing::read_file(qaltin::testing::fixture(QStringLiteral("spectraexchange/v2.61.0.xml")));
+    QByteArray file = qaltin::testing::read_file(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index4.xml")));
     file.replace(vendor_namespace(default_namespace_host).toLatin1(), vendor_namespace(other).toLatin1());
     const QString path = write_variant(QStringLiteral("other_host.xml"), file);
     EXPECT_EQ(validate(path, schema_file(4, other)), 0);
@@ -158,6 +166,13 @@ TEST_F(ExchangeSchema, TheGoldenExportsPassAndEachFaultMadeInThemFails)
         return [from = QByteArray(from), to = QByteArray(to)](QByteArray b) {
             const qsizetype at = b.indexOf(from);
             return at < 0 ? QByteArray() : b.replace(at, from.size(), to);
+        };
+    };
+    // The first element of the name keeps its tags and loses what stood between them.
+    const auto emptied = [](const char* name) {
+        return [open = QByteArray("<" + QByteArray(name) + ">"), close = QByteArray("</" + QByteArray(name) + ">")](QByteArray b) {
+            const qsizetype at = b.indexOf(open), end = b.indexOf(close);
+            return at < 0 || end < at ? QByteArray() : b.remove(at + open.size(), end - at - open.size());
         };
     };
     // The application's first two leaves in each other's place.
@@ -187,6 +202,36 @@ TEST_F(ExchangeSchema, TheGoldenExportsPassAndEachFaultMadeInThemFails)
         {"project name longer than 31", replaced("<AP_PRJ_IDENT>", "<AP_PRJ_IDENT>0123456789012345678901234567890123")},
         {"frequency of twelve digits", replaced("<EFL_FREQ>18000000000</EFL_FREQ>", "<EFL_FREQ>180000000000</EFL_FREQ>")},
         {"designation in 2.4.11", replaced("<AP_CATEGORY>R</AP_CATEGORY>", "<AP_CATEGORY>F</AP_CATEGORY>"), 2, 2},
+        // A leaf the writer always writes ("0" when there is none) may not be left out.
+        {"area radius dropped", replaced("<TCS_AREA_RADIUS>0</TCS_AREA_RADIUS>\r\n", "")},
+        {"direction of an effective height dropped", replaced("<EH_ANGLE>0</EH_ANGLE>\r\n", "")},
+        {"continuous carrier flag dropped", replaced("<EQ_CHAN_O>0</EQ_CHAN_O>\r\n", "")},
+        {"operating hours dropped", replaced("<EFL_OP_HOUR>0000-2400</EFL_OP_HOUR>\r\n", "")},
+        {"transmitter output dropped", replaced("<ETX_EQ_OUTPUT>1.000000E-01</ETX_EQ_OUTPUT>\r\n", "")},
+        {"one-off fee multiplier dropped", replaced("<LI_FACTOR_PERC_ONCE>100</LI_FACTOR_PERC_ONCE>\r\n", ""), 1, 2},
+        {"purpose of the supply dropped", replaced("<AP_ACTION_TYPE>N</AP_ACTION_TYPE>\r\n", ""), 2},
+        // The writer leaves an empty value out: a text that is there holds something.
+        {"station name empty", emptied("TCS_NAME")},
+        // Numbers carry exactly their decimals and a sign only when negative.
+        {"two decimals written as one", replaced("<EAC_AN_AZI>90.00</EAC_AN_AZI>", "<EAC_AN_AZI>90.0</EAC_AN_AZI>")},
+        {"three decimals written as none", replaced("<EAC_AN_H>30.000</EAC_AN_H>", "<EAC_AN_H>30</EAC_AN_H>")},
+        {"integer with a plus sign", replaced("<TCS_SET_NUM>1</TCS_SET_NUM>", "<TCS_SET_NUM>+1</TCS_SET_NUM>")},
+        {"decimal with a plus sign", replaced("<EAN_GAIN>34.50</EAN_GAIN>", "<EAN_GAIN>+34.50</EAN_GAIN>")},
+        // An angle's minutes and seconds stay below 60, and its parts come together.
+        {"minutes of 75", replaced("<SID_LONG_MIN>38</SID_LONG_MIN>", "<SID_LONG_MIN>75</SID_LONG_MIN>")},
+        {"seconds of 60", replaced("<SID_LAT_SEC>31.305568893663</SID_LAT_SEC>", "<SID_LAT_SEC>60.000000000000</SID_LAT_SEC>")},
+        {"seconds without all twelve decimals", replaced("<SID_LAT_SEC>31.305568893663</SID_LAT_SEC>", "<SID_LAT_SEC>31.3</SID_LAT_SEC>")},
+        {"latitude without its seconds", replaced("<SID_LAT_SEC>31.305568893663</SID_LAT_SEC>\r\n", "")},
+        // Codes the writer always writes the same.
+        {"datum other than WGS84", replaced("<SID_GEO_DATE>WGS84</SID_GEO_DATE>", "<SID_GEO_DATE>HD72</SID_GEO_DATE>")},
+        {"western hemisphere", replaced("<SID_LONG_E_W>E</SID_LONG_E_W>", "<SID_LONG_E_W>W</SID_LONG_E_W>")},
+        {"frequency unit other than MHz", replaced("<EFL_FREQ_DUNIT>MHz</EFL_FREQ_DUNIT>", "<EFL_FREQ_DUNIT>kHz</EFL_FREQ_DUNIT>")},
+        // A yearly boundary is a day of 1996.
+        {"period boundary outside 1996", replaced("<LI_PER_OP_TIME_BEGIN>1996-02-29</LI_PER_OP_TIME_BEGIN>",
+                                                  "<LI_PER_OP_TIME_BEGIN>2012-02-29</LI_PER_OP_TIME_BEGIN>")},
+        // A container holds what it is for.
+        {"effective heights empty", emptied("EFF_HEIGHTS")},
+        {"antenna patterns empty", emptied("ANTENNA_PATTERNS")},
     };
     for (int index = 1; index <= 4; ++index) {
         SCOPED_TRACE(index);

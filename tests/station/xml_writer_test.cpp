@@ -6,6 +6,7 @@
 // schema; then the single rules as cases, and every section's failed write.
 
 #include "station/exchange/exchange_schema.h"
+#include "common/small_disk.h"
 #include "station/exchange/xml_crossref.h"
 #include "station/exchange/xml_writer.h"
 
@@ -16,10 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -575,13 +573,9 @@ TEST_F(XmlWriter, ALeftoverPartOrALinkOfItsNameIsReplacedNotFollowed)
 TEST_F(XmlWriter, AFullDiskIsSaidAsSuchAndThePartGoes)
 {
     const QString small = dir.file(QStringLiteral("kicsi"));
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    struct unmount {
-        QByteArray at;
-        ~unmount() { ::umount(at.constData()); }
-    } mounted{QFile::encodeName(small)};
+    const qaltin::testing::small_disk disk(small, "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
     const QString target = small + QStringLiteral("/out.xml");
     {
         xml_file f;

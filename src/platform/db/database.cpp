@@ -94,6 +94,27 @@ struct database::shared_state {
 
 namespace {
 
+// What a file that does not open says, by the engine's code: a file another program holds
+// is not a damaged one, and the user does different things about them. %1 is the path.
+QString open_fault(int code)
+{
+    switch (code) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Az adatbázist egy másik program használja (zárolja), most nem olvasható: %1\nKésőbb próbálja újra.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Az adatbázis nem nyitható meg, nincs hozzá jogosultság: %1");
+    case SQLITE_IOERR:
+        return QStringLiteral("Az adatbázis nem olvasható (lemezhiba): %1");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Az adatbázis megnyitásához nincs elég memória: %1");
+    default:
+        return QStringLiteral("Az adatbázis sérült vagy nem adatbázis: %1");
+    }
+}
+
 QHash<QString, std::weak_ptr<database::shared_state>>& open_files()
 {
     // Never destroyed: a handle kept in an object that outlives every other one (a
@@ -279,9 +300,13 @@ result<database> database::open(const QString& file_path, mode m)
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(default_busy_timeout_ms));
         if (!db.open()) {
             const QString err = db.lastError().text();
+            const int code = db.lastError().nativeErrorCode().toInt() & 0xff;
             db = QSqlDatabase();
-            return result<database>::failure(
-                QStringLiteral("Az adatbázis nem nyitható meg: %1\n%2").arg(QDir::toNativeSeparators(path), err));
+            // Without a code of its own the engine could not make or reach the file.
+            const QString fault = code == SQLITE_OK || code == SQLITE_ERROR || code == SQLITE_NOTADB || code == SQLITE_CORRUPT
+                                      ? QStringLiteral("Az adatbázis nem nyitható meg: %1")
+                                      : open_fault(code);
+            return result<database>::failure(fault.arg(QDir::toNativeSeparators(path)) + u'\n' + err);
         }
         // A file from elsewhere may carry triggers and views of its own: they may not call
         // functions with side effects outside the file.
@@ -295,10 +320,10 @@ result<database> database::open(const QString& file_path, mode m)
         // SQLite opens lazily: reading the schema is what tells a damaged file.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
             const QString err = q.lastError().text();
+            const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
             q = QSqlQuery();
             db.close();
-            return result<database>::failure(
-                QStringLiteral("Az adatbázis sérült vagy nem adatbázis: %1\n%2").arg(QDir::toNativeSeparators(path), err));
+            return result<database>::failure(open_fault(code).arg(QDir::toNativeSeparators(path)) + u'\n' + err);
         }
     }
     open_files().insert(path, state);

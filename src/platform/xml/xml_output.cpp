@@ -1,6 +1,7 @@
 #include "platform/xml/xml_output.h"
 
 #include "platform/file_sync.h"
+#include "platform/system_error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,28 @@ namespace {
 // Bytes held before they go to the disk.
 constexpr qsizetype file_block = 1 << 16;
 
-bool disk_full(int error) { return error == ENOSPC || error == EDQUOT; }
-
-// The reason of a failed call: a full disk in Hungarian, the system's words after it.
+// The reason of a failed call told from its code: a full disk as msg_disk_full, any other
+// cause in Hungarian, the system's words after it.
 QString reason(int error)
 {
-    const QString words = QString::fromLocal8Bit(std::strerror(error));
-    return disk_full(error) ? msg_disk_full + QStringLiteral(" (") + words + u')' : words;
+    if (platform::disk_full_error(error))
+        return msg_disk_full + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + u')';
+    return platform::system_error_text(error);
+}
+
+// Writes every byte, again after an interrupting signal; 0, or the code of the failure.
+int write_all(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        size -= n;
+    }
+    return 0;
 }
 }  // namespace
 
@@ -67,7 +83,7 @@ outcome xml_file::open(const QString& path)
     if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         ::unlink(native.constData());
-        return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\n") + file_.errorString());
+        return outcome::failure(msg_xml_not_created + u' ' + shown + QStringLiteral("\r\n") + reason(errno));
     }
     opened_ = true;
     return {};
@@ -77,7 +93,7 @@ bool xml_file::write(const QByteArray& bytes)
 {
     if (failed_ || !file_.isOpen()) {
         if (error_.isEmpty())
-            error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(path_);
+            error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(part_.isEmpty() ? path_ : part_);
         return false;
     }
     if (pending_.capacity() < file_block + bytes.size())
@@ -90,14 +106,13 @@ bool xml_file::spill()
 {
     if (!failed_ && !pending_.isEmpty())
         platform::file_change_point();
-    errno = 0;
-    if (!failed_ && !pending_.isEmpty() && (file_.write(pending_) != pending_.size() || !file_.flush())) {
-        const int error = errno;
-        failed_ = true;
-        const QString words = file_.errorString();
-        error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(path_) + QStringLiteral("\r\n")
-                 + (disk_full(error) || words.contains(QLatin1String("No space left")) ? msg_disk_full + QStringLiteral(" (") + words + u')'
-                                                                                       : words);
+    // Straight to the descriptor (nothing waits in Qt's buffer), so that the code of a
+    // failure is the system's own and not lost on the way to a message.
+    if (!failed_ && !pending_.isEmpty()) {
+        if (const int error = write_all(int(file_.handle()), pending_.constData(), pending_.size()); error != 0) {
+            failed_ = true;
+            error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(part_) + QStringLiteral("\r\n") + reason(error);
+        }
     }
     pending_.resize(0);  // the buffer stays for the next block
     return !failed_;

@@ -272,6 +272,7 @@ struct xml_stream::impl {
     QString stop_text;
     QString parse_error;
     int parse_error_code = 0;
+    int parse_error_line = 0;
     QString error_element;  // the innermost open element when the parser met its fault
 
     QString here() const
@@ -337,6 +338,7 @@ struct xml_stream::impl {
         if (e->level != XML_ERR_FATAL && !entity)
             return;
         s->parse_error_code = e->code;
+        s->parse_error_line = e->line;
         s->error_element = s->open_name();
         s->parse_error = QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: %3").arg(e->line).arg(e->int2).arg(parse_error_text(*e));
         // A warning would let the parser go on and drop the reference from the text.
@@ -345,7 +347,7 @@ struct xml_stream::impl {
     }
 };
 
-xml_stream::xml_stream(stream_handler& handler, const stream_limits& limits) : d_(new impl{handler, limits, nullptr, {}, false, {}, {}, 0, {}}) {}
+xml_stream::xml_stream(stream_handler& handler, const stream_limits& limits) : d_(new impl{handler, limits, nullptr, {}, false, {}, {}, 0, 0, {}}) {}
 
 xml_stream::~xml_stream() = default;
 
@@ -469,9 +471,13 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     if (s.parse_error_code == XML_ERR_DOCUMENT_END && !s.root_seen)
         return fault(stream_fault::no_root, QStringLiteral("Az XML fájlban nincs egyetlen elem sem, csak a fejléce."));
     // The parser takes the end of a cut file for content after the document.
+    // The line is the file's last, where it ends: the place to look at in the sender's copy.
     if (s.parse_error_code == XML_ERR_DOCUMENT_END && !s.path.empty())
         return fault(stream_fault::cut_off,
-                     QStringLiteral("Az XML fájl csonka: véget ér, mielőtt a(z) %1 elem lezárulna.").arg(s.open_name()), s.open_name());
+                     QStringLiteral("Az XML fájl csonka: a(z) %1. sorban véget ér, mielőtt a(z) %2 elem lezárulna.")
+                         .arg(s.parse_error_line)
+                         .arg(s.open_name()),
+                     s.open_name());
     if (s.parse_error_code == XML_ERR_TAG_NAME_MISMATCH)
         return fault(stream_fault::mismatch, s.parse_error, s.error_element);
     if (!s.parse_error.isEmpty())

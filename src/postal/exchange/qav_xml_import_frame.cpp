@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <string>
 #include <utility>
@@ -685,7 +686,9 @@ void qav_xml_store(qav_xml_record& object, const QString& field, const QString& 
         const QRegularExpressionMatch m = number.match(text);
         const double v = m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
         const QVariant& old = object.values[field];
-        if (old.typeId() == QMetaType::LongLong && v == double(qlonglong(v)))
+        // Only a whole number inside the range of a key becomes one (converting one beyond it
+        // is undefined); a larger one stays a number and its field's rules refuse it.
+        if (old.typeId() == QMetaType::LongLong && std::fabs(v) < 9.2e18 && v == double(qlonglong(v)))
             object.values[field] = qlonglong(v);
         else
             object.values[field] = v;

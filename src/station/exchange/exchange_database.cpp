@@ -1,6 +1,7 @@
 #include "station/exchange/exchange_database.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace qaltin::station::exchange {
 
@@ -45,6 +46,24 @@ result<db::database> qev_create_spexch_dbc(const QString& directory)
     if (!tx.commit())
         return failed(tx.error());
     return *opened;
+}
+
+result<QStringList> remove_exchange_database(const QString& tmpdir)
+{
+    const QString path = exchange_db_path(tmpdir);
+    QStringList removed;
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile f(path + suffix);
+        if (!f.exists())
+            continue;
+        if (!f.remove())
+            return result<QStringList>::failure(QStringLiteral("A félbemaradt XML csere adatbázis nem törölhető: %1 (%2)")
+                                                    .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+        removed << QDir::toNativeSeparators(f.fileName());
+    }
+    // rmdir removes only an empty directory: whatever else the user keeps there stays.
+    (void)QDir().rmdir(exchange_db_dir(tmpdir));
+    return removed;
 }
 
 }  // namespace qaltin::station::exchange

@@ -28,4 +28,10 @@ QString exchange_db_path(const QString& tmpdir);
 // transaction. The scratch file does not wait for the disk while it stays open.
 result<db::database> qev_create_spexch_dbc(const QString& directory);
 
+// Removes the exchange database of a work directory with the engine's side files and, when
+// nothing else is left in it, its directory: what a failed read wrote (a full disk stays full
+// otherwise). Call it once no connection holds the file. Answers the paths removed, or why
+// one could not be.
+result<QStringList> remove_exchange_database(const QString& tmpdir);
+
 }  // namespace qaltin::station::exchange

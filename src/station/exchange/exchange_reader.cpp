@@ -1,17 +1,20 @@
 #include "station/exchange/exchange_reader.h"
 
 #include "station/exchange/exchange_database.h"
+#include "station/exchange/exchange_elements.h"
 #include "station/exchange/exchange_format.h"
 
 #include "platform/db/engine_text.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/xml/encoding_rule.h"
 #include "platform/xml/xml_stream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
@@ -82,6 +85,7 @@ struct table_info {
     QHash<QByteArray, int> fields;    // every field by its name
     QHash<QByteArray, int> fillable;  // C and M fields a leaf may fill, by lower-case name
     std::vector<int> widths;          // per field: C width, 0 for a memo, -1 for a key (I)
+    std::vector<quint8> numbers;      // per field: a_number when a leaf of it holds a number
     // Every field, then the rowid: a row is inserted under the rowid the reader gives it, and
     // updated by it.
     QByteArray insert_sql, update_sql;
@@ -150,6 +154,115 @@ size_t utf8_prefix(std::string_view s, int chars)
     }
     return std::string_view::npos;
 }
+
+// Whether a leaf holds a number: integers, fixed decimals and watts alike, with either
+// decimal mark (the mapping reads both) and an exponent where a sender writes one.
+enum number_kind : quint8 { not_number = 0, a_number = 1 };
+
+// The most whole digits a number of the registry keeps exactly: beyond it a value would come
+// back other than the file wrote it (99999999999999999999 as 100000000000000000000).
+constexpr int max_whole_digits = 15;
+
+QString too_large()
+{
+    return QStringLiteral("nagyobb, mint amit a nyilvántartás számmezője tárol (legfeljebb %1 egészjegy)").arg(max_whole_digits);
+}
+
+// Why a numeric leaf's text, as written, is no number the registry can take; empty when it is
+// one. The text is judged before any conversion, so that what is refused is what the file
+// holds, and nothing the conversion made of it.
+QString number_fault(std::string_view t)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n'))
+        t.remove_suffix(1);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        ++i;
+    // The whole part without its leading zeros, then the zeros that open the fraction.
+    int whole = 0, lead_zeros = 0, digits = 0;
+    bool fraction_digit = false;
+    for (; i < t.size() && digit(t[i]); ++i, ++digits)
+        if (whole > 0 || t[i] != '0')
+            ++whole;
+    if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+        for (++i; i < t.size() && digit(t[i]); ++i, ++digits)
+            if (t[i] != '0')
+                fraction_digit = true;
+            else if (!fraction_digit)
+                ++lead_zeros;
+    }
+    if (digits == 0)
+        return QStringLiteral("nem szám");
+    qint64 exponent = 0;
+    if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+        ++i;
+        const bool negative = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+            ++i;
+        const size_t first = i;
+        for (; i < t.size() && digit(t[i]); ++i)
+            exponent = std::min<qint64>(exponent * 10 + (t[i] - '0'), 100000);
+        if (i == first)
+            return QStringLiteral("nem szám");
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != t.size())
+        return QStringLiteral("nem szám");
+    // The power of ten of the first digit that is not zero: a zero is never too large.
+    const qint64 magnitude = whole > 0 ? whole + exponent : fraction_digit ? exponent - lead_zeros : 0;
+    if (magnitude > max_whole_digits)
+        return too_large();
+    return {};
+}
+
+// The leaf's text as the refusal quotes it: its first characters, marked when cut.
+QString quoted_value(std::string_view t, bool cut)
+{
+    QString v = QString::fromUtf8(t.data(), qsizetype(t.size())).trimmed();
+    if (v.size() > 40 || cut)
+        v = v.left(40) + QStringLiteral("…");
+    return v;
+}
+
+// The numeric leaves and attributes of each record element, by lower-case name: the value
+// types of the element tables. A name that is a text in any of the element's forms stays a
+// text.
+QHash<QByteArray, number_kind> numeric_names(const QString& element)
+{
+    QHash<QByteArray, number_kind> out;
+    QSet<QByteArray> texts;
+    // The keys by which a file's records name each other (a link, a pair, a shared link, an
+    // antenna described once, the sender's own ids) are matched as the texts they are.
+    const auto key = [](const QString& name) {
+        return name == u"Link" || name == u"Related" || name == u"ID" || name == u"EAN_ANT_IDENT_TEMP" || name.endsWith(u"_ID_SRC_EXTERN");
+    };
+    const auto note = [&](const QString& name, value_type type) {
+        const QByteArray n = name.toLower().toUtf8();
+        if (key(name))
+            texts.insert(n);
+        else if (type == value_type::integer || type == value_type::decimal || type == value_type::watts)
+            out.insert(n, a_number);
+        else
+            texts.insert(n);
+    };
+    for (const element_def& e : elements()) {
+        if (e.name != element)
+            continue;
+        for (const attribute_def& a : e.attributes)
+            note(a.name, a.type);
+        for (const item_def& i : e.items)
+            if (!i.element)
+                note(i.name, i.type);
+    }
+    for (const QByteArray& n : texts)
+        out.remove(n);
+    return out;
+}
+
 // The rows go into the exchange database on a thread of their own while the parser reads on.
 // A large file's read is about half parsing (the decoding of its text included) and half the
 // engine's inserts, and the two share nothing but the rows: the parser hands them over in
@@ -433,6 +546,9 @@ private:
     qint64 key(const record* r, const char* key) const;
     void assign(record* r, int field, std::string_view value, const xmlChar* element, const xmlChar* leaf);
     void apply_attributes(record* r, const xmlChar* element, int nb_attributes, const xmlChar** attributes);
+    // False, and the file refused at its place, when a numeric field's text is no number the
+    // registry can take; `cut` when the text went on beyond what was kept of it.
+    bool number_fits(const record* r, int field, std::string_view value, bool cut, const xmlChar* name);
     bool store(record* r);
     void fail(const QString& text);
     // The parser's place as the start of a refusal.
@@ -463,10 +579,12 @@ const std::array<table_info, table_count>* table_shapes()
             info.element = info.def->name.toUpper();
             QStringList names;
             QStringList sets;
+            const QHash<QByteArray, number_kind> numeric = numeric_names(info.element);
             for (int i = 0; i < info.def->fields.size(); ++i) {
                 const db::field_def& f = info.def->fields[i];
                 info.fields.insert(f.name.toUtf8(), i);
                 info.widths.push_back(!f.is_text() ? -1 : f.type == db::field_type::memo ? 0 : f.width);
+                info.numbers.push_back(f.is_text() ? numeric.value(f.name.toLower().toUtf8(), not_number) : not_number);
                 // The keys, the registry's ids and the version are the reader's own.
                 if (f.is_text() && f.name != u"xml_version")
                     info.fillable.insert(f.name.toLower().toUtf8(), i);
@@ -625,6 +743,17 @@ void reader::assign(record* r, int field, std::string_view value, const xmlChar*
     r->texts[field].assign(value);
 }
 
+bool reader::number_fits(const record* r, int field, std::string_view value, bool cut, const xmlChar* name)
+{
+    if (tables_[r->table].numbers[field] == not_number)
+        return true;
+    const QString why = cut ? too_large() : number_fault(value);
+    if (why.isEmpty())
+        return true;
+    fail(here() + QStringLiteral("a(z) %1 elem értéke („%2”) %3").arg(name_text(name).left(80), quoted_value(value, cut), why));
+    return false;
+}
+
 // Without entity substitution the parser hands over an ampersand of an attribute value (from
 // "&amp;" or "&#38;") as "&#38;", and only so, since a bare "&" cannot stand in a value.
 std::string_view attribute_value(const xmlChar** a, std::string& scratch)
@@ -655,7 +784,10 @@ void reader::apply_attributes(record* r, const xmlChar* element, int nb_attribut
         const int field = info.fillable.value(name, -1);
         if (field < 0 || info.widths[field] == 0)
             continue;
-        assign(r, field, attribute_value(a, scratch), element, a[0]);
+        const std::string_view value = attribute_value(a, scratch);
+        if (!number_fits(r, field, value, false, a[0]))
+            return;
+        assign(r, field, value, element, a[0]);
     }
 }
 
@@ -989,6 +1121,8 @@ void reader::end(const xmlChar*)
             log_.write(msg_missing_field + u'O' + name_text(parent.name) + u'.' + name_text(e.name) + crlf);
             return;
         }
+        if (!number_fits(parent.rec, e.leaf_field, leaf_, leaf_bytes_ > qint64(leaf_.size()), e.name))
+            return;
         assign(parent.rec, e.leaf_field, leaf_, parent.name, e.name);
         return;
     }
@@ -1011,6 +1145,20 @@ void reader::end(const xmlChar*)
         }
     }
     give_back(r);
+}
+
+// The first C1 control byte of a file that declares ISO-8859-2, looked for in one pass before
+// the parse; the file is back at its start afterwards (also when its read fails: the parse
+// then says so).
+std::optional<platform::xml::encoding_refusal> latin2_refusal(QFile& file)
+{
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    qint64 line = 1;
+    std::optional<platform::xml::encoding_refusal> refused;
+    for (qint64 got; !refused && (got = file.read(block.data(), block.size())) > 0;)
+        refused = platform::xml::check_latin2_chunk(QByteArrayView(block.constData(), got), line);
+    (void)file.seek(0);
+    return refused;
 }
 
 exchange_read reader::run(const QString& file_path, const QString& shown_name)
@@ -1054,11 +1202,14 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
         return failed(r.error());
     const qint64 size = file.size();
     // The format's text is 8-bit (ISO-8859-2 or UTF-8 as declared): a file in 16 or 32 bits
-    // is some other file.
-    if (const QByteArray head = file.peek(4);
-        head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF") || (head.size() >= 2 && (head[0] == 0 || head[1] == 0)))
-        return failed(QStringLiteral("Az XML fájl 16 vagy 32 bites (UTF-16, UCS-4) kódolású, a SPECTRAexchange fájl 8 bites "
-                                     "kódolású (ISO-8859-2 vagy UTF-8)."));
+    // is some other file, and one that declares ISO-8859-2 but holds UTF-8 would be read as
+    // mojibake (names that no longer match would make new partners, equipment and antennas).
+    if (const auto refused = platform::xml::check_head(file.peek(4)))
+        return failed(refused->text + QStringLiteral(" (%1. sor)").arg(refused->line));
+    if (platform::xml::declares_latin2(file.peek(1024))) {
+        if (const auto refused = latin2_refusal(file))
+            return failed(refused->text);
+    }
     if (size == 0) {
         if (!tx.commit())
             return failed(QStringLiteral("Az XML csere adatbázis nem menthető: %1").arg(tx.error()));
@@ -1125,18 +1276,35 @@ bool xml_to_xmldbc(const QString& file_path, const QString& tmpdir, exchange_log
         ui::message(why, ui::msg_stop);
         return false;
     }
-    auto db = qev_create_spexch_dbc(dir);
-    if (!db) {
-        log.timed(QStringLiteral("- ") + db.error());
-        ui::message(db.error(), ui::msg_stop);
-        return false;
+    // A failure leaves no exchange database behind: the connection is closed first, then the
+    // file goes (what the log says of it is what became of it).
+    const auto drop_what_was_written = [&] {
+        const result<QStringList> removed = remove_exchange_database(tmpdir);
+        if (!removed)
+            log.timed(QStringLiteral("- ") + removed.error());
+        else
+            for (const QString& f : *removed)
+                log.timed(QStringLiteral("- A félbemaradt XML csere adatbázis törölve: ") + f);
+        return removed.ok() ? QString() : removed.error();
+    };
+    QString error;
+    int icon = ui::msg_stop;
+    {
+        auto db = qev_create_spexch_dbc(dir);
+        if (!db) {
+            error = db::with_engine_cause(db.error());
+        } else {
+            const exchange_read r = read_exchange_file(*db, file_path, log, shown_name, exchange_limits_setting());
+            if (r.ok)
+                return true;
+            error = r.error;
+            icon = ui::msg_info;
+        }
     }
-    const exchange_read r = read_exchange_file(*db, file_path, log, shown_name, exchange_limits_setting());
-    if (!r.ok) {
-        log.timed(QStringLiteral("- ") + r.error);
-        ui::message(r.error, ui::msg_info, msg_xml_problem_title);
-    }
-    return r.ok;
+    log.timed(QStringLiteral("- ") + error);
+    const QString left = drop_what_was_written();
+    ui::message(left.isEmpty() ? error : error + crlf + left, icon, icon == ui::msg_info ? msg_xml_problem_title : QString());
+    return false;
 }
 
 }  // namespace qaltin::station::exchange

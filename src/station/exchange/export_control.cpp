@@ -573,10 +573,11 @@ result<qint64> registry_version(const db::database& registry)
 export_run& end_failed(export_run& r, event_log& log, const QString& why = QString(), xml_file* unfinished = nullptr)
 {
     r.ok = false;
-    // A file that has its name is one of those kept; one that was never made has nothing to remove.
+    // A file that has its name is one of those kept; one that was never made has nothing to
+    // remove. What goes is the temporary NAME.part: the target was never written.
     const bool dropped = unfinished && unfinished->discard();
     if (dropped)
-        log.timed(QStringLiteral("- ") + msg_file_dropped + QDir::toNativeSeparators(unfinished->path()));
+        log.timed(QStringLiteral("- ") + msg_file_dropped + QDir::toNativeSeparators(unfinished->part_path()));
     QStringList kept;
     for (const QString& f : r.files)
         kept << QDir::toNativeSeparators(f);
@@ -589,7 +590,7 @@ export_run& end_failed(export_run& r, event_log& log, const QString& why = QStri
     if (!why.isEmpty())
         text += QStringLiteral("\r\n\r\n") + why;
     if (dropped)
-        text += QStringLiteral("\r\n") + msg_file_dropped + QDir::toNativeSeparators(unfinished->path());
+        text += QStringLiteral("\r\n") + msg_file_dropped + QDir::toNativeSeparators(unfinished->part_path());
     if (!kept.isEmpty())
         text += QStringLiteral("\r\n") + msg_files_kept + kept.join(QStringLiteral(", "));
     r.boxes.append({QStringLiteral("Hiba"), text, true});

@@ -283,10 +283,12 @@ void qalo_ec_idokoz_veg(run_t& run)
         return;
     }
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2); };
-    (void)insert(run, *oidokoz, QStringLiteral("Sikertelen mentési kísérlet az új időköz adatainak kiírásakor!"), title_save, [&]() -> QString {
+    // clang 14 cannot capture a structured binding: the lambda takes plain copies.
+    (void)insert(run, *oidokoz, QStringLiteral("Sikertelen mentési kísérlet az új időköz adatainak kiírásakor!"), title_save,
+                 [&, stop_h = h, stop_m = m]() -> QString {
         return QStringLiteral("Cím: ") + text(*ocim, "uhsz") + crlf + QStringLiteral("Nap kódja: ") + text(*oidokoz, "kod_hetnap") + crlf
                + QStringLiteral("Időköz:") + two(num(*oidokoz, "start_oo")) + u':' + two(num(*oidokoz, "start_pp")) + QStringLiteral(" - ")
-               + two(h) + u':' + two(m) + crlf;
+               + two(stop_h) + u':' + two(stop_m) + crlf;
     });  // told inside
 }
 

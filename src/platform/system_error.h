@@ -1,0 +1,18 @@
+#pragma once
+// The operating system's failures in Hungarian, told from their codes (errno): the common
+// causes a user can act on (a full disk, a missing right, a read-only disk, a file another
+// program holds, a damaged medium) get a sentence of their own, and the system's words stay
+// after it in brackets for support. Never the bare "Unknown error" of a code that was lost.
+
+#include <QString>
+
+namespace qaltin::platform {
+
+// The sentence of the code and the system's words; for 0 (no code was kept) a sentence that
+// says the system gave no reason.
+QString system_error_text(int error);
+
+// True for the codes of a full disk or an exhausted quota (not a file at its size limit).
+bool disk_full_error(int error);
+
+}  // namespace qaltin::platform
