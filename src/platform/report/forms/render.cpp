@@ -310,6 +310,27 @@ private:
         return tp;
     }
 
+    // The largest type, from the body's down to `least` pixels, at which the columns fit
+    // the width at the level; the smallest tried when none does.
+    struct sized {
+        QFont body, bold;
+        needs n;
+    };
+    sized largest_fitting(const band& b, const QList<data_row>& rows, int level, int least, double width) const
+    {
+        sized s{body_font(), bold_font(), {}};
+        s.n = measure(b, rows, s.body, s.bold);
+        for (int px = s.body.pixelSize() - 1; px >= least && s.n.total(level) > width; --px) {
+            s.body = resized(s.body, px);
+            s.bold = resized(s.bold, px);
+            s.n = measure(b, rows, s.body, s.bold);
+        }
+        return s;
+    }
+
+    // Upright when every value fits on one line; else across the page, with whole words in
+    // a type down to six points; else with long words broken, in a type down to the four
+    // points of the smallest prepared texts.
     std::pair<QPageLayout::Orientation, table_plan> plan_table(const band& b, const QList<data_row>& rows) const
     {
         const QFont body = body_font(), bold = bold_font();
@@ -317,18 +338,10 @@ private:
         if (n.total(2) <= width_[QPageLayout::Portrait])
             return {QPageLayout::Portrait, fit(b, n, width_[QPageLayout::Portrait], body, bold)};
         const double across = width_[QPageLayout::Landscape];
-        if (n.total(0) <= across)
-            return {QPageLayout::Landscape, fit(b, n, across, body, bold)};
-        // Not even the narrowest columns fit across the page: a smaller type, down to the
-        // four points of the smallest prepared texts.
-        QFont small_body = body, small_bold = bold;
-        needs m = n;
-        for (int px = body.pixelSize() - 1; px >= font_pixels(4) && m.total(0) > across; --px) {
-            small_body = resized(body, px);
-            small_bold = resized(bold, px);
-            m = measure(b, rows, small_body, small_bold);
-        }
-        return {QPageLayout::Landscape, fit(b, m, across, small_body, small_bold)};
+        if (const sized s = largest_fitting(b, rows, 1, font_pixels(6), across); s.n.total(1) <= across)
+            return {QPageLayout::Landscape, fit(b, s.n, across, s.body, s.bold)};
+        const sized s = largest_fitting(b, rows, 0, font_pixels(4), across);
+        return {QPageLayout::Landscape, fit(b, s.n, across, s.body, s.bold)};
     }
 
     double mm_;
