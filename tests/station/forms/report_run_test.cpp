@@ -16,6 +16,7 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
+#include "platform/report/output.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -391,5 +392,28 @@ TEST_F(ReportRun, SingleDatasheetsStopOnTheInterruptKey)
         EXPECT_EQ(ctx.megszakitas, 0) << muvelet;
         EXPECT_TRUE(next.printed()) << muvelet;
         EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Nyomtatás megszakítva!"))) << muvelet;
+    }
+}
+
+// Values that a sheet had to shorten are named to the user when the run ends, not only
+// logged; a run without them says nothing more.
+TEST_F(ReportRun, ShortenedValuesAreNamedAtTheEndOfTheRun)
+{
+    for (bool shortened : {true, false}) {
+        rec.clear();
+        const report::output_handler program = report::set_output_handler(
+            [shortened](const report::document&, report::output_kind, const QString&) {
+                if (shortened)
+                    report::note_shortened({QStringLiteral("qevrep_sitelist, 1. oldal, Antenna: Yagi / Y-7")});
+                return outcome();
+            });
+        qevrep_nyomtatas run;
+        only(run, true);
+        run.muvelet = QStringLiteral("Adatlap");
+        run.nyomtatas();
+        report::set_output_handler(program);
+        EXPECT_TRUE(run.printed());
+        EXPECT_EQ(rec.saw(QStringLiteral("qevrep_sitelist, 1. oldal, Antenna: Yagi / Y-7")), shortened);
+        EXPECT_EQ(rec.saw(QStringLiteral("rövidítve kerültek a lapra")), shortened);
     }
 }
