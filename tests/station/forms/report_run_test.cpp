@@ -17,6 +17,7 @@
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
 #include "platform/report/output.h"
+#include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -416,4 +417,28 @@ TEST_F(ReportRun, ShortenedValuesAreNamedAtTheEndOfTheRun)
         EXPECT_EQ(rec.saw(QStringLiteral("qevrep_sitelist, 1. oldal, Antenna: Yagi / Y-7")), shortened);
         EXPECT_EQ(rec.saw(QStringLiteral("rövidítve kerültek a lapra")), shortened);
     }
+}
+
+// What the making of the sheets said ("Egészségügyi távolságok nyomtatása...") is off the
+// screen when the sheets go out to the preview or the printer.
+TEST_F(ReportRun, TheRunsNotesLeaveTheScreenBeforeTheSheetsGoOut)
+{
+    ui::set_status_handler(nullptr);  // the status window of the program, not the recorder
+    bool note_shown = true;
+    const report::output_handler program =
+        report::set_output_handler([&note_shown](const report::document&, report::output_kind, const QString&) {
+            note_shown = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(ui::status_window_name) && w->isVisible())
+                    note_shown = true;
+            return outcome();
+        });
+    qevrep_nyomtatas run;
+    only(run, false);
+    run.cb_euadatlap = true;
+    run.muvelet = QStringLiteral("Adatlap");
+    run.nyomtatas();
+    report::set_output_handler(program);
+    EXPECT_TRUE(run.printed());
+    EXPECT_FALSE(note_shown);
 }
