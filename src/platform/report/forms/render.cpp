@@ -32,11 +32,7 @@ bool refuse_unfit = false;
 
 QString value_text(const data_row& row, const QString& field)
 {
-    const QVariant v = row.value(field);
-    // A number that comes unformatted prints every digit it has, and no more.
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return v.toString();
+    return row.value(field).toString();
 }
 
 int font_pixels(double points)
