@@ -44,18 +44,22 @@ const sheet_kind sheet_kinds[] = {
     {"mikro_adatlap_berendezes", oldreg::mikro_adatlap_berendezes},
 };
 
+class SheetFit : public ::testing::TestWithParam<sheet_kind> {};
+
 }  // namespace
 
-TEST(SheetFit, EverySheetKeepsItsWidestValuesOnThePaper)
+TEST_P(SheetFit, KeepsItsWidestValuesOnThePaper)
 {
     qaltin::testing::temp_dir dir;
-    for (const sheet_kind& k : sheet_kinds)
-        for (wide_kind kind : {wide_kind::words, wide_kind::tokens}) {
-            SCOPED_TRACE(std::string(k.name) + (kind == wide_kind::words ? " (words)" : " (tokens)"));
-            const report::layout l = k.make();
-            report::document doc;
-            doc.add(l, qaltin::testing::widest_rows(l, kind));
-            qaltin::testing::expect_sheets_fit(
-                doc, dir.file(QString::fromLatin1(k.name) + (kind == wide_kind::words ? QStringLiteral("-w.pdf") : QStringLiteral("-t.pdf"))));
-        }
+    const sheet_kind& k = GetParam();
+    for (wide_kind kind : {wide_kind::words, wide_kind::tokens}) {
+        SCOPED_TRACE(kind == wide_kind::words ? "words" : "tokens");
+        const report::layout l = k.make();
+        report::document doc;
+        doc.add(l, qaltin::testing::widest_rows(l, kind));
+        qaltin::testing::expect_sheets_fit(doc, dir.file(kind == wide_kind::words ? QStringLiteral("w.pdf") : QStringLiteral("t.pdf")));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySheet, SheetFit, ::testing::ValuesIn(sheet_kinds),
+                         [](const ::testing::TestParamInfo<sheet_kind>& info) { return std::string(info.param.name); });
