@@ -316,12 +316,19 @@ private:
     {
         sized s{body_font(), bold_font(), {}};
         s.n = measure(b, rows, s.body, s.bold);
-        for (int px = s.body.pixelSize() - 1; px >= least && s.n.total(level) > width; --px) {
+        if (s.n.total(level) <= width)
+            return s;
+        // Unhinted glyphs grow with the type's size: the size the widths point to is where
+        // to start (the paddings do not shrink, so it may still be a size too large).
+        const int body_px = s.body.pixelSize();
+        int px = std::clamp(int(std::floor(body_px * width / s.n.total(level))), least, body_px - 1);
+        for (;; --px) {
             s.body = resized(s.body, px);
             s.bold = resized(s.bold, px);
             s.n = measure(b, rows, s.body, s.bold);
+            if (s.n.total(level) <= width || px <= least)
+                return s;
         }
-        return s;
     }
 
     // Upright when every value fits on one line; else across the page, with whole words in
