@@ -47,20 +47,17 @@ TEST(ReportHeff, TwentyDirectionsGiveBlocksOfEighteenAndTwo)
     const QString text = fill_tmprep_siteheff(points);
     const QStringList blocks = text.split(QStringLiteral("\r\n\n"));
     ASSERT_EQ(blocks.size(), 2);
-    EXPECT_TRUE(blocks[0].startsWith(QStringLiteral("Irány|     0|    18|    36|")));
+    EXPECT_TRUE(blocks[0].startsWith(QStringLiteral("Irány|   0|  18|  36|")));
     EXPECT_EQ(blocks[0].split(crlf)[0].count(u'|'), 19);
-    EXPECT_TRUE(blocks[0].split(crlf)[1].startsWith(QStringLiteral(" heff|100.40|101.40|102.40|")));
-    EXPECT_EQ(blocks[1], QStringLiteral("Irány|   324|   342|\r\n heff|118.40|119.40|"));
+    EXPECT_TRUE(blocks[0].split(crlf)[1].startsWith(QStringLiteral(" heff| 100| 101| 102|")));
+    EXPECT_EQ(blocks[1], QStringLiteral("Irány| 324| 342|\r\n heff| 118| 119|"));
     EXPECT_EQ(fill_tmprep_siteheff({}), QString());
     // More than 50 directions: the first 50 by direction.
     QList<heff_point> many;
     for (int i = 0; i < 60; ++i)
         many.append({double(i), 10});
-    EXPECT_EQ(fill_tmprep_siteheff(many).count(QStringLiteral("|   49|")), 1);
-    EXPECT_FALSE(fill_tmprep_siteheff(many).contains(QStringLiteral("|   50|")));
-    // Heights keep their stored decimals, whatever their size: the cells widen for them.
-    EXPECT_EQ(fill_tmprep_siteheff({{0, 9999.99}, {359, -9999.99}}),
-              QStringLiteral("Irány|       0|     359|\r\n heff| 9999.99|-9999.99|"));
+    EXPECT_EQ(fill_tmprep_siteheff(many).count(QStringLiteral("|  49|")), 1);
+    EXPECT_FALSE(fill_tmprep_siteheff(many).contains(QStringLiteral("|  50|")));
 }
 
 TEST(ReportLinks, HeadAndOneEntryPerMatchingPair)

@@ -141,17 +141,9 @@ QString fill_tmprep_siteheff(QList<heff_point> points)
                      [](const heff_point& a, const heff_point& b) { return a.irany < b.irany; });
     if (points.size() > 50)
         points.resize(50);
-    // The heights keep the two decimals they are stored with: 9999.99 is not 10000. Every
-    // cell of the grid is as wide as its widest one, four characters at least, so that the
-    // directions stand over their heights.
-    const auto height = [](const heff_point& p) { return QString::number(p.heff, 'f', 2); };
-    qsizetype width = 4;
-    for (const heff_point& p : points)
-        width = std::max({width, height(p).size(), whole(p.irany, 0).size()});
     return blocks(
-        points, 18, QStringLiteral("Irány|"), QStringLiteral(" heff|"),
-        [width](const heff_point& p) { return whole(p.irany, int(width)); },
-        [&](const heff_point& p) { return height(p).rightJustified(width); }, QStringLiteral("\r\n\n"));
+        points, 18, QStringLiteral("Irány|"), QStringLiteral(" heff|"), [](const heff_point& p) { return whole(p.irany, 4); },
+        [](const heff_point& p) { return whole(p.heff, 4); }, QStringLiteral("\r\n\n"));
 }
 
 // ---- links

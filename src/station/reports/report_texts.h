@@ -47,9 +47,7 @@ struct heff_point {
     double irany = 0;
     double heff = 0;
 };
-// Blocks of 18 (direction, height) pairs sorted by direction, at most 50 pairs: whole
-// directions over heights with their two stored decimals, right-aligned in cells as wide as
-// the grid's widest (four characters at least).
+// Blocks of 18 (direction, height) pairs sorted by direction, at most 50 pairs.
 QString fill_tmprep_siteheff(QList<heff_point> points);
 
 // ---- links

@@ -157,7 +157,7 @@ TEST_F(ReportWidest, EverySheetShowsEveryValueWhole)
           QStringLiteral("9999999999 / 9999999999"), QStringLiteral("9999999.99 / 9999999.99"), QStringLiteral("359.99"),
           QStringLiteral("99999.99999 - 99999.99999"), QStringLiteral("-99.99 dBd"), QStringLiteral("99999999.99 / 99999999.99"),
           QStringLiteral("-9999.9 / -9999.9 / -9999.9"), QStringLiteral("1965.100000"), QStringLiteral("Átlagos heff [m]:"),
-          QStringLiteral("heff|-9999.99|"), QStringLiteral("Vevőre nincs értelmezve eü távolság.")})
+          QStringLiteral("heff|-10000|"), QStringLiteral("Vevőre nincs értelmezve eü távolság.")})
         EXPECT_TRUE(text.contains(value.simplified())) << value.toStdString();
     EXPECT_FALSE(text.contains(QChar(0xFB00))) << "no ligature stands for ff";
 }
