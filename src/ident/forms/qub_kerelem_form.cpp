@@ -9,6 +9,7 @@
 
 #include "platform/message.h"
 #include "platform/report/forms/render.h"
+#include "platform/report/output.h"
 #include "platform/ui/check_cell.h"
 #include "platform/ui/codelist_combo.h"
 #include "platform/ui/file_dialog.h"
@@ -379,8 +380,11 @@ void qub_kerelem_form::nyomtatas()
         shell::tell_read_failure(doc.error());
         return;
     }
+    report::shortened_values shortened;
     if (auto shown = report::preview_document(*doc, this); !shown)
         ui::message(shown.error(), ui::msg_warning, QStringLiteral("Nyomtatás"));
+    else if (!shortened.values().isEmpty())
+        ui::message(report::shortened_message(shortened.values()), ui::msg_warning, QStringLiteral("Figyelem"));
 }
 
 qint64 open_qub_kerelem(QWidget* parent)

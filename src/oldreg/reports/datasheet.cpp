@@ -52,9 +52,13 @@ void add_sheet_related(report::data_row& row, work_area* area, const QString& ta
 
 outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file)
 {
-    return preview             ? report::output(doc, report::output_kind::preview)
-           : pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
-                                : report::output(doc, report::output_kind::pdf, pdf_file);
+    report::shortened_values shortened;
+    outcome done = preview             ? report::output(doc, report::output_kind::preview)
+                   : pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
+                                        : report::output(doc, report::output_kind::pdf, pdf_file);
+    if (done && !shortened.values().isEmpty())
+        ui::message(report::shortened_message(shortened.values()), ui::msg_warning, QStringLiteral("Figyelem"));
+    return done;
 }
 
 QVariant shown_value(const db::field_def& f, const QVariant& v)

@@ -28,7 +28,8 @@ report::data_row sheet_row_of(const work_area& area);
 // The row of a related table found by its tag's key, its fields prefixed with the table.
 void add_sheet_related(report::data_row& row, work_area* area, const QString& tag_name, const QString& key,
                        const QString& table);
-// The job to the preview, the printer, or the PDF file when one is named.
+// The job to the preview, the printer, or the PDF file when one is named; values that had
+// to be shortened to fit are named to the user after it went out.
 outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file);
 
 // A value as the registry windows show it: numbers with the decimals they are stored with,

@@ -12,6 +12,12 @@ output_handler& current()
     return h;
 }
 
+shortened_values*& innermost()
+{
+    static shortened_values* c = nullptr;
+    return c;
+}
+
 }  // namespace
 
 output_handler set_output_handler(output_handler handler)
@@ -24,6 +30,30 @@ outcome output(const document& doc, output_kind kind, const QString& target)
     if (const output_handler& h = current())
         return h(doc, kind, target);
     return outcome::failure(QStringLiteral("Ebben a futásban nincs nyomtatás."));
+}
+
+shortened_values::shortened_values() : outer_(std::exchange(innermost(), this)) {}
+
+shortened_values::~shortened_values()
+{
+    innermost() = outer_;
+}
+
+void note_shortened(const QStringList& values)
+{
+    shortened_values* c = innermost();
+    if (!c)
+        return;
+    for (const QString& v : values)
+        if (!c->values_.contains(v))
+            c->values_.append(v);
+}
+
+QString shortened_message(const QStringList& values)
+{
+    return QStringLiteral("A nyomtatvány néhány táblázata a legkisebb betűmérettel sem fért el a lap szélességében, "
+                          "ezért ezek az értékek rövidítve kerültek a lapra:\r\n") +
+           values.join(QStringLiteral("\r\n"));
 }
 
 }  // namespace qaltin::report

@@ -846,6 +846,9 @@ void qevrep_nyomtatas::output()
 {
     if (doc_.empty())
         return;
+    // What the making of the sheets said leaves the screen before they go out.
+    ui::clear_status();
+    report::shortened_values shortened;
     const outcome done = cb_reppreview       ? report::output(doc_, report::output_kind::preview)
                          : pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer, printernev.trimmed())
                                               : report::output(doc_, report::output_kind::pdf, pdf_file);
@@ -854,6 +857,8 @@ void qevrep_nyomtatas::output()
         return;
     }
     printed_ = true;
+    if (!shortened.values().isEmpty())
+        ui::message(report::shortened_message(shortened.values()), ui::msg_warning, QStringLiteral("Figyelem"));
 }
 
 }  // namespace qaltin::station

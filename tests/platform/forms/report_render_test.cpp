@@ -3,6 +3,7 @@
 // columns take the width of their values and a cell that cannot fit is refused.
 
 #include "platform/report/forms/render.h"
+#include "platform/report/output.h"
 
 #include "common/test_support.h"
 
@@ -149,25 +150,39 @@ TEST(ReportRender, TablesTakeTheWidthTheirValuesNeed)
     }
 }
 
+// Only a table with more columns than the page holds at the smallest type shortens values:
+// the sheet says so above the table, the values are refused where the tests print and
+// otherwise noted for the run to tell.
 TEST(ReportRender, ACellThatCannotFitIsReportedAndRefused)
 {
-    layout l;
+    layout l = wide_table(300);
     l.name = QStringLiteral("hosszu");
-    l.title = QStringLiteral("Hosszú érték");
-    l.add(fields_band(band_kind::detail, {{QStringLiteral("Kód:"), QStringLiteral("kod")}}));
     document doc;
-    doc.add(l, {data_row{{QStringLiteral("kod"), QString(400, u'X')}}});
+    doc.add(l, {wide_row(300)});
     qaltin::testing::temp_dir dir;
     const outcome refused = write_pdf(doc, dir.file(QStringLiteral("x.pdf")));
     ASSERT_FALSE(refused.ok());
-    EXPECT_TRUE(refused.error().contains(QStringLiteral("hosszu, 1. oldal, Kód:: XXXX"))) << refused.error().toStdString();
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("hosszu, 1. oldal, Átlagos heff 1 [MHz]: 99999.999999")))
+        << refused.error().toStdString();
 
     refuse_unfit_cells(false);
-    EXPECT_TRUE(write_pdf(doc, dir.file(QStringLiteral("y.pdf"))).ok()) << "printed, only logged";
+    shortened_values shortened;
+    const QString printed = dir.file(QStringLiteral("y.pdf"));
+    EXPECT_TRUE(write_pdf(doc, printed).ok()) << "printed, and the values named";
     refuse_unfit_cells(true);
+    EXPECT_FALSE(shortened.values().isEmpty());
+    EXPECT_TRUE(shortened.values().first().startsWith(QStringLiteral("hosszu, 1. oldal, "))) << shortened.values().first().toStdString();
+    EXPECT_TRUE(shortened_message(shortened.values()).contains(shortened.values().last()));
+    if (qaltin::testing::have_program(QStringLiteral("pdftotext"))) {
+        EXPECT_TRUE(pdf_text(printed).simplified().contains(QStringLiteral("A táblázat oszlopai a legkisebb betűmérettel sem férnek el")));
+    }
 
-    // A value that wraps at its blanks fits.
+    // A value that wraps at its blanks fits, and so does one without a blank.
     document fits;
-    fits.add(l, {data_row{{QStringLiteral("kod"), QStringLiteral("Árvíztűrő tükörfúrógép ").repeated(20)}}});
+    layout f;
+    f.name = QStringLiteral("hosszu");
+    f.add(fields_band(band_kind::detail, {{QStringLiteral("Kód:"), QStringLiteral("kod")}}));
+    fits.add(f, {data_row{{QStringLiteral("kod"), QStringLiteral("Árvíztűrő tükörfúrógép ").repeated(20)}},
+                 data_row{{QStringLiteral("kod"), QString(400, u'X')}}});
     EXPECT_TRUE(write_pdf(fits, dir.file(QStringLiteral("z.pdf"))).ok());
 }

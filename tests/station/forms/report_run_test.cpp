@@ -16,6 +16,8 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
+#include "platform/report/output.h"
+#include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -392,4 +394,51 @@ TEST_F(ReportRun, SingleDatasheetsStopOnTheInterruptKey)
         EXPECT_TRUE(next.printed()) << muvelet;
         EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Nyomtatás megszakítva!"))) << muvelet;
     }
+}
+
+// Values that a sheet had to shorten are named to the user when the run ends, not only
+// logged; a run without them says nothing more.
+TEST_F(ReportRun, ShortenedValuesAreNamedAtTheEndOfTheRun)
+{
+    for (bool shortened : {true, false}) {
+        rec.clear();
+        const report::output_handler program = report::set_output_handler(
+            [shortened](const report::document&, report::output_kind, const QString&) {
+                if (shortened)
+                    report::note_shortened({QStringLiteral("qevrep_sitelist, 1. oldal, Antenna: Yagi / Y-7")});
+                return outcome();
+            });
+        qevrep_nyomtatas run;
+        only(run, true);
+        run.muvelet = QStringLiteral("Adatlap");
+        run.nyomtatas();
+        report::set_output_handler(program);
+        EXPECT_TRUE(run.printed());
+        EXPECT_EQ(rec.saw(QStringLiteral("qevrep_sitelist, 1. oldal, Antenna: Yagi / Y-7")), shortened);
+        EXPECT_EQ(rec.saw(QStringLiteral("rövidítve kerültek a lapra")), shortened);
+    }
+}
+
+// What the making of the sheets said ("Egészségügyi távolságok nyomtatása...") is off the
+// screen when the sheets go out to the preview or the printer.
+TEST_F(ReportRun, TheRunsNotesLeaveTheScreenBeforeTheSheetsGoOut)
+{
+    ui::set_status_handler(nullptr);  // the status window of the program, not the recorder
+    bool note_shown = true;
+    const report::output_handler program =
+        report::set_output_handler([&note_shown](const report::document&, report::output_kind, const QString&) {
+            note_shown = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String(ui::status_window_name) && w->isVisible())
+                    note_shown = true;
+            return outcome();
+        });
+    qevrep_nyomtatas run;
+    only(run, false);
+    run.cb_euadatlap = true;
+    run.muvelet = QStringLiteral("Adatlap");
+    run.nyomtatas();
+    report::set_output_handler(program);
+    EXPECT_TRUE(run.printed());
+    EXPECT_FALSE(note_shown);
 }
