@@ -426,16 +426,17 @@ bool terkep2::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // Markers and the reference image pass their mouse on to the map; the control
-        // panel passes its moves.
+        // panel passes its moves. A right press on the panel stays there: its buttons
+        // ignore it, and it must not travel up to the map's own menu (the print button
+        // answers the context menu that follows the press with its own menu).
+        auto* e = static_cast<QMouseEvent*>(event);
         if (c_ctrl_ && (w == c_ctrl_ || c_ctrl_->isAncestorOf(w))) {
             if (event->type() == QEvent::MouseMove) {
-                auto* e = static_cast<QMouseEvent*>(event);
                 map_.mouse_move(w->mapTo(this, e->position().toPoint()));
                 after_action();
             }
-            return false;
+            return event->type() != QEvent::MouseMove && e->button() == Qt::RightButton;
         }
-        auto* e = static_cast<QMouseEvent*>(event);
         QMouseEvent passed(e->type(), w->mapTo(this, e->position().toPoint()), e->globalPosition(), e->button(),
                            e->buttons(), e->modifiers());
         if (event->type() == QEvent::MouseMove)

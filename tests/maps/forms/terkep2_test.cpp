@@ -606,3 +606,54 @@ TEST_F(Terkep2Window, the_print_buttons_menu_keeps_the_plot_as_a_file)
     EXPECT_TRUE(plot.startsWith(QByteArray("\x1b%0BIN;SP1;PA 0,0;")));
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nyomtatás elkészült!")));
 }
+
+// A right press on the control panel stays on the panel: on the print button it opens only
+// the print menu, elsewhere on the panel nothing; the map's own menu never comes, and with it
+// neither its "Fejlesztés alatt" notice. The press goes the way of the platform's press,
+// which also brings the context menu event.
+TEST_F(Terkep2Window, a_right_press_on_the_panel_stays_there)
+{
+    const auto w = window();
+    struct press_case {
+        const char* target;
+        QStringList menus;
+    };
+    const press_case cases[] = {
+        {"pb_printmap", {QStringLiteral("printmap_menu")}},
+        {"c_ctrl", {}},
+        {"pb_nagyit", {}},
+    };
+    for (const press_case& c : cases) {
+        rec.clear();
+        auto* target = w->findChild<QWidget*>(QString::fromLatin1(c.target));
+        ASSERT_NE(target, nullptr) << c.target;
+        const QPoint at = target == w->findChild<QWidget*>(QStringLiteral("c_ctrl")) ? QPoint(3, target->height() - 3)
+                                                                                       : target->rect().center();
+        QStringList menus;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&menus] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menus << popup->objectName();
+                popup->close();
+            }
+        });
+        closer.start();
+        QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, target->mapTo(w.get(), at));
+        QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, target->mapTo(w.get(), at));
+        QApplication::processEvents();
+        closer.stop();
+        EXPECT_EQ(menus, c.menus) << c.target;
+        EXPECT_TRUE(rec.messages().isEmpty()) << c.target;
+    }
+    // On the map itself the right press still opens the map's menu.
+    QStringList menus;
+    QTimer::singleShot(0, [&menus] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menus << popup->objectName();
+            popup->close();
+        }
+    });
+    QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, QPoint(w->width() - 40, w->height() - 40));
+    EXPECT_EQ(menus, QStringList{QStringLiteral("terkep2_menu")});
+}
