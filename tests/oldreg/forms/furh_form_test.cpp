@@ -503,6 +503,54 @@ TEST_F(urh_form, station_pages_edit_the_station_and_its_tower)
     }
 }
 
+// The first station page as it reads: each main direction on one line (its caption, bearing,
+// heff and ERP side by side, under the heading and the column header), the filters' boxes
+// with their status texts.
+TEST_F(urh_form, the_first_station_page_shows_one_line_a_main_direction)
+{
+    ui::message_recorder rec;
+    open();
+    form->resize(1366, 768);
+    QApplication::processEvents();
+    auto* title = child<QLabel>("lbl_table_title");
+    auto* columns = child<QLabel>("lbl_table_columns");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("     Fősugárzási adatok     "));
+    EXPECT_EQ(columns->text(), QStringLiteral("      Irány     heff        ERP"));
+    EXPECT_TRUE(title->isVisible());
+    const auto middle_y = [this](QWidget* w) { return w->mapTo(form.get(), w->rect().center()).y(); };
+    const auto left_x = [this](QWidget* w) { return w->mapTo(form.get(), QPoint(0, 0)).x(); };
+    int above = middle_y(columns);
+    const char* captions[] = {"I.", "II.", "III."};
+    for (int n = 1; n <= 3; ++n) {
+        QLineEdit* ir = form->field(QStringLiteral("FOIR%1").arg(n));
+        QLineEdit* heff = form->field(QStringLiteral("FOHEFF%1").arg(n));
+        QLineEdit* erp = form->field(QStringLiteral("FOERP%1").arg(n));
+        auto* caption = child<QLabel>(QStringLiteral("lbl_FOIR%1").arg(n).toLatin1().constData());
+        ASSERT_TRUE(ir && heff && erp && caption) << n;
+        EXPECT_EQ(caption->text(), QString::fromLatin1(captions[n - 1]));
+        for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(heff), static_cast<QWidget*>(erp)})
+            EXPECT_EQ(middle_y(w), middle_y(ir)) << n << " " << w->objectName().toStdString();
+        EXPECT_LT(left_x(caption), left_x(ir)) << n;
+        EXPECT_LT(left_x(ir), left_x(heff)) << n;
+        EXPECT_LT(left_x(heff), left_x(erp)) << n;
+        EXPECT_GT(middle_y(ir), above) << n << ": the directions run down, one a line";
+        above = middle_y(ir);
+        // The columns' header names them: no caption of their own beside the boxes.
+        EXPECT_EQ(child<QLabel>(QStringLiteral("lbl_FOHEFF%1").arg(n).toLatin1().constData()), nullptr);
+        EXPECT_EQ(child<QLabel>(QStringLiteral("lbl_FOERP%1").arg(n).toLatin1().constData()), nullptr);
+    }
+    struct status_case {
+        const char* field;
+        const char* status;
+    };
+    for (const status_case& c : {status_case{"dszrajzsz", "Duplexszűrő rajzszáma"}, status_case{"sszrajzsz", "Sávszűrő rajzszáma"},
+                                 status_case{"dsztip", "Duplexszűrő típusa"}, status_case{"ssztip", "Sávszűrő típusa"}})
+        EXPECT_EQ(form->field(QString::fromLatin1(c.field))->statusTip(), QString::fromUtf8(c.status)) << c.field;
+    picture(*form, QStringLiteral("urh_first_station_page"));
+}
+
 TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse_a_save_without_the_right)
 {
     maps::register_forms();
