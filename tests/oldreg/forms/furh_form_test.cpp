@@ -236,6 +236,49 @@ TEST_F(urh_form, the_pick_list_jumps_by_typed_keys)
     EXPECT_EQ(workspace::instance().find(QStringLiteral("unypar"))->row(), caller_row);
 }
 
+// The pick list opens on the record the window shows, in the list's own order, whichever
+// caption opens it.
+TEST_F(urh_form, the_pick_list_opens_on_the_shown_record)
+{
+    ui::message_recorder rec;
+    open();
+    // The last station: the second partner's, of its licence (no table stands on its first row).
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(child<QPushButton>("pb_idx1"), Qt::LeftButton);
+    ASSERT_EQ(shown("NEV1"), QStringLiteral("Kettő Bt."));
+    ASSERT_EQ(shown("EESZAM"), QStringLiteral("B1"));
+    struct pick_case {
+        const char* code;
+        const char* alias;
+    };
+    const pick_case cases[] = {
+        {"ALL_EHSZA", "unyall"}, {"ALL_EHA", "unyall"}, {"ALL_AESZAM", "unyall"}, {"PAR_PEKOD", "unypar"},
+        {"PAR_NEV", "unypar"},   {"HAL_EHSZ", "unyhal"}, {"HAL_EESZAM", "unyhal"},
+    };
+    for (const pick_case& c : cases) {
+        const QString alias = QString::fromLatin1(c.alias);
+        workspace::instance().select(alias);
+        work_area* area = workspace::instance().find(alias);
+        const int shown_row = area->row();
+        ASSERT_GE(shown_row, 0) << c.code;
+        const QVariantList record = area->image().row(shown_row);
+        QStringList current, expected;
+        for (const QVariant& v : record)
+            expected << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : v.toString());
+        QTimer::singleShot(0, [&current] {
+            auto* list = qobject_cast<fvl*>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            const QModelIndex at = list->grid()->currentIndex();
+            for (int col = 0; at.isValid() && col < list->grid()->model()->columnCount(); ++col)
+                current << list->grid()->model()->index(at.row(), col).data().toString();
+            QTest::keyClick(list->grid(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(open_urh_valasztolista(form.get(), QString::fromLatin1(c.code)), -1) << c.code;
+        EXPECT_EQ(current, expected) << c.code;
+        EXPECT_EQ(area->row(), shown_row) << c.code << ": Esc leaves the table where it stood";
+    }
+}
+
 TEST_F(urh_form, the_delete_button_asks_the_scope_or_refuses_without_the_right)
 {
     ui::message_recorder rec;
