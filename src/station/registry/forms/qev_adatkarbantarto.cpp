@@ -106,7 +106,8 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
 
 void qev_adatkarbantarto::tint_pages()
 {
-    // The page in front is light and the pages behind it grey: the tint marks the page shown.
+    // The page in front is light and the pages behind it grey, as their tabs are (a page behind
+    // is hidden: its tint shows only on its tab).
     for (int i = 0; i < pgf_->count(); ++i) {
         auto* area = qobject_cast<QScrollArea*>(pgf_->widget(i));
         QWidget* page = area && area->widget() ? area->widget() : pgf_->widget(i);
@@ -282,6 +283,10 @@ void qev_adatkarbantarto::build()
 
     pgf_ = new QTabWidget(this);
     pgf_->setObjectName(QStringLiteral("pgf"));
+    // The tint is drawn on the tabs, which are seen whichever page is in front: the tab of the
+    // page in front light, the tabs of the pages behind it grey.
+    pgf_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: rgb(128, 128, 128); padding: 4px 10px; }"
+                                                 "QTabBar::tab:selected { background: rgb(240, 240, 240); }"));
     const auto scrolled = [this](QWidget* page, const QString& name) {
         auto* area = new QScrollArea(this);
         area->setObjectName(name);
