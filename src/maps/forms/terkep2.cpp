@@ -227,8 +227,9 @@ void terkep2::show_in_area()
     place.own_size = true;
     ui::show_form(this, place);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // No close box: the map closes through its own button or its caller.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        // No close box: the map closes through its own button or its caller. The system
+        // menu's place shows the program's icon.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint);
         const QSize room = sub->mdiArea()->viewport()->size();
         const QSize size = placement_.size.boundedTo(room);

@@ -880,10 +880,12 @@ void register_registry_forms()
             return;
         }
         ui::show_form(w);
-        // No close box on the title: the window closes through its command bar.
+        // No close box on the title: the window closes through its command bar. The system
+        // menu's place shows the program's icon.
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
             if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-                sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+                sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                    Qt::WindowMinMaxButtonsHint);
                 break;
             }
     });
