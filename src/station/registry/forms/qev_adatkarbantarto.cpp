@@ -134,6 +134,12 @@ qev_adatkarbantarto::~qev_adatkarbantarto()
     // sheet that is going: no box speaks any more.
     for (QWidget* w : findChildren<QWidget*>())
         w->blockSignals(true);
+    // Nor may the cursor move on to another box while the window goes: a code list's box
+    // checks its entry into the sheet when it gets or loses the cursor.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
     // The grids show rows of the sheet: they let go of them before it goes.
     delete cell_page_;
     if (station_page_)
@@ -557,6 +563,12 @@ QWidget* qev_adatkarbantarto::info_bar()
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(b.length, 30) + 1, u'0')));
         row->addWidget(new QLabel(QString::fromUtf8(b.label), bar));
         row->addWidget(e);
+        // A text set from the sheet (a box left on a page, a record read) shows its start,
+        // however long it is; what the user types stays where it is typed.
+        connect(e, &QLineEdit::textChanged, e, [e] {
+            if (!e->hasFocus())
+                e->setCursorPosition(0);
+        });
         info_.insert(name, e);
         connect(e, &QLineEdit::editingFinished, this, [this, name] { info_left(name); });
     }
@@ -569,7 +581,6 @@ void qev_adatkarbantarto::fill_info_bar()
     const auto set = [this](const char* box, const QVariant& v) {
         QLineEdit* e = info_.value(QString::fromLatin1(box));
         e->setText(v.toString());
-        e->setCursorPosition(0);  // a long name shows its beginning
     };
     set("info_pkod", sheet_->ohaltulaj.value(QStringLiteral("partnerkod")));
     set("info_hkod", sheet_->ohalozat.value(QStringLiteral("halozatkod")));
