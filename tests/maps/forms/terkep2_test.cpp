@@ -8,6 +8,7 @@
 #include "maps/forms/terkep2_setup.h"
 #include "maps/layers/map_data.h"
 
+#include "common/main_window_support.h"
 #include "common/qstring_print.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
@@ -23,10 +24,13 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -656,4 +660,41 @@ TEST_F(Terkep2Window, a_right_press_on_the_panel_stays_there)
     });
     QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, QPoint(w->width() - 40, w->height() - 40));
     EXPECT_EQ(menus, QStringList{QStringLiteral("terkep2_menu")});
+}
+
+// Placed in the main window's area, the map keeps the size it chose for its picture and its
+// frame comes around it: it never shrinks once drawn (the strip it gave up showed the first
+// picture's bottom rows beside the new one).
+TEST_F(Terkep2Window, placed_in_the_area_the_map_never_shrinks_under_its_frame)
+{
+    qaltin::testing::shown_main_window main(1366, 768);
+    // The sizes it takes once it has been painted.
+    struct size_log : QObject {
+        bool painted = false;
+        QList<QSize> sizes;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted = true;
+            if (e->type() == QEvent::Resize && painted)
+                sizes << static_cast<QResizeEvent*>(e)->size();
+            return false;
+        }
+    } log;
+    auto* w = new terkep2(nullptr, nullptr);
+    w->installEventFilter(&log);
+    const QSize chosen = w->size();
+    w->show_in_area();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.window()));
+    QApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QSize frame = sub->size() - w->size();
+    EXPECT_EQ(w->size(), chosen.boundedTo(main.area()->viewport()->size() - frame));
+    EXPECT_TRUE(log.painted);
+    for (const QSize& s : log.sizes)
+        EXPECT_EQ(s, w->size()) << "resized to " << s.width() << "x" << s.height() << " on the way";
+    EXPECT_EQ(w->canvas().image().size(), w->size());
+    w->map().release_without_asking();
+    sub->close();
 }
