@@ -231,13 +231,14 @@ void terkep2::show_in_area()
         // menu's place shows the program's icon.
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint);
-        // The map's size is its picture's: the frame comes around it. (Shrinking the frame
-        // to that size instead left the strip it gave up showing the first picture.)
+        // The window takes the size the map chose, frame included; the picture takes what the
+        // frame leaves at once, before it is first painted (the frame's own layout would shrink
+        // it later, and the strip given up kept showing the first picture's bottom rows).
         const QSize room = sub->mdiArea()->viewport()->size();
-        const QSize frame = sub->size() - size();
-        const QSize size = (placement_.size + frame).boundedTo(room);
-        if (sub->size() != size)
-            sub->resize(size);
+        const QSize frame = sub->size() - this->size();
+        const QSize size = placement_.size.boundedTo(room);
+        sub->resize(size);
+        resize(size - frame);
         sub->move(qBound(0, placement_.at.x(), qMax(0, room.width() - size.width())),
                   qBound(0, placement_.at.y(), qMax(0, room.height() - size.height())));
         sub->show();

@@ -662,9 +662,9 @@ TEST_F(Terkep2Window, a_right_press_on_the_panel_stays_there)
     EXPECT_EQ(menus, QStringList{QStringLiteral("terkep2_menu")});
 }
 
-// Placed in the main window's area, the map keeps the size it chose for its picture and its
-// frame comes around it: it never shrinks once drawn (the strip it gave up showed the first
-// picture's bottom rows beside the new one).
+// Placed in the main window's area, the map's window takes the size the map chose and the
+// picture what its frame leaves, before it is first painted: it never shrinks once drawn (the
+// strip it gave up showed the first picture's bottom rows beside the new one).
 TEST_F(Terkep2Window, placed_in_the_area_the_map_never_shrinks_under_its_frame)
 {
     qaltin::testing::shown_main_window main(1366, 768);
@@ -690,7 +690,8 @@ TEST_F(Terkep2Window, placed_in_the_area_the_map_never_shrinks_under_its_frame)
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
     const QSize frame = sub->size() - w->size();
-    EXPECT_EQ(w->size(), chosen.boundedTo(main.area()->viewport()->size() - frame));
+    EXPECT_EQ(sub->size(), chosen.boundedTo(main.area()->viewport()->size()));
+    EXPECT_EQ(w->size(), sub->size() - frame);
     EXPECT_TRUE(log.painted);
     for (const QSize& s : log.sizes)
         EXPECT_EQ(s, w->size()) << "resized to " << s.width() << "x" << s.height() << " on the way";
