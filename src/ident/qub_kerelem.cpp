@@ -71,7 +71,7 @@ bool kerelem_register::take_person(person_role role, qint64 dolgozoid)
 
 bool kerelem_register::choose_partner()
 {
-    db::pick_request req = session_.pick_in(t_partner, f_partnerid, QStringLiteral("nev"));
+    db::pick_request req = qub_pick_in(session_, t_partner, f_partnerid, QStringLiteral("nev"));
     req.search = shell::field_text(opartner, QStringLiteral("nev"));
     req.shown = QStringList{QStringLiteral("nev")};
     const qint64 chosen = db::pick_row(pick_, req);
@@ -91,7 +91,7 @@ bool kerelem_register::choose_person(person_role role)
     QSet<qint64> keys;
     for (const QVariantList& r : *allowed)
         keys.insert(r.value(0).toLongLong());
-    db::pick_request req = session_.pick_in(t_dolgozo, f_dolgozoid, QStringLiteral("nev"));
+    db::pick_request req = qub_pick_in(session_, t_dolgozo, f_dolgozoid, QStringLiteral("nev"));
     req.search = shell::field_text(person(role), QStringLiteral("nev"));
     req.shown = QStringList{QStringLiteral("nev")};
     req.filter = [keys](const QVariantMap& row) { return keys.contains(row.value(QStringLiteral("dolgozoid")).toLongLong()); };

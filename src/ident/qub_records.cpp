@@ -60,6 +60,31 @@ const shell::step_texts& qub_step_texts()
 
 // ---- qub_register
 
+db::pick_request qub_pick_in(const qub_session& session, const QString& table, const QString& key_field,
+                             const QString& order_field)
+{
+    db::pick_request req = session.pick_in(table, key_field, order_field);
+    // As the partner and employee forms caption them; the record's stamps as the lists say.
+    static const QHash<QString, QString> shared = {
+        {QStringLiteral("partnerid"), QStringLiteral("Partner Id")}, {QStringLiteral("nev"), QStringLiteral("Név")},
+        {QStringLiteral("telefon"), QStringLiteral("Telefon")},      {QStringLiteral("fax"), QStringLiteral("Fax")},
+        {QStringLiteral("email"), QStringLiteral("E-mail")},         {QStringLiteral("rog_datetime"), QStringLiteral("Rögzítve")},
+        {QStringLiteral("rog_uid"), QStringLiteral("Rögzítő")}};
+    static const QHash<QString, QString> partner = {
+        {QStringLiteral("adoszam"), QStringLiteral("Adószám")},     {QStringLiteral("tel_ir"), QStringLiteral("Ir.szám")},
+        {QStringLiteral("tel_varos"), QStringLiteral("Város")},     {QStringLiteral("tel_utca"), QStringLiteral("Utca")},
+        {QStringLiteral("tel_hazszam"), QStringLiteral("Házszám")}};
+    static const QHash<QString, QString> dolgozo = {{QStringLiteral("dolgozoid"), QStringLiteral("Dolgozó Id")},
+                                                    {QStringLiteral("tip_ugyintezo"), QStringLiteral("Ügyintéző")},
+                                                    {QStringLiteral("tip_kepviselo"), QStringLiteral("Képviselő")}};
+    req.captions = shared;
+    if (table == t_partner)
+        req.captions.insert(partner);
+    else if (table == t_dolgozo)
+        req.captions.insert(dolgozo);
+    return req;
+}
+
 qub_register::qub_register(qub_session& session, record_kind kind, db::pick_list pick)
     : session_(session), pick_(std::move(pick)), kind_(std::move(kind))
 {
@@ -111,7 +136,7 @@ void qub_register::step(int n)
 
 bool qub_register::jump_by_name()
 {
-    db::pick_request req = session_.pick_in(kind_.table, kind_.key_field, kind_.order_field);
+    db::pick_request req = qub_pick_in(session_, kind_.table, kind_.key_field, kind_.order_field);
     req.search = shell::field_text(record, kind_.order_field);
     req.shown = QStringList{kind_.order_field};
     const qint64 chosen = db::pick_row(pick_, req);
@@ -222,7 +247,7 @@ bool qub_register::remove(const shell::dolgozo& worker)
                         ui::msg_question, QStringLiteral("Megerősítés kérés"))
             != ui::id_yes)
             return false;
-        db::pick_request req = session_.pick_in(kind_.table, kind_.key_field, kind_.order_field);
+        db::pick_request req = qub_pick_in(session_, kind_.table, kind_.key_field, kind_.order_field);
         req.search = name;
         req.shown = QStringList{kind_.order_field};
         // The row being deleted cannot stand in for itself.
@@ -367,7 +392,7 @@ bool dolgozo_register::take_partner(qint64 partnerid)
 
 bool dolgozo_register::choose_partner()
 {
-    db::pick_request req = session_.pick_in(t_partner, QStringLiteral("partnerid"), f_nev);
+    db::pick_request req = qub_pick_in(session_, t_partner, QStringLiteral("partnerid"), f_nev);
     req.search = shell::field_text(opartner, f_nev);
     req.shown = QStringList{f_nev};
     const qint64 chosen = db::pick_row(pick_, req);

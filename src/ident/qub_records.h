@@ -29,6 +29,11 @@ public:
     qub_session();
 };
 
+// A pick list over a table of the identifier database, its columns headed by the captions
+// the forms give the fields.
+db::pick_request qub_pick_in(const qub_session& session, const QString& table, const QString& key_field,
+                             const QString& order_field);
+
 // The stepping texts of the identifier forms: each step moves that many rows in name order.
 const shell::step_texts& qub_step_texts();
 

@@ -3,6 +3,7 @@
 // document-number order, and the pick list of officers.
 
 #include "ident/qub_kerelem.h"
+#include "platform/db/statement_error.h"
 
 #include "qub_test_env.h"
 
@@ -320,5 +321,30 @@ TEST_F(QubKerelem, the_shipped_short_codes_reach_every_kind)
         r.brs = brs;
         EXPECT_FALSE(rules.brs_left(r).has_value());
         EXPECT_EQ(r.szolgfajta, QString::fromUtf8(kind));
+    }
+}
+
+// The request's partner and person lists head every column of their table by the caption the
+// forms give the field, never by the field's name.
+TEST_F(QubKerelem, the_pick_lists_head_their_columns_by_captions)
+{
+    partner("P");
+    picked = -1;
+    (void)reg->choose_partner();
+    (void)reg->choose_person(person_role::ugyintezo);
+    (void)reg->choose_person(person_role::kepviselo);
+    ASSERT_EQ(requests.size(), 3);
+    for (const db::pick_request& req : requests) {
+        SCOPED_TRACE(req.table.toStdString());
+        const auto fields = db::read_all(session.db(), QStringLiteral("SELECT name FROM pragma_table_info(?)"), {req.table});
+        ASSERT_TRUE(fields.ok());
+        ASSERT_GT(fields->size(), 5);
+        for (const QVariantList& f : *fields) {
+            const QString name = f.value(0).toString();
+            const QString caption = req.captions.value(name);
+            EXPECT_FALSE(caption.isEmpty()) << name.toStdString();
+            EXPECT_NE(caption, name) << name.toStdString();
+        }
+        EXPECT_EQ(req.captions.value(QStringLiteral("nev")), QStringLiteral("Név"));
     }
 }

@@ -298,10 +298,26 @@ TEST(MapSelectionPopup, HeightAndPlace)
     };
     for (const height_case& h : {height_case{2, 0}, height_case{4, 0}, height_case{5, 16}, height_case{10, 96}, height_case{11, 96}})
         EXPECT_EQ(popup_height(h.rows) - popup_designed_height, h.grows) << h.rows;
-    const QSize room(1000, 700), popup(200, 100);
-    EXPECT_EQ(popup_position({100, 100}, popup, room), QPoint(101, 101));
-    EXPECT_EQ(popup_position({900, 100}, popup, room), QPoint(699, 101)) << "near the right edge: to the left";
-    EXPECT_EQ(popup_position({100, 650}, popup, room), QPoint(101, 549)) << "near the bottom: above";
+    struct place_case {
+        QPoint mouse;
+        QSize popup;
+        QPoint expected;
+        const char* why;
+    };
+    const QSize room(1000, 700);
+    const place_case places[] = {
+        {{100, 100}, {200, 100}, {101, 101}, "room below and right"},
+        {{900, 100}, {200, 100}, {699, 101}, "near the right edge: to the left"},
+        {{100, 650}, {200, 100}, {101, 549}, "near the bottom: above"},
+        // Wider than the room on the left of the mouse: pushed in from the left edge, so
+        // that its first columns are seen (the station's name and class).
+        {{500, 100}, {700, 100}, {0, 101}, "wide popup in the middle"},
+        {{980, 100}, {700, 100}, {279, 101}, "wide popup near the right edge"},
+        {{100, 300}, {200, 500}, {101, 0}, "tall popup near the middle"},
+        {{500, 300}, {1200, 800}, {0, 0}, "larger than the room: its top-left corner inside"},
+    };
+    for (const place_case& c : places)
+        EXPECT_EQ(popup_position(c.mouse, c.popup, room), c.expected) << c.why;
 }
 
 // ---- KML

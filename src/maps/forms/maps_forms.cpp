@@ -1,5 +1,6 @@
 #include "maps/forms/maps_forms.h"
 
+#include "maps/forms/eclr_scx.h"
 #include "maps/forms/terkep.h"
 #include "maps/forms/terkep2.h"
 #include "maps/forms/terkep2_setup.h"
@@ -17,6 +18,9 @@ void register_forms()
         auto* window = new terkep2(nullptr, nullptr);
         window->show_in_area();
     });
+    // The legend window by name: nothing hands it a level table, so its labels keep their names.
+    shell::form_registry::instance().add(QStringLiteral("eclr_scx"),
+                                         [](QWidget* parent, const QVariantList&) { eclr_scx(parent, nullptr); });
     // "LOAD" or "SETUP" (with a settings object as the second argument): the settings, or
     // no value.
     using runner = std::optional<mapsetup> (*)(QWidget*, const QString&, const mapsetup*);

@@ -227,12 +227,18 @@ void terkep2::show_in_area()
     place.own_size = true;
     ui::show_form(this, place);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // No close box: the map closes through its own button or its caller.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+        // No close box: the map closes through its own button or its caller. The system
+        // menu's place shows the program's icon.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint);
+        // The window takes the size the map chose, frame included; the picture takes what the
+        // frame leaves at once, before it is first painted (the frame's own layout would shrink
+        // it later, and the strip given up kept showing the first picture's bottom rows).
         const QSize room = sub->mdiArea()->viewport()->size();
+        const QSize frame = sub->size() - this->size();
         const QSize size = placement_.size.boundedTo(room);
         sub->resize(size);
+        resize(size - frame);
         sub->move(qBound(0, placement_.at.x(), qMax(0, room.width() - size.width())),
                   qBound(0, placement_.at.y(), qMax(0, room.height() - size.height())));
         sub->show();
@@ -426,16 +432,17 @@ bool terkep2::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         // Markers and the reference image pass their mouse on to the map; the control
-        // panel passes its moves.
+        // panel passes its moves. A right press on the panel stays there: its buttons
+        // ignore it, and it must not travel up to the map's own menu (the print button
+        // answers the context menu that follows the press with its own menu).
+        auto* e = static_cast<QMouseEvent*>(event);
         if (c_ctrl_ && (w == c_ctrl_ || c_ctrl_->isAncestorOf(w))) {
             if (event->type() == QEvent::MouseMove) {
-                auto* e = static_cast<QMouseEvent*>(event);
                 map_.mouse_move(w->mapTo(this, e->position().toPoint()));
                 after_action();
             }
-            return false;
+            return event->type() != QEvent::MouseMove && e->button() == Qt::RightButton;
         }
-        auto* e = static_cast<QMouseEvent*>(event);
         QMouseEvent passed(e->type(), w->mapTo(this, e->position().toPoint()), e->globalPosition(), e->button(),
                            e->buttons(), e->modifiers());
         if (event->type() == QEvent::MouseMove)

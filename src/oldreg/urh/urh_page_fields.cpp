@@ -47,6 +47,24 @@ field_entry clicked(field_entry s, const char* action)
     return s;
 }
 
+field_entry status(field_entry s, const char* text)
+{
+    s.status = text;
+    return s;
+}
+
+field_entry row_start(field_entry s)
+{
+    s.table_cell = fs::row_start;
+    return s;
+}
+
+field_entry row_cell(field_entry s)
+{
+    s.table_cell = fs::row_cell;
+    return s;
+}
+
 template <int n, char kind>
 bool repeater_code(urh_karbantarto& w)
 {
@@ -134,11 +152,11 @@ const QList<field_entry>& urh_station_fields()
         {"P_adó:", "pado", "pado", 3, fs::number, 1, leave_loss},
         {"Tej.erősítő:", "perotip", "perotip", 18, fs::upper},
         right_none({"P_telj.er.:", "perop", "perop", 3, fs::number, 1}),
-        {"Duplexszűrő:", "dsztip", "dsztip", 11, fs::upper},
-        alone({"rsz.:", "dszrajzsz", "dszrajzsz", 12}, "Duplexszűrő rsz."),
+        status({"Duplexszűrő:", "dsztip", "dsztip", 11, fs::upper}, "Duplexszűrő típusa"),
+        status(alone({"rsz.:", "dszrajzsz", "dszrajzsz", 12}, "Duplexszűrő rsz."), "Duplexszűrő rajzszáma"),
         alone({"csillap.:", "dszcsill", "dszcsill", 2, fs::number, 1, leave_loss}, "Duplexszűrő csillap."),
-        {"Sávszűrő:", "ssztip", "ssztip", 11, fs::upper},
-        alone({"rsz.:", "sszrajzsz", "sszrajzsz", 12}, "Sávszűrő rsz."),
+        status({"Sávszűrő:", "ssztip", "ssztip", 11, fs::upper}, "Sávszűrő típusa"),
+        status(alone({"rsz.:", "sszrajzsz", "sszrajzsz", 12}, "Sávszűrő rsz."), "Sávszűrő rajzszáma"),
         alone({"csillap.:", "sszcsill", "sszcsill", 2, fs::number, 1, leave_loss}, "Sávszűrő csillap."),
         alone({"Összes csillapítás  Adóági:", "AAGCSILL", "aagcsill", 3, fs::number, 1, leave_aagcsill},
             "Összes csillapítás adóági"),
@@ -150,15 +168,15 @@ const QList<field_entry>& urh_station_fields()
         {"Összeköttetés távolsága:", "OKTAV", "oktav", 3, fs::number, 1},
         clicked({"Telephely magassága:", "TFMAG", "tfmag", 4, fs::number}, "tfmag"),
         {"Ant. magasság:", "ANTMAG", "antmag", 3, fs::number, 1},
-        clicked(alone({"I.", "FOIR1", "foir1", 3, fs::number}, "I. főirány"), "heff1"),
-        alone({"heff", "FOHEFF1", "foheff1", 3, fs::number}, "I. főirány heff"),
-        right_none(alone({"ERP", "FOERP1", "foerp1", 3, fs::number, 1}, "I. főirány ERP")),
-        clicked(alone({"II.", "FOIR2", "foir2", 3, fs::number}, "II. főirány"), "heff2"),
-        alone({"heff", "FOHEFF2", "foheff2", 3, fs::number}, "II. főirány heff"),
-        right_none(alone({"ERP", "FOERP2", "foerp2", 3, fs::number, 1}, "II. főirány ERP")),
-        clicked(alone({"III.", "FOIR3", "foir3", 3, fs::number}, "III. főirány"), "heff3"),
-        alone({"heff", "FOHEFF3", "foheff3", 3, fs::number}, "III. főirány heff"),
-        right_none(alone({"ERP", "FOERP3", "foerp3", 3, fs::number, 1}, "III. főirány ERP")),
+        row_start(clicked(alone({"I.", "FOIR1", "foir1", 3, fs::number}, "I. főirány"), "heff1")),
+        row_cell(alone({"heff", "FOHEFF1", "foheff1", 3, fs::number}, "I. főirány heff")),
+        row_cell(right_none(alone({"ERP", "FOERP1", "foerp1", 3, fs::number, 1}, "I. főirány ERP"))),
+        row_start(clicked(alone({"II.", "FOIR2", "foir2", 3, fs::number}, "II. főirány"), "heff2")),
+        row_cell(alone({"heff", "FOHEFF2", "foheff2", 3, fs::number}, "II. főirány heff")),
+        row_cell(right_none(alone({"ERP", "FOERP2", "foerp2", 3, fs::number, 1}, "II. főirány ERP"))),
+        row_start(clicked(alone({"III.", "FOIR3", "foir3", 3, fs::number}, "III. főirány"), "heff3")),
+        row_cell(alone({"heff", "FOHEFF3", "foheff3", 3, fs::number}, "III. főirány heff")),
+        row_cell(right_none(alone({"ERP", "FOERP3", "foerp3", 3, fs::number, 1}, "III. főirány ERP"))),
         long_text({"Belső megj.:", "a_bmegj", "a_bmegj", 50}),
         long_text({"Külső megj.:", "a_kmegj", "a_kmegj", 50}),
     };

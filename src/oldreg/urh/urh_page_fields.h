@@ -33,6 +33,13 @@ struct field_entry {
     // The caption away from the page, where the page's caption reads only beside its
     // neighbours ("rsz.:" after the filter's type); nullptr: the page's caption.
     const char* alone = nullptr;
+    // The main window's status-bar text while the box has the focus; nullptr: none.
+    const char* status = nullptr;
+    // A row of a table under its column header (the main directions), below the page's
+    // columns: the row's first field starts it and carries the row's caption, its other
+    // fields show no caption of their own on the page.
+    enum table_cell_t { no_table, row_start, row_cell };
+    table_cell_t table_cell = no_table;
 };
 
 // The pages' titles and the headings within them.
@@ -43,6 +50,8 @@ inline constexpr const char* station_1 = "Állomás_1";
 inline constexpr const char* station_2 = "Állomás_2";
 inline constexpr const char* tower = "Torony";
 inline constexpr const char* coordination = "          Koordinációs adatok          ";
+inline constexpr const char* main_directions = "     Fősugárzási adatok     ";
+inline constexpr const char* main_direction_columns = "      Irány     heff        ERP";
 inline constexpr const char* call_names = "Hívónév:";
 inline constexpr const char* repeaters = "Átjátszók, ellenállomások";
 }  // namespace urh_page_text

@@ -76,6 +76,10 @@ urh_valasztolista::urh_valasztolista(const QString& order_code, bool exact) : ex
     const QString end = known ? QString::fromUtf8(known->caption_end) : QStringLiteral("Nem azonosítható.");
     if (known && known->alias) {
         const QString alias = QString::fromLatin1(known->alias);
+        // The relation routine puts its main table on its first row; the list opens on the
+        // record the caller shows, so that Enter at once keeps it.
+        work_area* main = ws.find(alias);
+        const int shown_row = main ? main->row() : -1;
         if (known->tag) {
             if (work_area* a = ws.find(alias)) {
                 a->set_order(QString::fromLatin1(known->tag));
@@ -87,6 +91,8 @@ urh_valasztolista::urh_valasztolista(const QString& order_code, bool exact) : ex
         } else {
             (void)shell::qumrutin(QStringLiteral("URH_DBF_RELATION"), QStringLiteral("uny"), order_code);
         }
+        if (main && shown_row >= 0)
+            main->go_row(shown_row);
     }
     shown_ = ws.selected();
     felirat_ = QStringLiteral("Listából történő választás.    Rendezettség: ") + end;

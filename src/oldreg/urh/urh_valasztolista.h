@@ -1,7 +1,8 @@
 #pragma once
 // The pick list of both old registries, `urh_valasztolista`, without its window: an order code
 // puts its table into that order with its relations and names the caption; typed characters
-// look the beginning of the order's key up as the key is stored; the result is the chosen
+// look the beginning of the order's key up as the key is stored; the list opens on the row
+// its table stood on (the record the caller shows); the result is the chosen
 // row's record number, or -1 with the caller's table put back on its row.
 
 #include "oldreg/work_areas.h"

@@ -7,6 +7,7 @@
 #include "platform/result.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -24,6 +25,9 @@ struct pick_request {
     QString then_field;   // its second field, when the index has one (empty: none)
     QString search;       // the list starts on the first row whose order key begins with this
     QStringList shown;    // the fields shown in the search box, joined
+    // The columns' headers: a field's caption as its form names it (a field without one is
+    // headed by its name).
+    QHash<QString, QString> captions;
     QVariantMap roles;    // partner pick list: the record whose role flags preset its ticks
     // The caller's filter over a row (field → value, at least its key and shown fields);
     // the list shows and seeks only the rows it lets through. Empty: every row.

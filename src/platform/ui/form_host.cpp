@@ -367,7 +367,9 @@ void show_form(QWidget* form, const form_place& place)
     sub->setWindowTitle(form->windowTitle());
     sub->setWindowIcon(QApplication::windowIcon());
     if (!place.min_max)
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        // The system menu's place in the title bar is where the program's icon shows.
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint);
     new sub_window_link(sub, form);
     const QSize frame = sub->size() - sub->contentsRect().size();
     const QSize room = area->viewport()->size();

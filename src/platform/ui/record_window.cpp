@@ -67,8 +67,11 @@ qint64 plain_pick_list(const pick_request& request)
             items << new QStandardItem(t);
         model->appendRow(items);
     }
-    // The columns are headed by the fields they show and fill the list's width.
-    model->setHorizontalHeaderLabels(request.shown);
+    // The columns are headed by the captions of the fields they show and fill the list's width.
+    QStringList headers;
+    for (const QString& field : request.shown)
+        headers << request.captions.value(field, field);
+    model->setHorizontalHeaderLabels(headers);
     view->setModel(model);
     view->horizontalHeader()->setStretchLastSection(true);
     view->verticalHeader()->hide();

@@ -35,7 +35,10 @@ QPoint popup_position(QPoint mouse, QSize popup, QSize room)
 {
     const int top = mouse.y() + popup.height() > room.height() - 20 ? mouse.y() - popup.height() - 1 : mouse.y() + 1;
     const int left = mouse.x() + popup.width() > room.width() - 10 ? mouse.x() - popup.width() - 1 : mouse.x() + 1;
-    return {left, top};
+    // A popup wider or taller than the room left on both sides of the mouse stays whole on
+    // the screen: pushed in from the edge it would cross, its top-left corner first.
+    return {std::max(0, std::min(left, room.width() - popup.width())),
+            std::max(0, std::min(top, room.height() - popup.height()))};
 }
 
 }  // namespace qaltin::station::mapsel

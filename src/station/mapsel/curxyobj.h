@@ -36,7 +36,8 @@ inline constexpr int popup_list_height = 90;
 inline constexpr int popup_designed_height = popup_list_height + 15;
 int popup_height(int rows);
 // Where the popup opens for the mouse at `mouse` (pixels of the main window of size `room`):
-// below and right of it, or above and left where it would not fit.
+// below and right of it, or above and left where it would not fit; never past an edge of the
+// room (a popup larger than the room keeps its top-left corner inside it).
 QPoint popup_position(QPoint mouse, QSize popup, QSize room);
 
 }  // namespace qaltin::station::mapsel

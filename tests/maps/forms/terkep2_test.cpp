@@ -8,6 +8,7 @@
 #include "maps/forms/terkep2_setup.h"
 #include "maps/layers/map_data.h"
 
+#include "common/main_window_support.h"
 #include "common/qstring_print.h"
 #include "common/test_support.h"
 #include "platform/db/database.h"
@@ -23,10 +24,13 @@
 #include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -605,4 +609,93 @@ TEST_F(Terkep2Window, the_print_buttons_menu_keeps_the_plot_as_a_file)
     const QByteArray plot = qaltin::testing::read_file(QDir(work_dir()).filePath(QStringLiteral("tmpprn_terkep.plt")));
     EXPECT_TRUE(plot.startsWith(QByteArray("\x1b%0BIN;SP1;PA 0,0;")));
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nyomtatás elkészült!")));
+}
+
+// A right press on the control panel stays on the panel: on the print button it opens only
+// the print menu, elsewhere on the panel nothing; the map's own menu never comes, and with it
+// neither its "Fejlesztés alatt" notice. The press goes the way of the platform's press,
+// which also brings the context menu event.
+TEST_F(Terkep2Window, a_right_press_on_the_panel_stays_there)
+{
+    const auto w = window();
+    struct press_case {
+        const char* target;
+        QStringList menus;
+    };
+    const press_case cases[] = {
+        {"pb_printmap", {QStringLiteral("printmap_menu")}},
+        {"c_ctrl", {}},
+        {"pb_nagyit", {}},
+    };
+    for (const press_case& c : cases) {
+        rec.clear();
+        auto* target = w->findChild<QWidget*>(QString::fromLatin1(c.target));
+        ASSERT_NE(target, nullptr) << c.target;
+        const QPoint at = target == w->findChild<QWidget*>(QStringLiteral("c_ctrl")) ? QPoint(3, target->height() - 3)
+                                                                                       : target->rect().center();
+        QStringList menus;
+        QTimer closer;
+        closer.setInterval(0);
+        QObject::connect(&closer, &QTimer::timeout, [&menus] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                menus << popup->objectName();
+                popup->close();
+            }
+        });
+        closer.start();
+        QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, target->mapTo(w.get(), at));
+        QTest::mouseRelease(w->windowHandle(), Qt::RightButton, {}, target->mapTo(w.get(), at));
+        QApplication::processEvents();
+        closer.stop();
+        EXPECT_EQ(menus, c.menus) << c.target;
+        EXPECT_TRUE(rec.messages().isEmpty()) << c.target;
+    }
+    // On the map itself the right press still opens the map's menu.
+    QStringList menus;
+    QTimer::singleShot(0, [&menus] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menus << popup->objectName();
+            popup->close();
+        }
+    });
+    QTest::mousePress(w->windowHandle(), Qt::RightButton, {}, QPoint(w->width() - 40, w->height() - 40));
+    EXPECT_EQ(menus, QStringList{QStringLiteral("terkep2_menu")});
+}
+
+// Placed in the main window's area, the map's window takes the size the map chose and the
+// picture what its frame leaves, before it is first painted: it never shrinks once drawn (the
+// strip it gave up showed the first picture's bottom rows beside the new one).
+TEST_F(Terkep2Window, placed_in_the_area_the_map_never_shrinks_under_its_frame)
+{
+    qaltin::testing::shown_main_window main(1366, 768);
+    // The sizes it takes once it has been painted.
+    struct size_log : QObject {
+        bool painted = false;
+        QList<QSize> sizes;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted = true;
+            if (e->type() == QEvent::Resize && painted)
+                sizes << static_cast<QResizeEvent*>(e)->size();
+            return false;
+        }
+    } log;
+    auto* w = new terkep2(nullptr, nullptr);
+    w->installEventFilter(&log);
+    const QSize chosen = w->size();
+    w->show_in_area();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.window()));
+    QApplication::processEvents();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QSize frame = sub->size() - w->size();
+    EXPECT_EQ(sub->size(), chosen.boundedTo(main.area()->viewport()->size()));
+    EXPECT_EQ(w->size(), sub->size() - frame);
+    EXPECT_TRUE(log.painted);
+    for (const QSize& s : log.sizes)
+        EXPECT_EQ(s, w->size()) << "resized to " << s.width() << "x" << s.height() << " on the way";
+    EXPECT_EQ(w->canvas().image().size(), w->size());
+    w->map().release_without_asking();
+    sub->close();
 }

@@ -4,13 +4,20 @@
 #include "oldreg/channels/forms/csatnev_karbantarto.h"
 #include "oldreg/free_tables.h"
 
+#include "common/main_window_support.h"
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
+#include "shell/form_registry.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -120,6 +127,38 @@ TEST_F(channel_window, a_second_window_is_refused_and_does_not_open)
     EXPECT_FALSE(second.opened());
     EXPECT_TRUE(messages.saw(QStringLiteral("Jelenleg valami használja a Csatornanev.dbf állományt!")));
     EXPECT_TRUE(oldreg::workspace::instance().is_open(QStringLiteral("nycsatnev")));
+}
+
+// Its menu entry opens it modeless: a window of the main window's area, the program going on
+// beside it; closing it closes its table.
+TEST_F(channel_window, the_menu_opens_it_modeless_in_the_main_windows_area)
+{
+    oldreg::register_channel_forms();
+    shown_main_window main(1366, 768);
+    QString modal;
+    QTimer::singleShot(0, [&modal] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            modal = w->objectName();
+            w->close();
+        }
+    });
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("csatnev_karbantarto"), main.window()));
+    QApplication::processEvents();
+    EXPECT_EQ(modal, QString()) << "it opened modal";
+    ASSERT_EQ(main.area()->subWindowList().size(), 1);
+    QPointer<QMdiSubWindow> sub = main.area()->subWindowList().first();
+    auto* w = sub->findChild<oldreg::csatnev_karbantarto*>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_TRUE(oldreg::workspace::instance().is_open(QStringLiteral("nycsatnev")));
+    // A second opening while it is open is refused by the table, and adds no window.
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("csatnev_karbantarto"), main.window()));
+    EXPECT_EQ(main.area()->subWindowList().size(), 1);
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_FALSE(oldreg::workspace::instance().is_open(QStringLiteral("nycsatnev")));
 }
 
 }  // namespace

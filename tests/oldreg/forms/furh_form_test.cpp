@@ -236,6 +236,49 @@ TEST_F(urh_form, the_pick_list_jumps_by_typed_keys)
     EXPECT_EQ(workspace::instance().find(QStringLiteral("unypar"))->row(), caller_row);
 }
 
+// The pick list opens on the record the window shows, in the list's own order, whichever
+// caption opens it.
+TEST_F(urh_form, the_pick_list_opens_on_the_shown_record)
+{
+    ui::message_recorder rec;
+    open();
+    // The last station: the second partner's, of its licence (no table stands on its first row).
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(child<QPushButton>("pb_idx1"), Qt::LeftButton);
+    ASSERT_EQ(shown("NEV1"), QStringLiteral("Kettő Bt."));
+    ASSERT_EQ(shown("EESZAM"), QStringLiteral("B1"));
+    struct pick_case {
+        const char* code;
+        const char* alias;
+    };
+    const pick_case cases[] = {
+        {"ALL_EHSZA", "unyall"}, {"ALL_EHA", "unyall"}, {"ALL_AESZAM", "unyall"}, {"PAR_PEKOD", "unypar"},
+        {"PAR_NEV", "unypar"},   {"HAL_EHSZ", "unyhal"}, {"HAL_EESZAM", "unyhal"},
+    };
+    for (const pick_case& c : cases) {
+        const QString alias = QString::fromLatin1(c.alias);
+        workspace::instance().select(alias);
+        work_area* area = workspace::instance().find(alias);
+        const int shown_row = area->row();
+        ASSERT_GE(shown_row, 0) << c.code;
+        const QVariantList record = area->image().row(shown_row);
+        QStringList current, expected;
+        for (const QVariant& v : record)
+            expected << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("yyyy.MM.dd")) : v.toString());
+        QTimer::singleShot(0, [&current] {
+            auto* list = qobject_cast<fvl*>(QApplication::activeModalWidget());
+            ASSERT_NE(list, nullptr);
+            const QModelIndex at = list->grid()->currentIndex();
+            for (int col = 0; at.isValid() && col < list->grid()->model()->columnCount(); ++col)
+                current << list->grid()->model()->index(at.row(), col).data().toString();
+            QTest::keyClick(list->grid(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(open_urh_valasztolista(form.get(), QString::fromLatin1(c.code)), -1) << c.code;
+        EXPECT_EQ(current, expected) << c.code;
+        EXPECT_EQ(area->row(), shown_row) << c.code << ": Esc leaves the table where it stood";
+    }
+}
+
 TEST_F(urh_form, the_delete_button_asks_the_scope_or_refuses_without_the_right)
 {
     ui::message_recorder rec;
@@ -501,6 +544,54 @@ TEST_F(urh_form, station_pages_edit_the_station_and_its_tower)
         QApplication::processEvents();
         picture(*form, QStringLiteral("urh_station_pages_") + pages->widget(i)->objectName());
     }
+}
+
+// The first station page as it reads: each main direction on one line (its caption, bearing,
+// heff and ERP side by side, under the heading and the column header), the filters' boxes
+// with their status texts.
+TEST_F(urh_form, the_first_station_page_shows_one_line_a_main_direction)
+{
+    ui::message_recorder rec;
+    open();
+    form->resize(1366, 768);
+    QApplication::processEvents();
+    auto* title = child<QLabel>("lbl_table_title");
+    auto* columns = child<QLabel>("lbl_table_columns");
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("     Fősugárzási adatok     "));
+    EXPECT_EQ(columns->text(), QStringLiteral("      Irány     heff        ERP"));
+    EXPECT_TRUE(title->isVisible());
+    const auto middle_y = [this](QWidget* w) { return w->mapTo(form.get(), w->rect().center()).y(); };
+    const auto left_x = [this](QWidget* w) { return w->mapTo(form.get(), QPoint(0, 0)).x(); };
+    int above = middle_y(columns);
+    const char* captions[] = {"I.", "II.", "III."};
+    for (int n = 1; n <= 3; ++n) {
+        QLineEdit* ir = form->field(QStringLiteral("FOIR%1").arg(n));
+        QLineEdit* heff = form->field(QStringLiteral("FOHEFF%1").arg(n));
+        QLineEdit* erp = form->field(QStringLiteral("FOERP%1").arg(n));
+        auto* caption = child<QLabel>(QStringLiteral("lbl_FOIR%1").arg(n).toLatin1().constData());
+        ASSERT_TRUE(ir && heff && erp && caption) << n;
+        EXPECT_EQ(caption->text(), QString::fromLatin1(captions[n - 1]));
+        for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(heff), static_cast<QWidget*>(erp)})
+            EXPECT_EQ(middle_y(w), middle_y(ir)) << n << " " << w->objectName().toStdString();
+        EXPECT_LT(left_x(caption), left_x(ir)) << n;
+        EXPECT_LT(left_x(ir), left_x(heff)) << n;
+        EXPECT_LT(left_x(heff), left_x(erp)) << n;
+        EXPECT_GT(middle_y(ir), above) << n << ": the directions run down, one a line";
+        above = middle_y(ir);
+        // The columns' header names them: no caption of their own beside the boxes.
+        EXPECT_EQ(child<QLabel>(QStringLiteral("lbl_FOHEFF%1").arg(n).toLatin1().constData()), nullptr);
+        EXPECT_EQ(child<QLabel>(QStringLiteral("lbl_FOERP%1").arg(n).toLatin1().constData()), nullptr);
+    }
+    struct status_case {
+        const char* field;
+        const char* status;
+    };
+    for (const status_case& c : {status_case{"dszrajzsz", "Duplexszűrő rajzszáma"}, status_case{"sszrajzsz", "Sávszűrő rajzszáma"},
+                                 status_case{"dsztip", "Duplexszűrő típusa"}, status_case{"ssztip", "Sávszűrő típusa"}})
+        EXPECT_EQ(form->field(QString::fromLatin1(c.field))->statusTip(), QString::fromUtf8(c.status)) << c.field;
+    picture(*form, QStringLiteral("urh_first_station_page"));
 }
 
 TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse_a_save_without_the_right)

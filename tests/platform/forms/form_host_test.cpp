@@ -4,12 +4,17 @@
 // between the two still took the dying widget for a sub-window.
 
 #include "platform/ui/form_host.h"
+#include "platform/ui/widget_interaction.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+#include <QTest>
 
 #include <functional>
 
@@ -67,6 +72,53 @@ TEST(form_host, a_form_and_its_sub_window_go_together_and_the_sub_window_is_clos
             EXPECT_TRUE(area.subWindowList().isEmpty());
             set_form_area(nullptr);
         }
+}
+
+}  // namespace
+}  // namespace qaltin::ui
+
+namespace qaltin::ui {
+namespace {
+
+// Every sub-window shows the program's icon in its title bar, also one without minimise and
+// maximise buttons: the icon's place in the title bar is painted, not left plain.
+TEST(form_host, every_sub_window_shows_the_programs_icon)
+{
+    QApplication::setWindowIcon(program_icon());
+    ASSERT_FALSE(QApplication::windowIcon().isNull());
+    for (const bool min_max : {true, false}) {
+        SCOPED_TRACE(min_max ? "with minimise and maximise" : "without minimise and maximise");
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        set_form_area(&area);
+        auto* form = new QWidget;
+        form->setWindowTitle(QStringLiteral("Mikro adatok"));
+        form->resize(400, 300);
+        form_place place;
+        place.min_max = min_max;
+        show_form(form, place);
+        ASSERT_EQ(area.subWindowList().size(), 1);
+        QMdiSubWindow* sub = area.subWindowList().first();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        EXPECT_TRUE(sub->windowFlags() & Qt::WindowSystemMenuHint);
+        EXPECT_FALSE(sub->windowIcon().isNull());
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+        bar.titleBarFlags = sub->windowFlags();
+        bar.subControls = QStyle::SC_All;
+        const QRect icon = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarSysMenu, sub);
+        ASSERT_TRUE(icon.isValid());
+        const QImage shot = sub->grab(icon).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 3) << "the icon's place is painted plain";
+        delete sub;
+        set_form_area(nullptr);
+    }
 }
 
 }  // namespace

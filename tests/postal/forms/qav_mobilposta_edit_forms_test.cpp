@@ -151,3 +151,76 @@ TEST(qav_hal_mobilposta_edit, three_stops_entered_and_saved)
     EXPECT_EQ(t.rows("idokoz"), 5);
     qaltin::testing::expect_no_orphans(t.db);
 }
+
+// The boxes of the route editor that only show: grey and never focused, so nothing typed goes
+// into them. The stop dialog's postcode and settlement boxes open the picker on a click and on
+// Enter, and Enter in the picker's search box picks the row the search found.
+TEST(qav_hal_mobilposta_edit, the_postcode_boxes_open_the_picker_and_enter_picks)
+{
+    qav_edit_program t;
+    register_forms();
+    ui::message_recorder rec(ui::id_yes);
+    const qint64 h = t.network("1", "4");
+    t.put("irszam", {{"irszam", "6000"}, {"varos", QStringLiteral("Kecskemét")}, {"id_megye", t.megye}, {"id_orszag", 2000}});
+    t.put("irszam", {{"irszam", "6900"}, {"varos", QStringLiteral("Makó")}, {"id_megye", t.megye}, {"id_orszag", 2000}});
+    bool seen = false;
+    when_modal_named(QStringLiteral("qav_hal_mobilposta_edit"), [&](QWidget* m) {
+        seen = true;
+        auto* office = child<QLineEdit>(m, "tb_hely_neve");
+        EXPECT_TRUE(office->isReadOnly());
+        EXPECT_EQ(office->focusPolicy(), Qt::NoFocus) << "a box that only shows takes no typing";
+        EXPECT_EQ(office->palette().color(QPalette::Base), office->palette().color(QPalette::Window));
+        when_modal_named(QStringLiteral("qav_mobilposta_teltarcimdef"), [&](QWidget* d) {
+            auto* code = child<QLineEdit>(d, "tb_irszam");
+            auto* town = child<QLineEdit>(d, "tb_varos");
+            for (QLineEdit* b : {code, town}) {
+                EXPECT_TRUE(b->isReadOnly());
+                EXPECT_EQ(b->palette().color(QPalette::Base), b->palette().color(QPalette::Window));
+            }
+            struct open_case {
+                QLineEdit* box;
+                bool by_click;
+                const char* typed;   // into the picker's search box, then Enter
+                const char* order;   // the picker's order
+                const char* code;    // the postcode shown after
+            };
+            const open_case cases[] = {
+                {code, true, "6900", "Ir.szám", "6900"},
+                {town, false, "Kecs", "Település", "6000"},
+                {code, false, "69", "Ir.szám", "6900"},
+            };
+            for (const open_case& c : cases) {
+                SCOPED_TRACE(c.typed);
+                QString order;
+                bool picked = false;
+                when_modal_named(QStringLiteral("qav_irszam_list"), [&](QWidget* list) {
+                    order = child<QLabel>(list, "lb_tabla_sorrend")->text();
+                    auto* search = child<QLineEdit>(list, "searchstring");
+                    search->setFocus();
+                    search->selectAll();
+                    QTest::keyClicks(search, QString::fromUtf8(c.typed));
+                    QTest::keyClick(search, Qt::Key_Return);
+                    picked = !list->isVisible();
+                    if (!picked)
+                        child<QPushButton>(list, "pb_esc")->click();
+                });
+                if (c.by_click) {
+                    QTest::mouseClick(c.box, Qt::LeftButton);
+                } else {
+                    c.box->setFocus();
+                    QTest::keyClick(c.box, Qt::Key_Return);
+                }
+                EXPECT_EQ(order, QString::fromUtf8(c.order));
+                EXPECT_TRUE(picked) << "Enter in the search box picks";
+                EXPECT_EQ(code->text(), QString::fromUtf8(c.code));
+                EXPECT_TRUE(d->isVisible()) << "Enter in the box does not close the dialog";
+            }
+            child<QPushButton>(d, "pb_esc")->click();
+        });
+        child<QPushButton>(m, "pb_ujteltar")->click();
+        child<QPushButton>(m, "pb_esc")->click();
+    });
+    (void)shell::form_registry::instance().call(QStringLiteral("qav_hal_mobilposta_edit"), nullptr,
+                                                {QStringLiteral("1"), qav_mode_newrec, int(h)});
+    EXPECT_TRUE(seen);
+}

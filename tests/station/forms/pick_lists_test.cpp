@@ -154,6 +154,27 @@ TEST_F(PickLists, ThePartnerListsColumnsFitWhatTheyHold)
     s.close();
 }
 
+// A caller that names its fields has its captions over the columns; a field it does not
+// name keeps its name.
+TEST_F(PickLists, TheColumnsAreHeadedByTheCallersCaptions)
+{
+    registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    pick_request request = s.pick_in(QStringLiteral("partner"), QStringLiteral("partnerid"), QStringLiteral("nev"));
+    request.captions = {{QStringLiteral("nev"), QStringLiteral("Név")}, {QStringLiteral("partnerid"), QStringLiteral("Partner Id")}};
+    qev_valasztolista list(request, false);
+    ASSERT_TRUE(list.loaded());
+    const QAbstractItemModel* m = list.findChild<QTableView*>(QStringLiteral("gvl"))->model();
+    QStringList headers;
+    for (int c = 0; c < m->columnCount(); ++c)
+        headers << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(headers.contains(QStringLiteral("Név")));
+    EXPECT_TRUE(headers.contains(QStringLiteral("Partner Id")));
+    EXPECT_FALSE(headers.contains(QStringLiteral("nev")));
+    EXPECT_FALSE(headers.contains(QStringLiteral("partnerid")));
+    EXPECT_TRUE(headers.contains(QStringLiteral("partnerkod"))) << "a field without a caption keeps its name";
+}
+
 TEST_F(PickLists, TheStationCodeBoxSeeksUnderTheShownCodesAndOkAnswersTheStation)
 {
     registry_session s{QStringLiteral("t_")};

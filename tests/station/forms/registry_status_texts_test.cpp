@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,12 @@ TEST_F(RegistryStatusTexts, EachControlShowsItsStatusTextWhileItHasTheCursor)
         {"dvbt_networkid", "DBV-T szabvány szerinti kisugárzott hálózat azonosító"},
         {"qorappid", "QUVA által meghatározott QEV azonosító (AppId)"},
         {"rendelesszam", "Rendelés száma, amely a számlán is megjelenik."},
+        {"ohaltulaj_pkod", "Engedélyes partnerkódja a Hatóság területi irodájának nyilvántartásában"},
+        {"ohaluzemelteto_partnerkod", "Üzemeltető partnerkódja a Hatóság területi irodájának nyilvántartásában"},
+        {"ohalfizeto_partnerkod", "Fizető partnerkódja a Hatóság területi irodájának nyilvántartásában"},
+        {"ohalbekuldo_partnerkod", "Beküldő partnerkódja a Hatóság területi irodájának nyilvántartásában"},
+        {"ohaltervezo_partnerkod", "Tervező partnerkódja a Hatóság területi irodájának nyilvántartásában"},
+        {"ohaltulaj_nev", "Engedélyes neve a Hatóság területi irodájának nyilvántartásában"},
         {"ohaluzemelteto_nev", "Üzemeltető neve a Hatóság nyilvántartásában"},
         {"ohalfizeto_nev", "Fizető neve a Hatóság nyilvántartásában"},
         {"ohalbekuldo_nev", "Beküldő neve a Hatóság nyilvántartásában"},
@@ -116,6 +123,16 @@ TEST_F(RegistryStatusTexts, ThePageInFrontIsLightAndThePagesBehindGrey)
             const QWidget* page = area->widget();
             EXPECT_TRUE(page->autoFillBackground());
             EXPECT_EQ(page->palette().color(QPalette::Window), i == front ? QColor(240, 240, 240) : QColor(128, 128, 128)) << i;
+        }
+        // What is painted: the tabs as the window shows them, sampled beside each caption.
+        const QImage shot = w.grab().toImage();
+        QTabBar* bar = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            for (const QPoint inside : {QPoint(tab.left() + 3, tab.center().y()), QPoint(tab.right() - 3, tab.center().y())}) {
+                const QPoint at = bar->mapTo(&w, inside) * shot.devicePixelRatio();
+                EXPECT_EQ(shot.pixelColor(at), i == front ? QColor(240, 240, 240) : QColor(128, 128, 128)) << "tab " << i;
+            }
         }
         qaltin::testing::picture(w, QStringLiteral("registry_page_%1").arg(front));
     }

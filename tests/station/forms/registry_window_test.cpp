@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/main_window_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace qaltin;
@@ -151,6 +153,36 @@ TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("allomasnev"))->text(), QStringLiteral("Kékestető"));
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("ohaltulaj_pkod"))->text(), QStringLiteral("000017"));
     EXPECT_EQ(again->findChild<sheet_grid*>(QStringLiteral("grd_cella"))->model()->rowCount(), 1);
+}
+
+// The info bar shows the start of a long name or code set from a page, while the cursor goes
+// on into another box; the painted box shows the name's first letters.
+TEST_F(RegistryWindow, TheInfoBarShowsTheStartOfALongText)
+{
+    // In the main window's area, as the program shows it.
+    qaltin::testing::shown_main_window main(1366, 768);
+    auto w = std::make_unique<qev_adatkarbantarto>();
+    ui::show_form(w.get());
+    QApplication::setActiveWindow(main.window());
+    type_network(*w);
+    page(*w, 1);
+    const QString name = QStringLiteral("Kékestető Adótorony Északi Oszlop Tető");
+    type(*w, QStringLiteral("allomasnev"), name);
+    // The cursor goes on into the next box.
+    auto* typed = w->findChild<QLineEdit*>(QStringLiteral("allomasnev"));
+    ASSERT_TRUE(typed->hasFocus());
+    QTest::keyClick(typed, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_FALSE(typed->hasFocus());
+    auto* info = w->findChild<QLineEdit*>(QStringLiteral("info_allomasnev"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->text(), name);
+    EXPECT_FALSE(info->hasFocus());
+    ASSERT_LT(info->width(), info->fontMetrics().horizontalAdvance(name)) << "the name is longer than its box";
+    EXPECT_EQ(info->cursorPosition(), 0);
+    // As it is painted: the box's first letters are the name's (drawn where the start is).
+    const QRect shown = info->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_LT(shown.left(), info->fontMetrics().horizontalAdvance(QStringLiteral("K")) + 10);
 }
 
 TEST_F(RegistryWindow, ARefusedSaveShowsThePageAndTheBox)

@@ -217,10 +217,18 @@ bool csatnev_karbantarto::eventFilter(QObject* watched, QEvent* event)
 
 void register_channel_forms()
 {
-    shell::form_registry::instance().add(QStringLiteral("csatnev_karbantarto"), [](QWidget* parent, const QVariantList&) {
-        csatnev_karbantarto form(parent);
-        if (form.opened())
-            form.exec();
+    // Modeless, as its menu entry: a window of the main window's area beside the others
+    // (the table is the window's alone: a second window is refused while it is open).
+    shell::form_registry::instance().add(QStringLiteral("csatnev_karbantarto"), [](QWidget*, const QVariantList&) {
+        auto* form = new csatnev_karbantarto(nullptr);
+        if (!form->opened()) {
+            delete form;
+            return;
+        }
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        ui::form_place place;
+        place.own_size = true;
+        ui::show_form(form, place);
     });
 }
 

@@ -277,89 +277,137 @@ QWidget* furh::command_bar()
     return bar;
 }
 
-void furh::add_fields(QWidget* page, old_record& record, const QList<field_entry>& entries, int columns)
+QLineEdit* furh::bound_box(QWidget* page, old_record& record, const field_entry& s, bool with_caption, QLabel** caption_out)
+{
+    QLabel* caption = nullptr;
+    if (with_caption && s.action) {
+        const QString action = QString::fromLatin1(s.action);
+        caption = pick_caption(u8(s.caption), page, [this, action] {
+            commit_focused();
+            caption_action(action);
+        }, true);
+    } else if (with_caption && s.pick) {
+        const QString code = QString::fromLatin1(s.pick);
+        const QString alias = code.startsWith(u"PAR")   ? QStringLiteral("unypar")
+                              : code.startsWith(u"ALL") ? QStringLiteral("unyall")
+                                                        : QStringLiteral("unyhal");
+        caption = pick_caption(u8(s.caption), page, [this, code, alias] {
+            commit_focused();
+            w_->pick(code, alias);
+            show_all();
+            refresh();
+        });
+    } else if (with_caption) {
+        caption = new QLabel(u8(s.caption), page);
+    }
+    auto* edit = new QLineEdit(page);
+    edit->setObjectName(QString::fromLatin1(s.name));
+    if (caption) {
+        caption->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(s.name));
+        caption->setBuddy(edit);
+    }
+    if (s.status)
+        edit->setStatusTip(u8(s.status));
+    const QFontMetrics fm(edit->font());
+    int chars = s.width;
+    if (s.kind == fs::number) {
+        chars = s.width + (s.decimals ? s.decimals + 1 : 0) + 1 + (s.grouped ? 1 : 0);
+        number_box(edit, s.width + (s.grouped ? 1 : 0), s.decimals);
+        edit->setMaxLength(chars);
+    } else if (s.kind == fs::date) {
+        date_box(edit);
+        chars = 11;
+    } else {
+        edit->setMaxLength(s.width);
+        if (s.shown > 0)
+            chars = std::min(chars, s.shown);
+    }
+    const int wide = fm.horizontalAdvance(QString(std::max(chars, 2), u'W')) * 4 / 5 + 12;
+    edit->setFixedWidth(s.own_row ? wide : std::min(300, wide));
+    if (s.kind == fs::upper)
+        upper_case_box(edit);
+    auto* b = new binding{edit, &record, s};
+    bindings_.append(b);
+    if (s.right_none) {
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, b] {
+            b->record->set(QString::fromLatin1(b->entry.property), erp_none);
+            show_all();
+        });
+    }
+    connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
+    edit->installEventFilter(this);
+    *caption_out = caption;
+    return edit;
+}
+
+void furh::add_fields(QWidget* page, old_record& record, const QList<field_entry>& entries, int columns,
+                      const page_table& table)
 {
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
     // The long texts come last, each in a row of its own across the columns, so that the
     // columns stay narrow enough for the screen; the columns split as if they were in them.
-    const int per_column = int((entries.size() + columns - 1) / columns);
-    int placed = 0, own_rows = 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        const field_entry& s = entries[i];
+    // A table's rows (the main directions) stand between the columns and the long texts,
+    // one row of the table a line, so that a value is read beside its row's caption.
+    int in_columns = 0;
+    for (const field_entry& s : entries)
+        in_columns += !s.own_row && s.table_cell == fs::no_table;
+    const int per_column = (in_columns + columns - 1) / columns;
+    QGridLayout* rows = nullptr;
+    int placed = 0, own_rows = 0, table_row = 0, table_col = 0;
+    for (const field_entry& s : entries) {
+        QLabel* caption = nullptr;
+        QLineEdit* edit = bound_box(page, record, s, s.table_cell != fs::row_cell, &caption);
+        if (s.table_cell != fs::no_table) {
+            if (!rows) {
+                rows = new QGridLayout;
+                rows->setHorizontalSpacing(6);
+                rows->setVerticalSpacing(3);
+                auto* title = new QLabel(u8(table.title), page);
+                title->setObjectName(QStringLiteral("lbl_table_title"));
+                title->setStyleSheet(QStringLiteral("font-weight: bold"));
+                auto* header = new QLabel(u8(table.columns), page);
+                header->setObjectName(QStringLiteral("lbl_table_columns"));
+                // Blanks place the header's words over the columns: they keep their width.
+                QFont mono = header->font();
+                mono.setFamily(QStringLiteral("Monospace"));
+                mono.setStyleHint(QFont::TypeWriter);
+                header->setFont(mono);
+                rows->addWidget(title, 0, 0, 1, 5, Qt::AlignLeft);
+                rows->addWidget(header, 1, 0, 1, 5, Qt::AlignLeft);
+                rows->setColumnStretch(4, 1);
+                table_row = 1;
+            }
+            if (s.table_cell == fs::row_start) {
+                ++table_row;
+                table_col = 0;
+                rows->addWidget(caption, table_row, table_col++, Qt::AlignRight);
+            }
+            rows->addWidget(edit, table_row, table_col++, Qt::AlignLeft);
+            continue;
+        }
         const int at = s.own_row ? -1 : placed++;
         const int col = s.own_row ? 0 : (at / per_column) * 2;
-        const int r = s.own_row ? per_column + own_rows++ : at % per_column;
-        QLabel* caption = nullptr;
-        if (s.action) {
-            const QString action = QString::fromLatin1(s.action);
-            caption = pick_caption(u8(s.caption), page, [this, action] {
-                commit_focused();
-                caption_action(action);
-            }, true);
-        } else if (s.pick) {
-            const QString code = QString::fromLatin1(s.pick);
-            const QString alias = code.startsWith(u"PAR")   ? QStringLiteral("unypar")
-                                  : code.startsWith(u"ALL") ? QStringLiteral("unyall")
-                                                            : QStringLiteral("unyhal");
-            caption = pick_caption(u8(s.caption), page, [this, code, alias] {
-                commit_focused();
-                w_->pick(code, alias);
-                show_all();
-                refresh();
-            });
-        } else {
-            caption = new QLabel(u8(s.caption), page);
-        }
-        caption->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(s.name));
-        auto* edit = new QLineEdit(page);
-        edit->setObjectName(QString::fromLatin1(s.name));
-        caption->setBuddy(edit);
-        const QFontMetrics fm(edit->font());
-        int chars = s.width;
-        if (s.kind == fs::number) {
-            chars = s.width + (s.decimals ? s.decimals + 1 : 0) + 1 + (s.grouped ? 1 : 0);
-            number_box(edit, s.width + (s.grouped ? 1 : 0), s.decimals);
-            edit->setMaxLength(chars);
-        } else if (s.kind == fs::date) {
-            date_box(edit);
-            chars = 11;
-        } else {
-            edit->setMaxLength(s.width);
-            if (s.shown > 0)
-                chars = std::min(chars, s.shown);
-        }
-        const int wide = fm.horizontalAdvance(QString(std::max(chars, 2), u'W')) * 4 / 5 + 12;
-        edit->setFixedWidth(s.own_row ? wide : std::min(300, wide));
-        if (s.kind == fs::upper)
-            upper_case_box(edit);
-        auto* b = new binding{edit, &record, s};
-        bindings_.append(b);
-        if (s.right_none) {
-            edit->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(edit, &QWidget::customContextMenuRequested, this, [this, b] {
-                b->record->set(QString::fromLatin1(b->entry.property), erp_none);
-                show_all();
-            });
-        }
-        connect(edit, &QLineEdit::editingFinished, this, [this, b] { left(*b); });
-        edit->installEventFilter(this);
+        const int r = s.own_row ? per_column + (rows ? 1 : 0) + own_rows++ : at % per_column;
         grid->addWidget(caption, r, col, Qt::AlignRight);
         grid->addWidget(edit, r, col + 1, 1, s.own_row ? columns * 2 - 1 : 1, Qt::AlignLeft);
     }
+    if (rows)
+        grid->addLayout(rows, per_column, 0, 1, columns * 2);
     for (int c = 0; c < columns; ++c)
         grid->setColumnStretch(c * 2 + 1, 1);
     static_cast<QVBoxLayout*>(page->layout())->addLayout(grid);
 }
 
 QWidget* furh::record_page(const char* name, old_record& record, const QList<field_entry>& entries, int columns,
-                           const QList<page_step>& steps)
+                           const QList<page_step>& steps, const page_table& table)
 {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     auto* box = new QVBoxLayout(page);
-    add_fields(page, record, entries, columns);
+    add_fields(page, record, entries, columns, table);
     auto* bar = new QWidget(page);
     bar->setObjectName(QStringLiteral("pbg"));
     auto* row = new QHBoxLayout(bar);
@@ -411,7 +459,8 @@ QWidget* furh::first_station_page()
          {"pb_akodprev", "-Áll-", "Előző állomásra lép", "Előző állomás EHSZA szerint", "ALL_EHSZA", -1},
          {"pb_akodnext", "+Áll+", "Következő állomásra lép", "Következő állomás EHSZA szerint", "ALL_EHSZA", 1},
          {"pb_avfrprev", "-Frek-", "Visszalép frekvenciaszerint", "Adófrekvencia szerint lép", "FR_ADOVEVO", -1},
-         {"pb_avfrnext", "+Frek+", "Előrelép frekvencia szerint", "Adófrekvencia szerint lép", "FR_ADOVEVO", 1}});
+         {"pb_avfrnext", "+Frek+", "Előrelép frekvencia szerint", "Adófrekvencia szerint lép", "FR_ADOVEVO", 1}},
+        {urh_page_text::main_directions, urh_page_text::main_direction_columns});
     first_station_extras(page);
     return page;
 }

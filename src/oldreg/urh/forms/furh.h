@@ -54,8 +54,16 @@ private:
     QWidget* station_page(int which);
     QWidget* tower_page();
     QWidget* command_bar();
+    // The heading and the column header of the table rows among a page's fields.
+    struct page_table {
+        const char* title;
+        const char* columns;
+    };
+    // A field's box bound to its record property, and its caption (none: nullptr).
+    QLineEdit* bound_box(QWidget* page, old_record& record, const field_entry& s, bool with_caption, QLabel** caption);
     // Lays out the fields of a page in columns of caption and editor.
-    void add_fields(QWidget* page, old_record& record, const QList<field_entry>& entries, int columns);
+    void add_fields(QWidget* page, old_record& record, const QList<field_entry>& entries, int columns,
+                    const page_table& table = {});
     // A step button of a page's bar.
     struct page_step {
         const char* name;
@@ -66,7 +74,7 @@ private:
         int step;
     };
     QWidget* record_page(const char* name, old_record& record, const QList<field_entry>& entries, int columns,
-                         const QList<page_step>& steps);
+                         const QList<page_step>& steps, const page_table& table = {});
     void commit_focused();
     // The caption clicks of the first station page: "eov", "tfmag", "heff1" … "heff3", "antenna".
     void caption_action(const QString& action);

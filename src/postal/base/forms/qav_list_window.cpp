@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -320,6 +321,15 @@ bool qav_list_window::eventFilter(QObject* watched, QEvent* event)
             tabla_header_mousedown(column, me->button(), me->modifiers());
         return true;
     }
+    // In a picker Enter in the search box picks the row the search found, as the choose
+    // button does (and never presses the window's default button).
+    if (watched == searchstring_ && event->type() == QEvent::KeyPress && list_->mode() == qav_mode_select) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            edit_grd_currec();
+            return true;
+        }
+    }
     if (watched == searchstring_ && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, searchstring_, [s = QPointer<QLineEdit>(searchstring_)] {
             if (s)
@@ -483,7 +493,10 @@ void qav_provider_row(QDialog* window, const QString& cegnev)
     auto* row = new QHBoxLayout();
     auto* box = new QLineEdit(cegnev, window);
     box->setObjectName(QStringLiteral("tb_cegnev"));
+    // Shown only, as the element lists show their provider: grey, never focused, its start seen.
     box->setReadOnly(true);
+    box->setEnabled(false);
+    box->setCursorPosition(0);
     row->addWidget(new QLabel(QStringLiteral("Szolgáltató cégnév:"), window));
     row->addWidget(box, 1);
     static_cast<QVBoxLayout*>(window->layout())->insertLayout(0, row);

@@ -206,11 +206,8 @@ qav_element_edit_window::qav_element_edit_window(const qav_element_edit_def& def
         p.setColor(QPalette::Base, p.color(QPalette::Window));
         b->setPalette(p);
     }
-    for (QLineEdit* b : {tb_irszam_, tb_varos_}) {
-        b->setCursor(Qt::PointingHandCursor);
-        b->setToolTip(QStringLiteral("Kattintással választható ki az irányítószám"));
-        b->installEventFilter(this);
-    }
+    for (QLineEdit* b : {tb_irszam_, tb_varos_})
+        qav_picker_box(b, this);
     tb_irszam_->setFixedWidth(tb_irszam_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     tb_varos_->setMinimumWidth(260);
     address->addWidget(lb_irszam_, 0, 0);
@@ -462,18 +459,13 @@ bool qav_element_edit_window::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusOut)
         if (auto* b = qobject_cast<QLineEdit*>(watched))
             leave_koord(b);
-    const bool picks = watched == lb_irszam_ || watched == lb_varos_ || watched == tb_irszam_ || watched == tb_varos_;
     const bool by_settlement = watched == lb_varos_ || watched == tb_varos_;
-    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && picks
-        && !logic_->read_only())
+    if ((watched == lb_irszam_ || watched == lb_varos_) && qav_left_click(event) && !logic_->read_only())
         pick_irszam(by_settlement);
-    if (event->type() == QEvent::KeyPress && (watched == tb_irszam_ || watched == tb_varos_)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (!logic_->read_only())
-                pick_irszam(by_settlement);
-            return true;  // Enter here picks; it does not press the window's default button
-        }
+    if ((watched == tb_irszam_ || watched == tb_varos_) && qav_picker_event(event)) {
+        if (!logic_->read_only())
+            pick_irszam(by_settlement);
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -637,6 +629,28 @@ QLabel* qav_pick_label(QWidget* parent, const QString& text, const char* name, Q
 bool qav_left_click(const QEvent* event)
 {
     return event->type() == QEvent::MouseButtonRelease && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
+
+void qav_picker_box(QLineEdit* box, QObject* filter)
+{
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::StrongFocus);
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    box->setPalette(p);
+    box->setCursor(Qt::PointingHandCursor);
+    box->setToolTip(QStringLiteral("Kattintással választható ki az irányítószám"));
+    box->installEventFilter(filter);
+}
+
+bool qav_picker_event(const QEvent* event)
+{
+    if (qav_left_click(event))
+        return true;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent)

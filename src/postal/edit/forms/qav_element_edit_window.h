@@ -163,6 +163,11 @@ void qav_show_koordtip(const qav_koord_block& b, int kind);
 QLabel* qav_pick_label(QWidget* parent, const QString& text, const char* name, QObject* filter);
 // The event is the release of the left mouse button.
 bool qav_left_click(const QEvent* event);
+// A box that a picker fills (the postcode and the settlement): read-only and grey, a hand
+// pointer, `filter` watching it; qav_picker_event tells when the picker opens: on a click and
+// on Enter (which then must not reach the window's default button: the filter eats it).
+void qav_picker_box(QLineEdit* box, QObject* filter);
+bool qav_picker_event(const QEvent* event);
 
 // Runs the window modal and answers the id saved last, or 0.
 int qav_element_edit_run(const qav_element_edit_def& def, const QVariantList& args, QWidget* parent);

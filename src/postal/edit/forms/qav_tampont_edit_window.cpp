@@ -108,6 +108,8 @@ qav_kulterdef_dialog::qav_kulterdef_dialog(const db::database& db, QList<qav_kul
     tb_irszam_->setFixedWidth(tb_irszam_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     tb_varos_ = line(this, "tb_varos", 50, true);
     tb_varos_->setMinimumWidth(240);
+    for (QLineEdit* b : {tb_irszam_, tb_varos_})
+        qav_picker_box(b, this);
     tb_varosresz_ = line(this, "tb_varosresz", 50, true);
     tb_megyenev_ = line(this, "tb_megyenev", 50, true);
     tb_kulterulet_ = line(this, "tb_kulterulet", 30);
@@ -147,6 +149,10 @@ bool qav_kulterdef_dialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (qav_left_click(event) && (watched == lb_irszam_ || watched == lb_varos_))
         pick_irszam(watched == lb_varos_);
+    if ((watched == tb_irszam_ || watched == tb_varos_) && qav_picker_event(event)) {
+        pick_irszam(watched == tb_varos_);
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -43,9 +43,12 @@ QLineEdit* line(QWidget* parent, const char* name, int width, bool read_only = f
     b->setMaxLength(width);
     b->setReadOnly(read_only);
     if (read_only) {
+        // Shown only: grey, and never focused, so that nothing typed goes into it unseen.
+        // (A picker box takes the focus back: Enter opens its picker.)
         QPalette p = b->palette();
         p.setColor(QPalette::Base, p.color(QPalette::Window));
         b->setPalette(p);
+        b->setFocusPolicy(Qt::NoFocus);
     }
     return b;
 }
@@ -396,6 +399,8 @@ qav_teltarcimdef_dialog::qav_teltarcimdef_dialog(qav_mobilposta_edit& editor, in
     tb_irszam_->setFixedWidth(tb_irszam_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     tb_varos_ = line(this, "tb_varos", 50, true);
     tb_varos_->setMinimumWidth(260);
+    for (QLineEdit* b : {tb_irszam_, tb_varos_})
+        qav_picker_box(b, this);
     tb_uhsz_ = line(this, "tb_uhsz", 60);
     tb_uhsz_->installEventFilter(this);
     address->addWidget(lb_irszam_, 0, 0);
@@ -506,6 +511,10 @@ bool qav_teltarcimdef_dialog::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == lb_irszam_ || watched == lb_varos_) && qav_left_click(event))
         pick_irszam(watched == lb_varos_);
+    if ((watched == tb_irszam_ || watched == tb_varos_) && qav_picker_event(event)) {
+        pick_irszam(watched == tb_varos_);
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && !leaving_) {
         // A message may take the focus; the box must not be left a second time meanwhile.
         leaving_ = true;

@@ -136,6 +136,8 @@ public:
         tb_varos_->setObjectName(QStringLiteral("tb_varos"));
         tb_varos_->setReadOnly(true);
         tb_varos_->setMinimumWidth(260);
+        for (QLineEdit* b : {tb_irszam_, tb_varos_})
+            qav_picker_box(b, this);
         tb_uhsz_ = new QLineEdit(logic_.uhsz(), this);
         tb_uhsz_->setObjectName(QStringLiteral("tb_uhsz"));
         tb_uhsz_->setMaxLength(60);
@@ -169,12 +171,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((watched == lb_irszam_ || watched == lb_varos_) && qav_left_click(event)) {
-            const int id = qav_irszam_pick(logic_.irszamid(), watched == lb_varos_, this);
+        const bool on_box = (watched == tb_irszam_ || watched == tb_varos_) && qav_picker_event(event);
+        if (on_box || ((watched == lb_irszam_ || watched == lb_varos_) && qav_left_click(event))) {
+            const int id = qav_irszam_pick(logic_.irszamid(), watched == lb_varos_ || watched == tb_varos_, this);
             if (id >= 1 && logic_.take_irszam(id))
                 show_place();
         }
-        return QDialog::eventFilter(watched, event);
+        return on_box || QDialog::eventFilter(watched, event);
     }
 
 private:

@@ -18,10 +18,13 @@
 
 namespace qaltin::station::picklists {
 
-// The visible rows of the model, every field under its name.
+// The visible rows of the model, every field under its caption (its name when it has none).
 class pick_table : public QAbstractTableModel {
 public:
-    explicit pick_table(const pick_list_model& model, QObject* parent) : QAbstractTableModel(parent), model_(model) {}
+    pick_table(const pick_list_model& model, QHash<QString, QString> captions, QObject* parent)
+        : QAbstractTableModel(parent), model_(model), captions_(std::move(captions))
+    {
+    }
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : model_.count(); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(model_.columns().size()); }
     QVariant data(const QModelIndex& index, int role) const override
@@ -32,8 +35,10 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (role == Qt::DisplayRole && o == Qt::Horizontal)
-            return model_.columns().value(section);
+        if (role == Qt::DisplayRole && o == Qt::Horizontal) {
+            const QString field = model_.columns().value(section);
+            return captions_.value(field, field);
+        }
         return QAbstractTableModel::headerData(section, o, role);
     }
     void reload()
@@ -44,6 +49,7 @@ public:
 
 private:
     const pick_list_model& model_;
+    const QHash<QString, QString> captions_;
 };
 
 qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, QWidget* parent)
@@ -108,7 +114,7 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
     gvl_->setSelectionMode(QAbstractItemView::SingleSelection);
     gvl_->verticalHeader()->setDefaultSectionSize(18);
     gvl_->horizontalHeader()->setFixedHeight(18);
-    table_ = new pick_table(*model_, this);
+    table_ = new pick_table(*model_, request.captions, this);
     gvl_->setModel(table_);
     layout->addWidget(gvl_, 1);
 

@@ -270,19 +270,21 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
     struct role_layout {
         partner_role role;
         const char *caption, *code_label, *code_name, *name_label, *stem, *code_tip, *name_tip, *town_tip;
-        const char *name_status, *town_status;  // the status-bar texts; none: the owner's name
+        const char *code_status, *name_status, *town_status;  // the status-bar texts
     };
     const role_layout layouts[] = {
         {partner_role::owner, nullptr, "Partnerkód: ", "ohaltulaj_pkod", "Partner neve: ", "ohaltulaj", "Partnerkód", "Engedélyes neve",
-         "Engedélyes városa", nullptr, "Engedély tulajdonos telephelyének városa"},
+         "Engedélyes városa", "Engedélyes partnerkódja a Hatóság területi irodájának nyilvántartásában",
+         "Engedélyes neve a Hatóság területi irodájának nyilvántartásában", "Engedély tulajdonos telephelyének városa"},
         {partner_role::operator_, "Üzemeltető: ", "P.kód: ", "ohaluzemelteto_partnerkod", "Név: ", "ohaluzemelteto", "Üzemeltető kódja",
-         "Üzemeltető neve", "Üzemeltető város", "Üzemeltető neve a Hatóság nyilvántartásában", "Üzemeltető városa"},
+         "Üzemeltető neve", "Üzemeltető város",
+         "Üzemeltető partnerkódja a Hatóság területi irodájának nyilvántartásában", "Üzemeltető neve a Hatóság nyilvántartásában", "Üzemeltető városa"},
         {partner_role::payer, "Fizető: ", "P.kód: ", "ohalfizeto_partnerkod", "Név: ", "ohalfizeto", "Fizető kód", "Fizető neve",
-         "Fizető város", "Fizető neve a Hatóság nyilvántartásában", "Fizető városa"},
+         "Fizető város", "Fizető partnerkódja a Hatóság területi irodájának nyilvántartásában", "Fizető neve a Hatóság nyilvántartásában", "Fizető városa"},
         {partner_role::sender, "Beküldő: ", "P.kód: ", "ohalbekuldo_partnerkod", "Név: ", "ohalbekuldo", "Beküldő kód", "Beküldő neve",
-         "Beküldő város", "Beküldő neve a Hatóság nyilvántartásában", "Beküldő városa"},
+         "Beküldő város", "Beküldő partnerkódja a Hatóság területi irodájának nyilvántartásában", "Beküldő neve a Hatóság nyilvántartásában", "Beküldő városa"},
         {partner_role::designer, "Tervező: ", "P.kód: ", "ohaltervezo_partnerkod", "Név: ", "ohaltervezo", "Tervező kód", "Tervező neve ",
-         "Tervező város", "Tervező neve a Hatóság nyilvántartásában", "Tervező városa"}};
+         "Tervező város", "Tervező partnerkódja a Hatóság területi irodájának nyilvántartásában", "Tervező neve a Hatóság nyilvántartásában", "Tervező városa"}};
     for (const role_layout& sp : layouts) {
         role_row r;
         r.role = sp.role;
@@ -304,6 +306,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         r.code->setMaxLength(6);
         r.code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), r.code));
         r.code->setToolTip(QString::fromUtf8(sp.code_tip));
+        r.code->setStatusTip(QString::fromUtf8(sp.code_status));
         r.code->setMaximumWidth(r.code->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
         auto* name_label = new clickable_label(QString::fromUtf8(sp.name_label), page);
         name_label->setObjectName(QStringLiteral("lb_") + stem + QStringLiteral("_nev"));
@@ -313,8 +316,7 @@ void qev_adatkarbantarto::add_role_rows(QGridLayout* grid, QWidget* page)
         r.name->setObjectName(stem + QStringLiteral("_nev"));
         r.name->setReadOnly(true);
         r.name->setToolTip(QString::fromUtf8(sp.name_tip));
-        if (sp.name_status)
-            r.name->setStatusTip(QString::fromUtf8(sp.name_status));
+        r.name->setStatusTip(QString::fromUtf8(sp.name_status));
         r.town = new QLineEdit(page);
         r.town->setObjectName(stem + QStringLiteral("_tel_varos"));
         r.town->setReadOnly(true);

@@ -106,7 +106,8 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
 
 void qev_adatkarbantarto::tint_pages()
 {
-    // The page in front is light and the pages behind it grey: the tint marks the page shown.
+    // The page in front is light and the pages behind it grey, as their tabs are (a page behind
+    // is hidden: its tint shows only on its tab).
     for (int i = 0; i < pgf_->count(); ++i) {
         auto* area = qobject_cast<QScrollArea*>(pgf_->widget(i));
         QWidget* page = area && area->widget() ? area->widget() : pgf_->widget(i);
@@ -133,6 +134,12 @@ qev_adatkarbantarto::~qev_adatkarbantarto()
     // sheet that is going: no box speaks any more.
     for (QWidget* w : findChildren<QWidget*>())
         w->blockSignals(true);
+    // Nor may the cursor move on to another box while the window goes: a code list's box
+    // checks its entry into the sheet when it gets or loses the cursor.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
     // The grids show rows of the sheet: they let go of them before it goes.
     delete cell_page_;
     if (station_page_)
@@ -282,6 +289,10 @@ void qev_adatkarbantarto::build()
 
     pgf_ = new QTabWidget(this);
     pgf_->setObjectName(QStringLiteral("pgf"));
+    // The tint is drawn on the tabs, which are seen whichever page is in front: the tab of the
+    // page in front light, the tabs of the pages behind it grey.
+    pgf_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: rgb(128, 128, 128); padding: 4px 10px; }"
+                                                 "QTabBar::tab:selected { background: rgb(240, 240, 240); }"));
     const auto scrolled = [this](QWidget* page, const QString& name) {
         auto* area = new QScrollArea(this);
         area->setObjectName(name);
@@ -552,6 +563,12 @@ QWidget* qev_adatkarbantarto::info_bar()
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(std::min(b.length, 30) + 1, u'0')));
         row->addWidget(new QLabel(QString::fromUtf8(b.label), bar));
         row->addWidget(e);
+        // A text set from the sheet (a box left on a page, a record read) shows its start,
+        // however long it is; what the user types stays where it is typed.
+        connect(e, &QLineEdit::textChanged, e, [e] {
+            if (!e->hasFocus())
+                e->setCursorPosition(0);
+        });
         info_.insert(name, e);
         connect(e, &QLineEdit::editingFinished, this, [this, name] { info_left(name); });
     }
@@ -564,7 +581,6 @@ void qev_adatkarbantarto::fill_info_bar()
     const auto set = [this](const char* box, const QVariant& v) {
         QLineEdit* e = info_.value(QString::fromLatin1(box));
         e->setText(v.toString());
-        e->setCursorPosition(0);  // a long name shows its beginning
     };
     set("info_pkod", sheet_->ohaltulaj.value(QStringLiteral("partnerkod")));
     set("info_hkod", sheet_->ohalozat.value(QStringLiteral("halozatkod")));
@@ -875,10 +891,12 @@ void register_registry_forms()
             return;
         }
         ui::show_form(w);
-        // No close box on the title: the window closes through its command bar.
+        // No close box on the title: the window closes through its command bar. The system
+        // menu's place shows the program's icon.
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
             if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
-                sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+                sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                    Qt::WindowMinMaxButtonsHint);
                 break;
             }
     });
