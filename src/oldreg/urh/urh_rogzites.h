@@ -52,6 +52,9 @@ QString overwrite_question(const QString& head, const QString& window);
 // The next unused code from `code` on (`width` characters, right-aligned, `last` the last
 // tried); empty when every one is used. An empty code is tried as it is.
 QString free_code(const QString& code, const std::function<bool(const QString& code)>& used, int width = 3, int last = 999);
+// The same from the codes in use under a key beginning, read once per change.
+class used_codes;
+QString free_code(const QString& code, const used_codes& used, int last = 999);
 
 // Copies (masol 1) or moves a licence with its stations, their frequency rows and towers to
 // another licence key within the change `tx`. False after a failed write (`failed` tells why).
