@@ -431,8 +431,18 @@ QString mikro_confirm_del_text(const mikro_karbantarto& w)
         .join(crlf);
 }
 
+bool mikro_row_ops::permitted()
+{
+    if (w_.user().may_modify())
+        return true;
+    failed_ = shell::modify_right_text;
+    return false;
+}
+
 bool mikro_row_ops::remove_current(const char* suffix)
 {
+    if (!permitted())
+        return false;
     if (const outcome o = tx_.remove(*w_.area(suffix)); !o) {
         failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen törlés.") : o.error();
         return false;
@@ -504,6 +514,8 @@ bool mikro_row_ops::del_partner_row()
 
 bool mikro_row_ops::write_row(work_area& a, const QVariantList& row)
 {
+    if (!permitted())
+        return false;
     if (const outcome o = tx_.write(a, row); !o) {
         failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
         return false;

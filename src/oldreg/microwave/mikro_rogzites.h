@@ -71,6 +71,9 @@ public:
     const QString& failed() const { return failed_; }
 
 private:
+    // Every write of the operations comes through these two: without the window user's save
+    // right they refuse, failed() says so, and nothing is written.
+    bool permitted();
     bool remove_current(const char* suffix);
     bool write_row(work_area& a, const QVariantList& row);
     mikro_karbantarto& w_;

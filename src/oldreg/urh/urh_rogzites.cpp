@@ -484,6 +484,10 @@ QString free_code(const QString& code, const used_codes& used, int last)
 bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek, const QString& ohk, const QString& oesz,
                   const QString& nek, const QString& nhk_in, const QString& nesz, int masol, int hkutkor, int akutkor, QString& failed)
 {
+    if (!w.user().may_modify()) {
+        failed = shell::modify_right_text;
+        return false;
+    }
     const QString ok = licence_key(oek, ohk, oesz);
     if (ok.trimmed().isEmpty()) {
         ui::status(QStringLiteral("copy_halozat() üres parameterrel lett meghívva!"), 1000, true);

@@ -57,7 +57,8 @@ class used_codes;
 QString free_code(const QString& code, const used_codes& used, int last = 999);
 
 // Copies (masol 1) or moves a licence with its stations, their frequency rows and towers to
-// another licence key within the change `tx`. False after a failed write (`failed` tells why).
+// another licence key within the change `tx`. False after a failed write (`failed` tells why),
+// and before any write when the window's user has no save right.
 bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek, const QString& ohk, const QString& oesz,
                   const QString& nek, const QString& nhk, const QString& nesz, int masol, int hkutkor, int akutkor,
                   QString& failed);
