@@ -116,9 +116,11 @@ private:
     layers::calibration_browser browser_;
     // The running program's user, or every right when the window runs alone.
     shell::dolgozo worker_ = [] {
-        shell::radiokornyezet env;
         shell::dolgozo w;
-        shell::load_form_environment(env, w);
+        if (const shell::app_context* ctx = shell::app_context::current())
+            w.read_from_mem(ctx->cur_user);
+        else
+            w.jog = 63;
         return w;
     }();
     QTableWidget* list_ = nullptr;

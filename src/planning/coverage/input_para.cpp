@@ -80,8 +80,10 @@ shell::radiokornyezet planning_environment()
 void qupla_fbterv_inputpara::Init()
 {
     oenv = planning_environment();
-    shell::radiokornyezet env;
-    shell::load_form_environment(env, worker);
+    if (const shell::app_context* ctx = shell::app_context::current())
+        worker.read_from_mem(ctx->cur_user);
+    else
+        worker.jog = 63;
 }
 
 QString qupla_fbterv_inputpara::work_dir() const { return oenv->dir_path(oenv->tmpdir); }
