@@ -26,6 +26,15 @@ QString empty_code_rule(const QString& akod)
     return text::rtrim(akod).isEmpty() ? QStringLiteral("%1").arg(0, antenna_code_width) : text::rtrim(akod);
 }
 
+// A directory of the running environment (the default setup when the routine runs alone).
+QString running_dir(QString shell::radiokornyezet::*dir)
+{
+    shell::radiokornyezet env;
+    shell::dolgozo worker;
+    shell::load_form_environment(env, worker);
+    return env.dir_path(env.*dir);
+}
+
 QString polarisation_letter(const QString& pol)
 {
     if (pol == u"0")
@@ -293,6 +302,170 @@ outcome meh_fill_antg(const antenna_store& store, const QString& workdir, const 
     return {};
 }
 
+outcome musorh_fill_antg(const antenna_store& store, const QString& workdir, const QString& kod)
+{
+    static const db::catalogue work = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/work.schema"));
+    const db::table_def& def = *work.table(QStringLiteral("musorh"));
+    auto db = terrain::open_directory_tables(workdir);
+    if (!db)
+        return outcome::failure(db.error());
+    auto head = kod.isEmpty()
+                    ? db::read_all(*db, QStringLiteral("SELECT rowid, aantkod, aantpolar, aantir, pant FROM musorh ORDER BY kod, rowid LIMIT 1"))
+                    : db::read_all(*db, QStringLiteral("SELECT rowid, aantkod, aantpolar, aantir, pant FROM musorh WHERE kod = ? "
+                                                       "ORDER BY rowid LIMIT 1"),
+                                   {kod});
+    if (!head)
+        return outcome::failure(QStringLiteral("A(z) musorh tábla nem olvasható: %1").arg(head.error()));
+    if (head->isEmpty())
+        return outcome::failure(kod.isEmpty() ? QStringLiteral("A(z) musorh tábla üres.")
+                                              : QStringLiteral("A(z) musorh táblában nincs %1 kódú sor.").arg(kod));
+    const QVariantList& h = head->first();
+    const QString code = h[1].toString(), pol = h[2].toString();
+    const double main = h[3].toDouble();
+    bool told = false;
+    const auto gain = [&](double wanted) {
+        const gain_answer g = ant_getantg(store, code, QStringLiteral("0"), pol, main, wanted);
+        if (!g.found && !told) {
+            told = true;
+            ui::status(g.notice, 1000, true);
+        }
+        return g.found ? g.db : 0.0;
+    };
+    const auto stored = [&def](const QString& field, double v) { return terrain::clamp_to_field(*def.field(field), v); };
+    const double gm = gain(main);
+    QVariantMap values{{QStringLiteral("erp"), stored(QStringLiteral("erp"), h[4].toDouble() + gm)},
+                       {QStringLiteral("aantfog"), stored(QStringLiteral("aantfog"), gm)},
+                       {QStringLiteral("mr_anta_f"), 1}};
+    for (int d = 0; d <= 350; d += 10) {
+        const QString field = QStringLiteral("mr_aa%1").arg(d, 3, 10, QLatin1Char('0'));
+        values.insert(field, stored(field, gm - gain(d)));
+    }
+    if (auto r = db->update(def, values, QStringLiteral("rowid = ?"), {h[0]}); !r)
+        return outcome::failure(QStringLiteral("A(z) musorh táblába nem írható: %1").arg(r.error()));
+    return {};
+}
+
+namespace {
+
+// The scratch tables: the store's layouts under their own names, the points' copy with the
+// tag `irany` and the header's copy without tags.
+std::optional<std::pair<db::table_def, db::table_def>> scratch_defs()
+{
+    const db::table_def* header = reference_catalogue().table(QStringLiteral("antenna"));
+    const db::table_def* points = reference_catalogue().table(QStringLiteral("antenna_irkar"));
+    if (!header || !points)
+        return std::nullopt;
+    db::table_def h = *header, p = *points;
+    h.name = QStringLiteral("tmpantenna");
+    h.indexes.clear();
+    p.name = QStringLiteral("tmpantenna_irkar");
+    p.indexes = {db::index_def{QStringLiteral("irany"), QStringLiteral("irany")}};
+    return std::pair{h, p};
+}
+
+}  // namespace
+
+int tmpant_creat(const QString& tmpdir, QString* error)
+{
+    const auto fail = [error](int code, const QString& text, const QString& why) {
+        ui::message(text, ui::msg_warning, QStringLiteral("Figyelem"));
+        if (error)
+            *error = why.isEmpty() ? text : text + shell::str_crlf + why;
+        return code;
+    };
+    const auto defs = scratch_defs();
+    if (!defs)
+        return fail(tmpant_no_templates, QStringLiteral("Nincs a minták között antenna adatbázis!") + shell::str_crlf
+                                             + QStringLiteral("Szóljon a fejlesztőnek!"),
+                    QString());
+    const QString copy_failed = QStringLiteral("Nem tudtam átmásolni a minták közül az antenna adatbázisokat!") + shell::str_crlf
+                                + QStringLiteral(" Ellenőrizze a könyvtárak meglétét vagy szóljon a fejlesztőnek!");
+    if (tmpdir.isEmpty() || !QDir().mkpath(tmpdir))
+        return fail(tmpant_copy_failed, copy_failed, QStringLiteral("A munkakönyvtár nem hozható létre: %1").arg(tmpdir));
+    auto db = terrain::open_directory_tables(tmpdir);
+    if (!db)
+        return fail(tmpant_copy_failed, copy_failed, db.error());
+    (void)db->write_without_disk_sync();  // a scratch copy: a failure here only costs time
+    db::transaction tx(*db);
+    if (!tx.active())
+        return fail(tmpant_copy_failed, copy_failed, db->last_error());
+    for (const db::table_def* def : {&defs->first, &defs->second}) {
+        if (db->table_exists(def->name))
+            if (auto dropped = db->drop_table(def->name); !dropped)
+                return fail(tmpant_copy_failed, copy_failed, dropped.error());
+        if (auto made = db->create_table(*def); !made)
+            return fail(tmpant_copy_failed, copy_failed, made.error());
+    }
+    if (auto row = db->insert(defs->first, {}); !row)
+        return fail(tmpant_copy_failed, copy_failed, row.error());
+    if (!tx.commit())
+        return fail(tmpant_copy_failed, copy_failed, tx.error());
+    return tmpant_created;
+}
+
+outcome tmpant_fill(const antenna_store& store, const QString& tmpdir, const QString& akod, const QString& sik, const QString& pol)
+{
+    const auto defs = scratch_defs();
+    if (!defs)
+        return outcome::failure(QStringLiteral("Nincs a minták között antenna adatbázis!"));
+    auto db = terrain::open_directory_tables(tmpdir);
+    if (!db)
+        return outcome::failure(db.error());
+    for (const db::table_def* def : {&defs->first, &defs->second})
+        if (!db->table_exists(def->name))
+            return outcome::failure(QStringLiteral("A(z) %1 tábla nincs meg: előbb a TMPANT_CREAT készíti el.").arg(def->name));
+    // The header's fields as the store holds them; blanks when it has no such header.
+    QVariantMap header;
+    const QString code = empty_code_rule(akod);
+    if (const auto h = store.header(code, sik, pol)) {
+        auto row = db::read_first_map(store.database(), QStringLiteral("SELECT * FROM antenna WHERE rowid = ?"), {h->rowid});
+        if (!row)
+            return outcome::failure(row.error());
+        const QVariantMap stored = row->value_or(QVariantMap());
+        for (const db::field_def& f : defs->first.fields)
+            header.insert(f.name, stored.value(f.name));
+    } else {
+        for (const db::field_def& f : defs->first.fields)
+            header.insert(f.name, QVariant());
+    }
+    const QList<pattern_point> points = store.points(code, sik, pol);
+    db::transaction tx(*db);
+    if (!tx.active())
+        return outcome::failure(db->last_error());
+    const auto failed = [&](const QString& table, const QString& why) {
+        return outcome::failure(QStringLiteral("A(z) %1 táblába nem írható: %2").arg(table, why));
+    };
+    auto first = db::read_value(*db, QStringLiteral("SELECT min(rowid) FROM tmpantenna"));
+    if (!first)
+        return failed(QStringLiteral("tmpantenna"), first.error());
+    if (first->isNull()) {
+        if (auto r = db->insert(defs->first, header); !r)
+            return failed(QStringLiteral("tmpantenna"), r.error());
+    } else if (auto r = db->update(defs->first, header, QStringLiteral("rowid = ?"), {*first}); !r) {
+        return failed(QStringLiteral("tmpantenna"), r.error());
+    }
+    auto rows = db::read_all(*db, QStringLiteral("SELECT rowid FROM tmpantenna_irkar ORDER BY rowid"));
+    if (!rows)
+        return failed(QStringLiteral("tmpantenna_irkar"), rows.error());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QVariantMap values{{QStringLiteral("aksp"), aksp_key(code, sik, pol)},
+                                 {QStringLiteral("irany"), points[i].irany},
+                                 {QStringLiteral("nyereseg"), points[i].nyereseg}};
+        if (i < rows->size()) {
+            if (auto r = db->update(defs->second, values, QStringLiteral("rowid = ?"), {(*rows)[i][0]}); !r)
+                return failed(QStringLiteral("tmpantenna_irkar"), r.error());
+        } else if (auto r = db->insert(defs->second, values); !r) {
+            return failed(QStringLiteral("tmpantenna_irkar"), r.error());
+        }
+    }
+    for (qsizetype i = points.size(); i < rows->size(); ++i)
+        if (auto r = db->exec(QStringLiteral("DELETE FROM tmpantenna_irkar WHERE rowid = ?"), {(*rows)[i][0]}); !r)
+            return failed(QStringLiteral("tmpantenna_irkar"), r.error());
+    if (!tx.commit())
+        return failed(QStringLiteral("tmpantenna"), tx.error());
+    return {};
+}
+
 result<QVariant> antenna(const QVariant& operation, const QVariantList& args, const antenna_store* open_store)
 {
     if (operation.typeId() != QMetaType::QString) {
@@ -310,17 +483,22 @@ result<QVariant> antenna(const QVariant& operation, const QVariantList& args, co
         ui::status(QStringLiteral("Nincs megnyitva a PROH vagy/és PRO munkaterület!   Bill..."), 0, false, true);
         return QVariant(-1);
     }
-    if (op != u"ANTG_EIR" && op != u"ANTG_EIR_FULL" && op != u"GET_ANEV" && op != u"MEH_FILL_ANTG") {
+    if (op == u"MUSORH_FILL_ANTG" && !db::alias_registry::instance().is_open(QStringLiteral("musorh"))) {
+        ui::status(QStringLiteral("Nincs megnyitva a MUSORH munkaterület!   Bill..."), 0, false, true);
+        return QVariant(-1);
+    }
+    if (op == u"TMPANT_CREAT") {
+        return QVariant(tmpant_creat(running_dir(&shell::radiokornyezet::tmpdir)));
+    }
+    if (op != u"ANTG_EIR" && op != u"ANTG_EIR_FULL" && op != u"GET_ANEV" && op != u"MEH_FILL_ANTG" && op != u"MUSORH_FILL_ANTG"
+        && op != u"TMPANT_FILL") {
         ui::status(QStringLiteral("A kért művelet fejlesztés alatt!"), 2000);
         return QVariant(0);
     }
 
     std::optional<antenna_store> own;
     if (!open_store) {
-        shell::radiokornyezet env;
-        shell::dolgozo worker;
-        shell::load_form_environment(env, worker);
-        auto opening = antenna_store::open(env.dir_path(env.refdir));
+        auto opening = antenna_store::open(running_dir(&shell::radiokornyezet::refdir));
         if (!opening.store) {
             if (!opening.error_title.isEmpty())
                 ui::message(opening.error, ui::msg_warning, opening.error_title);
@@ -342,6 +520,25 @@ result<QVariant> antenna(const QVariant& operation, const QVariantList& args, co
             return result<QVariant>::failure(filled.error());
         }
         return QVariant(0);
+    }
+    if (op == u"MUSORH_FILL_ANTG") {
+        // The first argument is the `kod` of the caller's current row.
+        const outcome filled = musorh_fill_antg(*open_store, terrain::work_dir(), arg(0).toString().trimmed());
+        if (!filled) {
+            ui::message(filled.error(), ui::msg_warning, QStringLiteral("Gond"));
+            return result<QVariant>::failure(filled.error());
+        }
+        return QVariant(0);
+    }
+    if (op == u"TMPANT_FILL") {
+        // The pattern of the caller's current header row: code, plane and polarisation.
+        const outcome filled = tmpant_fill(*open_store, running_dir(&shell::radiokornyezet::tmpdir), arg(0).toString(),
+                                           arg(1).toString(), arg(2).toString());
+        if (!filled) {
+            ui::message(filled.error(), ui::msg_warning, QStringLiteral("Gond"));
+            return result<QVariant>::failure(filled.error());
+        }
+        return QVariant(true);
     }
     const gain_answer g =
         op == u"ANTG_EIR"

@@ -108,6 +108,33 @@ double ant_getccirurh_vevoantg(double main_azimuth, double wanted_azimuth);
 // are kept).
 outcome meh_fill_antg(const antenna_store& store, const QString& workdir, const std::function<bool()>& interrupted);
 
+// "MUSORH_FILL_ANTG": the gains of one broadcast coverage head of the work directory's `musorh`
+// (the row of `kod`; an empty `kod` takes the table's first row in `kod` order): the main gain
+// Gm of `aantkod` (horizontal plane, polarisation `aantpolar`) toward its own main beam `aantir`,
+// `erp` = `pant` + Gm, `aantfog` = Gm, `mr_anta_f` = 1, and for each direction d = 0, 10 … 350
+// `mr_aa`d (three digits) = Gm less the gain toward d. The row's values land together or not
+// at all; no row of that code is a failure.
+outcome musorh_fill_antg(const antenna_store& store, const QString& workdir, const QString& kod = QString());
+
+// Answers of the scratch copy.
+inline constexpr int tmpant_created = 120;
+inline constexpr int tmpant_no_templates = -121;
+inline constexpr int tmpant_copy_failed = -122;
+
+// "TMPANT_CREAT": the scratch copy of one pattern in the temporary directory's file: the tables
+// `tmpantenna` (the header's layout, one empty row) and `tmpantenna_irkar` (the points' layout,
+// tag `irany`), laid down anew (an earlier copy and its rows go). 120, or -121 / -122 after the
+// message of the store's making; `error` says why.
+int tmpant_creat(const QString& tmpdir, QString* error = nullptr);
+
+// "TMPANT_FILL": the header of the pattern (code, plane, polarisation) over the single row of
+// `tmpantenna`, memo included (blank when the store has no such header), and its points in
+// increasing direction over the rows of `tmpantenna_irkar` in their order: `irany` and
+// `nyereseg` rewritten, rows appended when the copy runs out, the rows left over deleted (all
+// of them for a pattern without points). All of it lands or none.
+outcome tmpant_fill(const antenna_store& store, const QString& tmpdir, const QString& akod, const QString& sik,
+                    const QString& pol);
+
 // The single entry point by operation code. A store given by the caller stays as it is;
 // without one the routine opens the store of the running environment's reference directory
 // for the call. A store that cannot be opened is a failure (with its message shown), never

@@ -1,5 +1,7 @@
 #include "oldreg/record_keys.h"
 
+#include <algorithm>
+
 #include "oldreg/urh/urh_karbantarto.h"
 
 #include "platform/message.h"
@@ -35,6 +37,106 @@ bool stored_key(work_area& a, const QString& tag_name, const QString& key)
 {
     const unfiltered all_rows(a);
     return find_exact(a, tag_name, key);
+}
+
+QList<int> rows_under(work_area& a, const QString& tag_name, const QString& prefix)
+{
+    const table_image::sorted& o = a.image().sorted_by(tag_name);
+    QList<int> rows;
+    for (auto it = std::lower_bound(o.keys.begin(), o.keys.end(), prefix); it != o.keys.end() && it->startsWith(prefix); ++it)
+        rows.append(o.rows[it - o.keys.begin()]);
+    return rows;
+}
+
+used_codes::used_codes(work_area& a, const QString& tag_name, const QString& prefix, int width) : width_(width)
+{
+    const tag* t = a.image().find_tag(tag_name);
+    if (!t)
+        return;
+    for (int r : rows_under(a, tag_name, prefix))
+        take(a.image().key(r, *t).mid(prefix.size(), width));
+}
+
+used_codes::used_codes(const QStringList& codes, int width) : width_(width)
+{
+    for (const QString& c : codes)
+        take(c);
+}
+
+std::optional<int> used_codes::number_of(const QString& code) const
+{
+    bool ok = false;
+    const int n = code.trimmed().toInt(&ok);
+    // Only a code as the registry writes it is one of the numbered codes.
+    if (!ok || n < 0 || QString::number(n).rightJustified(width_, u' ') != code)
+        return std::nullopt;
+    return n;
+}
+
+bool used_codes::used(const QString& code) const
+{
+    if (code.trimmed().isEmpty())
+        return blank_used_;
+    const auto n = number_of(code);
+    if (!n)
+        return false;
+    auto it = runs_.upper_bound(*n);
+    return it != runs_.begin() && std::prev(it)->second >= *n;
+}
+
+void used_codes::take(const QString& code)
+{
+    if (code.trimmed().isEmpty()) {
+        blank_used_ = true;
+        return;
+    }
+    const auto n = number_of(code);
+    if (!n || used(code))
+        return;
+    int first = *n, last = *n;
+    auto after = runs_.find(*n + 1);
+    if (after != runs_.end()) {
+        last = after->second;
+        runs_.erase(after);
+    }
+    auto it = runs_.lower_bound(*n);
+    if (it != runs_.begin() && std::prev(it)->second == *n - 1) {
+        std::prev(it)->second = last;
+        return;
+    }
+    runs_.emplace(first, last);
+}
+
+void used_codes::release(const QString& code)
+{
+    if (code.trimmed().isEmpty()) {
+        blank_used_ = false;
+        return;
+    }
+    const auto n = number_of(code);
+    if (!n || !used(code))
+        return;
+    auto run = std::prev(runs_.upper_bound(*n));
+    const int first = run->first, last = run->second;
+    runs_.erase(run);
+    if (first < *n)
+        runs_.emplace(first, *n - 1);
+    if (*n < last)
+        runs_.emplace(*n + 1, last);
+}
+
+QString used_codes::next_free(const QString& code, int last) const
+{
+    const auto padded = [this](int n) { return QString::number(n).rightJustified(width_, u' '); };
+    if (code.trimmed().isEmpty() && !blank_used_)
+        return code;
+    // A used blank code goes on from 1.
+    int n = code.trimmed().isEmpty() ? 1 : code.trimmed().toInt();
+    if (!used(padded(n)))
+        return padded(n);
+    if (auto it = runs_.upper_bound(n); it != runs_.begin() && std::prev(it)->second >= n)
+        n = std::prev(it)->second;
+    return n >= last ? QString() : padded(n + 1);
 }
 
 int verify_sheet(const sheet_state& s)

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <optional>
 
 namespace qaltin::oldreg {
 
@@ -28,6 +30,32 @@ bool find_exact(work_area& a, const QString& tag_name, const QString& key);
 // Whether a row of the key is stored, whatever filter the area has; the area stands on it
 // (at its end when none is).
 bool stored_key(work_area& a, const QString& tag_name, const QString& key);
+
+// The visible rows whose key under the tag begins with `prefix`, in the tag's order: a range of
+// the sorted order, found by a binary search.
+QList<int> rows_under(work_area& a, const QString& tag_name, const QString& prefix);
+
+// The codes in use under one key beginning (a licence's station codes, a partner's network
+// codes): read once per change from the tag's order, kept up to date by the change as it gives
+// codes out and lets them go, and asked for the next free code in logarithmic time however
+// long the run of used codes is. Codes are numbers right-aligned in `width` characters.
+class used_codes {
+public:
+    used_codes(work_area& a, const QString& tag_name, const QString& prefix, int width);
+    used_codes(const QStringList& codes, int width);
+    // The first code from `code` on that is not used, right-aligned; empty when every code
+    // up to `last` is. An empty code is answered as it is unless a blank code is used.
+    QString next_free(const QString& code, int last) const;
+    bool used(const QString& code) const;
+    void take(const QString& code);
+    void release(const QString& code);
+
+private:
+    std::optional<int> number_of(const QString& code) const;
+    int width_;
+    bool blank_used_ = false;
+    std::map<int, int> runs_;  // first code of a run of used codes -> its last code
+};
 
 // Puts the area on the row of `key` under the tag (its last row when none is), ends a pending
 // key change and reads the window's records as stored; the window has set its order first.

@@ -115,11 +115,53 @@ const table_image::sorted& table_image::sorted_by(const QString& tag_name)
     }
     if (t)
         std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-    for (qsizetype i = 0; i < o.rows.size(); ++i) {
-        o.keys.append(keys[o.rows[i]]);
-        o.place.insert(o.rows[i], int(i));
-    }
+    o.keys.reserve(o.rows.size());
+    for (int r : o.rows)
+        o.keys.append(keys[r]);
     return *orders_.insert(tag_name, o);
+}
+
+QString table_image::order_key(const QString& tag_name, const QVariantList& values) const
+{
+    const tag* t = find_tag(tag_name);
+    return t ? key_of(values, *t) : QString();
+}
+
+qsizetype table_image::place_among(const sorted& o, const QString& key, int row)
+{
+    const auto [first, last] = std::equal_range(o.keys.begin(), o.keys.end(), key);
+    const auto from = o.rows.begin() + (first - o.keys.begin()), to = o.rows.begin() + (last - o.keys.begin());
+    return std::lower_bound(from, to, row) - o.rows.begin();
+}
+
+qsizetype table_image::place(const QString& tag_name, int row)
+{
+    if (row < 0 || row >= rows_.size() || deleted_[row])
+        return -1;
+    const sorted& o = sorted_by(tag_name);
+    const qsizetype at = place_among(o, order_key(tag_name, rows_[row]), row);
+    return at < o.rows.size() && o.rows[at] == row ? at : -1;
+}
+
+void table_image::enter(int row)
+{
+    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
+        const QString k = order_key(it.key(), rows_[row]);
+        const qsizetype at = place_among(*it, k, row);
+        it->rows.insert(at, row);
+        it->keys.insert(at, k);
+    }
+}
+
+void table_image::leave(int row)
+{
+    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
+        const qsizetype at = place_among(*it, order_key(it.key(), rows_[row]), row);
+        if (at < it->rows.size() && it->rows[at] == row) {
+            it->rows.remove(at);
+            it->keys.remove(at);
+        }
+    }
 }
 
 outcome table_image::reload()
@@ -137,22 +179,33 @@ outcome table_image::refresh_if_changed()
 
 void table_image::set_row(int i, const QVariantList& values)
 {
+    if (deleted_[i]) {
+        rows_[i] = values;
+        return;
+    }
+    leave(i);
     rows_[i] = values;
-    orders_.clear();
+    enter(i);
 }
 
 int table_image::append_row(const QVariantList& values)
 {
     rows_.append(values);
     deleted_.append(false);
-    orders_.clear();
-    return int(rows_.size()) - 1;
+    const int at = int(rows_.size()) - 1;
+    enter(at);
+    return at;
 }
 
 void table_image::set_deleted(int i, bool deleted)
 {
+    if (deleted_[i] == deleted)
+        return;
+    if (deleted)
+        leave(i);
     deleted_[i] = deleted;
-    orders_.clear();
+    if (!deleted)
+        enter(i);
 }
 
 void table_image::restamp()

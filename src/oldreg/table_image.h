@@ -49,15 +49,17 @@ public:
     // The key of a row under a tag, and of values of a row (one a field, in file order).
     QString key(int row, const tag& t) const { return key_of(rows_[row], t); }
     QString key_of(const QVariantList& values, const tag& t) const;
-    // The visible rows in the tag's order (rows of equal key in file order), their keys, and
-    // each row's place in it.
+    // The visible rows in the tag's order (rows of equal key in file order) and their keys.
+    // An order once made follows every change of a row (a binary search for its place), so
+    // a run that writes row after row and seeks between the writes sorts each tag once.
     struct sorted {
         QList<int> rows;
         QStringList keys;
-        QHash<int, int> place;
     };
     const sorted& sorted_by(const QString& tag_name);
     const QList<int>& order(const QString& tag_name) { return sorted_by(tag_name).rows; }
+    // A visible row's place in the tag's order, -1 for a deleted or unknown row.
+    qsizetype place(const QString& tag_name, int row);
 
     // Reads the file again when its size or time differs from what was read.
     outcome reload();
@@ -71,6 +73,12 @@ public:
 
 private:
     outcome read();
+    // The key of the row under the order's tag; empty for the file's own order.
+    QString order_key(const QString& tag_name, const QVariantList& values) const;
+    // The range of the order where rows of `key` stand, and the place of `row` among them.
+    static qsizetype place_among(const sorted& o, const QString& key, int row);
+    void enter(int row);
+    void leave(int row);
     QString path_;
     db::table_def def_;
     dbf::layout layout_;

@@ -86,7 +86,7 @@ void work_area::skip(int n)
     if (n > 0) {
         if (eof())
             return;
-        qsizetype at = o.place.value(row_, -1);
+        qsizetype at = image_->place(order_, row_);
         while (n > 0 && at >= 0) {
             do {
                 ++at;
@@ -98,7 +98,7 @@ void work_area::skip(int n)
         row_ = at >= 0 ? o.rows[at] : -1;
     } else {
         // From the end a step back reaches the last row.
-        qsizetype at = eof() ? o.rows.size() : o.place.value(row_, 0);
+        qsizetype at = eof() ? o.rows.size() : std::max<qsizetype>(image_->place(order_, row_), 0);
         int last = -1;
         while (n < 0) {
             qsizetype prev = at - 1;

@@ -182,7 +182,17 @@ bool template_outdated(const dbc_family& family, const QString& path)
     // A template without its version table is not told apart from a damaged one here: the
     // open answers it at its version stage.
     const stored_version v = read_version(family, *db);
-    return v.table && v.value != shipped;
+    if (v.table && v.value != shipped)
+        return true;
+    // A template laid down before a table of the catalogue gained a field is laid down again,
+    // so that the databases opened against it gain the field too (their rows carried).
+    auto cat = dbc_catalogue(family);
+    if (!cat)
+        return false;
+    for (const db::table_def& def : cat->tables())
+        if (db->table_exists(def.name) && !db->check_table(def).missing_fields.isEmpty())
+            return true;
+    return false;
 }
 
 QString needed_version(const dbc_family& family, const radiokornyezet& env)

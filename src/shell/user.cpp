@@ -108,8 +108,7 @@ bool check_modify_right(const dolgozo& worker)
 {
     if (worker.may_modify())
         return true;
-    ui::message(QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"),
-                ui::msg_warning, QStringLiteral("Bocsi"));
+    ui::message(modify_right_text, ui::msg_warning, QStringLiteral("Bocsi"));
     return false;
 }
 

@@ -48,5 +48,7 @@ public:
 // The rights test of every save and delete: false, after the message titled "Bocsi",
 // when the worker may not change the databases.
 bool check_modify_right(const dolgozo& worker);
+// Its message, for a refusal that is told inside another message.
+inline const QString modify_right_text = QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
 
 }  // namespace qaltin::shell

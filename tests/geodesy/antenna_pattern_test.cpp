@@ -10,6 +10,7 @@
 #include "shell/form_registry.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,127 @@ TEST(antenna_pattern, section_gains_need_both_section_tables_open)
     EXPECT_DOUBLE_EQ(s.value("metszet", "   1", "galfa", 400), 0);
     EXPECT_DOUBLE_EQ(s.value("metszeth", "   1", "erp"), 10);
     EXPECT_TRUE(rec.saw(QStringLiteral("A1 kódú antennának nincs F polarizációs karakterisztikája")));
+}
+
+// A broadcast head of a work directory: antenna G1 (gains) with its main beam toward 90.
+struct broadcast_fixture {
+    qaltin::testing::temp_dir work;
+    db::database db;
+    db::catalogue schema = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/work.schema"));
+    broadcast_fixture()
+    {
+        db = *db::database::open(db::directory_tables_path(work.path()));
+        EXPECT_TRUE(db.create_table(*schema.table("musorh")).ok());
+        for (const char* kod : {"   2", "   1"})
+            EXPECT_TRUE(db.insert(*schema.table("musorh"), {{"kod", kod}, {"aantkod", "G1"}, {"aantpolar", "1"}, {"aantir", 90},
+                                                            {"pant", 20}})
+                            .ok());
+    }
+    double value(const char* kod, const QString& field) const
+    {
+        auto q = db.exec(QStringLiteral("SELECT %1 FROM musorh WHERE kod = ?").arg(field), {QString::fromLatin1(kod)});
+        return q && q->next() ? q->value(0).toDouble() : -12345;
+    }
+};
+
+TEST(antenna_pattern, broadcast_gains_fill_the_head_of_the_code)
+{
+    store_fixture f;
+    broadcast_fixture b;
+    ASSERT_TRUE(musorh_fill_antg(f.store, b.work.path(), QStringLiteral("   1")).ok());
+    // G1 toward its own main beam reads its point at 0: 10 dB.
+    EXPECT_DOUBLE_EQ(b.value("   1", QStringLiteral("aantfog")), 10);
+    EXPECT_DOUBLE_EQ(b.value("   1", QStringLiteral("erp")), 30);
+    EXPECT_DOUBLE_EQ(b.value("   1", QStringLiteral("mr_anta_f")), 1);
+    struct direction {
+        int d;
+        double expected;  // the main gain less the gain toward d
+    };
+    for (const direction& c : {direction{90, 0}, direction{180, 10 - 4}, direction{270, 10 - -2}, direction{0, 10 - (-2 + 10.0 / 170 * 90)}})
+        EXPECT_NEAR(b.value("   1", QStringLiteral("mr_aa%1").arg(c.d, 3, 10, QLatin1Char('0'))), c.expected, 0.05) << c.d;
+    EXPECT_DOUBLE_EQ(b.value("   2", QStringLiteral("aantfog")), 0) << "another head is not touched";
+    // Without a code the first head in code order; a code without a head is a failure.
+    ASSERT_TRUE(musorh_fill_antg(f.store, b.work.path()).ok());
+    EXPECT_DOUBLE_EQ(b.value("   1", QStringLiteral("aantfog")), 10);
+    const outcome none = musorh_fill_antg(f.store, b.work.path(), QStringLiteral("   9"));
+    EXPECT_FALSE(none.ok());
+    EXPECT_TRUE(none.error().contains(QStringLiteral("   9"))) << none.error().toStdString();
+
+    // A write that fails leaves every value of the head as it was.
+    ASSERT_TRUE(b.db.exec(QStringLiteral("UPDATE musorh SET erp = 0, aantfog = 0, mr_anta_f = 0")).ok());
+    ASSERT_TRUE(b.db.exec(QStringLiteral("CREATE TRIGGER no_erp BEFORE UPDATE ON musorh BEGIN SELECT RAISE(ABORT, 'a lemez megtelt'); END"))
+                    .ok());
+    const outcome refused = musorh_fill_antg(f.store, b.work.path(), QStringLiteral("   1"));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("a lemez megtelt")));
+    EXPECT_DOUBLE_EQ(b.value("   1", QStringLiteral("mr_anta_f")), 0);
+}
+
+TEST(antenna_pattern, broadcast_gains_need_the_head_table_open)
+{
+    ui::message_recorder rec;
+    EXPECT_EQ(antenna(QStringLiteral("MUSORH_FILL_ANTG"))->toInt(), -1);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nincs megnyitva a MUSORH munkaterület!   Bill...")));
+    EXPECT_FALSE(rec.saw(QStringLiteral("A kért művelet fejlesztés alatt!")));
+}
+
+TEST(antenna_pattern, the_scratch_copy_takes_one_pattern_over_its_rows)
+{
+    store_fixture f;
+    qaltin::testing::temp_dir tmp;
+    auto rows = [&](const QString& sql) {
+        QStringList out;
+        auto db = db::database::open(db::directory_tables_path(tmp.path()), db::database::mode::existing);
+        auto q = db ? db->exec(sql) : result<QSqlQuery>::failure(QString());
+        while (q && q->next())
+            out.append(q->value(0).toString());
+        return out;
+    };
+    ui::message_recorder rec;
+    EXPECT_EQ(tmpant_creat(tmp.path()), tmpant_created);
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tmpantenna")), QStringList{QStringLiteral("1")}) << "one empty header row";
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tmpantenna_irkar")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tmpantenna_irkar'")).size(), 1);
+
+    // Four points over no rows, then three over four: the left-over row goes, the rowids stay.
+    ASSERT_TRUE(tmpant_fill(f.store, tmp.path(), QStringLiteral("G1"), QStringLiteral("0"), QStringLiteral("1")).ok());
+    EXPECT_EQ(rows(QStringLiteral("SELECT akod || '/' || fo_g || '/' || anev FROM tmpantenna")), QStringList{QStringLiteral("G1/0/G1 név")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT irany || ':' || nyereseg FROM tmpantenna_irkar ORDER BY rowid")),
+              (QStringList{"0:10", "90:4", "180:-2", "350:8"}));
+    add_pattern(f.store, "T3", "0", "0", 5, 0, {{0, 1.25}, {120, 2.5}, {240, 3.75}});
+    ASSERT_TRUE(tmpant_fill(f.store, tmp.path(), QStringLiteral("T3"), QStringLiteral("0"), QStringLiteral("0")).ok());
+    EXPECT_EQ(rows(QStringLiteral("SELECT rowid || '=' || irany || ':' || nyereseg FROM tmpantenna_irkar ORDER BY rowid")),
+              (QStringList{"1=0:1.25", "2=120:2.5", "3=240:3.75"}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT akod || '/' || fo_g FROM tmpantenna")), QStringList{QStringLiteral("T3/5")});
+    // A pattern the store does not hold: a blank header and no points.
+    ASSERT_TRUE(tmpant_fill(f.store, tmp.path(), QStringLiteral("NINCS"), QStringLiteral("0"), QStringLiteral("0")).ok());
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tmpantenna_irkar")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT coalesce(akod, '') FROM tmpantenna")), QStringList{QString()});
+    // Laid down again, the copy starts empty.
+    EXPECT_EQ(tmpant_creat(tmp.path()), tmpant_created);
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM tmpantenna")), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(rec.messages().isEmpty());
+    // Without the copy the fill says so.
+    qaltin::testing::temp_dir none;
+    EXPECT_FALSE(tmpant_fill(f.store, none.path(), QStringLiteral("G1"), QStringLiteral("0"), QStringLiteral("1")).ok());
+}
+
+TEST(antenna_pattern, the_scratch_copy_through_the_entry_point_and_its_failure)
+{
+    qaltin::testing::temp_dir start;
+    shell::app_context ctx;
+    ctx.radioenv.start_dir = start.path();
+    ctx.radioenv.tmpdir = QStringLiteral(".\\tmp\\");
+    ui::message_recorder rec;
+    EXPECT_EQ(antenna(QStringLiteral("TMPANT_CREAT"))->toInt(), tmpant_created);
+    EXPECT_TRUE(QFile::exists(db::directory_tables_path(QDir(start.path()).filePath(QStringLiteral("tmp")))));
+    EXPECT_FALSE(rec.saw(QStringLiteral("A kért művelet fejlesztés alatt!")));
+    // A temporary directory that cannot be made: the copy's message and -122.
+    QFile blocker(QDir(start.path()).filePath(QStringLiteral("fajl")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(tmpant_creat(QDir(start.path()).filePath(QStringLiteral("fajl/tmp"))), tmpant_copy_failed);
+    EXPECT_TRUE(rec.saw(QStringLiteral("Nem tudtam átmásolni a minták közül az antenna adatbázisokat!")));
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST(calibration_browser, no_catalogue_is_told_and_opens_nothing)
 
 TEST(calibration_browser, an_edit_is_stored_in_its_row_only_when_the_fields_rules_pass)
 {
+    shell::dolgozo all_rights;
+    all_rights.jog = 63;
     catalogue_dir d;
     std::optional<calibration_browser> b = calibration_browser::open(d.pictures());
     ASSERT_TRUE(b);
@@ -108,7 +110,7 @@ TEST(calibration_browser, an_edit_is_stored_in_its_row_only_when_the_fields_rule
         const QVariant before = stored_value(c.field);
         QVariantMap edited = b->row(1);
         edited[f] = c.value;
-        const outcome saved = b->save(1, edited);
+        const outcome saved = b->save(1, edited, all_rights);
         EXPECT_EQ(bool(saved), c.stored) << c.field << ' ' << c.value.toString().toStdString();
         if (c.stored) {
             EXPECT_EQ(stored_value(c.field).toString(), c.value.toString()) << c.field;
@@ -121,4 +123,27 @@ TEST(calibration_browser, an_edit_is_stored_in_its_row_only_when_the_fields_rule
     // The other rows are untouched.
     EXPECT_EQ(db::read_value(d.pics, QStringLiteral("SELECT mph_nev FROM mappich WHERE rowid = 3"))->toString(),
               QStringLiteral("Részlet"));
+}
+
+TEST(calibration_browser, an_edit_is_stored_only_with_the_save_right)
+{
+    catalogue_dir d;
+    std::optional<calibration_browser> b = calibration_browser::open(d.pictures());
+    ASSERT_TRUE(b);
+    const QVariant before = *db::read_value(d.pics, QStringLiteral("SELECT mph_nev FROM mappich WHERE rowid = 2"));
+    QVariantMap edited = b->row(1);
+    edited[QStringLiteral("mph_nev")] = QStringLiteral("Győr új");
+    for (int jog : {0, 1, 8}) {
+        shell::dolgozo reader;
+        reader.jog = jog;
+        const outcome refused = b->save(1, edited, reader);
+        EXPECT_FALSE(refused) << jog;
+        EXPECT_EQ(refused.error(), shell::modify_right_text);
+        EXPECT_EQ(*db::read_value(d.pics, QStringLiteral("SELECT mph_nev FROM mappich WHERE rowid = 2")), before);
+        EXPECT_NE(b->row(1).value(QStringLiteral("mph_nev")), edited.value(QStringLiteral("mph_nev")));
+    }
+    shell::dolgozo writer;
+    writer.jog = 4;
+    EXPECT_TRUE(b->save(1, edited, writer));
+    EXPECT_EQ(db::read_value(d.pics, QStringLiteral("SELECT mph_nev FROM mappich WHERE rowid = 2"))->toString(), QStringLiteral("Győr új"));
 }

@@ -5,6 +5,7 @@
 
 #include "station/exchange/exchange_files.h"
 #include "station/exchange/qelmo2_import.h"
+#include "station/exchange/qelmo2_conversion.h"
 
 #include "station/registry_sheet_env.h"
 
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace qaltin;
 using namespace qaltin::station::exchange;
@@ -89,7 +91,8 @@ protected:
                                 {"foir2", 180.0}, {"foerp2", 4.0}, {"pado", 20.0}, {"antg", 6.0}, {"evi_ui_tol", "0501"},
                                 {"fbeovx1", 651000.0}, {"fbeovy1", 241000.0}, {"fbekod1", "  12"}, {"fbhkod1", "  1"}, {"fbakod1", "  2"},
                                 {"fbeovx2", 700000.0}, {"fbeovy2", 200000.0}, {"fbekod2", "  99"}, {"fbhkod2", "  9"}, {"fbakod2", "  9"},
-                                {"fbeovx3", 650000.0}, {"fbeovy3", 240000.0}, {"fbekod3", "  12"}, {"fbhkod3", "  1"}, {"fbakod3", "  1"}};
+                                {"fbeovx3", 650000.0}, {"fbeovy3", 240000.0}, {"fbekod3", "  12"}, {"fbhkod3", "  1"}, {"fbakod3", "  1"},
+                                {"kozcs", "I"}, {"kozcs_tip", "A"}, {"nkozcs", "N"}, {"nkozcs_tip", "B"}};
         r.all.append(with(urh_station(12, 1, QStringLiteral("LIC-1"), 1, 1), s1));
         r.all.append(with(urh_station(12, 1, QStringLiteral("LIC-1"), 2, 2),
                           {{"alloszt", "FG"}, {"berjellege", "B"}, {"varos", "Szeged"}, {"eovx", 651000.0}, {"eovy", 241000.0},
@@ -244,6 +247,10 @@ TEST_F(Qelmo2UrhImport, ConvertsPartnersNetworksStationsAndLinks)
     EXPECT_TRUE(s1.value("basestation").toBool());
     EXPECT_EQ(s1.value("heffatlag").toDouble(), -999);  // twelve rows of 0
     EXPECT_EQ(s1.value("uzemidotol").toString(), QStringLiteral("0501"));
+    // The connections to the public and the non-public network with their kinds.
+    EXPECT_EQ(s1.value("vezcsat1").toString() + s1.value("vezcsat2").toString() + s1.value("vezcsat3").toString()
+                  + s1.value("vezcsat4").toString(),
+              QStringLiteral("IANB"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM siteheff WHERE siteid = ? AND heff = 0"), {s1.value("siteid")}), 12);
     const QVariantMap c1 = cell(s1);
     EXPECT_EQ(c1.value("elevacio").toDouble(), -5);
@@ -478,11 +485,50 @@ TEST_F(Qelmo2UrhImport, RefusalsReadNothing)
     r.qelmo2_mikrodir = urhdir;  // no microwave registry there
     EXPECT_EQ(ctrl_import_qelmo2(r).focus_to, qelmo2_run::focus::qelmo2_mikrodir);
     EXPECT_TRUE(saw_message(QStringLiteral("Nem létező mikro állományt")));
-    ASSERT_TRUE(QFile::remove(ctx.radioenv.refdir + QStringLiteral("antenna_irkar.dbf")));
-    EXPECT_FALSE(ctrl_import_qelmo2(request()).ok);
-    EXPECT_TRUE(saw_message(QStringLiteral("Nincs meg az összes régi antenna tábla")));
     EXPECT_FALSE(oldreg::workspace::instance().is_open(QStringLiteral("regi_urhall")));
     EXPECT_EQ(counts(), before);
+}
+
+TEST_F(Qelmo2UrhImport, OnAFreshInstallTheReferenceAntennaTablesAreLaidDown)
+{
+    // No old antenna table anywhere in the reference directory, as before any window made them.
+    ASSERT_TRUE(QFile::remove(ctx.radioenv.refdir + QStringLiteral("antenna.dbf")));
+    ASSERT_TRUE(QFile::remove(ctx.radioenv.refdir + QStringLiteral("antenna_irkar.dbf")));
+    const QString refdb = db::directory_tables_path(ctx.radioenv.refdir);
+    if (QFileInfo::exists(refdb)) {
+        auto ref = db::database::open(refdb, db::database::mode::existing);
+        ASSERT_TRUE(ref);
+        for (const char* t : {"antenna", "antenna_irkar"})
+            if (ref->table_exists(QLatin1String(t)))
+                ASSERT_TRUE(ref->drop_table(QLatin1String(t)));
+    }
+    const qelmo2_run run = ctrl_import_qelmo2(request());
+    EXPECT_TRUE(run.ok);
+    EXPECT_TRUE(run.stored) << log_text().toStdString();
+    EXPECT_FALSE(saw_message(QStringLiteral("Nincs meg az összes régi antenna tábla")));
+    EXPECT_EQ(run.stations, 4);
+    auto ref = db::database::open(refdb, db::database::mode::existing);
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(ref->table_exists(QStringLiteral("antenna")) && ref->table_exists(QStringLiteral("antenna_irkar")));
+}
+
+TEST(Qelmo2WorkRows, LandInOneTransactionOrNotAtAll)
+{
+    qaltin::testing::temp_dir dir;
+    auto work = db::database::open(db::directory_tables_path(dir.path()));
+    ASSERT_TRUE(work);
+    const db::table_def def = qaltin::station::parse_table_def(QStringLiteral("table crossref_urh\n  akod C 3\n  siteid I\n"));
+    ASSERT_TRUE(work->create_table(def));
+    using qaltin::station::exchange::qelmo2_detail::write_work_rows;
+    const QList<QVariantMap> good = {{{"akod", "  1"}, {"siteid", 1}}, {{"akod", "  2"}, {"siteid", 2}}};
+    // A last row its field cannot hold: nothing of the rows before it stays.
+    const outcome refused = write_work_rows(*work, def, good + QList<QVariantMap>{{{"akod", "1234"}, {"siteid", 3}}});
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error().isEmpty());
+    EXPECT_EQ(db::read_value(*work, QStringLiteral("SELECT count(*) FROM crossref_urh"))->toInt(), 0);
+    EXPECT_FALSE(work->in_transaction());
+    ASSERT_TRUE(write_work_rows(*work, def, good));
+    EXPECT_EQ(db::read_value(*work, QStringLiteral("SELECT group_concat(siteid) FROM crossref_urh"))->toString(), QStringLiteral("1,2"));
 }
 
 TEST_F(Qelmo2UrhImport, AFailedCellLeavesTheRegistryAsItWas)

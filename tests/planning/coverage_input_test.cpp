@@ -267,6 +267,36 @@ TEST(coverage_input, a_new_input_is_recorded_with_its_station_and_read_back_keys
     EXPECT_TRUE(rec.messages().isEmpty());
 }
 
+TEST(coverage_input, without_the_save_right_no_input_row_is_written)
+{
+    coverage_environment env;
+    ui::message_recorder rec;
+    qupla_fbterv_inputpara first;
+    first.fb_nev = QStringLiteral("Bázis");
+    ASSERT_TRUE(first.main_bsecalcul(QStringLiteral("NEWINPUT")).toBool());  // the input database is there
+    const QString bse = db::container_path(env.dir("meh"), QStringLiteral("bse"));
+    const auto rows = [&] {
+        auto db = *db::database::open(bse, db::database::mode::existing);
+        return QStringLiteral("%1/%2/%3").arg(db.row_count(QStringLiteral("bse_input"))).arg(db.row_count(QStringLiteral("bse_site")))
+            .arg(db.row_count(QStringLiteral("bse_cella")));
+    };
+    const QString before = rows();
+    for (int jog : {0, 1, 8}) {
+        env.ctx.cur_user.jog = jog;
+        qupla_fbterv_inputpara in;
+        EXPECT_EQ(in.worker.jog, jog) << "the running program's user";
+        rec.clear();
+        EXPECT_FALSE(in.main_bsecalcul(QStringLiteral("NEWINPUT")).toBool()) << jog;
+        ASSERT_TRUE(in.bsedbc_open());
+        EXPECT_FALSE(in.bse_createnewinput());
+        EXPECT_FALSE(in.bse_createnewsite());
+        EXPECT_FALSE(in.bse_createnewcella());
+        EXPECT_TRUE(in.bsedbc_close());
+        EXPECT_TRUE(rec.saw(shell::modify_right_text)) << jog;
+    }
+    EXPECT_EQ(rows(), before);
+}
+
 TEST(coverage_input, a_busy_name_a_wrong_operation_or_a_failed_row_writes_nothing)
 {
     coverage_environment env;

@@ -17,6 +17,7 @@ struct coverage_environment {
     coverage_environment()
     {
         ctx.radioenv.start_dir = start.path();
+        ctx.cur_user.jog = 63;  // the running program's user has every right
         ctx.radioenv.tmpdir = QStringLiteral(".\\tmp\\");
         ctx.radioenv.mehdir = QStringLiteral(".\\meh\\");
         ctx.radioenv.refdir = QStringLiteral(".\\ref\\");

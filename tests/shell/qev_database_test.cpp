@@ -174,6 +174,37 @@ TEST(qev_database, repair_restores_a_missing_table_field_and_tag_and_keeps_rows)
     EXPECT_EQ(lastkeydbf_qev(QStringLiteral("lastkeydbf"), QStringLiteral("IRKARID")), 18);
 }
 
+TEST(qev_database, a_field_new_to_the_catalogue_reaches_the_template_and_the_database_with_their_rows)
+{
+    qev_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    const QString tmpl = db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev"));
+    ASSERT_TRUE(QFile::exists(tmpl));
+    {
+        // Both as an earlier build laid them down: the site without its four wired-connection fields.
+        auto db = db::database::open(s.qev_file());
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->insert(*qev_catalogue().table(QStringLiteral("site")), {{"allomasnev", "Megmaradó"}, {"halozatid", 7}}).ok());
+        auto t = db::database::open(tmpl);
+        ASSERT_TRUE(t.ok());
+        for (const db::database* d : {&*db, &*t})
+            for (int i = 1; i <= 4; ++i)
+                ASSERT_TRUE(d->exec(QStringLiteral("ALTER TABLE site DROP COLUMN vezcsat%1").arg(i)).ok());
+    }
+    qev_start_dir::reset_workspace();
+
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    for (const QString& file : {s.qev_file(), tmpl}) {
+        auto db = db::database::open(file, db::database::mode::existing);
+        ASSERT_TRUE(db.ok());
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_TRUE(db->has_column(QStringLiteral("site"), QStringLiteral("vezcsat%1").arg(i))) << file.toStdString() << i;
+    }
+    EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM site WHERE allomasnev = ? AND halozatid = 7"), {"Megmaradó"}), 1);
+    EXPECT_TRUE(rec.messages().isEmpty());
+}
+
 TEST(qev_database, damaged_file_is_reported_and_left_alone)
 {
     qev_start_dir s;

@@ -155,3 +155,23 @@ TEST(stream_parser, a_frame_without_its_end_mark_by_position_32_loses_12_bytes)
     ASSERT_EQ(got.size(), 1);
     EXPECT_TRUE(got[0].frame->checksum_ok);
 }
+
+TEST(stream_parser, a_checksum_byte_255_is_no_end_mark)
+{
+    // The last payload byte is chosen so that the frame's bytes sum to 255.
+    QByteArray payload = position_payload();
+    QByteArray probe = frame(3, payload);
+    const int sum = quint8(probe[probe.size() - 2]);
+    payload[7] = char((quint8(payload[7]) + 255 - sum + 256) % 256);
+    const QByteArray f = frame(3, payload);
+    ASSERT_EQ(quint8(f[f.size() - 2]), 255);
+    for (const QList<int>& pieces : {QList<int>{int(f.size()) + 33}, QList<int>{1}, QList<int>{int(f.size()) - 1, 1}}) {
+        const QList<received> got = feed_in_pieces(f + sentence + "\r\n", pieces);
+        ASSERT_EQ(got.size(), 2) << pieces[0];
+        ASSERT_TRUE(got[0].frame);
+        EXPECT_EQ(got[0].frame->bytes, f);
+        EXPECT_TRUE(got[0].frame->checksum_ok);
+        EXPECT_TRUE(got[0].frame->position);
+        EXPECT_TRUE(got[1].sentence);
+    }
+}

@@ -38,7 +38,13 @@ protected:
 
     sibling_start_dir s;
     kornyezet env = qibloz_kornyezet();
-    tracking_store store{QStringLiteral("t_")};
+    static shell::dolgozo worker_with(int jog)
+    {
+        shell::dolgozo w;
+        w.jog = jog;
+        return w;
+    }
+    tracking_store store{QStringLiteral("t_"), worker_with(63)};
 };
 
 }  // namespace
@@ -88,11 +94,41 @@ TEST_F(tracking_store_test, a_row_that_cannot_be_written_gives_its_key_back_and_
 
 TEST_F(tracking_store_test, without_a_counter_table_nothing_is_stored)
 {
-    tracking_store closed(QStringLiteral("nincs_"));
+    tracking_store closed(QStringLiteral("nincs_"), worker_with(2));
     ui::message_recorder rec;
     EXPECT_EQ(closed.meres_start(QStringLiteral("0012"), QString()), -11);
     EXPECT_EQ(closed.savecurgpspoz(240000, 650000, QStringLiteral("0012"), -1), -10);
     EXPECT_EQ(rec.messages().size(), 2);
     EXPECT_FALSE(closed.is_open());
     EXPECT_TRUE(store.is_open());
+}
+
+TEST_F(tracking_store_test, without_the_save_right_nothing_is_stored)
+{
+    for (int jog : {0, 1, 8, 57}) {
+        tracking_store plain(QStringLiteral("t_"), worker_with(jog));
+        ui::message_recorder rec;
+        EXPECT_LT(plain.meres_start(QStringLiteral("0012"), QStringLiteral("tilos")), 0) << jog;
+        EXPECT_EQ(plain.savecurgpspoz(240000, 650000, QStringLiteral("0012"), -1), -10) << jog;
+        EXPECT_EQ(rec.messages().size(), 2) << jog;
+        for (const auto& m : rec.messages()) {
+            EXPECT_EQ(m.title, QStringLiteral("Bocsi"));
+            EXPECT_EQ(m.text, QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!"));
+        }
+        EXPECT_FALSE(rec.statuses().join(u'|').contains(QStringLiteral("Pozíció mentve")));
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM uzenet")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM szolgalat")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT uzenetid || '/' || szolgid FROM lastkeydbf")).toString(), QStringLiteral("0/0"))
+        << "no key is taken";
+
+    ui::message_recorder rec;
+    const qint64 service = store.meres_start(QStringLiteral("0012"), QString());
+    ASSERT_GT(service, 0);
+    EXPECT_FALSE(tracking_store(QStringLiteral("t_"), worker_with(1)).meres_stop(service));
+    EXPECT_TRUE(value(QStringLiteral("SELECT stoptime FROM szolgalat")).isNull());
+    for (int jog : {2, 4}) {
+        EXPECT_EQ(tracking_store(QStringLiteral("t_"), worker_with(jog)).savecurgpspoz(240000, 650000, QStringLiteral("0012"), service), 1)
+            << "bit 1 or bit 2 alone is the right: " << jog;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "maps/layers/calibration.h"
 #include "platform/message.h"
+#include "shell/app_context.h"
 #include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
@@ -104,14 +105,24 @@ private:
         }
         if (values == browser_.row(current_))
             return;
-        if (outcome saved = browser_.save(current_, values); !saved) {
-            ui::message(saved.error(), ui::msg_warning, QStringLiteral("Figyelem"));
+        if (outcome saved = browser_.save(current_, values, worker_); !saved) {
+            ui::message(saved.error(), ui::msg_warning,
+                        saved.error() == shell::modify_right_text ? QStringLiteral("Bocsi") : QStringLiteral("Figyelem"));
             return;
         }
         show_row(current_);
     }
 
     layers::calibration_browser browser_;
+    // The running program's user, or every right when the window runs alone.
+    shell::dolgozo worker_ = [] {
+        shell::dolgozo w;
+        if (const shell::app_context* ctx = shell::app_context::current())
+            w.read_from_mem(ctx->cur_user);
+        else
+            w.jog = 63;
+        return w;
+    }();
     QTableWidget* list_ = nullptr;
     int current_ = -1;
     bool loading_ = false;

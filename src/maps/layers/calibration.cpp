@@ -65,8 +65,10 @@ int calibration_browser::start_row(double eovx, double eovy, const QList<tick_ro
     return 0;
 }
 
-outcome calibration_browser::save(int i, const QVariantMap& values)
+outcome calibration_browser::save(int i, const QVariantMap& values, const shell::dolgozo& worker)
 {
+    if (!worker.may_modify())
+        return outcome::failure(shell::modify_right_text);
     if (i < 0 || i >= rows_.size())
         return outcome::failure(QStringLiteral("Nincs ilyen sor a mappich táblában."));
     const db::table_def& def = *mappic_catalogue().table(QStringLiteral("mappich"));

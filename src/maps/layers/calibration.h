@@ -6,6 +6,7 @@
 
 #include "maps/layers/pictures.h"
 #include "platform/db/database.h"
+#include "shell/user.h"
 #include "platform/result.h"
 
 #include <QList>
@@ -36,7 +37,8 @@ public:
     int row_count() const { return int(rows_.size()); }
     const QVariantMap& row(int i) const { return rows_[i].values; }
     // Stores the edited values of row i; the row in memory changes only when it was stored.
-    outcome save(int i, const QVariantMap& values);
+    // Without the worker's save right it refuses with the rights message as its error.
+    outcome save(int i, const QVariantMap& values, const shell::dolgozo& worker);
 
 private:
     struct stored {

@@ -56,6 +56,8 @@ bool mikro_gyors::read_only(int column) const
 
 bool mikro_gyors::write(int row, int column, const QVariant& value)
 {
+    if (!shell::check_modify_right(user_))
+        return false;
     if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size() || read_only(column))
         return false;
     const db::table_def* def = oldreg_catalogue().table(table_);

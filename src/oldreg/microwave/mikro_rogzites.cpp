@@ -41,8 +41,8 @@ QStringList codes_under(work_area& a, const QString& tag_name, const QString& pr
     const tag* t = img.find_tag(tag_name);
     if (!t)
         return codes;
-    for (int r : img.order(tag_name))
-        if (a.passes(r) && img.key(r, *t).startsWith(prefix))
+    for (int r : rows_under(a, tag_name, prefix))
+        if (a.passes(r))
             codes.append(img.key(r, *t).mid(prefix.size()));
     return codes;
 }
@@ -161,7 +161,7 @@ void station_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     if (stored_key(*all, QStringLiteral("eha"), mikro_station_key(w.omall)) && v.akut == 1) {
         const QString typed = padded(w.omall, "akod");
         const QString network = padded(w.omall, "ekod") + padded(w.omall, "hkod");
-        const QString code = mikro_free_station_code(typed, [&](const QString& x) { return stored_key(*all, QStringLiteral("eha"), network + x); });
+        const QString code = mikro_free_station_code(typed, used_codes(*all, QStringLiteral("eha"), network, 4));
         tell_station_code(typed, code);
         if (code.isEmpty()) {
             // The station already there stays, and so does the one under the old key.
@@ -216,7 +216,7 @@ void network_change(mikro_karbantarto& w, const key_change_dialog& dialog)
     if (stored_key(*hal, QStringLiteral("eh"), mikro_network_key(w.omhal))) {
         if (v.hkut == 1) {
             const QString typed = padded(w.omhal, "hkod"), partner = padded(w.omhal, "ekod");
-            const QString code = free_code(typed, [&](const QString& x) { return stored_key(*hal, QStringLiteral("eh"), partner + x); });
+            const QString code = free_code(typed, used_codes(*hal, QStringLiteral("eh"), partner, 3));
             tell_network_code(typed, code);
             if (!code.isEmpty()) {
                 w.omhal.set(QStringLiteral("hkod"), code);
@@ -324,6 +324,11 @@ QString mikro_free_station_code(const QString& code, const std::function<bool(co
     return free_code(code.trimmed().isEmpty() ? QStringLiteral("0") : code, used, 4, 9999);
 }
 
+QString mikro_free_station_code(const QString& code, const used_codes& used)
+{
+    return free_code(code.trimmed().isEmpty() ? QStringLiteral("   0") : code, used, 9999);
+}
+
 QString mikro_partner_key(const old_record& r)
 {
     return padded(r, "ekod");
@@ -426,8 +431,18 @@ QString mikro_confirm_del_text(const mikro_karbantarto& w)
         .join(crlf);
 }
 
+bool mikro_row_ops::permitted()
+{
+    if (w_.user().may_modify())
+        return true;
+    failed_ = shell::modify_right_text;
+    return false;
+}
+
 bool mikro_row_ops::remove_current(const char* suffix)
 {
+    if (!permitted())
+        return false;
     if (const outcome o = tx_.remove(*w_.area(suffix)); !o) {
         failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen törlés.") : o.error();
         return false;
@@ -499,6 +514,8 @@ bool mikro_row_ops::del_partner_row()
 
 bool mikro_row_ops::write_row(work_area& a, const QVariantList& row)
 {
+    if (!permitted())
+        return false;
     if (const outcome o = tx_.write(a, row); !o) {
         failed_ = o.error().isEmpty() ? QStringLiteral("Sikertelen írás.") : o.error();
         return false;
@@ -531,7 +548,7 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
         bool keep_old = false;
         if (find_exact(*hal, QStringLiteral("eh"), nek + nhk)) {
             if (hkut == 1) {
-                const QString code = free_code(nhk, [&](const QString& x) { return stored_key(*hal, QStringLiteral("eh"), nek + x); });
+                const QString code = free_code(nhk, used_codes(*hal, QStringLiteral("eh"), nek, 3));
                 tell_copied_network_code(nhk, code, nek + nhk);
                 if (!code.isEmpty()) {
                     nhk = code;
@@ -556,6 +573,8 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
     const QString nk = nek + nhk;
     work_area* all = w_.area("all");
     const unfiltered all_stations(*all);
+    // The station codes of the target network, read once for every station carried.
+    used_codes target_codes(*all, QStringLiteral("eha"), nk, 4);
     for (const QString& old_code : codes_under(*all, QStringLiteral("eha"), ok)) {
         if (!find_exact(*all, QStringLiteral("eha"), ok + old_code))
             continue;
@@ -565,7 +584,7 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
         bool stays = false;
         if (find_exact(*all, QStringLiteral("eha"), nk + code)) {
             if (akut == 1) {
-                const QString free = mikro_free_station_code(code, [&](const QString& x) { return stored_key(*all, QStringLiteral("eha"), nk + x); });
+                const QString free = mikro_free_station_code(code, target_codes);
                 tell_copied_station_code(code, free);
                 if (!free.isEmpty()) {
                     code = free;
@@ -583,6 +602,7 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
             data[img.field(QStringLiteral("akod"))] = code;
             if (!write_row(*all, data))
                 return false;
+            target_codes.take(code);
         }
         if (move && ok + old_code != nk + code && find_exact(*all, QStringLiteral("eha"), ok + old_code)) {
             if (stays)
@@ -592,6 +612,8 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
                             ui::msg_warning, QStringLiteral("Figyelem!"));
             else if (!remove_current("all"))
                 return false;
+            else if (ok == nk)
+                target_codes.release(old_code);
         }
     }
     return true;

@@ -39,6 +39,8 @@ void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& d
 // The next unused station code from `code` on (four characters, right-aligned, "9999" the
 // last tried); empty when every one is used.
 QString mikro_free_station_code(const QString& code, const std::function<bool(const QString& code)>& used);
+// The same from the station codes in use under a network, read once per change.
+QString mikro_free_station_code(const QString& code, const used_codes& used);
 
 // The scopes of `mikro_confirm_del`: 0 cancelled, 1 the partner's networks, 2 the network,
 // 3 the station, 4 equipment, 5 antenna (the last two delete nothing).
@@ -69,6 +71,9 @@ public:
     const QString& failed() const { return failed_; }
 
 private:
+    // Every write of the operations comes through these two: without the window user's save
+    // right they refuse, failed() says so, and nothing is written.
+    bool permitted();
     bool remove_current(const char* suffix);
     bool write_row(work_area& a, const QVariantList& row);
     mikro_karbantarto& w_;

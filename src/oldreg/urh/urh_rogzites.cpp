@@ -355,15 +355,7 @@ void licence_change(urh_karbantarto& w, const key_change_dialog& dialog)
             if (v.hkut == 1) {
                 const QString typed = field_text(w.ouhal, "ehkod");
                 const QString partner = stored_text(w.ouhal, QStringLiteral("eekod"));
-                const QString code = free_code(typed, [&](const QString& x) {
-                    for (int r : hal->image().order(QStringLiteral("ehsz"))) {
-                        const QVariantList& row = hal->image().row(r);
-                        if (row[hal->image().field(QStringLiteral("eekod"))].toString() == partner
-                            && row[hal->image().field(QStringLiteral("ehkod"))].toString() == x)
-                            return true;
-                    }
-                    return false;
-                });
+                const QString code = free_code(typed, used_codes(*hal, QStringLiteral("ehsz"), partner.leftJustified(4, u' '), 3));
                 tell_network_code(typed, code);
                 if (!code.isEmpty()) {
                     w.ouhal.set(QStringLiteral("ehkod"), code);
@@ -417,14 +409,8 @@ void station_change(urh_karbantarto& w, const key_change_dialog& dialog)
         if (find_exact(*all, QStringLiteral("ehsza"), station_key_of(w.ouall)) && v.akut == 1) {
             const QString typed = field_text(w.ouall, "aakod");
             const QString ek = stored_text(w.ouall, QStringLiteral("aekod")), hk = stored_text(w.ouall, QStringLiteral("ahkod"));
-            const table_image& img = all->image();
-            const int fe = img.field(QStringLiteral("aekod")), fh = img.field(QStringLiteral("ahkod")), fa = img.field(QStringLiteral("aakod"));
-            const QString code = free_code(typed, [&](const QString& x) {
-                for (int r : all->image().order(QStringLiteral("ehsza")))
-                    if (img.row(r)[fe].toString() == ek && img.row(r)[fh].toString() == hk && img.row(r)[fa].toString() == x)
-                        return true;
-                return false;
-            });
+            // Any station of the partner's network code holds its code, whatever its licence number.
+            const QString code = free_code(typed, used_codes(*all, QStringLiteral("eha"), ek.leftJustified(4, u' ') + hk.leftJustified(3, u' '), 3));
             tell_station_code(typed, code);
             if (!code.isEmpty())
                 w.ouall.set(QStringLiteral("aakod"), code);
@@ -490,9 +476,18 @@ QString free_code(const QString& code, const std::function<bool(const QString&)>
     return c;
 }
 
+QString free_code(const QString& code, const used_codes& used, int last)
+{
+    return used.next_free(code, last);
+}
+
 bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek, const QString& ohk, const QString& oesz,
                   const QString& nek, const QString& nhk_in, const QString& nesz, int masol, int hkutkor, int akutkor, QString& failed)
 {
+    if (!w.user().may_modify()) {
+        failed = shell::modify_right_text;
+        return false;
+    }
     const QString ok = licence_key(oek, ohk, oesz);
     if (ok.trimmed().isEmpty()) {
         ui::status(QStringLiteral("copy_halozat() üres parameterrel lett meghívva!"), 1000, true);
@@ -529,15 +524,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
         (void)data.read_from_dbf(hal->alias());  // a name: never a wrong type
         if (find_exact(*hal, QStringLiteral("ehsz"), licence_key(nek, nhk, nesz))) {
             if (hkutkor == 1) {
-                const table_image& img = hal->image();
-                const int fe = img.field(QStringLiteral("eekod")), fh = img.field(QStringLiteral("ehkod"));
-                const QString partner = nek.leftJustified(4, u' ');
-                const QString code = free_code(nhk, [&](const QString& x) {
-                    for (int r : hal->image().order(QStringLiteral("ehsz")))
-                        if (img.row(r)[fe].toString() == partner && img.row(r)[fh].toString() == x)
-                            return true;
-                    return false;
-                });
+                const QString code = free_code(nhk, used_codes(*hal, QStringLiteral("ehsz"), nek.leftJustified(4, u' '), 3));
                 tell_copied_network_code(nhk, code, nek + nhk + nesz);
                 if (!code.isEmpty()) {
                     nhk = code;
@@ -567,10 +554,13 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
     {
         const table_image& img = all->image();
         const tag* t = img.find_tag(QStringLiteral("ehsza"));
-        for (int r : all->image().order(QStringLiteral("ehsza")))
-            if (img.key(r, *t).startsWith(ok))
-                codes.append(img.key(r, *t).mid(ok.size()));
+        for (int r : rows_under(*all, QStringLiteral("ehsza"), ok))
+            codes.append(img.key(r, *t).mid(ok.size()));
     }
+    // The station codes of the target licence and the next station id, read once: each
+    // station then finds its free code and its id without a pass over the table.
+    used_codes target_codes(*all, QStringLiteral("ehsza"), nk, 3);
+    qint64 next_id = next_allomasid(*all);
     for (const QString& old_code : codes) {
         const QString old_full = ok + old_code;
         if (!find_exact(*all, QStringLiteral("ehsza"), old_full))
@@ -583,14 +573,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
         qint64 replaced = 0;
         if (find_exact(*all, QStringLiteral("ehsza"), nk + code)) {
             if (akutkor == 1) {
-                const table_image& img = all->image();
-                const tag* t = img.find_tag(QStringLiteral("ehsza"));
-                const QString free = free_code(code, [&](const QString& x) {
-                    for (int r : all->image().order(QStringLiteral("ehsza")))
-                        if (img.key(r, *t) == nk + x.leftJustified(3, u' '))
-                            return true;
-                    return false;
-                });
+                const QString free = free_code(code, target_codes);
                 tell_copied_station_code(code, free);
                 if (!free.isEmpty()) {
                     code = free;
@@ -607,7 +590,7 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
         const QString new_full = nk + code.leftJustified(3, u' ');
         if (!stays && old_full != new_full) {
             const int at = all->row();
-            const qint64 id = next_allomasid(*all);
+            const qint64 id = next_id++;
             if (replaced > 0) {
                 // The replaced station's frequencies and tower go with its row.
                 fr->set_order(QStringLiteral("allomasid"));
@@ -628,15 +611,13 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
             mark(data, "avalt_dat", "avalt_uid");
             if (!put(data, *all))
                 return false;
+            target_codes.take(code.leftJustified(3, u' '));
             // The frequency rows and the tower follow the station: moved, or duplicated.
             for (auto [a, date, uid] : {std::tuple{fr, "fvalt_dat", "fvalt_uid"}, std::tuple{tor, "tvalt_dat", "tvalt_uid"}}) {
                 table_image& img = a->image();
                 const int fi = img.field(QStringLiteral("allomasid")), fd = img.field(QString::fromLatin1(date)),
                           fu = img.field(QString::fromLatin1(uid));
-                QList<int> rows_of;
-                for (int r : img.order(QStringLiteral("allomasid")))
-                    if (std::llround(img.row(r)[fi].toDouble()) == old_id)
-                        rows_of.append(r);
+                const QList<int> rows_of = rows_under(*a, QStringLiteral("allomasid"), number_key(double(old_id), 10, 0));
                 for (int r : rows_of) {
                     QVariantList row = img.row(r);
                     row[fi] = double(id);
@@ -659,6 +640,8 @@ bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek,
                             ui::msg_warning, QStringLiteral("Figyelem!"));
             } else if (!remove("all", "avalt_dat", "avalt_uid")) {
                 return false;
+            } else if (ok == nk) {
+                target_codes.release(old_code.leftJustified(3, u' '));
             }
         }
     }

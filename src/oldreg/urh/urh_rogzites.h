@@ -52,9 +52,13 @@ QString overwrite_question(const QString& head, const QString& window);
 // The next unused code from `code` on (`width` characters, right-aligned, `last` the last
 // tried); empty when every one is used. An empty code is tried as it is.
 QString free_code(const QString& code, const std::function<bool(const QString& code)>& used, int width = 3, int last = 999);
+// The same from the codes in use under a key beginning, read once per change.
+class used_codes;
+QString free_code(const QString& code, const used_codes& used, int last = 999);
 
 // Copies (masol 1) or moves a licence with its stations, their frequency rows and towers to
-// another licence key within the change `tx`. False after a failed write (`failed` tells why).
+// another licence key within the change `tx`. False after a failed write (`failed` tells why),
+// and before any write when the window's user has no save right.
 bool copy_halozat(urh_karbantarto& w, table_transaction& tx, const QString& oek, const QString& ohk, const QString& oesz,
                   const QString& nek, const QString& nhk, const QString& nesz, int masol, int hkutkor, int akutkor,
                   QString& failed);

@@ -44,6 +44,11 @@ void urh_removal::relations_off()
 
 bool urh_removal::mark_and_remove(const char* suffix, const char* date_field, const char* uid_field)
 {
+    // Every removal of the change comes here: without the save right none of them writes.
+    if (!w_.user().may_modify()) {
+        failed_ = shell::modify_right_text;
+        return false;
+    }
     work_area* a = w_.area(suffix);
     table_image& img = a->image();
     QVariantList row = img.row(a->row());
@@ -166,6 +171,8 @@ void torles(urh_karbantarto& w, const std::function<int()>& confirm)
 
 void torles_scope(urh_karbantarto& w, int scope)
 {
+    if (scope >= scope_partner && scope <= scope_tower && !shell::check_modify_right(w.user()))
+        return;
     // The station after the one shown, for the step on.
     work_area* all = w.area("all");
     const int shown = all->row();

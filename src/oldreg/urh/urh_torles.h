@@ -24,7 +24,8 @@ inline constexpr int scope_tower = 4;
 QString urh_confirm_del_text(const urh_karbantarto& w);
 
 // The removals within one change; each switches the relations off first. A failed write
-// stops them (failed() then tells why) and the change is dropped.
+// stops them (failed() then tells why) and the change is dropped; so does a window's user
+// without the save right, before anything is written.
 class urh_removal {
 public:
     urh_removal(urh_karbantarto& w, table_transaction& tx) : w_(w), tx_(tx) {}
@@ -48,7 +49,7 @@ private:
 // scope (`confirm` answers 0 … 4), removes it as one change, tells what it removed and steps
 // on to a station. Without the right it refuses and changes nothing.
 void torles(urh_karbantarto& w, const std::function<int()>& confirm);
-// The scope already chosen.
+// The scope already chosen; without the save right it refuses (the message titled "Bocsi").
 void torles_scope(urh_karbantarto& w, int scope);
 
 // Brings back the stored record of a pending key change and reads it.

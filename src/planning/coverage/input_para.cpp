@@ -77,7 +77,14 @@ shell::radiokornyezet planning_environment()
     return env;
 }
 
-void qupla_fbterv_inputpara::Init() { oenv = planning_environment(); }
+void qupla_fbterv_inputpara::Init()
+{
+    oenv = planning_environment();
+    if (const shell::app_context* ctx = shell::app_context::current())
+        worker.read_from_mem(ctx->cur_user);
+    else
+        worker.jog = 63;
+}
 
 QString qupla_fbterv_inputpara::work_dir() const { return oenv->dir_path(oenv->tmpdir); }
 QString qupla_fbterv_inputpara::meh_dir() const { return oenv->dir_path(oenv->mehdir); }
@@ -366,6 +373,8 @@ bool qupla_fbterv_inputpara::bsedbc_close()
 bool qupla_fbterv_inputpara::append_bse_row(const QString& table, const QVariantMap& values, const QString& key,
                                             std::optional<QVariantMap>& record, const QString& failure)
 {
+    if (!shell::check_modify_right(worker))
+        return false;
     const db::table_def& def = *bse_catalogue().table(table);
     // The record object: every field blank, then the fields of the input.
     QVariantMap row;

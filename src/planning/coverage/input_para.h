@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/result.h"
 #include "shell/environment.h"
+#include "shell/user.h"
 
 #include <QString>
 #include <QVariant>
@@ -81,6 +82,9 @@ public:
     QString id_forrastipus;
     // The class's own environment, made by Init.
     std::optional<shell::radiokornyezet> oenv;
+    // The running program's user, or every right when the class runs alone: a row of the
+    // input database is written only with its save right (bit 1 or 2 of `jog`).
+    shell::dolgozo worker;
     QString id_forrasdbfnevelo;
     // The last rows written to the input database, field name → value.
     std::optional<QVariantMap> obse_input;

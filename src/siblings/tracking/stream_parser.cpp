@@ -42,6 +42,27 @@ bool checksum_fits(const QByteArray& sentence)
     return sum == stated;
 }
 
+constexpr qsizetype end_unknown_yet = -2;
+
+// The place of a frame's end mark in the buffer, -1 when there is none by position 32, or
+// end_unknown_yet. A 255 among the first 13 bytes is a header or payload byte. A 255 is the
+// checksum rather than the end mark when the bytes before it sum to 255: the end mark is
+// then the next byte. The two readings never both fit, as a byte's double is even.
+qsizetype frame_end(const QByteArray& buffer)
+{
+    qsizetype at = buffer.indexOf(end_mark, frame_minimum - 1);
+    if (at < 0 || at >= last_end_position)
+        return -1;
+    int sum = 0;
+    for (qsizetype i = 0; i < at; ++i)
+        sum += quint8(buffer[i]);
+    if (sum % 256 != 255)
+        return at;
+    if (at + 1 == buffer.size())
+        return at + 1 < last_end_position ? end_unknown_yet : at;
+    return buffer[at + 1] == end_mark ? at + 1 : at;
+}
+
 // Whether the buffer could still become the start of a known kind.
 bool could_start(const QByteArray& buffer)
 {
@@ -120,8 +141,9 @@ QList<received> stream_parser::feed(const QByteArray& bytes)
             continue;
         }
         if (buffer_.startsWith(frame_start)) {
-            // A 255 among the first 13 bytes is a header or payload byte, not the end mark.
-            const qsizetype end = buffer_.indexOf(end_mark, frame_minimum - 1);
+            const qsizetype end = frame_end(buffer_);
+            if (end == end_unknown_yet)
+                break;  // a checksum byte 255 waits for the end mark behind it
             if (end >= 0 && end < last_end_position) {
                 out.append({std::nullopt, decode_frame(buffer_.left(end + 1))});
                 buffer_.remove(0, end + 1);

@@ -7,7 +7,7 @@
 // A sentence holds at most 31 characters before its carriage return and line feed; one
 // whose line end cannot start by position 32 any more loses its first 28 characters and
 // the rest is skipped up to the next known start. A frame ends at the first byte 255 by
-// position 32, else its first 12 bytes are dropped. A sentence whose "*hh" checksum is wrong
+// position 32 that is not its checksum, else its first 12 bytes are dropped. A sentence whose "*hh" checksum is wrong
 // is dropped; a frame whose checksum is wrong is answered as such, undecoded.
 
 #include <QByteArray>

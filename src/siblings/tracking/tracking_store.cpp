@@ -75,6 +75,8 @@ bool tracking_store::is_open() const
 
 qint64 tracking_store::meres_start(const QString& radiokod, const QString& megjegyzes)
 {
+    if (!shell::check_modify_right(worker_))
+        return -12;
     QString why;
     const qint64 id = store_with_key(prefix_, QStringLiteral("szolgalat"), QStringLiteral("SZOLGID"), QStringLiteral("szolgid"),
                                      {{QStringLiteral("radiokod"), radiokod},
@@ -99,6 +101,8 @@ bool tracking_store::meres_stop(qint64 szolgid)
     const open_table t = table_of(prefix_, QStringLiteral("szolgalat"));
     if (!t.container || !t.def)
         return szolgid < 1;
+    if (szolgid > 0 && !shell::check_modify_right(worker_))
+        return false;
     auto done = t.container->db.change(QStringLiteral("UPDATE szolgalat SET stoptime = ? WHERE szolgid = ?"),
                                        {QDateTime::currentDateTime(), szolgid});
     if (!done) {
@@ -114,6 +118,8 @@ int tracking_store::savecurgpspoz(double eovx, double eovy, const QString& radio
 {
     if (eovx < 1 || eovy < 350000)
         return -1;
+    if (!shell::check_modify_right(worker_))
+        return -10;
     QString why;
     const qint64 id = store_with_key(prefix_, QStringLiteral("uzenet"), QStringLiteral("UZENETID"), QStringLiteral("uzenetid"),
                                      {{QStringLiteral("radiokod"), radiokod},

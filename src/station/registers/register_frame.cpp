@@ -57,6 +57,9 @@ result<db::database> create_work_table(const shell::radiokornyezet& env, const d
     auto work = db::database::open(db::directory_tables_path(dir));
     if (!work)
         return work;
+    // The work directory's tables are laid down again at every run: no write waits for the disk.
+    if (auto fast = work->write_without_disk_sync(); !fast)
+        return result<db::database>::failure(fast.error());
     if (work->table_exists(def.name))
         if (auto dropped = work->drop_table(def.name); !dropped)
             return result<db::database>::failure(dropped.error());

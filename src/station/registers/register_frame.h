@@ -96,7 +96,7 @@ pick_list partner_pick_list();
 // ---- work tables
 
 // Creates the work table anew in the work directory's file (an old one is dropped) and
-// answers the connection; fails with the reason.
+// answers the connection, whose writes do not wait for the disk; fails with the reason.
 result<db::database> create_work_table(const shell::radiokornyezet& env, const db::table_def& def);
 // The same into `work` for a register that needs all its work tables: false, with the
 // message that it leaves, when the table could not be made.

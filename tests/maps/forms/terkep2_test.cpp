@@ -51,6 +51,7 @@ protected:
         for (const char* d : {"tmp", "mapdbf", "mappic"})
             ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(d)));
         ctx.radioenv.set_default();
+        ctx.cur_user.jog = 63;  // the running program's user has every right
         ctx.radioenv.start_dir = dir.path();
         ctx.radioenv.tmpdir = QStringLiteral(".\\tmp\\");
         ctx.radioenv.mapdir = QStringLiteral(".\\mapdbf\\");

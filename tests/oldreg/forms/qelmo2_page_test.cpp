@@ -107,4 +107,24 @@ TEST_F(Qelmo2Page, ThePageIsEnabledAndItsButtonConverts)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM frekvencia WHERE afr = 150")), 1);
 }
 
+TEST_F(Qelmo2Page, OnAFreshInstallThePageShowsThePathsAndConvertsAsItStands)
+{
+    // The setup's own relative directories, and no old antenna table anywhere yet.
+    ctx.radioenv.start_dir = root;
+    ctx.radioenv.urhdir = QStringLiteral(".\\urh\\");
+    ctx.radioenv.refdir = QStringLiteral(".\\refuj\\");
+    ctx.radioenv.qev_datadir = QStringLiteral(".\\adat\\");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("adat")));
+    qev_xmladatcsere2 w;
+    ASSERT_TRUE(w.opened());
+    EXPECT_EQ(QDir::fromNativeSeparators(w.qelmo2_urhdir->text()), ctx.radioenv.dir_path(ctx.radioenv.urhdir));
+    EXPECT_EQ(QDir::fromNativeSeparators(w.qev_datadir->text()), ctx.radioenv.dir_path(ctx.radioenv.qev_datadir));
+    EXPECT_FALSE(w.qelmo2_urhdir->text().startsWith(u'.'));
+    w.pb_import_qelmo2->click();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("A konvertálás elkészült: 1 hálózat, 1 állomás"))) << messages.join('|').toStdString();
+    for (const QString& m : messages)
+        EXPECT_FALSE(m.contains(QStringLiteral("Nincs meg az összes régi antenna tábla"))) << m.toStdString();
+}
+
 }  // namespace

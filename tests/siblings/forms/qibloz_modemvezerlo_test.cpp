@@ -10,6 +10,7 @@
 #include "maps/terkep2_map.h"
 
 #include "common/test_support.h"
+#include "shell/app_context.h"
 #include "shell/dbctable.h"
 
 #include "platform/db/alias_registry.h"
@@ -202,6 +203,28 @@ TEST_F(modem_form, start_opens_a_service_and_stop_closes_the_port_and_ends_it)
     EXPECT_EQ(form->service_id(), 2);
     EXPECT_EQ(rows("szolgalat"), 2);
     EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+TEST_F(modem_form, without_the_save_right_start_says_so_and_records_nothing)
+{
+    for (int jog : {0, 1}) {
+        shell::app_context ctx;
+        ctx.cur_user.jog = jog;
+        ui::message_recorder rec;
+        open_form();
+        control<QCheckBox>("cb_gpsmeres")->setChecked(true);
+        control<QSpinBox>("idokoz")->setValue(0);
+        control<QPushButton>("pb_datainp")->click();
+        ASSERT_EQ(rec.messages().size(), 1) << jog;
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Bocsi"));
+        EXPECT_FALSE(form->port().isOpen()) << jog;
+        EXPECT_EQ(form->service_id(), -1);
+        EXPECT_EQ(form->port_state(), QString());
+        EXPECT_EQ(control<QPushButton>("pb_datainp")->text(), QStringLiteral("Start"));
+        form.reset();
+    }
+    EXPECT_EQ(rows("szolgalat"), 0);
+    EXPECT_EQ(rows("uzenet"), 0);
 }
 
 TEST_F(modem_form, the_timer_stores_one_row_a_tick_over_a_steady_stream)

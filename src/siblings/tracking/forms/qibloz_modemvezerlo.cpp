@@ -68,7 +68,7 @@ QString hex_bytes(const QByteArray& bytes)
 }  // namespace
 
 qibloz_modemvezerlo::qibloz_modemvezerlo(QWidget* parent, const QString& mode, caller_event caller, const kornyezet* host_env)
-    : QWidget(parent), oenv_(qibloz_kornyezet()), caller_(std::move(caller)), whivas_uzemmod_(mode), store_(QString())
+    : QWidget(parent), oenv_(qibloz_kornyezet()), caller_(std::move(caller)), whivas_uzemmod_(mode), store_(QString(), shell::dolgozo())
 {
     setObjectName(QStringLiteral("qibloz_modemvezerlo"));
     if (host_env && host_env->is_text(QStringLiteral("tmpdir"))) {
@@ -82,6 +82,7 @@ qibloz_modemvezerlo::qibloz_modemvezerlo(QWidget* parent, const QString& mode, c
         worker_.read_from_mem(ctx->cur_user);
     else
         worker_.jog = 63;
+    store_ = tracking_store(dbfnevelo_, worker_);
     okoordpont_.eovx = okoordpont_.eovy = -1;
     map_env_.start_dir = oenv_.start_dir;
     for (const auto& [member, property] : {std::pair{&shell::radiokornyezet::tmpdir, "tmpdir"}, std::pair{&shell::radiokornyezet::mapdir, "mapdir"},
@@ -236,6 +237,9 @@ qint64 qibloz_modemvezerlo::service_id() const
 
 void qibloz_modemvezerlo::start_clicked()
 {
+    // Recording writes services and positions: without the save right the port stays closed.
+    if (!shell::check_modify_right(worker_))
+        return;
     if (cpm_statusz_.isEmpty()) {
         if (!port_->isOpen()) {
             const auto settings = parse_serial_settings(port_settings_);

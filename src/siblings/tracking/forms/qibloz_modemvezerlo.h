@@ -72,7 +72,8 @@ public:
     const QString& port_state() const { return cpm_statusz_; }
     qint64 service_id() const;
     const kornyezet& env() const { return oenv_; }
-    // The running program's user, or every right when the form runs alone.
+    // The running program's user, or every right when the form runs alone. Start and every
+    // stored position need its save right.
     const shell::dolgozo& worker() const { return worker_; }
     const geodesy::foldrajzipont& current_point() const { return okoordpont_; }
 

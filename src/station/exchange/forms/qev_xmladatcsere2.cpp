@@ -491,9 +491,9 @@ QWidget* qev_xmladatcsere2::conversion_page()
         e->setMaxLength(length);
         return e;
     };
-    qelmo2_urhdir = box("qelmo2_urhdir", oenv_.urhdir, 240);
-    qelmo2_mikrodir = box("qelmo2_mikrodir", oenv_.mikrodir, 240);
-    qev_datadir = box("qev_datadir", oenv_.qev_datadir, 240);
+    qelmo2_urhdir = box("qelmo2_urhdir", oenv_.dir_path(oenv_.urhdir), 240);
+    qelmo2_mikrodir = box("qelmo2_mikrodir", oenv_.dir_path(oenv_.mikrodir), 240);
+    qev_datadir = box("qev_datadir", oenv_.dir_path(oenv_.qev_datadir), 240);
     const QString hint = QStringLiteral("SQL leválogatási lehetőség. Az esetleges vezető szóközökről ugye nem feledkeztél el?");
     old_partnerkod = box("partnerkod", QString(), 6);
     old_halozatkod = box("halozatkod", QString(), 6);
