@@ -140,4 +140,6 @@ TEST(field_rules, a_number_is_shown_with_every_decimal_of_its_field)
     EXPECT_EQ(number_text(field("I"), 2147483647.0), QStringLiteral("2147483647"));
     EXPECT_EQ(number_text(field("N 11.5"), QVariant()), QString());
     EXPECT_EQ(number_text(field("N 11.5"), QStringLiteral(" 99999.99999")), QStringLiteral("99999.99999"));
+    EXPECT_EQ(number_text(field("N 12.6"), QStringLiteral("7425.1")), QStringLiteral("7425.100000"));
+    EXPECT_EQ(number_text(field("N 12.6"), QStringLiteral("s")), QStringLiteral("s"));
 }

@@ -97,11 +97,9 @@ QString number_text(const field_def& f, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().trimmed();
     const auto d = to_double(value);
     if (!d)
-        return value.toString();
+        return value.toString().trimmed();
     const int decimals = field_decimals(f);
     if (decimals > 0)
         return text::format_number(*d, decimals);

@@ -20,7 +20,8 @@ result<QVariant> coerce(const field_def& field, const QVariant& value);
 result<QVariant> number_from_text(const field_def& field, const QString& text);
 
 // The text a number field shows and is edited as: every decimal the field holds, a point
-// as the decimal mark. A value that is no number is shown as it stands.
+// as the decimal mark; a number held as text is shown the same way. A value that is no
+// number is shown as it stands.
 QString number_text(const field_def& field, const QVariant& value);
 
 // The decimals a number field holds (four for currency, none for integers); -1 for a field

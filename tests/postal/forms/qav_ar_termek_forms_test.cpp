@@ -15,6 +15,7 @@
 
 #include "shell/form_registry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -555,6 +556,56 @@ TEST(xx_deftablazat_kmar_window, rows_split_and_merged_in_the_work_table_only)
     child<QPushButton>(&w, "pb_km_proba")->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_km")), 0) << "nothing in the postal database";
+}
+
+TEST(xx_deftablazat_kmar_window, a_price_cell_left_unchanged_writes_nothing_and_a_fraction_is_refused)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    bool opened = false;
+    when_modal_named(QStringLiteral("xx_deftablazat_kmar"), [&](QWidget* m) {
+        opened = true;
+        auto* w = static_cast<xx_deftablazat_kmar*>(m);
+        auto* grid = w->grid();
+        auto* max = child<QLineEdit>(w, "tb_maxkm");
+        type_into(max, QStringLiteral("5000"));
+        QTest::keyClick(max, Qt::Key_Return);
+        ASSERT_EQ(grid->rowCount(), 1);
+        const auto before = w->work()->read();
+        ASSERT_TRUE(before);
+        rec.clear();
+        // The price cell's editor, left with Enter after typing `typed` (nothing when null).
+        const auto edit = [&](int column, const char* typed) {
+            const QModelIndex cell = grid->model()->index(0, column);
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+            EXPECT_NE(editor, nullptr);
+            if (!editor)
+                return;
+            EXPECT_EQ(editor->text(), grid->item(0, column)->text());
+            if (typed) {
+                editor->selectAll();
+                QTest::keyClicks(editor, QString::fromLatin1(typed));
+            }
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();  // the editor hands its text over once it is back
+        };
+        for (const int column : {1, 2}) {
+            edit(column, nullptr);
+            edit(column, "12.5");
+        }
+        EXPECT_EQ(*w->work()->read(), *before);
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("5000"));
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("100")) << "never taken as 0";
+        ASSERT_EQ(rec.messages().size(), 2);
+        for (const ui::message_request& r : rec.messages())
+            EXPECT_TRUE(r.text.contains(QStringLiteral("egész számot vár, a(z) „12.5” tizedesjegyet is tartalmaz."))) << r.text.toStdString();
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
+    child<QPushButton>(&w, "pb_km_proba")->click();
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace
