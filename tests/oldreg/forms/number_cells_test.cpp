@@ -8,6 +8,7 @@
 #include "oldreg/microwave/forms/mikro_gyors_dialog.h"
 #include "oldreg/work_areas.h"
 
+#include "common/cell_editing.h"
 #include "common/test_support.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/writer.h"
@@ -16,11 +17,9 @@
 #include "shell/app_context.h"
 #include "urh_support.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -123,26 +122,6 @@ const grid_case grid_cases[] = {
 
 class number_cells : public ::testing::TestWithParam<grid_case> {
 protected:
-    // Opens the cell's editor, answers the text it was opened with, and leaves it with
-    // `typed` (its own text when null) and Enter.
-    QString edit(opened_grid& g, const QString* typed)
-    {
-        g.view->setCurrentIndex(g.cell);
-        g.view->edit(g.cell);
-        auto* editor = qobject_cast<QLineEdit*>(g.view->indexWidget(g.cell));
-        EXPECT_NE(editor, nullptr);
-        if (!editor)
-            return {};
-        const QString opened = editor->text();
-        if (typed) {
-            editor->selectAll();
-            QTest::keyClicks(editor, *typed);
-        }
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-        return opened;
-    }
-
     number_grid_env env;
 };
 
@@ -158,14 +137,14 @@ TEST_P(number_cells, a_value_keeps_every_decimal_and_an_unchanged_cell_writes_no
     EXPECT_EQ(cells->cell_text(g.cell), QStringLiteral("7425.12345"));
     const QByteArray before = md5_of(g.path);
 
-    EXPECT_EQ(edit(g, nullptr), QStringLiteral("7425.12345"));
+    EXPECT_EQ(edit_cell(g.view, g.cell, nullptr), QStringLiteral("7425.12345"));
     EXPECT_EQ(md5_of(g.path), before) << "Enter without typing";
     const QString same = QStringLiteral("7425,1234500");
-    edit(g, &same);
+    edit_cell(g.view, g.cell, &same);
     EXPECT_EQ(md5_of(g.path), before) << "the same number typed another way";
 
     const QString too_fine = QStringLiteral("7425.123456");
-    edit(g, &too_fine);
+    edit_cell(g.view, g.cell, &too_fine);
     EXPECT_EQ(md5_of(g.path), before);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text,
@@ -176,7 +155,7 @@ TEST_P(number_cells, a_value_keeps_every_decimal_and_an_unchanged_cell_writes_no
     EXPECT_FALSE(QFile::exists(QFileInfo(g.path).dir().filePath(QString::fromLatin1(dbf::journal_file_name))));
 
     const QString finer = QStringLiteral("7425.12346");
-    edit(g, &finer);
+    edit_cell(g.view, g.cell, &finer);
     EXPECT_NE(md5_of(g.path), before);
     EXPECT_EQ(stored_rows(g.path, {g.field}).value(0), QStringLiteral("afr=7425.12346"));
     EXPECT_EQ(cells->cell_text(g.cell), QStringLiteral("7425.12346"));

@@ -5,6 +5,8 @@
 #include "../qav_list_support.h"
 #include "qav_form_support.h"
 
+#include "common/cell_editing.h"
+
 #include "postal/forms/postal_forms.h"
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 #include "postal/prices/forms/qav_ar_termek_list_forms.h"
@@ -15,7 +17,6 @@
 
 #include "shell/form_registry.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -35,6 +36,7 @@ using qaltin::testing::child;
 using qaltin::testing::picture;
 using qaltin::testing::qav_program;
 using qaltin::testing::status_log;
+using qaltin::testing::edit_cell;
 using qaltin::testing::type_into;
 using qaltin::testing::when_modal_named;
 
@@ -574,26 +576,11 @@ TEST(xx_deftablazat_kmar_window, a_price_cell_left_unchanged_writes_nothing_and_
         const auto before = w->work()->read();
         ASSERT_TRUE(before);
         rec.clear();
-        // The price cell's editor, left with Enter after typing `typed` (nothing when null).
-        const auto edit = [&](int column, const char* typed) {
-            const QModelIndex cell = grid->model()->index(0, column);
-            grid->setCurrentIndex(cell);
-            grid->edit(cell);
-            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
-            EXPECT_NE(editor, nullptr);
-            if (!editor)
-                return;
-            EXPECT_EQ(editor->text(), grid->item(0, column)->text());
-            if (typed) {
-                editor->selectAll();
-                QTest::keyClicks(editor, QString::fromLatin1(typed));
-            }
-            QTest::keyClick(editor, Qt::Key_Return);
-            QApplication::processEvents();  // the editor hands its text over once it is back
-        };
+        const QString fraction = QStringLiteral("12.5");
         for (const int column : {1, 2}) {
-            edit(column, nullptr);
-            edit(column, "12.5");
+            const QModelIndex cell = grid->model()->index(0, column);
+            EXPECT_EQ(edit_cell(grid, cell, nullptr), grid->item(0, column)->text());
+            edit_cell(grid, cell, &fraction);
         }
         EXPECT_EQ(*w->work()->read(), *before);
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("5000"));

@@ -9,10 +9,10 @@
 
 #include "registry_test_env.h"
 
+#include "common/cell_editing.h"
+
 #include "platform/ui/field_delegate.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 
@@ -81,26 +81,10 @@ TEST_P(registry_number_cells, a_value_keeps_every_decimal_and_an_unchanged_cell_
     ASSERT_FALSE(w->sheet().modified());
     rec.clear();
 
-    // Opens the cell's editor and leaves it with Enter, after typing `typed` when given.
-    const auto edit = [&](const char* typed) {
-        grid->setCurrentIndex(cell);
-        grid->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
-        EXPECT_NE(editor, nullptr);
-        if (!editor)
-            return QString();
-        const QString opened = editor->text();
-        if (typed) {
-            editor->selectAll();
-            QTest::keyClicks(editor, QString::fromLatin1(typed));
-        }
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
-        return opened;
-    };
-    EXPECT_EQ(edit(nullptr), QString::fromLatin1(c.shown));
+    const QString too_fine = QString::fromLatin1(c.too_fine);
+    EXPECT_EQ(qaltin::testing::edit_cell(grid, cell, nullptr), QString::fromLatin1(c.shown));
     EXPECT_FALSE(w->sheet().modified()) << "Enter without typing";
-    edit(c.too_fine);
+    qaltin::testing::edit_cell(grid, cell, &too_fine);
     EXPECT_FALSE(w->sheet().modified());
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text,
