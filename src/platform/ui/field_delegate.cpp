@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 namespace qaltin::ui {
 
@@ -13,6 +14,33 @@ namespace {
 
 // The text an editor was opened with: leaving it with this text is no edit.
 const char* const shown_property = "qaltin_shown_text";
+
+// The places a number field has before its point (the minus sign takes one); 0 when its
+// width sets none.
+int places_before_point(const db::field_def& f)
+{
+    switch (f.type) {
+    case db::field_type::numeric:
+    case db::field_type::floating:
+        return f.decimals > 0 ? f.width - f.decimals - 1 : f.width;
+    case db::field_type::integer:
+        return 11;  // ten digits and the sign
+    default:
+        return 0;
+    }
+}
+
+// The entry rule of a number cell: letters and places before the point beyond the field's
+// width are refused as they are typed; the decimals (a fraction in a whole number included)
+// are left to the field rule, which names what is wrong when the cell is left.
+QValidator* number_cell_validator(const db::field_def& f, QObject* parent)
+{
+    const int places = places_before_point(f);
+    const QString pattern = places > 0
+                                ? QStringLiteral("-?\\d{0,%1}(\\.\\d*)?|\\d{0,%2}(\\.\\d*)?").arg(qMax(0, places - 1)).arg(places)
+                                : QStringLiteral("-?\\d*(\\.\\d*)?");
+    return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+}
 
 }  // namespace
 
@@ -47,9 +75,8 @@ QWidget* field_delegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     if (f.name.isEmpty())
         return QStyledItemDelegate::createEditor(parent, option, index);
     if (f.is_number()) {
-        // Letters are refused as they are typed; the decimals and the width are the field
-        // rule's to check, with its message, when the cell is left.
         auto* e = new number_edit(0, -1, parent);
+        e->setValidator(number_cell_validator(f, e));
         e->setFrame(false);
         return e;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Grid cells shown and edited under their field's rules. A number cell shows every decimal
 // its field holds ("7425.12345" for N 11.5, never a rounded six-digit form) and is edited as
-// that text; a text cell takes at most the field's width. Leaving an editor whose text was
+// that text, letters and places before the point beyond the field's width refused as they
+// are typed; a text cell takes at most the field's width. Leaving an editor whose text was
 // not changed hands nothing to the model, so nothing is written. A typed number with more
 // decimals than its field holds, or too wide for it, is refused with the field rule's text
 // (naming the column by its header) and the cell keeps its stored value: nothing is rounded.
