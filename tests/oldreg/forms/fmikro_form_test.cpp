@@ -277,6 +277,30 @@ TEST_F(mikro_form, the_quick_grid_without_the_save_right_says_bocsi_and_leaves_t
     EXPECT_EQ(file.readAll(), before);
 }
 
+TEST_F(mikro_form, the_quick_grid_taken_down_while_a_cell_is_edited_keeps_the_typed_text)
+{
+    ui::message_recorder rec;
+    open();
+    auto dialog = std::make_unique<mikro_gyors_dialog>(form.get(), *form->logic().area("all"), ctx.cur_user);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableView* view = dialog->view();
+    const QModelIndex cell = view->model()->index(1, 7);
+    const int stored_row = dialog->grid().rows().value(1);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Gyors"));
+    // The main window closing takes the shown grid down with its editor open.
+    dialog.reset();
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    const QStringList stored = stored_rows(QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf")), {QStringLiteral("allomas")});
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[stored_row], QStringLiteral("allomas=Gyors"));
+}
+
 TEST_F(mikro_form, the_save_button_asks_the_key_change_and_the_delete_button_the_scope)
 {
     ui::message_recorder rec;

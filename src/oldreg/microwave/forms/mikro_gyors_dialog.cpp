@@ -118,8 +118,11 @@ mikro_gyors_dialog::mikro_gyors_dialog(QWidget* parent, work_area& area, const s
 
 mikro_gyors_dialog::~mikro_gyors_dialog()
 {
-    // The grid and its model read grid_ while they are taken down (a shown window hides
-    // first): they go before it.
+    // A cell being edited is written first, as a close writes it; then the grid goes, before
+    // grid_, which its model and an open editor read while they are taken down.
+    const QModelIndex current = view_->currentIndex();
+    if (QWidget* editor = view_->indexWidget(current))
+        Q_EMIT view_->itemDelegateForIndex(current)->commitData(editor);
     delete view_;
 }
 

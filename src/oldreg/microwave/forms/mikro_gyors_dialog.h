@@ -1,7 +1,8 @@
 #pragma once
 // The window of the quick-modify grid, "Adatbázis egy táblájának módosítása": every field of
 // one microwave table in an editable grid, on the table's current row. Cells are written as
-// they are left (mikro_gyors), numbers shown and edited with every decimal of their field;
+// they are left (mikro_gyors), also the one being edited when the window is taken down while
+// shown; numbers shown and edited with every decimal of their field;
 // without the save right the grid is read-only and an attempt to edit a cell is answered
 // with the "Bocsi" message.
 
