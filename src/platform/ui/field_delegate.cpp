@@ -115,7 +115,8 @@ void field_delegate::setModelData(QWidget* editor, QAbstractItemModel* model, co
     const db::field_def& f = fields_[index.column()];
     const result<QVariant> value = db::number_from_text(f, line->text());
     if (!value) {
-        const QString header = model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+        // A header of two lines names the column on one.
+        const QString header = model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString().simplified();
         message(header.isEmpty() ? value.error() : db::with_caption(value.error(), f.name, header), msg_warning,
                 QStringLiteral("Figyelem"));
         return;

@@ -586,8 +586,10 @@ TEST(xx_deftablazat_kmar_window, a_price_cell_left_unchanged_writes_nothing_and_
         EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("5000"));
         EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("100")) << "never taken as 0";
         ASSERT_EQ(rec.messages().size(), 2);
-        for (const ui::message_request& r : rec.messages())
-            EXPECT_TRUE(r.text.contains(QStringLiteral("egész számot vár, a(z) „12.5” tizedesjegyet is tartalmaz."))) << r.text.toStdString();
+        EXPECT_EQ(rec.messages()[0].text,
+                  QStringLiteral("A(z) „Sáv felső határérték (km)” mező: egész számot vár, a(z) „12.5” tizedesjegyet is tartalmaz."));
+        EXPECT_EQ(rec.messages()[1].text,
+                  QStringLiteral("A(z) „Ár (Ft)” mező: egész számot vár, a(z) „12.5” tizedesjegyet is tartalmaz."));
         QTest::keyClick(m, Qt::Key_Escape);
     });
     qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
