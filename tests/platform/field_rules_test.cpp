@@ -91,3 +91,55 @@ TEST(field_rules, blank_and_invalid_dates)
     EXPECT_FALSE(coerce(field("D"), QStringLiteral("2026.13.01")).ok());
     EXPECT_FALSE(coerce(field("T"), QStringLiteral("tegnap")).ok());
 }
+
+TEST(field_rules, a_typed_number_keeps_its_digits_or_is_refused)
+{
+    struct row {
+        const char* decl;
+        const char* typed;
+        QVariant stored;   // invalid: refused
+        const char* why;   // a part of the refusal
+    };
+    const QVariant refused;
+    const row rows[] = {
+        {"N 11.5", "7425.12345", 7425.12345, ""},
+        {"N 11.5", " 7425,12345 ", 7425.12345, ""},
+        {"N 11.5", "7425.1234500", 7425.12345, ""},  // zeros at the end carry nothing
+        {"N 11.5", "7425.123451", refused, "legfeljebb 5 tizedesjegyet tartalmazhat, a(z) „7425.123451” 6 tizedesjegyet"},
+        {"N 5.1", "12.35", refused, "legfeljebb 1 tizedesjegyet"},
+        {"N 5.1", "1234.5", refused, "nem fér el a mezőben"},
+        {"N 5", "12.5", refused, "egész számot vár"},
+        {"N 5", "12.0", qlonglong(12), ""},
+        {"I", "-7", qlonglong(-7), ""},
+        {"I", "7.5", refused, "egész számot vár"},
+        {"Y", "1.23456", refused, "legfeljebb 4 tizedesjegyet"},
+        {"N 11.5", "1e5", refused, "„1e5” nem szám."},
+        {"N 11.5", ".", refused, "nem szám"},
+        {"N 11.5", "", 0.0, ""},
+    };
+    for (const row& r : rows) {
+        const field_def f = field(r.decl);
+        const auto got = number_from_text(f, QString::fromUtf8(r.typed));
+        if (!r.stored.isValid()) {
+            ASSERT_FALSE(got.ok()) << r.decl << " " << r.typed;
+            EXPECT_TRUE(got.error().startsWith(QStringLiteral("A(z) „mezo” mező: "))) << got.error().toStdString();
+            EXPECT_TRUE(got.error().contains(QString::fromUtf8(r.why))) << got.error().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(got.ok()) << r.decl << " " << r.typed << ": " << got.error().toStdString();
+        EXPECT_EQ(*got, r.stored) << r.decl << " " << r.typed;
+    }
+}
+
+TEST(field_rules, a_number_is_shown_with_every_decimal_of_its_field)
+{
+    EXPECT_EQ(number_text(field("N 11.5"), 7425.12345), QStringLiteral("7425.12345"));
+    EXPECT_EQ(number_text(field("N 11.5"), 7000.5), QStringLiteral("7000.50000"));
+    EXPECT_EQ(number_text(field("N 6.1"), -0.04), QStringLiteral("0.0"));
+    EXPECT_EQ(number_text(field("N 5"), qlonglong(12345)), QStringLiteral("12345"));
+    EXPECT_EQ(number_text(field("I"), 2147483647.0), QStringLiteral("2147483647"));
+    EXPECT_EQ(number_text(field("N 11.5"), QVariant()), QString());
+    EXPECT_EQ(number_text(field("N 11.5"), QStringLiteral(" 99999.99999")), QStringLiteral("99999.99999"));
+    EXPECT_EQ(number_text(field("N 12.6"), QStringLiteral("7425.1")), QStringLiteral("7425.100000"));
+    EXPECT_EQ(number_text(field("N 12.6"), QStringLiteral("s")), QStringLiteral("s"));
+}

@@ -96,6 +96,19 @@ void csatnev_table::set_order(order o)
         warn(fresh.error());
     area_.set_order(o == order::csatnev ? QStringLiteral("csatnev") : QStringLiteral("avfr"));
     rows_ = area_.image().order(area_.order());
+    offer_first_row();
+}
+
+void csatnev_table::offer_first_row()
+{
+    if (rows_.isEmpty() && may_modify())
+        pending_ = true;
+}
+
+db::field_def csatnev_table::field_def(const QString& field) const
+{
+    const int f = area_.image().field(field);
+    return f < 0 ? db::field_def{} : area_.image().layout().fields[f].def;
 }
 
 void csatnev_table::set_order_by_user(order o)
@@ -151,7 +164,10 @@ bool csatnev_table::set_value(int row, const QString& field, const QVariant& val
         return false;
     }
     QVariantList values = values_of(row);
-    values[f] = db::from_stored(def, *stored);
+    const QVariant now = db::from_stored(def, *stored);
+    if (!is_blank_row(row) && values[f] == now)
+        return true;
+    values[f] = now;
     if (is_blank_row(row)) {
         bool blank = true;
         for (int i = 0; i < values.size(); ++i) {
@@ -206,6 +222,7 @@ bool csatnev_table::remove(int row)
     if (is_blank_row(row)) {
         pending_ = false;
         pending_values_.clear();
+        offer_first_row();
         return true;
     }
     area_.go_row(rows_[row]);
@@ -218,6 +235,7 @@ bool csatnev_table::remove(int row)
         return false;
     }
     rows_.removeAt(row);
+    offer_first_row();
     return true;
 }
 

@@ -67,6 +67,8 @@ public:
     bool is_blank_row(int row) const { return pending_ && row == rows_.size(); }
     // The value of a column's field: a text as stored (trailing blanks cut), a number.
     QVariant value(int row, const QString& field) const;
+    // The field of a column as the file lays it down (an empty one for an unknown name).
+    db::field_def field_def(const QString& field) const;
     // A frequency as its mask "99999.99999" shows it.
     static QString frequency_text(double v);
 
@@ -81,6 +83,8 @@ public:
 
 private:
     QVariantList values_of(int row) const;
+    // With the right, an empty table gets its blank row.
+    void offer_first_row();
     bool write(int row, const QVariantList& values);
 
     work_area& area_;

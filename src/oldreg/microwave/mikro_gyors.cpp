@@ -49,16 +49,24 @@ QVariant mikro_gyors::value(int row, int column) const
     return area_.image().row(rows_[row])[column];
 }
 
+QList<db::field_def> mikro_gyors::field_defs() const
+{
+    QList<db::field_def> defs;
+    for (const dbf::field& f : area_.image().layout().fields)
+        defs.append(f.def);
+    return defs;
+}
+
 bool mikro_gyors::read_only(int column) const
 {
-    return !may_write() || keys_.contains(fields_.value(column));
+    return !may_write() || key_column(column);
 }
 
 bool mikro_gyors::write(int row, int column, const QVariant& value)
 {
     if (!shell::check_modify_right(user_))
         return false;
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size() || read_only(column))
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= fields_.size() || key_column(column))
         return false;
     const db::table_def* def = oldreg_catalogue().table(table_);
     const db::field_def* f = def ? def->field(fields_[column]) : nullptr;
@@ -71,7 +79,10 @@ bool mikro_gyors::write(int row, int column, const QVariant& value)
     }
     const int stored = rows_[row];
     QVariantList values = area_.image().row(stored);
-    values[column] = db::from_stored(*f, *coerced);
+    const QVariant now = db::from_stored(*f, *coerced);
+    if (values[column] == now)
+        return true;
+    values[column] = now;
     const int back = area_.row();
     area_.go_row(stored);
     table_transaction tx;

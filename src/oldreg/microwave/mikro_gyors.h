@@ -5,6 +5,7 @@
 // the field rules (a too long text or too wide number refused with its message), as one
 // journaled change of the table; a refused write leaves the row as stored.
 
+#include "platform/db/schema.h"
 #include "shell/user.h"
 
 #include <QList>
@@ -23,6 +24,8 @@ public:
     const QString& table() const { return table_; }
     // The table's fields in file order.
     const QStringList& fields() const { return fields_; }
+    // The fields as the file lays them down (width and decimals), in file order.
+    QList<db::field_def> field_defs() const;
     // The visible rows in the table's current order, and the index of the current one (0
     // when the table stood past its end).
     const QList<int>& rows() const { return rows_; }
@@ -30,6 +33,8 @@ public:
     QVariant value(int row, int column) const;
     bool may_write() const { return user_.may_modify(); }
     bool read_only(int column) const;
+    // A column the grid never changes, whatever the user's right: a key.
+    bool key_column(int column) const { return keys_.contains(fields_.value(column)); }
     // Writes one cell; false when refused (its message shown, the row as stored).
     bool write(int row, int column, const QVariant& value);
     // Whether any cell was written.

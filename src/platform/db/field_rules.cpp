@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -52,6 +54,59 @@ bool is_blank(const QVariant& v)
 }
 
 }  // namespace
+
+int field_decimals(const field_def& f)
+{
+    switch (f.type) {
+    case field_type::numeric:
+    case field_type::floating:
+        return f.decimals;
+    case field_type::integer:
+        return 0;
+    case field_type::currency:
+        return 4;
+    case field_type::double_:
+        return f.decimals > 0 ? f.decimals : -1;
+    default:
+        return -1;
+    }
+}
+
+result<QVariant> number_from_text(const field_def& f, const QString& text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return coerce(f, QString());
+    static const QRegularExpression shape(QStringLiteral(R"(^[+-]?(\d*)(?:[.,](\d*))?$)"));
+    const QRegularExpressionMatch m = shape.match(typed);
+    if (!m.hasMatch() || (m.capturedLength(1) == 0 && m.capturedLength(2) == 0))
+        return fail(f, QStringLiteral("„%1” nem szám.").arg(typed));
+    QString digits = m.captured(2);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    const int allowed = field_decimals(f);
+    if (allowed == 0 && !digits.isEmpty())
+        return fail(f, QStringLiteral("egész számot vár, a(z) „%1” tizedesjegyet is tartalmaz.").arg(typed));
+    if (allowed > 0 && digits.size() > allowed)
+        return fail(f, QStringLiteral("legfeljebb %1 tizedesjegyet tartalmazhat, a(z) „%2” %3 tizedesjegyet tartalmaz.")
+                           .arg(allowed).arg(typed).arg(digits.size()));
+    return coerce(f, QString(typed).replace(u',', u'.'));
+}
+
+QString number_text(const field_def& f, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const auto d = to_double(value);
+    if (!d)
+        return value.toString().trimmed();
+    const int decimals = field_decimals(f);
+    if (decimals > 0)
+        return text::format_number(*d, decimals);
+    if (decimals == 0 && std::fabs(*d) < 9.0e15)
+        return QString::number(qlonglong(std::llround(*d)));
+    return QString::number(*d, 'g', QLocale::FloatingPointShortest);
+}
 
 QString with_caption(const QString& error, const QString& field, const QString& caption)
 {

@@ -13,6 +13,21 @@ namespace qaltin::db {
 // The value as SQLite stores it, or a Hungarian error naming the field.
 result<QVariant> coerce(const field_def& field, const QVariant& value);
 
+// A number typed as text into a number field (a comma counts as the point, blanks around it
+// are ignored, an empty text is the blank value): the value coerce() stores, or the field's
+// error. Digits past the field's decimals are refused, never rounded away; zeros at the end
+// of the decimals carry nothing and are let through.
+result<QVariant> number_from_text(const field_def& field, const QString& text);
+
+// The text a number field shows and is edited as: every decimal the field holds, a point
+// as the decimal mark; a number held as text is shown the same way. A value that is no
+// number is shown as it stands.
+QString number_text(const field_def& field, const QVariant& value);
+
+// The decimals a number field holds (four for currency, none for integers); -1 for a field
+// that keeps every digit (double without decimals) and for fields that hold no number.
+int field_decimals(const field_def& field);
+
 // An error of coerce() that names the field by the caption the user sees beside it.
 QString with_caption(const QString& error, const QString& field, const QString& caption);
 

@@ -172,33 +172,6 @@ void number_edit::focusOutEvent(QFocusEvent* event)
     Q_EMIT left_box();
 }
 
-// ---- field_delegate
-
-field_delegate::field_delegate(QList<db::field_def> fields, QObject* parent)
-    : QStyledItemDelegate(parent), fields_(std::move(fields))
-{
-}
-
-QWidget* field_delegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    const db::field_def f = fields_.value(index.column());
-    if (f.name.isEmpty())
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    if (f.is_number() || f.type == db::field_type::integer) {
-        // An integer field has no width of its own: ten digits and the sign.
-        const bool whole = f.type == db::field_type::integer;
-        const int places = whole ? 11 : f.decimals > 0 ? f.width - f.decimals - 1 : f.width;
-        auto* e = new number_edit(qMax(1, places), whole ? 0 : f.decimals, parent);
-        e->setFrame(false);
-        return e;
-    }
-    auto* e = new QLineEdit(parent);
-    e->setFrame(false);
-    if (f.type == db::field_type::character && f.width > 0)
-        e->setMaxLength(f.width);
-    return e;
-}
-
 // ---- record_binder
 
 void record_binder::text(const QString& field, QLineEdit* edit, bool upper)

@@ -1,11 +1,12 @@
 #pragma once
 // What the record windows share on screen: the binding of controls to the in-memory record,
 // numeric boxes that take a comma as the decimal point, grid cells edited under their field's
-// rules, the light yellow look of a modal call, and the plain pick list that stands in until
-// a program part installs its own.
+// rules (field_delegate.h), the light yellow look of a modal call, and the plain pick list
+// that stands in until a program part installs its own.
 
 #include "platform/db/pick_rows.h"
 #include "platform/db/schema.h"
+#include "platform/ui/field_delegate.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -52,18 +53,6 @@ protected:
 private:
     int decimals_;
     std::optional<double> right_click_value_;
-};
-
-// Grid cells edited under their field's rules: a text cell takes at most the field's width,
-// a number cell refuses letters as they are typed and takes the field's places and decimals.
-class field_delegate : public QStyledItemDelegate {
-public:
-    // fields[c]: the field of column c; a column without one (an empty name) edits freely.
-    field_delegate(QList<db::field_def> fields, QObject* parent);
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    QList<db::field_def> fields_;
 };
 
 // Binds controls to the fields of an in-memory record: load shows the record, store takes

@@ -1,5 +1,6 @@
 // The channel-name window: its headers' colours after each click, the row added below the
-// last one, and the grid that stays read-only without the save right.
+// last one, the first row typed into the table made from the empty template, and the grid
+// that stays read-only without the save right.
 
 #include "oldreg/channels/forms/csatnev_karbantarto.h"
 #include "oldreg/free_tables.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -103,6 +105,68 @@ TEST_F(channel_window, moving_below_the_last_row_adds_a_row_and_the_mark_deletes
     auto r = dbf::reader::open(path);
     ASSERT_TRUE(r);
     EXPECT_TRUE((*r)->deleted(1));
+}
+
+// Types into the cell as a user does: the first key opens its editor, the rest goes to it.
+void type_into(QTableView* grid, const QModelIndex& cell, const QString& text)
+{
+    grid->setCurrentIndex(cell);
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : grid, QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+TEST_F(channel_window, the_first_row_of_the_empty_template_is_typed_and_stored)
+{
+    // A fresh install: no table in the reference directory, the template's has no rows.
+    ASSERT_TRUE(QFile::remove(path));
+    const QString minta = ctx.radioenv.dir_path(ctx.radioenv.mintadir);
+    ASSERT_TRUE(QDir().mkpath(minta));
+    dbf::write_options o;
+    o.kind = dbf::dialect::foxpro2;
+    o.code_page = 1250;
+    ASSERT_TRUE(dbf::write_table(QDir(minta).filePath(QStringLiteral("csatornanev.dbf")),
+                                 *oldreg::oldreg_catalogue().table(QStringLiteral("csatornanev")), {}, o));
+    oldreg::csatnev_karbantarto w;
+    ASSERT_TRUE(w.opened());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.grid()->setFocus();
+    QAbstractItemModel* m = w.grid()->model();
+    ASSERT_EQ(m->rowCount(), 1) << "the empty row to type into";
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Insert})
+        QTest::keyClick(w.grid(), key);
+    EXPECT_EQ(m->rowCount(), 1) << "one empty row at a time";
+    EXPECT_EQ(stored_count(), 0u) << "an empty row is not stored";
+
+    type_into(w.grid(), m->index(0, 1), QStringLiteral("ELSO"));
+    EXPECT_EQ(stored_count(), 1u);
+    type_into(w.grid(), m->index(0, 2), QStringLiteral("7425,12345"));
+    EXPECT_EQ(stored_count(), 1u) << "the stored row is changed, not added again";
+    EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().value(0).text.toStdString();
+
+    if (!have_program(QStringLiteral("dbview")))
+        GTEST_SKIP() << "dbview is not installed";
+    QByteArray out;
+    ASSERT_EQ(run_program(QStringLiteral("dbview"), {QStringLiteral("-b"), QStringLiteral("-t"), path}, &out), 0);
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 1) << out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("ELSO")) << out.toStdString();
+    EXPECT_TRUE(lines[0].contains("7425.12345")) << out.toStdString();
+}
+
+TEST_F(channel_window, insert_adds_the_empty_row_at_the_end)
+{
+    oldreg::csatnev_karbantarto w;
+    ASSERT_TRUE(w.opened());
+    w.show();
+    QAbstractItemModel* m = w.grid()->model();
+    w.grid()->setCurrentIndex(m->index(0, 3));
+    QTest::keyClick(w.grid(), Qt::Key_Insert);
+    ASSERT_EQ(m->rowCount(), 3);
+    EXPECT_EQ(w.grid()->currentIndex(), m->index(2, 3));
+    EXPECT_EQ(stored_count(), 2u);
 }
 
 TEST_F(channel_window, without_the_save_right_the_grid_is_read_only)

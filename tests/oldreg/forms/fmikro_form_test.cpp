@@ -227,7 +227,7 @@ TEST_F(mikro_form, the_station_page_pairs_the_frequencies_and_computes_on_its_ca
     EXPECT_TRUE(form->logic().modified()) << "derived values only change the sheet";
 }
 
-TEST_F(mikro_form, the_quick_grid_without_the_save_right_is_read_only_and_the_table_unchanged)
+TEST_F(mikro_form, the_quick_grid_without_the_save_right_says_bocsi_and_leaves_the_table_unchanged)
 {
     ui::message_recorder rec;
     open();
@@ -236,19 +236,69 @@ TEST_F(mikro_form, the_quick_grid_without_the_save_right_is_read_only_and_the_ta
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
-    shell::dolgozo reader;
-    reader.jog = 1;
-    mikro_gyors_dialog dialog(form.get(), *form->logic().area("all"), reader);
-    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Adatbázis egy táblájának módosítása"));
-    QAbstractItemModel* model = dialog.view()->model();
-    ASSERT_EQ(model->rowCount(), 3);
-    for (int c = 0; c < model->columnCount(); ++c)
-        EXPECT_FALSE(model->flags(model->index(1, c)) & Qt::ItemIsEditable) << c;
-    EXPECT_FALSE(model->setData(model->index(1, 7), QStringLiteral("Új név"), Qt::EditRole));
-    dialog.show();
-    picture(dialog, QStringLiteral("mikrokarbantarto_gyors"));
+    const QString rights = QStringLiteral("Kizárólag arra jogosultsággal rendelkező hajthat végre módosítást az adatbázisban!");
+    for (const int jog : {1, 0}) {
+        SCOPED_TRACE(jog);
+        rec.clear();
+        shell::dolgozo reader;
+        reader.jog = jog;
+        auto dialog = std::make_unique<mikro_gyors_dialog>(form.get(), *form->logic().area("all"), reader);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Adatbázis egy táblájának módosítása"));
+        QTableView* view = dialog->view();
+        QAbstractItemModel* model = view->model();
+        ASSERT_EQ(model->rowCount(), 3);
+        for (int c = 0; c < model->columnCount(); ++c)
+            EXPECT_FALSE(model->flags(model->index(1, c)) & Qt::ItemIsEditable) << c;
+        EXPECT_FALSE(model->setData(model->index(1, 7), QStringLiteral("Új név"), Qt::EditRole));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Bocsi"));
+        EXPECT_EQ(rec.messages()[0].text, rights);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        if (jog == 1)
+            picture(*dialog, QStringLiteral("mikrokarbantarto_gyors"));
+        // F2 and typing on a cell each give the box; on a key nothing happens.
+        const QModelIndex cell = model->index(1, 7);
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_X);
+        EXPECT_EQ(rec.messages().size(), 2);
+        QTest::keyClick(view, Qt::Key_F2);
+        EXPECT_EQ(rec.messages().size(), 3);
+        EXPECT_EQ(view->indexWidget(cell), nullptr) << "no editor opens";
+        view->setCurrentIndex(model->index(1, 0));
+        QTest::keyClick(view, Qt::Key_F2);
+        EXPECT_EQ(rec.messages().size(), 3) << "a key column is never edited, whatever the right";
+        for (const ui::message_request& m : rec.messages())
+            EXPECT_EQ(m.title, QStringLiteral("Bocsi"));
+        // Taken down while it is shown, as a closing main window does.
+        dialog.reset();
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(mikro_form, the_quick_grid_taken_down_while_a_cell_is_edited_keeps_the_typed_text)
+{
+    ui::message_recorder rec;
+    open();
+    auto dialog = std::make_unique<mikro_gyors_dialog>(form.get(), *form->logic().area("all"), ctx.cur_user);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableView* view = dialog->view();
+    const QModelIndex cell = view->model()->index(1, 7);
+    const int stored_row = dialog->grid().rows().value(1);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Gyors"));
+    // The main window closing takes the shown grid down with its editor open.
+    dialog.reset();
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    const QStringList stored = stored_rows(QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf")), {QStringLiteral("allomas")});
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[stored_row], QStringLiteral("allomas=Gyors"));
 }
 
 TEST_F(mikro_form, the_save_button_asks_the_key_change_and_the_delete_button_the_scope)

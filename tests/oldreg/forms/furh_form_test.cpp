@@ -11,10 +11,12 @@
 #include "oldreg/urh/forms/wtor_data.h"
 #include "oldreg/work_areas.h"
 
+#include "common/cell_editing.h"
 #include "common/test_support.h"
 #include "maps/forms/maps_forms.h"
 #include "maps/map_opener.h"
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/qumrutin.h"
@@ -707,4 +709,41 @@ TEST_F(urh_form, the_bars_filter_open_the_map_and_the_floppy_exchange_and_refuse
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->map_window(), nullptr);
     EXPECT_EQ(map_windows(), 0);
+}
+
+TEST_F(urh_form, the_frequency_editor_keeps_every_decimal_of_a_frequency)
+{
+    ui::message_recorder rec;
+    open();
+    const QString work_dir = ctx.radioenv.dir_path(ctx.radioenv.tmpdir);
+    ASSERT_TRUE(QDir().mkpath(work_dir));
+    f_frmod d(form.get(), work_dir, form->logic().ouallfr);
+    auto* grid = d.findChild<QTableWidget*>(QStringLiteral("Grid1"));
+    ASSERT_NE(grid, nullptr);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const auto pairs = [&d] {
+        QStringList out;
+        for (const frmod_row& r : d.logic().rows())
+            out << QString::number(r.adofr, 'f', 6) + u'/' + QString::number(r.vevofr, 'f', 6);
+        return out.join(u' ');
+    };
+    const QString before = pairs();
+    const QModelIndex cell = grid->model()->index(0, 0);
+    auto* cells = dynamic_cast<ui::field_delegate*>(grid->itemDelegateForIndex(cell));
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->cell_text(cell), QStringLiteral("150.10000"));
+    rec.clear();
+    EXPECT_EQ(edit_cell(grid, cell, nullptr), QStringLiteral("150.10000"));
+    const QString too_fine = QStringLiteral("150.123456");
+    edit_cell(grid, cell, &too_fine);
+    EXPECT_EQ(pairs(), before);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.endsWith(
+        QStringLiteral("mező: legfeljebb 5 tizedesjegyet tartalmazhat, a(z) „150.123456” 6 tizedesjegyet tartalmaz.")))
+        << rec.messages()[0].text.toStdString();
+    const QString finer = QStringLiteral("150.12345");
+    edit_cell(grid, cell, &finer);
+    EXPECT_EQ(d.logic().rows().value(0).adofr, 150.12345);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("150.12345"));
 }

@@ -5,6 +5,8 @@
 #include "../qav_list_support.h"
 #include "qav_form_support.h"
 
+#include "common/cell_editing.h"
+
 #include "postal/forms/postal_forms.h"
 #include "postal/prices/forms/qav_ar_termek_edit_window.h"
 #include "postal/prices/forms/qav_ar_termek_list_forms.h"
@@ -34,6 +36,7 @@ using qaltin::testing::child;
 using qaltin::testing::picture;
 using qaltin::testing::qav_program;
 using qaltin::testing::status_log;
+using qaltin::testing::edit_cell;
 using qaltin::testing::type_into;
 using qaltin::testing::when_modal_named;
 
@@ -555,6 +558,43 @@ TEST(xx_deftablazat_kmar_window, rows_split_and_merged_in_the_work_table_only)
     child<QPushButton>(&w, "pb_km_proba")->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(t.count(QStringLiteral("SELECT count(*) FROM ar_szolgar_km")), 0) << "nothing in the postal database";
+}
+
+TEST(xx_deftablazat_kmar_window, a_price_cell_left_unchanged_writes_nothing_and_a_fraction_is_refused)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    bool opened = false;
+    when_modal_named(QStringLiteral("xx_deftablazat_kmar"), [&](QWidget* m) {
+        opened = true;
+        auto* w = static_cast<xx_deftablazat_kmar*>(m);
+        auto* grid = w->grid();
+        auto* max = child<QLineEdit>(w, "tb_maxkm");
+        type_into(max, QStringLiteral("5000"));
+        QTest::keyClick(max, Qt::Key_Return);
+        ASSERT_EQ(grid->rowCount(), 1);
+        const auto before = w->work()->read();
+        ASSERT_TRUE(before);
+        rec.clear();
+        const QString fraction = QStringLiteral("12.5");
+        for (const int column : {1, 2}) {
+            const QModelIndex cell = grid->model()->index(0, column);
+            EXPECT_EQ(edit_cell(grid, cell, nullptr), grid->item(0, column)->text());
+            edit_cell(grid, cell, &fraction);
+        }
+        EXPECT_EQ(*w->work()->read(), *before);
+        EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("5000"));
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("100")) << "never taken as 0";
+        ASSERT_EQ(rec.messages().size(), 2);
+        EXPECT_EQ(rec.messages()[0].text,
+                  QStringLiteral("A(z) „Sáv felső határérték (km)” mező: egész számot vár, a(z) „12.5” tizedesjegyet is tartalmaz."));
+        EXPECT_EQ(rec.messages()[1].text,
+                  QStringLiteral("A(z) „Ár (Ft)” mező: egész számot vár, a(z) „12.5” tizedesjegyet is tartalmaz."));
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
+    child<QPushButton>(&w, "pb_km_proba")->click();
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace

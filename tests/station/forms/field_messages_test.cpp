@@ -95,7 +95,7 @@ TEST_F(FieldMessages, FrequencyCellsRefuseLettersAsTheyAreTyped)
         const char* shown;
     } cases[] = {
         {2, "1a45,5x", "145.5"},          // Adófr. [MHz]: letters refused, the comma a point
-        {3, "123456.1234567", "12345.123456"},  // Vevőfr. [MHz]: five places and six decimals
+        {3, "123456.1234567", "12345.1234567"},  // Vevőfr. [MHz]: five places; the decimals are the rule's when left
         {7, "12kHz", "12"},               // Tx sávsz. [Hz]
         {1, "Ügyelet 1", "Ügyelet 1"},    // a name takes letters
     };

@@ -2,7 +2,8 @@
 // grid's columns, new rows and where the cursor goes, typed pairs and the simplex "s",
 // delete marks, removal and the coordination click; the broadcast station's layout, the
 // new-frequency button per cell, typed values, the provider boxes and labels, the airtime
-// ranges and a code typed into a list, and the save of both cells' broadcast rows.
+// ranges and a code typed into a list, the save of both cells' broadcast rows, and the
+// number cells of the page's grids.
 
 #include "station/registry/forms/cell_page.h"
 #include "station/registry/forms/frequency_page.h"
@@ -11,7 +12,10 @@
 
 #include "registry_test_env.h"
 
+#include "common/cell_editing.h"
+
 #include "platform/ui/codelist_combo.h"
+#include "platform/ui/field_delegate.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -288,4 +292,48 @@ TEST_F(FrequencyPage, TheSavesMessageRepaintsTheGridsWithFewerRows)
     EXPECT_EQ(freqs->rowCount(), 0);
     EXPECT_EQ(cells->rowCount(), 1);
     qaltin::testing::expect_no_orphans(registry_db());
+}
+
+// The number cells of the page's grids: a stored value shown and edited with every decimal of
+// its field, an editor left unchanged leaves the sheet as loaded, and a decimal too many is
+// refused with the field rule's text.
+TEST_F(FrequencyPage, NumberCellsKeepEveryDecimalAndAnUnchangedCellChangesNothing)
+{
+    lay_down("3");
+    auto w = open();
+    const struct {
+        const char* grid;
+        int column;
+        const char* header;
+        const char* shown;     // the stored value with every decimal of its field
+        const char* too_fine;  // one decimal more
+        int decimals;
+    } cases[] = {
+        {"grd_freki", 1, "Adófr.", "94.800000", "94.8000001", 6},
+        {"grd_cella", 2, "Azimut", "0.00", "0.001", 2},
+    };
+    ASSERT_FALSE(w->sheet().modified());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        auto* grid = w->findChild<QTableView*>(QString::fromLatin1(c.grid));
+        ASSERT_NE(grid, nullptr);
+        const QModelIndex cell = grid->model()->index(0, c.column);
+        auto* cells = dynamic_cast<ui::field_delegate*>(grid->itemDelegateForIndex(cell));
+        ASSERT_NE(cells, nullptr);
+        EXPECT_EQ(cells->cell_text(cell), QString::fromLatin1(c.shown));
+        rec.clear();
+        EXPECT_EQ(qaltin::testing::edit_cell(grid, cell, nullptr), QString::fromLatin1(c.shown));
+        EXPECT_FALSE(w->sheet().modified()) << "Enter without typing";
+        const QString too_fine = QString::fromLatin1(c.too_fine);
+        qaltin::testing::edit_cell(grid, cell, &too_fine);
+        EXPECT_FALSE(w->sheet().modified());
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text,
+                  QStringLiteral("A(z) „%1” mező: legfeljebb %2 tizedesjegyet tartalmazhat, a(z) „%3” %4 tizedesjegyet tartalmaz.")
+                      .arg(QString::fromUtf8(c.header))
+                      .arg(c.decimals)
+                      .arg(too_fine)
+                      .arg(c.decimals + 1));
+        EXPECT_EQ(cells->cell_text(cell), QString::fromLatin1(c.shown));
+    }
 }

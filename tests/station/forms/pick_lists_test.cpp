@@ -10,6 +10,7 @@
 #include "station/registry/forms/qev_adatkarbantarto.h"
 
 #include "registry_test_env.h"
+#include "common/cell_editing.h"
 #include "forms/form_picture.h"
 
 #include "station/forms/station_forms.h"
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/ui/field_delegate.h"
 #include "platform/ui/status_tips.h"
 #include "common/main_window_support.h"
 #include <QStatusBar>
@@ -312,6 +314,45 @@ TEST_F(PickLists, WithoutTheSaveRightTheTabularEditorIsReadOnly)
     QTableView* nets = editor.grid(QStringLiteral("halozat"));
     nets->setCurrentIndex(nets->model()->index(0, 3));
     EXPECT_TRUE(rec.statuses().contains(msg_no_network_change));
+}
+
+// A number of the tabular editor's grids shows and is edited with every decimal of its field;
+// one decimal more is refused with the field rule's text and the stored value stays.
+TEST_F(PickLists, TheTabularEditorKeepsEveryDecimalOfANumber)
+{
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET eovx = 650000.25 WHERE siteid = ?"), {sites.at(0)}));
+    qev_quickedit editor(ctx.radioenv, ctx.cur_user, sites.at(0));
+    ASSERT_TRUE(editor.opened());
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    QTableView* grid = editor.grid(QStringLiteral("site"));
+    QAbstractItemModel* m = grid->model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Eov X"))
+            column = c;
+    ASSERT_GE(column, 0);
+    const QModelIndex cell = m->index(0, column);
+    auto* cells = dynamic_cast<ui::field_delegate*>(grid->itemDelegateForIndex(cell));
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->cell_text(cell), QStringLiteral("650000.25"));
+    const auto stored = [&] {
+        auto q = registry_db().exec(QStringLiteral("SELECT eovx FROM site WHERE siteid = ?"), {sites.at(0)});
+        return q && q->next() ? q->value(0).toString() : QString();
+    };
+    rec.clear();
+    EXPECT_EQ(qaltin::testing::edit_cell(grid, cell, nullptr), QStringLiteral("650000.25"));
+    EXPECT_TRUE(rec.messages().isEmpty());
+    const QString too_fine = QStringLiteral("650000.251");
+    qaltin::testing::edit_cell(grid, cell, &too_fine);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text,
+              QStringLiteral("A(z) „Eov X” mező: legfeljebb 2 tizedesjegyet tartalmazhat, a(z) „650000.251” 3 tizedesjegyet tartalmaz."));
+    EXPECT_EQ(stored(), QStringLiteral("650000.25"));
+    const QString other = QStringLiteral("650000.5");
+    qaltin::testing::edit_cell(grid, cell, &other);
+    EXPECT_EQ(stored(), QStringLiteral("650000.5"));
+    EXPECT_EQ(cells->cell_text(cell), QStringLiteral("650000.50"));
 }
 
 // A table of the tabular editor that another program renames while it is open: when its

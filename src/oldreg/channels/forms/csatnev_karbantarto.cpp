@@ -4,17 +4,15 @@
 #include "shell/form_registry.h"
 
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 #include "platform/ui/form_host.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShortcut>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -36,31 +34,11 @@ const column_text column_texts[] = {
     {"Sáv megjelölése. U-URH, M-Mikro", "Sáv megjelölése."},
     {"Felhasználó cég megnevezése, vagy egyéb megjegyzés", "Cégnév vagy megjegyzés"},
 };
-const int widths[] = {10, 11, 11, 1, 4, 1, 20};
 
 bool is_frequency(int field_column)
 {
     return field_column == 1 || field_column == 2;
 }
-
-// The cells take what their fields hold: texts up to their width, frequencies by the mask
-// "99999.99999".
-class csatnev_delegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& i) const override
-    {
-        auto* edit = new QLineEdit(parent);
-        const int c = i.column() - 1;
-        if (is_frequency(c)) {
-            static const QRegularExpression mask(QStringLiteral(R"(\d{0,5}([.,]\d{0,5})?)"));
-            edit->setValidator(new QRegularExpressionValidator(mask, edit));
-        } else if (c >= 0 && c < int(std::size(widths))) {
-            edit->setMaxLength(widths[c]);
-        }
-        return edit;
-    }
-};
 
 }  // namespace
 
@@ -155,7 +133,12 @@ csatnev_karbantarto::csatnev_karbantarto(QWidget* parent) : QDialog(parent)
     grid_->setObjectName(QStringLiteral("grid"));
     model_ = new csatnev_model(*table_, grid_);
     grid_->setModel(model_);
-    grid_->setItemDelegate(new csatnev_delegate(grid_));
+    // The cells take what their fields hold: texts up to their width, frequencies with their
+    // five decimals.
+    QList<db::field_def> fields{db::field_def{}};
+    for (const QString& name : csatnev_columns)
+        fields.append(table_->field_def(name));
+    grid_->setItemDelegate(new ui::field_delegate(fields, grid_));
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -164,6 +147,8 @@ csatnev_karbantarto::csatnev_karbantarto(QWidget* parent) : QDialog(parent)
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
+    if (model_->rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(0, 1));
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &csatnev_karbantarto::sort_by_column);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [](const QModelIndex& now) {
         if (const QString text = now.data(Qt::StatusTipRole).toString(); !text.isEmpty())
@@ -201,14 +186,21 @@ void csatnev_karbantarto::sort_by_column(int column)
 
 bool csatnev_karbantarto::eventFilter(QObject* watched, QEvent* event)
 {
-    // Moving down from the last row adds a blank row, stored once it holds something.
-    if (watched == grid_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
-        && table_->may_modify()) {
+    // Moving down from the last row, or Insert anywhere, adds a blank row at the end, stored
+    // once it holds something.
+    if (watched == grid_ && event->type() == QEvent::KeyPress && table_->may_modify()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
         const QModelIndex current = grid_->currentIndex();
-        if (current.isValid() && current.row() == model_->rowCount() - 1 && !table_->is_blank_row(current.row())) {
+        const int last = model_->rowCount() - 1;
+        const bool below_last = key == Qt::Key_Down && (!current.isValid() || current.row() == last);
+        if ((below_last || key == Qt::Key_Insert) && !table_->is_blank_row(last)) {
             const int row = table_->append_blank();
             model_->reset();
             grid_->setCurrentIndex(model_->index(row, std::max(1, current.column())));
+            return true;
+        }
+        if ((below_last || key == Qt::Key_Insert) && last >= 0 && !current.isValid()) {
+            grid_->setCurrentIndex(model_->index(last, 1));
             return true;
         }
     }

@@ -1,5 +1,8 @@
 #include "oldreg/microwave/forms/mikro_gyors_dialog.h"
 
+#include "platform/ui/field_delegate.h"
+#include "shell/user.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QGroupBox>
@@ -55,6 +58,33 @@ private:
     mikro_gyors& grid_;
 };
 
+// The grid that answers an edit without the save right with the rights message instead of
+// ignoring it.
+class gyors_view : public QTableView {
+public:
+    gyors_view(mikro_gyors& grid, const shell::dolgozo& user, QWidget* parent)
+        : QTableView(parent), grid_(grid), user_(user)
+    {
+    }
+
+    using QTableView::edit;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        if (index.isValid() && !grid_.may_write() && !grid_.key_column(index.column()) && (editTriggers() & trigger)
+            && trigger != QAbstractItemView::CurrentChanged && trigger != QAbstractItemView::SelectedClicked) {
+            (void)shell::check_modify_right(user_);
+            return false;
+        }
+        return QTableView::edit(index, trigger, event);
+    }
+
+private:
+    mikro_gyors& grid_;
+    shell::dolgozo user_;
+};
+
 }  // namespace
 
 mikro_gyors_dialog::mikro_gyors_dialog(QWidget* parent, work_area& area, const shell::dolgozo& user)
@@ -67,11 +97,12 @@ mikro_gyors_dialog::mikro_gyors_dialog(QWidget* parent, work_area& area, const s
     auto* box = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Qelmo2 mikro tábla gyors módosítása"), this);
     auto* inner = new QVBoxLayout(group);
-    view_ = new QTableView(group);
+    view_ = new gyors_view(grid_, user, group);
     view_->setObjectName(QStringLiteral("grd_gyors"));
     QFont f(QStringLiteral("Times New Roman"), 9);
     view_->setFont(f);
     view_->setModel(new gyors_model(grid_, view_));
+    view_->setItemDelegate(new ui::field_delegate(grid_.field_defs(), view_));
     view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
     view_->resizeColumnsToContents();
     if (!grid_.rows().isEmpty())
@@ -83,6 +114,16 @@ mikro_gyors_dialog::mikro_gyors_dialog(QWidget* parent, work_area& area, const s
         resize(top->size() * 0.95);
     else
         resize(1200, 650);
+}
+
+mikro_gyors_dialog::~mikro_gyors_dialog()
+{
+    // A cell being edited is written first, as a close writes it; then the grid goes, before
+    // grid_, which its model and an open editor read while they are taken down.
+    const QModelIndex current = view_->currentIndex();
+    if (QWidget* editor = view_->indexWidget(current))
+        Q_EMIT view_->itemDelegateForIndex(current)->commitData(editor);
+    delete view_;
 }
 
 bool open_mikro_gyors(QWidget* parent, work_area& area, const shell::dolgozo& user)

@@ -1,7 +1,10 @@
 #pragma once
 // The window of the quick-modify grid, "Adatbázis egy táblájának módosítása": every field of
 // one microwave table in an editable grid, on the table's current row. Cells are written as
-// they are left (mikro_gyors); without the save right the grid is read-only.
+// they are left (mikro_gyors), also the one being edited when the window is taken down while
+// shown; numbers shown and edited with every decimal of their field;
+// without the save right the grid is read-only and an attempt to edit a cell is answered
+// with the "Bocsi" message.
 
 #include "oldreg/microwave/mikro_gyors.h"
 
@@ -15,6 +18,7 @@ class mikro_gyors_dialog : public QDialog {
     Q_OBJECT
 public:
     mikro_gyors_dialog(QWidget* parent, work_area& area, const shell::dolgozo& user);
+    ~mikro_gyors_dialog() override;
     mikro_gyors& grid() { return grid_; }
     QTableView* view() const { return view_; }
 

@@ -1,8 +1,10 @@
 #include "oldreg/urh/forms/urh_frmod.h"
 
+#include "oldreg/free_tables.h"
 #include "oldreg/urh/urh_page_fields.h"
 
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -68,6 +70,9 @@ f_frmod::f_frmod(QWidget* parent, const QString& work_dir, urhallomasfreki& list
                                      urh_page_label(QStringLiteral("csatornanev"), QStringLiteral("csatnev"))});
     grid_->verticalHeader()->setVisible(false);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The pair is typed with the frequency fields' five decimals; a sixth is refused, not rounded.
+    grid_->setItemDelegate(new ui::field_delegate(
+        ui::column_fields(oldreg_catalogue().table(QStringLiteral("urhfr")), {QStringLiteral("afr"), QStringLiteral("vfr")}), grid_));
     grid_->setItemDelegateForColumn(col_csatnev, new channel_delegate(logic_.channel_names(), grid_));
     grid_->setColumnWidth(col_adofr, 110);
     grid_->setColumnWidth(col_vevofr, 110);

@@ -5,6 +5,7 @@
 #include "shell/app_context.h"
 
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 #include "platform/ui/window_teardown.h"
 
 #include <QHBoxLayout>
@@ -78,6 +79,10 @@ xx_deftablazat_kmar::xx_deftablazat_kmar(QWidget* parent) : QDialog(parent)
     grd_tablazat_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grd_tablazat_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grd_tablazat_->hide();
+    // The upper limit and the price are whole numbers, as the work table keeps them: a
+    // fraction is refused with its reason, never taken as 0 or cut.
+    const auto whole = [](const char* name) { return db::field_def{QString::fromLatin1(name), db::field_type::integer}; };
+    grd_tablazat_->setItemDelegate(new ui::field_delegate({whole("sav_low"), whole("sav_high"), whole("sav_ar")}, grd_tablazat_));
     layout->addWidget(grd_tablazat_, 1);
     connect(grd_tablazat_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_)

@@ -3,6 +3,7 @@
 #include "station/antenna/antenna_table.h"
 
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -59,6 +60,7 @@ antenna_table_editor::antenna_table_editor(QWidget* parent, registry_session& se
     auto* grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("grd_antenna"));
     grid->setModel(model_);
+    grid->setItemDelegate(new ui::field_delegate(session_.def(t_ant).fields, grid));
     auto* l = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Qelmo3 antenna tábla gyors módosítása"), this);
     l->addWidget(title);

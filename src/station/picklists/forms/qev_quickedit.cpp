@@ -1,7 +1,9 @@
 #include "station/picklists/forms/qev_quickedit.h"
 
-#include "platform/message.h"
 #include "station/picklists/forms/list_window.h"
+
+#include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -429,6 +431,10 @@ qev_quickedit::qev_quickedit(const shell::radiokornyezet& env, const shell::dolg
             auto* view = new QTableView(splitter);
             view->setObjectName(QStringLiteral("gr_") + t);
             view->setModel(model);
+            QStringList fields;
+            for (const grid_column& c : columns_of(t))
+                fields.append(c.field);
+            view->setItemDelegate(new ui::field_delegate(ui::column_fields(&session_.def(t), fields), view));
             view->setSelectionBehavior(QAbstractItemView::SelectRows);
             view->setSelectionMode(QAbstractItemView::SingleSelection);
             view->verticalHeader()->setDefaultSectionSize(20);

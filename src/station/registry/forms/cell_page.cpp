@@ -12,6 +12,7 @@
 
 #include "platform/db/field_rules.h"
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 #include "platform/text/text.h"
 
 #include <QAbstractTableModel>
@@ -175,6 +176,7 @@ void cell_page::build(const code_list& locations, const code_list& gsm_systems)
         return platform_colour(a_rgbhatter().at(colour - 1));
     });
     cells->setModel(cells_model_);
+    cells->setItemDelegate(new ui::field_delegate(sheet_fields(cell_columns(), sheet_.session().def(QStringLiteral("cella"))), cells));
     cells->setItemDelegateForColumn(col_anttelhely, new location_delegate(locations, cells));
     cells->on_empty_double_click = [this] { add_cell(); };
     cells->setContextMenuPolicy(Qt::CustomContextMenu);

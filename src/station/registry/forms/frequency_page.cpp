@@ -4,6 +4,7 @@
 #include "station/registers/forms/register_frame_ui.h"
 
 #include "platform/message.h"
+#include "platform/ui/field_delegate.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -214,12 +215,32 @@ private:
 
 namespace {
 
-// The editors of the grid's cells: numbers under their masks (the receive frequency takes
-// "s" for a simplex channel), the channel names and the GSM systems as drop-downs.
-class frequency_delegate : public QStyledItemDelegate {
+// The fields of the number columns, as the frequency table lays them down; a column the table
+// lacks has its own places and decimals. The other columns have none: they keep their own
+// editors.
+QList<db::field_def> number_fields(const registry_sheet& sheet)
+{
+    const db::table_def& stored = sheet.session().def(QStringLiteral("frekvencia"));
+    QList<db::field_def> fields;
+    for (const frequency_column& c : columns) {
+        db::field_def f;
+        if (c.kind == cell_kind::number) {
+            const db::field_def* known = stored.field(QString::fromLatin1(c.field));
+            f = known ? *known
+                      : db::field_def{QString::fromLatin1(c.field), db::field_type::numeric,
+                                      c.places + (c.decimals > 0 ? c.decimals + 1 : 0), c.decimals};
+        }
+        fields.append(f);
+    }
+    return fields;
+}
+
+// The editors of the grid's cells: numbers under their fields' rules (the receive frequency
+// takes "s" for a simplex channel), the channel names and the GSM systems as drop-downs.
+class frequency_delegate : public ui::field_delegate {
 public:
     frequency_delegate(registry_sheet& sheet, const frequency_model& model, const code_list& gsm, QObject* parent)
-        : QStyledItemDelegate(parent), sheet_(sheet), model_(model)
+        : ui::field_delegate(number_fields(sheet), parent), sheet_(sheet), model_(model)
     {
         for (const auto& [text, code] : gsm.rows)
             if (!text.trimmed().isEmpty())
@@ -230,7 +251,7 @@ public:
         const frequency_column& c = columns[index.column()];
         switch (c.kind) {
         case cell_kind::number: {
-            auto* e = new number_edit(c.places, c.decimals, parent);
+            QWidget* e = ui::field_delegate::createEditor(parent, option, index);
             if (index.column() == col_vfr) {
                 e->setProperty("sheet_index", model_.sheet_index(index.row()));
                 e->installEventFilter(const_cast<frequency_delegate*>(this));
@@ -263,7 +284,7 @@ public:
             return e;
         }
         default:
-            return QStyledItemDelegate::createEditor(parent, option, index);
+            return ui::field_delegate::createEditor(parent, option, index);
         }
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -272,11 +293,7 @@ public:
             box->setCurrentText(index.data(Qt::EditRole).toString());
             return;
         }
-        if (auto* e = qobject_cast<number_edit*>(editor)) {
-            e->setText(index.data(Qt::DisplayRole).toString());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
+        ui::field_delegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -284,7 +301,7 @@ public:
             model->setData(index, box->currentText(), Qt::EditRole);
             return;
         }
-        QStyledItemDelegate::setModelData(editor, model, index);
+        ui::field_delegate::setModelData(editor, model, index);
     }
 
 protected:
@@ -301,7 +318,7 @@ protected:
                 return true;  // the letter never enters the number
             }
         }
-        return QStyledItemDelegate::eventFilter(watched, event);
+        return ui::field_delegate::eventFilter(watched, event);
     }
 
 private:

@@ -20,6 +20,23 @@ std::optional<double> typed_number(const QVariant& value)
     return ok ? std::optional<double>(d) : std::nullopt;
 }
 
+QList<db::field_def> sheet_fields(const std::vector<sheet_column>& columns, const db::table_def& stored)
+{
+    QList<db::field_def> fields;
+    for (const sheet_column& c : columns) {
+        const QString name = QString::fromLatin1(c.field);
+        db::field_def f;
+        if (c.decimals >= 0) {
+            const db::field_def* known = stored.field(name);
+            f = known && known->is_number() ? *known : db::field_def{name, db::field_type::numeric, 20, c.decimals};
+        } else if (c.decimals == -1) {
+            f = db::field_def{name, db::field_type::character, c.length, 0};
+        }
+        fields.append(f);
+    }
+    return fields;
+}
+
 sheet_rows_model::sheet_rows_model(QList<sheet_row>& rows, std::vector<sheet_column> columns, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows), columns_(std::move(columns))
 {

@@ -27,6 +27,11 @@ struct sheet_column {
     const char* help;
 };
 
+// The fields of a sheet's editable columns, for the grid's cells (ui::field_delegate): a number
+// as the stored table lays it down (a column the table lacks with its own decimals), a text
+// with its length; a read-only column has none.
+QList<db::field_def> sheet_fields(const std::vector<sheet_column>& columns, const db::table_def& stored);
+
 class sheet_rows_model : public QAbstractTableModel {
     Q_OBJECT
 public:
