@@ -307,22 +307,32 @@ TEST_F(xml_import, hostile_documents_are_refused_with_nothing_kept)
         << told().toStdString();
 }
 
-// The working copy's file cannot be replaced (a directory stands under its name): -1011, told,
-// nothing read. A file that cannot be opened, though it is there: the box "Hiba", -1. (A
-// write-only kernel setting refuses reading even to root, at once.)
+// The working copy is held by another program (a transaction of its own open on it): after a
+// wait, -1011, told, nothing read and the copy as that program has it. A file that cannot be
+// opened, though it is there: the box "Hiba", -1. (A write-only kernel setting refuses reading
+// even to root, at once.)
 TEST_F(xml_import, a_copy_that_cannot_be_replaced_and_a_file_that_cannot_be_read)
 {
     tags(company_tags);
     const QString net = doc(QStringLiteral("qax_qav_halozati_5.xml"), "<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato></halozati>");
-    const QString blocked = QDir(postal::qav_xml_import_dir(start.env)).filePath(QStringLiteral("quva_qav.db"));
-    ASSERT_TRUE(QDir().mkpath(blocked));
-    ASSERT_TRUE(QFile(QDir(blocked).filePath(QStringLiteral("benne"))).open(QIODevice::WriteOnly));
-    EXPECT_EQ(run(net), -1011);
+    rec.answer_next(ui::id_no);
+    ASSERT_EQ(run(net), 1);
+    const QVariant companies = work("SELECT group_concat(cegnev) FROM ceg");
+    {
+        auto other = db::database::open(work_file(), db::database::mode::existing);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other->exec(QStringLiteral("BEGIN EXCLUSIVE")).ok());
+        rec.clear();
+        rec_lines.clear();
+        EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_7.xml"), "<halozati><szolgaltato><cegnev>B</cegnev></szolgaltato></halozati>")),
+                  -1011);
+        ASSERT_TRUE(other->exec(QStringLiteral("ROLLBACK")).ok());
+    }
     EXPECT_TRUE(saw_box(QStringLiteral("Adatbázis lezárási probléma"),
                         QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását")));
     EXPECT_TRUE(rec_lines.join(u'\n').contains(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban")));
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
-    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg"), companies);
 
     const QString setting = QStringLiteral("/proc/sys/vm/compact_memory");
     QFile probe(setting);
@@ -335,6 +345,105 @@ TEST_F(xml_import, a_copy_that_cannot_be_replaced_and_a_file_that_cannot_be_read
     EXPECT_TRUE(saw_box(QStringLiteral("Hiba"), QStringLiteral(" nevű XML file nem nyitható meg!")));
     EXPECT_TRUE(told().contains(QStringLiteral(" - Sikertelen xml file nyitás!  ") + unreadable)) << told().toStdString();
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+}
+
+// The working copy lands only in a directory the program made and marked for it: a setup
+// whose postal data directory is the working directory (stored so, or kept as the setup's own
+// while a view is switched), a directory with a file of someone else's, with or without the
+// mark, and the template directory itself are refused before anything is copied, and the
+// user's database stays byte for byte as it was. The program's own directory is copied over.
+TEST_F(xml_import, the_working_copy_lands_only_in_its_own_directory)
+{
+    tags(company_tags);
+    const QString work_dir = postal::qav_xml_import_dir(start.env);
+    const QString net = doc(QStringLiteral("qax_qav_halozati_8.xml"), "<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato></halozati>");
+    const QByteArray users_data = "SQLite format 3 -- the user's own products";
+    const auto read_all = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    enum setup_kind { stored_as_work_dir, own_setup_is_work_dir, plain };
+    const struct {
+        const char* name;
+        setup_kind setup;
+        bool marked;
+        const char* foreign;  // a file of the user's in the directory, or null
+        int code;
+        const char* piece;
+    } cases[] = {
+        {"setup_stored_there", stored_as_work_dir, true, nullptr, -1010, "a beállítás postai nyilvántartási adatainak könyvtára"},
+        {"setup_own_while_switched", own_setup_is_work_dir, true, nullptr, -1010, "a beállítás postai nyilvántartási adatainak könyvtára"},
+        {"foreign_file_unmarked", plain, false, "level.txt", -1010, "idegen fájlt (level.txt)"},
+        {"foreign_file_marked", plain, true, "level.txt", -1010, "idegen fájlt (level.txt)"},
+        {"own_and_marked", plain, true, nullptr, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(work_dir).removeRecursively() || !QDir(work_dir).exists());
+        shell::radiokornyezet env = start.env;
+        std::optional<shell::app_context> ctx;
+        QString guarded = QDir(work_dir).filePath(QStringLiteral("quva_qav.db"));
+        ASSERT_TRUE(QDir().mkpath(work_dir));
+        {
+            QFile f(guarded);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(users_data);
+        }
+        if (c.marked) {
+            ASSERT_TRUE(postal::qav_xml_import_mark_dir(work_dir));
+        }
+        if (c.foreign) {
+            QFile f(QDir(work_dir).filePath(QString::fromLatin1(c.foreign)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("levél");
+        }
+        if (c.setup == stored_as_work_dir)
+            env.qav_dir_data = work_dir;
+        if (c.setup == own_setup_is_work_dir) {
+            ctx.emplace();
+            ctx->own_setup = start.env;
+            ctx->own_setup->qav_dir_data = work_dir;
+            ctx->radioenv = start.env;
+            env.qav_dir_data = work_dir;
+        }
+        rec.clear();
+        rec.answer_next(ui::id_no);
+        EXPECT_EQ(run(net, &env), c.code);
+        if (c.code == 1) {
+            EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("A"));
+            continue;
+        }
+        EXPECT_TRUE(saw_box(QStringLiteral("Könyvtár létrehozási probléma"), QString::fromUtf8(c.piece))) << rec.messages().size();
+        EXPECT_EQ(read_all(guarded), users_data);
+        EXPECT_EQ(QDir(work_dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")).size(), 0);
+    }
+    // The template directory, named as the working directory by another path to it.
+    const QString ref = start.env.dir_path(start.env.qav_dir_ref);
+    EXPECT_TRUE(postal::qav_xml_import_dir_problem(ref + QStringLiteral("/../") + QFileInfo(ref).fileName() + u'/', ref, QString())
+                    .contains(QStringLiteral("a QAV minta adatok könyvtára")));
+}
+
+// A template file that cannot be read stops the copy: the box says that the copy failed and
+// why, and the working copy of the run before is as it was, every file of it.
+TEST_F(xml_import, a_copy_that_fails_says_so_and_keeps_the_copy_before)
+{
+    tags(company_tags);
+    rec.answer_next(ui::id_no);
+    ASSERT_EQ(run(doc(QStringLiteral("qax_qav_halozati_10.xml"), "<halozati><szolgaltato><cegnev>Első</cegnev></szolgaltato></halozati>")), 1);
+    const QString setting = QStringLiteral("/proc/sys/vm/compact_memory");
+    QFile probe(setting);
+    if (!QFileInfo(setting).isFile() || probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no file here that exists and cannot be read";
+    // Named so that it sorts after the databases: they are copied before it fails.
+    ASSERT_TRUE(QFile::link(setting, QDir(start.env.dir_path(start.env.qav_dir_ref)).filePath(QStringLiteral("zz_olvashatatlan.txt"))));
+    rec.clear();
+    EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_11.xml"), "<halozati><szolgaltato><cegnev>Második</cegnev></szolgaltato></halozati>")),
+              -1011);
+    EXPECT_TRUE(saw_box(QStringLiteral("Másolási probléma"), QStringLiteral("nem sikerült átmásolni az átmeneti könyvtárba")));
+    EXPECT_TRUE(saw_box(QStringLiteral("Másolási probléma"), QStringLiteral("zz_olvashatatlan.txt")));
+    EXPECT_FALSE(saw_box(QStringLiteral("Adatbázis lezárási probléma"), QString()));
+    EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("Első"));
+    EXPECT_TRUE(QDir(postal::qav_xml_import_dir(start.env)).entryList(QDir::Files).filter(QStringLiteral(".part")).isEmpty());
 }
 
 TEST(xml_import_crossref, rows_are_found_after_growth)
