@@ -179,6 +179,16 @@ TEST(qav_xml_documents, network_document_with_every_element_kind)
     EXPECT_TRUE(log.contains(QStringLiteral("        - <tampontok> tagon belül 1 db <tampont> tag került kiírásra.")));
     // A substituted route that is not among the written routes is said, not written.
     EXPECT_TRUE(log.contains(QStringLiteral("mobilposta járata nincs a kiírt járatok között")));
+    // A notice whose substitute is a parcel locker left out (it has no town) would name an id
+    // the document does not hold: it is left out with it, named, and counted with the others.
+    EXPECT_TRUE(log.contains(QStringLiteral("tájékoztatás nem kerül az xml-be, mert helyettesítő eleme (hal_csomagautomata, 77) nem "
+                                            "került az xml-be.")))
+        << log.toStdString();
+    const qsizetype counted = log.count(QStringLiteral("nem kerül az xml-be"));
+    EXPECT_TRUE(log.contains(QStringLiteral("%1 sor nem került az xml-be").arg(counted - log.count(QStringLiteral("járata nincs a kiírt")))))
+        << log.toStdString();
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_TRUE(rec.messages().last().text.contains(QStringLiteral("sor nem került az xml-be"))) << rec.messages().last().text.toStdString();
 }
 
 TEST(qav_xml_documents, price_document_with_every_form)
@@ -189,6 +199,13 @@ TEST(qav_xml_documents, price_document_with_every_form)
     ASSERT_TRUE(t.run(x, qav_xml_kind_price)) << t.log_text().toStdString();
     expect_golden(t.target(qav_xml_kind_price), "qav_arinformacio.xml");
     expect_valid(t.target(qav_xml_kind_price), price_schema);
+    // A time guarantee counted in hours whose hours are not given would read back without its
+    // kind: it is left out, named in the log, and the run says so.
+    EXPECT_TRUE(t.log_text().contains(QStringLiteral("(2. fajta időgarancia) nem kerül az xml-be, mert nincs megadva az időgarancia óráinak "
+                                                     "száma.")))
+        << t.log_text().toStdString();
+    EXPECT_TRUE(t.log_text().contains(QStringLiteral("1 sor nem került az xml-be")));
+    EXPECT_TRUE(rec.messages().last().text.contains(QStringLiteral("1 sor nem került az xml-be")));
 
     // Without zones: no "zonak", and a zone price whose zone is gone loses only its name.
     ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM zonadef_orszag")));
