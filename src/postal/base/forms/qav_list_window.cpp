@@ -411,6 +411,10 @@ bool qav_list_window::edit_grd_currec()
         accept();
         return win_return_ >= 1;
     }
+    if (!d.edit_form.isEmpty() && list_->current() <= 0 && !d.no_row_to_edit.isEmpty()) {
+        ui::message(d.no_row_to_edit, ui::msg_info, QStringLiteral("Info"));
+        return false;
+    }
     if (d.edit_form.isEmpty() || list_->current() <= 0)
         return false;
     if (!shell::form_registry::instance().has(d.edit_form))
