@@ -157,6 +157,50 @@ TEST(qav_xml_documents, schemas_take_small_documents_and_refuse_single_faults)
     }
 }
 
+// The golden documents as the program writes them pass their schemas; each mutation a stored
+// field could not hold fails them: a text longer than its field, letters in a postcode, a day
+// that does not exist, a number wider than its field.
+TEST(qav_xml_documents, schemas_refuse_what_the_fields_cannot_hold)
+{
+    if (!have_xmllint())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    const QString long_name = QString(251, u'ő');
+    const struct {
+        const char* golden;
+        QString schema;
+        const char* what;
+        QString from;
+        QString to;
+    } cases[] = {
+        {"qav_halozati.xml", network_schema, "a provider name of 251", QStringLiteral("<nev>Posta Kft.</nev>"), QStringLiteral("<nev>%1</nev>").arg(long_name)},
+        {"qav_halozati.xml", network_schema, "a town of 51", QStringLiteral("<telepulesnev>Szeged</telepulesnev>"),
+         QStringLiteral("<telepulesnev>%1</telepulesnev>").arg(QString(51, u'a'))},
+        {"qav_halozati.xml", network_schema, "letters in a postcode", QStringLiteral("<irszam>6720</irszam>"), QStringLiteral("<irszam>67A0</irszam>")},
+        {"qav_halozati.xml", network_schema, "five digits in a postcode", QStringLiteral("<irszam>6720</irszam>"), QStringLiteral("<irszam>67200</irszam>")},
+        {"qav_halozati.xml", network_schema, "the 30th of February", QStringLiteral("2026-04-01T00:00:00"), QStringLiteral("2026-02-30T00:00:00")},
+        {"qav_halozati.xml", network_schema, "an id of eleven digits", QStringLiteral("<posta_azon>1</posta_azon>"),
+         QStringLiteral("<posta_azon>12345678901</posta_azon>")},
+        {"qav_arinformacio.xml", price_schema, "a product name of 129", QStringLiteral("<termeknev>Levél</termeknev>"),
+         QStringLiteral("<termeknev>%1</termeknev>").arg(QString(129, u'é'))},
+        {"qav_arinformacio.xml", price_schema, "a VAT rate of three digits", QStringLiteral("<ertekhez_tartozo_afakulcs>27.00000<"),
+         QStringLiteral("<ertekhez_tartozo_afakulcs>270.00000<")},
+        {"qav_arinformacio.xml", price_schema, "a weight of nine digits", QStringLiteral("<suly_gramm_ig>50</suly_gramm_ig>"),
+         QStringLiteral("<suly_gramm_ig>123456789</suly_gramm_ig>")},
+        {"qav_arinformacio.xml", price_schema, "a provider id of eleven digits", QStringLiteral("<id>"), QStringLiteral("<id>12345678901")},
+    };
+    qaltin::testing::temp_dir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString golden = QString::fromUtf8(qaltin::testing::read_file(fixture(c.golden)));
+        ASSERT_TRUE(golden.contains(c.from));
+        QByteArray said;
+        EXPECT_EQ(validate(fixture(c.golden), c.schema, &said), 0) << said.toStdString();
+        const QString broken = dir.file(QStringLiteral("broken.xml"));
+        ASSERT_TRUE(qaltin::testing::write_file(broken, QString(golden).replace(golden.indexOf(c.from), c.from.size(), c.to).toUtf8()));
+        EXPECT_NE(validate(broken, c.schema, &said), 0) << said.toStdString();
+    }
+}
+
 TEST(qav_xml_documents, network_document_with_every_element_kind)
 {
     full_network t;
