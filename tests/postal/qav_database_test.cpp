@@ -411,6 +411,15 @@ TEST(qav_database, catalogue_holds_the_widths_the_windows_store)
     }
 }
 
+// The version check of the start directory's database, its upgrade question answered yes.
+static void upgrade_with_yes(qav_start_dir& s, ui::message_recorder& rec)
+{
+    qav_start_dir::reset_workspace();
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
+    qav_start_dir::reset_workspace();
+}
+
 // A database of the previous version gets the wider fields by the upgrade, keeps its rows,
 // and then takes the longer texts; a template laid down by the previous program is built
 // again first, with today's reference rows.
@@ -432,11 +441,8 @@ TEST(qav_database, upgrade_from_the_previous_version_widens_the_fields)
         qav_put(old_template, narrow, QStringLiteral("lastkeydbf"), {{"dbc_verzioszam_qav", "6.2.1"}});
         qav_put(old_template, narrow, QStringLiteral("irszam"), {{"irszamid", 1}, {"irszam", "1011"}, {"varos", "Budapest"}});
     }
-    qav_start_dir::reset_workspace();
     ui::message_recorder rec;
-    rec.answer_next(ui::id_yes);
-    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
-    qav_start_dir::reset_workspace();
+    upgrade_with_yes(s, rec);
     const QString f = s.qav_file();
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT dbc_verzioszam_qav FROM lastkeydbf")).toString(), QStringLiteral("6.2.3"));
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = 17")).toString(), QStringLiteral("Régi Posta Kft."));
@@ -476,11 +482,8 @@ TEST(qav_database, upgrade_to_the_five_decimals_of_prices_fees_and_hours)
         qav_put(db, narrow, QStringLiteral("lastkeydbf"), {{"dbc_verzioszam_qav", "6.2.2"}});
         qav_put(db, narrow, QStringLiteral("ar_szolgar_km"), {{"id", 5}, {"id_szolgar", 0}, {"ar", 2.12}, {"afakulcs", 27.0}});
     }
-    qav_start_dir::reset_workspace();
     ui::message_recorder rec;
-    rec.answer_next(ui::id_yes);
-    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
-    qav_start_dir::reset_workspace();
+    upgrade_with_yes(s, rec);
     const QString f = s.qav_file();
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT ar FROM ar_szolgar_km WHERE id = 5")).toDouble(), 2.12);
     auto db = db::database::open(f);

@@ -584,12 +584,8 @@ bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, c
     return true;
 }
 
-// Why a notice cannot be written whole: a link of it names a service point, support point,
-// letter box or parcel locker the document does not hold (left out before, or gone), whose id
-// its import would not find. Empty when every such link names one written; the run failed
-// when the links could not be read. (A route not written and an address not found lose only
-// their own element, as the notice's writer says.)
-QString notice_link_missing(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
+// The links of a notice in their stored order; nullopt (the run failed) when they cannot be read.
+std::optional<QList<row_t>> notice_links(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
 {
     auto links = db::read_all_maps(src.postal,
                                    QStringLiteral("SELECT tipus, id_tipus, helysitett, helysito FROM hal_tajekoztatas_helyettes "
@@ -597,8 +593,21 @@ QString notice_link_missing(qav_xml_run& run, const qav_xml_sources& src, qint64
                                    {notice});
     if (!links) {
         run.fail(QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + links.error());
-        return QString();
+        return std::nullopt;
     }
+    return *links;
+}
+
+// Why a notice cannot be written whole: a link of it names a service point, support point,
+// letter box or parcel locker the document does not hold (left out before, or gone), whose id
+// its import would not find. Empty when every such link names one written; the run failed
+// when the links could not be read. (A route not written and an address not found lose only
+// their own element, as the notice's writer says.)
+QString notice_link_missing(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
+{
+    const auto links = notice_links(run, src, notice);
+    if (!links)
+        return QString();
     static const QStringList points = {QStringLiteral("hal_allandohely"), QStringLiteral("hal_tampont"), QStringLiteral("hal_levelgyujto"),
                                        QStringLiteral("hal_csomagautomata")};
     for (const row_t& l : *links) {
@@ -637,14 +646,9 @@ int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const
     return point_section(run, src, table, "tajekoztatasok", "tajekoztatas", flush_rule::over_500, "tajmod",
                          QStringLiteral("hal_tajekoztatas"), QString(), [&](const row_t& r) {
                              const qint64 notice = number(r, "recordid");
-                             auto links = db::read_all_maps(src.postal,
-                                                            QStringLiteral("SELECT tipus, id_tipus, helysitett, helysito FROM "
-                                                                           "hal_tajekoztatas_helyettes WHERE id_haltaj = ? ORDER BY helyettid"),
-                                                            {notice});
-                             if (!links) {
-                                 run.fail(QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + links.error());
+                             const auto links = notice_links(run, src, notice);
+                             if (!links)
                                  return false;
-                             }
                              run.item_open(QStringLiteral("helyettesitett_elemek"));
                              bool ok = true;
                              for (const row_t& l : *links)

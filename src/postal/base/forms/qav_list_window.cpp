@@ -388,6 +388,9 @@ void qav_list_window::after_edit(const QVariant& answer)
     if (had_none)
         ui::fit_columns(grid_);
     show_current();
+    // The search box shows the saved row's key, as it shows the current row's when the list opens.
+    if (list_->def().searchable && list_->current() > 0)
+        searchstring_->setText(list_->key_text(list_->current()));
 }
 
 bool qav_list_window::grid_double_click(int column)
