@@ -405,6 +405,11 @@ TEST(settings_form, a_switched_view_is_told_and_never_stored)
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->text().contains(QStringLiteral("qavxmlimp"))) << view->text().toStdString();
         EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("get_qav_dir_data"))->text(), own.qav_dir_data);
+        // With QALTIN_SCREENSHOT_DIR set, the form is saved there as a picture.
+        if (const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            QApplication::processEvents();
+            form.grab().save(QDir(shots).filePath(QStringLiteral("qelmo_ini_nezet.png")));
+        }
         click(form, button);
         EXPECT_EQ(form.result(), QDialog::Accepted);
         EXPECT_EQ(r.ctx().radioenv.qav_dir_data, own.qav_dir_data);
