@@ -37,6 +37,10 @@ public:
     dolgozo cur_user;
     std::optional<public_paths> paths;  // exists once the start-up has declared them
     int megszakitas = 0;
+    // While a view (the data read from a postal XML file) has pointed the running
+    // environment's postal data elsewhere, the setup's own environment as it was before: the
+    // settings form edits and stores its directories, never the view's.
+    std::optional<radiokornyezet> own_setup;
 };
 
 // What a form needs when it loads: a copy of the running environment and user, or, when

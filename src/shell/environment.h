@@ -13,7 +13,7 @@ namespace qaltin::shell {
 // The structure version of the postal database `quva_qav` that this program needs: the
 // default of every environment object and what the start-up stamps, so that a window run on
 // its own asks for the same version as the running program.
-inline const QString qav_program_version = QStringLiteral("6.2.2");
+inline const QString qav_program_version = QStringLiteral("6.2.3");
 
 class radiokornyezet {
 public:

@@ -74,7 +74,7 @@ TEST(qav_database, empty_directory_gets_every_table_field_tag_and_the_reference_
     // Codes and names the postal windows rely on.
     const auto v = [&f](const char* sql) { return qav_value(f, QString::fromUtf8(sql)); };
     const auto list = [&f](const char* sql) { return column(f, QString::fromUtf8(sql)).join(u'|'); };
-    EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.2"));
+    EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.3"));
     EXPECT_EQ(list("SELECT hsztipkod FROM halszolgtip ORDER BY 1"), QStringLiteral("1|2|3"));
     EXPECT_EQ(list("SELECT heltipkod || '=' || halelem_table FROM halelemtip ORDER BY 1"),
               QStringLiteral("1=hal_telepules|2=hal_allandohely|3=hal_tampont|4=hal_mobilposta|5=hal_levelgyujto|"
@@ -323,7 +323,7 @@ TEST(qav_database, upgrade_after_yes_keeps_every_key_takes_the_reference_tables_
 
         const QString f = s.qav_file();
         const auto v = [&f](const char* sql) { return qav_value(f, QString::fromUtf8(sql)); };
-        EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.2"));
+        EXPECT_EQ(v("SELECT dbc_verzioszam_qav FROM lastkeydbf").toString(), QStringLiteral("6.2.3"));
         EXPECT_FALSE(v("SELECT progadminreftable FROM lastkeydbf").toString().isEmpty());
         // Keys and the references between them as they were.
         EXPECT_EQ(column(f, QStringLiteral("SELECT cegid || ':' || cegnev FROM ceg ORDER BY cegid")).join(u'|'),
@@ -411,6 +411,15 @@ TEST(qav_database, catalogue_holds_the_widths_the_windows_store)
     }
 }
 
+// The version check of the start directory's database, its upgrade question answered yes.
+static void upgrade_with_yes(qav_start_dir& s, ui::message_recorder& rec)
+{
+    qav_start_dir::reset_workspace();
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
+    qav_start_dir::reset_workspace();
+}
+
 // A database of the previous version gets the wider fields by the upgrade, keeps its rows,
 // and then takes the longer texts; a template laid down by the previous program is built
 // again first, with today's reference rows.
@@ -432,13 +441,10 @@ TEST(qav_database, upgrade_from_the_previous_version_widens_the_fields)
         qav_put(old_template, narrow, QStringLiteral("lastkeydbf"), {{"dbc_verzioszam_qav", "6.2.1"}});
         qav_put(old_template, narrow, QStringLiteral("irszam"), {{"irszamid", 1}, {"irszam", "1011"}, {"varos", "Budapest"}});
     }
-    qav_start_dir::reset_workspace();
     ui::message_recorder rec;
-    rec.answer_next(ui::id_yes);
-    ASSERT_EQ(dbc_qav_precheck_version(&s.env), 1213) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
-    qav_start_dir::reset_workspace();
+    upgrade_with_yes(s, rec);
     const QString f = s.qav_file();
-    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT dbc_verzioszam_qav FROM lastkeydbf")).toString(), QStringLiteral("6.2.2"));
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT dbc_verzioszam_qav FROM lastkeydbf")).toString(), QStringLiteral("6.2.3"));
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = 17")).toString(), QStringLiteral("Régi Posta Kft."));
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT count(*) FROM telepuleshu_nev")).toInt(), 3164);
     EXPECT_EQ(qav_value(s.template_file(), QStringLiteral("SELECT count(*) FROM irszam")).toInt(), 3646);
@@ -457,6 +463,57 @@ TEST(qav_database, upgrade_from_the_previous_version_widens_the_fields)
                                     QStringLiteral("cegid = ?"), {17});
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     EXPECT_EQ(qav_value(f, QStringLiteral("SELECT cegnev FROM ceg WHERE cegid = 17")).toString(), long_name);
+}
+
+// Prices, fees, VAT rates and the hours of a time guarantee keep the five decimals the XML
+// documents carry: a database of 6.2.2 (two decimals, whole hours) is upgraded, keeps its rows,
+// and then stores every digit of each value.
+TEST(qav_database, upgrade_to_the_five_decimals_of_prices_fees_and_hours)
+{
+    qav_start_dir s;
+    const db::catalogue narrow = qaltin::testing::edited_catalogue(QStringLiteral(":/refdata/schema/quva_qav.schema"), [](QString& text) {
+        text.replace(QStringLiteral(" N 15.5\n"), QStringLiteral(" N 12.2\n"));
+        text.replace(QStringLiteral("afakulcs N 8.5"), QStringLiteral("afakulcs N 5.2"));
+        text.replace(QStringLiteral("idogar_ora N 9.5"), QStringLiteral("idogar_ora N 3"));
+    });
+    {
+        const db::database db = qaltin::testing::create_tables(s.qav_file(), narrow);
+        ASSERT_TRUE(db.is_open());
+        qav_put(db, narrow, QStringLiteral("lastkeydbf"), {{"dbc_verzioszam_qav", "6.2.2"}});
+        qav_put(db, narrow, QStringLiteral("ar_szolgar_km"), {{"id", 5}, {"id_szolgar", 0}, {"ar", 2.12}, {"afakulcs", 27.0}});
+    }
+    ui::message_recorder rec;
+    upgrade_with_yes(s, rec);
+    const QString f = s.qav_file();
+    EXPECT_EQ(qav_value(f, QStringLiteral("SELECT ar FROM ar_szolgar_km WHERE id = 5")).toDouble(), 2.12);
+    auto db = db::database::open(f);
+    ASSERT_TRUE(db.ok());
+    const struct {
+        const char* table;
+        const char* field;
+        double value;
+    } cases[] = {
+        {"ar_szolgar_km", "ar", 2.12345},        {"ar_szolgar_km", "afakulcs", 27.12345},  {"ar_szolgar_zona", "ar", 123456789.12345},
+        {"ar_szolgar_zona", "afakulcs", 5.00001}, {"ar_tobbletszolg", "alapdij", 99.999},    {"ar_tobbletszolg", "fd_alapter", 0.00001},
+        {"ar_tobbletszolg", "fd_targyer", 1.5},   {"ar_tobbletszolg", "afakulcs", 18.00005}, {"ar_tobbletszolg", "idogar_ora", 12.5},
+        {"ar_tobbletszolg", "idogar_ora", 999.99999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + '.' + c.field);
+        const db::table_def* t = qav_table_def(QString::fromLatin1(c.table));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->field(QString::fromLatin1(c.field))->decimals, 5);
+        for (const auto& col : db->columns(QString::fromLatin1(c.table)))
+            if (col.name == QLatin1String(c.field)) {
+                EXPECT_EQ(col.decimals, 5);
+            }
+        auto id = db->insert(*t, {{QString::fromLatin1(c.field), c.value}});
+        ASSERT_TRUE(id.ok()) << id.error().toStdString();
+        const QString key = t->autoinc_field()->name;
+        EXPECT_EQ(qav_value(f, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(QLatin1String(c.field), QLatin1String(c.table), key), {*id})
+                      .toDouble(),
+                  c.value);
+    }
 }
 
 // The service catalogue of the template offers a category-'3' provider every service the

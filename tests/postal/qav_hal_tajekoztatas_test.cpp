@@ -482,3 +482,18 @@ TEST(qav_hal_tajekoztatas_list, the_network_entry_is_made_silently_and_its_empty
 }
 
 }  // namespace
+
+// The editor does not open without the notice tables or the post offices: -13, in its own
+// words; every other table still there.
+TEST(qav_hal_tajekoztatas, a_missing_notice_table_is_told_in_the_editors_words)
+{
+    for (const char* table : {"hal_tajekoztatas", "hal_tajekoztatas_helyettes", "hal_allandohely"}) {
+        SCOPED_TRACE(table);
+        notices t;
+        ASSERT_TRUE(t.db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(table)));
+        t.rec.clear();
+        t.edit({QStringLiteral("1"), qav_mode_newrec, int(t.h)}, -13);
+        EXPECT_TRUE(t.rec.saw(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a \ntájékoztatás és/vagy ahhoz szorosan "
+                                             "csatlakozó tábla/táblák.\nEzért most nem folytatom.")));
+    }
+}

@@ -157,6 +157,50 @@ TEST(qav_xml_documents, schemas_take_small_documents_and_refuse_single_faults)
     }
 }
 
+// The golden documents as the program writes them pass their schemas; each mutation a stored
+// field could not hold fails them: a text longer than its field, letters in a postcode, a day
+// that does not exist, a number wider than its field.
+TEST(qav_xml_documents, schemas_refuse_what_the_fields_cannot_hold)
+{
+    if (!have_xmllint())
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed";
+    const QString long_name = QString(251, u'ő');
+    const struct {
+        const char* golden;
+        QString schema;
+        const char* what;
+        QString from;
+        QString to;
+    } cases[] = {
+        {"qav_halozati.xml", network_schema, "a provider name of 251", QStringLiteral("<nev>Posta Kft.</nev>"), QStringLiteral("<nev>%1</nev>").arg(long_name)},
+        {"qav_halozati.xml", network_schema, "a town of 51", QStringLiteral("<telepulesnev>Szeged</telepulesnev>"),
+         QStringLiteral("<telepulesnev>%1</telepulesnev>").arg(QString(51, u'a'))},
+        {"qav_halozati.xml", network_schema, "letters in a postcode", QStringLiteral("<irszam>6720</irszam>"), QStringLiteral("<irszam>67A0</irszam>")},
+        {"qav_halozati.xml", network_schema, "five digits in a postcode", QStringLiteral("<irszam>6720</irszam>"), QStringLiteral("<irszam>67200</irszam>")},
+        {"qav_halozati.xml", network_schema, "the 30th of February", QStringLiteral("2026-04-01T00:00:00"), QStringLiteral("2026-02-30T00:00:00")},
+        {"qav_halozati.xml", network_schema, "an id of eleven digits", QStringLiteral("<posta_azon>1</posta_azon>"),
+         QStringLiteral("<posta_azon>12345678901</posta_azon>")},
+        {"qav_arinformacio.xml", price_schema, "a product name of 129", QStringLiteral("<termeknev>Levél</termeknev>"),
+         QStringLiteral("<termeknev>%1</termeknev>").arg(QString(129, u'é'))},
+        {"qav_arinformacio.xml", price_schema, "a VAT rate of three digits", QStringLiteral("<ertekhez_tartozo_afakulcs>27.00000<"),
+         QStringLiteral("<ertekhez_tartozo_afakulcs>270.00000<")},
+        {"qav_arinformacio.xml", price_schema, "a weight of nine digits", QStringLiteral("<suly_gramm_ig>50</suly_gramm_ig>"),
+         QStringLiteral("<suly_gramm_ig>123456789</suly_gramm_ig>")},
+        {"qav_arinformacio.xml", price_schema, "a provider id of eleven digits", QStringLiteral("<id>"), QStringLiteral("<id>12345678901")},
+    };
+    qaltin::testing::temp_dir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString golden = QString::fromUtf8(qaltin::testing::read_file(fixture(c.golden)));
+        ASSERT_TRUE(golden.contains(c.from));
+        QByteArray said;
+        EXPECT_EQ(validate(fixture(c.golden), c.schema, &said), 0) << said.toStdString();
+        const QString broken = dir.file(QStringLiteral("broken.xml"));
+        ASSERT_TRUE(qaltin::testing::write_file(broken, QString(golden).replace(golden.indexOf(c.from), c.from.size(), c.to).toUtf8()));
+        EXPECT_NE(validate(broken, c.schema, &said), 0) << said.toStdString();
+    }
+}
+
 TEST(qav_xml_documents, network_document_with_every_element_kind)
 {
     full_network t;
@@ -179,6 +223,16 @@ TEST(qav_xml_documents, network_document_with_every_element_kind)
     EXPECT_TRUE(log.contains(QStringLiteral("        - <tampontok> tagon belül 1 db <tampont> tag került kiírásra.")));
     // A substituted route that is not among the written routes is said, not written.
     EXPECT_TRUE(log.contains(QStringLiteral("mobilposta járata nincs a kiírt járatok között")));
+    // A notice whose substitute is a parcel locker left out (it has no town) would name an id
+    // the document does not hold: it is left out with it, named, and counted with the others.
+    EXPECT_TRUE(log.contains(QStringLiteral("tájékoztatás nem kerül az xml-be, mert helyettesítő eleme (hal_csomagautomata, 77) nem "
+                                            "került az xml-be.")))
+        << log.toStdString();
+    const qsizetype counted = log.count(QStringLiteral("nem kerül az xml-be"));
+    EXPECT_TRUE(log.contains(QStringLiteral("%1 sor nem került az xml-be").arg(counted - log.count(QStringLiteral("járata nincs a kiírt")))))
+        << log.toStdString();
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_TRUE(rec.messages().last().text.contains(QStringLiteral("sor nem került az xml-be"))) << rec.messages().last().text.toStdString();
 }
 
 TEST(qav_xml_documents, price_document_with_every_form)
@@ -189,6 +243,13 @@ TEST(qav_xml_documents, price_document_with_every_form)
     ASSERT_TRUE(t.run(x, qav_xml_kind_price)) << t.log_text().toStdString();
     expect_golden(t.target(qav_xml_kind_price), "qav_arinformacio.xml");
     expect_valid(t.target(qav_xml_kind_price), price_schema);
+    // A time guarantee counted in hours whose hours are not given would read back without its
+    // kind: it is left out, named in the log, and the run says so.
+    EXPECT_TRUE(t.log_text().contains(QStringLiteral("(2. fajta időgarancia) nem kerül az xml-be, mert nincs megadva az időgarancia óráinak "
+                                                     "száma.")))
+        << t.log_text().toStdString();
+    EXPECT_TRUE(t.log_text().contains(QStringLiteral("1 sor nem került az xml-be")));
+    EXPECT_TRUE(rec.messages().last().text.contains(QStringLiteral("1 sor nem került az xml-be")));
 
     // Without zones: no "zonak", and a zone price whose zone is gone loses only its name.
     ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM zonadef_orszag")));

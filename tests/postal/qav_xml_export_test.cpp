@@ -181,7 +181,8 @@ TEST(qav_xml_export, skeleton_document_byte_for_byte_and_well_formed)
     EXPECT_EQ(QString::fromUtf8(qaltin::testing::read_file(t.target())), QString::fromUtf8(expected));
     EXPECT_FALSE(QFile::exists(t.target() + QStringLiteral(".part")));
     ASSERT_FALSE(rec.messages().isEmpty());
-    EXPECT_EQ(rec.messages().last().text, QStringLiteral("Az adatok kiírása megtörtént az XML-állományba."));
+    EXPECT_EQ(rec.messages().last().text,
+              QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + QDir::toNativeSeparators(t.target()));
     // Two customer services and two area rows: the count of written members.
     EXPECT_TRUE(t.log_text().contains(QStringLiteral("XML-file létrehozva az adatcseréhez.  Kiírt tagok száma: 4")));
     // The log is code page 1250: "á" is one byte.
@@ -391,6 +392,7 @@ TEST(qav_xml_export, provider_falls_back_to_the_highest_cegid_and_a_declined_ove
     EXPECT_TRUE(x.ctrl_export_xmlfile(qav_xml_kind_network, t.target()));
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages().first().text, QStringLiteral("A megadott helyen létezik már ilyen nevű xml fájl. Felül kívánja írni?"));
+    EXPECT_EQ(rec.messages().first().code, ui::msg_question_no) << "No preselected";
     EXPECT_EQ(qaltin::testing::read_file(t.target()), earlier.toUtf8());
     EXPECT_EQ(qaltin::testing::read_file(t.log_file()), QByteArray("elozo"));
 }

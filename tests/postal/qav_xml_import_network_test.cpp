@@ -763,6 +763,47 @@ TEST(xml_import_prices, an_exported_price_list_reads_back_into_a_fresh_copy)
     }
 }
 
+// The whole price list round trip with each price, fee, rate and hour at its five decimals and
+// the time guarantee of the next day left without its hours: export, import into a fresh copy,
+// export the copy again. The second file is the first byte for byte; the row the first run
+// left out is named in its log, so the copy never holds a kind it cannot write.
+TEST(xml_import_prices, the_price_list_round_trip_keeps_every_digit)
+{
+    full_prices t;
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE zonadef SET fixonlyhun = (zonadefnev = 'Magyarország')")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE ar_szolgar_zona SET ar = 2.12345, afakulcs = 27.12345")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE ar_szolgar_km SET ar = 123456789.12345, afakulcs = 5.00001")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE ar_tobbletszolg SET alapdij = 99.999, fd_alapter = 0.00001, fd_targyer = 1.5, "
+                                         "afakulcs = 18.00005")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE ar_tobbletszolg SET idogar_ora = 12.5 WHERE id_idogar = 1")).ok());
+    ui::message_recorder rec(ui::id_no);
+    postal::qav_xml_export first(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(first, postal::qav_xml_kind_price)) << t.log_text().toStdString();
+    const QByteArray written = qaltin::testing::read_file(t.target(postal::qav_xml_kind_price));
+    EXPECT_TRUE(written.contains("<ar>2.12345</ar>"));
+    EXPECT_TRUE(written.contains("<tobbletszolg_alapdij>99.99900</tobbletszolg_alapdij>"));
+    EXPECT_TRUE(t.log_text().contains(QStringLiteral("nincs megadva az időgarancia óráinak száma"))) << t.log_text().toStdString();
+    ASSERT_FALSE(postal::qav_xmlimpref_template(t.env).isEmpty());
+    postal::qav_xml_import imp(t.env);
+    ASSERT_EQ(imp.ctrl_import_xmlfile(t.target(postal::qav_xml_kind_price)), 1);
+    const QString copy_dir = postal::qav_xml_import_dir(t.env);
+    const QString copy = db::container_path(copy_dir, QStringLiteral("quva_qav"));
+    EXPECT_EQ(qav_value(copy, QStringLiteral("SELECT count(*) FROM ar_tobbletszolg WHERE id_idogar NOT BETWEEN 1 AND 4 AND id_tsztip IN "
+                                             "(SELECT tsztipid FROM ardef_tobbletszolgtip WHERE xmlname = 'idogarancia')"))
+                  .toInt(),
+              0);
+
+    shell::radiokornyezet on_copy = t.ctx.radioenv;
+    on_copy.qav_dir_data = copy_dir;
+    postal::qav_xml_export again(on_copy);
+    again.env().qav_defszolgaltatocegid = qav_value(copy, QStringLiteral("SELECT cegid FROM ceg WHERE quva_cegid = 7")).toInt();
+    ASSERT_TRUE(again.start({QStringLiteral("Normal")}));
+    again.clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)); };
+    const QString second = QDir(t.tmp()).filePath(QStringLiteral("masodik_arinformacio.xml"));
+    ASSERT_TRUE(again.ctrl_export_xmlfile(postal::qav_xml_kind_price, second));
+    EXPECT_EQ(QString::fromUtf8(qaltin::testing::read_file(second)), QString::fromUtf8(written));
+}
+
 // A product of category 1 with these extra services, for the documents below.
 QByteArray product(const QByteArray& extras, const QByteArray& bands = {}, const QByteArray& name = "Levél")
 {

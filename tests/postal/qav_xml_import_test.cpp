@@ -307,22 +307,103 @@ TEST_F(xml_import, hostile_documents_are_refused_with_nothing_kept)
         << told().toStdString();
 }
 
-// The working copy's file cannot be replaced (a directory stands under its name): -1011, told,
-// nothing read. A file that cannot be opened, though it is there: the box "Hiba", -1. (A
-// write-only kernel setting refuses reading even to root, at once.)
+// Files the reader refuses, each in a box that names the file, the line and the element, with
+// nothing of the file kept: an id that is no whole number in its field's range, a text longer
+// than 16 MB, a 16-bit file, UTF-8 bytes in a file declared ISO-8859-2, and a file cut in half.
+TEST_F(xml_import, refused_files_name_their_file_line_and_element)
+{
+    QList<tag> rows = company_tags;
+    rows << tag{"jel_epsz", "szolgaltato", "", "oceg", "jel_epsz", "N"};
+    tags(rows);
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const QByteArray latin2 = "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>\n";
+    QByteArray utf16;
+    for (const QChar c : QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<halozati/>\n")) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
+    const QByteArray big(40 * 1024 * 1024, 'a');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* line;     // the box's place, or null
+        const char* element;  // the element named, or null
+        const char* piece;
+    } cases[] = {
+        {"id_1e300", utf8 + "<halozati>\n<szolgaltato>\n<quva_cegid>1e300</quva_cegid>\n</szolgaltato>\n</halozati>\n", "4. sorban",
+         "<quva_cegid>", "\"1e300\" szöveg nem szám"},
+        {"id_too_long", utf8 + "<halozati>\n<szolgaltato>\n\n<quva_cegid>99999999999999999999</quva_cegid>\n</szolgaltato>\n</halozati>\n",
+         "5. sorban", "<quva_cegid>", "több jegyű"},
+        {"text_over_16_mb", utf8 + "<halozati>\n<szolgaltato>\n<cegnev>" + big + "</cegnev>\n</szolgaltato>\n</halozati>\n", "4. sorban",
+         "<cegnev>", "hosszabb 16777216 bájtnál"},
+        {"utf16", "\xFF\xFE" + utf16, "1. sorban", nullptr, "UTF-16, UCS-4"},
+        {"utf8_as_latin2", latin2 + "<halozati>\n<szolgaltato>\n<cegnev>K\xC5\x91 Kft</cegnev>\n</szolgaltato>\n</halozati>\n", "4. sorban",
+         nullptr, "0x91"},
+        {"cut_in_half", utf8 + "<halozati>\n<szolgaltato>\n<cegnev>A</cegnev>\n", nullptr, nullptr, "XML fájl: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(docs).filePath(QStringLiteral("halozati_%1.xml").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(qaltin::testing::write_file(path, c.bytes));
+        rec.clear();
+        rec_lines.clear();
+        EXPECT_EQ(run(path), -1);
+        EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
+        const ui::message_request* box = nullptr;
+        for (const ui::message_request& m : rec.messages())
+            if (m.text.contains(QString::fromUtf8(c.piece)))
+                box = &m;
+        ASSERT_NE(box, nullptr) << told().toStdString();
+        EXPECT_TRUE(box->text.contains(QDir::toNativeSeparators(path))) << box->text.toStdString();
+        if (c.line) {
+            EXPECT_TRUE(box->text.contains(QString::fromUtf8(c.line))) << box->text.toStdString();
+        }
+        if (c.element) {
+            EXPECT_TRUE(box->text.contains(QString::fromUtf8(c.element))) << box->text.toStdString();
+        }
+        EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+    }
+
+    // A value converted on its way in is stored and said in the log with its place.
+    rec.clear();
+    rec.answer_next(ui::id_ok);
+    rec.answer_next(ui::id_no);
+    const QString path = QDir(docs).filePath(QStringLiteral("halozati_converted.xml"));
+    ASSERT_TRUE(qaltin::testing::write_file(path, utf8 + "<halozati>\n<szolgaltato>\n<cegnev>A</cegnev>\n<jel_epsz>1,4</jel_epsz>\n"
+                                                         "</szolgaltato>\n</halozati>\n"));
+    EXPECT_EQ(run(path), 1) << told().toStdString();
+    EXPECT_EQ(work("SELECT cegnev FROM ceg").toString(), QStringLiteral("A"));
+    EXPECT_TRUE(told().contains(QDir::toNativeSeparators(path) + QStringLiteral(" 5. sor, <jel_epsz> elem: a(z) \"1,4\" szöveg egész számra "
+                                                                               "kerekítve, a(z) jel_epsz mezőbe 1 került.")))
+        << told().toStdString();
+}
+
+// The working copy is held by another program (a transaction of its own open on it): after a
+// wait, -1011, told, nothing read and the copy as that program has it. A file that cannot be
+// opened, though it is there: the box "Hiba", -1. (A write-only kernel setting refuses reading
+// even to root, at once.)
 TEST_F(xml_import, a_copy_that_cannot_be_replaced_and_a_file_that_cannot_be_read)
 {
     tags(company_tags);
     const QString net = doc(QStringLiteral("qax_qav_halozati_5.xml"), "<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato></halozati>");
-    const QString blocked = QDir(postal::qav_xml_import_dir(start.env)).filePath(QStringLiteral("quva_qav.db"));
-    ASSERT_TRUE(QDir().mkpath(blocked));
-    ASSERT_TRUE(QFile(QDir(blocked).filePath(QStringLiteral("benne"))).open(QIODevice::WriteOnly));
-    EXPECT_EQ(run(net), -1011);
+    rec.answer_next(ui::id_no);
+    ASSERT_EQ(run(net), 1);
+    const QVariant companies = work("SELECT group_concat(cegnev) FROM ceg");
+    {
+        auto other = db::database::open(work_file(), db::database::mode::existing);
+        ASSERT_TRUE(other.ok());
+        ASSERT_TRUE(other->exec(QStringLiteral("BEGIN EXCLUSIVE")).ok());
+        rec.clear();
+        rec_lines.clear();
+        EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_7.xml"), "<halozati><szolgaltato><cegnev>B</cegnev></szolgaltato></halozati>")),
+                  -1011);
+        ASSERT_TRUE(other->exec(QStringLiteral("ROLLBACK")).ok());
+    }
     EXPECT_TRUE(saw_box(QStringLiteral("Adatbázis lezárási probléma"),
                         QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását")));
     EXPECT_TRUE(rec_lines.join(u'\n').contains(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban")));
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
-    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg"), companies);
 
     const QString setting = QStringLiteral("/proc/sys/vm/compact_memory");
     QFile probe(setting);
@@ -335,6 +416,105 @@ TEST_F(xml_import, a_copy_that_cannot_be_replaced_and_a_file_that_cannot_be_read
     EXPECT_TRUE(saw_box(QStringLiteral("Hiba"), QStringLiteral(" nevű XML file nem nyitható meg!")));
     EXPECT_TRUE(told().contains(QStringLiteral(" - Sikertelen xml file nyitás!  ") + unreadable)) << told().toStdString();
     EXPECT_FALSE(rec.saw(QStringLiteral("Meg kívánja tekinteni")));
+}
+
+// The working copy lands only in a directory the program made and marked for it: a setup
+// whose postal data directory is the working directory (stored so, or kept as the setup's own
+// while a view is switched), a directory with a file of someone else's, with or without the
+// mark, and the template directory itself are refused before anything is copied, and the
+// user's database stays byte for byte as it was. The program's own directory is copied over.
+TEST_F(xml_import, the_working_copy_lands_only_in_its_own_directory)
+{
+    tags(company_tags);
+    const QString work_dir = postal::qav_xml_import_dir(start.env);
+    const QString net = doc(QStringLiteral("qax_qav_halozati_8.xml"), "<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato></halozati>");
+    const QByteArray users_data = "SQLite format 3 -- the user's own products";
+    const auto read_all = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    enum setup_kind { stored_as_work_dir, own_setup_is_work_dir, plain };
+    const struct {
+        const char* name;
+        setup_kind setup;
+        bool marked;
+        const char* foreign;  // a file of the user's in the directory, or null
+        int code;
+        const char* piece;
+    } cases[] = {
+        {"setup_stored_there", stored_as_work_dir, true, nullptr, -1010, "a beállítás postai nyilvántartási adatainak könyvtára"},
+        {"setup_own_while_switched", own_setup_is_work_dir, true, nullptr, -1010, "a beállítás postai nyilvántartási adatainak könyvtára"},
+        {"foreign_file_unmarked", plain, false, "level.txt", -1010, "idegen fájlt (level.txt)"},
+        {"foreign_file_marked", plain, true, "level.txt", -1010, "idegen fájlt (level.txt)"},
+        {"own_and_marked", plain, true, nullptr, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(work_dir).removeRecursively() || !QDir(work_dir).exists());
+        shell::radiokornyezet env = start.env;
+        std::optional<shell::app_context> ctx;
+        QString guarded = QDir(work_dir).filePath(QStringLiteral("quva_qav.db"));
+        ASSERT_TRUE(QDir().mkpath(work_dir));
+        {
+            QFile f(guarded);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(users_data);
+        }
+        if (c.marked) {
+            ASSERT_TRUE(postal::qav_xml_import_mark_dir(work_dir));
+        }
+        if (c.foreign) {
+            QFile f(QDir(work_dir).filePath(QString::fromLatin1(c.foreign)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("levél");
+        }
+        if (c.setup == stored_as_work_dir)
+            env.qav_dir_data = work_dir;
+        if (c.setup == own_setup_is_work_dir) {
+            ctx.emplace();
+            ctx->own_setup = start.env;
+            ctx->own_setup->qav_dir_data = work_dir;
+            ctx->radioenv = start.env;
+            env.qav_dir_data = work_dir;
+        }
+        rec.clear();
+        rec.answer_next(ui::id_no);
+        EXPECT_EQ(run(net, &env), c.code);
+        if (c.code == 1) {
+            EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("A"));
+            continue;
+        }
+        EXPECT_TRUE(saw_box(QStringLiteral("Könyvtár létrehozási probléma"), QString::fromUtf8(c.piece))) << rec.messages().size();
+        EXPECT_EQ(read_all(guarded), users_data);
+        EXPECT_EQ(QDir(work_dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".part")).size(), 0);
+    }
+    // The template directory, named as the working directory by another path to it.
+    const QString ref = start.env.dir_path(start.env.qav_dir_ref);
+    EXPECT_TRUE(postal::qav_xml_import_dir_problem(ref + QStringLiteral("/../") + QFileInfo(ref).fileName() + u'/', ref, QString())
+                    .contains(QStringLiteral("a QAV minta adatok könyvtára")));
+}
+
+// A template file that cannot be read stops the copy: the box says that the copy failed and
+// why, and the working copy of the run before is as it was, every file of it.
+TEST_F(xml_import, a_copy_that_fails_says_so_and_keeps_the_copy_before)
+{
+    tags(company_tags);
+    rec.answer_next(ui::id_no);
+    ASSERT_EQ(run(doc(QStringLiteral("qax_qav_halozati_10.xml"), "<halozati><szolgaltato><cegnev>Első</cegnev></szolgaltato></halozati>")), 1);
+    const QString setting = QStringLiteral("/proc/sys/vm/compact_memory");
+    QFile probe(setting);
+    if (!QFileInfo(setting).isFile() || probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no file here that exists and cannot be read";
+    // Named so that it sorts after the databases: they are copied before it fails.
+    ASSERT_TRUE(QFile::link(setting, QDir(start.env.dir_path(start.env.qav_dir_ref)).filePath(QStringLiteral("zz_olvashatatlan.txt"))));
+    rec.clear();
+    EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_11.xml"), "<halozati><szolgaltato><cegnev>Második</cegnev></szolgaltato></halozati>")),
+              -1011);
+    EXPECT_TRUE(saw_box(QStringLiteral("Másolási probléma"), QStringLiteral("nem sikerült átmásolni az átmeneti könyvtárba")));
+    EXPECT_TRUE(saw_box(QStringLiteral("Másolási probléma"), QStringLiteral("zz_olvashatatlan.txt")));
+    EXPECT_FALSE(saw_box(QStringLiteral("Adatbázis lezárási probléma"), QString()));
+    EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("Első"));
+    EXPECT_TRUE(QDir(postal::qav_xml_import_dir(start.env)).entryList(QDir::Files).filter(QStringLiteral(".part")).isEmpty());
 }
 
 TEST(xml_import_crossref, rows_are_found_after_growth)
@@ -352,22 +532,58 @@ TEST(xml_import_crossref, rows_are_found_after_growth)
     EXPECT_EQ(x.seek("1", "A", "posta_azon", ""), 0);
 }
 
+// A number is checked as a text before it is converted: what is stored and what is said of
+// it. An id that is no whole number the field holds refuses the file (nothing stored); another
+// field takes 0 and the run says so; a decimal comma and a rounded fraction are conversions.
 TEST(xml_import_store, values_by_their_type)
 {
-    postal::qav_xml_record r;
-    r.values = {{"n", qlonglong(0)}, {"d", 0.0}, {"c", QString()}, {"l", false}};
+    const db::table_def* km = postal::qav_table_def(QStringLiteral("ar_szolgar_km"));  // id I, km_tol N 6, ar N 15.5
+    ASSERT_NE(km, nullptr);
+    using s = postal::qav_xml_stored;
     const struct {
         const char* field;
         const char* type;
         const char* text;
         QVariant expected;
+        s::kind how;
     } cases[] = {
-        {"l", "L", "True", false}, {"l", "L", "true", true},  {"n", "N", "", 0},       {"n", "N", "42abc", 42},
-        {"d", "N", "3.25", 3.25},  {"n", "N", "x1", 0},       {"c", "C", "", QString()}, {"c", "X", "nem", QString()},
+        {"l", "L", "True", false, s::exact},
+        {"l", "L", "true", true, s::exact},
+        {"n", "N", "", 0, s::exact},
+        {"n", "N", "42abc", 0, s::dropped},
+        {"d", "N", "3.25", 3.25, s::exact},
+        {"n", "N", "x1", 0, s::dropped},
+        {"c", "C", "", QString(), s::exact},
+        {"c", "X", "nem", QString(), s::exact},
+        {"ar", "N", "12,5", 12.5, s::converted},
+        {"ar", "N", "2.12345", 2.12345, s::exact},
+        {"ar", "N", "2.1234500", 2.12345, s::exact},
+        {"ar", "N", "2.123456", 0.0, s::dropped},
+        {"ar", "N", "1e300", 0.0, s::dropped},
+        {"ar", "N", "ab:cd", 0.0, s::dropped},
+        {"ar", "N", "-0.5", -0.5, s::exact},
+        {"ar", "N", "1234567890", 0.0, s::dropped},
+        {"km_tol", "N", "12.6", 13, s::converted},
+        {"km_tol", "N", "999999", 999999, s::exact},
+        {"km_tol", "N", "99999999999999999999", 0, s::dropped},
+        {"id_szolgar", "N", "1e300", 0, s::refused},
+        {"id_szolgar", "N", "99999999999999999999", 0, s::refused},
+        {"id_szolgar", "N", "1.5", 0, s::refused},
+        {"id_szolgar", "N", "17", 17, s::exact},
     };
     for (const auto& c : cases) {
-        postal::qav_xml_store(r, QString::fromLatin1(c.field), QString::fromLatin1(c.type), QString::fromUtf8(c.text));
-        EXPECT_EQ(r.values.value(QString::fromLatin1(c.field)).toString(), c.expected.toString()) << c.type << " " << c.text;
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        postal::qav_xml_record r;
+        if (QByteArray(c.field).size() > 1) {
+            r.def = km;
+            r.clear();
+        } else {
+            r.values = {{"n", qlonglong(0)}, {"d", 0.0}, {"c", QString()}, {"l", false}};
+        }
+        const s stored = postal::qav_xml_store(r, QString::fromLatin1(c.field), QString::fromLatin1(c.type), QString::fromUtf8(c.text));
+        EXPECT_EQ(stored.how, c.how) << stored.why.toStdString();
+        EXPECT_EQ(stored.how == s::exact, stored.why.isEmpty());
+        EXPECT_EQ(r.values.value(QString::fromLatin1(c.field)).toString(), c.expected.toString());
     }
 }
 

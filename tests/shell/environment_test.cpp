@@ -62,7 +62,7 @@ TEST(environment, missing_setup_table_is_created_with_the_default_setup)
     EXPECT_EQ(env.verzioszam, QStringLiteral("6.1.0"));
     EXPECT_EQ(env.tmpdir, QStringLiteral(".\\tmp\\"));
     // The postal version a window running alone asks for is the one the start-up stamps.
-    EXPECT_EQ(env.qav_dbc_verzioszam, QStringLiteral("6.2.2"));
+    EXPECT_EQ(env.qav_dbc_verzioszam, QStringLiteral("6.2.3"));
     EXPECT_EQ(env.qev_datadir, QStringLiteral(".\\dbf_qev\\"));
     EXPECT_EQ(env.qonselaexedir, QStringLiteral("d:\\qonsela\\"));
     db::database db = start_tables(dir);

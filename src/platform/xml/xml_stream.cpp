@@ -366,6 +366,11 @@ QString xml_stream::here() const
     return d_->here();
 }
 
+int xml_stream::line() const
+{
+    return d_->ctxt && d_->ctxt->input ? d_->ctxt->input->line : 0;
+}
+
 int xml_stream::depth() const
 {
     return int(d_->path.size());

@@ -77,6 +77,8 @@ public:
     bool stopped() const;
     // "Az XML fájl hibás a(z) L. sor C. oszlopában: ", the place the parser stands at.
     QString here() const;
+    // The line the parser stands at (1-based; 0 outside a reading).
+    int line() const;
     // The number of elements open, the one being started or ended included.
     int depth() const;
 

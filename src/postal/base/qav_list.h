@@ -78,6 +78,8 @@ struct qav_list_def {
     // Whether the current row (its work table values by field name) may be opened for editing;
     // a refusal is told by the function. Empty: every row may.
     std::function<bool(const QVariantMap& row)> may_edit;
+    // Said (64, "Info") when a row is to be opened and none is current; empty: nothing is said.
+    QString no_row_to_edit = {};
     // A double click on a row without a record: this information (empty: nothing is said).
     QString empty_row_title;
     QString empty_row_text;

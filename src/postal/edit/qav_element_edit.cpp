@@ -138,6 +138,13 @@ int qav_element_edit::database_open()
                     ui::msg_warning, title);
         return -12;
     }
+    for (const QString& t : def_.own_required_tables)
+        if (!db->table_exists(t)) {
+            ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n' + def_.own_missing_line + u'\n'
+                            + not_going_on,
+                        ui::msg_warning, title);
+            return -13;
+        }
     for (const QString& t : address_tables)
         if (!db->table_exists(t)) {
             ui::message(QStringLiteral("A környezeti változó szerinti könyvtárban nem létezik a ") + u'\n'

@@ -114,6 +114,10 @@ struct qav_element_edit_def {
     bool category_first = false;
     // Tables of the element's own rows, opened beside the element table.
     QStringList child_tables = {};
+    // Tables whose absence the window tells in words of its own (code -13, before the address
+    // tables' check): the second line of that message; empty: none.
+    QStringList own_required_tables = {};
+    QString own_missing_line = {};
     // The window holds the postal database through the window registry under its name, shares
     // it with the windows it opens on top of itself, and hands back no current database.
     bool registered = false;

@@ -349,7 +349,7 @@ bool qav_xml_export::ctrl_export_xmlfile(const QString& para_xmltipus, const QSt
     const QString path = QDir::fromNativeSeparators(lowered_name(trimmed.endsWith(u".xml", Qt::CaseInsensitive) ? trimmed
                                                                                                        : trimmed + QStringLiteral(".xml")));
     if (QFileInfo::exists(path)
-        && ui::message(QStringLiteral("A megadott helyen létezik már ilyen nevű xml fájl. Felül kívánja írni?"), ui::msg_question,
+        && ui::message(QStringLiteral("A megadott helyen létezik már ilyen nevű xml fájl. Felül kívánja írni?"), ui::msg_question_no,
                        QStringLiteral("Megerősítés kérés"))
                != ui::id_yes)
         return true;
@@ -402,6 +402,14 @@ bool qav_xml_export::ctrl_export_xmlfile(const QString& para_xmltipus, const QSt
         failure_detail_ = run.reason();
     if (!run.hiba())
         run.log(QStringLiteral("XML-file létrehozva az adatcseréhez.  Kiírt tagok száma: ") + QString::number(ndb_ossz_));
+    // What the document could not hold whole was left out, each row named in the log.
+    const QString left_out = run.left_out_count() > 0
+                                 ? QStringLiteral("%1 sor nem került az xml-be, mert az állomány nem tudná hiánytalanul visszaadni; "
+                                                  "mindegyiket megnevezi az eseménynapló.")
+                                       .arg(run.left_out_count())
+                                 : QString();
+    if (!run.hiba() && !left_out.isEmpty())
+        run.log(left_out);
     log.close();
     ui::bell();
     ui::status(QStringLiteral("XML készítés vége!"));
@@ -411,7 +419,9 @@ bool qav_xml_export::ctrl_export_xmlfile(const QString& para_xmltipus, const QSt
                     ui::msg_info, QStringLiteral("Tájékoztatás"));
         return false;
     }
-    ui::message(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba."), ui::msg_info, QStringLiteral("Tájékoztatás"));
+    ui::message(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.") + crlf + QDir::toNativeSeparators(path)
+                    + (left_out.isEmpty() ? QString() : crlf + left_out),
+                ui::msg_info, QStringLiteral("Tájékoztatás"));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace qaltin::postal {
 
@@ -62,6 +63,86 @@ int warn(int code, const QString& text, const QString& title)
     return code;
 }
 
+
+// The mark of a working directory the program made for the import: a directory without it
+// that holds anything is not the program's to copy over.
+const QString dir_mark_name = QStringLiteral(".qaltin_qavxmlimp");
+
+QString same_dir(const QString& path)
+{
+    const QFileInfo f(path);
+    const QString canonical = f.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? f.absoluteFilePath() : canonical);
+}
+
+}  // namespace
+
+const QString qav_xml_import_part_suffix = QStringLiteral(".part");
+
+QString qav_xml_import_dir_problem(const QString& work_dir, const QString& ref_dir, const QString& own_data_dir)
+{
+    const QString work = same_dir(work_dir);
+    if (!own_data_dir.isEmpty() && work == same_dir(own_data_dir))
+        return QStringLiteral("Az átmeneti könyvtár (%1) a beállítás postai nyilvántartási adatainak könyvtára, a program abba nem másol: "
+                              "a munka könyvtárat vagy a QAV nyilvántartási adatok könyvtárát a 'Környezeti változók' ablakban kell "
+                              "másikra állítani.")
+            .arg(QDir::toNativeSeparators(work_dir));
+    if (work == same_dir(ref_dir))
+        return QStringLiteral("Az átmeneti könyvtár (%1) a QAV minta adatok könyvtára, a program abba nem másol.")
+            .arg(QDir::toNativeSeparators(work_dir));
+    const QDir dir(work_dir);
+    if (!dir.exists())
+        return QString();
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.isEmpty())
+        return QString();
+    const auto foreign = [&](const QString& name) {
+        return QStringLiteral("Az átmeneti könyvtár (%1) nem a program által létrehozott munka könyvtár, vagy a programétól idegen "
+                              "fájlt (%2) tartalmaz, ezért a program nem másol bele. Kérem, hogy a munka könyvtárat állítsa másikra, "
+                              "vagy ürítse ki ezt a könyvtárat!")
+            .arg(QDir::toNativeSeparators(work_dir), name);
+    };
+    if (!dir.exists(dir_mark_name))
+        return foreign(entries.constFirst().fileName());
+    // The files the program puts there: the template's, their journals and the copies of a
+    // run cut short.
+    QSet<QString> own{dir_mark_name};
+    for (const QFileInfo& f : QDir(ref_dir).entryInfoList(QDir::Files))
+        for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), qav_xml_import_part_suffix})
+            own.insert(f.fileName() + suffix);
+    for (const QFileInfo& e : entries)
+        if (!e.isFile() || e.isSymLink() || !own.contains(e.fileName()))
+            return foreign(e.fileName());
+    return QString();
+}
+
+bool qav_xml_import_mark_dir(const QString& work_dir)
+{
+    QFile mark(QDir(work_dir).filePath(dir_mark_name));
+    if (mark.exists())
+        return true;
+    if (!mark.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "Az XML import munka könyvtara: a program minden beolvasáskor felülírja.\n";
+    return mark.write(text) == text.size() && mark.flush();
+}
+
+bool qav_xml_import_copy_free(const QString& work_file, int wait_ms)
+{
+    if (!QFileInfo::exists(work_file))
+        return true;
+    auto db = db::database::open(work_file, db::database::mode::existing);
+    // A file that is not a database is no one's to wait for: the copy replaces it.
+    if (!db)
+        return true;
+    if (!db->set_busy_timeout(wait_ms))
+        return false;
+    if (!db->exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return false;
+    return bool(db->exec(QStringLiteral("ROLLBACK")));
+}
+
+namespace {
 }  // namespace
 
 QString qav_xml_import_dir(const shell::radiokornyezet& env)
@@ -98,7 +179,12 @@ QString qav_xml_import_check_name(const QString& text)
     return shown;
 }
 
-qav_xml_import::qav_xml_import(const shell::radiokornyezet& env) : env_(env) {}
+qav_xml_import::qav_xml_import(const shell::radiokornyezet& env) : env_(env)
+{
+    const shell::app_context* ctx = shell::app_context::current();
+    const shell::radiokornyezet& own = ctx && ctx->own_setup ? *ctx->own_setup : env_;
+    own_data_dir_ = own.dir_path(own.qav_dir_data);
+}
 
 void qav_xml_import::line(const QString& text)
 {
@@ -155,22 +241,27 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
         run.tags = *tags;
     }
 
-    // The working copy: made afresh from every file of the template directory.
+    // The working copy: made afresh from every file of the template directory, in a directory
+    // the program made for it and marked as its own.
     const QString work_dir = qav_xml_import_dir(env_);
-    if (!QDir().mkpath(work_dir)) {
+    const auto dir_failed = [&](const QString& why) {
         line(QStringLiteral("- Sikertelen könyvtár létesítés miatt megszakítás."));
         return warn(-1010,
                     QStringLiteral("A beolvasás során a program a beállított munka könyvtárban ") + QDir::toNativeSeparators(work_dir)
                         + QStringLiteral(" létre kíván hozni egy átmenti adatbázist, ") + QStringLiteral("azonban ezt nem tudta megtenni.")
-                        + crlf + try_again,
+                        + (why.isEmpty() ? QString() : crlf + why) + crlf + try_again,
                     QStringLiteral("Könyvtár létrehozási probléma"));
-    }
+    };
+    if (const QString refused = qav_xml_import_dir_problem(work_dir, ref_dir, own_data_dir_); !refused.isEmpty())
+        return dir_failed(refused);
+    if (!QDir().mkpath(work_dir) || !qav_xml_import_mark_dir(work_dir))
+        return dir_failed(QString());
     shell::radiokornyezet copy_env = env_;
     copy_env.qav_dir_data = work_dir;
     const QString work_file = db::container_path(work_dir, QStringLiteral("quva_qav"));
     if (qav_dbc_is_open(copy_env))
         qav_dbc_close(copy_env);
-    const auto copy_failed = [&](int code) {
+    const auto copy_failed = [&](int code, const QString& why = QString()) {
         if (code == -1011) {
             line(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban, amely miatt megszakad a beolvasás "
                                 "folyamata."));
@@ -184,15 +275,70 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
                             "a beolvasás folyamata."));
         return warn(code,
                     QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban megnyissam az adatbázishoz tartozó táblákat.")
-                        + crlf + try_again,
+                        + (why.isEmpty() ? QString() : crlf + why) + crlf + try_again,
                     QStringLiteral("Adatbázis táblák"));
     };
-    if (qav_dbc_is_open(copy_env))
+    // A copy held by another program (a transaction of its own open on it) is waited for a
+    // while, then refused: it is never replaced under that program.
+    if (qav_dbc_is_open(copy_env) || !qav_xml_import_copy_free(work_file))
         return copy_failed(-1011);
-    for (const QFileInfo& f : QDir(ref_dir).entryInfoList(QDir::Files)) {
+    // Every file is copied beside its old one first; only when all of them are whole do they
+    // replace the old ones, so a copy that fails (a full disk) leaves the earlier copy as it was.
+    const QFileInfoList sources = QDir(ref_dir).entryInfoList(QDir::Files);
+    QStringList staged;
+    const auto drop_staged = [&] {
+        for (const QString& f : staged)
+            QFile::remove(f);
+    };
+    for (const QFileInfo& f : sources) {
+        const QString part = QDir(work_dir).filePath(f.fileName() + qav_xml_import_part_suffix);
+        QFile::remove(part);
+        QFile from(f.absoluteFilePath());
+        QFile to(part);
+        QString why;
+        if (!from.open(QIODevice::ReadOnly))
+            why = from.errorString();
+        else if (!to.open(QIODevice::WriteOnly))
+            why = to.errorString();
+        else {
+            staged << part;
+            while (why.isEmpty() && !from.atEnd()) {
+                const QByteArray block = from.read(1 << 20);
+                if (block.isEmpty() && from.error() != QFileDevice::NoError)
+                    why = from.errorString();
+                else if (to.write(block) != block.size())
+                    why = to.errorString();
+            }
+            if (why.isEmpty() && !to.flush())
+                why = to.errorString();
+            to.close();
+            if (why.isEmpty() && to.error() != QFileDevice::NoError)
+                why = to.errorString();
+        }
+        if (!why.isEmpty()) {
+            to.close();
+            drop_staged();
+            QFile::remove(part);
+            line(QStringLiteral("- Sikertelen volt a minta adatbázis másolása az átmeneti könyvtárba, amely miatt megszakad a beolvasás "
+                                "folyamata."));
+            return warn(-1011,
+                        QStringLiteral("A postai minta adatok egy fájlját (%1) nem sikerült átmásolni az átmeneti könyvtárba (%2): %3")
+                                .arg(QDir::toNativeSeparators(f.absoluteFilePath()), QDir::toNativeSeparators(work_dir), why)
+                            + crlf + QStringLiteral("Az átmeneti adatbázis nem változott.") + crlf + try_again,
+                        QStringLiteral("Másolási probléma"));
+        }
+    }
+    for (const QFileInfo& f : sources) {
         const QString target = QDir(work_dir).filePath(f.fileName());
-        if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::copy(f.absoluteFilePath(), target))
-            return copy_failed(-1011);
+        const QString part = target + qav_xml_import_part_suffix;
+        // The journal files of the old copy go with it.
+        for (const char* side : {"-journal", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(side));
+        if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(part, target)) {
+            drop_staged();
+            return copy_failed(-1012, QStringLiteral("A(z) %1 fájl nem cserélhető le.").arg(QDir::toNativeSeparators(target)));
+        }
+        staged.removeAll(part);
     }
     auto opened = db::database::open(work_file, db::database::mode::existing);
     if (!opened || opened->tables().isEmpty())
@@ -299,8 +445,12 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
         e.qav_defszolgaltatoceg_jel_epsznh = flags[2];
     };
     point_at_copy(env_);
-    if (shell::app_context* ctx = shell::app_context::current())
+    if (shell::app_context* ctx = shell::app_context::current()) {
+        // The setup's own values, as they were before the first switch.
+        if (!ctx->own_setup)
+            ctx->own_setup = ctx->radioenv;
         point_at_copy(ctx->radioenv);
+    }
     shell::main_notice::instance().show(qav_xml_import_notice_title, qav_xml_import_notice_text);
     view_switched_ = true;
     return 1;

@@ -5,7 +5,13 @@
 // directory "qavxmlimp" of the temporary directory, opens that copy on a connection of its
 // own and reads the file into it in one transaction, so a file that fails leaves nothing of
 // itself in the copy. After "Igen" to the view offer the running environment's postal
-// directory and default provider point at the copy, in memory only.
+// directory and default provider point at the copy, in memory only; the setup's own values
+// are kept beside it (app_context::own_setup) for the settings form.
+// The working directory is the program's own: it is made empty and marked, and a run copies
+// over it only while it holds nothing but the mark and the template's files. It is never the
+// setup's postal data directory nor the template directory, and a copy another program holds
+// is never replaced under it. The template's files are copied beside the old ones first and
+// replace them only when all are whole.
 
 #include "shell/environment.h"
 
@@ -33,6 +39,16 @@ QString qav_xml_import_default_name(const shell::radiokornyezet& env);
 // takes (".xml" added when missing, the file name lower-cased, the directory as typed).
 QString qav_xml_import_check_name(const QString& text);
 
+// Why the working directory may not take the template's copy (empty when it may): it is the
+// setup's postal data directory `own_data_dir` or the template directory itself, or it holds
+// anything the program did not put there, or it holds files without the program's mark.
+QString qav_xml_import_dir_problem(const QString& work_dir, const QString& ref_dir, const QString& own_data_dir);
+// Marks the working directory as the program's own; false when the mark cannot be written.
+bool qav_xml_import_mark_dir(const QString& work_dir);
+// False when another connection holds the working copy `work_file` and keeps it past `wait_ms`.
+bool qav_xml_import_copy_free(const QString& work_file, int wait_ms = 3000);
+extern const QString qav_xml_import_part_suffix;
+
 class qav_xml_import {
 public:
     explicit qav_xml_import(const shell::radiokornyezet& env);
@@ -50,6 +66,9 @@ public:
 
 private:
     shell::radiokornyezet env_;
+    // The setup's own postal data directory (resolved), also while a view has switched the
+    // running environment to the working copy.
+    QString own_data_dir_;
     bool view_switched_ = false;
     void line(const QString& text);
 };

@@ -3,6 +3,7 @@
 #include "postal/base/qav_database.h"
 
 #include "platform/message.h"
+#include "platform/xml/encoding_rule.h"
 #include "platform/xml/xml_stream.h"
 
 #include <QDateTime>
@@ -61,6 +62,30 @@ QVariant blank_value(const db::field_def& f)
     }
 }
 
+// The longest text of one element the reader takes, as the station exchange reader.
+constexpr size_t max_text = 16 * 1024 * 1024;
+
+// A file declared ISO-8859-2 is read through this: every block the parser reads passes the
+// encoding rule first, and a C1 control byte ends the reading as a read error, with the rule's
+// refusal kept for the message.
+class latin2_checked_file : public QFile {
+public:
+    using QFile::QFile;
+    std::optional<platform::xml::encoding_refusal> refusal;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 got = QFile::readData(data, max);
+        if (got > 0 && !refusal)
+            refusal = platform::xml::check_latin2_chunk(QByteArrayView(data, got), line_);
+        return refusal ? -1 : got;
+    }
+
+private:
+    qint64 line_ = 1;
+};
+
 class document_reader : public platform::xml::stream_handler {
 public:
     explicit document_reader(qav_xml_import_run& run) : run_(run) {}
@@ -117,6 +142,13 @@ private:
     void insert(const qav_xml_tag_row& row, const row_targets& t);
     void hand_over(const qav_xml_tag_row& row, const row_targets& t, bool in);
     void refuse(const QString& log_text, const QString& box_text = QString());
+    // A refusal that names the file, the line and the element: logged and shown in its box.
+    void refuse_at(qint64 line, const QString& element, const QString& text);
+    // A value converted or dropped on its way into its field: a line of the log.
+    void note_value(const qav_xml_level& e, const QString& text, const qav_xml_stored& stored);
+    void store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text);
+    QString file_shown() const;
+    QString path_;
 };
 
 bool document_reader::stop_on_error()
@@ -230,15 +262,21 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     if (o && row.mezo.isEmpty())
         o->clear();
     if (o && !row.mezo.isEmpty() && !row.konstans.isEmpty())
-        qav_xml_store(*o, row.mezo, row.tipus, row.konstans.trimmed());
+        store(*o, e, row.tipus, row.konstans.trimmed());
     hand_over(row, targets_[size_t(e.row - 1)], true);
 }
 
 void document_reader::characters(const platform::xml::xml_char* text, int len)
 {
-    if (in_empty_ || run_.axml_curlevel <= 0)
+    if (in_empty_ || run_.axml_curlevel <= 0 || run_.ndb_messerror > 0)
         return;
-    texts_[size_t(run_.axml_curlevel)].append(reinterpret_cast<const char*>(text), size_t(len));
+    std::string& to = texts_[size_t(run_.axml_curlevel)];
+    if (to.size() + size_t(len) > max_text) {
+        refuse_at(stream_ ? stream_->line() : 0, run_.current().name,
+                  QStringLiteral("a(z) %1 elem szövege hosszabb %2 bájtnál, ilyet a program nem olvas be.").arg(run_.current().name).arg(max_text));
+        return;
+    }
+    to.append(reinterpret_cast<const char*>(text), size_t(len));
 }
 
 void document_reader::end(const platform::xml::xml_char*)
@@ -257,8 +295,11 @@ void document_reader::end(const platform::xml::xml_char*)
         e.text = blank(raw) ? std::move(text) : std::move(text).trimmed();
         const qav_xml_tag_row& row = run_.tags[e.row - 1];
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
-            if (qav_xml_record* o = targets_[size_t(e.row - 1)].object)
-                qav_xml_store(*o, e.field, row.tipus, e.text);
+            if (qav_xml_record* o = targets_[size_t(e.row - 1)].object) {
+                store(*o, e, row.tipus, e.text);
+                if (run_.ndb_messerror > 0)
+                    return;
+            }
         if (!row.zaroeljaras.isEmpty()) {
             run_handler(row.zaroeljaras);
         } else {
@@ -352,8 +393,45 @@ void document_reader::refuse(const QString& log_text, const QString& box_text)
         stream_->stop(log_text);
 }
 
+QString document_reader::file_shown() const
+{
+    return run_.file_name.isEmpty() ? QDir::toNativeSeparators(path_) : run_.file_name;
+}
+
+void document_reader::refuse_at(qint64 line, const QString& element, const QString& text)
+{
+    const QString place = QStringLiteral("a(z) %1. sorban").arg(line) + (element.isEmpty() ? QString() : QStringLiteral(", a(z) <%1> elemben").arg(element));
+    refuse(QStringLiteral("- ") + file_shown() + QStringLiteral(" ") + place + QStringLiteral(": ") + text + QStringLiteral("  Import megszakítása."),
+           QStringLiteral("XML fájl: ") + file_shown() + crlf + QStringLiteral("A fájl ") + place + QStringLiteral(": ") + text + crlf
+               + platform::xml::msg_read_failed);
+}
+
+void document_reader::note_value(const qav_xml_level& e, const QString& text, const qav_xml_stored& stored)
+{
+    if (!run_.log)
+        return;
+    const QString value = stored.value.typeId() == QMetaType::Double ? QString::number(stored.value.toDouble(), 'f', 5)
+                                                                     : stored.value.toString();
+    run_.log->timed(QStringLiteral("- %1 %2. sor, <%3> elem: a(z) \"%4\" szöveg %5, a(z) %6 mezőbe %7 került.")
+                        .arg(file_shown())
+                        .arg(stream_ ? stream_->line() : 0)
+                        .arg(e.name, text.left(200), stored.why, e.field, value));
+}
+
+void document_reader::store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text)
+{
+    const qav_xml_stored stored = qav_xml_store(o, e.field.isEmpty() ? QString() : e.field, type, text);
+    if (stored.how == qav_xml_stored::refused)
+        refuse_at(stream_ ? stream_->line() : 0, e.name,
+                  QStringLiteral("a(z) \"%1\" szöveg %2, a(z) %3 azonosító csak a mező tartományába eső egész szám lehet.")
+                      .arg(text.left(200), stored.why, e.field));
+    else if (stored.how != qav_xml_stored::exact)
+        note_value(e, text, stored);
+}
+
 bool document_reader::read(const QString& file_path)
 {
+    path_ = file_path;
     QFile file(file_path);
     if (!file.open(QIODevice::ReadOnly)) {
         run_.error();
@@ -433,28 +511,52 @@ bool document_reader::restore_key_tags()
 
 bool document_reader::read_stream(QFile& file, const QString& file_path)
 {
+    // The rule of the program's XML readers on encodings: a 16- or 32-bit file is refused by
+    // its head, a file declared ISO-8859-2 by a C1 control byte as the parser reads it.
+    const QByteArray head = file.peek(1024);
+    if (const auto refused = platform::xml::check_head(head)) {
+        refuse_at(refused->line, QString(), refused->text);
+        return false;
+    }
+    std::optional<latin2_checked_file> checked;
+    QFile* source = &file;
+    if (platform::xml::declares_latin2(head)) {
+        checked.emplace(file_path);
+        if (!checked->open(QIODevice::ReadOnly)) {
+            refuse_at(0, QString(), QStringLiteral("a fájl nem olvasható: ") + checked->errorString());
+            return false;
+        }
+        source = &*checked;
+    }
     platform::xml::xml_stream stream(*this, {stack_rows, 256});
     stream_ = &stream;
-    const platform::xml::stream_result r = stream.read(file, run_.file_name.isEmpty() ? file_path : run_.file_name);
+    const platform::xml::stream_result r = stream.read(*source, run_.file_name.isEmpty() ? file_path : run_.file_name);
     stream_ = nullptr;
     using platform::xml::stream_fault;
+    if (checked && checked->refusal && run_.ndb_messerror == 0) {
+        refuse_at(checked->refusal->line, r.open_element, checked->refusal->text);
+        return false;
+    }
     if (r.ok() || error_stop_)
         return true;
     if (run_.ndb_messerror > 0)
         return false;  // refused by the reader itself (refuse), already told
     const QString open = r.open_element;
+    const QString box = QStringLiteral("XML fájl: ") + file_shown() + crlf;
     switch (r.fault) {
     case stream_fault::mismatch:
     case stream_fault::cut_off:
-        refuse(QStringLiteral("- xml állományban nincs lezárása <") + open + QStringLiteral("> tagnak!  Import megszakítása."));
+        refuse(QStringLiteral("- xml állományban nincs lezárása <") + open + QStringLiteral("> tagnak!  Import megszakítása."),
+               box + r.error + crlf + platform::xml::msg_read_failed);
         break;
     case stream_fault::unterminated_comment:
         refuse(QStringLiteral("- xml állományban hosszú, vagy lezárás nélküli megjegyzés <") + open
                    + QStringLiteral("> tagban!  Import megszakítása."),
-               platform::xml::msg_unterminated_comment + crlf + platform::xml::msg_read_failed);
+               box + platform::xml::msg_unterminated_comment + crlf + platform::xml::msg_read_failed);
         break;
     default:
-        refuse(QStringLiteral("- ") + r.error, r.error + crlf + platform::xml::msg_read_failed);
+        refuse(QStringLiteral("- ") + r.error, box + r.error + (open.isEmpty() ? QString() : QStringLiteral(" (elem: <%1>)").arg(open)) + crlf
+                                                   + platform::xml::msg_read_failed);
         break;
     }
     return false;
@@ -673,26 +775,84 @@ result<int> qav_xml_rewrite_object(const db::database& db, const qav_xml_record&
     return db.update_row(*object.def, values, object.values.value(key->name).toLongLong());
 }
 
-void qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text)
+qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text)
 {
-    if (!object.values.contains(field))
-        return;
+    qav_xml_stored out;
+    const auto it = object.values.find(field);
+    if (it == object.values.end())
+        return out;
     if (type == u"C") {
-        object.values[field] = text;
+        *it = text;
     } else if (type == u"L") {
-        object.values[field] = text == u"true";
+        *it = text == u"true";
     } else if (type == u"N") {
-        static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-        const QRegularExpressionMatch m = number.match(text);
-        const double v = m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-        const QVariant& old = object.values[field];
-        // Only a whole number inside the range of a key becomes one (converting one beyond it
-        // is undefined); a larger one stays a number and its field's rules refuse it.
-        if (old.typeId() == QMetaType::LongLong && std::fabs(v) < 9.2e18 && v == double(qlonglong(v)))
-            object.values[field] = qlonglong(v);
-        else
-            object.values[field] = v;
+        const db::field_def* f = object.def ? object.def->field(field) : nullptr;
+        const bool whole_field = it->typeId() == QMetaType::LongLong || (f && f->decimals == 0 && f->type == db::field_type::numeric);
+        const int decimals = f ? f->decimals : (whole_field ? 0 : 15);
+        // Digits before the point the field holds: its width less the point and the decimals.
+        const int int_digits = f && f->type == db::field_type::numeric ? f->width - (f->decimals > 0 ? f->decimals + 1 : 0)
+                                                                         : 15;
+        const bool id_field = field == u"id" || field.startsWith(QStringLiteral("id_")) || field.endsWith(QStringLiteral("id"));
+        const auto zero = [&] { return whole_field ? QVariant(qlonglong(0)) : QVariant(0.0); };
+        const auto give_up = [&](const QString& why) {
+            out.why = why;
+            if (id_field) {
+                out.how = qav_xml_stored::refused;
+                return out;
+            }
+            out.how = qav_xml_stored::dropped;
+            *it = zero();
+            out.value = *it;
+            return out;
+        };
+        QString t = text.trimmed();
+        if (t.isEmpty()) {
+            *it = zero();
+            out.value = *it;
+            return out;
+        }
+        static const QRegularExpression plain(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?$"));
+        bool comma = false;
+        if (t.count(u',') == 1 && !t.contains(u'.')) {
+            t.replace(u',', u'.');
+            comma = true;
+        }
+        const QRegularExpressionMatch m = plain.match(t);
+        if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+            return give_up(QStringLiteral("nem szám"));
+        QString int_part = m.captured(2);
+        while (int_part.size() > 1 && int_part.startsWith(u'0'))
+            int_part.remove(0, 1);
+        QString frac = m.captured(3);
+        while (frac.endsWith(u'0'))
+            frac.chop(1);
+        if (int_part.size() > int_digits)
+            return give_up(QStringLiteral("több jegyű, mint amennyit a(z) %1 mező tárol (%2 egész jegy)").arg(field).arg(int_digits));
+        const bool negative = m.captured(1) == u"-";
+        if (whole_field && !frac.isEmpty() && id_field)
+            return give_up(QStringLiteral("nem egész szám"));
+        if (!whole_field && frac.size() > decimals)
+            return give_up(QStringLiteral("több tizedesjegyet tartalmaz, mint amennyit a(z) %1 mező tárol (%2)").arg(field).arg(decimals));
+        if (whole_field) {
+            // At most 15 digits here: the rounding stays exact in a double.
+            const double v = t.toDouble();
+            const qlonglong n = qlonglong(std::llround(v));
+            *it = n;
+            if (!frac.isEmpty()) {
+                out.how = qav_xml_stored::converted;
+                out.why = QStringLiteral("egész számra kerekítve");
+            }
+        } else {
+            const QString digits = (int_part.isEmpty() ? QStringLiteral("0") : int_part) + u'.' + frac + u'0';
+            *it = (negative ? -1.0 : 1.0) * digits.toDouble();
+        }
+        if (comma && out.how == qav_xml_stored::exact) {
+            out.how = qav_xml_stored::converted;
+            out.why = QStringLiteral("a tizedesvessző tizedespontként olvasva");
+        }
+        out.value = *it;
     }
+    return out;
 }
 
 bool qav_xml_read_document(qav_xml_import_run& run, const QString& file_path)

@@ -149,9 +149,20 @@ struct qav_xml_import_run {
     void progress_line(const QString& text);
 };
 
-// Sets a field of a record object from a text as the value type says: "N" the text's leading
-// number (0 without one), "C" the text, "L" true exactly for "true"; another type stores nothing.
-void qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text);
+// What became of an element's text in its field.
+struct qav_xml_stored {
+    enum kind { exact, converted, dropped, refused } how = exact;
+    QVariant value;  // what the field holds now
+    QString why;     // for all but `exact`: what was done, in Hungarian
+};
+// Sets a field of a record object from a text as the value type says: "C" the text, "L" true
+// exactly for "true", "N" a number. A number is checked as a text before it is converted: a
+// plain decimal (a sign, digits, at most one point) whose digits the field holds. An empty
+// text is 0. A decimal comma is taken for a point, and a fraction in a whole-number field is
+// rounded (both `converted`); any other text, one too wide for the field and one of more
+// decimals than it holds leave 0 (`dropped`), and in an id field (its name "id", "id_…" or
+// "…id") refuse the file (`refused`, nothing stored). Another type stores nothing.
+qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const QString& type, const QString& text);
 
 // The object takes a read row's values, field by field of the same name.
 void qav_xml_take_row(qav_xml_record& object, const db::row_view& row);

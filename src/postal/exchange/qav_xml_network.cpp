@@ -72,7 +72,7 @@ std::optional<QList<row_t>> rows_of(qav_xml_run& run, const db::database& work, 
 // A row the section passes over for an empty town or county, said in the log.
 void passed_over(qav_xml_run& run, const QString& element_table, const row_t& r, const QString& lacks)
 {
-    run.log(QStringLiteral("A(z) %1 tábla %2 azonosítójú eleme nem kerül az xml-be, mert üres %3.")
+    run.left_out(QStringLiteral("A(z) %1 tábla %2 azonosítójú eleme nem kerül az xml-be, mert üres %3.")
                 .arg(element_table, id_text(row_value(r, "recordid")), lacks));
 }
 
@@ -188,7 +188,7 @@ std::optional<QList<row_t>> sub_rows(qav_xml_run& run, const qav_xml_sources& sr
 // run failed inside.
 int point_section(qav_xml_run& run, const qav_xml_sources& src, const QString& work_table, const char* group, const char* item,
                   flush_rule rule, const char* skip_field, const QString& element_table, const QString& lacks,
-                  const std::function<bool(const row_t&)>& write)
+                  const std::function<bool(const row_t&)>& write, const std::function<QString(const row_t&)>& leave_out = {})
 {
     const auto rows = rows_of(run, src.work, work_table);
     if (!rows)
@@ -204,11 +204,21 @@ int point_section(qav_xml_run& run, const qav_xml_sources& src, const QString& w
                 passed_over(run, element_table, r, lacks);
             continue;
         }
+        if (leave_out) {
+            const QString why = leave_out(r);
+            if (run.hiba())
+                break;
+            if (!why.isEmpty()) {
+                run.left_out(why);
+                continue;
+            }
+        }
         run.item_open(QString::fromLatin1(item));
         const bool ok = write(r);
         run.item_close(QString::fromLatin1(item));
         if (!ok)
             break;
+        run.mark_written(element_table, qint64(number(r, "recordid")));
         frame.done();
     }
     return frame.finish();
@@ -574,6 +584,53 @@ bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, c
     return true;
 }
 
+// The links of a notice in their stored order; nullopt (the run failed) when they cannot be read.
+std::optional<QList<row_t>> notice_links(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
+{
+    auto links = db::read_all_maps(src.postal,
+                                   QStringLiteral("SELECT tipus, id_tipus, helysitett, helysito FROM hal_tajekoztatas_helyettes "
+                                                  "WHERE id_haltaj = ? ORDER BY helyettid"),
+                                   {notice});
+    if (!links) {
+        run.fail(QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + links.error());
+        return std::nullopt;
+    }
+    return *links;
+}
+
+// Why a notice cannot be written whole: a link of it names a service point, support point,
+// letter box or parcel locker the document does not hold (left out before, or gone), whose id
+// its import would not find. Empty when every such link names one written; the run failed
+// when the links could not be read. (A route not written and an address not found lose only
+// their own element, as the notice's writer says.)
+QString notice_link_missing(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
+{
+    const auto links = notice_links(run, src, notice);
+    if (!links)
+        return QString();
+    static const QStringList points = {QStringLiteral("hal_allandohely"), QStringLiteral("hal_tampont"), QStringLiteral("hal_levelgyujto"),
+                                       QStringLiteral("hal_csomagautomata")};
+    for (const row_t& l : *links) {
+        const bool replaced = row_value(l, "helysitett").toBool();
+        const bool substitute = row_value(l, "helysito").toBool() && number(l, "id_tipus") > 0;
+        if (!replaced && !substitute)
+            continue;
+        const QString type = row_text(l, "tipus");
+        const qint64 id = qint64(number(l, "id_tipus"));
+        const QString role = substitute && !replaced ? QStringLiteral("helyettesítő") : QStringLiteral("helyettesített");
+        const auto missing = [&](const QString& what) {
+            return QStringLiteral("A(z) %1 azonosítójú tájékoztatás nem kerül az xml-be, mert %2 eleme (%3, %4) %5.")
+                .arg(notice)
+                .arg(role, type)
+                .arg(id)
+                .arg(what);
+        };
+        if (points.contains(type) && !run.was_written(type, id))
+            return missing(QStringLiteral("nem került az xml-be"));
+    }
+    return QString();
+}
+
 // "yyyy-mm-ddThh:mm:ss" of a date and a stored time, the time given by `blank_time` when the
 // stored one starts blank; empty without a date.
 QString moment(const QVariant& date, const QString& time, const char* blank_time)
@@ -589,14 +646,9 @@ int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const
     return point_section(run, src, table, "tajekoztatasok", "tajekoztatas", flush_rule::over_500, "tajmod",
                          QStringLiteral("hal_tajekoztatas"), QString(), [&](const row_t& r) {
                              const qint64 notice = number(r, "recordid");
-                             auto links = db::read_all_maps(src.postal,
-                                                            QStringLiteral("SELECT tipus, id_tipus, helysitett, helysito FROM "
-                                                                           "hal_tajekoztatas_helyettes WHERE id_haltaj = ? ORDER BY helyettid"),
-                                                            {notice});
-                             if (!links) {
-                                 run.fail(QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + links.error());
+                             const auto links = notice_links(run, src, notice);
+                             if (!links)
                                  return false;
-                             }
                              run.item_open(QStringLiteral("helyettesitett_elemek"));
                              bool ok = true;
                              for (const row_t& l : *links)
@@ -623,7 +675,8 @@ int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const
                              leaf(run, "szunet_vege", moment(row_value(r, "datum_ig"), row_value(r, "ido_ig").toString(), "23:59:59"));
                              leaf(run, "tajekoztat", row_text(r, "tajmod"));
                              return true;
-                         });
+                         },
+                         [&](const row_t& r) { return notice_link_missing(run, src, qint64(number(r, "recordid"))); });
 }
 
 // The provider's settlement groups: one item per group, one `telepules` per town.

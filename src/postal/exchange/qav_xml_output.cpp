@@ -173,6 +173,12 @@ void qav_xml_run::log(const QString& text)
         log_->timed(QStringLiteral("- ") + text);
 }
 
+void qav_xml_run::left_out(const QString& text)
+{
+    ++left_out_;
+    log(text);
+}
+
 void qav_xml_run::log_blank_lines(int count)
 {
     if (log_)

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -105,6 +106,14 @@ public:
     bool write_block();
     // A log line: the time, then "- " and the text.
     void log(const QString& text);
+    // A row the document cannot hold whole (its import would not read it back as it is stored)
+    // is left out: the log line names it, and the run counts it.
+    void left_out(const QString& text);
+    int left_out_count() const { return left_out_; }
+    // The elements written so far, by their table and id: a link to one not written would
+    // name nothing in the document.
+    void mark_written(const QString& table, qint64 id) { written_.insert(table + u':' + QString::number(id)); }
+    bool was_written(const QString& table, qint64 id) const { return written_.contains(table + u':' + QString::number(id)); }
     // The same with blank lines after it.
     void log_blank_lines(int count);
 
@@ -116,6 +125,8 @@ private:
     QString xmlstr_;
     int ntaglevel_ = 0;
     bool hiba_ = false;
+    int left_out_ = 0;
+    QSet<QString> written_;
     QString reason_;
 };
 

@@ -258,11 +258,26 @@ bool extra_services(qav_xml_run& run, reader& db, const row_t& product)
                               {row_value(product, "termekid")});
     if (!list)
         return false;
-    if (list->isEmpty())
+    // A time guarantee of the kinds counted in hours names its kind only by the element of its
+    // hours: without them the import would read back no kind at all, so the row is left out.
+    QList<row_t> written;
+    for (const row_t& e : *list) {
+        const qint64 kind = std::llround(number(e, "id_idogar"));
+        const bool hours_given = !row_value(e, "idogar_ora").isNull() && number(e, "idogar_ora") >= 0;
+        if (!row_value(e, "found").isNull() && row_text(e, "xmlname") == u"idogarancia" && (kind == 1 || kind == 2) && !hours_given)
+            run.left_out(QStringLiteral("A(z) %1 azonosítójú termék %2 azonosítójú többletszolgáltatása (%3. fajta időgarancia) nem kerül az "
+                                        "xml-be, mert nincs megadva az időgarancia óráinak száma.")
+                             .arg(row_value(product, "termekid").toLongLong())
+                             .arg(row_value(e, "tszolgid").toLongLong())
+                             .arg(kind));
+        else
+            written << e;
+    }
+    if (written.isEmpty())
         return true;
     run.item_open(QStringLiteral("tobbletszolgok"));
     for (const bool second : {false, true})
-        for (const row_t& e : *list)
+        for (const row_t& e : written)
             if (second_pass(e) == second && !xml_write_ar_termek_tobbletszolg(run, e))
                 return false;
     run.item_close(QStringLiteral("tobbletszolgok"));

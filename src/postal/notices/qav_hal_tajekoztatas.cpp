@@ -53,6 +53,8 @@ const qav_element_edit_def& notice_def()
         d.child_tables = {QStringLiteral("hal_tajekoztatas_helyettes"), QStringLiteral("hal_allandohely"), QStringLiteral("hal_tampont"),
                           QStringLiteral("hal_mobilposta"), QStringLiteral("hal_levelgyujto"), QStringLiteral("hal_csomagautomata"),
                           QStringLiteral("idokoz"), QStringLiteral("hetnap"), QStringLiteral("halozat")};
+        d.own_required_tables = {QStringLiteral("hal_tajekoztatas"), QStringLiteral("hal_tajekoztatas_helyettes"), QStringLiteral("hal_allandohely")};
+        d.own_missing_line = QStringLiteral("tájékoztatás és/vagy ahhoz szorosan csatlakozó tábla/táblák.");
         return d;
     }();
     return def;

@@ -69,6 +69,7 @@ qav_list_def qav_ar_zonadef_list_def()
     d.sortable = false;
     d.new_caption = QStringLiteral("Új árzóna");
     d.del_caption = QStringLiteral("Töröl");
+    d.no_row_to_edit = QStringLiteral("Előbb ki kell jelölni a módosítandó sort!");
     d.may_edit = [](const QVariantMap& row) {
         if (!is_fixed(row))
             return true;

@@ -25,6 +25,27 @@ QString qav_sav_clean(const QString& text)
     return out;
 }
 
+std::optional<QString> qav_decimals_refusal(const QString& text, const QString& what)
+{
+    const QString clean = qav_sav_clean(text);
+    const qsizetype point = clean.indexOf(u'.');
+    if (point < 0)
+        return std::nullopt;
+    qsizetype end = point + 1;
+    while (end < clean.size() && clean.at(end).isDigit())
+        ++end;
+    qsizetype last = end;
+    while (last > point + 1 && clean.at(last - 1) == u'0')
+        --last;
+    if (last - point - 1 <= qav_price_decimals)
+        return std::nullopt;
+    return QStringLiteral("A(z) %1 legfeljebb %2 tizedesjeggyel tárolható, a megadott érték (%3) több tizedesjegyet tartalmaz. "
+                          "Kérem, adja meg legfeljebb %2 tizedesjeggyel!")
+        .arg(what)
+        .arg(qav_price_decimals)
+        .arg(text.trimmed());
+}
+
 double qav_sav_number(const QString& text)
 {
     QString digits;

@@ -29,6 +29,12 @@ QString qav_sav_clean(const QString& text);
 // The number of such a text: its leading digits and first point; an empty text is 0.
 double qav_sav_number(const QString& text);
 
+// Prices, fees, VAT rates and hours are stored with five decimals, as the XML documents
+// write them. A box's number with more (trailing zeros aside) is refused, never rounded: the
+// status text that says so (`what` names the box), or nothing.
+inline constexpr int qav_price_decimals = 5;
+std::optional<QString> qav_decimals_refusal(const QString& text, const QString& what);
+
 enum class qav_sav_focus { none, also, felso, afakulcs };
 struct qav_sav_refusal {
     QString text;

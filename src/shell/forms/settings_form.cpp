@@ -1,6 +1,7 @@
 #include "shell/forms/settings_form.h"
 
 #include "shell/app_context.h"
+#include "shell/main_notice.h"
 #include "shell/settings_logic.h"
 
 #include "platform/message.h"
@@ -39,6 +40,20 @@ form_radioini::form_radioini(QWidget* parent) : QDialog(parent)
 
     dolgozo worker;
     load_form_environment(oenv_, worker);
+    // While a view points the running postal data at a copy of its own, the form edits and
+    // stores the setup's own postal directory and provider, never the view's.
+    const app_context* ctx = app_context::current();
+    const bool switched = ctx && ctx->own_setup;
+    QString view_dir;
+    if (switched) {
+        view_dir = oenv_.qav_dir_data;
+        const radiokornyezet& own = *ctx->own_setup;
+        oenv_.qav_dir_data = own.qav_dir_data;
+        oenv_.qav_defszolgaltatocegid = own.qav_defszolgaltatocegid;
+        oenv_.qav_defszolgaltatoceg_jel_epsz = own.qav_defszolgaltatoceg_jel_epsz;
+        oenv_.qav_defszolgaltatoceg_jel_epszh = own.qav_defszolgaltatoceg_jel_epszh;
+        oenv_.qav_defszolgaltatoceg_jel_epsznh = own.qav_defszolgaltatoceg_jel_epsznh;
+    }
 
     auto* heading = new QLabel(QStringLiteral(" Könyvtárak: "), this);
     heading->setObjectName(QStringLiteral("lb_konyvtarak"));
@@ -102,6 +117,17 @@ form_radioini::form_radioini(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(grid);
+    if (switched) {
+        auto* view = new QLabel(QStringLiteral("Jelenleg az XML állományból beolvasott adatbázis látható (%1). A „QAV nyilvántartási "
+                                               "adatok” mezőben a beállítás saját könyvtára áll: ezt tárolja a mentés, és a "
+                                               "beállítás után a program ismét a saját postai adataival dolgozik.")
+                                    .arg(QDir::toNativeSeparators(view_dir)),
+                                this);
+        view->setObjectName(QStringLiteral("lb_nezet"));
+        view->setWordWrap(true);
+        view->setStyleSheet(QStringLiteral("color: rgb(160, 0, 0);"));
+        layout->addWidget(view);
+    }
     layout->addLayout(buttons);
     layout->addWidget(status_);
 }
@@ -217,6 +243,11 @@ bool form_radioini::apply_running()
                         .arg(made.error()),
                     ui::msg_warning, QStringLiteral("Hiba"));
         return false;
+    }
+    // The running setup is the setup's own again: a view switched before has ended.
+    if (ctx->own_setup) {
+        ctx->own_setup.reset();
+        main_notice::instance().show(QString(), QString());
     }
     return true;
 }

@@ -266,6 +266,38 @@ TEST(termek_zona_ertekszerkeszto, opening_texts_refusals_and_result)
     EXPECT_EQ(rec.messages().size(), 1);
 }
 
+// A price or VAT rate with more decimals than are stored (five) is refused with a status text
+// and nothing handed back; five decimals, trailing zeros beyond them included, come back whole.
+TEST(price_dialogs, more_decimals_than_stored_are_refused_never_rounded)
+{
+    const struct {
+        const char* text;
+        bool refused;
+        double value;
+    } cases[] = {
+        {"2.123456", true, 0}, {"0,000001", true, 0}, {"2.12345", false, 2.12345}, {"2.1234500", false, 2.12345}, {"99999", false, 99999},
+    };
+    const QList<qav_termek_zonadef> zones = {{QStringLiteral("Európa"), false, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::message_recorder rec;
+        qav_zonaar_values v{zones, 1, 900, 27};
+        termek_zona_ertekszerkeszto zona(v);
+        type_into(child<QLineEdit>(&zona, "tb_ar"), QString::fromLatin1(c.text));
+        zona.ok();
+        qav_sav_values s{0, 30000, 10, 2, 27};
+        termek_sav_ertekszerkeszto sav(0, 30000, true, false, s);
+        type_into(child<QLineEdit>(&sav, "tb_ar"), QString::fromLatin1(c.text));
+        sav.ok();
+        const bool told = rec.statuses().filter(QStringLiteral("legfeljebb 5 tizedesjeggyel tárolható")).size() == 2;
+        EXPECT_EQ(told, c.refused) << rec.statuses().join(u'|').toStdString();
+        EXPECT_EQ(zona.win_return(), c.refused ? -1 : 1);
+        EXPECT_EQ(sav.win_return(), c.refused ? -1 : 30000);
+        EXPECT_EQ(v.ar, c.refused ? 900 : c.value);
+        EXPECT_EQ(s.ar, c.refused ? 10 : c.value);
+    }
+}
+
 TEST(qav_ar_termek_edit_window, zone_prices_through_the_dialog)
 {
     forms t;
@@ -595,6 +627,25 @@ TEST(xx_deftablazat_kmar_window, a_price_cell_left_unchanged_writes_nothing_and_
     qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
     child<QPushButton>(&w, "pb_km_proba")->click();
     EXPECT_TRUE(opened);
+}
+
+// The default largest value left with Tab, unchanged, fills the table as Return does.
+TEST(xx_deftablazat_kmar_window, the_default_maximum_left_with_tab_fills_the_table)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    bool filled = false;
+    when_modal_named(QStringLiteral("xx_deftablazat_kmar"), [&](QWidget* m) {
+        auto* w = static_cast<xx_deftablazat_kmar*>(m);
+        auto* max = child<QLineEdit>(w, "tb_maxkm");
+        max->setFocus();
+        QTest::keyClick(max, Qt::Key_Tab);
+        filled = !w->grid()->isHidden() && w->grid()->rowCount() == 1 && !max->isEnabled();
+        QTest::keyClick(m, Qt::Key_Escape);
+    });
+    qav_ar_termek_edit_window w(QStringLiteral("NewRec"), int(t.ceg), 0);
+    child<QPushButton>(&w, "pb_km_proba")->click();
+    EXPECT_TRUE(filled);
 }
 
 }  // namespace

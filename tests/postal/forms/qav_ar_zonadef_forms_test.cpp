@@ -139,6 +139,13 @@ TEST(qav_ar_zonadef_list_window, a_new_zone_through_the_country_list_and_its_del
     qaltin::testing::expect_no_orphans(t.db);
     EXPECT_FALSE(w.delete_currentrecord());
     EXPECT_TRUE(rec.saw(QStringLiteral("Előbb ki kell jelölni a törlendő sort!")));
+    // Opening with no current row is answered in words too.
+    rec.clear();
+    EXPECT_FALSE(w.edit_grd_currec());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Előbb ki kell jelölni a módosítandó sort!"));
+    EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Info"));
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_info);
 }
 
 TEST(qav_ar_zonaorszag_list_window, esc_answers_minus_one_and_leaves_the_ids)

@@ -118,6 +118,7 @@ TEST(qav_hal_mobilposta_list, rows_new_route_through_the_editor_and_the_empty_ro
     });
     shell::form_registry::instance().add_call(QStringLiteral("qav_hal_allandohely_list"),
                                               [&t](QWidget*, const QVariantList&) { return QVariant(int(t.office)); });
+    child<QLineEdit>(&w, "searchstring")->clear();
     w.new_record();
     ASSERT_EQ(w.model()->rowCount(), 3);
     EXPECT_EQ(w.list().value_at(w.list().current_position(), QStringLiteral("jaratszam")).toString(), QStringLiteral("B-2"));
@@ -127,6 +128,8 @@ TEST(qav_hal_mobilposta_list, rows_new_route_through_the_editor_and_the_empty_ro
         order << w.list().value_at(i, QStringLiteral("irszam")).toString() + u' ' + w.list().value_at(i, QStringLiteral("jaratszam")).toString();
     EXPECT_EQ(order, QStringList({"6000 A-1", "6000 B-2", "6720 A-1"}));
     EXPECT_EQ(w.list().current_position(), 1);
+    // The search box shows the saved route's key, not the row current before.
+    EXPECT_EQ(child<QLineEdit>(&w, "searchstring")->text(), w.list().key_text(w.list().current()));
     w.close();
     EXPECT_TRUE(t.ctx.radioenv.qav_wizard_needdatarefresh);
 

@@ -90,6 +90,30 @@ TEST(qav_xml_export_window, opens_on_the_default_provider_and_switches_kinds)
     EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("xe_ceg")));
 }
 
+// A refused name edited while the box has not the focus (its leave never came): the button
+// checks it again and says why in a box, never doing nothing without a word.
+TEST(qav_xml_export_window, the_button_tells_the_refusal_of_a_name_its_box_never_left)
+{
+    forms t;
+    ui::message_recorder rec(ui::id_yes);
+    qav_xml_export_window w(nullptr, {QStringLiteral("Normal"), int(t.ceg)});
+    ASSERT_TRUE(w.opened());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* box = child<QLineEdit>(&w, "tb_halfile");
+    const QString dir = t.ctx.radioenv.dir_path(t.ctx.radioenv.tmpdir) + u'/';
+    box->setFocus();
+    type_into(box, dir + QStringLiteral("rossz.xml"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    child<QPushButton>(&w, "pb_halexport")->setFocus();
+    box->setText(dir + QStringLiteral("rossz2.xml"));
+    rec.clear();
+    child<QPushButton>(&w, "pb_halexport")->click();
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages().first().text, QStringLiteral("A fájl nevében szerepelnie kell a 'halozati' szövegnek!"));
+    EXPECT_TRUE(QDir(dir).entryList({QStringLiteral("*.xml*")}, QDir::Files).isEmpty());
+}
+
 TEST(qav_xml_export_window, a_refused_name_starts_no_export_and_one_click_writes_the_document)
 {
     forms t;
@@ -121,7 +145,8 @@ TEST(qav_xml_export_window, a_refused_name_starts_no_export_and_one_click_writes
     child<QPushButton>(&w, "pb_halexport")->click();
     EXPECT_TRUE(qaltin::testing::read_file(dir + QStringLiteral("halozati.xml")).contains("<halozati_helyettesito>"));
     ASSERT_FALSE(rec.messages().isEmpty());
-    EXPECT_EQ(rec.messages().last().text, QStringLiteral("Az adatok kiírása megtörtént az XML-állományba."));
+    EXPECT_EQ(rec.messages().last().text, QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n")
+                                              + QDir::toNativeSeparators(dir + QStringLiteral("halozati.xml")));
 
     // The log's button opens the view by name on this run's log.
     QVariantList asked;

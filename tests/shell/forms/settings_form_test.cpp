@@ -3,6 +3,7 @@
 
 #include "shell/app_context.h"
 #include "shell/forms/main_window.h"
+#include "shell/main_notice.h"
 #include "shell/forms/settings_form.h"
 #include "shell/forms/startup.h"
 
@@ -381,4 +382,46 @@ TEST(settings_form, menu_bar_opens_the_form_modally)
     });
     bar->trigger();
     EXPECT_EQ(seen, QStringLiteral("form_radioini"));
+}
+
+// While a view (the data read from a postal XML file) points the running postal data at its
+// working copy, the form shows and stores the setup's own postal directory and provider, says
+// that a view is on, and both buttons end the view: the running setup is the own one again.
+TEST(settings_form, a_switched_view_is_told_and_never_stored)
+{
+    for (const char* button : {"pbsave_radioini", "pbsetup_radioini"}) {
+        SCOPED_TRACE(button);
+        ui::message_recorder rec;
+        running r(rec);
+        const radiokornyezet own = r.ctx().radioenv;
+        r.ctx().own_setup = own;
+        r.ctx().radioenv.qav_dir_data = QStringLiteral(".\\tmp\\qavxmlimp\\");
+        r.ctx().radioenv.qav_defszolgaltatocegid = 77;
+        main_notice::instance().show(QStringLiteral("Figyelem!"), QStringLiteral("Ön az xml állományból beolvasott adatbázist tudja megtekinteni jelenleg."));
+
+        form_radioini form;
+        form.show();
+        auto* view = form.findChild<QLabel*>(QStringLiteral("lb_nezet"));
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->text().contains(QStringLiteral("qavxmlimp"))) << view->text().toStdString();
+        EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("get_qav_dir_data"))->text(), own.qav_dir_data);
+        // With QALTIN_SCREENSHOT_DIR set, the form is saved there as a picture.
+        if (const QString shots = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            QApplication::processEvents();
+            form.grab().save(QDir(shots).filePath(QStringLiteral("qelmo_ini_nezet.png")));
+        }
+        click(form, button);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(r.ctx().radioenv.qav_dir_data, own.qav_dir_data);
+        EXPECT_EQ(r.ctx().radioenv.qav_defszolgaltatocegid, own.qav_defszolgaltatocegid);
+        EXPECT_FALSE(r.ctx().own_setup.has_value());
+        EXPECT_TRUE(main_notice::instance().title.isEmpty());
+        EXPECT_EQ(stored_setup(r.dir.path()).qav_dir_data, own.qav_dir_data);
+        EXPECT_EQ(stored_setup(r.dir.path()).qav_defszolgaltatocegid, own.qav_defszolgaltatocegid);
+    }
+    // Without a view the form says nothing of one.
+    ui::message_recorder rec;
+    running r(rec);
+    form_radioini form;
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lb_nezet")), nullptr);
 }

@@ -131,7 +131,7 @@ TEST(startup, first_start_creates_setup_directories_and_work_tables)
         EXPECT_EQ(run->window->windowTitle(), QStringLiteral("Qaltin program   /Ver.:6.2.8/    >Env.: Alapeset<"));
         EXPECT_EQ(run->context->cur_user.jog, 63);
         EXPECT_EQ(run->context->radioenv.dbc_verzioszam_qev, QStringLiteral("6.2.8"));
-        EXPECT_EQ(run->context->radioenv.qav_dbc_verzioszam, QStringLiteral("6.2.2"));
+        EXPECT_EQ(run->context->radioenv.qav_dbc_verzioszam, QStringLiteral("6.2.3"));
         EXPECT_EQ(run->context->paths->path_workdir, QStringLiteral(".\\tmp\\"));
     }
     EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();

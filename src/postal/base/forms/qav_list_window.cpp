@@ -398,6 +398,9 @@ void qav_list_window::after_edit(const QVariant& answer)
     if (had_none)
         ui::fit_columns(grid_);
     show_current();
+    // The search box shows the saved row's key, as it shows the current row's when the list opens.
+    if (list_->def().searchable && list_->current() > 0)
+        searchstring_->setText(list_->key_text(list_->current()));
 }
 
 bool qav_list_window::grid_double_click(int column)
@@ -420,6 +423,10 @@ bool qav_list_window::edit_grd_currec()
         win_return_ = list_->current_id().toInt();
         accept();
         return win_return_ >= 1;
+    }
+    if (!d.edit_form.isEmpty() && list_->current() <= 0 && !d.no_row_to_edit.isEmpty()) {
+        ui::message(d.no_row_to_edit, ui::msg_info, QStringLiteral("Info"));
+        return false;
     }
     if (d.edit_form.isEmpty() || list_->current() <= 0)
         return false;

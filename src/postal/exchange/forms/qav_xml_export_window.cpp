@@ -178,7 +178,9 @@ void qav_xml_export_window::run_export(kind_controls& k)
 {
     if (running_)
         return;
-    if (k.box->hasFocus())
+    // A name not accepted since it was last refused or chosen is checked again here, so the
+    // refusal is said in its box rather than the button doing nothing.
+    if (k.box->hasFocus() || !k.accepted)
         leave_box(k);
     if (!k.accepted)
         return;

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,7 @@ xx_deftablazat_kmar::xx_deftablazat_kmar(QWidget* parent) : QDialog(parent)
     max_row->addStretch(1);
     layout->addLayout(max_row);
     connect(tb_maxkm_, &QLineEdit::editingFinished, this, [this] { give_maximum(); });
+    tb_maxkm_->installEventFilter(this);
 
     grd_tablazat_ = new QTableWidget(0, col_count, this);
     grd_tablazat_->setObjectName(QStringLiteral("grd_tablazat"));
@@ -98,6 +100,17 @@ xx_deftablazat_kmar::xx_deftablazat_kmar(QWidget* parent) : QDialog(parent)
     pb_ok->setText(QStringLiteral("OK"));
     pb_ok->setEnabled(false);
     resize(760, 440);
+}
+
+bool xx_deftablazat_kmar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tb_maxkm_ && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        // A message box or another window taking the focus is no leave.
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            give_maximum();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void xx_deftablazat_kmar::give_maximum()

@@ -34,6 +34,11 @@ public:
     // The row's "Töröl".
     void delete_row(int row);
 
+protected:
+    // Leaving the largest value's box gives it, also unchanged (the toolkit's end of an edit
+    // comes only after a change).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void show_rows();
     // Writes the rows to the work table; on a failure (told) the rows go back to `before`.

@@ -127,6 +127,12 @@ void termek_sav_ertekszerkeszto::ok()
     v.felso = tb_felso_->text().toInt();
     // A hidden price hands the caller's own values back.
     if (!tb_ar_->isHidden()) {
+        for (auto [box, what] : {std::pair{tb_ar_, QStringLiteral("ár")}, std::pair{tb_afakulcs_, QStringLiteral("ÁFA kulcs")}})
+            if (const auto refusal = qav_decimals_refusal(box->text(), what)) {
+                ui::status(*refusal, 2000, true);
+                focus_unless_disabled(box);
+                return;
+            }
         v.ar = qav_sav_number(qav_sav_clean(tb_ar_->text()));
         v.afakulcs = qav_sav_number(qav_sav_clean(tb_afakulcs_->text()));
         v.fixar = kind_->checkedId() == 2 ? 2 : 1;

@@ -300,6 +300,23 @@ void termek_tobbletszolg_ertekszerkeszto::ok()
     const auto number = [](const QLineEdit* box) { return box ? qav_sav_number(qav_sav_clean(box->text())) : 0.0; };
     qav_tszolg_entry e;
     e.kind = offered_.isEmpty() ? -1 : cmb_tsztipnev_->currentIndex();
+    {
+        const detail* shown = e.kind >= 0 ? page_of(qav_tszolg_page_of(offered_[e.kind])) : nullptr;
+        const std::pair<QLineEdit*, QString> decimal_boxes[] = {
+            {tb_alapdij_, QStringLiteral("alapdíj")},
+            {tb_fd_alapter_, QStringLiteral("alaptermék függő díj")},
+            {tb_fd_targyer_, QStringLiteral("tárgyérték függő díj")},
+            {tb_afakulcs_, QStringLiteral("ÁFA kulcs")},
+            {shown ? shown->tb_idogar_ora : nullptr, QStringLiteral("időgarancia óraszáma")},
+        };
+        for (const auto& [box, what] : decimal_boxes)
+            if (box)
+                if (const auto refusal = qav_decimals_refusal(box->text(), what)) {
+                    ui::status(*refusal, 2000, true);
+                    box->setFocus();
+                    return;
+                }
+    }
     e.leiras = tb_leiras_->toPlainText();
     e.alapdij = number(tb_alapdij_);
     e.fd_alapter = number(tb_fd_alapter_);

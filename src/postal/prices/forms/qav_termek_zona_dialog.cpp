@@ -71,6 +71,12 @@ bool termek_zona_ertekszerkeszto::eventFilter(QObject* watched, QEvent* event)
 
 void termek_zona_ertekszerkeszto::ok()
 {
+    for (auto [box, what] : {std::pair{tb_ar_, QStringLiteral("nettó ár")}, std::pair{tb_afakulcs_, QStringLiteral("ÁFA kulcs")}})
+        if (const auto refusal = qav_decimals_refusal(box->text(), what)) {
+            ui::status(*refusal, 2000, true);
+            box->setFocus();
+            return;
+        }
     const double ar = qav_zonaar_number(tb_ar_->text());
     const double afakulcs = qav_zonaar_number(tb_afakulcs_->text());
     if (const auto refusal = qav_zonaar_check(ar, afakulcs)) {
