@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
+class QSessionManager;
+
 namespace qaltin::shell {
 
 class app_context;
@@ -45,8 +47,9 @@ public:
     // background cleared, "See You Later!" for one second, the run ends with status 0.
     // A form that refuses to close (its unsaved-edits question answered No) stops the exit.
     void exit_sequence();
-    // `qum_shutdown`: windows released, databases closed, the run ends; asks nothing.
-    void qum_shutdown();
+    // `qum_shutdown`: windows released, databases closed, the run ends. The forms are asked
+    // to close first; one that refuses (its unsaved edits kept) stops it: false.
+    bool qum_shutdown();
 
     splash_view* splash() const { return splash_; }
 
@@ -54,6 +57,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Asks every open form to close; false when one refuses and stays.
+    bool close_forms();
+    void ask_before_logout(QSessionManager& manager);
+
     app_context* ctx_;
     splash_view* splash_;
     bool ending_ = false;
