@@ -21,6 +21,7 @@
 #include <QSessionManager>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace qaltin::shell {
 
@@ -154,11 +155,45 @@ main_window::~main_window()
         ui::remember(objectName(), QLatin1String(window_state_key), saveGeometry());
 }
 
+namespace {
+
+// The window's frame (outside) kept within the room: no larger than it, and moved inside it.
+QRect clamped(const QRect& inner, const QSize& frame, const QPoint& frame_offset, const QRect& room)
+{
+    QSize size = inner.size().boundedTo(room.size() - frame).expandedTo(QSize(1, 1));
+    QPoint outer = inner.topLeft() - frame_offset;
+    const QSize outer_size = size + frame;
+    outer.setX(qBound(room.left(), outer.x(), room.right() + 1 - outer_size.width()));
+    outer.setY(qBound(room.top(), outer.y(), room.bottom() + 1 - outer_size.height()));
+    return QRect(outer + frame_offset, size);
+}
+
+}  // namespace
+
+void main_window::keep_on_screen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QRect fitted = clamped(inner, frame.size() - inner.size(), inner.topLeft() - frame.topLeft(), on->availableGeometry());
+    if (fitted != inner)
+        setGeometry(fitted);
+}
+
 void main_window::show_as_left()
 {
     if (const QByteArray kept = ui::remembered(objectName(), QLatin1String(window_state_key)).toByteArray();
         !kept.isEmpty() && restoreGeometry(kept)) {
+        // The place kept may lie off the screen (a smaller screen now, a window manager's
+        // frame then and none now); the window comes back within the available area, also
+        // once a window manager has framed it.
+        keep_on_screen();
         show();
+        QTimer::singleShot(0, this, &main_window::keep_on_screen);
         return;
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen())

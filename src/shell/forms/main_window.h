@@ -34,8 +34,8 @@ public:
     // Keeps the window's place and state for the next start.
     ~main_window() override;
 
-    // Shows the window as the user left it the last time, or maximised on the screen's
-    // available area (filling it also where no window manager maximises it).
+    // Shows the window as the user left it the last time, kept within the screen's available
+    // area, or maximised on that area (filling it also where no window manager maximises it).
     void show_as_left();
 
     // Shrinks the window to at most 1900 by 980 pixels; a smaller one keeps its size.
@@ -59,6 +59,8 @@ protected:
 private:
     // Asks every open form to close; false when one refuses and stays.
     bool close_forms();
+    // Moves and shrinks the window, frame and all, into its screen's available area.
+    void keep_on_screen();
     void ask_before_logout(QSessionManager& manager);
 
     app_context* ctx_;
