@@ -1,5 +1,7 @@
 #include "oldreg/table_image.h"
 
+#include "platform/text/collation.h"
+
 #include "platform/dbf/reader.h"
 
 #include <QFileInfo>
@@ -98,6 +100,22 @@ QString table_image::key_of(const QVariantList& values, const tag& t) const
     return k;
 }
 
+QList<int> table_image::sorted::beginning_with(const QString& prefix) const
+{
+    QList<int> out;
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i].startsWith(prefix))
+            out.append(i);
+    return out;
+}
+
+int table_image::sorted::first_from(const QString& key) const
+{
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [](const QString& a, const QString& b) { return text::hungarian_less(a, b); });
+    return int(it - keys.begin());
+}
+
 const table_image::sorted& table_image::sorted_by(const QString& tag_name)
 {
     auto it = orders_.find(tag_name);
@@ -114,7 +132,7 @@ const table_image::sorted& table_image::sorted_by(const QString& tag_name)
             keys[i] = key(i, *t);
     }
     if (t)
-        std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return text::hungarian_less(keys[a], keys[b]); });
     for (qsizetype i = 0; i < o.rows.size(); ++i) {
         o.keys.append(keys[o.rows[i]]);
         o.place.insert(o.rows[i], int(i));

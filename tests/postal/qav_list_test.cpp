@@ -48,10 +48,10 @@ TEST(qav_list, opens_on_its_work_table_and_holds_its_alias)
     t.company(QStringLiteral("alfa futár"), 1);
     t.company(QStringLiteral("Béta Kft"), 2);
     t.open();
-    EXPECT_EQ(t.names(), QStringList({"Béta Kft", "Gamma Posta", "alfa futár"}));
-    EXPECT_EQ(t.current_name(), QStringLiteral("Béta Kft"));
+    EXPECT_EQ(t.names(), QStringList({"alfa futár", "Béta Kft", "Gamma Posta"}));
+    EXPECT_EQ(t.current_name(), QStringLiteral("alfa futár"));
     EXPECT_EQ(t.list->key_captions(), QStringLiteral("Szolgáltató cégjegyzék szerinti rövid neve"));
-    EXPECT_EQ(t.list->key_text(t.list->current()), QStringLiteral("Béta Kft").leftJustified(30));
+    EXPECT_EQ(t.list->key_text(t.list->current()), QStringLiteral("alfa futár").leftJustified(30));
     EXPECT_TRUE(db::alias_registry::instance().is_open(QStringLiteral("ew_ceglist")));
     EXPECT_FALSE(qav_dbc_is_open(t.env)) << "the provider list keeps the database closed";
 

@@ -1,4 +1,5 @@
 #include "station/registers/xfind_list.h"
+#include "platform/text/collation.h"
 
 #include "platform/db/field_rules.h"
 #include "platform/db/sort_key.h"
@@ -310,7 +311,7 @@ void xfind_list::rebuild_view()
         keys.reserve(rows_.size());
         for (int i = 0; i < rows_.size(); ++i)
             keys << key_value(i);
-        std::stable_sort(all.begin(), all.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        std::stable_sort(all.begin(), all.end(), [&](int a, int b) { return text::hungarian_less(keys[a], keys[b]); });
         if (descending_)
             std::reverse(all.begin(), all.end());
         if (narrowed_) {

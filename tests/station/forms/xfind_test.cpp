@@ -79,7 +79,7 @@ TEST(xfind_export, libreoffice_reads_the_listed_rows_with_their_equipment_and_an
     QStringList rows;
     while (q->next())
         rows << q->value(0).toString() + u'|' + q->value(1).toString();
-    EXPECT_EQ(rows, (QStringList{"|", "|", "RX-100|Yagi, Y5"}));  // ABX, Abd, abc
+    EXPECT_EQ(rows, (QStringList{"RX-100|Yagi, Y5", "|", "|"}));  // abc, Abd, ABX
 
     // The spreadsheet as an independent reader sees it: the thirty fields as the header row,
     // then the listed rows with their texts, accents included.
@@ -99,7 +99,7 @@ TEST(xfind_export, libreoffice_reads_the_listed_rows_with_their_equipment_and_an
     QStringList seen;
     for (int r = 1; r < v.csv.size(); ++r)
         seen << v.csv[r].value(5) + u'|' + v.csv[r].value(9) + u'|' + v.csv[r].value(10);
-    EXPECT_EQ(seen, (QStringList{"Á3||", "Á2||", "Á1|RX-100|Yagi, Y5"}));
+    EXPECT_EQ(seen, (QStringList{"Á1|RX-100|Yagi, Y5", "Á2||", "Á3||"}));
 }
 
 // The search-view container: a plain left click over a head orders the rows by that column
@@ -129,7 +129,7 @@ TEST(xfind_view, header_clicks_order_the_rows_and_keep_the_current_one)
     grid->setCurrentIndex(grid->model()->index(1, 0));
     v.strip_click(0, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(tags->text(), QStringLiteral("Név"));
-    EXPECT_EQ(shown(), (QStringList{"ABX", "Abd", "a%c", "abc", "bcd", "xyz"}));
+    EXPECT_EQ(shown(), (QStringList{"a%c", "abc", "Abd", "ABX", "bcd", "xyz"}));
     EXPECT_EQ(current(), QStringLiteral("abc"));
 
     for (const auto& [button, modifiers] : {std::pair{Qt::RightButton, Qt::KeyboardModifiers(Qt::NoModifier)},
