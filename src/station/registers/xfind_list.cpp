@@ -5,6 +5,7 @@
 #include "platform/db/sort_key.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/written_files.h"
 #include "platform/text/text.h"
 #include "platform/xls/workbook.h"
 
@@ -348,7 +349,7 @@ xfind_list::search_answer xfind_list::search(const QString& text, bool case_sens
             QStringLiteral("Nem található ilyen kezdetű kifejezés!")};
 }
 
-result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para)
+result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para, QString* replaced)
 {
     const auto failed = [] {
         return result<QString>::failure(
@@ -358,6 +359,9 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
     const db::table_def& def = *cat.table(QStringLiteral("tmp_exportdbf"));
     if (para.xf_tmpdir.isEmpty() || !QDir().mkpath(para.xf_tmpdir))
         return failed();
+    const QString path = QDir(para.xf_tmpdir).filePath(para.xf_export_file);
+    if (!ui::may_replace({path}))
+        return QString();
     auto db = db::database::open(db::directory_tables_path(para.xf_tmpdir));
     if (!db)
         return failed();
@@ -405,9 +409,10 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
     }
     if (!tr.commit())
         return failed();
-    const QString path = QDir(para.xf_tmpdir).filePath(para.xf_export_file);
     if (auto w = book.write(path, xls::format::biff5); !w)
         return result<QString>::failure(w.error());
+    if (replaced)
+        *replaced = book.replaced_characters(xls::format::biff5);
     return path;
 }
 

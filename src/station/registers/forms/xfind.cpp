@@ -297,14 +297,26 @@ void xfind::reject()
 
 QString xfind::export_to_excel()
 {
-    const auto path = dbc_export_to_excel(list_, para_);
+    QString replaced;
+    const auto path = dbc_export_to_excel(list_, para_, &replaced);
     if (!path) {
         ui::message(path.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return QString();
     }
-    ui::status(QStringLiteral("Excel export elkészült!") + shell::str_crlf + QStringLiteral("File név: ")
-                   + QDir::toNativeSeparators(*path),
-               3000, true);
+    if (path->isEmpty()) {
+        ui::status(QStringLiteral("Az Excel export nem készült el, a meglévő file maradt."), 3000);
+        return QString();
+    }
+    QString said = QStringLiteral("Excel export elkészült!") + shell::str_crlf + QStringLiteral("File név: ")
+                   + QDir::toNativeSeparators(*path);
+    if (!replaced.isEmpty()) {
+        // The file says "?" where the text had these: the user is told, not left to find it.
+        said += shell::str_crlf + QStringLiteral("Az Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: ")
+                + replaced;
+        ui::message(said, ui::msg_info, QStringLiteral("Információ"));
+    } else {
+        ui::status(said, 3000, true);
+    }
     return *path;
 }
 
