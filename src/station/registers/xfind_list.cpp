@@ -416,4 +416,21 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
     return path;
 }
 
+bool tell_excel_export(const QString& path, const QString& replaced)
+{
+    if (path.isEmpty()) {
+        ui::status(QStringLiteral("Az Excel export nem készült el, a meglévő file maradt."), 3000);
+        return false;
+    }
+    QString said = QStringLiteral("Excel export elkészült!\r\nFile név: ") + QDir::toNativeSeparators(path);
+    if (replaced.isEmpty()) {
+        ui::status(said, 3000, true);
+        return true;
+    }
+    // The file says "?" where the text had these: the user is told, not left to find it.
+    said += QStringLiteral("\r\nAz Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: ") + replaced;
+    ui::message(said, ui::msg_info, QStringLiteral("Információ"));
+    return true;
+}
+
 }  // namespace qaltin::station

@@ -126,5 +126,9 @@ private:
 // empty one when the file exists and the user keeps it (asked first, "Nem" preselected).
 // `replaced` receives the characters the Excel 5 file holds as '?'.
 result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para, QString* replaced = nullptr);
+// What the export says once it has run without an error: the file's name and the characters
+// the Excel 5 file keeps as '?', or that nothing was made (`path` empty: the user kept the
+// file there). True when the file was written.
+bool tell_excel_export(const QString& path, const QString& replaced);
 
 }  // namespace qaltin::station

@@ -303,21 +303,7 @@ QString xfind::export_to_excel()
         ui::message(path.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return QString();
     }
-    if (path->isEmpty()) {
-        ui::status(QStringLiteral("Az Excel export nem készült el, a meglévő file maradt."), 3000);
-        return QString();
-    }
-    QString said = QStringLiteral("Excel export elkészült!") + shell::str_crlf + QStringLiteral("File név: ")
-                   + QDir::toNativeSeparators(*path);
-    if (!replaced.isEmpty()) {
-        // The file says "?" where the text had these: the user is told, not left to find it.
-        said += shell::str_crlf + QStringLiteral("Az Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: ")
-                + replaced;
-        ui::message(said, ui::msg_info, QStringLiteral("Információ"));
-    } else {
-        ui::status(said, 3000, true);
-    }
-    return *path;
+    return tell_excel_export(*path, replaced) ? *path : QString();
 }
 
 qint64 xfind_choose(const db::database& db, const QString& table, const xfind_para& para,
