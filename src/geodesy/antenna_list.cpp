@@ -72,7 +72,7 @@ antenna_list read_antenna_list(antenna_list_kind k, const db::database& db, ante
     antenna_list list;
     const bool store = k == antenna_list_kind::antenna_grid;
     const QString table = store ? QStringLiteral("antenna") : QStringLiteral("ant");
-    const QString order_by = order == antenna_order::anttipus && store ? QStringLiteral("anttipus, rowid")
+    const QString order_by = order == antenna_order::anttipus && store ? QStringLiteral("anttipus COLLATE hu, rowid")
                                                                        : QStringLiteral("akod, sik, pol, rowid");
     QStringList fields;
     for (const column& c : columns(k)) {

@@ -230,6 +230,8 @@ kerelem_xml_run write_kerelem_xml(const db::database& db, qint64 kerelemid, cons
                     ui::msg_warning, QStringLiteral("Hiba"));
     } else {
         log.timed(QStringLiteral("- XML file létrehozva az adatcseréhez!"));
+        // The log names the file it speaks of.
+        log.write(QStringLiteral("  ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + crlf);
     }
     log.close();
     ui::bell();

@@ -340,7 +340,7 @@ partner_register::partner_register(qub_session& session, db::pick_list pick)
 result<QList<QVariantMap>> partner_register::employees(qint64 partnerid) const
 {
     return db::read_all_maps(db(), QStringLiteral("SELECT nev, telefon, email, tip_ugyintezo, tip_kepviselo, dolgozoid FROM qub_dolgozo "
-                                                  "WHERE partnerid = ? ORDER BY coalesce(nev, ''), dolgozoid"),
+                                                  "WHERE partnerid = ? ORDER BY coalesce(nev, '') COLLATE hu, dolgozoid"),
                              {partnerid});
 }
 

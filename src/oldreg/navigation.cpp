@@ -55,8 +55,8 @@ void step_group(work_area& a, const QStringList& fields, int step)
 int stored_row(work_area& a, const QString& tag_name, const QString& key)
 {
     const table_image::sorted& o = a.image().sorted_by(tag_name);
-    const auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
-    return it != o.keys.end() && it->startsWith(key) ? o.rows[it - o.keys.begin()] : -1;
+    const QList<int> found = o.beginning_with(key);
+    return found.isEmpty() ? -1 : o.rows[found.first()];
 }
 
 QString stored_row_text(work_area& a, int row, const char* field)

@@ -1,5 +1,7 @@
 #include "oldreg/table_image.h"
 
+#include "platform/text/collation.h"
+
 #include "platform/dbf/reader.h"
 
 #include <QFileInfo>
@@ -98,6 +100,22 @@ QString table_image::key_of(const QVariantList& values, const tag& t) const
     return k;
 }
 
+QList<int> table_image::sorted::beginning_with(const QString& prefix) const
+{
+    QList<int> out;
+    for (int i = 0; i < keys.size(); ++i)
+        if (keys[i].startsWith(prefix))
+            out.append(i);
+    return out;
+}
+
+int table_image::sorted::first_from(const QString& key) const
+{
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [](const QString& a, const QString& b) { return text::hungarian_less(a, b); });
+    return int(it - keys.begin());
+}
+
 const table_image::sorted& table_image::sorted_by(const QString& tag_name)
 {
     auto it = orders_.find(tag_name);
@@ -114,7 +132,7 @@ const table_image::sorted& table_image::sorted_by(const QString& tag_name)
             keys[i] = key(i, *t);
     }
     if (t)
-        std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        std::stable_sort(o.rows.begin(), o.rows.end(), [&](int a, int b) { return text::hungarian_less(keys[a], keys[b]); });
     o.keys.reserve(o.rows.size());
     for (int r : o.rows)
         o.keys.append(keys[r]);
@@ -129,7 +147,8 @@ QString table_image::order_key(const QString& tag_name, const QVariantList& valu
 
 qsizetype table_image::place_among(const sorted& o, const QString& key, int row)
 {
-    const auto [first, last] = std::equal_range(o.keys.begin(), o.keys.end(), key);
+    const auto [first, last] = std::equal_range(o.keys.begin(), o.keys.end(), key,
+                                                [](const QString& a, const QString& b) { return text::hungarian_less(a, b); });
     const auto from = o.rows.begin() + (first - o.keys.begin()), to = o.rows.begin() + (last - o.keys.begin());
     return std::lower_bound(from, to, row) - o.rows.begin();
 }

@@ -50,11 +50,18 @@ public:
     QString key(int row, const tag& t) const { return key_of(rows_[row], t); }
     QString key_of(const QVariantList& values, const tag& t) const;
     // The visible rows in the tag's order (rows of equal key in file order) and their keys.
-    // An order once made follows every change of a row (a binary search for its place), so
-    // a run that writes row after row and seeks between the writes sorts each tag once.
+    // Keys are in Hungarian alphabetical order ("Ábra" between "Ablak" and "Acél", "Cs" after
+    // "Cz"), so the keys that begin alike need not stand together: a search by beginning goes
+    // through the keys, not by halves. An order once made follows every change of a row (a
+    // binary search for its place), so a run that writes row after row and seeks between the
+    // writes sorts each tag once.
     struct sorted {
         QList<int> rows;
         QStringList keys;
+        // The places, in order, whose keys begin with `prefix`.
+        QList<int> beginning_with(const QString& prefix) const;
+        // The first place whose key is not below `key`; keys.size() when there is none.
+        int first_from(const QString& key) const;
     };
     const sorted& sorted_by(const QString& tag_name);
     const QList<int>& order(const QString& tag_name) { return sorted_by(tag_name).rows; }

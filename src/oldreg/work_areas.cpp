@@ -122,14 +122,13 @@ void work_area::skip(int n)
 
 bool work_area::seek(const QString& key)
 {
-    // The keys are sorted: the first that begins with `key` is the first not below it; the
-    // filter may pass over it to a later one of the same beginning.
+    // The first in order that begins with `key`; the filter may pass over it to a later one
+    // of the same beginning.
     bof_ = false;
     const table_image::sorted& o = image_->sorted_by(order_);
-    auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
     row_ = -1;
-    for (; it != o.keys.end() && it->startsWith(key); ++it) {
-        const int r = o.rows[it - o.keys.begin()];
+    for (const int at : o.beginning_with(key)) {
+        const int r = o.rows[at];
         if (passes(r)) {
             row_ = r;
             break;

@@ -216,16 +216,23 @@ bool copy_prn(const QString& file_name, const printer_port& port)
     // A file that could not be read whole is not printed in part: the job is cancelled.
     if (read_failed) {
         sink->cancel();
+        ui::clear_status();
         show_error(failure);
         return false;
     }
     // The job's page eject, also after an interruption; a failed write has said so already.
     if (port.page_eject && failure.isEmpty() && !sink->write(QByteArray(1, '\f')))
         failure = QStringLiteral("Port írási hiba! \r\nBillentyű");
+    // The printer's own reason (lp's error output) goes with a failed write, which alone tells
+    // only that the port took no more.
     const QString ended = sink->finish();
     if (failure.isEmpty())
         failure = ended;
+    else if (!ended.isEmpty())
+        failure += QStringLiteral("\r\n") + ended;
     if (!failure.isEmpty()) {
+        // The progress of a job that did not go out does not stay on the screen.
+        ui::clear_status();
         show_error(failure);
         return false;
     }

@@ -102,7 +102,7 @@ QString become_unprivileged()
         return QStringLiteral("no home for nobody: ") + QString::fromLocal8Bit(std::strerror(errno));
     if (::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 || ::setuid(pw->pw_uid) != 0)
         return QStringLiteral("cannot become nobody: ") + QString::fromLocal8Bit(std::strerror(errno));
-    for (const char* var : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"})
+    for (const char* var : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
         qputenv(var, home);
     return {};
 }

@@ -11,6 +11,8 @@
 
 #include "qub_test_env.h"
 
+#include <QFileInfo>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -141,7 +143,10 @@ TEST_F(QubKerelemXml, the_request_is_written_as_its_golden_file)
     EXPECT_TRUE(l.contains(QStringLiteral("- Szűrőfeltételnek megfelelő kérelmek átírása XML állományba ...\r\n")));
     EXPECT_TRUE(l.contains(QStringLiteral("- Kérelemid:%1,    Iratszám:K-2026/17\r\n").arg(k)));
     EXPECT_TRUE(l.contains(QStringLiteral("Hiba! Nincs rögzítve ügyintéző a kérelemhez!\r\n")));
-    EXPECT_TRUE(l.endsWith(QStringLiteral("- XML file létrehozva az adatcseréhez!\r\n")));
+    // The log names the file it made.
+    EXPECT_TRUE(l.endsWith(QStringLiteral("- XML file létrehozva az adatcseréhez!\r\n  ")
+                           + QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) + QStringLiteral("\r\n")))
+        << l.right(200).toStdString();
     expect_valid(target);
 }
 

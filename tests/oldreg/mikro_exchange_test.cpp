@@ -186,6 +186,7 @@ TEST_F(mikro_exchange, without_the_save_right_the_import_refuses)
     rec.clear();
     EXPECT_FALSE(import().committed);
     EXPECT_TRUE(rec.saw(QStringLiteral("Használja a mikrohullámú adatbázist!")));
+    rec.answer_next(ui::id_yes);  // engfile.dbf is there: it may be replaced
     EXPECT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("5"), QString()}, ctx.radioenv).written);
 }
 
@@ -280,6 +281,10 @@ TEST_F(mikro_exchange, the_export_writes_years_numbers_coordinates_and_types)
     const mikro_export_result r = mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv);
     ASSERT_TRUE(r.written);
     EXPECT_EQ(r.files.size(), 5);
+    // The run names the five files it wrote.
+    ASSERT_FALSE(rec.messages().isEmpty());
+    for (const QString& f : r.files)
+        EXPECT_TRUE(rec.messages().last().text.contains(QDir::toNativeSeparators(f))) << rec.messages().last().text.toStdString();
     const QList<QVariantMap> eng = file_rows(in_qor("engfile.dbf"));
     ASSERT_EQ(eng.size(), 1);
     EXPECT_EQ(eng[0].value("eng_kod").toDouble(), 12.0);
@@ -334,11 +339,28 @@ TEST_F(mikro_exchange, the_export_writes_years_numbers_coordinates_and_types)
         }
     }
 
+    // A second run asks before it replaces the five files, "Nem" preselected; answered so,
+    // it writes nothing and the files stay as they were.
+    QList<QByteArray> before;
+    for (const QString& f : r.files)
+        before << qaltin::testing::read_file(f);
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QStringLiteral("2")}, ctx.radioenv).written);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+    for (int i = 0; i < r.files.size(); ++i) {
+        EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(r.files[i]))) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(qaltin::testing::read_file(r.files[i]), before[i]) << r.files[i].toStdString();
+    }
+
     // An unknown partner: the message, an empty engfile.dbf, the networks still written.
     rec.clear();
+    rec.answer_next(ui::id_yes);
     ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QStringLiteral("2")}, ctx.radioenv).written);
     EXPECT_EQ(file_rows(in_qor("halfile.dbf")).size(), 1) << "network 2 only";
     rec.clear();
+    rec.answer_next(ui::id_yes);
     ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("99"), QString()}, ctx.radioenv).written);
     EXPECT_TRUE(rec.saw(QStringLiteral("Nincs ilyen kódú partner rögzítve!!!")));
     EXPECT_TRUE(file_rows(in_qor("engfile.dbf")).isEmpty());

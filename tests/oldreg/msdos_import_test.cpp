@@ -3,6 +3,7 @@
 // skipped and counted, a missing table skipped alone, both code pages read alike, the save
 // right, and a child killed in the middle.
 
+#include "platform/dbf/files.h"
 #include "dat_exchange_support.h"
 
 #include "oldreg/free_tables.h"
@@ -101,8 +102,12 @@ TEST_F(msdos_import, stations_are_numbered_and_a_second_run_changes_nothing)
     EXPECT_EQ(r.stored, (std::array<int, 5>{1, 1, 2, 2, 1}));
     EXPECT_EQ(r.frequencies_without_station, 1);
     EXPECT_EQ(r.towers_without_station, 1);
-    EXPECT_TRUE(rec.statuses().contains(
-        QStringLiteral("Konvertálások vége! Állomás nélkül kimaradt: 1 frekvencia és 1 torony rekord.")));
+    // The end names the five tables read.
+    const QString end = rec.statuses().isEmpty() ? QString() : rec.statuses().last();
+    EXPECT_TRUE(end.startsWith(QStringLiteral("Konvertálások vége! Beolvasott táblák: "))) << end.toStdString();
+    for (const char* f : {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"})
+        EXPECT_TRUE(end.contains(QDir::toNativeSeparators(dbf::find_file_nocase(olddir, QLatin1String(f))))) << f << " " << end.toStdString();
+    EXPECT_TRUE(end.endsWith(QStringLiteral(". Állomás nélkül kimaradt: 1 frekvencia és 1 torony rekord."))) << end.toStdString();
     const QList<QVariantMap> stations = table_rows(urhdir, "urhall");
     EXPECT_EQ(ids_of(stations), (QList<double>{1, 2}));
     EXPECT_EQ(stations.value(0).value("varos").toString(), QString::fromUtf8("Győr"));
@@ -124,6 +129,22 @@ TEST_F(msdos_import, stations_are_numbered_and_a_second_run_changes_nothing)
                                         table_rows(urhdir, "urhfr"), table_rows(urhdir, "urhtor")};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(before[i], after[i]) << "table " << i;
+}
+
+// A directory without any of the old tables: the run says so, naming the directory and the
+// tables it looked for, and the registry stays as it was.
+TEST_F(msdos_import, a_directory_without_old_tables_is_named_in_the_end_message)
+{
+    ui::message_recorder rec;
+    ASSERT_TRUE(QDir().mkpath(olddir));
+    const msdos_import_result r = run();
+    EXPECT_TRUE(r.read_files.isEmpty());
+    ASSERT_FALSE(rec.messages().isEmpty());
+    const QString said = rec.messages().last().text;
+    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(olddir))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("nincs beolvasható tábla (upa.dbf, uen.dbf, ual.dbf, ufr.dbf, uto.dbf)"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Az URH adatbázis nem változott."))) << said.toStdString();
+    EXPECT_TRUE(table_rows(urhdir, "urhall").isEmpty());
 }
 
 TEST_F(msdos_import, a_known_station_keeps_its_id_and_fields_the_old_table_lacks)

@@ -6,6 +6,7 @@
 #include "oldreg/records.h"
 #include "oldreg/work_areas.h"
 
+#include "common/hungarian_words.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
@@ -162,3 +163,34 @@ TEST_F(alias_filters, records_read_and_write_the_rows_a_filter_hides)
 }
 
 }  // namespace
+
+// The old registry's name order reads as the alphabet does, and a search by a name's
+// beginning finds it wherever the order puts it ("Ábrahámhegy" among the A's, "Ö" after "Ó").
+TEST(old_registry_order, names_follow_the_hungarian_alphabet_and_are_found_by_their_beginning)
+{
+    shell::app_context ctx;
+    ctx.radioenv.set_default();
+    temp_dir dir;
+    ctx.radioenv.start_dir = dir.path();
+    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    urh_rows rows;
+    const QStringList stored = hungarian_names_as_stored();
+    for (int i = 0; i < stored.size(); ++i)
+        rows.par.append(urh_partner(i + 1, stored[i]));
+    make_urh_set(ctx.radioenv, urhdir, rows);
+    {
+        ui::message_recorder quiet;
+        ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uny"), ctx.radioenv), 0);
+    }
+    work_area& par = *workspace::instance().find(QStringLiteral("unypar"));
+    par.set_order(QStringLiteral("nev"));
+    QStringList walked;
+    for (par.go_top(); !par.eof(); par.skip())
+        walked << par.value(QStringLiteral("nev1")).toString().trimmed();
+    EXPECT_EQ(walked, hungarian_sorted_names());
+    for (const QString& name : hungarian_sorted_names()) {
+        ASSERT_TRUE(par.seek(name.left(2))) << name.toStdString();
+        EXPECT_TRUE(par.value(QStringLiteral("nev1")).toString().startsWith(name.left(2))) << name.toStdString();
+    }
+    workspace::instance().close_all();
+}

@@ -191,7 +191,8 @@ TEST_P(xls_format, full_sheet_reads_back_in_libreoffice_to_the_last_row)
         return QStringLiteral("%1. sor %2. oszlop ő%3").arg(r).arg(c).arg(kind == format::biff8 && (r + c) % 7 == 0 ? u"Ж" : u"");
     };
     xls::workbook book(QStringLiteral("állomások"));
-    for (int r = 0; r < xls::max_rows; ++r) {
+    const int rows = xls::max_rows_of(kind);
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < 8; ++c)
             book.set_text(r, c, text(r, c));
         book.set_number(r, 8, r * 0.5);
@@ -204,16 +205,17 @@ TEST_P(xls_format, full_sheet_reads_back_in_libreoffice_to_the_last_row)
 
     const structure s = walk(path, kind);
     ASSERT_TRUE(s.error.isEmpty()) << str(s.error);
-    EXPECT_GT(s.difat_sectors, 0);
+    // Only Excel 97's full sheet is large enough for the compound file's extra FAT list.
     if (kind == format::biff8) {
+        EXPECT_GT(s.difat_sectors, 0);
         QString error;
         const QStringList sst = check::shared_strings(s.records, &error);
         EXPECT_TRUE(error.isEmpty()) << str(error);
-        ASSERT_EQ(sst.size(), xls::max_rows * 8 + 1);
+        ASSERT_EQ(sst.size(), rows * 8 + 1);
         EXPECT_EQ(sst[0], text(0, 0));
         EXPECT_EQ(sst[3 * 8 + 7], text(3, 7));
         EXPECT_EQ(sst[3 * 8 + 8], longest);  // first used after row 3's other texts
-        EXPECT_EQ(sst.last(), text(xls::max_rows - 1, 7));
+        EXPECT_EQ(sst.last(), text(rows - 1, 7));
         for (int i = 0; i < 2000; ++i)
             ASSERT_EQ(sst[i + 30000 * 8 + 1], text(30000 + i / 8, i % 8)) << i;
     }
@@ -223,8 +225,10 @@ TEST_P(xls_format, full_sheet_reads_back_in_libreoffice_to_the_last_row)
     const auto views = check::open_with_libreoffice({path}, dir.path(), false);
     const auto& v = views[0];
     ASSERT_TRUE(v.error.isEmpty()) << str(v.error);
-    ASSERT_EQ(v.csv.size(), xls::max_rows);
+    ASSERT_EQ(v.csv.size(), rows);
     for (int r : {0, 3, 16383, 16384, 40000, xls::max_rows - 1}) {
+        if (r >= rows)
+            continue;
         ASSERT_EQ(v.csv[r].size(), xls::max_columns) << r;  // every row as wide as the widest
         for (int c = 0; c < 8; ++c)
             EXPECT_EQ(v.csv[r][c], text(r, c)) << r << "," << c;
@@ -324,7 +328,16 @@ INSTANTIATE_TEST_SUITE_P(
     xls, xls_refusal,
     ::testing::Values(
         refusal{"row_past_the_last", [](auto& b) { b.set_number(xls::max_rows, 0, 1); }, format::biff8, "65536 sort"},
-        refusal{"last_row", [](auto& b) { b.set_number(xls::max_rows - 1, 0, 1); }, format::biff5, nullptr},
+        refusal{"last_row", [](auto& b) { b.set_number(xls::max_rows - 1, 0, 1); }, format::biff8, nullptr},
+        refusal{"excel5_last_row", [](auto& b) { b.set_number(xls::max_rows_biff5 - 1, 0, 1); }, format::biff5, nullptr},
+        refusal{"excel5_row_past_its_last", [](auto& b) { b.set_number(xls::max_rows_biff5, 0, 1); }, format::biff5,
+                "legfeljebb 16384 sort tartalmazhat; a tábla 16385 sort adna"},
+        refusal{"excel2_row_past_its_last",
+                [](auto& b) {
+                    for (int r = 1; r <= xls::max_rows_biff5; ++r)
+                        b.append_row({r});
+                },
+                format::biff2, "Excel 2.0 formátum munkalapja legfeljebb 16384 sort"},
         refusal{"column_past_the_last", [](auto& b) { b.set_text(1, xls::max_columns, u"x"_qs); }, format::biff5,
                 "257. oszlopa"},
         refusal{"negative_row", [](auto& b) { b.set_logical(-1, 0, true); }, format::biff8, "0. sor"},
@@ -368,6 +381,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Values as the work table gives them back: dates as ISO text, logicals as 0/1, numbers
 // possibly as text; under a header each becomes a cell of its field's type.
+// Excel 5 and Excel 2.0 keep texts in code page 1250: what it cannot hold becomes '?', and the
+// workbook tells which characters, each once, so that the caller's message can name them.
+TEST(xls_workbook, tells_the_characters_code_page_1250_cannot_hold)
+{
+    xls::workbook book;
+    book.set_text(0, 0, QStringLiteral("Ellenállás 50 Ω, ő ű"));
+    book.set_text(1, 0, QStringLiteral("Ω és € és \u0416"));
+    book.set_text(2, 0, QString::fromUcs4(U"\U0001F4E1 antenna"));
+    EXPECT_EQ(book.replaced_characters(format::biff5), QString::fromUcs4(U"Ω\u0416\U0001F4E1"));
+    EXPECT_EQ(book.replaced_characters(format::biff2), book.replaced_characters(format::biff5));
+    EXPECT_EQ(book.replaced_characters(format::biff8), QString()) << "Excel 97 keeps every character";
+    xls::workbook plain;
+    plain.set_text(0, 0, QStringLiteral("Árvíztűrő tükörfúrógép"));
+    EXPECT_EQ(plain.replaced_characters(format::biff5), QString());
+}
+
 TEST(xls_workbook, header_reads_stored_values_as_their_field_types)
 {
     const struct {

@@ -2,6 +2,7 @@
 // duplicate test and its writes (and their failures), the vanished postcode, and the postcode
 // list's start in "Select" mode and its refresh of one row.
 
+#include "platform/text/collation.h"
 #include "qav_list_support.h"
 
 #include "postal/base/qav_irszam.h"
@@ -286,7 +287,8 @@ TEST(qav_irszam_list, select_starts_on_the_id_in_the_order_asked)
     for (int i = 0; i < t.list->row_count(); ++i)
         towns << t.list->value_at(i, QStringLiteral("varos")).toString();
     EXPECT_EQ(t.current("varos"), towns.first());
-    EXPECT_TRUE(std::is_sorted(towns.begin(), towns.end()));
+    EXPECT_TRUE(std::is_sorted(towns.begin(), towns.end(), [](const QString& a, const QString& b) { return text::hungarian_less(a, b); }))
+        << "in Hungarian alphabetical order";
 
     t.open(qav_mode_select, {3, QStringLiteral("varos")});
     EXPECT_EQ(t.current("irszamid"), QStringLiteral("3"));

@@ -4,6 +4,8 @@
 
 #include "qav_list_support.h"
 
+#include "common/hungarian_words.h"
+
 #include "postal/base/qav_ceg.h"
 #include "postal/base/qav_list.h"
 
@@ -48,10 +50,10 @@ TEST(qav_list, opens_on_its_work_table_and_holds_its_alias)
     t.company(QStringLiteral("alfa futár"), 1);
     t.company(QStringLiteral("Béta Kft"), 2);
     t.open();
-    EXPECT_EQ(t.names(), QStringList({"Béta Kft", "Gamma Posta", "alfa futár"}));
-    EXPECT_EQ(t.current_name(), QStringLiteral("Béta Kft"));
+    EXPECT_EQ(t.names(), QStringList({"alfa futár", "Béta Kft", "Gamma Posta"}));
+    EXPECT_EQ(t.current_name(), QStringLiteral("alfa futár"));
     EXPECT_EQ(t.list->key_captions(), QStringLiteral("Szolgáltató cégjegyzék szerinti rövid neve"));
-    EXPECT_EQ(t.list->key_text(t.list->current()), QStringLiteral("Béta Kft").leftJustified(30));
+    EXPECT_EQ(t.list->key_text(t.list->current()), QStringLiteral("alfa futár").leftJustified(30));
     EXPECT_TRUE(db::alias_registry::instance().is_open(QStringLiteral("ew_ceglist")));
     EXPECT_FALSE(qav_dbc_is_open(t.env)) << "the provider list keeps the database closed";
 
@@ -69,6 +71,20 @@ TEST(qav_list, opens_on_its_work_table_and_holds_its_alias)
     t.list->closewindow(true);
     EXPECT_FALSE(db::alias_registry::instance().is_open(QStringLiteral("ew_ceglist")));
     EXPECT_TRUE(t.ctx.radioenv.qav_wizard_needdatarefresh);
+}
+
+// The list's order reads as the alphabet does, and the place of each row in it (where the
+// list goes after a save) is counted by the same order.
+TEST(qav_list, orders_names_in_hungarian_alphabetical_order)
+{
+    provider_list t;
+    int id = 1;
+    for (const QString& name : qaltin::testing::hungarian_names_as_stored())
+        t.company(name, id++);
+    t.open();
+    EXPECT_EQ(t.names(), qaltin::testing::hungarian_sorted_names());
+    for (int i = 0; i < t.list->row_count(); ++i)
+        EXPECT_EQ(t.list->position_of(t.list->rowid_at(i)), i) << t.names().value(i).toStdString();
 }
 
 TEST(qav_list, an_empty_list_opens_and_refuses_a_delete)

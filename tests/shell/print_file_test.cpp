@@ -132,6 +132,45 @@ TEST(print_file, lp_failures_are_reported)
     EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("nem indítható")));
 }
 
+namespace {
+
+// Records the status texts and their clearing, in their order ("" for a clear), and answers
+// every message OK.
+class status_trail : public ui::interaction {
+public:
+    int message(const ui::message_request& request) override
+    {
+        messages << request.text;
+        return ui::id_ok;
+    }
+    void status(const QString& text, int, bool, bool) override { events << text; }
+    void clear_status() override { events << QString(); }
+    QStringList messages;
+    QStringList events;
+};
+
+}  // namespace
+
+// A job the printer refuses after its progress was shown: the message gives the printer's
+// reason, and the progress text is taken off the screen, not left standing at its last value.
+TEST(print_file, a_refused_job_shows_the_printers_reason_and_clears_its_progress)
+{
+    qaltin::testing::temp_dir dir;
+    ASSERT_TRUE(write_file(dir.file(QStringLiteral("plot.plt")), bytes(1200)));
+    printer_port port;
+    port.lp_program = fake_lp(dir, 1);
+    status_trail trail;
+    ui::set_interaction(&trail);
+    const bool printed = copy_prn(dir.file(QStringLiteral("plot.plt")), port);
+    ui::set_interaction(nullptr);
+    EXPECT_FALSE(printed);
+    ASSERT_EQ(trail.messages.size(), 1);
+    EXPECT_TRUE(trail.messages[0].contains(QStringLiteral("lp: The printer or class does not exist."))) << trail.messages[0].toStdString();
+    ASSERT_FALSE(trail.events.isEmpty());
+    EXPECT_TRUE(trail.events.contains(QStringLiteral("Kinyomtatva:  42 %"))) << trail.events.join(u'|').toStdString();
+    EXPECT_EQ(trail.events.last(), QString()) << "the progress stays: " << trail.events.join(u'|').toStdString();
+}
+
 TEST(print_file, port_setting_chooses_file_or_lp)
 {
     qaltin::testing::temp_dir dir;

@@ -298,17 +298,19 @@ TEST_F(StationExport, SplitIntoFilesOf65000RowsFrom65535On)
     auto e = exporter({QStringLiteral("halozat"), QStringLiteral("333333")});
     ASSERT_EQ(e->leval_main(), 65535);
     ASSERT_EQ(e->written().size(), 3);
-    const auto last_row = [](const QString& path) {
-        const auto stream = check::read_stream(qaltin::testing::read_file(path), QStringLiteral("Book"));
+    // A file of more rows than an Excel 5 sheet holds (16,384) is an Excel 97 workbook, whose
+    // dimensions count rows in 32 bits; the others stay Excel 5.
+    const auto last_row = [](const QString& path, bool excel97) {
+        const auto stream = check::read_stream(qaltin::testing::read_file(path), excel97 ? QStringLiteral("Workbook") : QStringLiteral("Book"));
         QString error;
         for (const auto& r : check::records(stream.data, &error))
             if (r.type == 0x0200)
-                return int(qFromLittleEndian<quint16>(r.body.constData() + 2));
+                return excel97 ? int(qFromLittleEndian<quint32>(r.body.constData() + 4)) : int(qFromLittleEndian<quint16>(r.body.constData() + 2));
         return -1;
     };
-    EXPECT_EQ(last_row(e->written()[0]), 65001) << "the header and 65,000 rows";
-    EXPECT_EQ(last_row(e->written()[1]), 536);
-    EXPECT_EQ(last_row(e->written()[2]), 2);
+    EXPECT_EQ(last_row(e->written()[0], true), 65001) << "the header and 65,000 rows";
+    EXPECT_EQ(last_row(e->written()[1], false), 536);
+    EXPECT_EQ(last_row(e->written()[2], false), 2);
 }
 
 TEST_F(StationExport, AFailedInsertWritesNoFileAndAnUnwritableTargetSaysWhy)

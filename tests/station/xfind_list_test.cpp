@@ -95,17 +95,17 @@ TEST(xfind_search, wildcards_case_and_narrowing)
 {
     listed_fixture f;
     xfind_list l = f.list();
-    EXPECT_EQ(listed(l), (QStringList{"ABX", "Abd", "a%c", "abc", "bcd", "xyz"}));
+    EXPECT_EQ(listed(l), (QStringList{"a%c", "abc", "Abd", "ABX", "bcd", "xyz"}));
 
     auto a = l.search("ab", false, true, -1);
     EXPECT_TRUE(a.status.isEmpty());
-    EXPECT_EQ(l.value(a.current, 0).toString(), QStringLiteral("ABX"));
-    EXPECT_EQ(listed(l), (QStringList{"ABX", "Abd", "abc"}));
+    EXPECT_EQ(l.value(a.current, 0).toString(), QStringLiteral("abc"));
+    EXPECT_EQ(listed(l), (QStringList{"abc", "Abd", "ABX"}));
     EXPECT_EQ(l.clistaszukito(), QStringLiteral("ab*"));
 
     a = l.search("ab", true, true, a.current);
     EXPECT_EQ(l.value(a.current, 0).toString(), QStringLiteral("abc"));
-    EXPECT_EQ(listed(l), (QStringList{"ABX", "Abd", "abc"}));  // narrowing ignores case
+    EXPECT_EQ(listed(l), (QStringList{"abc", "Abd", "ABX"}));  // narrowing ignores case
 
     a = l.search("a?c", false, false, a.current);
     EXPECT_EQ(l.value(a.current, 0).toString(), QStringLiteral("a%c"));

@@ -1,6 +1,7 @@
-// The program's exit asks every open form to close. A form with unsaved edits asks its
-// question; answered No, the form stays with its text and the program goes on running, menu
-// and all. Answered Yes, the exit goes through.
+// The program's exit asks every open form to close, whichever way out the user takes: the
+// menu's exit, the main window's close button (its close event) or Alt+F4. A form with
+// unsaved edits asks its question; answered No, the form stays with its text and the program
+// goes on running, menu and all. Answered Yes, the exit goes through.
 
 #include "common/main_window_support.h"
 #include "geodesy/forms/geodesy_forms.h"
@@ -57,10 +58,21 @@ TEST_F(ExitRefusal, AFormThatKeepsItsEditsStopsTheExit)
         {"qev_berendezes", "nev"},
         {"qev_antenna", "nev"},
     };
+    struct way_out {
+        const char* name;
+        void (*take)(shell::main_window& win, QLineEdit* box);
+    };
+    const way_out ways_out[] = {
+        {"menu", [](shell::main_window& win, QLineEdit*) { win.exit_sequence(); }},
+        {"close button", [](shell::main_window& win, QLineEdit*) { EXPECT_FALSE(win.close()); }},
+        {"Alt+F4", [](shell::main_window&, QLineEdit* box) { QTest::keyClick(box, Qt::Key_F4, Qt::AltModifier); }},
+    };
     auto win = std::make_unique<shell::main_window>(&ctx);
     shell::build_main_menu(win.get());
     win->showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    win->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win.get()));
     auto* area = win->findChild<QMdiArea*>(QStringLiteral("qumcls"));
     for (const row& r : rows) {
         SCOPED_TRACE(r.form);
@@ -73,17 +85,21 @@ TEST_F(ExitRefusal, AFormThatKeepsItsEditsStopsTheExit)
         box->setFocus();
         QTest::keyClicks(box, QStringLiteral("ABC12"));
 
-        rec.clear();
-        rec.answer_next(ui::id_no);
-        win->exit_sequence();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        ASSERT_FALSE(rec.messages().isEmpty()) << "the form asks about its edits";
-        EXPECT_TRUE(rec.messages().first().text.contains(QStringLiteral("el nem mentett"))) << rec.messages().first().text.toStdString();
-        ASSERT_EQ(area->subWindowList().size(), 1) << "the form stays open";
-        EXPECT_EQ(box->text(), QStringLiteral("ABC12"));
-        EXPECT_TRUE(win->menuBar()->isVisible()) << "the program goes on";
-        EXPECT_FALSE(win->menuBar()->actions().isEmpty());
+        for (const way_out& way : ways_out) {
+            SCOPED_TRACE(way.name);
+            rec.clear();
+            rec.answer_next(ui::id_no);
+            way.take(*win, box);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            ASSERT_FALSE(rec.messages().isEmpty()) << "the form asks about its edits";
+            EXPECT_TRUE(rec.messages().first().text.contains(QStringLiteral("el nem mentett"))) << rec.messages().first().text.toStdString();
+            ASSERT_EQ(area->subWindowList().size(), 1) << "the form stays open";
+            EXPECT_EQ(box->text(), QStringLiteral("ABC12"));
+            EXPECT_TRUE(win->isVisible()) << "the main window stays";
+            EXPECT_TRUE(win->menuBar()->isVisible()) << "the program goes on";
+            EXPECT_FALSE(win->menuBar()->actions().isEmpty());
+        }
 
         // The form closed by the user after its question makes room for the next one.
         rec.answer_next(ui::id_yes);

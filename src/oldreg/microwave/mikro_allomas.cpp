@@ -1,4 +1,5 @@
 #include "oldreg/microwave/mikro_allomas.h"
+#include "platform/text/collation.h"
 
 #include "oldreg/microwave/mikro_karbantarto.h"
 #include "oldreg/navigation.h"
@@ -120,7 +121,7 @@ QStringList channel_names(mikro_karbantarto& w)
                 names.append(stored_row_text(*csat, r, "csatnev"));
     names.removeAll(QString());
     names.removeDuplicates();
-    std::sort(names.begin(), names.end());
+    text::sort_hungarian(names);
     return names;
 }
 

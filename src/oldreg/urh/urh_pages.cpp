@@ -643,8 +643,8 @@ bool jump_to_frequency(urh_karbantarto& w, double mhz)
     if (o.rows.isEmpty())
         return false;
     const QString key = QString::number(mhz, 'f', 5).rightJustified(11, u' ');
-    const auto it = std::lower_bound(o.keys.begin(), o.keys.end(), key);
-    fr->go_row(it == o.keys.end() ? o.rows.last() : o.rows[it - o.keys.begin()]);
+    const int at = o.first_from(key);
+    fr->go_row(at >= o.keys.size() ? o.rows.last() : o.rows[at]);
     w.akt_frekvencia_rec = fr->row() + 1;
     w.akt_frekvencia = fr->value(QStringLiteral("afr")).toDouble();
     w.database_read();

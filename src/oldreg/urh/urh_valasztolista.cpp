@@ -53,10 +53,9 @@ int find_by_beginning(work_area& area, const QString& text, bool exact)
     if (!area.image().find_tag(area.order()))
         return -1;
     const table_image::sorted& o = area.image().sorted_by(area.order());
-    auto it = std::lower_bound(o.keys.begin(), o.keys.end(), text);
-    for (; it != o.keys.end() && it->startsWith(text); ++it) {
-        const int r = o.rows[it - o.keys.begin()];
-        if (area.passes(r) && (!exact || rtrim(*it) == rtrim(text)))
+    for (const int at : o.beginning_with(text)) {
+        const int r = o.rows[at];
+        if (area.passes(r) && (!exact || rtrim(o.keys[at]) == rtrim(text)))
             return r;
     }
     return -1;

@@ -1,4 +1,5 @@
 #include "platform/db/pick_rows.h"
+#include "platform/text/collation.h"
 
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
@@ -32,8 +33,11 @@ result<QList<pick_list_row>> read_pick_rows(const pick_request& request)
     for (const QString& f : request.shown)
         cols << quoted(f);
     // A list cut short by a failed read would offer fewer rows than the table holds.
-    const QString order = request.then_field.isEmpty() ? quoted(request.order_field)
-                                                       : quoted(request.order_field) + QStringLiteral(", ") + quoted(request.then_field);
+    // The list reads in Hungarian alphabetical order.
+    const QString order = request.then_field.isEmpty()
+                              ? text::hungarian_order(quoted(request.order_field))
+                              : text::hungarian_order(quoted(request.order_field)) + QStringLiteral(", ")
+                                    + text::hungarian_order(quoted(request.then_field));
     const auto read = db::read_all(*request.db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %4")
                                                     .arg(cols.join(QStringLiteral(", ")), quoted(request.table), order,
                                                          quoted(request.key_field)));

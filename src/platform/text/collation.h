@@ -20,5 +20,11 @@ void sort_hungarian(QStringList& texts);
 
 // The name of the collation in SQL: ORDER BY nev COLLATE hu.
 inline constexpr char hungarian_collation[] = "hu";
+// An ORDER BY term of what people read: `expr COLLATE hu` (numbers keep their order, the
+// collation compares texts only).
+inline QString hungarian_order(const QString& expr)
+{
+    return expr + QStringLiteral(" COLLATE ") + QLatin1String(hungarian_collation);
+}
 
 }  // namespace qaltin::text

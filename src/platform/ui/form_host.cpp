@@ -104,7 +104,7 @@ QSize designed_size(QWidget* form)
 void scroll_when_larger(QWidget* window, const QSize& room)
 {
     QLayout* layout = window->layout();
-    if (!layout || window->property("qaltin_scrolls").toBool())
+    if (!layout || window->property("qaltin_scrolls").toBool() || window->property(fits_itself_property).toBool())
         return;
     const QSize least = layout->totalMinimumSize().expandedTo(window->minimumSize());
     if (least.width() <= room.width() && least.height() <= room.height())

@@ -44,8 +44,10 @@ void show_form(QWidget* form, const form_place& place = {});
 QRect window_room();
 
 // Centres a top-level window on the main window's client area and keeps it within
-// window_room(); a window whose content cannot shrink to the room scrolls.
+// window_room(); a window whose content cannot shrink to the room scrolls, unless it has the
+// property `fits_itself_property` set (a message box, which sizes itself to its text).
 void place_on_main_window(QWidget* window);
+inline constexpr char fits_itself_property[] = "qaltin_fits_itself";
 
 // The program's memory of its windows, kept in its settings: a value by the window's name
 // and a key. A form's place, size and maximised state are kept under its object name when

@@ -104,12 +104,18 @@ void fit_columns(QTableView* view, int room)
         int content = 0;
         for (int r = 0; r < rows; ++r)
             content = std::max(content, value_width(view, model->index(r, c)));
-        const int caption = head_fm.horizontalAdvance(model->headerData(c, Qt::Horizontal).toString()) + head_margin;
-        // An empty column keeps to the start of its caption; one with data shows it whole, as
-        // does every column of a grid without rows yet.
-        const bool empty = content == 0 && rows > 0;
-        const int width = empty ? std::min(caption, narrow) : std::min(std::max(content, caption), cap);
-        columns.push_back({c, std::max(width, header->minimumSectionSize()), content});
+        columns.push_back({c, 0, content});
+    }
+    // A list without data (no rows, or only the blank row an empty list shows) has its
+    // captions to show whole.
+    const bool has_data = std::any_of(columns.begin(), columns.end(), [](const column& c) { return c.content > 0; });
+    for (column& col : columns) {
+        const int caption = head_fm.horizontalAdvance(model->headerData(col.index, Qt::Horizontal).toString()) + head_margin;
+        // An empty column beside others with data keeps to the start of its caption; one with
+        // data shows it whole.
+        const bool empty = col.content == 0 && has_data;
+        const int width = empty ? std::min(caption, narrow) : std::min(std::max(col.content, caption), cap);
+        col.width = std::max(width, header->minimumSectionSize());
     }
     if (columns.empty())
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // The columns of a grid or pick list as wide as what they hold, within the grid's room: a
 // column with data is as wide as its widest value and its caption (at most two fifths of
-// the room), an empty column is narrow (in a grid without rows every column shows its
-// caption), and what room is left goes to the widest column, not to an empty last one. A caption cut short keeps its start. The widths are measured on the
+// the room), an empty column is narrow (in a grid without data, no rows or only an empty
+// list's blank row, every column shows its caption), and what room is left goes to the widest column, not to an empty last one. A caption cut short keeps its start. The widths are measured on the
 // model's rows (the first thousand), so a grid that is not shown yet is sized as well.
 
 class QTableView;

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -186,11 +187,70 @@ void keep_accents_in_sight(QMessageBox& box)
     label->setMargin(std::max(0, above) + 1);
 }
 
+// The program's one rule for the size of a message box: its text wraps at two thirds of the
+// screen's width (a word longer than that takes what it needs, up to the screen's width), and
+// the box is as tall as its wrapped text and buttons; it never scrolls nor shrinks below them.
+// The toolkit sizes a box when it is shown, so the rule is kept after that, and the box is
+// placed again at the size it has then.
+class fitted_box final : public QMessageBox {
+public:
+    explicit fitted_box(QWidget* parent) : QMessageBox(parent)
+    {
+        setProperty(fits_itself_property, true);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        fit();
+    }
+    // The toolkit sizes a shown box again when its style or font changes (as a desktop's
+    // theme may tell it just after the box is shown).
+    void changeEvent(QEvent* event) override
+    {
+        QMessageBox::changeEvent(event);
+        const QEvent::Type t = event->type();
+        if (isVisible() && (t == QEvent::StyleChange || t == QEvent::FontChange || t == QEvent::ApplicationFontChange
+                            || t == QEvent::LanguageChange))
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QLayout* box_layout = layout();
+        if (!label || !box_layout)
+            return;
+        keep_accents_in_sight(*this);
+        const QRect room = screen() ? screen()->availableGeometry() : window_room();
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const int widest = room.width() - frame.width();
+        label->setWordWrap(false);
+        box_layout->invalidate();
+        box_layout->activate();
+        int width = box_layout->totalMinimumSize().width();
+        if (width > room.width() * 2 / 3) {
+            label->setWordWrap(true);
+            box_layout->invalidate();
+            box_layout->activate();
+            width = std::min(std::max(room.width() * 2 / 3, box_layout->totalMinimumSize().width()), widest);
+        }
+        const int height = box_layout->hasHeightForWidth() ? box_layout->totalHeightForWidth(width)
+                                                          : box_layout->totalMinimumSize().height();
+        setFixedSize(width, std::min(height, room.height() - frame.height()));
+        // The layout's own request, posted by the wrapping set above, would size the box anew.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        place_on_main_window(this);
+    }
+};
+
 }  // namespace
 
 int widget_interaction::message(const message_request& req)
 {
-    QMessageBox box(QApplication::activeWindow());
+    fitted_box box(QApplication::activeWindow());
     box.setWindowTitle(req.title);
     // The program's texts are plain text, whatever characters the data in them holds; their
     // lines end in CR LF.

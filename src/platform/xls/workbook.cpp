@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextCodec>
 
 #include <algorithm>
 #include <cmath>
@@ -244,6 +245,11 @@ outcome workbook::check(format kind, const QString& sheet) const
 {
     if (!problem_.isEmpty())
         return outcome::failure(problem_);
+    if (row_count() > max_rows_of(kind))
+        return outcome::failure(QStringLiteral("Az %1 formátum munkalapja legfeljebb %2 sort tartalmazhat; a tábla %3 sort adna.")
+                                    .arg(format_name(kind))
+                                    .arg(max_rows_of(kind))
+                                    .arg(row_count()));
     if (const QString bad = check_sheet_name(sheet, kind); !bad.isEmpty())
         return outcome::failure(bad);
     // Each distinct text is measured once; only a text that is too long sends us looking for
@@ -270,6 +276,19 @@ outcome workbook::check(format kind, const QString& sheet) const
         }
     }
     return {};  // a text no cell uses any more
+}
+
+QString workbook::replaced_characters(format kind) const
+{
+    if (kind == format::biff8)
+        return QString();
+    static QTextCodec* const codec = QTextCodec::codecForName("windows-1250");
+    QString out;
+    for (const QString& s : strings_)
+        for (const char32_t u : s.toUcs4())
+            if (const QString c = QString::fromUcs4(&u, 1); !out.contains(c) && !codec->canEncode(c))
+                out += c;
+    return out;
 }
 
 outcome workbook::write(const QString& path, format kind) const

@@ -31,8 +31,14 @@ enum class format {
     biff2,  // Excel 2.0 worksheet: the records alone, no compound file, no sheet name
 };
 
-// What both formats can hold.
+// What both formats can hold; Excel 5 and Excel 2.0 hold fewer rows.
 inline constexpr int max_rows = 65536;
+inline constexpr int max_rows_biff5 = 16384;
+// The rows a sheet of the format can hold.
+constexpr int max_rows_of(format kind)
+{
+    return kind == format::biff8 ? max_rows : max_rows_biff5;
+}
 inline constexpr int max_columns = 256;
 inline constexpr int max_text_biff5 = 255;    // bytes of a text cell in code page 1250
 inline constexpr int max_text_biff8 = 32767;  // UTF-16 units of a text cell
@@ -83,8 +89,13 @@ public:
     const QHash<int, double>& column_widths() const { return widths_; }
 
     // Writes the whole file atomically: the old file stays in place until the new one is
-    // complete. Fails, writing nothing, on a cell or sheet name the format cannot hold.
+    // complete. Fails, writing nothing, on a cell or sheet name the format cannot hold, and on
+    // more rows than its sheet holds (16,384 in Excel 5 and Excel 2.0, 65,536 in Excel 97).
     outcome write(const QString& path, format kind) const;
+    // The characters of the texts that the format keeps as '?' (those code page 1250 cannot
+    // hold, for Excel 5 and Excel 2.0), each once in the order met; empty when none. The
+    // caller's message names them.
+    QString replaced_characters(format kind) const;
 
 private:
     void put(int row, int column, cell_value v);

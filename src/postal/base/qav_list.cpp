@@ -1,5 +1,7 @@
 #include "postal/base/qav_list.h"
 
+#include "platform/text/collation.h"
+
 #include "postal/base/qav_database.h"
 
 #include "shell/app_context.h"
@@ -236,7 +238,10 @@ int qav_list::run_query(const QVariantList& extra_binds, const QString& extra_wh
 bool qav_list::build_order(const QList<db::sort_part>& key)
 {
     const QString index = quoted(db::index_name(def_.work_table, QStringLiteral("sorrend")));
-    const QString sql = db::sort_key_sql(key);
+    // People read the lists in Hungarian alphabetical order ("Zala", "Zaláta", "Zalaújlak",
+    // "Zalavég"; "Ózd" among the O's): the key text compares by it, in the index, in the
+    // order and where a row's place is counted.
+    const QString sql = u'(' + db::sort_key_sql(key) + QStringLiteral(") COLLATE ") + QLatin1String(text::hungarian_collation);
     auto made = work_.exec(QStringLiteral("DROP INDEX IF EXISTS ") + index);
     if (made)
         made = work_.exec(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(index, quoted(def_.work_table), sql));

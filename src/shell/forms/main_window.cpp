@@ -18,7 +18,10 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QSessionManager>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace qaltin::shell {
 
@@ -132,6 +135,11 @@ main_window::main_window(app_context* ctx, QWidget* parent) : QMainWindow(parent
     statusBar();
     resize(1280, 720);
     main_notice::instance().changed = [view = splash_] { view->viewport()->update(); };
+    // Alt+F4 closes the program also where no window manager takes the key.
+    auto* alt_f4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    alt_f4->setContext(Qt::WindowShortcut);
+    connect(alt_f4, &QShortcut::activated, this, &QWidget::close);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &main_window::ask_before_logout);
 }
 
 namespace {
@@ -147,11 +155,45 @@ main_window::~main_window()
         ui::remember(objectName(), QLatin1String(window_state_key), saveGeometry());
 }
 
+namespace {
+
+// The window's frame (outside) kept within the room: no larger than it, and moved inside it.
+QRect clamped(const QRect& inner, const QSize& frame, const QPoint& frame_offset, const QRect& room)
+{
+    QSize size = inner.size().boundedTo(room.size() - frame).expandedTo(QSize(1, 1));
+    QPoint outer = inner.topLeft() - frame_offset;
+    const QSize outer_size = size + frame;
+    outer.setX(qBound(room.left(), outer.x(), room.right() + 1 - outer_size.width()));
+    outer.setY(qBound(room.top(), outer.y(), room.bottom() + 1 - outer_size.height()));
+    return QRect(outer + frame_offset, size);
+}
+
+}  // namespace
+
+void main_window::keep_on_screen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!on)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    const QRect fitted = clamped(inner, frame.size() - inner.size(), inner.topLeft() - frame.topLeft(), on->availableGeometry());
+    if (fitted != inner)
+        setGeometry(fitted);
+}
+
 void main_window::show_as_left()
 {
     if (const QByteArray kept = ui::remembered(objectName(), QLatin1String(window_state_key)).toByteArray();
         !kept.isEmpty() && restoreGeometry(kept)) {
+        // The place kept may lie off the screen (a smaller screen now, a window manager's
+        // frame then and none now); the window comes back within the available area, also
+        // once a window manager has framed it.
+        keep_on_screen();
         show();
+        QTimer::singleShot(0, this, &main_window::keep_on_screen);
         return;
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -184,19 +226,24 @@ void close_everything()
 
 }  // namespace
 
-void main_window::exit_sequence()
+bool main_window::close_forms()
 {
-    if (ending_)
-        return;
     // Modeless forms go first so that they let go of their tables. A form that keeps its
     // unsaved edits (its question answered No) stays open, and so does the program.
     splash_->closeAllSubWindows();
     for (const QMdiSubWindow* sub : splash_->subWindowList())
         if (sub->isVisible())
-            return;
+            return false;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible() && !w->close())
-            return;
+            return false;
+    return true;
+}
+
+void main_window::exit_sequence()
+{
+    if (ending_ || !close_forms())
+        return;
     ending_ = true;
     menuBar()->clear();
     menuBar()->hide();
@@ -207,23 +254,38 @@ void main_window::exit_sequence()
     QApplication::exit(0);
 }
 
-void main_window::qum_shutdown()
+bool main_window::qum_shutdown()
 {
     if (ending_)
-        return;
+        return true;
+    if (!close_forms())
+        return false;
     ending_ = true;
-    splash_->closeAllSubWindows();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this)
-            w->close();
     close_everything();
     QApplication::exit(0);
+    return true;
 }
 
 void main_window::closeEvent(QCloseEvent* event)
 {
-    qum_shutdown();
-    event->accept();
+    // The title bar's close button, Alt+F4 and the window manager's close all end here; a
+    // form that keeps its unsaved edits keeps the program running with it.
+    if (qum_shutdown())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void main_window::ask_before_logout(QSessionManager& manager)
+{
+    // The desktop is logging out: the forms are asked as at any exit, and a form that keeps
+    // its edits cancels the logout where the session lets the program ask.
+    if (ending_ || !manager.allowsInteraction())
+        return;
+    const bool closed = close_forms();
+    manager.release();
+    if (!closed)
+        manager.cancel();
 }
 
 }  // namespace qaltin::shell

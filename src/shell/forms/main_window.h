@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 
+class QSessionManager;
+
 namespace qaltin::shell {
 
 class app_context;
@@ -32,8 +34,8 @@ public:
     // Keeps the window's place and state for the next start.
     ~main_window() override;
 
-    // Shows the window as the user left it the last time, or maximised on the screen's
-    // available area (filling it also where no window manager maximises it).
+    // Shows the window as the user left it the last time, kept within the screen's available
+    // area, or maximised on that area (filling it also where no window manager maximises it).
     void show_as_left();
 
     // Shrinks the window to at most 1900 by 980 pixels; a smaller one keeps its size.
@@ -45,8 +47,9 @@ public:
     // background cleared, "See You Later!" for one second, the run ends with status 0.
     // A form that refuses to close (its unsaved-edits question answered No) stops the exit.
     void exit_sequence();
-    // `qum_shutdown`: windows released, databases closed, the run ends; asks nothing.
-    void qum_shutdown();
+    // `qum_shutdown`: windows released, databases closed, the run ends. The forms are asked
+    // to close first; one that refuses (its unsaved edits kept) stops it: false.
+    bool qum_shutdown();
 
     splash_view* splash() const { return splash_; }
 
@@ -54,6 +57,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Asks every open form to close; false when one refuses and stays.
+    bool close_forms();
+    // Moves and shrinks the window, frame and all, into its screen's available area.
+    void keep_on_screen();
+    void ask_before_logout(QSessionManager& manager);
+
     app_context* ctx_;
     splash_view* splash_;
     bool ending_ = false;

@@ -398,7 +398,10 @@ int qev_sitedataexport::output(const db::database& work, qint64 rows)
         return fail(QStringLiteral("Nem tudtam létrehozni az átmeneti táblát az Excel formátum generálásához!") + crlf +
                     telep_made.error());
     for (const xls_split& f : files) {
-        if (outcome ok = write_table_sheet(work, def, f.path, xls::format::biff5, f.first, f.count); !ok)
+        // An Excel 5 sheet holds 16,384 rows: a file of more (the header row included) is
+        // written as Excel 97, which holds them all, rather than cut or refused.
+        const xls::format kind = f.count + 1 <= xls::max_rows_biff5 ? xls::format::biff5 : xls::format::biff8;
+        if (outcome ok = write_table_sheet(work, def, f.path, kind, f.first, f.count); !ok)
             return fail(ok.error());
         written_.append(f.path);
     }

@@ -551,13 +551,13 @@ bool terkep_dbc_para::dbc_export_to_excel()
     para.xf_tmpdir = context_.tmpdir;
     para.forras = context_.registry;
     para.xf_export_file = QStringLiteral("sitelist_from_terkep.xls");
-    const auto path = station::dbc_export_to_excel(*list, para);
+    QString replaced;
+    const auto path = station::dbc_export_to_excel(*list, para, &replaced);
     if (!path) {
         tell(path.error());
         return false;
     }
-    ui::status(QStringLiteral("Excel export elkészült!") + crlf + QStringLiteral("File név: ") + QDir::toNativeSeparators(*path), 3000);
-    return true;
+    return station::tell_excel_export(*path, replaced);
 }
 
 }  // namespace qaltin::station::mapsel

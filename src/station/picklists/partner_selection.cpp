@@ -1,4 +1,5 @@
 #include "station/picklists/partner_selection.h"
+#include "platform/text/collation.h"
 
 #include "platform/db/statement_error.h"
 
@@ -31,7 +32,7 @@ int partner_selection::grid_setindex(int column, int direction)
     const int c = column - 1;
     const bool ascending = direction >= 0;
     std::stable_sort(rows_.begin(), rows_.end(), [&](const QStringList& a, const QStringList& b) {
-        const int cmp = QString::localeAwareCompare(a.value(c), b.value(c));
+        const int cmp = text::hungarian_compare(a.value(c), b.value(c));
         return ascending ? cmp < 0 : cmp > 0;
     });
     sorted_ = c;

@@ -1,4 +1,5 @@
 #include "station/picklists/pick_list_model.h"
+#include "platform/text/collation.h"
 
 #include "platform/db/database.h"
 #include "platform/db/statement_error.h"
@@ -145,8 +146,11 @@ result<pick_list_model> read_pick_model(const pick_request& request)
     if (!request.db || request.table.isEmpty())
         return r::failure(QStringLiteral("Nincs megadva a választás táblája."));
     const auto quoted = &db::quote_identifier;
-    const QString order = request.then_field.isEmpty() ? quoted(request.order_field)
-                                                       : quoted(request.order_field) + QStringLiteral(", ") + quoted(request.then_field);
+    // The list reads in Hungarian alphabetical order.
+    const QString order = request.then_field.isEmpty()
+                              ? text::hungarian_order(quoted(request.order_field))
+                              : text::hungarian_order(quoted(request.order_field)) + QStringLiteral(", ")
+                                    + text::hungarian_order(quoted(request.then_field));
     const QString sql = QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM %1 ORDER BY %2, %3")
                             .arg(quoted(request.table), order, quoted(request.key_field));
     auto q = request.db->exec(sql);

@@ -172,7 +172,7 @@ result<int> partner_register::employee_count() const
 result<QList<QVariantMap>> partner_register::employees() const
 {
     // A grid that shows fewer employees than the table holds would hide who is saved.
-    const auto rows = db::read_all_maps(work_, QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev, rid"));
+    const auto rows = db::read_all_maps(work_, QStringLiteral("SELECT * FROM tmpdolgozo ORDER BY nev COLLATE hu, rid"));
     if (!rows)
         return result<QList<QVariantMap>>::failure(work_state_.read_error(rows.error()));
     return *rows;
@@ -315,7 +315,7 @@ partner_save_result partner_register::save(const shell::dolgozo& worker)
     QSet<qint64> saved_keys;
     const db::table_def& emp_def = session_.def(t_dolgozo);
     // Read whole before any is written: an employee the read did not reach would be deleted.
-    const auto rows = db::read_all_maps(work_, QStringLiteral("SELECT * FROM tmpdolgozo WHERE NOT coalesce(torolt, 0) ORDER BY nev, rid"));
+    const auto rows = db::read_all_maps(work_, QStringLiteral("SELECT * FROM tmpdolgozo WHERE NOT coalesce(torolt, 0) ORDER BY nev COLLATE hu, rid"));
     if (!rows) {
         save_error(QStringLiteral("Nem sikerült elmenteni a dolgozó adatait"), work_state_.read_error(rows.error()));
         return {};

@@ -1,9 +1,11 @@
 #include "station/registers/xfind_list.h"
+#include "platform/text/collation.h"
 
 #include "platform/db/field_rules.h"
 #include "platform/db/sort_key.h"
 #include "platform/db/statement_error.h"
 #include "platform/message.h"
+#include "platform/written_files.h"
 #include "platform/text/text.h"
 #include "platform/xls/workbook.h"
 
@@ -310,7 +312,7 @@ void xfind_list::rebuild_view()
         keys.reserve(rows_.size());
         for (int i = 0; i < rows_.size(); ++i)
             keys << key_value(i);
-        std::stable_sort(all.begin(), all.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+        std::stable_sort(all.begin(), all.end(), [&](int a, int b) { return text::hungarian_less(keys[a], keys[b]); });
         if (descending_)
             std::reverse(all.begin(), all.end());
         if (narrowed_) {
@@ -347,7 +349,7 @@ xfind_list::search_answer xfind_list::search(const QString& text, bool case_sens
             QStringLiteral("Nem található ilyen kezdetű kifejezés!")};
 }
 
-result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para)
+result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para, QString* replaced)
 {
     const auto failed = [] {
         return result<QString>::failure(
@@ -357,6 +359,9 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
     const db::table_def& def = *cat.table(QStringLiteral("tmp_exportdbf"));
     if (para.xf_tmpdir.isEmpty() || !QDir().mkpath(para.xf_tmpdir))
         return failed();
+    const QString path = QDir(para.xf_tmpdir).filePath(para.xf_export_file);
+    if (!ui::may_replace({path}))
+        return QString();
     auto db = db::database::open(db::directory_tables_path(para.xf_tmpdir));
     if (!db)
         return failed();
@@ -404,10 +409,28 @@ result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& pa
     }
     if (!tr.commit())
         return failed();
-    const QString path = QDir(para.xf_tmpdir).filePath(para.xf_export_file);
     if (auto w = book.write(path, xls::format::biff5); !w)
         return result<QString>::failure(w.error());
+    if (replaced)
+        *replaced = book.replaced_characters(xls::format::biff5);
     return path;
+}
+
+bool tell_excel_export(const QString& path, const QString& replaced)
+{
+    if (path.isEmpty()) {
+        ui::status(QStringLiteral("Az Excel export nem készült el, a meglévő file maradt."), 3000);
+        return false;
+    }
+    QString said = QStringLiteral("Excel export elkészült!\r\nFile név: ") + QDir::toNativeSeparators(path);
+    if (replaced.isEmpty()) {
+        ui::status(said, 3000, true);
+        return true;
+    }
+    // The file says "?" where the text had these: the user is told, not left to find it.
+    said += QStringLiteral("\r\nAz Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: ") + replaced;
+    ui::message(said, ui::msg_info, QStringLiteral("Információ"));
+    return true;
 }
 
 }  // namespace qaltin::station

@@ -122,7 +122,13 @@ private:
 };
 
 // The export of display mode: the listed rows, in the listed order, through the work table
-// `tmp_exportdbf` of xf_tmpdir into xf_export_file there. Answers the file's path.
-result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para);
+// `tmp_exportdbf` of xf_tmpdir into xf_export_file there. Answers the file's path, or an
+// empty one when the file exists and the user keeps it (asked first, "Nem" preselected).
+// `replaced` receives the characters the Excel 5 file holds as '?'.
+result<QString> dbc_export_to_excel(const xfind_list& list, const xfind_para& para, QString* replaced = nullptr);
+// What the export says once it has run without an error: the file's name and the characters
+// the Excel 5 file keeps as '?', or that nothing was made (`path` empty: the user kept the
+// file there). True when the file was written.
+bool tell_excel_export(const QString& path, const QString& replaced);
 
 }  // namespace qaltin::station

@@ -1,4 +1,5 @@
 #include "station/registry/registry_navigation.h"
+#include "platform/text/collation.h"
 
 #include "station/registry/field_values.h"
 
@@ -314,9 +315,12 @@ search_result info_allomasnev(const registry_sheet& sheet, const QString& patter
     }
     int chosen = 0;
     if (matches.size() > 1) {
+        // The names in Hungarian alphabetical order, then by their codes.
         std::stable_sort(matches.begin(), matches.end(), [](const name_match& a, const name_match& b) {
-            return std::tie(a.allomasnev, a.partnerkod, a.halozatkod, a.okiratszam, a.allomaskod)
-                   < std::tie(b.allomasnev, b.partnerkod, b.halozatkod, b.okiratszam, b.allomaskod);
+            if (const int by_name = text::hungarian_compare(a.allomasnev, b.allomasnev); by_name != 0)
+                return by_name < 0;
+            return std::tie(a.partnerkod, a.halozatkod, a.okiratszam, a.allomaskod)
+                   < std::tie(b.partnerkod, b.halozatkod, b.okiratszam, b.allomaskod);
         });
         chosen = choose ? choose(matches) : -1;
         if (chosen < 0 || chosen >= matches.size()) {

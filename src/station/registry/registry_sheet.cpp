@@ -1,4 +1,5 @@
 #include "station/registry/registry_sheet.h"
+#include "platform/text/collation.h"
 
 #include "station/registry/save_chain.h"
 
@@ -173,7 +174,7 @@ code_list load_code_list(const QString& tag, const QString& start_dir)
     for (const ui::list_item& item : read.rows)
         out.rows.append({item.listaelem, item.itemcode});
     std::stable_sort(out.rows.begin(), out.rows.end(),
-                     [](const auto& a, const auto& b) { return a.first.localeAwareCompare(b.first) < 0; });
+                     [](const auto& a, const auto& b) { return text::hungarian_less(a.first, b.first); });
     if (!out.loaded || out.rows.isEmpty())
         out.rows = {{QString(), QString()}};
     return out;

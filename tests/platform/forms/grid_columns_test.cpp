@@ -1,6 +1,6 @@
 // A grid's columns as wide as what they hold within its room: a column with data shows its
-// widest value and its caption, an empty one is narrow, a grid without rows shows every
-// caption, and the room left goes to the column with the widest values.
+// widest value and its caption, an empty one is narrow, a grid without data (no rows, or only
+// an empty list's blank row) shows every caption, and the room left goes to the column with the widest values.
 
 #include "platform/ui/grid_columns.h"
 
@@ -9,6 +9,8 @@
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace qaltin;
 
@@ -25,6 +27,7 @@ TEST(grid_columns, each_column_as_wide_as_what_it_holds)
         {"names and codes, an empty note", {{long_name, QStringLiteral("000017"), QString()}, {QStringLiteral("Béta Bt."), QStringLiteral("000018"), QString()}}, 900, true},
         {"no room to give", {{long_name, QStringLiteral("000017"), QString()}}, 200, false},
         {"no rows yet", {}, 900, false},
+        {"only the blank row of an empty list", {{QString(), QString(), QString()}}, 900, false},
     };
     for (const grid_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,7 +47,10 @@ TEST(grid_columns, each_column_as_wide_as_what_it_holds)
         QFont bold = view.horizontalHeader()->font();
         bold.setBold(true);
         const int note_caption = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Megjegyzés a partnerhez"));
-        if (c.rows.isEmpty()) {
+        const bool no_data = std::all_of(c.rows.begin(), c.rows.end(), [](const QStringList& r) {
+            return std::all_of(r.begin(), r.end(), [](const QString& t) { return t.isEmpty(); });
+        });
+        if (no_data) {
             for (int col = 0; col < 3; ++col)
                 EXPECT_GE(view.columnWidth(col), QFontMetrics(bold).horizontalAdvance(model.headerData(col, Qt::Horizontal).toString()));
             continue;

@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "platform/message.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <QPushButton>
@@ -79,7 +80,7 @@ TEST(xfind_export, libreoffice_reads_the_listed_rows_with_their_equipment_and_an
     QStringList rows;
     while (q->next())
         rows << q->value(0).toString() + u'|' + q->value(1).toString();
-    EXPECT_EQ(rows, (QStringList{"|", "|", "RX-100|Yagi, Y5"}));  // ABX, Abd, abc
+    EXPECT_EQ(rows, (QStringList{"RX-100|Yagi, Y5", "|", "|"}));  // abc, Abd, ABX
 
     // The spreadsheet as an independent reader sees it: the thirty fields as the header row,
     // then the listed rows with their texts, accents included.
@@ -99,7 +100,7 @@ TEST(xfind_export, libreoffice_reads_the_listed_rows_with_their_equipment_and_an
     QStringList seen;
     for (int r = 1; r < v.csv.size(); ++r)
         seen << v.csv[r].value(5) + u'|' + v.csv[r].value(9) + u'|' + v.csv[r].value(10);
-    EXPECT_EQ(seen, (QStringList{"Á3||", "Á2||", "Á1|RX-100|Yagi, Y5"}));
+    EXPECT_EQ(seen, (QStringList{"Á1|RX-100|Yagi, Y5", "Á2||", "Á3||"}));
 }
 
 // The search-view container: a plain left click over a head orders the rows by that column
@@ -129,7 +130,7 @@ TEST(xfind_view, header_clicks_order_the_rows_and_keep_the_current_one)
     grid->setCurrentIndex(grid->model()->index(1, 0));
     v.strip_click(0, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(tags->text(), QStringLiteral("Név"));
-    EXPECT_EQ(shown(), (QStringList{"ABX", "Abd", "a%c", "abc", "bcd", "xyz"}));
+    EXPECT_EQ(shown(), (QStringList{"a%c", "abc", "Abd", "ABX", "bcd", "xyz"}));
     EXPECT_EQ(current(), QStringLiteral("abc"));
 
     for (const auto& [button, modifiers] : {std::pair{Qt::RightButton, Qt::KeyboardModifiers(Qt::NoModifier)},
@@ -145,6 +146,51 @@ TEST(xfind_view, header_clicks_order_the_rows_and_keep_the_current_one)
     v.strip_click(0, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(grid->currentIndex().row(), 5);
     EXPECT_EQ(current(), QStringLiteral("xyz"));
+}
+
+
+// The station table's export asks before it replaces a file there ("Nem" preselected): No
+// keeps the file as it was and says that nothing was made; Yes writes it. A character that
+// Excel 5's code page cannot hold is named in the end message, beside the file's name.
+TEST(xfind_export, asks_before_it_replaces_a_file_and_names_the_characters_it_replaced)
+{
+    struct row {
+        const char* name;
+        int answer;
+        bool written;
+    };
+    const row rows[] = {{"kept", ui::id_no, false}, {"replaced", ui::id_yes, true}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        listed_fixture f;
+        ASSERT_TRUE(f.db.exec(QStringLiteral("UPDATE xfdbf SET allomasnev = ? WHERE nev = 'abc'"), {QStringLiteral("Ellenállás 50 Ω")}).ok());
+        qaltin::testing::temp_dir tmp;
+        xfind_para para;
+        para.xfw_jellege = xfind_kijelzo;
+        para.xf_tmpdir = tmp.path();
+        const QString path = tmp.file(para.xf_export_file);
+        ASSERT_TRUE(qaltin::testing::write_file(path, "korábbi tábla"));
+        ui::message_recorder rec;
+        rec.answer_next(r.answer);
+        xfind w(f.list(), para);
+        const QString written = w.export_to_excel();
+        ASSERT_FALSE(rec.messages().isEmpty());
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+        EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(path))) << rec.messages()[0].text.toStdString();
+        if (!r.written) {
+            EXPECT_EQ(written, QString());
+            EXPECT_EQ(qaltin::testing::read_file(path), QByteArray("korábbi tábla"));
+            EXPECT_EQ(rec.messages().size(), 1);
+            EXPECT_TRUE(rec.saw(QStringLiteral("nem készült el"))) << rec.statuses().join(u'|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(written, path);
+        EXPECT_TRUE(qaltin::testing::read_file(path).startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+        ASSERT_EQ(rec.messages().size(), 2);
+        const QString end = rec.messages()[1].text;
+        EXPECT_TRUE(end.contains(QDir::toNativeSeparators(path))) << end.toStdString();
+        EXPECT_TRUE(end.endsWith(QStringLiteral(": Ω"))) << end.toStdString();
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
+#include "platform/written_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -438,8 +439,21 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
     auto finish = [&] {
         (void)mikro_dbf_close(prefix);  // answers 0 in every case
         ui::status(QStringLiteral("Konvertálások vége!"), 0, true);
+        // The run names what it wrote, where.
+        if (result.written)
+            ui::tell_written(QStringLiteral("A mikrohullámú adatok exportja"), result.files);
         return result;
     };
+    // Files of an earlier run are replaced only when the user says so ("Nem" preselected).
+    QStringList targets;
+    for (const auto& k : kinds) {
+        const QString kept = dbf::find_file_nocase(qordir, QLatin1String(k.file));
+        targets << (kept.isEmpty() ? QDir(qordir).filePath(QLatin1String(k.file)) : kept);
+    }
+    if (!ui::may_replace(targets)) {
+        ui::tell_not_written(QStringLiteral("A mikrohullámú adatok exportja"));
+        return result;
+    }
     if (!open_mikro(set_dir(request.mikrodir), prefix, env))
         return result;
     mikro_dbf_relation_off(prefix);

@@ -6,6 +6,8 @@
 
 #include "platform/dbf/files.h"
 #include "platform/dbf/reader.h"
+
+#include <QDir>
 #include "platform/message.h"
 #include "platform/text/text.h"
 
@@ -198,6 +200,7 @@ bool merger::merge(const old_table& t)
                            + QString::number(int(read / total * 100.0)).rightJustified(4, u' ') + u'%',
                        0);
     }
+    result_.read_files.append(path);
     ui::bell();
     ui::clear_status();
     return true;
@@ -241,6 +244,21 @@ msdos_import_result urh_dbf_konvertalo(const msdos_import_request& request, cons
     result.committed = whole;
     (void)urh_dbf_close(prefix);  // answers 0 in every case
     QString end = QStringLiteral("Konvertálások vége!");
+    // The run names the tables it read, or says that the directory held none of them.
+    if (whole && result.read_files.isEmpty()) {
+        QStringList names;
+        for (const old_table& t : old_tables)
+            names << QString::fromLatin1(t.file);
+        ui::message(QStringLiteral("A(z) %1 könyvtárban nincs beolvasható tábla (%2).").arg(QDir::toNativeSeparators(set_dir(request.olddir)),
+                                                                                       names.join(QStringLiteral(", ")))
+                        + crlf + msg_urh_unchanged,
+                    ui::msg_info, QStringLiteral("Információ"));
+    } else if (whole) {
+        QStringList shown;
+        for (const QString& f : result.read_files)
+            shown << QDir::toNativeSeparators(f);
+        end += QStringLiteral(" Beolvasott táblák: ") + shown.join(QStringLiteral(", ")) + u'.';
+    }
     if (result.frequencies_without_station + result.towers_without_station > 0)
         end += QStringLiteral(" Állomás nélkül kimaradt: %1 frekvencia és %2 torony rekord.")
                    .arg(result.frequencies_without_station)

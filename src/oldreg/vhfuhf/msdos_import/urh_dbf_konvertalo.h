@@ -11,6 +11,7 @@
 #include "shell/user.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -26,6 +27,7 @@ struct msdos_import_result {
     std::array<int, 5> stored{};  // rows stored from upa, uen, ual, ufr, uto
     int frequencies_without_station = 0;
     int towers_without_station = 0;
+    QStringList read_files;  // the old tables read whole, in their order
 };
 
 msdos_import_result urh_dbf_konvertalo(const msdos_import_request& request, const shell::radiokornyezet& env,

@@ -297,15 +297,13 @@ void xfind::reject()
 
 QString xfind::export_to_excel()
 {
-    const auto path = dbc_export_to_excel(list_, para_);
+    QString replaced;
+    const auto path = dbc_export_to_excel(list_, para_, &replaced);
     if (!path) {
         ui::message(path.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return QString();
     }
-    ui::status(QStringLiteral("Excel export elkészült!") + shell::str_crlf + QStringLiteral("File név: ")
-                   + QDir::toNativeSeparators(*path),
-               3000, true);
-    return *path;
+    return tell_excel_export(*path, replaced) ? *path : QString();
 }
 
 qint64 xfind_choose(const db::database& db, const QString& table, const xfind_para& para,
