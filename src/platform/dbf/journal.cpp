@@ -158,7 +158,7 @@ outcome restore_entry(const QDir& d, const journal_entry& e)
         const QString aside = d.filePath(e.moved_to);
         if (!QFileInfo::exists(aside) || QFileInfo::exists(file))
             return {};
-        platform::file_change_point();
+        platform::file_change_point(aside);
         if (!QFile::rename(aside, file))
             return failed(QStringLiteral("nem kapja vissza a nevét."));
         return {};
@@ -179,7 +179,7 @@ outcome restore_entry(const QDir& d, const journal_entry& e)
     }
     if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return failed(f.errorString());
-    platform::file_change_point();
+    platform::file_change_point(file);
     if (e.what == journal_entry::length) {
         if (!f.resize(e.offset))
             return failed(f.errorString());
@@ -233,7 +233,7 @@ outcome roll_back_journal(const QString& dir)
     }
     if (!failed.isEmpty())
         return fail(QStringLiteral("nem kapta vissza régi tartalmát: %1").arg(failed.join(QStringLiteral("; "))));
-    platform::file_change_point();
+    platform::file_change_point(path);
     if (!QFile::remove(path))
         return fail(QStringLiteral("a napló nem törölhető."));
     if (const outcome s = platform::sync_directory(dir); !s)

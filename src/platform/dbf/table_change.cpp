@@ -26,7 +26,9 @@ constexpr int max_header = header_size + 255 * descriptor_size + 1 + backlink_si
 
 QString change_error(const QString& path, const QString& what)
 {
-    return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), what);
+    // A system's reason comes without the full stop the sentences after it need.
+    const QString said = what.endsWith(u'.') ? what : what + u'.';
+    return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), said);
 }
 
 }  // namespace
@@ -279,7 +281,7 @@ outcome table_change::commit()
     const QString jpath = journal_path(dir_);
     {
         QFile jf(jpath);
-        platform::file_change_point();
+        platform::file_change_point(jpath);
         if (!jf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return refuse(jpath, jf.errorString());
         const QByteArray jb = encode_journal(journal);
@@ -313,12 +315,12 @@ outcome table_change::commit()
         const staged& t = *tables[i];
         QFile& f = *files[size_t(i)];
         if (!t.index_name.isEmpty()) {
-            platform::file_change_point();
+            platform::file_change_point(d.filePath(t.index_name));
             if (!QFile::rename(d.filePath(t.index_name), d.filePath(t.index_name + QString::fromLatin1(index_aside_suffix))))
                 return undo(t.path, QStringLiteral("a(z) „%1” indexállomány nem távolítható el.").arg(t.index_name));
         }
         for (const write& x : writes[i]) {
-            platform::file_change_point();
+            platform::file_change_point(t.path);
             if (!f.seek(x.offset) || f.write(x.bytes) != x.bytes.size())
                 return undo(t.path, f.errorString());
         }
@@ -326,7 +328,7 @@ outcome table_change::commit()
             return undo(t.path, s.error());
     }
     files.clear();
-    platform::file_change_point();
+    platform::file_change_point(jpath);
     if (!QFile::remove(jpath))
         return undo(jpath, QStringLiteral("a napló nem törölhető."));
     // The tables are written whole and the journal is gone: what is left is only the flush of
