@@ -8,13 +8,13 @@ namespace qaltin::oldreg {
 QString failed_change_text(const QString& what, bool half_done, const QString& nothing_done)
 {
     if (half_done)
-        return what + QStringLiteral(" nem sikerült, és a változás félbemaradt: az adatbázis táblái most nem egyeznek egymással.");
+        return what + QStringLiteral(" nem sikerült, és a változás félbemaradt.");
     return what + QStringLiteral(" nem sikerült, ") + nothing_done;
 }
 
 QString table_transaction::what_stayed(const QString& unchanged) const
 {
-    return half_done_ ? QStringLiteral("A változás félbemaradt, a táblák most nem egyeznek egymással.") : unchanged;
+    return half_done_ ? QStringLiteral("A változás félbemaradt.") : unchanged;
 }
 
 table_transaction::~table_transaction()

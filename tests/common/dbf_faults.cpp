@@ -92,7 +92,32 @@ void observe(const QString& path)
             (void)hold(w);
 }
 
+QStringList recorded;
+
+void record(const QString& path)
+{
+    const QString c = canonical(path);
+    if (c.endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive) && !recorded.contains(c))
+        recorded.append(c);
+}
+
 }  // namespace
+
+written_tables::written_tables()
+{
+    recorded.clear();
+    platform::set_file_change_path_observer(record);
+}
+
+written_tables::~written_tables()
+{
+    platform::set_file_change_path_observer(nullptr);
+}
+
+QStringList written_tables::paths() const
+{
+    return recorded;
+}
 
 dbf_fault::dbf_fault(const QString& table, where w)
 {

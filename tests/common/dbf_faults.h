@@ -37,6 +37,17 @@ private:
     QString unavailable_;
 };
 
+// Records, while it lives, the DBF tables that changes write, in the order of their first
+// write.
+class written_tables {
+public:
+    written_tables();
+    ~written_tables();
+    written_tables(const written_tables&) = delete;
+    written_tables& operator=(const written_tables&) = delete;
+    QStringList paths() const;
+};
+
 // The md5 of each file of the directory (lower-case name → digest), the journal included.
 QMap<QString, QByteArray> file_digests(const QString& dir);
 
