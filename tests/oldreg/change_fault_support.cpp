@@ -63,6 +63,9 @@ void expect_faults_told_truly(const change_under_fault& c)
     for (const fault_case& f : {fault_case{"at open", dbf_fault::at_open}, fault_case{"at write", dbf_fault::at_write},
                                 fault_case{"roll-back fails", dbf_fault::at_roll_back}}) {
         for (const QString& name : targets) {
+            // A change of one table has nothing written before it to put back.
+            if (f.where == dbf_fault::at_roll_back && name == QFileInfo(order.first()).fileName())
+                continue;
             SCOPED_TRACE(std::string(f.what) + ", " + name.toStdString());
             c.reset();
             const auto before = table_digests(c.dir());

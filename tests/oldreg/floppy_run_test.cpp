@@ -11,6 +11,7 @@
 #include "oldreg/vhfuhf/exchange/floppy_run.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/kill_point.h"
 #include "common/test_support.h"
 #include "platform/file_sync.h"
@@ -449,4 +450,30 @@ TEST_F(floppy, a_killed_import_leaves_the_tables_as_before_or_whole)
             const int now = state();
             EXPECT_TRUE(now == 0 || now == 1) << "a part of the import is there";
         });
+}
+
+// The import into an empty registry with a table of it that cannot be written.
+TEST_F(floppy, an_import_with_a_table_that_cannot_be_written_is_told_truly)
+{
+    {
+        ui::message_recorder rec;
+        ASSERT_TRUE(export_partner(QStringLiteral("7")).written);
+    }
+    const QString target = dir.file(QStringLiteral("target"));
+    qaltin::testing::change_under_fault c;
+    c.dir = [&] { return target; };
+    c.reset = [&] {
+        workspace::instance().close_all();
+        QDir(target).removeRecursively();
+        ui::message_recorder rec;
+        ASSERT_GT(urh_dbf_open(target, QStringLiteral("e"), ctx.radioenv), 0);
+        (void)urh_dbf_close(QStringLiteral("e"));
+    };
+    c.run = [&] { (void)import_into(target); };
+    c.reopen = [&] {
+        EXPECT_GT(urh_dbf_open(target, QStringLiteral("n"), ctx.radioenv), 0);
+        (void)urh_dbf_close(QStringLiteral("n"));
+    };
+    c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
+    qaltin::testing::expect_faults_told_truly(c);
 }
