@@ -43,7 +43,7 @@ void expect_faults_told_truly(const change_under_fault& c)
     c.reset();
     QStringList order;
     {
-        ui::message_recorder rec;
+        ui::message_recorder rec(c.answer);
         written_tables w;
         c.run();
         order = w.paths();
@@ -69,7 +69,7 @@ void expect_faults_told_truly(const change_under_fault& c)
             SCOPED_TRACE(std::string(f.what) + ", " + name.toStdString());
             c.reset();
             const auto before = table_digests(c.dir());
-            ui::message_recorder rec;
+            ui::message_recorder rec(c.answer);
             dbf_fault fault(QDir(c.dir()).filePath(name), f.where);
             if (!fault.unavailable().isEmpty())
                 GTEST_SKIP() << fault.unavailable().toStdString();

@@ -15,6 +15,7 @@ struct change_under_fault {
     std::function<void()> run;     // the change, writing at least one table
     std::function<void()> reopen;  // the next opening of the directory (puts back a cut-off change)
     QString nothing_written;     // the caller's words that nothing was written
+    int answer = 1;              // how the change's questions are answered (ui::id_ok)
 };
 
 // Refused at the open and put back whole after a failed write: the files' bytes unchanged, no

@@ -452,28 +452,44 @@ TEST_F(floppy, a_killed_import_leaves_the_tables_as_before_or_whole)
         });
 }
 
-// The import into an empty registry with a table of it that cannot be written.
-TEST_F(floppy, an_import_with_a_table_that_cannot_be_written_is_told_truly)
+// The import into an empty registry and the emptying of the registry, with a table of theirs
+// that cannot be written.
+TEST_F(floppy, an_import_or_emptying_with_a_table_that_cannot_be_written_is_told_truly)
 {
     {
         ui::message_recorder rec;
         ASSERT_TRUE(export_partner(QStringLiteral("7")).written);
     }
     const QString target = dir.file(QStringLiteral("target"));
-    qaltin::testing::change_under_fault c;
-    c.dir = [&] { return target; };
-    c.reset = [&] {
-        workspace::instance().close_all();
-        QDir(target).removeRecursively();
-        ui::message_recorder rec;
-        ASSERT_GT(urh_dbf_open(target, QStringLiteral("e"), ctx.radioenv), 0);
-        (void)urh_dbf_close(QStringLiteral("e"));
-    };
-    c.run = [&] { (void)import_into(target); };
-    c.reopen = [&] {
-        EXPECT_GT(urh_dbf_open(target, QStringLiteral("n"), ctx.radioenv), 0);
-        (void)urh_dbf_close(QStringLiteral("n"));
-    };
-    c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
-    qaltin::testing::expect_faults_told_truly(c);
+    for (const bool emptying : {false, true}) {
+        SCOPED_TRACE(emptying ? "emptying" : "import");
+        qaltin::testing::change_under_fault c;
+        c.dir = [&] { return target; };
+        c.reset = [&] {
+            workspace::instance().close_all();
+            QDir(target).removeRecursively();
+            ui::message_recorder rec;
+            if (emptying) {
+                ASSERT_TRUE(import_into(target).committed);
+            } else {
+                ASSERT_GT(urh_dbf_open(target, QStringLiteral("e"), ctx.radioenv), 0);
+                (void)urh_dbf_close(QStringLiteral("e"));
+            }
+        };
+        c.run = [&] {
+            if (emptying)
+                (void)delete_all_urh(target, ctx.radioenv, ctx.cur_user);
+            else
+                (void)import_into(target);
+        };
+        c.reopen = [&] {
+            EXPECT_GT(urh_dbf_open(target, QStringLiteral("n"), ctx.radioenv), 0);
+            (void)urh_dbf_close(QStringLiteral("n"));
+        };
+        c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
+        c.answer = ui::id_yes;
+        qaltin::testing::expect_faults_told_truly(c);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+    }
 }
