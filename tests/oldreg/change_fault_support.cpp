@@ -1,6 +1,7 @@
 #include "change_fault_support.h"
 
 #include "common/dbf_faults.h"
+#include "oldreg/work_areas.h"
 #include "platform/dbf/journal.h"
 #include "platform/message.h"
 
@@ -92,6 +93,25 @@ void expect_faults_told_truly(const change_under_fault& c)
             EXPECT_EQ(table_digests(c.dir()), before);
         }
     }
+}
+
+std::function<void()> opening_of(const QString& dir, const shell::radiokornyezet& env, set_opener open, set_closer close)
+{
+    return [&dir, &env, open, close] {
+        EXPECT_GT(open(dir, QStringLiteral("n"), env), 0);
+        (void)close(QStringLiteral("n"));
+    };
+}
+
+std::function<void()> empty_set_in(const QString& dir, const shell::radiokornyezet& env, set_opener open, set_closer close)
+{
+    return [&dir, &env, open, close] {
+        oldreg::workspace::instance().close_all();
+        QDir(dir).removeRecursively();
+        ui::message_recorder rec;
+        ASSERT_GT(open(dir, QStringLiteral("e"), env), 0);
+        (void)close(QStringLiteral("e"));
+    };
 }
 
 }  // namespace qaltin::testing

@@ -3,6 +3,8 @@
 // written brings (common/dbf_faults.h), at the second and at the last table it writes: what
 // the tables hold afterwards and what the messages say of it.
 
+#include "shell/environment.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,5 +25,14 @@ struct change_under_fault {
 // roll-back fails too: the message says so (never that nothing was written), the journal
 // stays, and the next opening gives every file back its bytes.
 void expect_faults_told_truly(const change_under_fault& c);
+
+// The opener and closer of a registry's set (urh_dbf_open and urh_dbf_close, or the microwave
+// pair).
+using set_opener = int (*)(const QString& dir, const QString& prefix, const shell::radiokornyezet& env);
+using set_closer = int (*)(const QString& prefix);
+// The next opening of the set in `dir` (the variable, read when it runs), closed again.
+std::function<void()> opening_of(const QString& dir, const shell::radiokornyezet& env, set_opener open, set_closer close);
+// An empty set laid down in `dir` in place of what was there.
+std::function<void()> empty_set_in(const QString& dir, const shell::radiokornyezet& env, set_opener open, set_closer close);
 
 }  // namespace qaltin::testing

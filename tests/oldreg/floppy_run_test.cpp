@@ -465,16 +465,12 @@ TEST_F(floppy, an_import_or_emptying_with_a_table_that_cannot_be_written_is_told
         SCOPED_TRACE(emptying ? "emptying" : "import");
         qaltin::testing::change_under_fault c;
         c.dir = [&] { return target; };
+        const auto empty = qaltin::testing::empty_set_in(target, ctx.radioenv, urh_dbf_open, urh_dbf_close);
         c.reset = [&] {
-            workspace::instance().close_all();
-            QDir(target).removeRecursively();
+            empty();
             ui::message_recorder rec;
-            if (emptying) {
+            if (emptying)
                 ASSERT_TRUE(import_into(target).committed);
-            } else {
-                ASSERT_GT(urh_dbf_open(target, QStringLiteral("e"), ctx.radioenv), 0);
-                (void)urh_dbf_close(QStringLiteral("e"));
-            }
         };
         c.run = [&] {
             if (emptying)
@@ -482,10 +478,7 @@ TEST_F(floppy, an_import_or_emptying_with_a_table_that_cannot_be_written_is_told
             else
                 (void)import_into(target);
         };
-        c.reopen = [&] {
-            EXPECT_GT(urh_dbf_open(target, QStringLiteral("n"), ctx.radioenv), 0);
-            (void)urh_dbf_close(QStringLiteral("n"));
-        };
+        c.reopen = qaltin::testing::opening_of(target, ctx.radioenv, urh_dbf_open, urh_dbf_close);
         c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
         c.answer = ui::id_yes;
         qaltin::testing::expect_faults_told_truly(c);

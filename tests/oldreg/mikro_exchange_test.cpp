@@ -422,18 +422,9 @@ TEST_F(mikro_exchange, an_import_with_a_table_that_cannot_be_written_is_told_tru
                                {{12.0, 5.0, QString::fromUtf8("Győr"), 7425.0}});
     qaltin::testing::change_under_fault c;
     c.dir = [&] { return mikrodir; };
-    c.reset = [&] {
-        workspace::instance().close_all();
-        QDir(mikrodir).removeRecursively();
-        ui::message_recorder rec;
-        ASSERT_GT(mikro_dbf_open(mikrodir, QStringLiteral("e"), ctx.radioenv), 0);
-        (void)mikro_dbf_close(QStringLiteral("e"));
-    };
+    c.reset = qaltin::testing::empty_set_in(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
     c.run = [&] { (void)import(); };
-    c.reopen = [&] {
-        EXPECT_GT(mikro_dbf_open(mikrodir, QStringLiteral("n"), ctx.radioenv), 0);
-        (void)mikro_dbf_close(QStringLiteral("n"));
-    };
+    c.reopen = qaltin::testing::opening_of(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
     c.nothing_written = QStringLiteral("A mikrohullámú adatbázis nem változott.");
     qaltin::testing::expect_faults_told_truly(c);
 }

@@ -636,10 +636,7 @@ TEST_F(mikro_save, a_table_that_cannot_be_written_is_told_truly)
             open(0);
         };
         c.run = [&] { m.run(*w); };
-        c.reopen = [&] {
-            EXPECT_GT(mikro_dbf_open(mikrodir, QStringLiteral("n"), ctx.radioenv), 0);
-            (void)mikro_dbf_close(QStringLiteral("n"));
-        };
+        c.reopen = opening_of(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
         c.nothing_written = QString::fromUtf8(m.nothing_written);
         expect_faults_told_truly(c);
         if (HasFatalFailure() || IsSkipped())

@@ -237,18 +237,9 @@ TEST_F(msdos_import, a_table_that_cannot_be_written_is_told_truly)
     write_old_tables(olddir, 852);
     qaltin::testing::change_under_fault c;
     c.dir = [&] { return urhdir; };
-    c.reset = [&] {
-        workspace::instance().close_all();
-        QDir(urhdir).removeRecursively();
-        ui::message_recorder rec;
-        ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("e"), ctx.radioenv), 0);
-        (void)urh_dbf_close(QStringLiteral("e"));
-    };
+    c.reset = qaltin::testing::empty_set_in(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
     c.run = [&] { (void)run(); };
-    c.reopen = [&] {
-        EXPECT_GT(urh_dbf_open(urhdir, QStringLiteral("n"), ctx.radioenv), 0);
-        (void)urh_dbf_close(QStringLiteral("n"));
-    };
+    c.reopen = qaltin::testing::opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
     c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
     qaltin::testing::expect_faults_told_truly(c);
 }

@@ -564,10 +564,7 @@ TEST_F(urh_save, a_table_that_cannot_be_written_is_told_truly)
             s.edit(*w);
             save(s.front, s.answer);
         };
-        c.reopen = [&] {
-            EXPECT_GT(urh_dbf_open(urhdir, QStringLiteral("n"), ctx.radioenv), 0);
-            (void)urh_dbf_close(QStringLiteral("n"));
-        };
+        c.reopen = opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
         c.nothing_written = QStringLiteral("nem sikerült, az adatbázisba semmi nem íródott.");
         expect_faults_told_truly(c);
         if (HasFatalFailure() || IsSkipped())

@@ -980,10 +980,7 @@ TEST_F(urh_deletion, a_table_that_cannot_be_written_is_told_truly)
         open();
     };
     c.run = [&] { torles(*w, [] { return scope_partner; }); };
-    c.reopen = [&] {
-        EXPECT_GT(urh_dbf_open(urhdir, QStringLiteral("n"), ctx.radioenv), 0);
-        (void)urh_dbf_close(QStringLiteral("n"));
-    };
+    c.reopen = opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
     c.nothing_written = QStringLiteral("A törlés nem sikerült, az adatbázisból semmi nem törlődött.");
     expect_faults_told_truly(c);
     w.reset();
