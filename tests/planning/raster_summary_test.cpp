@@ -267,6 +267,33 @@ TEST(raster_summary, a_new_summary_that_fails_keeps_the_old_one)
     }
 }
 
+// A program killed while the new summary took the old one's place: the samples already
+// new, the old header aside. The next run gives the old summary back whole.
+TEST(raster_summary, a_replacement_cut_off_gives_the_old_summary_back)
+{
+    summary_environment env;
+    ui::message_recorder rec;
+    qupla_etomap e;
+    env.prepare(e);
+    e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60))};
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+    const QString rsz = env.dir("rsz") + QLatin1Char('/');
+    const QStringList kept{QStringLiteral("sumrsz.dbf"), QStringLiteral("sumrszh.dbf"), QStringLiteral("sumrszh.fpt")};
+    QList<QByteArray> before;
+    for (const QString& f : kept)
+        before.append(qaltin::testing::read_file(rsz + f));
+    for (const QString& f : kept)
+        ASSERT_TRUE(QFile::rename(rsz + f, rsz + f.chopped(4) + QStringLiteral("_regi") + f.right(4)));
+    ASSERT_TRUE(qaltin::testing::write_file(rsz + QStringLiteral("sumrsz.dbf"), QByteArray(600, 'n')));
+    ASSERT_TRUE(qaltin::testing::write_file(rsz + QStringLiteral("sumrszh_uj.dbf"), QByteArray(300, 'n')));
+
+    EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 50000);
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(qaltin::testing::read_file(rsz + kept[i]), before[i]) << kept[i].toStdString();
+    for (const QString& left : QDir(rsz).entryList(QDir::Files))
+        EXPECT_FALSE(left.contains(QStringLiteral("_regi")) || left.contains(QStringLiteral("_uj"))) << left.toStdString();
+}
+
 // The rows of a summary's settlement table as python3-dbf reads them ("id;postcode;name;
 // population" a line); empty when python3-dbf is not installed.
 QByteArray served_rows_by_python(const QString& path)

@@ -288,17 +288,42 @@ QString replace_summary(const QList<summary_file>& files)
     return {};
 }
 
+// The three files of the summary: samples, header and the header's memo.
+QList<summary_file> summary_files(const qupla_etomap& e)
+{
+    return {summary_file_of(summary_data(e)), summary_file_of(summary_header(e)),
+            summary_file_of(summary_header(e).chopped(3) + QStringLiteral("fpt"))};
+}
+
+// What a replacement cut off (a killed program) left: while one of the old files stands aside
+// with its own name empty, the old summary comes back whole; the new files left over go.
+void settle_summary(const qupla_etomap& e)
+{
+    const QList<summary_file> files = summary_files(e);
+    bool cut_off = false;
+    for (const summary_file& f : files)
+        cut_off = cut_off || (QFileInfo::exists(f.aside) && !QFileInfo::exists(f.target));
+    for (const summary_file& f : files) {
+        if (cut_off && QFileInfo::exists(f.aside)) {
+            QFile::remove(f.target);
+            (void)QFile::rename(f.aside, f.target);  // one that cannot is told by the summary's read
+        }
+        QFile::remove(f.aside);
+        QFile::remove(f.fresh);
+    }
+}
+
 // Writes the summary, its samples and its header, beside the old one, and puts it in the
 // place of the old one only when both are whole: a failure leaves the old summary as it
 // was. 0, or −10 / −11 when the header / the samples could not be written.
 int write_summary(const qupla_etomap& e, const grid_file& g)
 {
-    const summary_file data = summary_file_of(summary_data(e));
-    const summary_file head = summary_file_of(summary_header(e));
-    const summary_file memo = summary_file_of(summary_header(e).chopped(3) + QStringLiteral("fpt"));
+    const QList<summary_file> files = summary_files(e);
+    const summary_file& data = files[0];
+    const summary_file& head = files[1];
     const auto failed = [&](const QString& path, const QString& why, int code) {
-        for (const summary_file* f : {&data, &head, &memo})
-            QFile::remove(f->fresh);
+        for (const summary_file& f : files)
+            QFile::remove(f.fresh);
         ui::message(QStringLiteral("A(z) %1 összegző file-t nem tudtam kiírni, az előző maradt: %2").arg(path, why),
                     ui::msg_warning, QStringLiteral("Gond"));
         return code;
@@ -325,7 +350,7 @@ int write_summary(const qupla_etomap& e, const grid_file& g)
     }
     if (auto c = dbf::write_table(head.fresh, table("sumrszh"), rows); !c)
         return failed(head.target, c.error(), -10);
-    if (const QString why = replace_summary({data, head, memo}); !why.isEmpty())
+    if (const QString why = replace_summary(files); !why.isEmpty())
         return failed(head.target, why, -10);
     return 0;
 }
@@ -340,6 +365,8 @@ qint64 qupla_etomap::eps_maincalcul(const QString& operation, double limit)
         ui::status(QStringLiteral("Nincs hívási paraméter megadva!"));
         return -1;
     }
+    if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD") || op == QStringLiteral("STAT"))
+        settle_summary(*this);
     if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD")) {
         grid_file sum;
         const bool fresh = op == QStringLiteral("NEW");
