@@ -99,7 +99,7 @@ outcome table_transaction::commit()
             half_done_ = c->last_ending() == dbf::table_change::ending::half_done;
             for (size_t j = 0; j < i; ++j) {
                 half_done_ = true;
-                text += QStringLiteral(" A(z) „%1” könyvtár táblái viszont már megváltoztak.").arg(QDir::toNativeSeparators(changes_[j]->dir()));
+                text += QStringLiteral("\r\nA(z) „%1” könyvtár táblái viszont már megváltoztak.").arg(QDir::toNativeSeparators(changes_[j]->dir()));
             }
             drop();
             return outcome::failure(text);

@@ -195,7 +195,7 @@ outcome restore_entry(const QDir& d, const journal_entry& e)
 
 QString half_done_text()
 {
-    return QStringLiteral("A változás félig íródott ki, a táblák most nem egyeznek egymással. A program a könyvtár "
+    return QStringLiteral("A változás félig íródott ki, a táblák most nem egyeznek egymással.\r\nA program a könyvtár "
                           "következő megnyitásakor visszaállítja őket a változás előtti állapotukra (a napló addig megmarad).");
 }
 
@@ -232,7 +232,7 @@ outcome roll_back_journal(const QString& dir)
         }
     }
     if (!failed.isEmpty())
-        return fail(QStringLiteral("nem kapta vissza régi tartalmát: %1").arg(failed.join(QStringLiteral("; "))));
+        return fail(QStringLiteral("nem kapta vissza régi tartalmát:\r\n%1").arg(failed.join(QStringLiteral("\r\n"))));
     platform::file_change_point(path);
     if (!QFile::remove(path))
         return fail(QStringLiteral("a napló nem törölhető."));

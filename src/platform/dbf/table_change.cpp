@@ -201,7 +201,7 @@ outcome table_change::commit()
         return {};
     auto refuse = [&](const QString& path, const QString& what) {
         ending_ = ending::refused;
-        return outcome::failure(change_error(path, what) + QStringLiteral(" Egyik tábla sem változott."));
+        return outcome::failure(change_error(path, what) + QStringLiteral("\r\nEgyik tábla sem változott."));
     };
     if (has_journal(dir_))
         return refuse(dir_, QStringLiteral("a könyvtárban egy korábbi, félbeszakadt változás naplója van."));
@@ -306,10 +306,10 @@ outcome table_change::commit()
         const outcome back = roll_back_journal(dir_);
         if (back) {
             ending_ = ending::rolled_back;
-            return outcome::failure(change_error(path, what) + QStringLiteral(" Egyik tábla sem változott."));
+            return outcome::failure(change_error(path, what) + QStringLiteral("\r\nEgyik tábla sem változott."));
         }
         ending_ = ending::half_done;
-        return outcome::failure(change_error(path, what) + QStringLiteral(" ") + half_done_text() + QStringLiteral(" ") + back.error());
+        return outcome::failure(change_error(path, what) + QStringLiteral("\r\n") + half_done_text() + QStringLiteral("\r\n") + back.error());
     };
     for (int i = 0; i < tables.size(); ++i) {
         const staged& t = *tables[i];
