@@ -265,7 +265,6 @@ QString replace_summary(const QList<summary_file>& files)
                                   + lost.join(QStringLiteral(", "));
     };
     for (const summary_file& f : files) {
-        QFile::remove(f.aside);  // left by an earlier run cut off
         if (!QFileInfo::exists(f.target))
             continue;
         platform::file_change_point();
@@ -306,9 +305,12 @@ void settle_summary(const qupla_etomap& e)
     for (const summary_file& f : files) {
         if (cut_off && QFileInfo::exists(f.aside)) {
             QFile::remove(f.target);
-            (void)QFile::rename(f.aside, f.target);  // one that cannot is told by the summary's read
+            // One that cannot take its name back keeps the other one; the summary's read
+            // then tells that the file is missing.
+            (void)QFile::rename(f.aside, f.target);
+        } else {
+            QFile::remove(f.aside);
         }
-        QFile::remove(f.aside);
         QFile::remove(f.fresh);
     }
 }

@@ -143,10 +143,6 @@ void remove_moved_aside(const QDir& d)
         QFile::remove(d.filePath(name));
 }
 
-}  // namespace
-
-namespace {
-
 // Puts back one entry of the journal. What the file already holds is left untouched, so a
 // table that the change never reached (its open or its first write refused) costs nothing,
 // even when it cannot be written now.
