@@ -218,6 +218,26 @@ TEST(dbf_table_change, a_table_that_cannot_be_written_never_leaves_a_silent_half
     }
 }
 
+// A table removed between the read and the commit refuses the change and is not made anew.
+TEST(dbf_table_change, a_table_gone_since_it_was_read_refuses_the_change)
+{
+    temp_dir dir;
+    const QString first = write_peer_table(dir, QStringLiteral("a"), station_rows());
+    const QString second = write_peer_table(dir, QStringLiteral("b"), station_rows());
+    const QByteArray first_before = read_file(first);
+    dbf::table_change c(dir.path());
+    ASSERT_TRUE(c.set_deleted(first, 0, true));
+    ASSERT_TRUE(c.set_deleted(second, 0, true));
+    ASSERT_TRUE(QFile::remove(second));
+    const outcome o = c.commit();
+    ASSERT_FALSE(o);
+    EXPECT_EQ(c.last_ending(), dbf::table_change::ending::refused);
+    EXPECT_TRUE(o.error().contains(u"b.dbf")) << o.error().toStdString();
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(read_file(first), first_before);
+    EXPECT_FALSE(dbf::has_journal(dir.path()));
+}
+
 // A journal cut off at any byte puts back what its whole entries hold, and the tables read as
 // they did before the change: the journal reaches the disk before the first data byte.
 TEST(dbf_table_change, a_journal_cut_off_anywhere_rolls_back_to_the_old_tables)

@@ -173,7 +173,7 @@ outcome restore_entry(const QDir& d, const journal_entry& e)
         if (same)
             return {};
     }
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
         return failed(f.errorString());
     platform::file_change_point(file);
     if (e.what == journal_entry::length) {

@@ -212,13 +212,14 @@ outcome table_change::commit()
     std::vector<std::unique_ptr<QFile>> files;
     for (const auto& t : tables) {
         auto f = std::make_unique<QFile>(t->path);
-        if (!f->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        // Never made anew: a table gone since it was read refuses the change.
+        if (!f->open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
             return refuse(t->path, f->errorString());
         if (f->size() != t->size)
             return refuse(t->path, QStringLiteral("az állományt közben más is módosította."));
         if (!t->index_name.isEmpty()) {
             QFile index(d.filePath(t->index_name));
-            if (!index.open(QIODevice::ReadWrite))
+            if (!index.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
                 return refuse(t->path, QStringLiteral("a(z) „%1” indexállomány nem írható: %2").arg(t->index_name, index.errorString()));
             const QString aside = t->index_name + QString::fromLatin1(index_aside_suffix);
             if (QFileInfo::exists(d.filePath(aside)))
