@@ -116,6 +116,18 @@ struct summary_environment : coverage::coverage_environment {
         EXPECT_TRUE(dbf::write_table(m.rsh_path.chopped(1), raster_data_table(), rows).ok());
         return m;
     }
+    // The summary's three files, and their bytes in that order.
+    static QStringList summary_files()
+    {
+        return {QStringLiteral("sumrsz.dbf"), QStringLiteral("sumrszh.dbf"), QStringLiteral("sumrszh.fpt")};
+    }
+    QList<QByteArray> summary_bytes() const
+    {
+        QList<QByteArray> out;
+        for (const QString& f : summary_files())
+            out.append(qaltin::testing::read_file(dir("rsz") + QLatin1Char('/') + f));
+        return out;
+    }
     void cities(const QList<QVariantList>& rows) const
     {
         db::table_def city;
@@ -227,12 +239,9 @@ TEST(raster_summary, a_new_summary_that_fails_keeps_the_old_one)
         e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60))};
         ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
         const QString rsz = env.dir("rsz") + QLatin1Char('/');
-        const QStringList kept{QStringLiteral("sumrsz.dbf"), QStringLiteral("sumrszh.dbf"), QStringLiteral("sumrszh.fpt")};
-        QList<QByteArray> before;
-        for (const QString& f : kept) {
-            before.append(qaltin::testing::read_file(rsz + f));
-            ASSERT_FALSE(before.back().isEmpty()) << f.toStdString();
-        }
+        const QList<QByteArray> before = env.summary_bytes();
+        for (const QByteArray& b : before)
+            ASSERT_FALSE(b.isEmpty());
         // The new summary, 21 × 21 samples, is larger than the old one.
         e.a_mehfile = {env.raster("b_besug", {5000, 0, 2000, 2000, 100, std::vector<int>(21 * 21, 70)})};
         const QStringList entries_before = QDir(rsz).entryList(QDir::Files);
@@ -259,8 +268,7 @@ TEST(raster_summary, a_new_summary_that_fails_keeps_the_old_one)
         std::signal(SIGXFSZ, old_handler);
 
         EXPECT_EQ(answer, c.answer);
-        for (int i = 0; i < kept.size(); ++i)
-            EXPECT_EQ(qaltin::testing::read_file(rsz + kept[i]), before[i]) << kept[i].toStdString();
+        EXPECT_EQ(env.summary_bytes(), before);
         EXPECT_EQ(QDir(rsz).entryList(QDir::Files), entries_before);
         // The old summary still answers its statistics.
         EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 50000);
@@ -278,18 +286,14 @@ TEST(raster_summary, a_replacement_cut_off_gives_the_old_summary_back)
     e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60))};
     ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
     const QString rsz = env.dir("rsz") + QLatin1Char('/');
-    const QStringList kept{QStringLiteral("sumrsz.dbf"), QStringLiteral("sumrszh.dbf"), QStringLiteral("sumrszh.fpt")};
-    QList<QByteArray> before;
-    for (const QString& f : kept)
-        before.append(qaltin::testing::read_file(rsz + f));
-    for (const QString& f : kept)
+    const QList<QByteArray> before = env.summary_bytes();
+    for (const QString& f : summary_environment::summary_files())
         ASSERT_TRUE(QFile::rename(rsz + f, rsz + f.chopped(4) + QStringLiteral("_regi") + f.right(4)));
     ASSERT_TRUE(qaltin::testing::write_file(rsz + QStringLiteral("sumrsz.dbf"), QByteArray(600, 'n')));
     ASSERT_TRUE(qaltin::testing::write_file(rsz + QStringLiteral("sumrszh_uj.dbf"), QByteArray(300, 'n')));
 
     EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 50000);
-    for (int i = 0; i < kept.size(); ++i)
-        EXPECT_EQ(qaltin::testing::read_file(rsz + kept[i]), before[i]) << kept[i].toStdString();
+    EXPECT_EQ(env.summary_bytes(), before);
     for (const QString& left : QDir(rsz).entryList(QDir::Files))
         EXPECT_FALSE(left.contains(QStringLiteral("_regi")) || left.contains(QStringLiteral("_uj"))) << left.toStdString();
 }
