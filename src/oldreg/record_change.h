@@ -34,7 +34,8 @@ public:
         if (failed_.isEmpty())
             failed_ = why.isEmpty() ? QStringLiteral("Sikertelen írás.") : why;
     }
-    // Commits; false after the message that nothing was written.
+    // Commits; false after the message of the failure: that nothing was written, or that the
+    // change was left half done and what becomes of it.
     bool finish(const QString& what)
     {
         lifted_.clear();
@@ -45,8 +46,7 @@ public:
         }
         if (why.isEmpty())
             return true;
-        ui::message(what + QStringLiteral(" nem sikerült, az adatbázisba semmi nem íródott.") + QStringLiteral("\r\n") + why, ui::msg_warning,
-                    QStringLiteral("Figyelem"));
+        ui::message(failed_change_text(what, tx_.half_done()) + QStringLiteral("\r\n") + why, ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }
 

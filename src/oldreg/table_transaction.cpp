@@ -5,6 +5,18 @@
 
 namespace qaltin::oldreg {
 
+QString failed_change_text(const QString& what, bool half_done, const QString& nothing_done)
+{
+    if (half_done)
+        return what + QStringLiteral(" nem sikerült, és a változás félbemaradt.");
+    return what + QStringLiteral(" nem sikerült, ") + nothing_done;
+}
+
+QString table_transaction::what_stayed(const QString& unchanged) const
+{
+    return half_done_ ? QStringLiteral("A változás félbemaradt.") : unchanged;
+}
+
 table_transaction::~table_transaction()
 {
     drop();
@@ -79,10 +91,18 @@ outcome table_transaction::remove(work_area& area)
 
 outcome table_transaction::commit()
 {
-    for (const auto& c : changes_) {
+    half_done_ = false;
+    for (size_t i = 0; i < changes_.size(); ++i) {
+        const auto& c = changes_[i];
         if (const outcome o = c->commit(); !o) {
+            QString text = o.error();
+            half_done_ = c->last_ending() == dbf::table_change::ending::half_done;
+            for (size_t j = 0; j < i; ++j) {
+                half_done_ = true;
+                text += QStringLiteral("\r\nA(z) „%1” könyvtár táblái viszont már megváltoztak.").arg(QDir::toNativeSeparators(changes_[j]->dir()));
+            }
             drop();
-            return o;
+            return outcome::failure(text);
         }
     }
     for (const auto& img : touched_)

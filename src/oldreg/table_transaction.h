@@ -19,6 +19,11 @@
 
 namespace qaltin::oldreg {
 
+// The first line of a failed change's message, e.g. "A mentés": "… nem sikerült, " and what
+// stayed as it was (`nothing_done`), or for a change left half done that it was.
+QString failed_change_text(const QString& what, bool half_done,
+                           const QString& nothing_done = QStringLiteral("az adatbázisba semmi nem íródott."));
+
 class table_transaction {
 public:
     table_transaction() = default;
@@ -32,6 +37,13 @@ public:
     // Marks the area's current row deleted; the area moves to its end.
     outcome remove(work_area& area);
     outcome commit();
+    // After a failed commit: some table was left changed (a roll-back that could not put every
+    // file back, or a directory committed before another failed); the error says which and
+    // what the next opening does. False when nothing was written.
+    bool half_done() const { return half_done_; }
+    // The closing line of a failed commit's message: `unchanged` when nothing was written,
+    // else that the change was left half done.
+    QString what_stayed(const QString& unchanged) const;
 
 private:
     result<dbf::table_change*> change_of(table_image& image);
@@ -39,6 +51,7 @@ private:
 
     std::vector<std::unique_ptr<dbf::table_change>> changes_;
     QList<std::shared_ptr<table_image>> touched_;
+    bool half_done_ = false;
 };
 
 }  // namespace qaltin::oldreg

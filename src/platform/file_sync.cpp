@@ -16,6 +16,7 @@ namespace qaltin::platform {
 namespace {
 
 file_change_observer observer = nullptr;
+file_change_path_observer path_observer = nullptr;
 
 QString reason(int err)
 {
@@ -82,6 +83,18 @@ void file_change_point()
 {
     if (observer)
         observer();
+}
+
+void set_file_change_path_observer(file_change_path_observer o)
+{
+    path_observer = o;
+}
+
+void file_change_point(const QString& path)
+{
+    if (path_observer)
+        path_observer(path);
+    file_change_point();
 }
 
 }  // namespace qaltin::platform

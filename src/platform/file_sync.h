@@ -28,5 +28,11 @@ outcome sync_directory_of(const QString& file_path);
 using file_change_observer = void (*)();
 void set_file_change_observer(file_change_observer observer);
 void file_change_point();
+// The same point, naming the file about to change; an observer of the named points learns
+// the path too (a test that makes that very file fail there). The plain observer is told
+// as well.
+using file_change_path_observer = void (*)(const QString& path);
+void set_file_change_path_observer(file_change_path_observer observer);
+void file_change_point(const QString& path);
 
 }  // namespace qaltin::platform

@@ -5,6 +5,7 @@
 #include "oldreg/channels/csatnev_table.h"
 #include "oldreg/free_tables.h"
 
+#include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
@@ -239,3 +240,44 @@ TEST_F(channel_names, without_the_save_right_nothing_is_stored)
 }
 
 }  // namespace
+
+// An edit and a deletion with the table that cannot be written.
+TEST_F(channel_names, a_table_that_cannot_be_written_is_told_truly)
+{
+    struct change_case {
+        const char* what;
+        std::function<bool(csatnev_table&)> run;
+    };
+    const change_case cases[] = {
+        {"edit", [](csatnev_table& t) { return t.set_value(0, QStringLiteral("cegnev"), QStringLiteral("Árvíztűrő Kft")); }},
+        {"deletion", [](csatnev_table& t) { return t.remove(1); }},
+    };
+    for (const change_case& m : cases) {
+        SCOPED_TRACE(m.what);
+        std::unique_ptr<csatnev_session> session;
+        std::unique_ptr<csatnev_table> table;
+        change_under_fault c;
+        c.dir = [&] { return refdir; };
+        c.reset = [&] {
+            table.reset();
+            session.reset();
+            workspace::instance().close_all();
+            put_table(refdir, {channel("CH1", 200, 210, "14M0"), channel("CH2", 300, 310, "28M0")});
+            session = csatnev_session::open(env);
+            ASSERT_TRUE(session);
+            table = std::make_unique<csatnev_table>(session->area(), writer);
+        };
+        c.run = [&] { (void)m.run(*table); };
+        c.reopen = [&] {
+            table.reset();
+            session.reset();
+            EXPECT_TRUE(csatnev_session::open(env));
+        };
+        c.nothing_written = QStringLiteral("A tábla változatlan.");
+        expect_faults_told_truly(c);
+        table.reset();
+        session.reset();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+    }
+}

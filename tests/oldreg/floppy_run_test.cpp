@@ -11,6 +11,7 @@
 #include "oldreg/vhfuhf/exchange/floppy_run.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/kill_point.h"
 #include "common/test_support.h"
 #include "platform/file_sync.h"
@@ -449,4 +450,39 @@ TEST_F(floppy, a_killed_import_leaves_the_tables_as_before_or_whole)
             const int now = state();
             EXPECT_TRUE(now == 0 || now == 1) << "a part of the import is there";
         });
+}
+
+// The import into an empty registry and the emptying of the registry, with a table of theirs
+// that cannot be written.
+TEST_F(floppy, an_import_or_emptying_with_a_table_that_cannot_be_written_is_told_truly)
+{
+    {
+        ui::message_recorder rec;
+        ASSERT_TRUE(export_partner(QStringLiteral("7")).written);
+    }
+    const QString target = dir.file(QStringLiteral("target"));
+    for (const bool emptying : {false, true}) {
+        SCOPED_TRACE(emptying ? "emptying" : "import");
+        qaltin::testing::change_under_fault c;
+        c.dir = [&] { return target; };
+        const auto empty = qaltin::testing::empty_set_in(target, ctx.radioenv, urh_dbf_open, urh_dbf_close);
+        c.reset = [&] {
+            empty();
+            ui::message_recorder rec;
+            if (emptying)
+                ASSERT_TRUE(import_into(target).committed);
+        };
+        c.run = [&] {
+            if (emptying)
+                (void)delete_all_urh(target, ctx.radioenv, ctx.cur_user);
+            else
+                (void)import_into(target);
+        };
+        c.reopen = qaltin::testing::opening_of(target, ctx.radioenv, urh_dbf_open, urh_dbf_close);
+        c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
+        c.answer = ui::id_yes;
+        qaltin::testing::expect_faults_told_truly(c);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+    }
 }

@@ -11,6 +11,7 @@
 #include "oldreg/table_transaction.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
 #include "platform/message.h"
@@ -429,4 +430,23 @@ TEST_F(mikro_exchange, a_killed_import_leaves_the_tables_as_before_or_whole)
             const auto now = state();
             EXPECT_TRUE(now == before || now == whole) << "a part of the import is there";
         });
+}
+
+// The import into an empty registry with a table of it that cannot be written.
+TEST_F(mikro_exchange, an_import_with_a_table_that_cannot_be_written_is_told_truly)
+{
+    qaltin::testing::write_dbf(in_qor("engfile.dbf"), {number_field("eng_kod", 4), text_field("eng_neve", 40)},
+                               {{12.0, QString::fromUtf8("Győri Mikró")}});
+    qaltin::testing::write_dbf(in_qor("halfile.dbf"), {text_field("eng_kod", 4), text_field("okirat_sza", 14), text_field("okirat_eve", 4)},
+                               {{"12", "E01", "2002"}});
+    qaltin::testing::write_dbf(in_qor("allfile.dbf"),
+                               {number_field("eng_kod", 4), number_field("hal_kod", 3), text_field("adoallomas", 21), number_field("adofreki", 11, 5)},
+                               {{12.0, 5.0, QString::fromUtf8("Győr"), 7425.0}});
+    qaltin::testing::change_under_fault c;
+    c.dir = [&] { return mikrodir; };
+    c.reset = qaltin::testing::empty_set_in(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
+    c.run = [&] { (void)import(); };
+    c.reopen = qaltin::testing::opening_of(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
+    c.nothing_written = QStringLiteral("A mikrohullámú adatbázis nem változott.");
+    qaltin::testing::expect_faults_told_truly(c);
 }

@@ -8,6 +8,7 @@
 #include "oldreg/table_transaction.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
@@ -604,3 +605,41 @@ TEST_F(mikro_save, a_key_change_that_would_leave_other_edits_unwritten_asks_firs
 }
 
 }  // namespace
+
+// The network code change and the network's removal with a table of theirs that cannot be
+// written.
+TEST_F(mikro_save, a_table_that_cannot_be_written_is_told_truly)
+{
+    struct change_case {
+        const char* what;
+        std::function<void(mikro_karbantarto&)> run;
+        const char* nothing_written;
+    };
+    const change_case cases[] = {
+        {"network code change", [](mikro_karbantarto& k) {
+             k.omhal.set(QStringLiteral("hkod"), QStringLiteral(" 40"));
+             k.kodvaltas = QStringLiteral("VE_EH");
+             mikro_adatmentes(k, 2, [](key_change_kind, const QString&, const QString&, key_change_vars& v) {
+                 v.vreturn = 1;
+                 v.vdup = 0;
+             });
+         }, "nem sikerült, az adatbázisba semmi nem íródott."},
+        {"network removal", [](mikro_karbantarto& k) { mikro_torles(k, [] { return mikro_scope_network; }); },
+         "nem sikerült, az adatbázisba semmi nem íródott."},
+    };
+    for (const change_case& m : cases) {
+        SCOPED_TRACE(m.what);
+        change_under_fault c;
+        c.dir = [&] { return mikrodir; };
+        c.reset = [&] {
+            fresh_set();
+            open(0);
+        };
+        c.run = [&] { m.run(*w); };
+        c.reopen = opening_of(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
+        c.nothing_written = QString::fromUtf8(m.nothing_written);
+        expect_faults_told_truly(c);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+    }
+}

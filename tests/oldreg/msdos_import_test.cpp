@@ -10,6 +10,7 @@
 #include "oldreg/vhfuhf/msdos_import/urh_dbf_konvertalo.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
@@ -249,4 +250,17 @@ TEST_F(msdos_import, a_killed_import_leaves_the_tables_as_before_or_whole)
             const auto now = rows(urhdir);
             EXPECT_TRUE(now == before || now == whole) << "a part of the import is there";
         });
+}
+
+// The import into an empty registry with a table of it that cannot be written.
+TEST_F(msdos_import, a_table_that_cannot_be_written_is_told_truly)
+{
+    write_old_tables(olddir, 852);
+    qaltin::testing::change_under_fault c;
+    c.dir = [&] { return urhdir; };
+    c.reset = qaltin::testing::empty_set_in(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
+    c.run = [&] { (void)run(); };
+    c.reopen = qaltin::testing::opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
+    c.nothing_written = QStringLiteral("Az URH adatbázis nem változott.");
+    qaltin::testing::expect_faults_told_truly(c);
 }

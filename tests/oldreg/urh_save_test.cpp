@@ -7,6 +7,7 @@
 #include "oldreg/urh/urh_rogzites.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
@@ -525,4 +526,48 @@ TEST_F(urh_save, a_new_sheet_after_a_station_with_a_tower_saves_a_station_withou
     EXPECT_GT(id, 4);
     EXPECT_EQ(live("urhtor.dbf", {"allomasid"}).size(), 4);
     EXPECT_FALSE(live("urhtor.dbf", {"allomasid"}).contains(QStringLiteral("allomasid=%1").arg(id)));
+}
+
+// The save and the partner code change, with a table of theirs that cannot be written.
+TEST_F(urh_save, a_table_that_cannot_be_written_is_told_truly)
+{
+    struct save_case {
+        const char* what;
+        std::function<void(urh_karbantarto&)> edit;
+        urh_front front;
+        std::function<void(key_change_vars&)> answer;
+    };
+    const save_case cases[] = {
+        {"partner, frequencies and tower", [](urh_karbantarto& k) {
+             fill_mandatory(k);
+             k.oupar.set(QStringLiteral("nev1"), QStringLiteral("Új partnernév"));
+         }, urh_front::station, {}},
+        {"partner code moved with its licences", [](urh_karbantarto& k) {
+             k.kodvaltas = QStringLiteral("VP_EKOD");
+             k.oupar.set(QStringLiteral("pekod"), code(5, 4));
+         }, urh_front::partner, [](key_change_vars& v) {
+             v.vreturn = 1;
+             v.vossz = 1;
+             v.vdup = 0;
+         }},
+    };
+    for (const save_case& s : cases) {
+        SCOPED_TRACE(s.what);
+        change_under_fault c;
+        c.dir = [&] { return urhdir; };
+        c.reset = [&] {
+            fresh();
+            open();
+            show_station(1);
+        };
+        c.run = [&] {
+            s.edit(*w);
+            save(s.front, s.answer);
+        };
+        c.reopen = opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
+        c.nothing_written = QStringLiteral("nem sikerült, az adatbázisba semmi nem íródott.");
+        expect_faults_told_truly(c);
+        if (HasFatalFailure() || IsSkipped())
+            return;
+    }
 }

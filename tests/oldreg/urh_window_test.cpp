@@ -10,6 +10,7 @@
 #include "oldreg/urh/urh_valasztolista.h"
 #include "oldreg/work_areas.h"
 
+#include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
@@ -961,4 +962,27 @@ TEST_F(urh_window, a_new_sheet_asks_before_dropping_edits_and_has_no_tower)
     EXPECT_EQ(w->ouallfr.fr_darab, 0);
     // The tables stay where they were.
     EXPECT_EQ(qint64(w->area("all")->value(QStringLiteral("allomasid")).toDouble()), 1);
+}
+
+// A removal over the partner's licences with a table of it that cannot be written.
+TEST_F(urh_deletion, a_table_that_cannot_be_written_is_told_truly)
+{
+    std::unique_ptr<temp_dir> start;
+    change_under_fault c;
+    c.dir = [&] { return urhdir; };
+    c.reset = [&] {
+        if (w)
+            w->close();
+        w.reset();
+        workspace::instance().close_all();
+        start = std::make_unique<temp_dir>();
+        make_registry_in(*start);
+        open();
+    };
+    c.run = [&] { torles(*w, [] { return scope_partner; }); };
+    c.reopen = opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close);
+    c.nothing_written = QStringLiteral("A törlés nem sikerült, az adatbázisból semmi nem törlődött.");
+    expect_faults_told_truly(c);
+    w.reset();
+    workspace::instance().close_all();
 }

@@ -14,6 +14,10 @@
 
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 namespace qaltin::planning::rasters {
@@ -112,6 +116,18 @@ struct summary_environment : coverage::coverage_environment {
         EXPECT_TRUE(dbf::write_table(m.rsh_path.chopped(1), raster_data_table(), rows).ok());
         return m;
     }
+    // The summary's three files, and their bytes in that order.
+    static QStringList summary_files()
+    {
+        return {QStringLiteral("sumrsz.dbf"), QStringLiteral("sumrszh.dbf"), QStringLiteral("sumrszh.fpt")};
+    }
+    QList<QByteArray> summary_bytes() const
+    {
+        QList<QByteArray> out;
+        for (const QString& f : summary_files())
+            out.append(qaltin::testing::read_file(dir("rsz") + QLatin1Char('/') + f));
+        return out;
+    }
     void cities(const QList<QVariantList>& rows) const
     {
         db::table_def city;
@@ -196,6 +212,90 @@ TEST(raster_summary, new_add_and_the_statistics_box)
     EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("ADD")), -5);
     EXPECT_EQ(fresh.eps_maincalcul(QStringLiteral("STAT"), 50), -5);
     EXPECT_TRUE(rec.saw(QStringLiteral("Nem található SUMRSZH vagy SUMRSZ állomány!")));
+}
+
+// A "NEW" that cannot finish keeps the old summary: its three files byte for byte, no file
+// of the new one left behind, and an answer that says it failed.
+TEST(raster_summary, a_new_summary_that_fails_keeps_the_old_one)
+{
+    enum class fault { disk_full, header_name_taken, old_header_held, interrupted };
+    struct fault_case {
+        const char* what;
+        fault how;
+        qint64 answer;
+    };
+    const fault_case cases[] = {
+        {"a lemez megtelik a minták írása közben", fault::disk_full, -11},
+        {"a fejléc új neve foglalt", fault::header_name_taken, -10},
+        {"a régi fejléc nem léphet félre", fault::old_header_held, -10},
+        {"a számítás megszakad", fault::interrupted, -11},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        summary_environment env;
+        ui::message_recorder rec;
+        qupla_etomap e;
+        env.prepare(e);
+        e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60))};
+        ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+        const QString rsz = env.dir("rsz") + QLatin1Char('/');
+        const QList<QByteArray> before = env.summary_bytes();
+        for (const QByteArray& b : before)
+            ASSERT_FALSE(b.isEmpty());
+        // The new summary, 21 × 21 samples, is larger than the old one.
+        e.a_mehfile = {env.raster("b_besug", {5000, 0, 2000, 2000, 100, std::vector<int>(21 * 21, 70)})};
+        const QStringList entries_before = QDir(rsz).entryList(QDir::Files);
+        struct rlimit old_limit {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        auto* const old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.how == fault::disk_full) {
+            struct rlimit small_limit = old_limit;
+            small_limit.rlim_cur = 1500;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small_limit), 0);
+        } else if (c.how == fault::header_name_taken) {
+            ASSERT_TRUE(QDir().mkpath(rsz + QStringLiteral("sumrszh_uj.dbf/x")));
+        } else if (c.how == fault::old_header_held) {
+            ASSERT_TRUE(QDir().mkpath(rsz + QStringLiteral("sumrszh_regi.dbf/x")));
+        } else {
+            ui::set_status_handler([&](const QString& text, int, bool) {
+                if (text.startsWith(QStringLiteral("Feldolgozás alatt: ")))
+                    env.ctx.megszakitas = 1;
+            });
+        }
+        const qint64 answer = e.eps_maincalcul(QStringLiteral("NEW"));
+        ui::set_status_handler(nullptr);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        std::signal(SIGXFSZ, old_handler);
+
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(env.summary_bytes(), before);
+        EXPECT_EQ(QDir(rsz).entryList(QDir::Files), entries_before);
+        // The old summary still answers its statistics.
+        EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 50000);
+    }
+}
+
+// A program killed while the new summary took the old one's place: the samples already
+// new, the old header aside. The next run gives the old summary back whole.
+TEST(raster_summary, a_replacement_cut_off_gives_the_old_summary_back)
+{
+    summary_environment env;
+    ui::message_recorder rec;
+    qupla_etomap e;
+    env.prepare(e);
+    e.a_mehfile = {env.raster("a_besug", small(1000, 0, 60))};
+    ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+    const QString rsz = env.dir("rsz") + QLatin1Char('/');
+    const QList<QByteArray> before = env.summary_bytes();
+    for (const QString& f : summary_environment::summary_files())
+        ASSERT_TRUE(QFile::rename(rsz + f, rsz + f.chopped(4) + QStringLiteral("_regi") + f.right(4)));
+    ASSERT_TRUE(qaltin::testing::write_file(rsz + QStringLiteral("sumrsz.dbf"), QByteArray(600, 'n')));
+    ASSERT_TRUE(qaltin::testing::write_file(rsz + QStringLiteral("sumrszh_uj.dbf"), QByteArray(300, 'n')));
+
+    EXPECT_EQ(e.eps_maincalcul(QStringLiteral("STAT"), 50), 50000);
+    EXPECT_EQ(env.summary_bytes(), before);
+    for (const QString& left : QDir(rsz).entryList(QDir::Files))
+        EXPECT_FALSE(left.contains(QStringLiteral("_regi")) || left.contains(QStringLiteral("_uj"))) << left.toStdString();
 }
 
 // The rows of a summary's settlement table as python3-dbf reads them ("id;postcode;name;

@@ -3,6 +3,7 @@
 
 #include "dbf_test_support.h"
 
+#include "common/dbf_faults.h"
 #include "common/test_support.h"
 #include "platform/dbf/journal.h"
 #include "platform/dbf/reader.h"
@@ -154,6 +155,86 @@ TEST(dbf_table_change, a_write_failing_midway_puts_every_table_back)
     EXPECT_EQ(read_file(first), first_before);
     EXPECT_EQ(read_file(second), second_before);
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("a.cdx"))));
+    EXPECT_FALSE(dbf::has_journal(dir.path()));
+}
+
+// A table that cannot be written, met at its open, at its first write, or at its first write
+// with the roll-back of the tables before it failing too: the change is refused or put back
+// whole, or said to be half done and put back by the next opening.
+TEST(dbf_table_change, a_table_that_cannot_be_written_never_leaves_a_silent_half_change)
+{
+    using fault = qaltin::testing::dbf_fault;
+    using ending = dbf::table_change::ending;
+    struct fault_case {
+        const char* what;
+        const char* table;
+        fault::where where;
+        ending end;
+    };
+    const fault_case cases[] = {
+        {"second, at open", "b", fault::at_open, ending::refused},
+        {"last, at open", "c", fault::at_open, ending::refused},
+        {"second, at write", "b", fault::at_write, ending::rolled_back},
+        {"last, at write", "c", fault::at_write, ending::rolled_back},
+        {"second, roll-back fails", "b", fault::at_roll_back, ending::half_done},
+        {"last, roll-back fails", "c", fault::at_roll_back, ending::half_done},
+    };
+    for (const fault_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        QStringList paths;
+        for (const char* t : {"a", "b", "c"})
+            paths << write_peer_table(dir, QString::fromLatin1(t), station_rows());
+        const auto before = file_digests(dir.path());
+        const QString failing = dir.file(QString::fromLatin1(c.table) + QStringLiteral(".dbf"));
+
+        dbf::table_change ch(dir.path());
+        for (const QString& p : paths) {
+            ASSERT_TRUE(ch.overwrite(p, 1, {QStringLiteral("   8"), QStringLiteral("Új név"), 1.5, QDate(2020, 1, 1), false}));
+            ASSERT_TRUE(ch.append(p, {QStringLiteral("   9"), QStringLiteral("Új"), 2.5, QDate(2020, 1, 2), true}));
+        }
+        fault f(failing, c.where);
+        if (!f.unavailable().isEmpty())
+            GTEST_SKIP() << f.unavailable().toStdString();
+        const outcome o = ch.commit();
+        EXPECT_TRUE(f.met());
+        f.release();
+        ASSERT_FALSE(o);
+        const std::string text = o.error().toStdString();
+        EXPECT_EQ(ch.last_ending(), c.end) << text;
+        EXPECT_TRUE(o.error().contains(QDir::toNativeSeparators(failing))) << text;
+        if (c.end == ending::half_done) {
+            EXPECT_TRUE(o.error().contains(dbf::half_done_text())) << text;
+            EXPECT_FALSE(o.error().contains(u"Egyik tábla sem változott")) << text;
+            EXPECT_TRUE(o.error().contains(u"„a.dbf”")) << "the table it could not put back: " << text;
+            EXPECT_TRUE(dbf::has_journal(dir.path()));
+            EXPECT_NE(file_digests(dir.path()), before);
+            // The next opening puts every table back.
+            ASSERT_TRUE(dbf::roll_back_journal(dir.path()));
+        } else {
+            EXPECT_TRUE(o.error().contains(u"Egyik tábla sem változott")) << text;
+        }
+        EXPECT_EQ(file_digests(dir.path()), before);
+    }
+}
+
+// A table removed between the read and the commit refuses the change and is not made anew.
+TEST(dbf_table_change, a_table_gone_since_it_was_read_refuses_the_change)
+{
+    temp_dir dir;
+    const QString first = write_peer_table(dir, QStringLiteral("a"), station_rows());
+    const QString second = write_peer_table(dir, QStringLiteral("b"), station_rows());
+    const QByteArray first_before = read_file(first);
+    dbf::table_change c(dir.path());
+    ASSERT_TRUE(c.set_deleted(first, 0, true));
+    ASSERT_TRUE(c.set_deleted(second, 0, true));
+    ASSERT_TRUE(QFile::remove(second));
+    const outcome o = c.commit();
+    ASSERT_FALSE(o);
+    EXPECT_EQ(c.last_ending(), dbf::table_change::ending::refused);
+    EXPECT_TRUE(o.error().contains(u"b.dbf")) << o.error().toStdString();
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_EQ(read_file(first), first_before);
     EXPECT_FALSE(dbf::has_journal(dir.path()));
 }
 

@@ -195,7 +195,8 @@ bool csatnev_table::write(int row, const QVariantList& values)
     if (done)
         done = change.commit();
     if (!done) {
-        warn(QStringLiteral("A csatornanev tábla sora nem íródott ki, a tábla változatlan.\r\n") + done.error());
+        warn(QStringLiteral("A csatornanev tábla sora nem íródott ki.\r\n") + done.error() + QStringLiteral("\r\n")
+             + change.what_stayed(QStringLiteral("A tábla változatlan.")));
         return false;
     }
     if (added) {
@@ -231,7 +232,8 @@ bool csatnev_table::remove(int row)
     if (done)
         done = change.commit();
     if (!done) {
-        warn(QStringLiteral("A csatornanev tábla sora nem törlődött, a tábla változatlan.\r\n") + done.error());
+        warn(QStringLiteral("A csatornanev tábla sora nem törlődött.\r\n") + done.error() + QStringLiteral("\r\n")
+             + change.what_stayed(QStringLiteral("A tábla változatlan.")));
         return false;
     }
     rows_.removeAt(row);

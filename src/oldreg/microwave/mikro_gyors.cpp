@@ -91,8 +91,8 @@ bool mikro_gyors::write(int row, int column, const QVariant& value)
         o = tx.commit();
     area_.go_row(back);
     if (!o) {
-        ui::message(QStringLiteral("A(z) %1 tábla sorát nem tudtam módosítani, a tábla változatlan maradt:").arg(table_)
-                        + QStringLiteral("\r\n") + o.error(),
+        ui::message(QStringLiteral("A(z) %1 tábla sorát nem tudtam módosítani:").arg(table_) + QStringLiteral("\r\n") + o.error()
+                        + QStringLiteral("\r\n") + tx.what_stayed(QStringLiteral("A tábla változatlan maradt.")),
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return false;
     }

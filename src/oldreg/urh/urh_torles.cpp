@@ -213,8 +213,9 @@ void torles_scope(urh_karbantarto& w, int scope)
                 why = o.error();
         }
         if (!why.isEmpty()) {
-            // The change was dropped: the tables are as they were.
-            ui::message(QStringLiteral("A törlés nem sikerült, az adatbázisból semmi nem törlődött.") + crlf + why,
+            // The change was dropped (the tables are as they were) or left half done.
+            ui::message(failed_change_text(QStringLiteral("A törlés"), tx.half_done(), QStringLiteral("az adatbázisból semmi nem törlődött."))
+                            + crlf + why,
                         ui::msg_warning, QStringLiteral("Figyelem"));
             done.clear();
         }

@@ -5,6 +5,7 @@
 #include "planning/rasters/etomap.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 
 #include <QFile>
@@ -232,31 +233,128 @@ QString summary_header(const qupla_etomap& e) { return e.rszdir() + QStringLiter
 QString summary_data(const qupla_etomap& e) { return e.rszdir() + QStringLiteral("sumrsz.dbf"); }
 QString summary_cities(const qupla_etomap& e) { return e.rszdir() + QStringLiteral("sumrsz_city.dbf"); }
 
-// Writes the summary: its samples first, its header last, each replacing the old file only
-// when whole.
-bool write_summary(const qupla_etomap& e, const grid_file& g)
+// A summary file while a new summary is written: the new one under a name of its own, the
+// old one moved aside while the new ones take their names.
+struct summary_file {
+    QString target, fresh, aside;
+};
+
+summary_file summary_file_of(const QString& target)
 {
-    const auto failed = [](const QString& path, const QString& why) {
+    const QString base = target.chopped(4);  // ".dbf" / ".fpt"
+    const QString ext = target.right(4);
+    return {target, base + QStringLiteral("_uj") + ext, base + QStringLiteral("_regi") + ext};
+}
+
+// Puts the new files in the places of the old ones, all of them or none: the old ones step
+// aside first and come back when a new one cannot take its name. Empty when done, else why.
+QString replace_summary(const QList<summary_file>& files)
+{
+    QList<const summary_file*> moved, placed;
+    const auto undo = [&](const QString& why) {
+        for (const summary_file* f : placed)
+            QFile::remove(f->target);
+        QStringList lost;
+        for (const summary_file* f : moved)
+            if (!QFile::rename(f->aside, f->target))
+                lost << f->target;
+        for (const summary_file& f : files)
+            QFile::remove(f.fresh);
+        return lost.isEmpty() ? why
+                              : why + QStringLiteral(" A régi összegző file nem kapta vissza a nevét, most ezen a néven van: ")
+                                  + lost.join(QStringLiteral(", "));
+    };
+    for (const summary_file& f : files) {
+        if (!QFileInfo::exists(f.target))
+            continue;
+        platform::file_change_point();
+        if (!QFile::rename(f.target, f.aside))
+            return undo(QStringLiteral("A(z) %1 nem nevezhető át.").arg(f.target));
+        moved.append(&f);
+    }
+    for (const summary_file& f : files) {
+        if (!QFileInfo::exists(f.fresh))
+            continue;
+        platform::file_change_point();
+        if (!QFile::rename(f.fresh, f.target))
+            return undo(QStringLiteral("A(z) %1 nem kapja meg a(z) %2 nevet.").arg(f.fresh, f.target));
+        placed.append(&f);
+    }
+    if (const outcome o = platform::sync_directory_of(files.front().target); !o)
+        return undo(o.error());
+    for (const summary_file* f : moved)
+        QFile::remove(f->aside);
+    return {};
+}
+
+// The three files of the summary: samples, header and the header's memo.
+QList<summary_file> summary_files(const qupla_etomap& e)
+{
+    return {summary_file_of(summary_data(e)), summary_file_of(summary_header(e)),
+            summary_file_of(summary_header(e).chopped(3) + QStringLiteral("fpt"))};
+}
+
+// What a replacement cut off (a killed program) left: while one of the old files stands aside
+// with its own name empty, the old summary comes back whole; the new files left over go.
+void settle_summary(const qupla_etomap& e)
+{
+    const QList<summary_file> files = summary_files(e);
+    bool cut_off = false;
+    for (const summary_file& f : files)
+        cut_off = cut_off || (QFileInfo::exists(f.aside) && !QFileInfo::exists(f.target));
+    for (const summary_file& f : files) {
+        if (cut_off && QFileInfo::exists(f.aside)) {
+            QFile::remove(f.target);
+            // One that cannot take its name back keeps the other one; the summary's read
+            // then tells that the file is missing.
+            (void)QFile::rename(f.aside, f.target);
+        } else {
+            QFile::remove(f.aside);
+        }
+        QFile::remove(f.fresh);
+    }
+}
+
+// Writes the summary, its samples and its header, beside the old one, and puts it in the
+// place of the old one only when both are whole: a failure leaves the old summary as it
+// was. 0, or −10 / −11 when the header / the samples could not be written.
+int write_summary(const qupla_etomap& e, const grid_file& g)
+{
+    const QList<summary_file> files = summary_files(e);
+    const summary_file& data = files[0];
+    const summary_file& head = files[1];
+    const auto failed = [&](const QString& path, const QString& why, int code) {
+        for (const summary_file& f : files)
+            QFile::remove(f.fresh);
         ui::message(QStringLiteral("A(z) %1 összegző file-t nem tudtam kiírni, az előző maradt: %2").arg(path, why),
                     ui::msg_warning, QStringLiteral("Gond"));
-        return false;
+        return code;
     };
-    const QString data = summary_data(e);
-    auto w = dbf::writer::create(data, table("sumrsz"));
-    if (!w)
-        return failed(data, w.error());
-    for (int v : g.grid.values)
-        if (auto a = (*w)->append({qlonglong(v)}); !a)
-            return failed(data, a.error());
-    if (auto c = (*w)->commit(); !c)
-        return failed(data, c.error());
-    QVariantList h{g.kpx, g.kpy, g.grid.bfx, g.grid.bfy, g.grid.szel, g.grid.mag, g.grid.bont, g.marany, g.pgdu, g.etip};
-    for (int k = 0; k < 6; ++k)
-        h << 0 << 0 << 0;
-    h << QStringLiteral("Összegzett területre számított statisztikai adatok.") << g.filenevek;
-    if (auto c = dbf::write_table(summary_header(e), table("sumrszh"), {h}); !c)
-        return failed(summary_header(e), c.error());
-    return true;
+    {
+        auto w = dbf::writer::create(data.fresh, table("sumrsz"));
+        if (!w)
+            return failed(data.target, w.error(), -11);
+        for (int v : g.grid.values)
+            if (auto a = (*w)->append({qlonglong(v)}); !a)
+                return failed(data.target, a.error(), -11);
+        if (terrain::megszakitas_set())
+            return failed(data.target, QStringLiteral("a számítás megszakítva."), -11);
+        if (auto c = (*w)->commit(); !c)
+            return failed(data.target, c.error(), -11);
+    }
+    QList<QVariantList> rows;
+    if (!g.grid.empty()) {
+        QVariantList h{g.kpx, g.kpy, g.grid.bfx, g.grid.bfy, g.grid.szel, g.grid.mag, g.grid.bont, g.marany, g.pgdu, g.etip};
+        for (int k = 0; k < 6; ++k)
+            h << 0 << 0 << 0;
+        h << QStringLiteral("Összegzett területre számított statisztikai adatok.") << g.filenevek;
+        rows.append(h);
+    }
+    if (auto c = dbf::write_table(head.fresh, table("sumrszh"), rows); !c)
+        return failed(head.target, c.error(), -10);
+    if (const QString why = replace_summary(files); !why.isEmpty())
+        return failed(head.target, why, -10);
+    return 0;
 }
 
 }  // namespace
@@ -269,19 +367,13 @@ qint64 qupla_etomap::eps_maincalcul(const QString& operation, double limit)
         ui::status(QStringLiteral("Nincs hívási paraméter megadva!"));
         return -1;
     }
+    if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD") || op == QStringLiteral("STAT"))
+        settle_summary(*this);
     if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD")) {
         grid_file sum;
-        if (op == QStringLiteral("NEW")) {
-            for (const char* f : {"sumrszh.dbf", "sumrszh.fpt", "sumrsz.dbf", "sumrsz_city.dbf", "sumrsz_city.cdx"})
-                if (QFileInfo::exists(rszdir() + QLatin1String(f)) && !QFile::remove(rszdir() + QLatin1String(f))) {
-                    ui::message(QStringLiteral("Nem tudtam létrehozni a(z) ") + rszdir() + QLatin1String(f)
-                                    + QStringLiteral(" file-t!"),
-                                ui::msg_stop, QStringLiteral("Gond"));
-                    return -10;
-                }
-            if (!dbf::write_table(summary_cities(*this), table("sumrsz_city"), {}))
-                return -12;
-        } else {
+        const bool fresh = op == QStringLiteral("NEW");
+        // "NEW" starts from an empty summary; the old one stays until the new one is whole.
+        if (!fresh) {
             if (!QFileInfo::exists(summary_header(*this)) || !QFileInfo::exists(summary_data(*this))) {
                 ui::message(QStringLiteral("Nem található SUMRSZH vagy SUMRSZ állomány!"), ui::msg_warning,
                             QStringLiteral("File megnyitási hiba"));
@@ -295,7 +387,7 @@ qint64 qupla_etomap::eps_maincalcul(const QString& operation, double limit)
         bool merged = false;
         for (const mehfile_row& m : a_mehfile) {
             if (terrain::megszakitas_set())
-                return 0;  // nothing of this run is written: the summary stays as it was
+                return fresh ? -11 : 0;  // nothing of this run is written: the summary stays as it was
             auto r = read_grid(m.rsh_path, m.rsh_path.chopped(1));
             if (!r)
                 continue;
@@ -314,8 +406,22 @@ qint64 qupla_etomap::eps_maincalcul(const QString& operation, double limit)
             merged = true;
         }
         ui::clear_status();
-        if (merged && !write_summary(*this, sum))
-            return op == QStringLiteral("NEW") ? -11 : -5;
+        if (fresh || merged) {
+            if (const int written = write_summary(*this, sum); written != 0)
+                return fresh ? written : -5;
+        }
+        if (fresh) {
+            // The settlements of the old summary's last count go with it.
+            for (const char* f : {"sumrsz_city.dbf", "sumrsz_city.cdx"})
+                if (QFileInfo::exists(rszdir() + QLatin1String(f)) && !QFile::remove(rszdir() + QLatin1String(f))) {
+                    ui::message(QStringLiteral("Nem tudtam létrehozni a(z) ") + rszdir() + QLatin1String(f)
+                                    + QStringLiteral(" file-t!"),
+                                ui::msg_stop, QStringLiteral("Gond"));
+                    return -12;
+                }
+            if (!dbf::write_table(summary_cities(*this), table("sumrsz_city"), {}))
+                return -12;
+        }
         return 0;
     }
     if (op == QStringLiteral("STAT")) {

@@ -143,7 +143,57 @@ void remove_moved_aside(const QDir& d)
         QFile::remove(d.filePath(name));
 }
 
+// Puts back one entry of the journal. What the file already holds is left untouched, so a
+// table that the change never reached (its open or its first write refused) costs nothing,
+// even when it cannot be written now.
+outcome restore_entry(const QDir& d, const journal_entry& e)
+{
+    const QString file = d.filePath(e.file);
+    auto failed = [&](const QString& why) { return outcome::failure(QStringLiteral("„%1”: %2").arg(e.file, why)); };
+    if (e.what == journal_entry::moved) {
+        const QString aside = d.filePath(e.moved_to);
+        if (!QFileInfo::exists(aside) || QFileInfo::exists(file))
+            return {};
+        platform::file_change_point(aside);
+        if (!QFile::rename(aside, file))
+            return failed(QStringLiteral("nem kapja vissza a nevét."));
+        return {};
+    }
+    QFile f(file);
+    if (!f.exists())
+        return {};  // a table of the change that was never written to
+    if (e.what == journal_entry::length) {
+        if (f.size() <= e.offset)
+            return {};
+    } else {
+        if (!f.open(QIODevice::ReadOnly))
+            return failed(f.errorString());
+        const bool same = f.seek(e.offset) && f.read(e.data.size()) == e.data;
+        f.close();
+        if (same)
+            return {};
+    }
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
+        return failed(f.errorString());
+    platform::file_change_point(file);
+    if (e.what == journal_entry::length) {
+        if (!f.resize(e.offset))
+            return failed(f.errorString());
+    } else if (!f.seek(e.offset) || f.write(e.data) != e.data.size()) {
+        return failed(f.errorString());
+    }
+    if (const outcome s = platform::sync_file(f); !s)
+        return failed(s.error());
+    return {};
+}
+
 }  // namespace
+
+QString half_done_text()
+{
+    return QStringLiteral("A változás félig íródott ki, a táblák most nem egyeznek egymással.\r\nA program a könyvtár "
+                          "következő megnyitásakor visszaállítja őket a változás előtti állapotukra (a napló addig megmarad).");
+}
 
 outcome roll_back_journal(const QString& dir)
 {
@@ -164,33 +214,22 @@ outcome roll_back_journal(const QString& dir)
     jf.close();
     if (!entries)
         return fail(entries.error());
-    QStringList touched;
+    // Every entry is tried: a file that cannot be put back now does not keep the others from
+    // theirs. The journal stays until all of them are back, for the next opening to finish.
+    QStringList failed;
+    QStringList failed_files;
     for (qsizetype i = entries->size() - 1; i >= 0; --i) {
         const journal_entry& e = (*entries)[i];
-        const QString file = d.filePath(e.file);
-        if (e.what == journal_entry::moved) {
-            const QString aside = d.filePath(e.moved_to);
-            if (QFileInfo::exists(aside) && !QFileInfo::exists(file) && !QFile::rename(aside, file))
-                return fail(QStringLiteral("a(z) „%1” nem kapja vissza a nevét.").arg(e.file));
+        if (failed_files.contains(e.file))
             continue;
+        if (const outcome o = restore_entry(d, e); !o) {
+            failed.append(o.error());
+            failed_files.append(e.file);
         }
-        QFile f(file);
-        if (!f.exists())
-            continue;  // a table of the change that was never written to
-        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            return fail(QStringLiteral("%1: %2").arg(e.file, f.errorString()));
-        if (e.what == journal_entry::length) {
-            if (f.size() > e.offset && !f.resize(e.offset))
-                return fail(QStringLiteral("%1: %2").arg(e.file, f.errorString()));
-        } else if (!f.seek(e.offset) || f.write(e.data) != e.data.size()) {
-            return fail(QStringLiteral("%1: %2").arg(e.file, f.errorString()));
-        }
-        if (const outcome s = platform::sync_file(f); !s)
-            return fail(s.error());
-        if (!touched.contains(e.file))
-            touched.append(e.file);
     }
-    platform::file_change_point();
+    if (!failed.isEmpty())
+        return fail(QStringLiteral("nem kapta vissza régi tartalmát:\r\n%1").arg(failed.join(QStringLiteral("\r\n"))));
+    platform::file_change_point(path);
     if (!QFile::remove(path))
         return fail(QStringLiteral("a napló nem törölhető."));
     if (const outcome s = platform::sync_directory(dir); !s)

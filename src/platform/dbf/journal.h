@@ -41,6 +41,13 @@ QString journal_path(const QString& dir);
 bool has_journal(const QString& dir);
 // Puts back what the directory's journal holds, flushes the tables and removes the journal;
 // index files moved aside by a committed change are removed. Nothing to do without a journal.
+// Bytes a file already holds are not written again, so a table the change never reached is
+// passed over even when it cannot be written. A file that cannot be put back does not stop
+// the others; the error then names every such file and the journal stays, for the next
+// opening of the directory to finish the roll-back.
 outcome roll_back_journal(const QString& dir);
+// What a failed change that could not be rolled back whole tells its user: the tables are
+// half changed and the next opening of the directory puts them back.
+QString half_done_text();
 
 }  // namespace qaltin::dbf

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace qaltin::dbf {
 
@@ -24,7 +26,9 @@ constexpr int max_header = header_size + 255 * descriptor_size + 1 + backlink_si
 
 QString change_error(const QString& path, const QString& what)
 {
-    return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), what);
+    // A system's reason comes without the full stop the sentences after it need.
+    const QString said = what.endsWith(u'.') ? what : what + u'.';
+    return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), said);
 }
 
 }  // namespace
@@ -186,6 +190,7 @@ outcome table_change::set_deleted(const QString& table_path, quint32 index, bool
 
 outcome table_change::commit()
 {
+    ending_ = ending::written;
     // A table only looked at (or whose change was refused) is left as it is.
     QList<std::shared_ptr<staged>> tables;
     for (const auto& t : tables_)
@@ -194,9 +199,34 @@ outcome table_change::commit()
     tables_.clear();
     if (tables.isEmpty())
         return {};
-    auto fail = [&](const QString& path, const QString& what) { return outcome::failure(change_error(path, what)); };
+    auto refuse = [&](const QString& path, const QString& what) {
+        ending_ = ending::refused;
+        return outcome::failure(change_error(path, what) + QStringLiteral("\r\nEgyik tábla sem változott."));
+    };
     if (has_journal(dir_))
-        return fail(dir_, QStringLiteral("a könyvtárban egy korábbi, félbeszakadt változás naplója van."));
+        return refuse(dir_, QStringLiteral("a könyvtárban egy korábbi, félbeszakadt változás naplója van."));
+
+    // Every table opens for writing, and every index file can be moved aside, before the
+    // journal: one that cannot refuses the change while nothing is written.
+    const QDir d(dir_);
+    std::vector<std::unique_ptr<QFile>> files;
+    for (const auto& t : tables) {
+        auto f = std::make_unique<QFile>(t->path);
+        // Never made anew: a table gone since it was read refuses the change.
+        if (!f->open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
+            return refuse(t->path, f->errorString());
+        if (f->size() != t->size)
+            return refuse(t->path, QStringLiteral("az állományt közben más is módosította."));
+        if (!t->index_name.isEmpty()) {
+            QFile index(d.filePath(t->index_name));
+            if (!index.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+                return refuse(t->path, QStringLiteral("a(z) „%1” indexállomány nem írható: %2").arg(t->index_name, index.errorString()));
+            const QString aside = t->index_name + QString::fromLatin1(index_aside_suffix);
+            if (QFileInfo::exists(d.filePath(aside)))
+                return refuse(t->path, QStringLiteral("a(z) „%1” indexállomány nem tehető félre, a(z) „%2” név foglalt.").arg(t->index_name, aside));
+        }
+        files.push_back(std::move(f));
+    }
 
     struct write {
         qint64 offset;
@@ -205,46 +235,46 @@ outcome table_change::commit()
     QList<journal_entry> journal;
     QList<QList<write>> writes;
     const QDate today = QDate::currentDate();
-    for (const auto& t : tables) {
-        QFile f(t->path);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(t->path, f.errorString());
-        if (f.size() != t->size)
-            return fail(t->path, QStringLiteral("az állományt közben más is módosította."));
+    for (int i = 0; i < tables.size(); ++i) {
+        const staged& t = *tables[i];
+        QFile& f = *files[size_t(i)];
         QList<write> w;
-        const layout& l = t->layout;
+        const layout& l = t.layout;
         const qint64 end = l.header_length + qint64(l.record_count) * l.record_length;
-        for (auto it = t->records.constBegin(); it != t->records.constEnd(); ++it)
+        for (auto it = t.records.constBegin(); it != t.records.constEnd(); ++it)
             w.append({l.header_length + qint64(it.key()) * l.record_length, *it});
-        if (!t->appended.isEmpty()) {
+        if (!t.appended.isEmpty()) {
             QByteArray tail;
-            for (const QByteArray& r : t->appended)
+            for (const QByteArray& r : t.appended)
                 tail.append(r);
             tail.append('\x1A');
             w.append({end, tail});
-            journal.append({journal_entry::length, t->name, t->size, {}, {}});
+            journal.append({journal_entry::length, t.name, t.size, {}, {}});
         }
         QByteArray head(header_size, '\0');
-        f.seek(0);
-        if (f.read(head.data(), header_size) != header_size)
-            return fail(t->path, f.errorString());
+        if (!f.seek(0) || f.read(head.data(), header_size) != header_size)
+            return refuse(t.path, f.errorString());
         QByteArray new_head = head.left(8);
         new_head[1] = char(today.year() - 1900 > 255 ? 255 : today.year() - 1900);
         new_head[2] = char(today.month());
         new_head[3] = char(today.day());
-        bytes::put_le32(new_head.data() + 4, l.record_count + quint32(t->appended.size()));
+        bytes::put_le32(new_head.data() + 4, l.record_count + quint32(t.appended.size()));
         w.append({0, new_head});
         if (quint8(head[28]) & 0x01)
             w.append({28, QByteArray(1, char(quint8(head[28]) & ~0x01))});
         for (const write& x : w) {
-            if (x.offset >= t->size)
+            if (x.offset >= t.size)
                 continue;
-            f.seek(x.offset);
-            const QByteArray old = f.read(qMin<qint64>(x.bytes.size(), t->size - x.offset));
-            journal.append({journal_entry::bytes, t->name, x.offset, old, {}});
+            const qint64 want = qMin<qint64>(x.bytes.size(), t.size - x.offset);
+            if (!f.seek(x.offset))
+                return refuse(t.path, f.errorString());
+            const QByteArray old = f.read(want);
+            if (old.size() != want)
+                return refuse(t.path, f.errorString());
+            journal.append({journal_entry::bytes, t.name, x.offset, old, {}});
         }
-        if (!t->index_name.isEmpty())
-            journal.append({journal_entry::moved, t->index_name, 0, {}, t->index_name + QString::fromLatin1(index_aside_suffix)});
+        if (!t.index_name.isEmpty())
+            journal.append({journal_entry::moved, t.index_name, 0, {}, t.index_name + QString::fromLatin1(index_aside_suffix)});
         writes.append(w);
     }
 
@@ -252,57 +282,59 @@ outcome table_change::commit()
     const QString jpath = journal_path(dir_);
     {
         QFile jf(jpath);
-        platform::file_change_point();
+        platform::file_change_point(jpath);
         if (!jf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return fail(jpath, jf.errorString());
+            return refuse(jpath, jf.errorString());
         const QByteArray jb = encode_journal(journal);
         if (jf.write(jb) != jb.size()) {
             jf.close();
             QFile::remove(jpath);
-            return fail(jpath, jf.errorString());
+            return refuse(jpath, jf.errorString());
         }
         if (const outcome s = platform::sync_file(jf); !s) {
             jf.close();
             QFile::remove(jpath);
-            return fail(jpath, s.error());
+            return refuse(jpath, s.error());
         }
     }
     if (const outcome s = platform::sync_directory(dir_); !s) {
         QFile::remove(jpath);
-        return fail(jpath, s.error());
+        return refuse(jpath, s.error());
     }
 
     auto undo = [&](const QString& path, const QString& what) {
+        files.clear();
         const outcome back = roll_back_journal(dir_);
-        QString text = change_error(path, what) + QStringLiteral(" Egyik tábla sem változott.");
-        if (!back)
-            text = change_error(path, what) + QStringLiteral(" ") + back.error();
-        return outcome::failure(text);
+        if (back) {
+            ending_ = ending::rolled_back;
+            return outcome::failure(change_error(path, what) + QStringLiteral("\r\nEgyik tábla sem változott."));
+        }
+        ending_ = ending::half_done;
+        return outcome::failure(change_error(path, what) + QStringLiteral("\r\n") + half_done_text() + QStringLiteral("\r\n") + back.error());
     };
-    const QDir d(dir_);
     for (int i = 0; i < tables.size(); ++i) {
         const staged& t = *tables[i];
+        QFile& f = *files[size_t(i)];
         if (!t.index_name.isEmpty()) {
-            platform::file_change_point();
+            platform::file_change_point(d.filePath(t.index_name));
             if (!QFile::rename(d.filePath(t.index_name), d.filePath(t.index_name + QString::fromLatin1(index_aside_suffix))))
                 return undo(t.path, QStringLiteral("a(z) „%1” indexállomány nem távolítható el.").arg(t.index_name));
         }
-        QFile f(t.path);
-        if (!f.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            return undo(t.path, f.errorString());
         for (const write& x : writes[i]) {
-            platform::file_change_point();
+            platform::file_change_point(t.path);
             if (!f.seek(x.offset) || f.write(x.bytes) != x.bytes.size())
                 return undo(t.path, f.errorString());
         }
         if (const outcome s = platform::sync_file(f); !s)
             return undo(t.path, s.error());
     }
-    platform::file_change_point();
+    files.clear();
+    platform::file_change_point(jpath);
     if (!QFile::remove(jpath))
         return undo(jpath, QStringLiteral("a napló nem törölhető."));
-    if (const outcome s = platform::sync_directory(dir_); !s)
-        return fail(jpath, s.error());
+    // The tables are written whole and the journal is gone: what is left is only the flush of
+    // the directory entry, whose failure is not the change's.
+    (void)platform::sync_directory(dir_);
     for (const auto& t : tables)
         if (!t->index_name.isEmpty())
             QFile::remove(d.filePath(t->index_name + QString::fromLatin1(index_aside_suffix)));

@@ -6,6 +6,13 @@
 // peer rebuilds it from them), writes the records and the header's record count and date,
 // flushes the tables and removes the journal. A failure on the way puts the files back.
 //
+// Before the journal is written every table of the change is opened for writing and its index
+// file checked (it opens for writing and its aside name is free): a table that another program
+// holds or that is read-only refuses the whole change, with its name and the reason, before a
+// byte of any table changes. When a later write fails and the roll-back cannot put every file
+// back, the journal stays and the next opening of the directory finishes the roll-back; the
+// error then says so (half_done_text()).
+//
 // A table keeps its dialect, code-page mark, fields and every byte that is not changed. Values
 // go through the field rules as the writer checks them (record_encoder.h), in the code page
 // of the table's mark (1250 for a table without one).
@@ -43,6 +50,10 @@ public:
     bool empty() const { return tables_.isEmpty(); }
     // Writes what is staged; afterwards the change is empty again.
     outcome commit();
+    // How the last commit ended: written whole, refused before a byte was written, rolled back
+    // whole after a failed write, or left half done for the next opening to put back.
+    enum class ending { written, refused, rolled_back, half_done };
+    ending last_ending() const { return ending_; }
 
 private:
     struct staged;
@@ -55,6 +66,7 @@ private:
 
     QString dir_;
     QList<std::shared_ptr<staged>> tables_;
+    ending ending_ = ending::written;
 };
 
 }  // namespace qaltin::dbf

@@ -364,7 +364,7 @@ mikro_import_result mikro_import(const mikro_import_settings& settings, const sh
         if (whole) {
             if (const outcome o = run.tx.commit(); !o) {
                 ui::message(QStringLiteral("A mikrohullámú adatbázis nem írható: %1").arg(o.error()) + crlf
-                                + QStringLiteral("A mikrohullámú adatbázis nem változott."),
+                                + run.tx.what_stayed(QStringLiteral("A mikrohullámú adatbázis nem változott.")),
                             ui::msg_warning, figyelem);
                 whole = false;
             }

@@ -249,7 +249,7 @@ floppy_import_result floppy_import(const floppy_import_request& request, const s
         }
         if (whole) {
             if (const outcome o = run.tx.commit(); !o) {
-                ui::message(QStringLiteral("Az URH adatbázis nem írható: %1").arg(o.error()) + crlf + msg_urh_unchanged,
+                ui::message(QStringLiteral("Az URH adatbázis nem írható: %1").arg(o.error()) + crlf + run.tx.what_stayed(msg_urh_unchanged),
                             ui::msg_warning, title_warning);
                 whole = false;
             }
@@ -623,6 +623,7 @@ bool delete_all_urh(const QString& urhdir_text, const shell::radiokornyezet& env
     if (!open_urh_set(urhdir, prefix, env))
         return false;
     outcome done;
+    QString stayed = msg_urh_unchanged;
     {
         table_transaction tx;
         for (dat_file f : dat_files()) {
@@ -638,10 +639,11 @@ bool delete_all_urh(const QString& urhdir_text, const shell::radiokornyezet& env
         }
         if (done)
             done = tx.commit();
+        stayed = tx.what_stayed(msg_urh_unchanged);
     }
     (void)urh_dbf_close(prefix);  // answers 0 in every case
     if (!done) {
-        ui::message(QStringLiteral("Az URH adatok nem törölhetők: %1").arg(done.error()) + crlf + msg_urh_unchanged,
+        ui::message(QStringLiteral("Az URH adatok nem törölhetők: %1").arg(done.error()) + crlf + stayed,
                     ui::msg_warning, title_warning);
         return false;
     }

@@ -235,7 +235,7 @@ msdos_import_result urh_dbf_konvertalo(const msdos_import_request& request, cons
         }
         if (whole) {
             if (const outcome o = run.tx.commit(); !o) {
-                ui::message(QStringLiteral("Az URH adatbázis nem írható: %1").arg(o.error()) + crlf + msg_urh_unchanged,
+                ui::message(QStringLiteral("Az URH adatbázis nem írható: %1").arg(o.error()) + crlf + run.tx.what_stayed(msg_urh_unchanged),
                             ui::msg_warning, QStringLiteral("Figyelem"));
                 whole = false;
             }
