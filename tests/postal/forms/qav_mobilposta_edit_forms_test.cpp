@@ -186,7 +186,7 @@ TEST(qav_hal_mobilposta_edit, the_postcode_boxes_open_the_picker_and_enter_picks
             };
             const open_case cases[] = {
                 {code, true, "6900", "Ir.szám", "6900"},
-                {town, false, "Kecs", "Település", "6000"},
+                {town, false, "Kecskem", "Település", "6000"},
                 {code, false, "69", "Ir.szám", "6900"},
             };
             for (const open_case& c : cases) {
