@@ -25,6 +25,7 @@ bool sensitivity_odd(double dbw);
 class berendezes_register : public register_rules {
 public:
     explicit berendezes_register(registry_session& session);
+    registry_session& session() { return session_; }
 
     // Creates the filter work table; false with the message shown.
     bool create_work_table(const shell::radiokornyezet& env) override;

@@ -3,6 +3,8 @@
 
 #include "equipment_fixture.h"
 
+#include "common/cell_editing.h"
+
 #include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -174,4 +176,27 @@ TEST_F(FilterCurves, DeleteMarkOnAPointIsTakenBackOrDeletesItAtTheSave)
     ASSERT_TRUE(save());
     EXPECT_EQ(stored(reg().ids().tx), (QStringList{"-1000:20", "0:3"}));
     qaltin::testing::expect_no_orphans(db());
+}
+
+// A point's attenuation in the grid opens with the decimals it is stored with; left as it
+// was it changes nothing, and one decimal more than the field holds is refused, not rounded.
+TEST_F(FilterCurves, AGridCellKeepsItsStoredDecimalsAndRefusesOneMore)
+{
+    form->uj_adatlap(false);
+    reg().set_point(curve_dir::tx, 1000, 20.25, false);
+    form->refresh();
+    auto* grid = form->findChild<QTableView*>(QStringLiteral("grd_szuro"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    const QModelIndex cell = grid->model()->index(0, 1);
+    rec.clear();
+    EXPECT_EQ(qaltin::testing::edit_cell(grid, cell, nullptr), QStringLiteral("20.25"));
+    EXPECT_TRUE(rec.messages().isEmpty());
+    const QString one_more = QStringLiteral("20.255");
+    qaltin::testing::edit_cell(grid, cell, &one_more);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QStringLiteral("Csillapítás"))) << rec.messages()[0].text.toStdString();
+    ASSERT_EQ(reg().curves().points(-1)->size(), 1);
+    EXPECT_EQ((*reg().curves().points(-1))[0].csill, 20.25);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("20.25"));
 }

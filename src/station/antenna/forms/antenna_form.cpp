@@ -1,5 +1,7 @@
 #include "station/antenna/forms/antenna_form.h"
 
+#include "platform/ui/field_delegate.h"
+
 #include "station/registers/forms/pattern_curve_editor.h"
 #include "station/rules/registry_rules.h"
 
@@ -245,6 +247,8 @@ QWidget* qev_antenna::build_patterns()
                          QStringLiteral("Csillapítás [dB]")};
     setup.symmetric_text = QStringLiteral("Szimmetrikus 0-180 tengelyre");
     setup.set_before_symmetric = false;
+    setup.fields = ui::column_fields(&logic_->session().def(QStringLiteral("antennairkar")),
+                                     {QStringLiteral("irany"), QStringLiteral("csill"), QString()});
     curves_ = new pattern_curve_editor(setup, page);
     connect(curves_, &pattern_curve_editor::point_edited, this,
             [this](qint64 rid, int column, const QString&, const QString& attenuation) {

@@ -1,5 +1,7 @@
 #include "station/registers/forms/berendezes_form.h"
 
+#include "platform/ui/field_delegate.h"
+
 #include "station/registers/forms/pattern_curve_editor.h"
 
 #include "station/reports/datasheet_print.h"
@@ -253,6 +255,8 @@ QWidget* qev_berendezes::build_filter_page()
                          QStringLiteral("Adott reletív frekvenciához tartozó csillapítás [dB]"),
                          QStringLiteral("Csillapítás [dB]")};
     setup.symmetric_text = QStringLiteral("Szimmetrikus a középfrekire");
+    setup.fields = ui::column_fields(&logic_->session().def(QStringLiteral("berszurokar")),
+                                     {QStringLiteral("deltahz"), QStringLiteral("csill"), QString()});
     curves_ = new pattern_curve_editor(setup, page);
     connect(curves_, &pattern_curve_editor::delete_marked, this, [this](qint64 rid) {
         logic_->curves().mark_point(rid);

@@ -2,6 +2,8 @@
 
 #include "station/registers/forms/register_frame_ui.h"
 
+#include "platform/ui/field_delegate.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,6 +43,8 @@ pattern_curve_editor::pattern_curve_editor(const curve_editor_setup& setup, QWid
     model_ = new QStandardItemModel(0, 3, this);
     model_->setHorizontalHeaderLabels(setup.headers);
     grid_->setModel(model_);
+    if (!setup.fields.isEmpty())
+        grid_->setItemDelegate(new ui::field_delegate(setup.fields, grid_));
     if (setup.delete_marks) {
         connect(grid_->verticalHeader(), &QHeaderView::sectionClicked, this, [this](int row) {
             if (QStandardItem* it = model_->item(row, 0))

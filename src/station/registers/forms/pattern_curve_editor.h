@@ -5,6 +5,8 @@
 // values of a new point, the symmetry tick and "Beállítás". The register decides what an
 // edit, a set or a delete mark means; this widget only shows and reports them.
 
+#include "platform/db/schema.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -39,6 +41,9 @@ struct curve_editor_setup {
     value_box value, attenuation;
     QString symmetric_text;
     bool set_before_symmetric = true;  // the order of "Beállítás" and the tick in the frame
+    // The stored fields of the grid's columns: a cell is shown and edited with its field's
+    // decimals, and a value with more is refused, never rounded.
+    QList<db::field_def> fields;
 };
 
 // One point of the shown curve.
