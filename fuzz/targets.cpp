@@ -32,8 +32,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -106,6 +108,72 @@ QString put(const QString& dir, const QString& name, const QByteArray& bytes)
     require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "scratch file not written");
     return path;
 }
+
+// A directory tree as it was once laid down, kept in memory and put back before every input:
+// what an input added goes, what it changed or removed is written again. Laying the tree down
+// anew for every input (an empty registry set made table by table, its templates written
+// first) would cost far more than reading most inputs; putting it back keeps each input's run
+// apart from the one before, so that a finding replays alone.
+class pristine_tree {
+public:
+    explicit pristine_tree(QString root)
+        : root_(std::move(root))
+    {
+        const QDir top(root_);
+        QDirIterator it(root_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            const QString rel = top.relativeFilePath(f.filePath());
+            if (f.isDir()) {
+                dirs_.append(rel);
+                continue;
+            }
+            QFile in(f.filePath());
+            require(in.open(QIODevice::ReadOnly), "a file of the laid-down tree not read:", rel);
+            files_.insert(rel, in.readAll());
+        }
+    }
+
+    const QString& root() const { return root_; }
+    QString path(const QString& rel) const { return QDir(root_).filePath(rel); }
+
+    void restore() const
+    {
+        const QDir top(root_);
+        QStringList extra_files, extra_dirs;
+        QDirIterator it(root_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            const QString rel = top.relativeFilePath(f.filePath());
+            if (f.isDir() && !f.isSymLink()) {
+                if (!dirs_.contains(rel))
+                    extra_dirs.append(f.filePath());
+            } else if (!files_.contains(rel)) {
+                extra_files.append(f.filePath());
+            }
+        }
+        for (const QString& f : std::as_const(extra_files))
+            require(QFile::remove(f) || !QFileInfo::exists(f), "a file an input left not removed:", f);
+        for (const QString& d : std::as_const(extra_dirs))
+            require(QDir(d).removeRecursively() || !QFileInfo::exists(d), "a directory an input left not removed:", d);
+        for (const QString& d : dirs_)
+            require(QDir().mkpath(path(d)), "a directory of the laid-down tree not made again:", d);
+        for (auto f = files_.cbegin(); f != files_.cend(); ++f) {
+            QFile now(path(f.key()));
+            if (now.open(QIODevice::ReadOnly) && now.size() == f.value().size() && now.readAll() == f.value())
+                continue;
+            now.close();
+            put(QFileInfo(now.fileName()).path(), QFileInfo(now.fileName()).fileName(), f.value());
+        }
+    }
+
+private:
+    QString root_;
+    QStringList dirs_;
+    QHash<QString, QByteArray> files_;
+};
 
 bool inside(const QString& dir, const QString& path)
 {
@@ -428,15 +496,38 @@ verdict run_dbf_edit(QByteArrayView input)
     return finish(v);
 }
 
+// The root of a registry target, laid down once: the input directory `in` empty and an empty
+// VHF/UHF or microwave set opened in `set`, which writes the set's tables there and the
+// templates and the channel-name table under the reference directory. Without `keep_set` the
+// set's own tables go again (the input brings them), the templates stay.
+std::unique_ptr<pristine_tree> lay_empty_set(const char* name, const char* in, const char* set, bool mikro, bool keep_set)
+{
+    const QString root = fresh_dir(name);
+    const QString set_dir = QDir(root).filePath(QString::fromLatin1(set));
+    require(QDir().mkpath(QDir(root).filePath(QString::fromLatin1(in))) && QDir().mkpath(set_dir), "set directories not made");
+    ui::message_recorder rec(ui::id_yes);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = root;
+    const QString prefix = QStringLiteral("lay");
+    require((mikro ? oldreg::mikro_dbf_open(set_dir, prefix, env) : oldreg::urh_dbf_open(set_dir, prefix, env)) > 0,
+            "the empty set not laid down in", set_dir);
+    oldreg::workspace::instance().close_all();
+    if (!keep_set)
+        require(QDir(set_dir).removeRecursively() && QDir().mkpath(set_dir), "the laid-down set not emptied:", set_dir);
+    return std::make_unique<pristine_tree>(root);
+}
+
 // A VHF/UHF set of files opened, related by station and stepped through with its records.
 verdict run_oldreg_set(QByteArrayView input)
 {
     verdict v;
     const QList<QByteArray> files = split_files(input);
-    const QString root = fresh_dir("oldreg_set");
-    const QString dir = QDir(root).filePath(QStringLiteral("urhdbf"));
-    const QString ref = QDir(root).filePath(QStringLiteral("refdbf"));
-    require(QDir().mkpath(dir) && QDir().mkpath(ref), "set directories not made");
+    static const auto tree = lay_empty_set("oldreg_set", "refdbf", "urhdbf", false, false);
+    tree->restore();
+    const QString root = tree->root();
+    const QString dir = tree->path(QStringLiteral("urhdbf"));
+    const QString ref = tree->path(QStringLiteral("refdbf"));
     const char* names[] = {"urhpar.dbf", "urhhal.dbf", "urhall.dbf", "urhfr.dbf", "urhtor.dbf"};
     for (qsizetype i = 0; i < 5 && i < files.size(); ++i)
         put(dir, QString::fromLatin1(names[i]), files[i]);
@@ -473,10 +564,11 @@ verdict run_floppy_dat(QByteArrayView input)
 {
     verdict v;
     const QList<QByteArray> files = split_files(input);
-    const QString root = fresh_dir("floppy_dat");
-    const QString datdir = QDir(root).filePath(QStringLiteral("dat"));
-    const QString urhdir = QDir(root).filePath(QStringLiteral("urhdbf"));
-    require(QDir().mkpath(datdir), "exchange directory not made");
+    static const auto tree = lay_empty_set("floppy_dat", "dat", "urhdbf", false, true);
+    tree->restore();
+    const QString root = tree->root();
+    const QString datdir = tree->path(QStringLiteral("dat"));
+    const QString urhdir = tree->path(QStringLiteral("urhdbf"));
     const char* names[] = {"upa.dat", "uen.dat", "ual.dat", "ufr.dat", "uto.dat"};
     for (qsizetype i = 0; i < 5 && i < files.size(); ++i)
         put(datdir, QString::fromLatin1(names[i]), files[i]);
@@ -517,17 +609,17 @@ verdict run_floppy_dat(QByteArrayView input)
 
 // Another program's five DBF tables laid out under their names and imported into an empty set
 // by `run`; every warning the import gives is a refusal. The set must open again afterwards.
-verdict run_table_import(QByteArrayView input, const char* name, const std::array<const char*, 5>& files,
+verdict run_table_import(QByteArrayView input, const pristine_tree& tree, const std::array<const char*, 5>& files,
                          const std::function<bool(const QString& in, const QString& set, const shell::radiokornyezet&,
                                                   const shell::dolgozo&)>& run,
                          const std::function<int(const QString& set, const shell::radiokornyezet&)>& reopen)
 {
     verdict v;
     const QList<QByteArray> parts = split_files(input);
-    const QString root = fresh_dir(name);
-    const QString in = QDir(root).filePath(QStringLiteral("in"));
-    const QString set = QDir(root).filePath(QStringLiteral("set"));
-    require(QDir().mkpath(in), "input directory not made");
+    tree.restore();
+    const QString root = tree.root();
+    const QString in = tree.path(QStringLiteral("in"));
+    const QString set = tree.path(QStringLiteral("set"));
     for (qsizetype i = 0; i < 5 && i < parts.size(); ++i)
         put(in, QString::fromLatin1(files[size_t(i)]), parts[i]);
     ui::message_recorder rec(ui::id_yes);
@@ -551,8 +643,9 @@ verdict run_table_import(QByteArrayView input, const char* name, const std::arra
 
 verdict run_msdos_import(QByteArrayView input)
 {
+    static const auto tree = lay_empty_set("msdos_import", "in", "set", false, true);
     return run_table_import(
-        input, "msdos_import", {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"},
+        input, *tree, {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"},
         [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
             return oldreg::urh_dbf_konvertalo({in, set}, env, worker).committed;
         },
@@ -561,8 +654,9 @@ verdict run_msdos_import(QByteArrayView input)
 
 verdict run_mikro_import(QByteArrayView input)
 {
+    static const auto tree = lay_empty_set("mikro_import", "in", "set", true, true);
     return run_table_import(
-        input, "mikro_import", {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"},
+        input, *tree, {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"},
         [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
             oldreg::mikro_import_settings s;
             s.qordir = in;

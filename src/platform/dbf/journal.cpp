@@ -135,12 +135,15 @@ bool has_journal(const QString& dir)
 
 namespace {
 
-// Index files that a committed change moved aside and had no time to remove.
+// Index files that a committed change moved aside and had no time to remove. The names are
+// compared here rather than by a name filter, which would be made into a pattern anew on every
+// opening of a set.
 void remove_moved_aside(const QDir& d)
 {
     const QString suffix = QString::fromLatin1(index_aside_suffix);
-    for (const QString& name : d.entryList({QStringLiteral("*") + suffix}, QDir::Files))
-        QFile::remove(d.filePath(name));
+    for (const QString& name : d.entryList(QDir::Files, QDir::NoSort))
+        if (name.endsWith(suffix, Qt::CaseInsensitive))
+            QFile::remove(d.filePath(name));
 }
 
 }  // namespace
