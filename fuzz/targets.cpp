@@ -44,9 +44,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qaltin::fuzz {
 
@@ -140,24 +142,29 @@ public:
 
     void restore() const
     {
-        const QDir top(root_);
-        QStringList extra_files, extra_dirs;
-        QDirIterator it(root_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo f(it.next());
-            const QString rel = top.relativeFilePath(f.filePath());
-            if (f.isDir() && !f.isSymLink()) {
-                if (!dirs_.contains(rel))
-                    extra_dirs.append(f.filePath());
+        // Walked plainly: listing QFileInfos would cost more than the rest of the putting back.
+        namespace fs = std::filesystem;
+        std::vector<fs::path> extra;
+        std::error_code ec;
+        const fs::path top = root_.toStdU16String();
+        for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+            const QString rel = QString::fromStdU16String(it->path().lexically_relative(top).u16string());
+            std::error_code type_ec;
+            if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+                if (!dirs_.contains(rel)) {
+                    extra.push_back(it->path());
+                    it.disable_recursion_pending();
+                }
             } else if (!files_.contains(rel)) {
-                extra_files.append(f.filePath());
+                extra.push_back(it->path());
             }
         }
-        for (const QString& f : std::as_const(extra_files))
-            require(QFile::remove(f) || !QFileInfo::exists(f), "a file an input left not removed:", f);
-        for (const QString& d : std::as_const(extra_dirs))
-            require(QDir(d).removeRecursively() || !QFileInfo::exists(d), "a directory an input left not removed:", d);
+        require(!ec, "the laid-down tree not walked:", root_);
+        for (const fs::path& p : extra) {
+            std::error_code gone;
+            fs::remove_all(p, gone);
+            require(!gone, "what an input left not removed:", QString::fromStdU16String(p.u16string()));
+        }
         for (const QString& d : dirs_)
             require(QDir().mkpath(path(d)), "a directory of the laid-down tree not made again:", d);
         for (auto f = files_.cbegin(); f != files_.cend(); ++f) {
@@ -165,7 +172,8 @@ public:
             if (now.open(QIODevice::ReadOnly) && now.size() == f.value().size() && now.readAll() == f.value())
                 continue;
             now.close();
-            put(QFileInfo(now.fileName()).path(), QFileInfo(now.fileName()).fileName(), f.value());
+            const QFileInfo at(now.fileName());
+            put(at.path(), at.fileName(), f.value());
         }
     }
 
@@ -885,6 +893,25 @@ verdict run_postal_xml(QByteArrayView input)
         require(opened.ok(), "the postal template not opened:", opened.ok() ? QString() : opened.error());
         for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
             require(opened->exec(QString::fromLatin1(pragma)).ok(), "the working copy not set up:", QString::fromLatin1(pragma));
+        // The tags a reading inside a transaction lifts (a table's only tag, on its own
+        // autoincrement key) go once here: lifted and made again for every input, they would
+        // change the engine's schema twice an input, which costs more than reading most inputs.
+        // The reading finds rows by the key alike without them.
+        for (const QString& table : opened->tables()) {
+            const db::table_def* def = postal::qav_table_def(table);
+            const db::field_def* key = def ? def->autoinc_field() : nullptr;
+            if (!key || def->indexes.size() != 1
+                || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0
+                || !opened->tags(def->name).contains(def->indexes.front().tag, Qt::CaseInsensitive))
+                continue;
+            const QString drop = QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, def->indexes.front().tag)));
+            require(opened->exec(drop).ok(), "the working copy's key tag not dropped:", drop);
+        }
+        // Every page of the copy read into the engine's cache now: a page an input reads first
+        // would otherwise stay cached after it, which the fuzzer takes for a leak to look for
+        // (running the input again and searching the whole heap).
+        auto whole = opened->exec(QStringLiteral("PRAGMA integrity_check"));
+        require(whole.ok() && whole->next() && whole->value(0).toString() == u"ok", "the working copy is not whole");
         auto* kept = new db::database(*opened);
         qAddPostRoutine([] {
             delete working;
