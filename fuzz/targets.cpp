@@ -32,8 +32,10 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -42,9 +44,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace qaltin::fuzz {
 
@@ -106,6 +110,78 @@ QString put(const QString& dir, const QString& name, const QByteArray& bytes)
     require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "scratch file not written");
     return path;
 }
+
+// A directory tree as it was once laid down, kept in memory and put back before every input:
+// what an input added goes, what it changed or removed is written again. Laying the tree down
+// anew for every input (an empty registry set made table by table, its templates written
+// first) would cost far more than reading most inputs; putting it back keeps each input's run
+// apart from the one before, so that a finding replays alone.
+class pristine_tree {
+public:
+    explicit pristine_tree(QString root)
+        : root_(std::move(root))
+    {
+        const QDir top(root_);
+        QDirIterator it(root_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            const QString rel = top.relativeFilePath(f.filePath());
+            if (f.isDir()) {
+                dirs_.append(rel);
+                continue;
+            }
+            QFile in(f.filePath());
+            require(in.open(QIODevice::ReadOnly), "a file of the laid-down tree not read:", rel);
+            files_.insert(rel, in.readAll());
+        }
+    }
+
+    const QString& root() const { return root_; }
+    QString path(const QString& rel) const { return QDir(root_).filePath(rel); }
+
+    void restore() const
+    {
+        // Walked plainly: listing QFileInfos would cost more than the rest of the putting back.
+        namespace fs = std::filesystem;
+        std::vector<fs::path> extra;
+        std::error_code ec;
+        const fs::path top = root_.toStdU16String();
+        for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
+            const QString rel = QString::fromStdU16String(it->path().lexically_relative(top).u16string());
+            std::error_code type_ec;
+            if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
+                if (!dirs_.contains(rel)) {
+                    extra.push_back(it->path());
+                    it.disable_recursion_pending();
+                }
+            } else if (!files_.contains(rel)) {
+                extra.push_back(it->path());
+            }
+        }
+        require(!ec, "the laid-down tree not walked:", root_);
+        for (const fs::path& p : extra) {
+            std::error_code gone;
+            fs::remove_all(p, gone);
+            require(!gone, "what an input left not removed:", QString::fromStdU16String(p.u16string()));
+        }
+        for (const QString& d : dirs_)
+            require(QDir().mkpath(path(d)), "a directory of the laid-down tree not made again:", d);
+        for (auto f = files_.cbegin(); f != files_.cend(); ++f) {
+            QFile now(path(f.key()));
+            if (now.open(QIODevice::ReadOnly) && now.size() == f.value().size() && now.readAll() == f.value())
+                continue;
+            now.close();
+            const QFileInfo at(now.fileName());
+            put(at.path(), at.fileName(), f.value());
+        }
+    }
+
+private:
+    QString root_;
+    QStringList dirs_;
+    QHash<QString, QByteArray> files_;
+};
 
 bool inside(const QString& dir, const QString& path)
 {
@@ -428,15 +504,38 @@ verdict run_dbf_edit(QByteArrayView input)
     return finish(v);
 }
 
+// The root of a registry target, laid down once: the input directory `in` empty and an empty
+// VHF/UHF or microwave set opened in `set`, which writes the set's tables there and the
+// templates and the channel-name table under the reference directory. Without `keep_set` the
+// set's own tables go again (the input brings them), the templates stay.
+std::unique_ptr<pristine_tree> lay_empty_set(const char* name, const char* in, const char* set, bool mikro, bool keep_set)
+{
+    const QString root = fresh_dir(name);
+    const QString set_dir = QDir(root).filePath(QString::fromLatin1(set));
+    require(QDir().mkpath(QDir(root).filePath(QString::fromLatin1(in))) && QDir().mkpath(set_dir), "set directories not made");
+    ui::message_recorder rec(ui::id_yes);
+    shell::radiokornyezet env;
+    env.set_default();
+    env.start_dir = root;
+    const QString prefix = QStringLiteral("lay");
+    require((mikro ? oldreg::mikro_dbf_open(set_dir, prefix, env) : oldreg::urh_dbf_open(set_dir, prefix, env)) > 0,
+            "the empty set not laid down in", set_dir);
+    oldreg::workspace::instance().close_all();
+    if (!keep_set)
+        require(QDir(set_dir).removeRecursively() && QDir().mkpath(set_dir), "the laid-down set not emptied:", set_dir);
+    return std::make_unique<pristine_tree>(root);
+}
+
 // A VHF/UHF set of files opened, related by station and stepped through with its records.
 verdict run_oldreg_set(QByteArrayView input)
 {
     verdict v;
     const QList<QByteArray> files = split_files(input);
-    const QString root = fresh_dir("oldreg_set");
-    const QString dir = QDir(root).filePath(QStringLiteral("urhdbf"));
-    const QString ref = QDir(root).filePath(QStringLiteral("refdbf"));
-    require(QDir().mkpath(dir) && QDir().mkpath(ref), "set directories not made");
+    static const auto tree = lay_empty_set("oldreg_set", "refdbf", "urhdbf", false, false);
+    tree->restore();
+    const QString root = tree->root();
+    const QString dir = tree->path(QStringLiteral("urhdbf"));
+    const QString ref = tree->path(QStringLiteral("refdbf"));
     const char* names[] = {"urhpar.dbf", "urhhal.dbf", "urhall.dbf", "urhfr.dbf", "urhtor.dbf"};
     for (qsizetype i = 0; i < 5 && i < files.size(); ++i)
         put(dir, QString::fromLatin1(names[i]), files[i]);
@@ -473,10 +572,11 @@ verdict run_floppy_dat(QByteArrayView input)
 {
     verdict v;
     const QList<QByteArray> files = split_files(input);
-    const QString root = fresh_dir("floppy_dat");
-    const QString datdir = QDir(root).filePath(QStringLiteral("dat"));
-    const QString urhdir = QDir(root).filePath(QStringLiteral("urhdbf"));
-    require(QDir().mkpath(datdir), "exchange directory not made");
+    static const auto tree = lay_empty_set("floppy_dat", "dat", "urhdbf", false, true);
+    tree->restore();
+    const QString root = tree->root();
+    const QString datdir = tree->path(QStringLiteral("dat"));
+    const QString urhdir = tree->path(QStringLiteral("urhdbf"));
     const char* names[] = {"upa.dat", "uen.dat", "ual.dat", "ufr.dat", "uto.dat"};
     for (qsizetype i = 0; i < 5 && i < files.size(); ++i)
         put(datdir, QString::fromLatin1(names[i]), files[i]);
@@ -517,17 +617,17 @@ verdict run_floppy_dat(QByteArrayView input)
 
 // Another program's five DBF tables laid out under their names and imported into an empty set
 // by `run`; every warning the import gives is a refusal. The set must open again afterwards.
-verdict run_table_import(QByteArrayView input, const char* name, const std::array<const char*, 5>& files,
+verdict run_table_import(QByteArrayView input, const pristine_tree& tree, const std::array<const char*, 5>& files,
                          const std::function<bool(const QString& in, const QString& set, const shell::radiokornyezet&,
                                                   const shell::dolgozo&)>& run,
                          const std::function<int(const QString& set, const shell::radiokornyezet&)>& reopen)
 {
     verdict v;
     const QList<QByteArray> parts = split_files(input);
-    const QString root = fresh_dir(name);
-    const QString in = QDir(root).filePath(QStringLiteral("in"));
-    const QString set = QDir(root).filePath(QStringLiteral("set"));
-    require(QDir().mkpath(in), "input directory not made");
+    tree.restore();
+    const QString root = tree.root();
+    const QString in = tree.path(QStringLiteral("in"));
+    const QString set = tree.path(QStringLiteral("set"));
     for (qsizetype i = 0; i < 5 && i < parts.size(); ++i)
         put(in, QString::fromLatin1(files[size_t(i)]), parts[i]);
     ui::message_recorder rec(ui::id_yes);
@@ -551,8 +651,9 @@ verdict run_table_import(QByteArrayView input, const char* name, const std::arra
 
 verdict run_msdos_import(QByteArrayView input)
 {
+    static const auto tree = lay_empty_set("msdos_import", "in", "set", false, true);
     return run_table_import(
-        input, "msdos_import", {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"},
+        input, *tree, {"upa.dbf", "uen.dbf", "ual.dbf", "ufr.dbf", "uto.dbf"},
         [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
             return oldreg::urh_dbf_konvertalo({in, set}, env, worker).committed;
         },
@@ -561,8 +662,9 @@ verdict run_msdos_import(QByteArrayView input)
 
 verdict run_mikro_import(QByteArrayView input)
 {
+    static const auto tree = lay_empty_set("mikro_import", "in", "set", true, true);
     return run_table_import(
-        input, "mikro_import", {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"},
+        input, *tree, {"engfile.dbf", "halfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"},
         [](const QString& in, const QString& set, const shell::radiokornyezet& env, const shell::dolgozo& worker) {
             oldreg::mikro_import_settings s;
             s.qordir = in;
@@ -791,6 +893,25 @@ verdict run_postal_xml(QByteArrayView input)
         require(opened.ok(), "the postal template not opened:", opened.ok() ? QString() : opened.error());
         for (const char* pragma : {"PRAGMA synchronous = OFF", "PRAGMA journal_mode = MEMORY"})
             require(opened->exec(QString::fromLatin1(pragma)).ok(), "the working copy not set up:", QString::fromLatin1(pragma));
+        // The tags a reading inside a transaction lifts (a table's only tag, on its own
+        // autoincrement key) go once here: lifted and made again for every input, they would
+        // change the engine's schema twice an input, which costs more than reading most inputs.
+        // The reading finds rows by the key alike without them.
+        for (const QString& table : opened->tables()) {
+            const db::table_def* def = postal::qav_table_def(table);
+            const db::field_def* key = def ? def->autoinc_field() : nullptr;
+            if (!key || def->indexes.size() != 1
+                || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0
+                || !opened->tags(def->name).contains(def->indexes.front().tag, Qt::CaseInsensitive))
+                continue;
+            const QString drop = QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, def->indexes.front().tag)));
+            require(opened->exec(drop).ok(), "the working copy's key tag not dropped:", drop);
+        }
+        // Every page of the copy read into the engine's cache now: a page an input reads first
+        // would otherwise stay cached after it, which the fuzzer takes for a leak to look for
+        // (running the input again and searching the whole heap).
+        auto whole = opened->exec(QStringLiteral("PRAGMA integrity_check"));
+        require(whole.ok() && whole->next() && whole->value(0).toString() == u"ok", "the working copy is not whole");
         auto* kept = new db::database(*opened);
         qAddPostRoutine([] {
             delete working;

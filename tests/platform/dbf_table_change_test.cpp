@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,25 @@ TEST(dbf_table_change, a_journal_cut_off_anywhere_rolls_back_to_the_old_tables)
         EXPECT_EQ(read_file(dir.file(QStringLiteral("t.cdx"))), index_before) << cut;
         EXPECT_FALSE(dbf::has_journal(dir.path())) << cut;
     }
+}
+
+// Without a journal, opening a directory removes the index files a committed change moved
+// aside (in any case of the name) and nothing else: not a table, not a name that only holds the
+// marker inside, not a directory of that name.
+TEST(dbf_table_change, a_directory_without_a_journal_loses_only_its_moved_aside_index_files)
+{
+    temp_dir dir;
+    const QStringList gone = {QStringLiteral("t.cdx.qaltin-regi"), QStringLiteral("U.CDX.QALTIN-REGI")};
+    const QStringList kept = {QStringLiteral("t.dbf"), QStringLiteral("t.cdx"), QStringLiteral("t.qaltin-regi.cdx")};
+    for (const QString& n : gone + kept)
+        ASSERT_TRUE(write_file(dir.file(n), "x")) << n.toStdString();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("d.cdx.qaltin-regi")));
+    ASSERT_TRUE(dbf::roll_back_journal(dir.path()));
+    for (const QString& n : gone)
+        EXPECT_FALSE(QFileInfo::exists(dir.file(n))) << n.toStdString();
+    for (const QString& n : kept)
+        EXPECT_EQ(read_file(dir.file(n)), QByteArray("x")) << n.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("d.cdx.qaltin-regi"))).isDir());
 }
 
 TEST(dbf_table_change, refuses_journals_that_name_files_elsewhere)

@@ -18,9 +18,10 @@ namespace {
 // The file `name` of dir whatever its case; empty when there is none.
 QString find_file(const QString& dir, const QString& name)
 {
-    const QStringList found = QDir(dir).entryList({name}, QDir::Files | QDir::CaseSensitive);
-    if (!found.isEmpty())
-        return QDir(dir).filePath(found[0]);
+    // The exact name is asked of the file system: a name filter would be made into a pattern
+    // and the directory listed for every look-up.
+    if (const QString exact = QDir(dir).filePath(name); QFileInfo(exact).isFile())
+        return exact;
     for (const QString& f : QDir(dir).entryList(QDir::Files))
         if (f.compare(name, Qt::CaseInsensitive) == 0)
             return QDir(dir).filePath(f);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace qaltin::dbf {
 
 namespace {
@@ -135,12 +137,20 @@ bool has_journal(const QString& dir)
 
 namespace {
 
-// Index files that a committed change moved aside and had no time to remove.
+// Index files that a committed change moved aside and had no time to remove. Every opening of
+// a set asks this of each of its tables' directories, so the directory is walked plainly: a
+// name filter would be made into a pattern anew each time, a listing of QFileInfos costs many
+// times the walk.
 void remove_moved_aside(const QDir& d)
 {
     const QString suffix = QString::fromLatin1(index_aside_suffix);
-    for (const QString& name : d.entryList({QStringLiteral("*") + suffix}, QDir::Files))
-        QFile::remove(d.filePath(name));
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(d.path().toStdU16String(), ec), end; !ec && it != end; it.increment(ec)) {
+        const QString name = QString::fromStdU16String(it->path().filename().u16string());
+        std::error_code type_ec;
+        if (name.endsWith(suffix, Qt::CaseInsensitive) && it->is_regular_file(type_ec) && !name.startsWith(u'.'))
+            QFile::remove(d.filePath(name));
+    }
 }
 
 // Puts back one entry of the journal. What the file already holds is left untouched, so a
