@@ -105,4 +105,12 @@ std::optional<encoding_refusal> check_latin2_chunk(QByteArrayView bytes, qint64&
                                 .arg(QString::number(p[found], 16).toUpper())};
 }
 
+qint64 latin2_checked_file::readData(char* data, qint64 max)
+{
+    const qint64 got = QFile::readData(data, max);
+    if (got > 0 && !refusal)
+        refusal = check_latin2_chunk(QByteArrayView(data, got), line_);
+    return refusal ? -1 : got;
+}
+
 }  // namespace qaltin::platform::xml

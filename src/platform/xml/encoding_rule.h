@@ -7,6 +7,7 @@
 // Every refusal names its 1-based line and says in Hungarian what the file is.
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -30,5 +31,20 @@ bool declares_latin2(QByteArrayView head);
 // the piece starts on (1 for the first piece) and is moved past the piece's line breaks. The
 // first C1 control byte refuses the file at its line.
 std::optional<encoding_refusal> check_latin2_chunk(QByteArrayView bytes, qint64& line_counter);
+
+// A file declared ISO-8859-2, read through the rule as the parser reads it: every block passes
+// check_latin2_chunk once, in the file's order, and a C1 control byte ends the reading as a
+// read error, its refusal kept for the reader's message. So the file is read only once.
+class latin2_checked_file : public QFile {
+public:
+    using QFile::QFile;
+    std::optional<encoding_refusal> refusal;
+
+protected:
+    qint64 readData(char* data, qint64 max) override;
+
+private:
+    qint64 line_ = 1;
+};
 
 }  // namespace qaltin::platform::xml

@@ -65,27 +65,6 @@ QVariant blank_value(const db::field_def& f)
 // The longest text of one element the reader takes, as the station exchange reader.
 constexpr size_t max_text = 16 * 1024 * 1024;
 
-// A file declared ISO-8859-2 is read through this: every block the parser reads passes the
-// encoding rule first, and a C1 control byte ends the reading as a read error, with the rule's
-// refusal kept for the message.
-class latin2_checked_file : public QFile {
-public:
-    using QFile::QFile;
-    std::optional<platform::xml::encoding_refusal> refusal;
-
-protected:
-    qint64 readData(char* data, qint64 max) override
-    {
-        const qint64 got = QFile::readData(data, max);
-        if (got > 0 && !refusal)
-            refusal = platform::xml::check_latin2_chunk(QByteArrayView(data, got), line_);
-        return refusal ? -1 : got;
-    }
-
-private:
-    qint64 line_ = 1;
-};
-
 class document_reader : public platform::xml::stream_handler {
 public:
     explicit document_reader(qav_xml_import_run& run) : run_(run) {}
@@ -518,7 +497,7 @@ bool document_reader::read_stream(QFile& file, const QString& file_path)
         refuse_at(refused->line, QString(), refused->text);
         return false;
     }
-    std::optional<latin2_checked_file> checked;
+    std::optional<platform::xml::latin2_checked_file> checked;
     QFile* source = &file;
     if (platform::xml::declares_latin2(head)) {
         checked.emplace(file_path);

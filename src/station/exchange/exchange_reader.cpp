@@ -1147,20 +1147,6 @@ void reader::end(const xmlChar*)
     give_back(r);
 }
 
-// The first C1 control byte of a file that declares ISO-8859-2, looked for in one pass before
-// the parse; the file is back at its start afterwards (also when its read fails: the parse
-// then says so).
-std::optional<platform::xml::encoding_refusal> latin2_refusal(QFile& file)
-{
-    QByteArray block(1 << 16, Qt::Uninitialized);
-    qint64 line = 1;
-    std::optional<platform::xml::encoding_refusal> refused;
-    for (qint64 got; !refused && (got = file.read(block.data(), block.size())) > 0;)
-        refused = platform::xml::check_latin2_chunk(QByteArrayView(block.constData(), got), line);
-    (void)file.seek(0);
-    return refused;
-}
-
 exchange_read reader::run(const QString& file_path, const QString& shown_name)
 {
     exchange_read out;
@@ -1206,9 +1192,13 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     // mojibake (names that no longer match would make new partners, equipment and antennas).
     if (const auto refused = platform::xml::check_head(file.peek(4)))
         return failed(refused->text + QStringLiteral(" (%1. sor)").arg(refused->line));
+    std::optional<platform::xml::latin2_checked_file> checked;
+    QFile* source = &file;
     if (platform::xml::declares_latin2(file.peek(1024))) {
-        if (const auto refused = latin2_refusal(file))
-            return failed(refused->text);
+        checked.emplace(file_path);
+        if (!checked->open(QIODevice::ReadOnly))
+            return failed(QStringLiteral("Az XML fájl nem nyitható meg: %1 (%2)").arg(QDir::toNativeSeparators(file_path), checked->errorString()));
+        source = &*checked;
     }
     if (size == 0) {
         if (!tx.commit())
@@ -1223,7 +1213,7 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     // Ended before the transaction: it is the only user of the connection until then.
     row_writer writer(handle_, tables_);
     writer_ = &writer;
-    const platform::xml::stream_result read = stream.read(file, name);
+    const platform::xml::stream_result read = stream.read(*source, name);
     stream_ = nullptr;
     // The rows are written in the file's order: a row the engine refused comes before
     // whatever stopped the parser.
@@ -1232,6 +1222,9 @@ exchange_read reader::run(const QString& file_path, const QString& shown_name)
     out.version = version_;
     if (!written.isEmpty())
         return failed(written);
+    // A C1 byte ended the reading as a read error: the rule's refusal says why.
+    if (checked && checked->refusal)
+        return failed(checked->refusal->text);
     if (!error_.isEmpty())
         return failed(error_);
     if (!read.ok())
