@@ -128,9 +128,10 @@ void image_canvas::clear()
 void image_canvas::lock_updates(bool locked)
 {
     locked_ = locked;
-    if (!locked_)
-        end_painting();
-    if (!locked_ && changed)
+    if (locked_)
+        return;
+    end_painting();
+    if (changed)
         changed();
 }
 
