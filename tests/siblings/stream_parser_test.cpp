@@ -175,3 +175,28 @@ TEST(stream_parser, a_checksum_byte_255_is_no_end_mark)
         EXPECT_TRUE(got[1].sentence);
     }
 }
+
+TEST(stream_parser, a_checksum_255_at_the_last_place_is_read_as_the_end_mark_in_any_pieces)
+{
+    // 31 bytes that sum to 255, then two bytes 255: the first stands at position 32, where
+    // no end mark can follow it, so it ends the frame however the bytes arrive.
+    QByteArray payload(21, '\x01');
+    QByteArray probe = frame(3, payload);
+    probe.chop(2);
+    int sum = 0;
+    for (char c : probe)
+        sum += quint8(c);
+    payload[20] = char((1 + 255 - sum % 256 + 256) % 256);
+    QByteArray f = frame(3, payload);
+    f.chop(2);
+    ASSERT_EQ(f.size(), 31);
+    f += QByteArray(2, '\xFF');
+    const QByteArray stream = f + sentence + "\r\n";
+    for (const QList<int>& pieces : {QList<int>{int(stream.size())}, QList<int>{1}, QList<int>{31, 1, 1}, QList<int>{32, 5}}) {
+        const QList<received> got = feed_in_pieces(stream, pieces);
+        ASSERT_EQ(got.size(), 2) << pieces[0];
+        ASSERT_TRUE(got[0].frame);
+        EXPECT_EQ(got[0].frame->bytes, f.left(32));
+        EXPECT_TRUE(got[1].sentence);
+    }
+}

@@ -56,10 +56,11 @@ qsizetype frame_end(const QByteArray& buffer)
     int sum = 0;
     for (qsizetype i = 0; i < at; ++i)
         sum += quint8(buffer[i]);
-    if (sum % 256 != 255)
+    // A checksum 255 at the last position leaves no room for its end mark: it is the end mark.
+    if (sum % 256 != 255 || at + 1 >= last_end_position)
         return at;
     if (at + 1 == buffer.size())
-        return at + 1 < last_end_position ? end_unknown_yet : at;
+        return end_unknown_yet;
     return buffer[at + 1] == end_mark ? at + 1 : at;
 }
 
