@@ -59,16 +59,20 @@ db::catalogue old_catalogue()
     });
 }
 
+// One row into a table of the catalogue `cat`.
+void put_row(const db::database& db, const db::catalogue& cat, const char* table, const QVariantMap& values)
+{
+    auto r = db.insert(*cat.table(QString::fromLatin1(table)), values);
+    ASSERT_TRUE(r.ok()) << table << ": " << r.error().toStdString();
+}
+
 // A database of version `version` with a handful of rows whose ids have gaps.
 void make_old_database(const qev_start_dir& s, const QString& version)
 {
     const db::catalogue cat = old_catalogue();
     const db::database db = qaltin::testing::create_tables(s.qev_file(), cat);
     ASSERT_TRUE(db.is_open());
-    const auto put = [&](const char* table, const QVariantMap& values) {
-        auto r = db.insert(*cat.table(QString::fromLatin1(table)), values);
-        ASSERT_TRUE(r.ok()) << table << ": " << r.error().toStdString();
-    };
+    const auto put = [&](const char* table, const QVariantMap& values) { put_row(db, cat, table, values); };
     put("partner", {{"partnerid", 5}, {"partnerkod", "000005"}, {"nev", "Első Kft."}, {"adoszam", "0 "}});
     put("partner", {{"partnerid", 9}, {"partnerkod", "000009"}, {"nev", "Második Zrt."}, {"adoszam", "12345678912"},
                     {"telefon1", " 1111 "}, {"telefon2", "2222"}, {"fax2", "3333"}, {"tel_varos", "Győr"},
@@ -358,10 +362,7 @@ TEST(qev_database, upgrade_from_6_2_8_keeps_every_row_and_widens_the_exchange_nu
     {
         const db::database db = qaltin::testing::create_tables(s.qev_file(), narrow);
         ASSERT_TRUE(db.is_open());
-        const auto put = [&](const char* table, const QVariantMap& values) {
-            auto r = db.insert(*narrow.table(QString::fromLatin1(table)), values);
-            ASSERT_TRUE(r.ok()) << table << ": " << r.error().toStdString();
-        };
+        const auto put = [&](const char* table, const QVariantMap& values) { put_row(db, narrow, table, values); };
         // Keys without gaps, so that the upgrade's new keys are the old ones.
         put("partner", {{"partnerid", 1}, {"partnerkod", "000001"}, {"nev", "Első Kft."}, {"tel_orszag", "AUT"}});
         put("halozat", {{"halozatid", 1}, {"pid_tulaj", 1}, {"halozatkod", "H1"}, {"okiratszam", "OK-1"}});
