@@ -482,7 +482,7 @@ TEST_F(XmlImport, OwnersAndOperatorsOfOlderFilesComeFromTheApplication)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM partner")).toInt(), 1);
     // Levels of older files are watts: none at 0 W, not the logarithm of 0.
     const QVariantMap site = rows(QStringLiteral("SELECT * FROM site")).value(0);
-    EXPECT_DOUBLE_EQ(site.value("reclev_atlag").toDouble(), -1000.0);  // -999.99 in the field's one decimal
+    EXPECT_DOUBLE_EQ(site.value("reclev_atlag").toDouble(), -999.99);  // the registry's "none", kept whole
     EXPECT_DOUBLE_EQ(site.value("reclev_min").toDouble(), -30);
 }
 
@@ -880,6 +880,68 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
             ADD_FAILURE() << "index " << index << " " << table.toStdString() << " rows " << a.size() << "/" << b.size() << ": "
                           << differ.join(QStringLiteral("; ")).toStdString();
         }
+    }
+}
+
+// The numbers the file carries with more decimals than the older registry kept: each with all
+// its decimals is written with every digit and read back into an empty registry as it was.
+TEST_F(XmlImport, TheWidestNumbersGoOutAndComeBackWithEveryDecimal)
+{
+    ASSERT_TRUE(import(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index4.xml"))).ok);
+    const struct {
+        const char* table;
+        const char* field;
+        double value;
+        const char* leaf;  // as written
+        bool read_back;    // the import reads the leaf into the field
+    } cases[] = {
+        // The C/I also becomes the receiver's protection ratio (N 4.1): a ratio of 100 dB or
+        // more does not fit there and refuses its file.
+        {"site", "ci_hosszu", 12.34567, "<ERX_C_I>12.34567</ERX_C_I>", true},
+        {"site", "ci_rovid", 0.00001, "<ERX_C_I_SHORT>0.00001</ERX_C_I_SHORT>", true},
+        {"site", "tv_power_ratio1", 999.99999, "<EQ_TV_POWER_RATIO>999.99999</EQ_TV_POWER_RATIO>", true},
+        {"site", "tv_power_ratio2", 123.45678, "<EQ_TV_POWER_RATIO2>123.45678</EQ_TV_POWER_RATIO2>", true},
+        {"antenna", "nysz_hor", 999.99, "<EAN_H_BEAMWDTH>999.99</EAN_H_BEAMWDTH>", true},
+        {"antenna", "nysz_ver", 0.01, "<EAN_V_BEAMWDTH>0.01</EAN_V_BEAMWDTH>", true},
+        // Receive levels go out in dBm, 30 above the registry's dBW.
+        {"site", "reclev_atlag", -998.99, "<ERX_MIN_LEVEL>-968.99</ERX_MIN_LEVEL>", true},
+        {"site", "reclev_min", -0.01, "<ERX_MPL>29.99</ERX_MPL>", true},
+        // The mean effective height goes out added to an antenna height of 10 m; the import
+        // takes the mean of the heights of the directions again.
+        {"site", "heffatlag", 99999.999, "<EAC_AN_H_EFF>100009.999</EAC_AN_H_EFF>", false},
+    };
+    ASSERT_TRUE(session.db().update(session.def(QStringLiteral("cella")), {{QStringLiteral("hant"), 10}}, QStringLiteral("1 = 1")));
+    for (const auto& c : cases) {
+        const auto set = session.db().update(session.def(QString::fromLatin1(c.table)), {{QString::fromLatin1(c.field), c.value}},
+                                             QStringLiteral("1 = 1"));
+        ASSERT_TRUE(set.ok()) << c.field << ": " << set.error().toStdString();
+    }
+
+    export_request out;
+    out.xmlfile = root + QStringLiteral("widest.xml");
+    out.tmpdir = root + QStringLiteral("tmp");
+    ASSERT_TRUE(ctrl_export_xmlfile(session.db(), out).ok);
+    const QString written = QString::fromUtf8(qaltin::testing::read_file(out.xmlfile));
+    import_request back = request(out.xmlfile);
+    back.qevurhdir = root + QStringLiteral("widest");
+    ASSERT_TRUE(QDir().mkpath(back.qevurhdir));
+    const import_run read = ctrl_import_xmlfile(back);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.imported.size(), 1) << log_text().toStdString();
+    auto again = db::database::open(db::container_path(back.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
+    ASSERT_TRUE(again.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_TRUE(written.contains(QLatin1String(c.leaf)));
+        if (!c.read_back)
+            continue;
+        // Rows that carry no such leaf come back as 0; every other row holds the value whole.
+        QStringList values;
+        auto q = again->exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 <> 0").arg(QLatin1String(c.field), QLatin1String(c.table)));
+        ASSERT_TRUE(q.ok());
+        while (q->next())
+            values.append(QString::number(q->value(0).toDouble(), 'g', 17));
+        EXPECT_EQ(values, QStringList{QString::number(c.value, 'g', 17)});
     }
 }
 
