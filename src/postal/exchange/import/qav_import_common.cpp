@@ -62,6 +62,23 @@ void fail(qav_xml_import_run& run, const QString& text, const QString& title)
     ui::message(text, ui::msg_info, title);
 }
 
+void note_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& field, const QString& stored)
+{
+    if (run.note_value)
+        run.note_value(run.current().name, text, why, field, stored);
+}
+
+void refuse_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& element)
+{
+    const QString named = element.isEmpty() ? run.current().name : element;
+    if (run.refuse_value) {
+        run.refuse_value(named, text, why);
+        return;
+    }
+    // Outside a reading there is no line to name.
+    fail(run, QStringLiteral("A(z) <%1> elem \"%2\" szövege %3.").arg(named, text.left(200), why) + crlf + no_reading_on, title_xml_data);
+}
+
 QString table_missing_text(const QString& table, bool closing_crlf)
 {
     // "az" before a vowel: "az ar_termek", "az orszag".
