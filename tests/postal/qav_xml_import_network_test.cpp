@@ -1062,6 +1062,12 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "<futar>True</futar>\n</ugyfelszolgalat></ugyfelszolgalatok></halozati_nem_helyettesito>",
          QStringLiteral("SELECT futar FROM hal_ugyfelszolgalat"), "0",
          " 3. sor, <futar> elem: a(z) \"True\" szöveg nem \"true\" vagy \"false\", a(z) futar mezőbe false került.", false},
+        {"a nationwide entry false", network,
+         "<halozati_egyetemes><szolgaltatas_teruletek><szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus>\n"
+         "<orszagos>false</orszagos>\n<orszagos>true</orszagos></szolgaltatas></szolgaltatas_teruletek></halozati_egyetemes>",
+         QStringLiteral("SELECT group_concat(orszagos) FROM hal_telepules"), "1,1",
+         " 3. sor, <orszagos> elem: a(z) \"false\" szöveg nem \"true\", az elem országos területet jelent, a(z) orszagos mezőbe true került.",
+         false},
         {"a closure's end as a day alone", network, notice("<szunet_kezd>2026-03-05T08:00:00</szunet_kezd>\n<szunet_vege>2026-06-01</szunet_vege>\n"),
          moments, "2026-03-05|08:00:00|2026-06-01|",
          " 3. sor, <szunet_vege> elem: a(z) \"2026-06-01\" szöveg időpont nélküli nap, a(z) ido_ig mezőbe üres idő került.", false},
