@@ -206,6 +206,10 @@ TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
     // Links to elements the network does not hold are left out of the document (or would stop
     // its import): the round trip starts without them.
     ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM hal_tajekoztatas_helyettes WHERE id_tipus IN (0, 77, 999)")).ok());
+    // A registry whose letter boxes were stored after others were deleted: their ids are not
+    // those a fresh copy gives them.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_levelgyujto SET id = id + 1000")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_tajekoztatas_helyettes SET id_tipus = id_tipus + 1000 WHERE tipus = 'hal_levelgyujto'")).ok());
     // Every kind of substitute: a letter box and a parcel locker of category 1 too.
     t.link(t.count(QStringLiteral("SELECT max(id) FROM hal_tajekoztatas")), true, false, "hal_levelgyujto",
            t.count(QStringLiteral("SELECT min(id) FROM hal_levelgyujto")));
@@ -240,6 +244,24 @@ TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
                   .toInt(),
               0);
     EXPECT_EQ(qav_value(copy, QStringLiteral("SELECT count(DISTINCT csopazon) FROM hal_telepules")).toInt(), 4);
+
+    // The copy exported again gives the same document, byte for byte, but for the one thing a
+    // document cannot carry: the record ids it writes (`posta_azon`, `tampont_azon`,
+    // `levelgyujto_azon`, `csomagautomata_azon`, the group comments) are the rows' own numbers,
+    // given anew by the copy in the document's order. Here the letter box's 1001 becomes 1.
+    const QByteArray first = read_file(t.target());
+    ASSERT_TRUE(first.contains("<levelgyujto_azon>1001</levelgyujto_azon>"));
+    const QByteArray written = QByteArray(first).replace("<levelgyujto_azon>1001</levelgyujto_azon>", "<levelgyujto_azon>1</levelgyujto_azon>");
+    shell::radiokornyezet on_copy = t.ctx.radioenv;
+    on_copy.qav_dir_data = postal::qav_xml_import_dir(t.env);
+    postal::qav_xml_export again(on_copy);
+    again.env().qav_defszolgaltatocegid = qav_value(copy, QStringLiteral("SELECT cegid FROM ceg WHERE quva_cegid = 7")).toInt();
+    ASSERT_TRUE(again.start({QStringLiteral("Normal")}));
+    again.clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)); };
+    const QString second = QDir(t.tmp()).filePath(QStringLiteral("masodik_halozati.xml"));
+    ASSERT_TRUE(again.ctrl_export_xmlfile(postal::qav_xml_kind_network, second));
+    EXPECT_EQ(QString::fromUtf8(read_file(second)), QString::fromUtf8(written));
+    expect_schema_valid(second, "qav_halozati.xsd");
 }
 
 // A served area of category 1 with these area children, for the documents below.
