@@ -1066,7 +1066,7 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
         QByteArray body;
         QString sql;      // the stored row
         const char* stored;
-        const char* told;  // after the file: the log line, or for a refusal the place and the reason
+        const char* told;  // after the file (or where %F stands): the log line; for a refusal the place and the reason
         bool refused;
     } cases[] = {
         {"a time of one-digit parts", network, office("<hetfo>\n<kezd>8:5</kezd>\n<veg>24:00</veg></hetfo>"), times, "1 8:5-24:0",
@@ -1099,6 +1099,13 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "a(z) 3. sorban, a(z) <szunet_kezd> elemben: a(z) \"2026-03-05T08:00:00Z\" szöveg nem létező nap és időpont", true},
         {"an hour 25 in a moment", network, notice("\n<szunet_vege>2026-03-05T25:00:00</szunet_vege>\n"), moments, "",
          "a(z) 3. sorban, a(z) <szunet_vege> elemben: a(z) \"2026-03-05T25:00:00\" szöveg nem létező nap és időpont", true},
+        {"a contributor's service not in the catalogue", network,
+         "<halozati_egyetemes><kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><cim_irszam>6720</cim_irszam>"
+         "<cim_telepulesnev>Szeged</cim_telepulesnev><cim_utca_hazszam>Fő utca 3.</cim_utca_hazszam><kozremukodo_tip>Közvetítő"
+         "</kozremukodo_tip>\n<szolg_tipus>nincs_ilyen</szolg_tipus>\n<szolg_tipus>levelkuldemeny_kezbesitese</szolg_tipus></kozremukodo>"
+         "</kozremukodok></halozati_egyetemes>",
+         QStringLiteral("SELECT group_concat(id_szolgal) FROM hal_kozremukodo_szolg"), "5",
+         "- Nem található >nincs_ilyen< érték a szolgaltatas táblában! (%F 3. sor, <szolg_tipus> elem)", false},
         {"a km price type of neither form", prices, "<termekek>" + product({}, QByteArray(km_band).replace("%1", "ár/Km")) + "</termekek>",
          QStringLiteral("SELECT kmartipus FROM ar_szolgar_km"), "2",
          " 3. sor, <km_ar_tipus> elem: a(z) \"ár/Km\" szöveg nem \"fix\" vagy \"ár/km\", a(z) kmartipus mezőbe 2 (ár/km) került.", false},
@@ -1127,7 +1134,9 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
         }
         ASSERT_EQ(d.run(path), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
         EXPECT_EQ(d.work(c.sql).toString(), QString::fromUtf8(c.stored));
-        EXPECT_TRUE(d.log().contains(QDir::toNativeSeparators(path) + told)) << d.log().toStdString();
+        const QString file = QDir::toNativeSeparators(path);
+        EXPECT_TRUE(d.log().contains(told.contains(QStringLiteral("%F")) ? QString(told).replace(QStringLiteral("%F"), file) : file + told))
+            << d.log().toStdString();
     }
 }
 

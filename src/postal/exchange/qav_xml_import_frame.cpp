@@ -126,6 +126,7 @@ private:
     // A value converted or dropped on its way into its field: a line of the log.
     void note_value(const qav_xml_level& e, const QString& text, const qav_xml_stored& stored);
     void note(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored);
+    QString place(const QString& element) const;
     void store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text);
     QString file_shown() const;
     QString path_;
@@ -394,14 +395,16 @@ void document_reader::note_value(const qav_xml_level& e, const QString& text, co
     note(e.name, text, stored.why, e.field, value);
 }
 
+QString document_reader::place(const QString& element) const
+{
+    return QStringLiteral("%1 %2. sor, <%3> elem").arg(file_shown()).arg(stream_ ? stream_->line() : 0).arg(element);
+}
+
 void document_reader::note(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored)
 {
     if (!run_.log)
         return;
-    const QString head = QStringLiteral("- %1 %2. sor, <%3> elem: a(z) \"%4\" szöveg %5, ")
-                             .arg(file_shown())
-                             .arg(stream_ ? stream_->line() : 0)
-                             .arg(element, text.left(200), why);
+    const QString head = QStringLiteral("- %1: a(z) \"%2\" szöveg %3, ").arg(place(element), text.left(200), why);
     run_.log->timed(head + (field.isEmpty() ? QStringLiteral("nem került mentésre.")
                                             : QStringLiteral("a(z) %1 mezőbe %2 került.").arg(field, stored)));
 }
@@ -424,6 +427,7 @@ bool document_reader::read(const QString& file_path)
     run_.note_value = [this](const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored) {
         note(element, text, why, field, stored);
     };
+    run_.place_of = [this](const QString& element) { return place(element); };
     run_.refuse_value = [this](const QString& element, const QString& text, const QString& why) {
         refuse_at(stream_ ? stream_->line() : 0, element, QStringLiteral("a(z) \"%1\" szöveg %2.").arg(text.left(200), why));
     };
@@ -861,6 +865,7 @@ bool qav_xml_read_document(qav_xml_import_run& run, const QString& file_path)
     // The reader goes: the handlers no longer reach it.
     run.note_value = nullptr;
     run.refuse_value = nullptr;
+    run.place_of = nullptr;
     return read;
 }
 

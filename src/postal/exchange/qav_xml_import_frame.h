@@ -141,6 +141,9 @@ struct qav_xml_import_run {
     std::function<void(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored)>
         note_value;
     std::function<void(const QString& element, const QString& text, const QString& why)> refuse_value;
+    // Where the reader stands: "FILE N. sor, <element> elem", for a line of the log about a
+    // value left out.
+    std::function<QString(const QString& element)> place_of;
 
     qav_xml_level& current() { return stack[size_t(axml_curlevel)]; }
     // The name of the element `up` levels above the current one (0: the current one); empty

@@ -50,6 +50,10 @@ void note_value(qav_xml_import_run& run, const QString& text, const QString& why
 // (`element`, the current one when empty), told and counted; reading stops.
 void refuse_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& element = QString());
 
+// " (FILE N. sor, <element> elem)" of the current element (or `element`), for a line of the
+// log about a value left out; empty outside a reading.
+QString at_place(const qav_xml_import_run& run, const QString& element = QString());
+
 // A field of an object as a number or as a trimmed text.
 qint64 num(const qav_xml_record& o, const char* field);
 QString text(const qav_xml_record& o, const char* field);

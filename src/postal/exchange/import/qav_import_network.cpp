@@ -100,7 +100,8 @@ void qalo_ec_telepulesnev(run_t& run)
         if (num(*ocim, "id_irszam") == remembered)
             set(*ocim, "id_irszam", 0);
         if (run.log)
-            run.log->timed(QStringLiteral("- Irányítószám nélküli település: ") + town + QStringLiteral(", a cím irányítószám nélkül kerül beolvasásra."));
+            run.log->timed(QStringLiteral("- Irányítószám nélküli település: ") + town
+                           + QStringLiteral(", a cím irányítószám nélkül kerül beolvasásra.") + at_place(run));
         return;
     }
     const auto found = find_postcode(run, *oirszam, code, town);
@@ -294,7 +295,8 @@ void qalo_ec_idokoz_veg(run_t& run)
     if (num(*ocim, "cimid") <= 0) {
         if (run.log)
             run.log->timed(QStringLiteral("- A(z) <") + run.ancestor(3) + QStringLiteral("> elem időköze nem tartozik beolvasott címhez, nem "
-                                                                                        "került mentésre."));
+                                                                                        "került mentésre.")
+                           + at_place(run));
         return;
     }
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2); };
@@ -352,7 +354,7 @@ void qalo_ec_telcsop_irsz(run_t& run)
         set(*oirszam, "irszamid", 0);
         if (run.log)
             run.log->timed(QStringLiteral("- Irányítószám nélküli település (") + town + QStringLiteral(") a <") + grandparent
-                           + QStringLiteral("> elemben, nem került beolvasásra."));
+                           + QStringLiteral("> elemben, nem került beolvasásra.") + at_place(run));
         return;
     }
     const auto found = find_postcode(run, *oirszam, code, town);
