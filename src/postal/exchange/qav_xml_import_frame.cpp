@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -478,13 +479,18 @@ bool document_reader::read(const QString& file_path)
 void document_reader::lift_key_tags()
 {
     lifted_.clear();
+    // The copy's tags are listed once for all its tables: asking the engine table by table
+    // would cost more than reading a small document.
+    QSet<QString> tags;
+    for (auto q = run_.db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL")); q && q->next();)
+        tags.insert(q->value(0).toString().toLower());
     for (const auto& [name, object] : run_.objects) {
         const db::table_def* def = object.def;
         const db::field_def* key = def ? def->autoinc_field() : nullptr;
         if (!key || def->indexes.size() != 1 || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0)
             continue;
         const db::index_def& tag = def->indexes.front();
-        if (!run_.db->tags(def->name).contains(tag.tag, Qt::CaseInsensitive))
+        if (!tags.contains(db::index_name(def->name, tag.tag).toLower()))
             continue;
         // A tag that does not go stays: the reading is only slower.
         if (run_.db->exec(QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, tag.tag)))))
