@@ -300,9 +300,10 @@ bool qupla_etomap::make_raszterfiles()
         if (QFileInfo::exists(rsh)) {
             if (recalculoption == 2)
                 continue;
+            // The question replaces a raster there already: "Nem" is preselected.
             if (recalculoption == 1
                 && ui::message(QStringLiteral("Már létező raszter file-t találtam!\r\nÚjra számítsam a jelenlegi beállításokkal?"),
-                               ui::msg_question, QStringLiteral("Mit is tegyek?"))
+                               ui::msg_question_no, QStringLiteral("Mit is tegyek?"))
                        != ui::id_yes)
                 continue;
         }
