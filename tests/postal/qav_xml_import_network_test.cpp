@@ -1130,6 +1130,7 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
                 << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
             EXPECT_TRUE(d.log().contains(QDir::toNativeSeparators(path) + u' ' + told)) << d.log().toStdString();
             d.expect_template_rows();
+            EXPECT_EQ(d.work(c.sql).toString(), QString::fromUtf8(c.stored));
             continue;
         }
         ASSERT_EQ(d.run(path), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
