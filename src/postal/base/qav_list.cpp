@@ -348,6 +348,8 @@ bool qav_list::read_held_page(int page, QList<QPair<qint64, QVariantList>>& rows
 {
     const size_t from = size_t(page) * page_size;
     const size_t to = std::min(held_.size(), from + page_size);
+    if (from >= to)
+        return true;
     QVariantList ids;
     QStringList marks;
     for (size_t i = from; i < to; ++i) {
