@@ -1079,6 +1079,12 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"24:30\" szöveg nem időpont", true},
         {"a day of no name", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg></hetfo><hetfoo>\n<kezd>13:00</kezd>\n<veg>17:00</veg></hetfoo>"),
          times, "", "a(z) 3. sorban, a(z) <hetfoo> elemben: a(z) \"hetfoo\" szöveg nem a hét egy napjának neve", true},
+        {"an end without its start", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg>\n<veg>17:00</veg>\n</hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"17:00\" szöveg egy időköz vége, de előtte ugyanabban a napban nincs <kezd> elem.", true},
+        {"a start left without its end for another day's", network, office("<hetfo><kezd>08:00</kezd></hetfo><kedd>\n<veg>17:00</veg>\n</kedd>"),
+         times, "", "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"17:00\" szöveg egy időköz vége, de előtte ugyanabban a napban nincs <kezd>", true},
+        {"two starts", network, office("<hetfo><kezd>08:00</kezd>\n<kezd>09:00</kezd>\n<veg>17:00</veg></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"09:00\" szöveg egy időköz kezdete, de az előző <kezd> elem után nem jött <veg> elem.", true},
         {"a flag True", network,
          "<halozati_nem_helyettesito><ugyfelszolgalatok><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>\n"
          "<futar>True</futar>\n</ugyfelszolgalat></ugyfelszolgalatok></halozati_nem_helyettesito>",
@@ -1130,6 +1136,7 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
                 << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
             EXPECT_TRUE(d.log().contains(QDir::toNativeSeparators(path) + u' ' + told)) << d.log().toStdString();
             d.expect_template_rows();
+            EXPECT_EQ(d.work(c.sql).toString(), QString::fromUtf8(c.stored));
             continue;
         }
         ASSERT_EQ(d.run(path), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();

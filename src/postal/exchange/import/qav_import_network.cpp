@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace qaltin::postal::import {
 
 void qalo_ec_szolgaltatas_telepulesnevirsz(qav_xml_import_run& run);
@@ -263,12 +265,25 @@ std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz
     return std::pair{h, mm};
 }
 
+// The day an interval's start and end stand in, as the two compare it.
+QString day_of(run_t& run)
+{
+    return QString::number(run.axml_curlevel - 1) + u':' + run.ancestor(1);
+}
+
+// An interval is a start and then its end in one day: a start after a start, or an end with
+// no start before it, would pair times that do not belong together.
 void qalo_ec_idokoz_kezd(run_t& run)
 {
     qav_xml_record* oidokoz = need(run, QStringLiteral("idokoz"), title_save);
     if (!oidokoz || !in_a_day(run))
         return;
-    (void)read_time(run, *oidokoz, "start_oo", "start_pp");  // a refusal is told inside
+    if (!interval_started(run).isEmpty()) {
+        refuse_value(run, run.current().text, QStringLiteral("egy időköz kezdete, de az előző <kezd> elem után nem jött <veg> elem"));
+        return;
+    }
+    if (read_time(run, *oidokoz, "start_oo", "start_pp"))  // a refusal is told inside
+        interval_started(run) = day_of(run);
 }
 
 void qalo_ec_idokoz_veg(run_t& run)
@@ -277,6 +292,10 @@ void qalo_ec_idokoz_veg(run_t& run)
     qav_xml_record* ocim = oidokoz ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim || !in_a_day(run))
         return;
+    if (std::exchange(interval_started(run), QString()) != day_of(run)) {
+        refuse_value(run, run.current().text, QStringLiteral("egy időköz vége, de előtte ugyanabban a napban nincs <kezd> elem"));
+        return;
+    }
     const auto stop = read_time(run, *oidokoz, "stop_oo", "stop_pp");
     if (!stop)
         return;
