@@ -1105,6 +1105,13 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "a(z) 3. sorban, a(z) <szunet_kezd> elemben: a(z) \"2026-03-05T08:00:00Z\" szöveg nem létező nap és időpont", true},
         {"an hour 25 in a moment", network, notice("\n<szunet_vege>2026-03-05T25:00:00</szunet_vege>\n"), moments, "",
          "a(z) 3. sorban, a(z) <szunet_vege> elemben: a(z) \"2026-03-05T25:00:00\" szöveg nem létező nap és időpont", true},
+        {"a start with no end to the document's end", network, office("<hetfo>\n<kezd>08:00</kezd></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"08:00\" szöveg egy időköz kezdete a(z) <hetfo> napban, de utána a dokumentum végéig "
+         "nem jött <veg> elem", true},
+        {"an obstacle kind the schema does not list", network, notice("\n<akadaly_tip>felújítás</akadaly_tip>\n"),
+         QStringLiteral("SELECT count(*) FROM hal_tajekoztatas"), "0",
+         "a(z) 3. sorban, a(z) <akadaly_tip> elemben: a(z) \"felújítás\" szöveg nem a megengedett értékek egyike (\"Tervezett\", \"Nem "
+         "tervezett\")", true},
         {"a contributor's service not in the catalogue", network,
          "<halozati_egyetemes><kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><cim_irszam>6720</cim_irszam>"
          "<cim_telepulesnev>Szeged</cim_telepulesnev><cim_utca_hazszam>Fő utca 3.</cim_utca_hazszam><kozremukodo_tip>Közvetítő"
