@@ -16,12 +16,15 @@
 #include "registry_test_env.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QDir>
 #include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,31 @@ TEST_F(MapSelectionScreen, MapListAndPopupLieInsideTheMainWindow)
     const QRect room(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
     const QRect popup = sel->popup()->frameGeometry();
     EXPECT_TRUE(win->frameGeometry().contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "×" << popup.height();
+
+    // After a zoom and a pan, what the screen gets (the main window's painted picture) below
+    // the map window is what the windows there show: no row of the map's first picture (its
+    // kilometre labels, its frame) stays there.
+    map->map().pb_kicsinyit();
+    QApplication::processEvents();
+    map->map().pan(6);
+    QApplication::processEvents();
+    QBackingStore* store = win->backingStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->paintDevice()->devType(), QInternal::Image);
+    const QImage painted = static_cast<const QImage*>(store->paintDevice())->copy();
+    const QImage shown = win->grab().toImage().convertToFormat(painted.format());
+    ASSERT_EQ(painted.size(), shown.size());
+    const QWidget* map_window = map->parentWidget();
+    const int below = win->mapFromGlobal(map_window->mapToGlobal(QPoint(0, map_window->height()))).y();
+    const int left = win->mapFromGlobal(map_window->mapToGlobal(QPoint(0, 0))).x();
+    const int bottom = std::min(below + 40, win->mapFromGlobal(area->viewport()->mapToGlobal(QPoint(0, area->viewport()->height()))).y());
+    ASSERT_LT(below, bottom) << "room below the map window";
+    int stale = 0;
+    for (int y = below; y < bottom; ++y)
+        for (int x = left; x < painted.width(); ++x)
+            if (painted.pixel(x, y) != shown.pixel(x, y))
+                ++stale;
+    EXPECT_EQ(stale, 0) << "pixels below the map window that are not what the windows there show";
 
     const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

@@ -33,6 +33,9 @@ struct form_place {
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
     bool own_size = false;  // true: the form opens at the size it has set (within the area), not at its size hint
+    // The sub-window's own size, frame included (within the area): the form takes what the
+    // frame leaves before it is first shown, so that nothing is painted at another size.
+    std::optional<QSize> window_size;
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level
