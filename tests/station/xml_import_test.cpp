@@ -1110,7 +1110,7 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         const char* name;
         QString text;
         QString message;
-        const char* leaf = nullptr;  // the refusal names the file and the line of this element
+        const char* at = nullptr;  // the refusal names the file and the line where the text has this
     };
     const QString doctype = QStringLiteral("dokumentumtípus-deklarációt (DOCTYPE) tartalmaz");
     const QString ok_app = application("3", "H-1", "NH", station("1", QString()));
@@ -1156,12 +1156,18 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         // Numbers the reader takes that are too wide for the registry field they go into,
         // as written and after the mapping's change of unit.
         {"wide_ground_height", exchange_file(application("3", "H-12", "NH", station("1", QString(), {{"SID_H_NN", "123456"}}))),
-         "a(z) SID_H_NN elem értéke („123456”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)", "SID_H_NN"},
+         "a(z) SID_H_NN elem értéke („123456”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)", "<SID_H_NN>"},
+        {"wide_ground_height_of_a_second_station",
+         exchange_file(application("3", "H-15", "NH",
+                                   station("1", QString(), {{"SID_H_NN", "120"}}) + station("2", QString(), {{"SID_H_NN", "99999"}}))),
+         "a(z) SID_H_NN elem értéke („99999”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)",
+         "<SID_H_NN>99999"},
         {"wide_service_radius", exchange_file(application("3", "H-13", "NH", station("1", QString(), {{"TCS_AREA_RADIUS", "12345678"}}))),
          "a(z) TCS_AREA_RADIUS elem értéke („12345678”) nem fér el a nyilvántartás site.szolgsug mezőjében (5 jegy, 1 tizedes)",
-         "TCS_AREA_RADIUS"},
+         "<TCS_AREA_RADIUS>"},
         {"wide_set_count_with_decimals", exchange_file(application("3", "H-14", "NH", station("1", QString(), {{"TCS_SET_NUM", " 12345.0 "}}))),
-         "a(z) TCS_SET_NUM elem értéke („12345.0”) nem fér el a nyilvántartás site.darabszam mezőjében (4 jegy, 0 tizedes)", "TCS_SET_NUM"},
+         "a(z) TCS_SET_NUM elem értéke („12345.0”) nem fér el a nyilvántartás site.darabszam mezőjében (4 jegy, 0 tizedes)",
+         "<TCS_SET_NUM>"},
         {"wrong_namespace", QString(exchange_file(ok_app)).replace(QStringLiteral("/Schema/SPECTRAexchange"), QStringLiteral("/mas")),
          "nem a SPECTRAexchange névtere"},
         {"unknown_version", exchange_file(ok_app, QStringLiteral("99999999999999999999.x.-1")), "ismeretlen"},
@@ -1175,9 +1181,8 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         EXPECT_TRUE(run.imported.isEmpty());
         EXPECT_TRUE(saw_message(h.message)) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
         EXPECT_TRUE(log_text().contains(h.message)) << log_text().toStdString();
-        if (h.leaf) {
-            const QString tag = u'<' + QLatin1String(h.leaf) + u'>';
-            const qsizetype at = h.text.indexOf(tag);
+        if (h.at) {
+            const qsizetype at = h.text.indexOf(QLatin1String(h.at));
             ASSERT_GE(at, 0);
             const QString place = QStringLiteral("XML fájl: %1\r\nAz XML fájl hibás a(z) %2. sor 1. oszlopában: ")
                                       .arg(QDir::toNativeSeparators(path))

@@ -319,7 +319,7 @@ std::pair<int, int> place_in_file(const QString& path, const QByteArray& leaf, c
         const QByteArray low = piece.toLower();
         for (qsizetype at = low.indexOf(leaf); at >= 0; at = low.indexOf(leaf, at + 1)) {
             const qsizetype end = at + leaf.size();
-            if ((at > 0 && name_char(low[at - 1]) && low[at - 1] != '.') || (end < low.size() && name_char(low[end])))
+            if ((at > 0 && name_char(low[at - 1])) || (end < low.size() && name_char(low[end])))
                 continue;
             // The start of an element: "<NAME" or "<prefix:NAME", then its content.
             qsizetype open = at - 1;
@@ -402,7 +402,7 @@ void import_mapping::wide_number(const QString& table, const db::field_def& f, c
     const QString field = table + u'.' + f.name;
     const QString room = f.type == db::field_type::integer ? QString()
                                                             : QStringLiteral(" (%1 jegy, %2 tizedes)").arg(f.width).arg(f.decimals);
-    QString text = QStringLiteral("XML fájl: ") + source_file + crlf;
+    QString text = source_file.isEmpty() ? QString() : QStringLiteral("XML fájl: ") + source_file + crlf;
     if (!from) {
         stop(text + QStringLiteral("A(z) %1 mező értéke nem fér el a nyilvántartásban: %2").arg(field, why));
         return;
@@ -410,8 +410,10 @@ void import_mapping::wide_number(const QString& table, const db::field_def& f, c
     const QString written = from->text.trimmed();
     const auto [line, column] = place_in_file(QDir::fromNativeSeparators(source_file), QByteArray(from->leaf).toLower(), written.toUtf8());
     if (line > 0)
-        text += QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: ").arg(line).arg(column);
-    stop(text + QStringLiteral("a(z) %1 elem értéke („%2”) nem fér el a nyilvántartás %3 mezőjében%4.")
+        text += QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) ").arg(line).arg(column);
+    else
+        text += QStringLiteral("A(z) ");
+    stop(text + QStringLiteral("%1 elem értéke („%2”) nem fér el a nyilvántartás %3 mezőjében%4.")
                     .arg(QString::fromLatin1(from->leaf).toUpper(), written.left(40), field, room));
 }
 
