@@ -13,6 +13,7 @@
 #include "shell/forms/main_menu.h"
 #include "shell/forms/main_window.h"
 #include "shell/menu_table.h"
+#include "common/menu_bars.h"
 #include "station/forms/station_forms.h"
 
 #include "postal/qav_list_support.h"
@@ -87,17 +88,6 @@ const QHash<QString, opens>& expected()
     return table;
 }
 
-void collect_bars(const QList<shell::menu_item>& items, QList<const shell::menu_item*>& out)
-{
-    for (const shell::menu_item& item : items) {
-        if (item.type == shell::menu_item::kind::popup)
-            collect_bars(item.items, out);
-        else if (item.type == shell::menu_item::kind::bar && !item.form.isEmpty()
-                 && item.command == shell::menu_command::none)
-            out.append(&item);
-    }
-}
-
 // The windows shown beside the main window: its client area's sub-windows and any other
 // top-level window.
 QList<QWidget*> windows_beside(const shell::main_window& win, const QMdiArea& area)
@@ -141,9 +131,7 @@ TEST(MenuModality, EveryBarOpensItsFormModalOrModelessAsTheMenuSays)
     auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
     ASSERT_NE(area, nullptr);
 
-    QList<const shell::menu_item*> bars;
-    for (const shell::menu_pad& pad : shell::main_menu_table())
-        collect_bars(pad.items, bars);
+    const QList<const shell::menu_item*> bars = qaltin::testing::menu_form_bars();
     QSet<QString> seen;
     for (const shell::menu_item* bar : bars) {
         SCOPED_TRACE(bar->id.toStdString());
