@@ -11,7 +11,7 @@
 namespace qaltin::shell {
 
 // The structure version of `qorqev` that this program needs.
-inline const QString qev_program_version = QStringLiteral("6.2.8");
+inline const QString qev_program_version = QStringLiteral("6.2.9");
 
 const dbc_family& qev_family();
 

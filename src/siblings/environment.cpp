@@ -354,7 +354,7 @@ outcome kornyezet::create_table(const db::database& db)
         auto ins = db.insert(cls_->table_def(), to_row());
         return ins ? outcome() : outcome::failure(ins.error());
     }
-    return write_to_dbf();
+    return write_row();
 }
 
 outcome kornyezet::rebuild_if_outdated(const db::database& db)
@@ -476,6 +476,13 @@ QString kornyezet::read_from_dbf(const QVariant& key)
 
 outcome kornyezet::write_to_dbf()
 {
+    if (!worker.may_modify())
+        return outcome::failure(shell::modify_right_text);
+    return write_row();
+}
+
+outcome kornyezet::write_row()
+{
     if (!open_path_)
         return outcome::failure(QStringLiteral("A(z) %1 beállítótábla nincs megnyitva.").arg(cls_->table));
     auto opened = db::database::open(*open_path_, db::database::mode::existing);
@@ -545,6 +552,8 @@ outcome kornyezet::inic_save()
                                     .arg(QDir::toNativeSeparators(setup_file()), cls_->table)
                                 + str_crlf + why);
     };
+    if (!worker.may_modify())
+        return outcome::failure(shell::modify_right_text);
     if (open_kornyezetdbf() != ok)
         return not_saved(last_open_error_);
     const outcome w = write_to_dbf();
@@ -554,7 +563,7 @@ outcome kornyezet::inic_save()
 
 void kornyezet::setup_recdel()
 {
-    if (open_kornyezetdbf() != ok)
+    if (!shell::check_modify_right(worker) || open_kornyezetdbf() != ok)
         return;
     const auto failed = [](const QString& why) {
         ui::message(QStringLiteral("A beállítás nem törölhető:") + str_crlf + why, ui::msg_warning, QStringLiteral("Figyelem"));

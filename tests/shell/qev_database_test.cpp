@@ -59,16 +59,20 @@ db::catalogue old_catalogue()
     });
 }
 
+// One row into a table of the catalogue `cat`.
+void put_row(const db::database& db, const db::catalogue& cat, const char* table, const QVariantMap& values)
+{
+    auto r = db.insert(*cat.table(QString::fromLatin1(table)), values);
+    ASSERT_TRUE(r.ok()) << table << ": " << r.error().toStdString();
+}
+
 // A database of version `version` with a handful of rows whose ids have gaps.
 void make_old_database(const qev_start_dir& s, const QString& version)
 {
     const db::catalogue cat = old_catalogue();
     const db::database db = qaltin::testing::create_tables(s.qev_file(), cat);
     ASSERT_TRUE(db.is_open());
-    const auto put = [&](const char* table, const QVariantMap& values) {
-        auto r = db.insert(*cat.table(QString::fromLatin1(table)), values);
-        ASSERT_TRUE(r.ok()) << table << ": " << r.error().toStdString();
-    };
+    const auto put = [&](const char* table, const QVariantMap& values) { put_row(db, cat, table, values); };
     put("partner", {{"partnerid", 5}, {"partnerkod", "000005"}, {"nev", "Első Kft."}, {"adoszam", "0 "}});
     put("partner", {{"partnerid", 9}, {"partnerkod", "000009"}, {"nev", "Második Zrt."}, {"adoszam", "12345678912"},
                     {"telefon1", " 1111 "}, {"telefon2", "2222"}, {"fax2", "3333"}, {"tel_varos", "Győr"},
@@ -130,7 +134,7 @@ TEST(qev_database, fresh_start_directory_gets_the_whole_catalogue)
     EXPECT_EQ(db->tables().size(), cat.tables().size());
     EXPECT_EQ(db->row_count(QStringLiteral("lastkeydbf")), 1);
     EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(),
-              QStringLiteral("6.2.8"));
+              QStringLiteral("6.2.9"));
     // The catalogue's relations hold on the new database and on its template.
     qaltin::testing::expect_no_orphans(*db);
     auto minta = db::database::open(db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev")),
@@ -239,7 +243,7 @@ TEST(qev_database, upgrade_after_yes_renumbers_keys_migrates_fields_and_keeps_a_
 
     const QString f = s.qev_file();
     const auto v = [&f](const QString& sql) { return value_of(f, sql); };
-    EXPECT_EQ(v(QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.8"));
+    EXPECT_EQ(v(QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.9"));
     EXPECT_EQ(v(QStringLiteral("SELECT irkarid FROM lastkeydbf")).toInt(), 40);
 
     // New keys are consecutive; every reference follows its row.
@@ -311,7 +315,126 @@ TEST(qev_database, counter_table_without_the_version_field_counts_as_version_0)
     // Every migration ran: the partner's split phone numbers are joined.
     EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT telefon FROM partner WHERE partnerkod = '000009'")).toString(),
               QStringLiteral("1111; 2222"));
-    EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.8"));
+    EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.9"));
+}
+
+namespace {
+
+// Every row of every table as the text of its fields, in storage order.
+QStringList every_row(const QString& file, const db::catalogue& cat)
+{
+    auto db = db::database::open(file, db::database::mode::existing);
+    EXPECT_TRUE(db.ok());
+    QStringList out;
+    for (const auto& t : cat.tables()) {
+        auto q = db ? db->exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quote_identifier(t.name)))
+                    : result<QSqlQuery>::failure(QString());
+        EXPECT_TRUE(q.ok()) << t.name.toStdString();
+        while (q && q->next()) {
+            const QVariantMap r = db::row_map(*q);
+            QStringList fields;
+            for (auto it = r.cbegin(); it != r.cend(); ++it)
+                fields.append(it.key() + u'=' + it.value().toString());
+            out.append(t.name + u':' + fields.join(u'|'));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The numbers the exchange file carries with more decimals than 6.2.8 stored them: a
+// registry of 6.2.8 holding the widest values of the old fields is upgraded with every row
+// and value as it was, and then keeps every digit the file carries.
+TEST(qev_database, upgrade_from_6_2_8_keeps_every_row_and_widens_the_exchange_numbers)
+{
+    qev_start_dir s;
+    const db::catalogue narrow = qaltin::testing::edited_catalogue(QStringLiteral(":/refdata/schema/qorqev.schema"), [](QString& text) {
+        for (const auto& [now, before] : {std::pair{"ci_hosszu N 10.5", "ci_hosszu N 7.2"}, {"ci_rovid N 10.5", "ci_rovid N 7.2"},
+                                          {"tv_power_ratio1 N 9.5", "tv_power_ratio1 N 3"}, {"tv_power_ratio2 N 9.5", "tv_power_ratio2 N 3"},
+                                          {"heffatlag N 10.3", "heffatlag N 9.2"}, {"nysz_hor N 6.2", "nysz_hor N 5.1"},
+                                          {"nysz_ver N 6.2", "nysz_ver N 5.1"}, {"reclev_atlag N 8.2", "reclev_atlag N 7.1"},
+                                          {"reclev_min N 8.2", "reclev_min N 7.1"}}) {
+            ASSERT_EQ(text.count(QLatin1String(now)), 1) << now;
+            text.replace(QLatin1String(now), QLatin1String(before));
+        }
+    });
+    {
+        const db::database db = qaltin::testing::create_tables(s.qev_file(), narrow);
+        ASSERT_TRUE(db.is_open());
+        const auto put = [&](const char* table, const QVariantMap& values) { put_row(db, narrow, table, values); };
+        // Keys without gaps, so that the upgrade's new keys are the old ones.
+        put("partner", {{"partnerid", 1}, {"partnerkod", "000001"}, {"nev", "Első Kft."}, {"tel_orszag", "AUT"}});
+        put("halozat", {{"halozatid", 1}, {"pid_tulaj", 1}, {"halozatkod", "H1"}, {"okiratszam", "OK-1"}});
+        put("antenna", {{"antid", 1}, {"nev", "Yagi"}, {"tipus", "Y-5"}, {"nysz_hor", 999.9}, {"nysz_ver", -99.9}, {"irkarid_hor", 3}});
+        put("antenna", {{"antid", 2}, {"nev", "Dipól"}, {"tipus", "D-1"}, {"nysz_hor", 0.1}, {"nysz_ver", 65.5}});
+        put("antennairkar", {{"irkarid", 3}, {"irany", 359.9}, {"csill", 99.9}});
+        put("site", {{"siteid", 1}, {"halozatid", 1}, {"allomaskod", "0001"}, {"allomasnev", "Állomás"}, {"orszag", "HNG"},
+                     {"ci_hosszu", 9999.99}, {"ci_rovid", -999.99}, {"tv_power_ratio1", 999}, {"tv_power_ratio2", -99},
+                     {"heffatlag", 999999.99}, {"reclev_atlag", -9999.9}, {"reclev_min", 99999.9}});
+        put("site", {{"siteid", 2}, {"halozatid", 1}, {"allomaskod", "0002"}, {"allomasnev", "Másik"}, {"orszag", "HNG"},
+                     {"ci_hosszu", 0.01}, {"ci_rovid", 12.5}, {"tv_power_ratio1", 10}, {"tv_power_ratio2", 0},
+                     {"heffatlag", -99999.99}, {"reclev_atlag", -0.1}, {"reclev_min", -999.9}});
+        put("siteheff", {{"siteid", 1}, {"irany", 90}, {"heff", 1234.56}});
+        put("cella", {{"cellaid", 1}, {"siteid", 1}, {"antid", 1}, {"hant", 99.9}, {"azimut", 359.99}});
+        put("frekvencia", {{"frid", 1}, {"cellaid", 1}, {"afr", 446.12345}, {"vfr", 436.5}, {"koordallid", -1}});
+        put("lastkeydbf", {{"dbc_verzioszam_qev", "6.2.8"}, {"irkarid", 3}, {"cellaid", 1}});
+    }
+    const QStringList before = every_row(s.qev_file(), narrow);
+    qev_start_dir::reset_workspace();
+
+    ui::message_recorder rec;
+    rec.answer_next(ui::id_yes);
+    ASSERT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504) << (rec.messages().isEmpty() ? "" : rec.messages().last().text.toStdString());
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question);
+    qev_start_dir::reset_workspace();
+
+    const QString f = s.qev_file();
+    EXPECT_EQ(value_of(f, QStringLiteral("SELECT dbc_verzioszam_qev || '/' || irkarid || '/' || cellaid FROM lastkeydbf")).toString(),
+              QStringLiteral("6.2.9/3/1"));
+    const db::catalogue cat = qev_catalogue();
+    QStringList after = every_row(f, cat);
+    QStringList expected = before;
+    const auto version_row = [](const QString& row) { return row.startsWith(QLatin1String("lastkeydbf:")); };
+    after.removeIf(version_row);
+    expected.removeIf(version_row);
+    EXPECT_EQ(after, expected);
+
+    // Each widened field now holds its widest value with every digit.
+    auto db = db::database::open(f, db::database::mode::existing);
+    ASSERT_TRUE(db.ok());
+    const struct {
+        const char* table;
+        const char* field;
+        int decimals;
+        double widest;
+    } cases[] = {
+        {"site", "ci_hosszu", 5, 9999.99999},      {"site", "ci_rovid", 5, -999.99999},       {"site", "tv_power_ratio1", 5, 999.99999},
+        {"site", "tv_power_ratio2", 5, -99.99999}, {"site", "heffatlag", 3, 999999.999},      {"antenna", "nysz_hor", 2, 999.99},
+        {"antenna", "nysz_ver", 2, -99.99},        {"site", "reclev_atlag", 2, -9999.99},     {"site", "reclev_min", 2, 99999.99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + '.' + c.field);
+        const QString table = QString::fromLatin1(c.table), field = QString::fromLatin1(c.field);
+        const db::table_def* t = cat.table(table);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->field(field), nullptr);
+        EXPECT_EQ(t->field(field)->decimals, c.decimals);
+        bool found = false;
+        for (const auto& col : db->columns(table))
+            if (col.name == field) {
+                found = true;
+                EXPECT_EQ(col.decimals, c.decimals);
+                EXPECT_EQ(col.width, t->field(field)->width);
+            }
+        EXPECT_TRUE(found);
+        auto id = db->insert(*t, {{field, c.widest}});
+        ASSERT_TRUE(id.ok()) << id.error().toStdString();
+        EXPECT_EQ(value_of(f, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(field, table, t->autoinc_field()->name), {*id})
+                      .toDouble(),
+                  c.widest);
+    }
 }
 
 TEST(qev_database, declined_or_unanswered_upgrade_leaves_the_database_untouched)
@@ -411,7 +534,7 @@ TEST(qev_database, upgrade_stopped_midway_leaves_a_usable_database)
         EXPECT_EQ(qev_dbc_open(s.env, QString()), 2504) << at;
         EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM site")), 2) << at;
         EXPECT_EQ(value_of(s.qev_file(), QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(),
-                  QStringLiteral("6.2.8"));
+                  QStringLiteral("6.2.9"));
     }
 }
 
@@ -482,7 +605,7 @@ TEST(qev_database, legacy_xbase_container_is_upgraded_into_a_fresh_database)
     EXPECT_EQ(value_of(f, QStringLiteral("SELECT dolgozoid || '/' || partnerid FROM partnerdolgozo")).toString(),
               QStringLiteral("1/2"));
     EXPECT_EQ(value_of(f, QStringLiteral("SELECT dbc_verzioszam_qev || '/' || irkarid FROM lastkeydbf")).toString(),
-              QStringLiteral("6.2.8/12"));
+              QStringLiteral("6.2.9/12"));
     const QStringList baks = dir.entryList({QStringLiteral("bak_*")}, QDir::Dirs);
     ASSERT_EQ(baks.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(baks[0] + QStringLiteral("/qorqev.dbc"))));

@@ -482,7 +482,7 @@ TEST_F(XmlImport, OwnersAndOperatorsOfOlderFilesComeFromTheApplication)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM partner")).toInt(), 1);
     // Levels of older files are watts: none at 0 W, not the logarithm of 0.
     const QVariantMap site = rows(QStringLiteral("SELECT * FROM site")).value(0);
-    EXPECT_DOUBLE_EQ(site.value("reclev_atlag").toDouble(), -1000.0);  // -999.99 in the field's one decimal
+    EXPECT_DOUBLE_EQ(site.value("reclev_atlag").toDouble(), -999.99);  // the registry's "none", kept whole
     EXPECT_DOUBLE_EQ(site.value("reclev_min").toDouble(), -30);
 }
 
@@ -883,6 +883,68 @@ TEST_F(XmlImport, TheWritersFilesComeBackAsTheRegistryTheyWereWrittenFrom)
     }
 }
 
+// The numbers the file carries with more decimals than the older registry kept: each with all
+// its decimals is written with every digit and read back into an empty registry as it was.
+TEST_F(XmlImport, TheWidestNumbersGoOutAndComeBackWithEveryDecimal)
+{
+    ASSERT_TRUE(import(qaltin::testing::fixture(QStringLiteral("spectraexchange/written/index4.xml"))).ok);
+    const struct {
+        const char* table;
+        const char* field;
+        double value;
+        const char* leaf;  // as written
+        bool read_back;    // the import reads the leaf into the field
+    } cases[] = {
+        // The C/I also becomes the receiver's protection ratio (N 4.1): a ratio of 100 dB or
+        // more does not fit there and refuses its file.
+        {"site", "ci_hosszu", 12.34567, "<ERX_C_I>12.34567</ERX_C_I>", true},
+        {"site", "ci_rovid", 0.00001, "<ERX_C_I_SHORT>0.00001</ERX_C_I_SHORT>", true},
+        {"site", "tv_power_ratio1", 999.99999, "<EQ_TV_POWER_RATIO>999.99999</EQ_TV_POWER_RATIO>", true},
+        {"site", "tv_power_ratio2", 123.45678, "<EQ_TV_POWER_RATIO2>123.45678</EQ_TV_POWER_RATIO2>", true},
+        {"antenna", "nysz_hor", 999.99, "<EAN_H_BEAMWDTH>999.99</EAN_H_BEAMWDTH>", true},
+        {"antenna", "nysz_ver", 0.01, "<EAN_V_BEAMWDTH>0.01</EAN_V_BEAMWDTH>", true},
+        // Receive levels go out in dBm, 30 above the registry's dBW.
+        {"site", "reclev_atlag", -998.99, "<ERX_MIN_LEVEL>-968.99</ERX_MIN_LEVEL>", true},
+        {"site", "reclev_min", -0.01, "<ERX_MPL>29.99</ERX_MPL>", true},
+        // The mean effective height goes out added to an antenna height of 10 m; the import
+        // takes the mean of the heights of the directions again.
+        {"site", "heffatlag", 99999.999, "<EAC_AN_H_EFF>100009.999</EAC_AN_H_EFF>", false},
+    };
+    ASSERT_TRUE(session.db().update(session.def(QStringLiteral("cella")), {{QStringLiteral("hant"), 10}}, QStringLiteral("1 = 1")));
+    for (const auto& c : cases) {
+        const auto set = session.db().update(session.def(QString::fromLatin1(c.table)), {{QString::fromLatin1(c.field), c.value}},
+                                             QStringLiteral("1 = 1"));
+        ASSERT_TRUE(set.ok()) << c.field << ": " << set.error().toStdString();
+    }
+
+    export_request out;
+    out.xmlfile = root + QStringLiteral("widest.xml");
+    out.tmpdir = root + QStringLiteral("tmp");
+    ASSERT_TRUE(ctrl_export_xmlfile(session.db(), out).ok);
+    const QString written = QString::fromUtf8(qaltin::testing::read_file(out.xmlfile));
+    import_request back = request(out.xmlfile);
+    back.qevurhdir = root + QStringLiteral("widest");
+    ASSERT_TRUE(QDir().mkpath(back.qevurhdir));
+    const import_run read = ctrl_import_xmlfile(back);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.imported.size(), 1) << log_text().toStdString();
+    auto again = db::database::open(db::container_path(back.qevurhdir, QStringLiteral("qorqev")), db::database::mode::existing);
+    ASSERT_TRUE(again.ok());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_TRUE(written.contains(QLatin1String(c.leaf)));
+        if (!c.read_back)
+            continue;
+        // Rows that carry no such leaf come back as 0; every other row holds the value whole.
+        QStringList values;
+        auto q = again->exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 <> 0").arg(QLatin1String(c.field), QLatin1String(c.table)));
+        ASSERT_TRUE(q.ok());
+        while (q->next())
+            values.append(QString::number(q->value(0).toDouble(), 'g', 17));
+        EXPECT_EQ(values, QStringList{QString::number(c.value, 'g', 17)});
+    }
+}
+
 // A registry that another form holds open under the plain names is written only when it is
 // the registry of the chosen directory.
 TEST_F(XmlImport, AnOpenRegistryOfAnotherDirectoryIsNotWritten)
@@ -1078,12 +1140,13 @@ TEST_F(XmlImport, TextsLongerThanTheirFieldAreStoredCutAndLoggedWhole)
     EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-C'")).toInt(), 0);
 
-    // A height of six digits does not fit the station's field of four: the file fails whole.
+    // A height of six digits does not fit the station's field of four: the file fails whole,
+    // the element named (the refusals' table below holds its line).
     const QString wide = file(QStringLiteral("wide.xml"),
                               exchange_file(application("3", "OK-W", "NETW", station(QStringLiteral("1"), QString(), {{"SID_H_NN", "123456"}}))));
     const import_run failed = import(wide);
     EXPECT_TRUE(failed.imported.isEmpty());
-    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
+    EXPECT_TRUE(saw_message(QStringLiteral("a(z) SID_H_NN elem értéke („123456”) nem fér el a nyilvántartás site.tfmag mezőjében")));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-W'")).toInt(), 0);
 }
 
@@ -1109,6 +1172,7 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         const char* name;
         QString text;
         QString message;
+        const char* at = nullptr;  // the refusal names the file and the line where the text has this
     };
     const QString doctype = QStringLiteral("dokumentumtípus-deklarációt (DOCTYPE) tartalmaz");
     const QString ok_app = application("3", "H-1", "NH", station("1", QString()));
@@ -1151,6 +1215,21 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
                                    station("1", el(QStringLiteral("EFF_HEIGHTS"), {},
                                                    el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "NaN"}, {"EH_HEIGHT", "40"}}))))),
          "a(z) EH_ANGLE elem értéke („NaN”) nem szám"},
+        // Numbers the reader takes that are too wide for the registry field they go into,
+        // as written and after the mapping's change of unit.
+        {"wide_ground_height", exchange_file(application("3", "H-12", "NH", station("1", QString(), {{"SID_H_NN", "123456"}}))),
+         "a(z) SID_H_NN elem értéke („123456”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)", "<SID_H_NN>"},
+        {"wide_ground_height_of_a_second_station",
+         exchange_file(application("3", "H-15", "NH",
+                                   station("1", QString(), {{"SID_H_NN", "120"}}) + station("2", QString(), {{"SID_H_NN", "99999"}}))),
+         "a(z) SID_H_NN elem értéke („99999”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)",
+         "<SID_H_NN>99999"},
+        {"wide_service_radius", exchange_file(application("3", "H-13", "NH", station("1", QString(), {{"TCS_AREA_RADIUS", "12345678"}}))),
+         "a(z) TCS_AREA_RADIUS elem értéke („12345678”) nem fér el a nyilvántartás site.szolgsug mezőjében (5 jegy, 1 tizedes)",
+         "<TCS_AREA_RADIUS>"},
+        {"wide_set_count_with_decimals", exchange_file(application("3", "H-14", "NH", station("1", QString(), {{"TCS_SET_NUM", " 12345.0 "}}))),
+         "a(z) TCS_SET_NUM elem értéke („12345.0”) nem fér el a nyilvántartás site.darabszam mezőjében (4 jegy, 0 tizedes)",
+         "<TCS_SET_NUM>"},
         {"wrong_namespace", QString(exchange_file(ok_app)).replace(QStringLiteral("/Schema/SPECTRAexchange"), QStringLiteral("/mas")),
          "nem a SPECTRAexchange névtere"},
         {"unknown_version", exchange_file(ok_app, QStringLiteral("99999999999999999999.x.-1")), "ismeretlen"},
@@ -1164,6 +1243,14 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         EXPECT_TRUE(run.imported.isEmpty());
         EXPECT_TRUE(saw_message(h.message)) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
         EXPECT_TRUE(log_text().contains(h.message)) << log_text().toStdString();
+        if (h.at) {
+            const qsizetype at = h.text.indexOf(QLatin1String(h.at));
+            ASSERT_GE(at, 0);
+            const QString place = QStringLiteral("XML fájl: %1\r\nAz XML fájl hibás a(z) %2. sor 1. oszlopában: ")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(h.text.left(at).count(u'\n') + 1);
+            EXPECT_TRUE(saw_message(place + h.message)) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+        }
         EXPECT_EQ(registry_state(session.db(), registry_file), before);
     }
 }

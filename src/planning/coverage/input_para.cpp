@@ -80,10 +80,7 @@ shell::radiokornyezet planning_environment()
 void qupla_fbterv_inputpara::Init()
 {
     oenv = planning_environment();
-    if (const shell::app_context* ctx = shell::app_context::current())
-        worker.read_from_mem(ctx->cur_user);
-    else
-        worker.jog = 63;
+    worker = shell::running_worker();
 }
 
 QString qupla_fbterv_inputpara::work_dir() const { return oenv->dir_path(oenv->tmpdir); }

@@ -600,8 +600,8 @@ void qevrep_nyomtatas::antenna_sheets(const QList<qint64>& antids)
         head.insert(QStringLiteral("nyereseg"), QString(num(a->value(QStringLiteral("nyereseg")), 2) +
                                                     (a->value(QStringLiteral("rel_dbd")).toInt() ? QStringLiteral(" dBd")
                                                                                                    : QStringLiteral(" dBi"))));
-        head.insert(QStringLiteral("nysz"), QString(num(a->value(QStringLiteral("nysz_hor")), 1) + QStringLiteral(" / ") +
-                                                num(a->value(QStringLiteral("nysz_ver")), 1)));
+        head.insert(QStringLiteral("nysz"), QString(num(a->value(QStringLiteral("nysz_hor")), 2) + QStringLiteral(" / ") +
+                                                num(a->value(QStringLiteral("nysz_ver")), 2)));
         head.insert(QStringLiteral("elevacio"), num(a->value(QStringLiteral("elevacio")), 2));
         head.insert(QStringLiteral("frek"), QString(num(a->value(QStringLiteral("frek_min")), 5) + QStringLiteral(" - ") +
                                                 num(a->value(QStringLiteral("frek_max")), 5)));

@@ -130,7 +130,7 @@ TEST(startup, first_start_creates_setup_directories_and_work_tables)
         auto run = start_qelmo(dir.path());
         EXPECT_EQ(run->window->windowTitle(), QStringLiteral("Qaltin program   /Ver.:6.2.8/    >Env.: Alapeset<"));
         EXPECT_EQ(run->context->cur_user.jog, 63);
-        EXPECT_EQ(run->context->radioenv.dbc_verzioszam_qev, QStringLiteral("6.2.8"));
+        EXPECT_EQ(run->context->radioenv.dbc_verzioszam_qev, QStringLiteral("6.2.9"));
         EXPECT_EQ(run->context->radioenv.qav_dbc_verzioszam, QStringLiteral("6.2.3"));
         EXPECT_EQ(run->context->paths->path_workdir, QStringLiteral(".\\tmp\\"));
     }

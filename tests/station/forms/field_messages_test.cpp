@@ -149,3 +149,17 @@ TEST_F(FieldMessages, NumberBoxWithoutMaskTakesItsFieldsRange)
     qaltin::testing::type_keys(box, QStringLiteral("123456789k,1234"));
     EXPECT_EQ(box->text(), QStringLiteral("1234567.12"));
 }
+
+TEST_F(FieldMessages, BeamWidthsTakeTheTwoDecimalsTheExchangeFileCarries)
+{
+    qev_antenna f(nullptr);
+    ASSERT_TRUE(f.opened());
+    for (const auto& [field, typed, shown] : {std::tuple{"nysz_hor", "65,125", "65.12"}, std::tuple{"nysz_ver", "999.999", "999.99"},
+                                              std::tuple{"nysz_ver", "-99,999", "-99.99"}}) {
+        auto* box = f.findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(box, nullptr) << field;
+        box->clear();
+        qaltin::testing::type_keys(box, QString::fromLatin1(typed));
+        EXPECT_EQ(box->text(), QString::fromLatin1(shown)) << field;
+    }
+}

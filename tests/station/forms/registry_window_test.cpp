@@ -811,6 +811,41 @@ TEST_F(StationPage, EquipmentTypeRadioDataAndTheirGroups)
     }
 }
 
+// The ratios and levels the exchange file carries with five and two decimals are typed with as
+// many: one more is not taken, and what was typed reaches the record with every digit and is
+// shown so again.
+TEST_F(StationPage, RatiosAndLevelsTakeEveryDecimalTheirFieldsHoldAndNoMore)
+{
+    auto w = open();
+    page(*w, 1);
+    const struct {
+        const char* service;
+        const char* sub;
+        const char* field;
+        const char* typed;
+        const char* shown;
+        double stored;
+    } cases[] = {
+        {"2", "", "ci_hosszu", "1234,567891", "1234.56789", 1234.56789},
+        {"2", "", "ci_rovid", "-999.999999", "-999.99999", -999.99999},
+        {"2", "", "reclev_atlag", "-9999,999", "-9999.99", -9999.99},
+        {"2", "", "reclev_min", "-0.015", "-0.01", -0.01},
+        {"1", "860", "tv_power_ratio1", "999,999999", "999.99999", 999.99999},
+        {"1", "860", "tv_power_ratio2", "0.000011", "0.00001", 0.00001},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        service(*w, c.service, c.sub);
+        ASSERT_TRUE(shown(*w, c.field));
+        type(*w, QString::fromLatin1(c.field), QString::fromLatin1(c.typed));
+        EXPECT_EQ(box(*w, c.field)->text(), QString::fromLatin1(c.shown));
+        w->store();
+        EXPECT_EQ(w->sheet().osite.value(QString::fromLatin1(c.field)).toDouble(), c.stored);
+        w->refresh();
+        EXPECT_EQ(box(*w, c.field)->text(), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST_F(StationPage, TheOlderCounterStationListIsReachedFromTheLinkMenuAndFillsTheRowsCodes)
 {
     station::register_forms();

@@ -92,7 +92,7 @@ protected:
         sql(db, QStringLiteral("INSERT INTO antenna (antid, nev, tipus, varians, gyarto, antjellege, iranyitott, polar, "
                                "nyereseg, rel_dbd, nysz_hor, nysz_ver, elevacio, frek_min, frek_max, ehviszony, vakod_hor, "
                                "vakod_ver, irkarid_hor, irkarid_ver) VALUES (1, ?, ?, ?, ?, ?, 'ND', 'VH', -99.99, 1, "
-                               "999.9, 999.9, -99.99, 99999.99999, 99999.99999, -99.99, ?, ?, 11, 12)"),
+                               "999.99, 999.99, -99.99, 99999.99999, 99999.99999, -99.99, ?, ?, 11, 12)"),
             {antenna_name, antenna_type, words(30, QStringLiteral("Variáns")), words(30, QStringLiteral("Gyártó")),
              code(QStringLiteral("J"), 10), code(QStringLiteral("VH"), 10), code(QStringLiteral("VV"), 10)});
         for (int i = 0; i < 37; ++i)
@@ -154,7 +154,7 @@ TEST_F(ReportWidest, EverySheetShowsEveryValueWhole)
     for (const QString& value :
          {partner_name, partner_code, network, licence, station_name, town, cell_name, antenna_name, antenna_type,
           equipment_type, equipment_name, channel, programme, QStringLiteral("99999.999999"), QStringLiteral("-100.00"),
-          QStringLiteral("9999999999 / 9999999999"), QStringLiteral("9999999.99 / 9999999.99"), QStringLiteral("359.99"),
+          QStringLiteral("9999999999 / 9999999999"), QStringLiteral("9999999.99 / 9999999.99"), QStringLiteral("359.99"), QStringLiteral("999.99 / 999.99"),
           QStringLiteral("99999.99999 - 99999.99999"), QStringLiteral("-99.99 dBd"), QStringLiteral("99999999.99 / 99999999.99"),
           QStringLiteral("-9999.9 / -9999.9 / -9999.9"), QStringLiteral("1965.100000"), QStringLiteral("Átlagos heff [m]:"),
           QStringLiteral("heff|-10000|"), QStringLiteral("Vevőre nincs értelmezve eü távolság.")})

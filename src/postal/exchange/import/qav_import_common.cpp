@@ -15,6 +15,7 @@ namespace {
 struct postcode_cache {
     const db::database* db = nullptr;
     int early_address_level = 0;
+    QString interval_started;
     qint64 last_rowid = 0;
     std::vector<QVariantMap> rows;
     QHash<QString, std::vector<size_t>> by_code;
@@ -60,6 +61,31 @@ void fail(qav_xml_import_run& run, const QString& text, const QString& title)
 {
     run.error();
     ui::message(text, ui::msg_info, title);
+}
+
+void note_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& field, const QString& stored)
+{
+    if (run.note_value)
+        run.note_value(run.current().name, text, why, field, stored);
+}
+
+void refuse_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& element)
+{
+    const QString named = element.isEmpty() ? run.current().name : element;
+    if (run.refuse_value) {
+        run.refuse_value(named, text, why);
+        return;
+    }
+    // Outside a reading there is no line to name.
+    fail(run, QStringLiteral("A(z) <%1> elem \"%2\" szövege %3.").arg(named, text.left(200), why) + crlf + no_reading_on, title_xml_data);
+}
+
+QString at_place(const qav_xml_import_run& run, const QString& element)
+{
+    if (!run.place_of)
+        return QString();
+    return QStringLiteral(" (") + run.place_of(element.isEmpty() && run.axml_curlevel > 0 ? run.stack[size_t(run.axml_curlevel)].name : element)
+           + u')';
 }
 
 QString table_missing_text(const QString& table, bool closing_crlf)
@@ -130,6 +156,11 @@ bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, 
 int& early_address_level(qav_xml_import_run& run)
 {
     return cache_of(run).early_address_level;
+}
+
+QString& interval_started(qav_xml_import_run& run)
+{
+    return cache_of(run).interval_started;
 }
 
 bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)
@@ -292,7 +323,7 @@ qint64 find_service(qav_xml_import_run& run, const QString& category, const QStr
         return -1;
     }
     if (id == 0 && run.log)
-        run.log->timed(log_before + name + log_after);
+        run.log->timed(log_before + name + log_after + at_place(run));
     return id;
 }
 
@@ -346,7 +377,7 @@ void post_office_reference(qav_xml_import_run& run, const QString& table, const 
         set(*element, "id_allandohely", office);
     else if (!xml_id.isEmpty() && run.log)
         run.log->timed(QStringLiteral("- A(z) ") + xml_id + QStringLiteral(" posta_azon nem található a korábban beolvasott állandó helyek között, ")
-                       + left_empty);
+                       + left_empty + at_place(run));
 }
 
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers)

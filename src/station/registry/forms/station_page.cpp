@@ -350,8 +350,8 @@ QWidget* station_page::equipment()
         tv->addRow(QString::fromUtf8(caption), e);
     }
     auto* ratios = new QHBoxLayout;
-    ratios->addWidget(tipped(w_.number(b, QStringLiteral("tv_power_ratio1"), 3, 0), "Első kép/vivő arány"));
-    ratios->addWidget(tipped(w_.number(b, QStringLiteral("tv_power_ratio2"), 3, 0), "Második kép/vivő arány"));
+    ratios->addWidget(tipped(w_.number(b, QStringLiteral("tv_power_ratio1"), 3, 5), "Első kép/vivő arány"));
+    ratios->addWidget(tipped(w_.number(b, QStringLiteral("tv_power_ratio2"), 3, 5), "Második kép/vivő arány"));
     ratios->addStretch();
     tv->addRow(QStringLiteral("Kép/Hang:"), ratios);
     add_field_row(tv, box, b, osite, {"tv_color_sys", "Színrendszer:", field_kind::code, 0, 7, "Színrendszer nemzetközi jele", nullptr},
@@ -372,16 +372,16 @@ QWidget* station_page::equipment()
     // Receiver and link data.
     QFormLayout* lm = group_form(box, right, "cont_lm", "  Vevő és összeköttetés  ");
     lm->addRow(QStringLiteral("Rx sávszélesség:"), tipped(w_.number(b, QStringLiteral("rxsavszkhz"), 8, 2), "Vevő sávszélesség (kHz)"));
-    lm->addRow(QStringLiteral("Átl. vételszint: "), tipped(w_.number(b, QStringLiteral("reclev_atlag"), 5, 1),
+    lm->addRow(QStringLiteral("Átl. vételszint: "), tipped(w_.number(b, QStringLiteral("reclev_atlag"), 5, 2),
                                                           "Átlagos teljesítményszint a vevő bemenetén.  [dBW]"));
     lm->addRow(QStringLiteral("BER vételszint: "),
-               tipped(w_.number(b, QStringLiteral("reclev_min"), 5, 1),
+               tipped(w_.number(b, QStringLiteral("reclev_min"), 5, 2),
                       "BER szerinti minőségű összeköttetés megszakadásához tartozó vételszint  [dBW]"));
     lm->addRow(QStringLiteral("C/I: "), tipped(w_.number(b, QStringLiteral("jelzaj"), 5, 1), nullptr, "Jel/zajviszony (dB)"));
     lm->addRow(QStringLiteral("Átv. sebesség:"),
                tipped(w_.line(b, QStringLiteral("atvsebesseg"), 6, true), "Áviteli sebesség, kapacitás [Mbit/s]"));
-    lm->addRow(QStringLiteral("Hosszú idejű C/I: "), tipped(w_.number(b, QStringLiteral("ci_hosszu"), 4, 2), "Hosszú idejű jel/zaj viszony"));
-    lm->addRow(QStringLiteral("Rövid idejű C/I: "), tipped(w_.number(b, QStringLiteral("ci_rovid"), 4, 2), "Rövid idejű jel/zaj viszony"));
+    lm->addRow(QStringLiteral("Hosszú idejű C/I: "), tipped(w_.number(b, QStringLiteral("ci_hosszu"), 4, 5), "Hosszú idejű jel/zaj viszony"));
+    lm->addRow(QStringLiteral("Rövid idejű C/I: "), tipped(w_.number(b, QStringLiteral("ci_rovid"), 4, 5), "Rövid idejű jel/zaj viszony"));
     auto* ber = tipped(w_.number(b, QStringLiteral("bithibaarany"), 3, 10), "Küszöbszinthez tartozó bit hibaarány mértéke /BER/");
     auto* lb_ber_rate = action_label(box, "lb_bithibaarany", "Bit Error Rate: ", "Bal- 0.001");
     connect(lb_ber_rate, &clickable_label::clicked, this, [this, ber] {
