@@ -1,5 +1,7 @@
 #include "shell/form_registry.h"
 
+#include <utility>
+
 namespace qaltin::shell {
 
 form_registry& form_registry::instance()
@@ -31,12 +33,50 @@ bool form_registry::open(const QString& form_name, QWidget* parent, const QVaria
     return call(form_name, parent, args).has_value();
 }
 
+namespace {
+
+// Whether the opener running now was asked for a modal window; every call sets it for its own
+// opener, so that a form opened from inside another is asked afresh.
+bool modal_asked = false;
+
+class modal_scope {
+public:
+    explicit modal_scope(bool modal) : outer_(std::exchange(modal_asked, modal)) {}
+    ~modal_scope() { modal_asked = outer_; }
+    modal_scope(const modal_scope&) = delete;
+    modal_scope& operator=(const modal_scope&) = delete;
+
+private:
+    bool outer_;
+};
+
+}  // namespace
+
+bool form_registry::open_modal(const QString& form_name, QWidget* parent, const QVariantList& args) const
+{
+    return invoke(form_name, parent, args, true).has_value();
+}
+
+bool form_registry::modal_requested()
+{
+    return modal_asked;
+}
+
 std::optional<QVariant> form_registry::call(const QString& form_name, QWidget* parent, const QVariantList& args) const
+{
+    return invoke(form_name, parent, args, false);
+}
+
+std::optional<QVariant> form_registry::invoke(const QString& form_name, QWidget* parent, const QVariantList& args,
+                                              bool modal) const
 {
     const auto it = calls_.constFind(form_name);
     if (it == calls_.constEnd())
         return std::nullopt;
-    return it.value()(parent, args);
+    // A copy: an opener may register forms while it runs.
+    const form_call opener = it.value();
+    const modal_scope scope(modal);
+    return opener(parent, args);
 }
 
 }  // namespace qaltin::shell

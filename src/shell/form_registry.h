@@ -30,10 +30,17 @@ public:
     bool has(const QString& form_name) const;
     // Opens the form; false when no opener is registered under that name.
     bool open(const QString& form_name, QWidget* parent, const QVariantList& args = {}) const;
+    // Opens the form as a modal window: an opener whose form opens modeless for its other
+    // callers (a list the postal wizard keeps beside itself) runs it modal while this asks.
+    bool open_modal(const QString& form_name, QWidget* parent, const QVariantList& args = {}) const;
+    // Inside an opener: whether its caller asked for a modal window.
+    static bool modal_requested();
     // Opens the form and answers its answer; nullopt when no form is registered under that name.
     std::optional<QVariant> call(const QString& form_name, QWidget* parent, const QVariantList& args = {}) const;
 
 private:
+    std::optional<QVariant> invoke(const QString& form_name, QWidget* parent, const QVariantList& args, bool modal) const;
+
     QHash<QString, form_call> calls_;
 };
 

@@ -85,6 +85,13 @@ menu_item with_args(menu_item m, call_args args, const char* category = "")
     return m;
 }
 
+// A bar whose form opens as a modal window.
+menu_item modal(menu_item m)
+{
+    m.modal = true;
+    return m;
+}
+
 menu_item separator()
 {
     menu_item m;
@@ -121,8 +128,8 @@ QList<menu_item> file_popup()
                     "Prints a text file, contents of the Command window, or contents of the Clipboard",
                     menu_command::print),
         separator(),
-        bar("bar_qelmo_ini", "Környezeti változók...", 'K', "", "Könyvtárak, állomány helyek beállítása.", "qelmo_ini",
-            [](const menu_state& s) { return s.modal_nested || registry_open(s); }),
+        modal(bar("bar_qelmo_ini", "Környezeti változók...", 'K', "", "Könyvtárak, állomány helyek beállítása.", "qelmo_ini",
+                  [](const menu_state& s) { return s.modal_nested || registry_open(s); })),
         separator(),
         command_bar("bar_kilepes", "Kilépés a programból", 'l', "", "", menu_command::exit),
     };
@@ -147,10 +154,10 @@ QList<menu_item> edit_popup()
 QList<menu_item> calculations_popup()
 {
     return {
-        bar("bar_koordinatakonvertalo", "Koordináta konverziók", 'K', "",
-            "EOV és földrajzi koordináták közötti konverziók", "koordinatakonvertalo"),
-        bar("bar_tavolsag", "Távolság számítás", 'T', "", "EOV koordináták szerinti irány és távolság számítások",
-            "tavolsag"),
+        modal(bar("bar_koordinatakonvertalo", "Koordináta konverziók", 'K', "",
+                  "EOV és földrajzi koordináták közötti konverziók", "koordinatakonvertalo")),
+        modal(bar("bar_tavolsag", "Távolság számítás", 'T', "", "EOV koordináták szerinti irány és távolság számítások",
+                  "tavolsag")),
         bar("bar_urh_aszamito", "Csillapítás számítás", 'C', "", "URH szabadtéri és síkföld feletti csillapítás számítás",
             "urh_aszamito"),
         bar("bar_w_dbw_atszamito", "W-dBW átszámítás", 'W', "",
@@ -174,20 +181,20 @@ QList<menu_item> old_registries_popup()
               "Qelmo2 URH adatok beolvasása/kiírása.  (2002.október előtti formátum)", urh_exchange),
         bar("bar_mikro_floppyio", "Mikro adatcsere a régi adatbázisból", 'i', "",
             "QOR mikróhullámú adatok beolvasása/kiírása.  (2002.október előtti formátum)", "mikro_floppyio"),
-        bar("bar_cpconvert_dbf", "DBF táblák kódlapjai...", 'D', "",
-            "DBF állományok kódlapjainak (ékezetes karakterek) beállítása.", "cpconvert_dbf"),
+        modal(bar("bar_cpconvert_dbf", "DBF táblák kódlapjai...", 'D', "",
+                  "DBF állományok kódlapjainak (ékezetes karakterek) beállítása.", "cpconvert_dbf")),
     };
     return {
         bar("bar_urh_karbantarto", "URH karbantartó", 0, "", "URH nyilvántartási adatok felvitele, módosítása, törlése.",
             "urh_karbantarto", while_open({QStringLiteral("unypar"), QStringLiteral("unyhal"), QStringLiteral("unyall")})),
-        bar("bar_urh_adatlapnyomtatas", "URH adatlapok nyomtatása", 0, "", "URH számítógépes adatlapok nyomtatása.",
-            "urh_adatlapnyomtatas"),
+        modal(bar("bar_urh_adatlapnyomtatas", "URH adatlapok nyomtatása", 0, "", "URH számítógépes adatlapok nyomtatása.",
+                  "urh_adatlapnyomtatas")),
         separator(),
         bar("bar_mikrokarbantarto", "Mikro nyilvántartás", 0, "",
             "Mikro nyilvántartási adatok felvitele, módosítása, törlése.", "mikrokarbantarto",
             while_open({QStringLiteral("mnypar"), QStringLiteral("mnyhal"), QStringLiteral("mnyall")})),
-        bar("bar_mikro_adatlapnyomtatas", "Mikro adatlapok nyomtatása", 0, "",
-            "Mikro nyilvántartási adatlapok nyomtatásának vezérlése", "mikro_adatlapnyomtatas"),
+        modal(bar("bar_mikro_adatlapnyomtatas", "Mikro adatlapok nyomtatása", 0, "",
+                  "Mikro nyilvántartási adatlapok nyomtatásának vezérlése", "mikro_adatlapnyomtatas")),
         separator(),
         bar("bar_csatnev_karbantarto", "Csatorna elnevezések...", 'C', "",
             "Csatorna frekvenciákhoz rendelt elnevezéseke szerkesztése", "csatnev_karbantarto"),
@@ -208,8 +215,8 @@ QList<menu_item> station_registry_popup()
             "Rádióberendezések általános műszaki adatainak megtekintése, szerkesztése", "qev_berendezes", registry_open),
         bar("bar_qev_antenna", "Antenna nyilvántartás", 'A', "", "Antennák műszaki adatainak megtekintése, szerkesztése",
             "qev_antenna", registry_open),
-        bar("bar_qev_csatornanev", "Csatornanév-nyilvántartás", 'C', "",
-            "Frekvenciacsatornák logikai neveinek szerkesztése.", "qev_csatornanev", registry_open),
+        modal(bar("bar_qev_csatornanev", "Csatornanév-nyilvántartás", 'C', "",
+                  "Frekvenciacsatornák logikai neveinek szerkesztése.", "qev_csatornanev", registry_open)),
         separator(),
         bar("bar_qevrep_adatlapnyomtatas", "Adatlapok nyomtatása", 'A', "", "Számítógépes adatlapok nyomtatása",
             "qevrep_adatlapnyomtatas", registry_open),
@@ -273,8 +280,8 @@ QList<menu_item> category_popup(const char* category, const QStringList& keys)
                 continue;
             const char* caption = (e.caption_cat3 && qstrcmp(category, "3") == 0) ? e.caption_cat3 : e.caption;
             const QString id = QStringLiteral("bar_%1_%2").arg(QString::fromUtf8(e.form), QString::fromLatin1(category));
-            menu_item m = with_args(bar("", caption, 0, "", e.status, e.form, while_open(e.alias)),
-                                    call_args::normal_provider_category, category);
+            menu_item m = modal(with_args(bar("", caption, 0, "", e.status, e.form, while_open(e.alias)),
+                                          call_args::normal_provider_category, category));
             m.id = id;
             items.append(m);
         }
@@ -297,12 +304,12 @@ QList<menu_item> postal_popup()
                               QStringLiteral("kozremukodo"),     QStringLiteral("csomagautomata"),
                               QStringLiteral("feldolgozopont"),  QStringLiteral("tajekoztatas")};
     const QList<menu_item> prices = {
-        with_args(bar("bar_qav_ar_zonadef_list", "Külföldi árzóna", 0, "", "", "qav_ar_zonadef_list",
-                      while_open("ew_arzonadeflist")),
-                  call_args::normal_provider),
+        modal(with_args(bar("bar_qav_ar_zonadef_list", "Külföldi árzóna", 0, "", "", "qav_ar_zonadef_list",
+                            while_open("ew_arzonadeflist")),
+                        call_args::normal_provider)),
         separator(),
-        with_args(bar("bar_qav_ar_termek_list", "Termékek, árak", 0, "", "", "qav_ar_termek_list"),
-                  call_args::normal_provider),
+        modal(with_args(bar("bar_qav_ar_termek_list", "Termékek, árak", 0, "", "", "qav_ar_termek_list"),
+                        call_args::normal_provider)),
     };
 
     menu_item wizard = bar("bar_qav_wizard", "Varázsló bekapcsolása", 0, "", "Qavlendor varázsló indítása....",
@@ -312,15 +319,15 @@ QList<menu_item> postal_popup()
     return {
         wizard,
         separator(),
-        bar("bar_qav_ceg_list", "Szolgáltatók cégadatai", 0, "", "Cég adatok nyilvántartása, listázása, szerkesztése",
-            "qav_ceg_list", while_open("ew_ceglist")),
-        bar("bar_qav_defszolgceg_kijelol", "Szolgáltató kijelölése", 0, "",
-            "Alapértelmezett szolgáltató kijelölése, módosítása", "qav_defszolgceg_kijelol", while_open("set_ceg")),
+        modal(bar("bar_qav_ceg_list", "Szolgáltatók cégadatai", 0, "", "Cég adatok nyilvántartása, listázása, szerkesztése",
+                  "qav_ceg_list", while_open("ew_ceglist"))),
+        modal(bar("bar_qav_defszolgceg_kijelol", "Szolgáltató kijelölése", 0, "",
+                  "Alapértelmezett szolgáltató kijelölése, módosítása", "qav_defszolgceg_kijelol", while_open("set_ceg"))),
         separator(),
-        with_args(bar("bar_qav_telcsopdef_list", "Településcsoportok", 0, "",
-                      "Település csoportok adatainak listaszerű nézete és módosítási lehetősége", "qav_telcsopdef_list",
-                      postal_list("ew_telcsopdeflist")),
-                  call_args::normal_provider),
+        modal(with_args(bar("bar_qav_telcsopdef_list", "Településcsoportok", 0, "",
+                            "Település csoportok adatainak listaszerű nézete és módosítási lehetősége", "qav_telcsopdef_list",
+                            postal_list("ew_telcsopdeflist")),
+                        call_args::normal_provider)),
         separator(),
         popup("pop_kategoria_3", "Egyetemes postai szolgáltatást nem helyettesítő postai szolgáltatás", 0,
               "Egyetemes postai szolgáltatást nem helyettesítő szolgáltatások megtekintése, szerkesztése.",
@@ -346,9 +353,9 @@ QList<menu_item> postal_popup()
                       [](const menu_state& s) { return s.any_open({QStringLiteral("ceg"), QStringLiteral("xi_ceg")}) || !s.postal_template; }),
                   call_args::normal),
         separator(),
-        bar("bar_qav_irszam_list", "Irányítószámok", 0, "",
-            "Postai irányítószám adatok listaszerű nézete és módosítási lehetősége", "qav_irszam_list",
-            while_open("ew_irszamlist")),
+        modal(bar("bar_qav_irszam_list", "Irányítószámok", 0, "",
+                  "Postai irányítószám adatok listaszerű nézete és módosítási lehetősége", "qav_irszam_list",
+                  while_open("ew_irszamlist"))),
     };
 }
 

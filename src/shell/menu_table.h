@@ -62,6 +62,7 @@ struct menu_item {
     call_args args = call_args::none;
     QString category;  // for normal_provider_category
     menu_command command = menu_command::none;
+    bool modal = false;     // the form opens as a modal window (else modeless, beside the menu)
     skip_condition skip;    // empty: never skipped
     QList<menu_item> items;  // the popup's bars
 };

@@ -1,5 +1,5 @@
 // The old registries' datasheet jobs name the values a sheet had to shorten to the user once
-// the job went out, and say nothing more when there were none.
+// the job went out, and say nothing more when there were none than the file they wrote.
 
 #include "oldreg/reports/datasheet.h"
 
@@ -24,6 +24,9 @@ TEST(OldregSheetOutput, ShortenedValuesAreNamedAfterTheJob)
         EXPECT_TRUE(oldreg::send_sheets(doc, false, QStringLiteral("x.pdf")).ok());
         report::set_output_handler(nullptr);
         EXPECT_EQ(rec.saw(QStringLiteral("urh_frekvencia, 2. oldal, Adófreki: 150.12345")), shortened);
-        EXPECT_EQ(rec.messages().size(), shortened ? 1 : 0);
+        // Beside the message that names the PDF file written.
+        ASSERT_FALSE(rec.messages().isEmpty());
+        EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A PDF állomány elkészült.")));
+        EXPECT_EQ(rec.messages().size(), shortened ? 2 : 1);
     }
 }

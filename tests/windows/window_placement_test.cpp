@@ -17,6 +17,7 @@
 #include "shell/forms/main_window.h"
 #include "shell/main_notice.h"
 #include "shell/menu_table.h"
+#include "common/menu_bars.h"
 #include "station/forms/station_forms.h"
 #include "postal/forms/postal_forms.h"
 #include "platform/db/alias_registry.h"
@@ -93,17 +94,6 @@ void screenshot(const QString& form)
     QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(dir).filePath(form + QStringLiteral(".png")));
 }
 
-void collect_bars(const QList<shell::menu_item>& items, QList<const shell::menu_item*>& out)
-{
-    for (const shell::menu_item& item : items) {
-        if (item.type == shell::menu_item::kind::popup)
-            collect_bars(item.items, out);
-        else if (item.type == shell::menu_item::kind::bar && !item.form.isEmpty()
-                 && item.command == shell::menu_command::none)
-            out.append(&item);
-    }
-}
-
 class WindowPlacement : public qaltin::testing::registry_env {
 protected:
     static void SetUpTestSuite()
@@ -137,9 +127,7 @@ TEST_F(WindowPlacement, EveryMenuFormLiesInsideTheMainWindow)
     const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
     EXPECT_EQ(win.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry()) << "the main window fills the screen";
 
-    QList<const shell::menu_item*> bars;
-    for (const shell::menu_pad& pad : shell::main_menu_table())
-        collect_bars(pad.items, bars);
+    const QList<const shell::menu_item*> bars = qaltin::testing::menu_form_bars();
     int opened = 0;
     for (const shell::menu_item* bar : bars) {
         if (!shell::form_registry::instance().has(bar->form))

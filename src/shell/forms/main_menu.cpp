@@ -144,8 +144,13 @@ public:
         case menu_command::clear: edit(item.command); return;
         default: break;
         }
-        if (!item.form.isEmpty())
-            form_registry::instance().open(item.form, window_, menu_call_args(item, current_menu_state()));
+        if (item.form.isEmpty())
+            return;
+        const QVariantList args = menu_call_args(item, current_menu_state());
+        if (item.modal)
+            form_registry::instance().open_modal(item.form, window_, args);
+        else
+            form_registry::instance().open(item.form, window_, args);
     }
 
 private:

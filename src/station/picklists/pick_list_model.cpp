@@ -233,4 +233,24 @@ pick_list_model::filter role_filter(const QHash<QString, bool>& ticks)
     };
 }
 
+namespace {
+
+QHash<QString, QHash<QString, QString>>& captions_by_table()
+{
+    static QHash<QString, QHash<QString, QString>> all;
+    return all;
+}
+
+}  // namespace
+
+void set_field_captions(const QString& table, const QHash<QString, QString>& captions)
+{
+    captions_by_table().insert(table, captions);
+}
+
+QHash<QString, QString> field_captions(const QString& table)
+{
+    return captions_by_table().value(table);
+}
+
 }  // namespace qaltin::station::picklists

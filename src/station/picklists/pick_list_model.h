@@ -6,6 +6,7 @@
 
 #include "station/registers/register_frame.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,12 @@ private:
     filter filter_;
     int current_ = -1;
 };
+
+// The captions a register window gives the fields of its table, which a pick list over that
+// table heads its columns with where its caller gave none; each register's forms give theirs
+// as they are registered.
+void set_field_captions(const QString& table, const QHash<QString, QString>& captions);
+QHash<QString, QString> field_captions(const QString& table);
 
 // A number as the search box shows it: ten characters with as many of eight decimals as
 // fit, leading blanks removed ("12.0000000", "5.00000000").

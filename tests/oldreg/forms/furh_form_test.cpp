@@ -219,7 +219,10 @@ TEST_F(urh_form, the_pick_list_jumps_by_typed_keys)
     EXPECT_EQ(list.windowTitle(), QStringLiteral("Listából történő választás.    Rendezettség: Partnerkód szerint."));
     QTableView* grid = list.grid();
     EXPECT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("pekod"));
+    // The columns are headed by the captions the window gives their fields.
+    for (const auto& [column, caption] : std::initializer_list<std::pair<int, const char*>>{
+             {0, "Eng.kód"}, {3, "Adó / KSH szám"}, {4, "Név_1"}, {8, "Levélcím, város"}, {13, "Bankszámlaszám"}})
+        EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString(), QString::fromUtf8(caption)) << column;
     picture(list, QStringLiteral("urh_valasztolista"));
     QTest::keyClicks(grid, QStringLiteral("12"));
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Nem található ilyen kezdetű kifejezés!")));

@@ -321,6 +321,27 @@ TEST(menu, bar_without_form_is_disabled_and_keeps_its_status_text)
     EXPECT_TRUE(f.action(QStringLiteral("bar_urh_floppyio"))->isEnabled());
 }
 
+// A modal opening is asked of the opener the menu calls only: a form that opener opens in turn
+// through the registry is asked afresh, and the request ends with the call.
+TEST(menu, a_modal_opening_is_asked_of_its_own_opener_only)
+{
+    form_registry& forms = form_registry::instance();
+    QList<bool> asked;
+    forms.add(QStringLiteral("test_inner_form"), [&](QWidget*, const QVariantList&) { asked << form_registry::modal_requested(); });
+    forms.add(QStringLiteral("test_outer_form"), [&](QWidget* parent, const QVariantList&) {
+        asked << form_registry::modal_requested();
+        forms.open(QStringLiteral("test_inner_form"), parent);
+        asked << form_registry::modal_requested();
+    });
+    ASSERT_TRUE(forms.open_modal(QStringLiteral("test_outer_form"), nullptr));
+    EXPECT_EQ(asked, (QList<bool>{true, false, true}));
+    EXPECT_FALSE(form_registry::modal_requested());
+    asked.clear();
+    ASSERT_TRUE(forms.open(QStringLiteral("test_outer_form"), nullptr));
+    EXPECT_EQ(asked, (QList<bool>{false, false, false}));
+    EXPECT_FALSE(forms.open_modal(QStringLiteral("test_no_such_form"), nullptr));
+}
+
 TEST(menu, open_aliases_skip_exactly_their_bars)
 {
     const QSet<QString> station = ids({"bar_qev_adatkarbantarto", "bar_qev_partner", "bar_qev_berendezes",

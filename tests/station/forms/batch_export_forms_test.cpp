@@ -60,6 +60,25 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
+    // The sheet of the one station into a file: the run's answer.
+    std::function<int(const QString&)> sheet()
+    {
+        return [this](const QString& file) {
+            f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
+            child<QLineEdit>(f, "xlsfilename")->setText(file);
+            return f.sitetoexcel_main();
+        };
+    }
+    // The export of the network into sheets or a map.
+    std::function<int(const QString&)> network(bool kml)
+    {
+        return [this, kml](const QString& file) {
+            f_sitedataexport f(nullptr, {QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("HAL1*"), QStringLiteral("OK1*")});
+            child<QRadioButton>(f, kml ? "og_export_2" : "og_export_1")->click();
+            child<QLineEdit>(f, kml ? "kmlfilename" : "xlsfilename")->setText(file);
+            return f.leval_main();
+        };
+    }
 };
 
 TEST_F(ExportForms, BatchDialogShowsItsPatternsAndTheResultOfAPress)
@@ -144,21 +163,8 @@ TEST_F(ExportForms, AnExportNamesItsFilesAndAsksBeforeReplacingThem)
         QStringList files;                       // what the run writes
         QStringList also_asked{};                // there before, which the run might write
     };
-    const auto sheet = [this](const QString& file) {
-        f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
-        child<QLineEdit>(f, "xlsfilename")->setText(file);
-        return f.sitetoexcel_main();
-    };
-    const auto network = [this](bool kml) {
-        return [this, kml](const QString& file) {
-            f_sitedataexport f(nullptr, {QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("HAL1*"), QStringLiteral("OK1*")});
-            child<QRadioButton>(f, kml ? "og_export_2" : "og_export_1")->click();
-            child<QLineEdit>(f, kml ? "kmlfilename" : "xlsfilename")->setText(file);
-            return f.leval_main();
-        };
-    };
     const export_case cases[] = {
-        {"one station's sheet", sheet, {dir.file(QStringLiteral("lap.xls"))}},
+        {"one station's sheet", sheet(), {dir.file(QStringLiteral("lap.xls"))}},
         {"the networks' sheets", network(false), {dir.file(QStringLiteral("ki.xls")), dir.file(QStringLiteral("ki_telep.xls"))},
          {dir.file(QStringLiteral("ki_01.xls"))}},
         {"the networks' map", network(true), {dir.file(QStringLiteral("ki.kml"))}},
@@ -213,22 +219,8 @@ TEST_F(ExportForms, AnExportNamesTheCharactersItsSheetCouldNotHold)
         const char* file;
         QString note;  // what the message must say of the characters; empty: nothing
     };
-    const auto network = [this](bool kml) {
-        return [this, kml](const QString& file) {
-            f_sitedataexport f(nullptr, {QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("HAL1*"), QStringLiteral("OK1*")});
-            child<QRadioButton>(f, kml ? "og_export_2" : "og_export_1")->click();
-            child<QLineEdit>(f, kml ? "kmlfilename" : "xlsfilename")->setText(file);
-            return f.leval_main();
-        };
-    };
     const case_ cases[] = {
-        {"one station's sheet",
-         [this](const QString& file) {
-             f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
-             child<QLineEdit>(f, "xlsfilename")->setText(file);
-             return f.sitetoexcel_main();
-         },
-         "lap.xls", QString::fromUtf8("Az Excel 2.0 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: Ω☃")},
+        {"one station's sheet", sheet(), "lap.xls", QString::fromUtf8("Az Excel 2.0 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: Ω☃")},
         {"the networks' sheets", network(false), "ki.xls",
          QString::fromUtf8("Az Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: Ω☃")},
         {"the networks' map", network(true), "ki.kml", QString()},

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 
@@ -154,6 +155,42 @@ TEST_F(PickLists, ThePartnerListsColumnsFitWhatTheyHold)
     EXPECT_TRUE(grid->horizontalHeader()->defaultAlignment() & Qt::AlignLeft) << "a cut caption keeps its start";
     qaltin::testing::picture(list, QStringLiteral("qev_valasztolista_partner"));
     s.close();
+}
+
+// The lists over the equipment and antenna tables head their columns by the captions the
+// register windows give the fields, a caption that reads only beside its neighbour named in
+// full; a field no window shows keeps its name.
+TEST_F(PickLists, TheRegistersListsAreHeadedByTheirWindowsCaptions)
+{
+    struct case_ {
+        const char* table;
+        const char* key;
+        const char* order;
+        QList<std::pair<const char*, const char*>> headed;  // field, its header
+    };
+    const case_ cases[] = {
+        {"berendezes", "berid", "tipus",
+         {{"tipus", "Típus"}, {"nev", "Név"}, {"txsavszkhz", "Tx sávsz., csat.osztás"}, {"frtartomany_max", "Felső sávhatár [MHz]"},
+          {"berid", "berid"}}},
+        {"antenna", "antid", "nev",
+         {{"nev", "Név"}, {"tipus", "Típus"}, {"nysz_ver", "Antenna 3dB-es nyílásszöge a függőleges síkban. [fok]"},
+          {"frek_max", "Felső frekvencia határa [MHz]"}, {"azimod_to", "Főirány módosíthatóságának maximuma a vízszintes síkban."}}},
+    };
+    registry_session s{QStringLiteral("t_")};
+    ASSERT_TRUE(s.open(ctx.radioenv));
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.table);
+        const pick_request request = s.pick_in(QString::fromLatin1(c.table), QString::fromLatin1(c.key), QString::fromLatin1(c.order));
+        qev_valasztolista list(request, false);
+        ASSERT_TRUE(list.loaded());
+        const QAbstractItemModel* m = list.findChild<QTableView*>(QStringLiteral("gvl"))->model();
+        QHash<QString, QString> headers;
+        for (int col = 0; col < m->columnCount(); ++col)
+            headers.insert(request.db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(c.table))->record().fieldName(col),
+                           m->headerData(col, Qt::Horizontal).toString());
+        for (const auto& [field, header] : c.headed)
+            EXPECT_EQ(headers.value(QString::fromLatin1(field)), QString::fromUtf8(header)) << field;
+    }
 }
 
 // A caller that names its fields has its captions over the columns; a field it does not

@@ -3,12 +3,15 @@
 #include "oldreg/forms/scope_dialog.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_torles.h"
+#include "oldreg/microwave/mikro_page_fields.h"
+#include "oldreg/urh/urh_page_fields.h"
 #include "oldreg/urh/urh_valasztolista.h"
 
 #include "platform/ui/form_host.h"
 #include "platform/ui/grid_columns.h"
 
 #include <QAbstractTableModel>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -41,7 +44,12 @@ public:
     {
         if (role != Qt::DisplayRole || o != Qt::Horizontal || !list_.shown())
             return QAbstractTableModel::headerData(section, o, role);
-        return list_.shown()->image().layout().fields[section].def.name.toLower();
+        // A column is headed by its field's caption on the registry's window; a field the
+        // window does not show, by its name.
+        const QString field = list_.shown()->image().layout().fields[section].def.name.toLower();
+        const QString table = QFileInfo(list_.shown()->image().path()).completeBaseName().toLower();
+        const QString caption = table.startsWith(u"mikro") ? mikro_field_caption(table, field) : urh_field_caption(table, field);
+        return caption.isEmpty() ? field : caption;
     }
     const QList<int>& rows() const { return rows_; }
 

@@ -286,6 +286,12 @@ void register_ceg_forms()
             delete w;
             return;
         }
+        // Modal from the menu; the wizard keeps it beside itself.
+        if (shell::form_registry::modal_requested()) {
+            w->exec();
+            delete w;
+            return;
+        }
         ui::show_form(w);
     });
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/grid_columns.h"
 
 #include <QApplication>
+
+#include <memory>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -477,6 +479,12 @@ void qav_list_show(qav_list_window* w)
 {
     if (w->kileptetes()) {
         delete w;
+        return;
+    }
+    // The menu opens its lists modal; the wizard keeps them beside itself.
+    if (shell::form_registry::modal_requested()) {
+        const std::unique_ptr<qav_list_window> owned(w);
+        w->exec();
         return;
     }
     // The list has no minimise or maximise button inside the main window either.

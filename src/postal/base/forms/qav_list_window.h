@@ -109,7 +109,8 @@ private:
 // Whether the postal wizard's window is open (closing lists then raise its refresh flag).
 bool qav_wizard_open();
 
-// Opens the list from the menu, inside the main window; a failed opening shows nothing.
+// Opens the list inside the main window, or modal when the caller asked the form registry
+// for a modal window (the menu does); a failed opening shows nothing.
 void qav_list_show(qav_list_def def, const QVariantList& args);
 // The same for a window made by its caller, which it takes over.
 void qav_list_show(qav_list_window* w);

@@ -531,4 +531,11 @@ void qev_antenna::tool_table_edit(bool with_deleted)
     show_fresh();
 }
 
+QHash<QString, QString> antenna_field_captions()
+{
+    QHash<QString, QString> captions = field_captions_of({field_rows, broadcast_rows});
+    captions.insert(QStringLiteral("nev"), QStringLiteral("Név"));  // the name box above the pages
+    return captions;
+}
+
 }  // namespace qaltin::station

@@ -86,4 +86,7 @@ private:
     pattern_curve_editor* curves_ = nullptr;
 };
 
+// The captions the antenna window gives the fields of `antenna`, for its pick lists.
+QHash<QString, QString> antenna_field_captions();
+
 }  // namespace qaltin::station

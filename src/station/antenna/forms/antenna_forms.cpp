@@ -3,12 +3,14 @@
 #include "station/antenna/forms/antenna_form.h"
 
 #include "shell/form_registry.h"
+#include "station/picklists/pick_list_model.h"
 
 namespace qaltin::station {
 
 void register_antenna_forms()
 {
     install_default_pick_lists();
+    picklists::set_field_captions(QStringLiteral("antenna"), antenna_field_captions());
     shell::form_registry::instance().add(QStringLiteral("qev_antenna"), [](QWidget* parent, const QVariantList&) {
         show_modeless(new qev_antenna(parent));
     });

@@ -114,7 +114,10 @@ qev_valasztolista::qev_valasztolista(const pick_request& request, bool partner, 
     gvl_->setSelectionMode(QAbstractItemView::SingleSelection);
     gvl_->verticalHeader()->setDefaultSectionSize(18);
     gvl_->horizontalHeader()->setFixedHeight(18);
-    table_ = new pick_table(*model_, request.captions, this);
+    // The caller's captions, else those the table's register window gives its fields.
+    QHash<QString, QString> captions = field_captions(request.table);
+    captions.insert(request.captions);
+    table_ = new pick_table(*model_, captions, this);
     gvl_->setModel(table_);
     layout->addWidget(gvl_, 1);
 

@@ -426,4 +426,11 @@ qint64 qev_berendezes_modal(QWidget* parent, const QString& mode, qint64 berid)
     return run_modal(form);
 }
 
+QHash<QString, QString> berendezes_field_captions()
+{
+    QHash<QString, QString> captions = field_captions_of({technical_rows});
+    captions.insert(QStringLiteral("tipus"), QStringLiteral("Típus"));  // the type box above the pages
+    return captions;
+}
+
 }  // namespace qaltin::station

@@ -61,4 +61,7 @@ private:
 
 qint64 qev_berendezes_modal(QWidget* parent, const QString& mode, qint64 berid);
 
+// The captions the equipment window gives the fields of `berendezes`, for its pick lists.
+QHash<QString, QString> berendezes_field_captions();
+
 }  // namespace qaltin::station

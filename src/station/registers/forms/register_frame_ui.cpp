@@ -387,4 +387,27 @@ void register_window::closing()
     database_close();
 }
 
+QHash<QString, QString> field_captions_of(std::initializer_list<std::span<const field_row>> tables)
+{
+    const auto alone = [](const char* text) {
+        QString t = QString::fromUtf8(text ? text : "").trimmed();
+        while (t.endsWith(u':'))
+            t = t.chopped(1).trimmed();
+        // A caption that goes on from its neighbour's starts with no capital letter.
+        return !t.isEmpty() && t.front().isUpper() ? t : QString();
+    };
+    QHash<QString, QString> captions;
+    for (const std::span<const field_row>& rows : tables)
+        for (const field_row& r : rows) {
+            QString c = alone(r.caption);
+            if (c.isEmpty())
+                c = alone(r.tooltip);
+            if (c.isEmpty())
+                c = alone(r.status);
+            if (!c.isEmpty())
+                captions.insert(QString::fromLatin1(r.field), c);
+        }
+    return captions;
+}
+
 }  // namespace qaltin::station

@@ -9,6 +9,7 @@
 #include "platform/ui/record_window.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -16,7 +17,9 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QCheckBox;
@@ -103,6 +106,11 @@ struct field_row {
     const char* tooltip;
     const char* unit = nullptr;  // the unit label beside the box ("dB", "dBW"), none when null
 };
+
+// The captions of the rows' fields standing alone, for the pick lists' headers: a caption
+// without its closing colon; one that reads only beside its neighbour ("ver.: ", "-") gives
+// way to the row's tool tip or, failing that, its status text.
+QHash<QString, QString> field_captions_of(std::initializer_list<std::span<const field_row>> tables);
 
 // Makes the control of a row, named after its field, binds it to the field (a code row's
 // box reads and writes the field of record and lists code_lists[b]) and adds it to the form
