@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+
 namespace qaltin::testing {
 namespace {
 
@@ -376,6 +377,39 @@ TEST_F(xml_import, refused_files_name_their_file_line_and_element)
     EXPECT_TRUE(told().contains(QDir::toNativeSeparators(path) + QStringLiteral(" 5. sor, <jel_epsz> elem: a(z) \"1,4\" szöveg egész számra "
                                                                                "kerekítve, a(z) jel_epsz mezőbe 1 került.")))
         << told().toStdString();
+}
+
+// A file of a gigabyte whose text runs past the 16 MB bound is refused at the bound, the rest
+// never read: the bytes the process read (the kernel's count) stay far below the file's
+// size. The file is sparse past its first 17 MB, so the test needs no gigabyte of disk.
+TEST_F(xml_import, a_gigabyte_file_is_refused_at_its_text_bound_and_the_rest_never_read)
+{
+    tags(company_tags);
+    const QString path = QDir(docs).filePath(QStringLiteral("halozati_gigabyte.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<halozati>\n<szolgaltato>\n<cegnev>");
+        const QByteArray block(1 << 20, 'a');
+        for (int i = 0; i < 17; ++i)
+            ASSERT_EQ(f.write(block), block.size());
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    const auto bytes_read = [] {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar: "))
+                return line.mid(7).toLongLong();
+        return qint64(-1);
+    };
+    const qint64 before = bytes_read();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(run(path), -1);
+    EXPECT_LT(bytes_read() - before, qint64(64) << 20) << "the reader went on past the text's bound";
+    EXPECT_TRUE(rec.saw(QStringLiteral("hosszabb 16777216 bájtnál"))) << told().toStdString();
+    EXPECT_EQ(work("SELECT count(*) FROM ceg").toInt(), 0);
 }
 
 // The working copy is held by another program (a transaction of its own open on it): after a
