@@ -550,6 +550,22 @@ TEST_F(urh_save, a_table_that_cannot_be_written_is_told_truly)
              v.vossz = 1;
              v.vdup = 0;
          }},
+        {"licence moved with its stations", [](urh_karbantarto& k) {
+             k.kodvaltas = QStringLiteral("VE_EHSZ");
+             k.ouhal.set(QStringLiteral("ehkod"), code(9, 3));
+         }, urh_front::station, [](key_change_vars& v) {
+             v.vreturn = 1;
+             v.vossz = 1;
+             v.vdup = 0;
+         }},
+        {"station moved with its frequencies", [](urh_karbantarto& k) {
+             k.kodvaltas = QStringLiteral("VA_EHSZA");
+             k.ouall.set(QStringLiteral("aakod"), code(9, 3));
+         }, urh_front::station, [](key_change_vars& v) {
+             v.vreturn = 1;
+             v.vossz = 1;
+             v.vdup = 0;
+         }},
     };
     for (const save_case& s : cases) {
         SCOPED_TRACE(s.what);
