@@ -3,6 +3,7 @@
 // right that both need.
 
 #include "oldreg/free_tables.h"
+#include "oldreg/microwave/mikro_gyors.h"
 #include "oldreg/microwave/mikro_karbantarto.h"
 #include "oldreg/microwave/mikro_rogzites.h"
 #include "oldreg/table_transaction.h"
@@ -606,8 +607,8 @@ TEST_F(mikro_save, a_key_change_that_would_leave_other_edits_unwritten_asks_firs
 
 }  // namespace
 
-// The network code change and the network's removal with a table of theirs that cannot be
-// written.
+// The network code change, the network's removal, a plain save of every sheet and a row of
+// the quick grid, with a table of theirs that cannot be written.
 TEST_F(mikro_save, a_table_that_cannot_be_written_is_told_truly)
 {
     struct change_case {
@@ -626,6 +627,17 @@ TEST_F(mikro_save, a_table_that_cannot_be_written_is_told_truly)
          }, "nem sikerült, az adatbázisba semmi nem íródott."},
         {"network removal", [](mikro_karbantarto& k) { mikro_torles(k, [] { return mikro_scope_network; }); },
          "nem sikerült, az adatbázisba semmi nem íródott."},
+        {"plain save of every sheet", [](mikro_karbantarto& k) {
+             k.ompar.set(QStringLiteral("nev"), QStringLiteral("Új partnernév"));
+             k.omhal.set(QStringLiteral("eszam"), QStringLiteral("Átírt"));
+             k.omall.set(QStringLiteral("allomas"), QStringLiteral("Kékestető"));
+             k.omber.set(QStringLiteral("gyarto"), QStringLiteral("Más gyártó"));
+             mikro_adatmentes(k, 3);
+         }, "nem sikerült, az adatbázisba semmi nem íródott."},
+        {"quick grid's row", [this](mikro_karbantarto& k) {
+             mikro_gyors grid(*k.area("all"), ctx.cur_user);
+             (void)grid.write(0, int(grid.fields().indexOf(QStringLiteral("allomas"))), QStringLiteral("Kékestető"));
+         }, "A tábla változatlan maradt."},
     };
     for (const change_case& m : cases) {
         SCOPED_TRACE(m.what);

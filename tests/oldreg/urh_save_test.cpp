@@ -528,9 +528,16 @@ TEST_F(urh_save, a_new_sheet_after_a_station_with_a_tower_saves_a_station_withou
     EXPECT_FALSE(live("urhtor.dbf", {"allomasid"}).contains(QStringLiteral("allomasid=%1").arg(id)));
 }
 
-// The save and the partner code change, with a table of theirs that cannot be written.
+// The save and the partner, licence and station key changes, with a table of theirs that
+// cannot be written.
 TEST_F(urh_save, a_table_that_cannot_be_written_is_told_truly)
 {
+    // A key change carries everything under the key to its new code.
+    const auto move_all = [](key_change_vars& v) {
+        v.vreturn = 1;
+        v.vossz = 1;
+        v.vdup = 0;
+    };
     struct save_case {
         const char* what;
         std::function<void(urh_karbantarto&)> edit;
@@ -545,11 +552,15 @@ TEST_F(urh_save, a_table_that_cannot_be_written_is_told_truly)
         {"partner code moved with its licences", [](urh_karbantarto& k) {
              k.kodvaltas = QStringLiteral("VP_EKOD");
              k.oupar.set(QStringLiteral("pekod"), code(5, 4));
-         }, urh_front::partner, [](key_change_vars& v) {
-             v.vreturn = 1;
-             v.vossz = 1;
-             v.vdup = 0;
-         }},
+         }, urh_front::partner, move_all},
+        {"licence moved with its stations", [](urh_karbantarto& k) {
+             k.kodvaltas = QStringLiteral("VE_EHSZ");
+             k.ouhal.set(QStringLiteral("ehkod"), code(9, 3));
+         }, urh_front::station, move_all},
+        {"station moved with its frequencies", [](urh_karbantarto& k) {
+             k.kodvaltas = QStringLiteral("VA_EHSZA");
+             k.ouall.set(QStringLiteral("aakod"), code(9, 3));
+         }, urh_front::station, move_all},
     };
     for (const save_case& s : cases) {
         SCOPED_TRACE(s.what);
