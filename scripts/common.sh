@@ -4,6 +4,10 @@ set -euo pipefail
 
 QALTIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${QALTIN_BUILD_DIR:-$QALTIN_ROOT/build}"
+# Where ccache is installed, a checkout in another folder (a fresh clone for CI) finds what an
+# earlier build of the same sources left: paths below the checkout are hashed relative to it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$QALTIN_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 
 RUNTIME_PACKAGES=(
   build-essential cmake ninja-build pkg-config

@@ -286,6 +286,16 @@ kornyezet jarmu_kornyezet() { return kornyezet(jarmu_kornyezet_class()); }
 kornyezet qibloz_kornyezet() { return kornyezet(qibloz_kornyezet_class()); }
 kornyezet radioberengkornyezet() { return kornyezet(radioberengkornyezet_class()); }
 
+shell::dolgozo running_worker()
+{
+    shell::dolgozo worker;
+    if (const shell::app_context* ctx = shell::app_context::current())
+        worker.read_from_mem(ctx->cur_user);
+    else
+        worker.jog = 63;
+    return worker;
+}
+
 kornyezet::kornyezet(const env_class& cls) : cls_(&cls)
 {
     set_default();
@@ -354,7 +364,7 @@ outcome kornyezet::create_table(const db::database& db)
         auto ins = db.insert(cls_->table_def(), to_row());
         return ins ? outcome() : outcome::failure(ins.error());
     }
-    return write_to_dbf();
+    return write_row();
 }
 
 outcome kornyezet::rebuild_if_outdated(const db::database& db)
@@ -476,6 +486,13 @@ QString kornyezet::read_from_dbf(const QVariant& key)
 
 outcome kornyezet::write_to_dbf()
 {
+    if (!worker.may_modify())
+        return outcome::failure(shell::modify_right_text);
+    return write_row();
+}
+
+outcome kornyezet::write_row()
+{
     if (!open_path_)
         return outcome::failure(QStringLiteral("A(z) %1 beállítótábla nincs megnyitva.").arg(cls_->table));
     auto opened = db::database::open(*open_path_, db::database::mode::existing);
@@ -545,6 +562,8 @@ outcome kornyezet::inic_save()
                                     .arg(QDir::toNativeSeparators(setup_file()), cls_->table)
                                 + str_crlf + why);
     };
+    if (!worker.may_modify())
+        return outcome::failure(shell::modify_right_text);
     if (open_kornyezetdbf() != ok)
         return not_saved(last_open_error_);
     const outcome w = write_to_dbf();
@@ -554,7 +573,7 @@ outcome kornyezet::inic_save()
 
 void kornyezet::setup_recdel()
 {
-    if (open_kornyezetdbf() != ok)
+    if (!shell::check_modify_right(worker) || open_kornyezetdbf() != ok)
         return;
     const auto failed = [](const QString& why) {
         ui::message(QStringLiteral("A beállítás nem törölhető:") + str_crlf + why, ui::msg_warning, QStringLiteral("Figyelem"));

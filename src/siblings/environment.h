@@ -8,8 +8,14 @@
 // row each, at most one flagged as the default; a single-row class keeps one unnamed row.
 // Setup names are cut to their field's width before they are looked up or stored, so that a
 // name longer than the field finds the row it was saved as.
+//
+// A save or a deletion of a setup needs the save right (bit 1 or 2 of `jog`) of the object's
+// `worker`: the running program's user, or one with every right when the application runs
+// alone. Without it nothing of the table changes. Laying a missing table down, or rebuilding
+// one of an older structure, when it is opened needs no right: it keeps what was stored.
 
 #include "platform/result.h"
+#include "shell/user.h"
 
 #include <QList>
 #include <QString>
@@ -70,6 +76,10 @@ QList<const env_class*> all_env_classes();
 // The supplier's firm name, the setting the classes take as their default.
 QString default_firm_name();
 
+// The user a sibling application works for: the running program's, or one with every right
+// when there is no running program.
+shell::dolgozo running_worker();
+
 class kornyezet {
 public:
     explicit kornyezet(const env_class& cls);
@@ -92,6 +102,8 @@ public:
     QString start_dir;
     // Absolute path of a directory property, '/' separators, no trailing slash.
     QString dir_path(const QString& property) const;
+    // Whose right a save or a deletion needs (running_worker() at construction).
+    shell::dolgozo worker = running_worker();
 
     void set_default();
     // "OK", "ERROR_CR_ENVDBF", "ERROR_CO_ENVDBF" or "ERROR_CC_ENVDBF".
@@ -100,13 +112,17 @@ public:
     // Named-setup classes: "OK", "NemTalalt" or "ErrorInOpen"; single-row classes: "OK" or
     // "ErrorInOpen" (the properties then stay as they were).
     QString inic_load(const QString& name = QString());
-    // Stores the object; the message of why it was not stored (the table is then as it was).
+    // Stores the object; the message of why it was not stored (the table is then as it was),
+    // the rights text without the save right.
     outcome inic_save();
     // On the open table: the row of the key (the number 1: the default row; a text: the
     // setup of that name; nothing: the first row) into the properties; "OK" or "NemTalalt".
     QString read_from_dbf(const QVariant& key = QVariant());
-    // On the open table: the object as the row of its setup name (single-row: as row 1).
+    // On the open table: the object as the row of its setup name (single-row: as row 1); the
+    // rights text without the save right.
     outcome write_to_dbf();
+    // Deletes the setup of the object's name; without the save right the rights box titled
+    // "Bocsi" and nothing deleted.
     void setup_recdel();
     // Copies another instance; false (with the message) when the class refuses the source.
     bool read_from_mem(const kornyezet& source);
@@ -121,6 +137,7 @@ private:
     QVariantMap to_row() const;
     outcome create_table(const db::database& db);
     outcome rebuild_if_outdated(const db::database& db);
+    outcome write_row();
 
     const env_class* cls_;
     QVariantMap values_;

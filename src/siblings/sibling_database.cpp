@@ -306,8 +306,10 @@ void register_routines()
     }
 }
 
-qint64 lastkeydbf_qibloz(const QString& alias, const QString& counter)
+qint64 lastkeydbf_qibloz(const QString& alias, const QString& counter, const shell::dolgozo& worker)
 {
+    if (!shell::check_modify_right(worker))
+        return -12;
     if (!db::alias_registry::instance().is_open(alias))
         return shell::lastkeydbf(alias, counter);  // says that no counter table is open: -1
     static const QStringList counters = {QStringLiteral("UZENETID"), QStringLiteral("SZOLGID"), QStringLiteral("GKVEZID"),

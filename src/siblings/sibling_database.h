@@ -35,9 +35,10 @@ int qibloz_dbc_open(const kornyezet& env, const QString& prefix);
 void register_routines();
 
 // The next value of a counter of the tracking database's `lastkeydbf` open under `alias`
-// ("UZENETID", "SZOLGID", "GKVEZID", "USER_ID", upper case); -1 no table open, -2 the
-// counter could not be taken, -10 a name that is no counter. The message is shown here.
-qint64 lastkeydbf_qibloz(const QString& alias, const QString& counter);
+// ("UZENETID", "SZOLGID", "GKVEZID", "USER_ID", upper case), taken for `worker`; -1 no table
+// open, -2 the counter could not be taken, -10 a name that is no counter, -12 the worker has
+// no save right (the counter stays). The message is shown here.
+qint64 lastkeydbf_qibloz(const QString& alias, const QString& counter, const shell::dolgozo& worker);
 
 // Upper-case hexadecimal digits of a whole number; a negative number gives "". With a width:
 // left-filled with "0" to it, or that many "*" when the digits do not fit.

@@ -313,6 +313,46 @@ TEST(plot_run, a_handler_that_stops_the_run_leaves_the_job_start_and_end_and_sen
     EXPECT_EQ(caller.events.filter(QStringLiteral("PRN")), QStringList{QStringLiteral("F_MAP:PRN_BEFORE")});
 }
 
+// The file mode's result is the user's file: one kept by an earlier run is replaced only
+// after the question, "Nem" preselected; "Nem" keeps it and the status says nothing was
+// written; a written file is named. A printer mode replaces its way to the printer unasked.
+TEST(plot_run, the_file_mode_asks_before_it_replaces_a_kept_file_and_names_it)
+{
+    plot_map m;
+    const QString path = plot_file_path(m.map.workdir);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    ASSERT_TRUE(write_file(path, "kept"));
+    {
+        ui::message_recorder rec;
+        rec.answer_next(ui::id_no);
+        ASSERT_TRUE(printmap_main(m.map, QStringLiteral("PLTFILE")));
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+        EXPECT_TRUE(rec.messages()[0].text.contains(shown)) << rec.messages()[0].text.toStdString();
+        EXPECT_EQ(m.plot_file(), QByteArray("kept"));
+        EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A térkép nyomtatási állománya nem készült el.")));
+        EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Nyomtatás elkészült!")));
+    }
+    {
+        ui::message_recorder rec;
+        rec.answer_next(ui::id_yes);
+        ASSERT_TRUE(printmap_main(m.map, QStringLiteral("PLTFILE")));
+        ASSERT_EQ(rec.messages().size(), 2);
+        EXPECT_TRUE(rec.messages()[1].text.startsWith(QStringLiteral("A térkép nyomtatási állománya elkészült.")));
+        EXPECT_TRUE(rec.messages()[1].text.contains(shown)) << rec.messages()[1].text.toStdString();
+        EXPECT_TRUE(m.plot_file().startsWith(bytes(ESC + "%0BIN;")));
+    }
+    {
+        ui::message_recorder rec;
+        qaltin::testing::temp_dir lp;
+        plot_target target;
+        target.lp_program = fake_lp(lp);
+        ASSERT_TRUE(printmap_main(m.map, QStringLiteral("DEFAULT"), target));
+        for (const ui::message_request& r : rec.messages())
+            EXPECT_FALSE(r.text.contains(shown)) << r.text.toStdString();
+    }
+}
+
 TEST(plot_run, the_file_mode_keeps_the_file_and_the_printer_modes_send_it_raw)
 {
     qaltin::testing::temp_dir lp;

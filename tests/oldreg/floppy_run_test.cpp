@@ -109,6 +109,45 @@ TEST_F(floppy, an_export_read_back_into_empty_tables_gives_the_same_rows)
     expect_same_tables(source, copy);
 }
 
+// A set of an earlier export is replaced only after the question, "Nem" preselected: "Nem"
+// leaves every file as it was and no temporary one behind, and the run says it wrote nothing;
+// a finished run names each file it wrote.
+TEST_F(floppy, an_earlier_set_is_replaced_only_after_the_question_and_the_run_names_its_files)
+{
+    ui::message_recorder rec;
+    const QStringList names = {"ual.dat", "uen.dat", "ufr.dat", "upa.dat", "uto.dat"};
+    const auto expect_named = [&](const QString& text) {
+        for (const QString& n : names)
+            EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir(datdir).absoluteFilePath(n)))) << text.toStdString();
+    };
+    ASSERT_TRUE(export_partner(QStringLiteral("7")).written);
+    ASSERT_EQ(rec.messages().size(), 1) << "no question before the first set";
+    EXPECT_TRUE(rec.messages().back().text.startsWith(QStringLiteral("A soros adatszolgáltatás elkészült.")));
+    expect_named(rec.messages().back().text);
+
+    for (const QString& n : names)
+        ASSERT_TRUE(qaltin::testing::write_file(QDir(datdir).filePath(n), "older " + n.toLatin1()));
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    floppy_export_result out = export_partner(QStringLiteral("7"));
+    EXPECT_FALSE(out.written);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+    expect_named(rec.messages()[0].text);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A soros adatszolgáltatás nem készült el.")));
+    EXPECT_EQ(dat_names(datdir), names) << "no temporary file stays";
+    for (const QString& n : names)
+        EXPECT_EQ(qaltin::testing::read_file(QDir(datdir).filePath(n)), "older " + n.toLatin1());
+
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    out = export_partner(QStringLiteral("7"));
+    ASSERT_TRUE(out.written);
+    ASSERT_EQ(rec.messages().size(), 2);
+    expect_named(rec.messages()[1].text);
+    EXPECT_EQ(qaltin::testing::read_file(QDir(datdir).filePath("upa.dat")).size(), 382);
+}
+
 TEST_F(floppy, subdirectories_hold_one_licence_each)
 {
     ui::message_recorder rec;
@@ -137,6 +176,7 @@ TEST_F(floppy, the_patterns_choose_the_licences_and_an_empty_choice_writes_nothi
     r.document_pattern = QStringLiteral("12/2002*");
     r.datdir = datdir;
     r.urhdir = source;
+    rec.answer_next(ui::id_yes);  // the older files may go
     floppy_export_result out = make_dat(r, ctx.radioenv);
     ASSERT_TRUE(out.written);
     EXPECT_EQ(out.stations, 1);

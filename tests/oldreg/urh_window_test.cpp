@@ -3,15 +3,19 @@
 // the pick list's type-ahead and the deletion scopes with the save right.
 
 #include "oldreg/free_tables.h"
+#include "oldreg/record_change.h"
 #include "oldreg/urh/urh_karbantarto.h"
 #include "oldreg/urh/urh_pages.h"
+#include "oldreg/urh/urh_rogzites.h"
 #include "oldreg/urh/urh_szuro.h"
 #include "oldreg/urh/urh_torles.h"
 #include "oldreg/urh/urh_valasztolista.h"
 #include "oldreg/work_areas.h"
 
 #include "change_fault_support.h"
+#include "common/dbf_faults.h"
 #include "common/test_support.h"
+#include "platform/dbf/journal.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 #include "urh_support.h"
@@ -21,6 +25,7 @@
 #include <QSet>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -985,4 +990,94 @@ TEST_F(urh_deletion, a_table_that_cannot_be_written_is_told_truly)
     expect_faults_told_truly(c);
     w.reset();
     workspace::instance().close_all();
+}
+
+// A removal or a save left half done: the window opens its tables again at once, which puts
+// every file back when it can be written (here it is freed while the failure is shown), and
+// shows the stored records, a sheet typed over as typed; a file still held leaves the window
+// without tables, saying so, and the next opening puts the files back.
+TEST_F(urh_deletion, a_change_left_half_done_is_put_back_or_the_window_loses_its_tables)
+{
+    const auto remove = [this] { torles(*w, [] { return scope_partner; }); };
+    const auto save = [this] {
+        // The mandatory fields as the pages would have them, and a new partner name.
+        for (const char* f : {"tel_ir", "tel_hely"})
+            w->oupar.set(QString::fromLatin1(f), QStringLiteral("X"));
+        for (const char* f : {"etipus", "fiz_ekod", "antpol", "felhaszkat", "szolgjel", "adasmod", "uzemelteto"})
+            w->ouhal.set(QString::fromLatin1(f), QStringLiteral("1"));
+        for (const char* f : {"alloszt", "berjellege", "varos", "bertip"})
+            w->ouall.set(QString::fromLatin1(f), QStringLiteral("1"));
+        w->ouall.set(QStringLiteral("dbszam"), 1.0);
+        w->oupar.set(QStringLiteral("nev1"), QStringLiteral("Új név"));
+        rogzites(*w, [](key_change_kind, const QString&, const QString&, key_change_vars& v) { v.vreturn = 1; }, urh_front::station);
+    };
+    struct fault_case {
+        const char* what;
+        std::function<void()> change;
+        const char* failed;
+        bool freed_meanwhile;
+        bool typed;  // the change begins with a sheet typed over
+    };
+    const fault_case cases[] = {
+        {"a removal, the file freed while the failure is shown", remove, "A törlés", true, false},
+        {"a removal, the file still held", remove, "A törlés", false, false},
+        {"a save, the file freed while the failure is shown", save, "A mentés", true, true},
+    };
+    std::vector<std::unique_ptr<temp_dir>> starts;
+    for (const fault_case& f : cases) {
+        SCOPED_TRACE(f.what);
+        QString last;  // the table the change writes last
+        const auto fresh = [&] {
+            w.reset();
+            workspace::instance().close_all();
+            starts.push_back(std::make_unique<temp_dir>());
+            make_registry_in(*starts.back());
+            open();
+        };
+        {
+            ui::message_recorder rec;
+            written_tables written;
+            fresh();
+            f.change();
+            ASSERT_GE(written.paths().size(), 2);
+            last = QFileInfo(written.paths().last()).fileName();
+        }
+        fresh();
+        const QStringList before = all_rows();
+        ui::message_recorder rec;
+        dbf_fault fault(QDir(urhdir).filePath(last), dbf_fault::at_roll_back);
+        if (!fault.unavailable().isEmpty())
+            GTEST_SKIP() << fault.unavailable().toStdString();
+        if (f.freed_meanwhile)
+            rec.while_shown([&](const ui::message_request& m) {
+                if (m.text.contains(QStringLiteral("félbemaradt")))
+                    fault.release();
+            });
+        f.change();
+        EXPECT_TRUE(fault.met());
+        fault.release();
+        EXPECT_TRUE(rec.saw(QString::fromUtf8(f.failed) + QStringLiteral(" nem sikerült, és a változás félbemaradt.")));
+        EXPECT_FALSE(w->change_left_half_done);
+        if (f.freed_meanwhile) {
+            EXPECT_TRUE(rec.saw(reopened_after_half_done_text()));
+            EXPECT_FALSE(w->kileptetes);
+            EXPECT_FALSE(dbf::has_journal(urhdir));
+            EXPECT_EQ(all_rows(), before);
+            // The station the change began on, from the files; a typed sheet over it as typed.
+            ASSERT_NE(w->area("all"), nullptr);
+            EXPECT_EQ(station(), 1);
+            EXPECT_EQ(text(w->ouhal, "eeszam").trimmed(), QStringLiteral("A1"));
+            EXPECT_EQ(text(w->bak_oupar, "nev1").trimmed(), QStringLiteral("Egy"));
+            EXPECT_EQ(w->modified(), f.typed);
+            EXPECT_EQ(text(w->oupar, "nev1").trimmed(), f.typed ? QStringLiteral("Új név") : QStringLiteral("Egy"));
+        } else {
+            EXPECT_TRUE(rec.saw(tables_lost_after_half_done_text()));
+            EXPECT_TRUE(w->kileptetes);
+            EXPECT_EQ(w->area("all"), nullptr) << "the window shows no rows";
+            EXPECT_TRUE(dbf::has_journal(urhdir));
+            opening_of(urhdir, ctx.radioenv, urh_dbf_open, urh_dbf_close)();
+            EXPECT_FALSE(dbf::has_journal(urhdir));
+            EXPECT_EQ(all_rows(), before);
+        }
+    }
 }

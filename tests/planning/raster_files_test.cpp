@@ -197,6 +197,7 @@ TEST(raster_files, existing_rasters_are_asked_about_kept_or_rebuilt)
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Már létező raszter file-t találtam!\r\nÚjra számítsam a jelenlegi beállításokkal?"));
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Mit is tegyek?"));
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
     EXPECT_EQ(bont(), 5);
     rec.answer_next(ui::id_yes);
     ASSERT_TRUE(e.make_raszterfiles());

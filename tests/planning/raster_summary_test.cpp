@@ -2,7 +2,8 @@
 // union when a raster reaches outside) and the coverage statistics on it: area, served
 // area and the population of the settlements whose sample reaches the limit.
 
-#include "coverage_test_support.h"
+#include "raster_test_support.h"
+#include "common/dbf_faults.h"
 #include "maps/layers/map_data.h"
 #include "maps/layers/shipped_map.h"
 #include "planning/rasters/etomap.h"
@@ -11,12 +12,14 @@
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
+#include "shell/user.h"
 
 #include <QFileInfo>
 
 #include <sys/resource.h>
 
 #include <csignal>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +405,80 @@ TEST(raster_summary, a_map_directory_without_settlements_answers_minus_one)
             result<db::database> db = db::database::open(tables, db::database::mode::existing);
             ASSERT_TRUE(db);
             EXPECT_FALSE(db->table_exists(QStringLiteral("city")));
+        }
+    }
+}
+
+// Every operation that writes a raster or the summary needs the save right of the object's
+// user: without it (jog 0 or 1) it answers a failure after the rights box, and no file of the
+// start directory changes; with it the same call writes.
+TEST(raster_summary, every_writing_operation_needs_the_save_right)
+{
+    struct operation {
+        const char* name;
+        // Runs the operation (given the rows of two grid rasters); true when it answered success.
+        std::function<bool(qupla_etomap&, const QList<mehfile_row>&)> run;
+    };
+    using grids = const QList<mehfile_row>&;
+    const operation operations[] = {
+        {"a raster rebuilt", [](qupla_etomap& e, grids) { return e.make_raszterfiles(); }},
+        {"an existing pair removed", [](qupla_etomap& e, grids) { return e.rsz_create_rsx_dbf(e.a_mehfile[0].rsh_path); }},
+        {"a raster filled", [](qupla_etomap& e, grids) { return e.rsz_fill_raszterfile(1); }},
+        {"a new summary",
+         [](qupla_etomap& e, grids g) {
+             e.a_mehfile = g;
+             return e.eps_maincalcul(QStringLiteral("NEW")) == 0;
+         }},
+        {"a raster added to the summary",
+         [](qupla_etomap& e, grids g) {
+             e.a_mehfile = g;
+             return e.eps_maincalcul(QStringLiteral("ADD")) == 0;
+         }},
+        {"the statistics", [](qupla_etomap& e, grids) { return e.eps_maincalcul(QStringLiteral("STAT"), 50) > 0; }},
+        {"the population", [](qupla_etomap& e, grids) { return e.eps_get_ellatottfo_v2(50) == 1000; }},
+        {"the older population count", [](qupla_etomap& e, grids) { return e.eps_get_ellatottfo(50) == 1000; }},
+    };
+    for (const operation& op : operations) {
+        for (const int jog : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(op.name) + ", jog " + std::to_string(jog));
+            summary_environment env;
+            ui::message_recorder rec;
+            qupla_etomap e;
+            env.prepare(e);
+            // A raster of a calculation at 1000 m and a summary of a grid raster, whose
+            // settlements are not yet counted; the operations then work at 500 m.
+            e.map_raszterfelbontas = 1000;
+            e.mehfilelist = write_calculation(env.dir("meh"), QStringLiteral("kekes.meh"));
+            ASSERT_EQ(e.amf_fill_a_mehfile(), 1);
+            ASSERT_TRUE(e.make_raszterfiles());
+            const QList<mehfile_row> calculations = e.a_mehfile;
+            const QList<mehfile_row> grid_rasters = {env.raster("a_besug", small(1000, 0, 60)),
+                                                     env.raster("c_besug", small(1300, 300, 30))};
+            e.a_mehfile = {grid_rasters[0]};
+            ASSERT_EQ(e.eps_maincalcul(QStringLiteral("NEW")), 0);
+            env.cities({{1, QStringLiteral("1011"), QStringLiteral("Kékes & Ő"), 900, 100, 1000}});
+            e.a_mehfile = calculations;
+            e.map_raszterfelbontas = 500;
+            e.recalculoption = 3;
+            const auto files = [&] {
+                return QList{testing::file_digests(env.dir("rsz")), testing::file_digests(env.dir("map"))};
+            };
+            const auto before = files();
+            rec.clear();
+            e.worker.jog = jog;
+
+            const bool answered = op.run(e, grid_rasters);
+            if (jog == 2) {
+                EXPECT_TRUE(answered);
+                EXPECT_FALSE(rec.saw(shell::modify_right_text));
+                EXPECT_TRUE(files() != before) << "nothing was written";
+                continue;
+            }
+            EXPECT_FALSE(answered);
+            ASSERT_EQ(rec.messages().size(), 1);
+            EXPECT_EQ(rec.messages()[0].text, shell::modify_right_text);
+            EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Bocsi"));
+            EXPECT_TRUE(files() == before) << "a file changed";
         }
     }
 }

@@ -182,7 +182,7 @@ TEST(qav_pick, the_menu_ticks_the_marked_rows)
     t.pick->menu_choice(qav_pick::menu_entry::none, t.row_of(6));
     EXPECT_EQ(t.marked_ids(), QList<int>({3, 4})) << "closed without a choice: marks and ticks stay";
     t.pick->menu_choice(qav_pick::menu_entry::add_marked, t.row_of(6));
-    EXPECT_EQ(t.ticked_ids(), QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(t.ticked_ids(), QList<int>({3, 4, 1, 2})) << "the rows ticked now stay where they were shown";
     EXPECT_TRUE(t.marked_ids().isEmpty());
     EXPECT_EQ(t.list->current(), t.row_of(6));
     EXPECT_EQ(t.pick->anchor(), t.row_of(6));
@@ -225,6 +225,53 @@ TEST(qav_pick, the_provider_lists_show_the_default_providers_rows)
     EXPECT_EQ(row.value(QStringLiteral("varos")).toString(), QStringLiteral("Szeged"));
     EXPECT_EQ(row.value(QStringLiteral("varosresz")).toString(), QStringLiteral("Belváros"));
     EXPECT_FALSE(row.value(QStringLiteral("megyenev")).toString().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// A tick, by its box or by the menu, moves no row from under the pointer: the next click
+// finds the row it aims at. The order (ticked rows after the others) is applied when the
+// list is built again.
+TEST(qav_pick, a_tick_keeps_the_rows_in_their_places_until_the_list_is_built_again)
+{
+    pick_list t;
+    t.open(qav_irszam_list2_def(), {1});
+    const QList<int> shown = t.shown_ids();
+    ASSERT_GE(shown.size(), 6);
+    ASSERT_EQ(shown.last(), 1);
+    const int first = shown[0], second = shown[1];
+
+    t.pick->toggle_tick(t.list->rowid_at(0));
+    EXPECT_EQ(t.shown_ids(), shown) << "the ticked row stays where it was clicked";
+    EXPECT_EQ(t.list->value_at(1, QStringLiteral("recordid")).toInt(), second) << "the next row is still under the pointer";
+    EXPECT_EQ(t.list->position_of(t.row_of(first)), 0);
+    EXPECT_EQ(t.list->value_at(0, QStringLiteral("aktiv")).toInt(), 1) << "the row shows its tick";
+
+    t.click(shown[2]);
+    t.click(shown[3], Qt::ShiftModifier);
+    t.pick->menu_choice(qav_pick::menu_entry::add_marked, t.row_of(shown[3]));
+    EXPECT_EQ(t.shown_ids(), shown) << "the menu's ticks keep the places too";
+    t.pick->toggle_tick(t.list->rowid_at(shown.size() - 1));
+    EXPECT_EQ(t.shown_ids(), shown) << "an untick as well";
+
+    // "OK" hands the ticked ids back in the order, not in the places held.
+    QList<int> array{1};
+    EXPECT_EQ(t.pick->ok(&array), 3);
+    const QList<int> ticked{first, shown[2], shown[3]};
+    EXPECT_EQ(array, ticked);
+
+    // Sorted again, the ticked rows stand after the others; a sort the other way round is
+    // the order applied too.
+    ASSERT_TRUE(t.list->set_order({{QStringLiteral("aktiv"), 0}, {QStringLiteral("irszam"), 0}}));
+    const QList<int> built = t.shown_ids();
+    EXPECT_EQ(built.mid(built.size() - 3), ticked);
+    EXPECT_EQ(t.list->position_of(t.row_of(first)), built.size() - 3);
+    t.pick->toggle_tick(t.row_of(shown[4]));
+    EXPECT_EQ(t.shown_ids(), built);
+    t.list->header_click(QStringLiteral("irszam"), Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(t.shown_ids().mid(0, 4), QList<int>({shown[4], shown[3], shown[2], first}));
 }
 
 }  // namespace

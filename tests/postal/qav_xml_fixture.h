@@ -119,7 +119,7 @@ struct full_network : documents {
         const qint64 other = address(mako, QStringLiteral("Posta utca 9."));
         period(other, "1", 8, 0, 16, 0);
         const qint64 first = put("hal_tajekoztatas", {{"id_halozat", notices}, {"datum_tol", QDate(2026, 4, 1)}, {"datum_ig", QDate(2026, 4, 2)},
-                                                      {"akadalytip", QStringLiteral("felújítás")}, {"tajmod", QStringLiteral("hirdetmény")}});
+                                                      {"akadalytip", QStringLiteral("Nem tervezett")}, {"tajmod", QStringLiteral("hirdetmény")}});
         link(first, true, false, "hal_allandohely", office);
         link(first, true, false, "hal_mobilposta", route);
         link(first, true, false, "hal_mobilposta", 999);

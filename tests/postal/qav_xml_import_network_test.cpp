@@ -17,6 +17,7 @@
 #include "platform/db/schema.h"
 #include "platform/message.h"
 #include "platform/xml/event_log.h"
+#include "platform/xml/xml_stream.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,6 +206,10 @@ TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
     // Links to elements the network does not hold are left out of the document (or would stop
     // its import): the round trip starts without them.
     ASSERT_TRUE(t.db.exec(QStringLiteral("DELETE FROM hal_tajekoztatas_helyettes WHERE id_tipus IN (0, 77, 999)")).ok());
+    // A registry whose letter boxes were stored after others were deleted: their ids are not
+    // those a fresh copy gives them.
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_levelgyujto SET id = id + 1000")).ok());
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE hal_tajekoztatas_helyettes SET id_tipus = id_tipus + 1000 WHERE tipus = 'hal_levelgyujto'")).ok());
     // Every kind of substitute: a letter box and a parcel locker of category 1 too.
     t.link(t.count(QStringLiteral("SELECT max(id) FROM hal_tajekoztatas")), true, false, "hal_levelgyujto",
            t.count(QStringLiteral("SELECT min(id) FROM hal_levelgyujto")));
@@ -239,6 +244,24 @@ TEST(xml_import_network, an_exported_network_reads_back_into_a_fresh_copy)
                   .toInt(),
               0);
     EXPECT_EQ(qav_value(copy, QStringLiteral("SELECT count(DISTINCT csopazon) FROM hal_telepules")).toInt(), 4);
+
+    // The copy exported again gives the same document, byte for byte, but for the one thing a
+    // document cannot carry: the record ids it writes (`posta_azon`, `tampont_azon`,
+    // `levelgyujto_azon`, `csomagautomata_azon`, the group comments) are the rows' own numbers,
+    // given anew by the copy in the document's order. Here the letter box's 1001 becomes 1.
+    const QByteArray first = read_file(t.target());
+    ASSERT_TRUE(first.contains("<levelgyujto_azon>1001</levelgyujto_azon>"));
+    const QByteArray written = QByteArray(first).replace("<levelgyujto_azon>1001</levelgyujto_azon>", "<levelgyujto_azon>1</levelgyujto_azon>");
+    shell::radiokornyezet on_copy = t.ctx.radioenv;
+    on_copy.qav_dir_data = postal::qav_xml_import_dir(t.env);
+    postal::qav_xml_export again(on_copy);
+    again.env().qav_defszolgaltatocegid = qav_value(copy, QStringLiteral("SELECT cegid FROM ceg WHERE quva_cegid = 7")).toInt();
+    ASSERT_TRUE(again.start({QStringLiteral("Normal")}));
+    again.clock = [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3)); };
+    const QString second = QDir(t.tmp()).filePath(QStringLiteral("masodik_halozati.xml"));
+    ASSERT_TRUE(again.ctrl_export_xmlfile(postal::qav_xml_kind_network, second));
+    EXPECT_EQ(QString::fromUtf8(read_file(second)), QString::fromUtf8(written));
+    expect_schema_valid(second, "qav_halozati.xsd");
 }
 
 // A served area of category 1 with these area children, for the documents below.
@@ -606,10 +629,10 @@ TEST(xml_import_network, routes_notices_and_the_elements_they_name)
          "JOIN cim c ON c.cimid = l.id_tipus JOIN irszam i ON i.irszamid = c.id_irszam",
          "cim:6720:3/9:1", ""},
         {"the closure's start and end as date and time",
-         "<halozati_egyetemes>" + notice("<szunet_kezd>2026-03-05T00:00:00</szunet_kezd><szunet_vege>2026-13-45T23:59:59</szunet_vege>")
+         "<halozati_egyetemes>" + notice("<szunet_kezd>2026-03-05T00:00:00</szunet_kezd><szunet_vege>2026-03-06T23:59:59</szunet_vege>")
              + "</halozati_egyetemes>",
          "SELECT datum_tol || '|' || ido_tol || '|' || coalesce(datum_ig, '') || '|' || ido_ig FROM hal_tajekoztatas",
-         "2026-03-05|00:00:00||23:59:59", ""},
+         "2026-03-05|00:00:00|2026-03-06|23:59:59", ""},
         {"a closure's end given as a date alone",
          "<halozati_egyetemes>" + notice("<szunet_vege>2026-06-01</szunet_vege>") + "</halozati_egyetemes>",
          "SELECT datum_ig || '|' || coalesce(ido_ig, '') FROM hal_tajekoztatas", "2026-06-01|", ""},
@@ -837,11 +860,10 @@ TEST(xml_import_prices, codes_kinds_zones_and_countries_of_small_documents)
         {"time guarantees",
          "<termekek>" + product(guarantee("<egyeb_idogarancia_elem>ütemezett kiszállítás időgarancia</egyeb_idogarancia_elem>")
                                 + guarantee("<egyeb_idogarancia_elem>fix időponthoz kötött kézbesítés időgarancia</egyeb_idogarancia_elem>")
-                                + guarantee("<egyeb_idogarancia_elem>más</egyeb_idogarancia_elem>")
                                 + guarantee("<feladastol_x_ora>5</feladastol_x_ora>") + guarantee("<masnap_0_oratol_x_ora>8</masnap_0_oratol_x_ora>"))
              + "</termekek>",
          "SELECT group_concat(id_idogar || '/' || idogar_ora, ',') FROM (SELECT * FROM ar_tobbletszolg ORDER BY tszolgid)",
-         "3/-1,4/-1,0/-1,1/5,2/8"},
+         "3/-1,4/-1,1/5,2/8"},
         {"a kind without values",
          "<termekek>" + product(extra("<tobbletszolg_lista>Tértivevény</tobbletszolg_lista>")) + "</termekek>",
          "SELECT fixar || sav_tol || sav_ig || sav_alape || id_idogar || idogar_ora || korf_minci || korf_arpci || '/' || id_tsztip || '/' || "
@@ -1014,6 +1036,108 @@ TEST(xml_import_network, every_tag_row_has_its_field_handler_and_element)
             }
     }
     EXPECT_EQ(weekdays.size(), 7);
+}
+
+
+// A value that the handlers turn into another is stored and said in the log with the file,
+// its line, the element and the text; one that cannot be stored truly (no time, no day, no
+// moment, no time-guarantee kind) refuses the file naming the same, and the copy keeps
+// nothing of it. The value stands alone on the document's third line.
+TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_storable_refuse_the_file)
+{
+    const auto office = [](const QByteArray& days) -> QByteArray {
+        return "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
+               "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim><nyitva>" + days + "</nyitva></allando_hely></allando_helyek>"
+               "</halozati_egyetemes>";
+    };
+    const auto notice = [](const QByteArray& inside) -> QByteArray {
+        return "<halozati_egyetemes><tajekoztatasok><tajekoztatas>" + inside + "<tajekoztat>honlap</tajekoztat></tajekoztatas>"
+               "</tajekoztatasok></halozati_egyetemes>";
+    };
+    const QByteArray km_band = "<szolg_ar><suly_gramm_tol>0</suly_gramm_tol><suly_gramm_ig>50</suly_gramm_ig><km_arak><km_ar><km_tol>0</km_tol>"
+                               "<km_ig>10</km_ig><km_ar>5</km_ar>\n<km_ar_tipus>%1</km_ar_tipus>\n</km_ar></km_arak></szolg_ar>";
+    const QString times = QStringLiteral("SELECT group_concat(kod_hetnap || ' ' || start_oo || ':' || start_pp || '-' || stop_oo || ':' || stop_pp) FROM idokoz");
+    const QString moments = QStringLiteral("SELECT coalesce(datum_tol, '') || '|' || coalesce(ido_tol, '') || '|' || coalesce(datum_ig, '') || '|' "
+                                           "|| coalesce(ido_ig, '') FROM hal_tajekoztatas");
+    enum kind { network, prices };
+    const struct {
+        const char* name;
+        kind doc;
+        QByteArray body;
+        QString sql;      // the stored row
+        const char* stored;
+        const char* told;  // after the file (or where %F stands): the log line; for a refusal the place and the reason
+        bool refused;
+    } cases[] = {
+        {"a time of one-digit parts", network, office("<hetfo>\n<kezd>8:5</kezd>\n<veg>24:00</veg></hetfo>"), times, "1 8:5-24:0",
+         " 3. sor, <kezd> elem: a(z) \"8:5\" szöveg egyjegyű órát vagy percet tartalmaz, a(z) start_oo, start_pp mezőbe 08:05 került.", false},
+        {"an hour 25 and minute 99", network, office("<hetfo>\n<kezd>25:99</kezd>\n<veg>17:00</veg></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"25:99\" szöveg nem időpont (óó:pp, 00:00 és 24:00 között).", true},
+        {"letters for a time", network, office("<kedd><kezd>08:00</kezd>\n<veg>ab:cd</veg>\n</kedd>"), times, "",
+         "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"ab:cd\" szöveg nem időpont", true},
+        {"half past midnight's end", network, office("<kedd><kezd>08:00</kezd>\n<veg>24:30</veg>\n</kedd>"), times, "",
+         "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"24:30\" szöveg nem időpont", true},
+        {"a day of no name", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg></hetfo><hetfoo>\n<kezd>13:00</kezd>\n<veg>17:00</veg></hetfoo>"),
+         times, "", "a(z) 3. sorban, a(z) <hetfoo> elemben: a(z) \"hetfoo\" szöveg nem a hét egy napjának neve", true},
+        {"a flag True", network,
+         "<halozati_nem_helyettesito><ugyfelszolgalatok><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>\n"
+         "<futar>True</futar>\n</ugyfelszolgalat></ugyfelszolgalatok></halozati_nem_helyettesito>",
+         QStringLiteral("SELECT futar FROM hal_ugyfelszolgalat"), "0",
+         " 3. sor, <futar> elem: a(z) \"True\" szöveg nem \"true\" vagy \"false\", a(z) futar mezőbe false került.", false},
+        {"a nationwide entry false", network,
+         "<halozati_egyetemes><szolgaltatas_teruletek><szolgaltatas><szolgaltatas_tipus>levelkuldemeny_kezbesitese</szolgaltatas_tipus>\n"
+         "<orszagos>false</orszagos>\n<orszagos>true</orszagos></szolgaltatas></szolgaltatas_teruletek></halozati_egyetemes>",
+         QStringLiteral("SELECT group_concat(orszagos) FROM hal_telepules"), "1,1",
+         " 3. sor, <orszagos> elem: a(z) \"false\" szöveg nem \"true\", az elem országos területet jelent, a(z) orszagos mezőbe true került.",
+         false},
+        {"a closure's end as a day alone", network, notice("<szunet_kezd>2026-03-05T08:00:00</szunet_kezd>\n<szunet_vege>2026-06-01</szunet_vege>\n"),
+         moments, "2026-03-05|08:00:00|2026-06-01|",
+         " 3. sor, <szunet_vege> elem: a(z) \"2026-06-01\" szöveg időpont nélküli nap, a(z) ido_ig mezőbe üres idő került.", false},
+        {"the 30th of February", network, notice("\n<szunet_kezd>2026-02-30T08:00:00</szunet_kezd>\n"), moments, "",
+         "a(z) 3. sorban, a(z) <szunet_kezd> elemben: a(z) \"2026-02-30T08:00:00\" szöveg nem létező nap és időpont", true},
+        {"a moment with its zone", network, notice("\n<szunet_kezd>2026-03-05T08:00:00Z</szunet_kezd>\n"), moments, "",
+         "a(z) 3. sorban, a(z) <szunet_kezd> elemben: a(z) \"2026-03-05T08:00:00Z\" szöveg nem létező nap és időpont", true},
+        {"an hour 25 in a moment", network, notice("\n<szunet_vege>2026-03-05T25:00:00</szunet_vege>\n"), moments, "",
+         "a(z) 3. sorban, a(z) <szunet_vege> elemben: a(z) \"2026-03-05T25:00:00\" szöveg nem létező nap és időpont", true},
+        {"a contributor's service not in the catalogue", network,
+         "<halozati_egyetemes><kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><cim_irszam>6720</cim_irszam>"
+         "<cim_telepulesnev>Szeged</cim_telepulesnev><cim_utca_hazszam>Fő utca 3.</cim_utca_hazszam><kozremukodo_tip>Közvetítő"
+         "</kozremukodo_tip>\n<szolg_tipus>nincs_ilyen</szolg_tipus>\n<szolg_tipus>levelkuldemeny_kezbesitese</szolg_tipus></kozremukodo>"
+         "</kozremukodok></halozati_egyetemes>",
+         QStringLiteral("SELECT group_concat(id_szolgal) FROM hal_kozremukodo_szolg"), "5",
+         "- Nem található >nincs_ilyen< érték a szolgaltatas táblában! (%F 3. sor, <szolg_tipus> elem)", false},
+        {"a km price type of neither form", prices, "<termekek>" + product({}, QByteArray(km_band).replace("%1", "ár/Km")) + "</termekek>",
+         QStringLiteral("SELECT kmartipus FROM ar_szolgar_km"), "2",
+         " 3. sor, <km_ar_tipus> elem: a(z) \"ár/Km\" szöveg nem \"fix\" vagy \"ár/km\", a(z) kmartipus mezőbe 2 (ár/km) került.", false},
+        {"a time guarantee of no kind", prices,
+         "<termekek>" + product(extra("<tobbletszolg_idogarancia>\n<egyeb_idogarancia_elem>más</egyeb_idogarancia_elem>\n</tobbletszolg_idogarancia>"))
+             + "</termekek>",
+         QStringLiteral("SELECT count(*) FROM ar_tobbletszolg"), "0",
+         "a(z) 3. sorban, a(z) <egyeb_idogarancia_elem> elemben: a(z) \"más\" szöveg nem időgarancia fajta", true},
+        {"an other service of a type not known", prices,
+         "<termekek>" + product("<tobbletszolg_egyeb>\n<tobbletszolg_tipus>Saját kézbe</tobbletszolg_tipus>\n</tobbletszolg_egyeb>") + "</termekek>",
+         QStringLiteral("SELECT id_tsztip FROM ar_tobbletszolg"), "8",
+         " 3. sor, <tobbletszolg_tipus> elem: a(z) \"Saját kézbe\" szöveg nem többletszolgáltatás típus neve, a(z) id_tsztip mezőbe 8 (", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        import_dir d;
+        const QString path = c.doc == network ? d.doc(c.body) : d.price_doc(c.body);
+        const QString told = QString::fromUtf8(c.told);
+        if (c.refused) {
+            EXPECT_EQ(d.run(path), -1);
+            EXPECT_TRUE(d.saw_box(platform::xml::msg_xml_problem_title, QStringLiteral("A fájl ") + told))
+                << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
+            EXPECT_TRUE(d.log().contains(QDir::toNativeSeparators(path) + u' ' + told)) << d.log().toStdString();
+            d.expect_template_rows();
+            continue;
+        }
+        ASSERT_EQ(d.run(path), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(c.sql).toString(), QString::fromUtf8(c.stored));
+        const QString file = QDir::toNativeSeparators(path);
+        EXPECT_TRUE(d.log().contains(told.contains(QStringLiteral("%F")) ? QString(told).replace(QStringLiteral("%F"), file) : file + told))
+            << d.log().toStdString();
+    }
 }
 
 }  // namespace

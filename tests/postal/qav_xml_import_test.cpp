@@ -547,7 +547,8 @@ TEST(xml_import_store, values_by_their_type)
         QVariant expected;
         s::kind how;
     } cases[] = {
-        {"l", "L", "True", false, s::exact},
+        {"l", "L", "True", false, s::converted},
+        {"l", "L", "false", false, s::exact},
         {"l", "L", "true", true, s::exact},
         {"n", "N", "", 0, s::exact},
         {"n", "N", "42abc", 0, s::dropped},

@@ -4,6 +4,9 @@
 
 #include "platform/db/alias_registry.h"
 #include "platform/message.h"
+#include "shell/app_context.h"
+
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +281,69 @@ TEST(sibling_environment, a_port_number_wider_than_its_field_is_refused_and_the_
     tracking.set(QStringLiteral("radiocpnum"), 12);  // two digits in the tracking table
     EXPECT_TRUE(tracking.inic_save().ok());
     EXPECT_EQ(s.value(QStringLiteral("SELECT radiocpnum FROM env_qibloz")).toInt(), 12);
+}
+
+namespace {
+
+// Every row of the class's setup table, every field, in stored order.
+QString table_text(const sibling_start_dir& s, const env_class& cls)
+{
+    auto db = db::database::open(s.tables(), db::database::mode::existing);
+    if (!db)
+        return QString();
+    auto q = db->exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(cls.table));
+    QStringList out;
+    while (q && q->next()) {
+        QStringList row;
+        for (int i = 0; i < q->record().count(); ++i)
+            row << q->value(i).toString();
+        out << row.join(u'|');
+    }
+    return out.join(u'\n');
+}
+
+}  // namespace
+
+// A save or a deletion of a setup needs the save right of the object's user, the running
+// program's (every right without one): without it the table keeps every row as it was and
+// the refusal gives the rights text; loading, which may lay the table down, needs none.
+TEST(sibling_environment, saving_and_deleting_a_setup_need_the_save_right)
+{
+    for (const env_class* cls : all_env_classes()) {
+        SCOPED_TRACE(cls->name.toStdString());
+        for (const int jog : {0, 1}) {
+            sibling_start_dir s;
+            ui::message_recorder rec;
+            shell::app_context ctx;
+            ctx.cur_user.jog = jog;
+            kornyezet k = in_dir(*cls, s);
+            EXPECT_EQ(k.worker.jog, jog) << "the running program's user";
+            ASSERT_EQ(k.inic_load(), QStringLiteral("OK"));
+            const QString before = table_text(s, *cls);
+            ASSERT_FALSE(before.isEmpty());
+            k.set(QStringLiteral("setupname"), QStringLiteral("Tilos"));
+            k.set(QStringLiteral("tmpdir"), QStringLiteral(".\\tilos\\"));
+            k.set(QStringLiteral("datadir"), QStringLiteral(".\\tilos\\"));
+
+            const outcome saved = k.inic_save();
+            EXPECT_FALSE(saved.ok());
+            EXPECT_EQ(saved.error(), shell::modify_right_text);
+            ASSERT_EQ(k.open_kornyezetdbf(), QStringLiteral("OK"));
+            const outcome written = k.write_to_dbf();
+            k.close_kornyezetdbf();
+            EXPECT_EQ(written.error(), shell::modify_right_text);
+            EXPECT_TRUE(rec.messages().isEmpty());
+            k.set(QStringLiteral("setupname"), kornyezet(*cls).text(QStringLiteral("setupname")));
+            k.setup_recdel();
+            ASSERT_EQ(rec.messages().size(), 1);
+            EXPECT_EQ(rec.messages()[0].text, shell::modify_right_text);
+            EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Bocsi"));
+            EXPECT_EQ(table_text(s, *cls), before);
+
+            k.worker.jog = 4;
+            k.set(QStringLiteral("setupname"), QStringLiteral("Tilos"));
+            EXPECT_TRUE(k.inic_save().ok());
+            EXPECT_NE(table_text(s, *cls), before);
+        }
+    }
 }

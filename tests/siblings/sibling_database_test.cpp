@@ -260,20 +260,34 @@ TEST_F(sibling_database, the_planning_family_asks_in_its_own_words_and_waits_30_
 TEST_F(sibling_database, tracking_keys_are_consecutive_and_only_upper_case_names_are_counters)
 {
     ui::message_recorder rec;
-    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID")), -1);
+    shell::dolgozo writer;
+    writer.jog = 2;
+    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID"), writer), -1);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sajnos nincs nyitva lastkeydbf.dbf állomány!\r\nNem lehet új rekordot rögzíteni!"));
     ASSERT_EQ(qibloz_dbc_open(env, QStringLiteral("q_")), 4504);
     rec.clear();
-    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID")), 1);
-    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID")), 2);
-    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("SZOLGID")), 1);
-    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID")), 3);
+    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID"), writer), 1);
+    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID"), writer), 2);
+    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("SZOLGID"), writer), 1);
+    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID"), writer), 3);
     EXPECT_TRUE(rec.messages().isEmpty());
-    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("uzenetid")), -10);
+    EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("uzenetid"), writer), -10);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Értelmezhetetlen kulcsot kért a felhasználó\r\nSzóljon a fejlesztőnek!"));
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Sikertelen azonosító foglalás"));
+    EXPECT_EQ(value(QStringLiteral("SELECT uzenetid || '/' || szolgid FROM lastkeydbf")).toString(), QStringLiteral("3/1"));
+
+    // Without the save right no counter moves.
+    for (const int jog : {0, 1, 8}) {
+        rec.clear();
+        shell::dolgozo reader;
+        reader.jog = jog;
+        EXPECT_EQ(lastkeydbf_qibloz(QStringLiteral("q_lastkeydbf"), QStringLiteral("UZENETID"), reader), -12) << jog;
+        ASSERT_EQ(rec.messages().size(), 1) << jog;
+        EXPECT_EQ(rec.messages()[0].text, shell::modify_right_text);
+        EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Bocsi"));
+    }
     EXPECT_EQ(value(QStringLiteral("SELECT uzenetid || '/' || szolgid FROM lastkeydbf")).toString(), QStringLiteral("3/1"));
 }
 

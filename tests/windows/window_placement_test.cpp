@@ -20,6 +20,8 @@
 #include "station/forms/station_forms.h"
 #include "postal/forms/postal_forms.h"
 #include "platform/db/alias_registry.h"
+#include "platform/db/database.h"
+#include "postal/base/qav_database.h"
 #include "platform/ui/form_host.h"
 #include "platform/ui/widget_interaction.h"
 #include "station/registers/forms/register_frame_ui.h"
@@ -392,6 +394,103 @@ TEST_F(WindowPlacement, AFormComesBackAsItWasLeft)
         }
         area->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ui::set_window_memory_file(run_memory);
+}
+
+// The wizard comes back at the size kept for it, unless its groups would not show whole then
+// while the area has room for more of them: kept by a run that did not tell, or smaller than
+// the wizard can be, it takes the room it needs (the area's height when its groups are taller)
+// before it scrolls; left scrolling by the user, it comes back so.
+TEST_F(WindowPlacement, TheWizardTakesTheRoomItNeedsBeforeItScrolls)
+{
+    ctx.radioenv.qav_wizard_onoff = 1;
+    ASSERT_TRUE(ctx.radioenv.inic_save().ok());
+    const QTemporaryDir memory;
+    const QString run_memory = ui::window_memory_file();
+    const auto main_win = show_main_window();
+    shell::main_window& win = *main_win;
+    auto* area = win.findChild<QMdiArea*>(QStringLiteral("qumcls"));
+    const QRect client(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+    // A provider of its own (the start has checked the one it had): the wizard shows the groups
+    // of the kinds of service it has.
+    {
+        ASSERT_GE(postal::dbc_qav_precheck_version(&ctx.radioenv), 0) << "the postal database is made";
+        auto db = db::database::open(postal::qav_dbc_file(ctx.radioenv), db::database::mode::existing);
+        ASSERT_TRUE(db) << db.error().toStdString();
+        auto added = db->exec(QStringLiteral("INSERT INTO ceg (cegid, cegnev) VALUES (1, 'Próba Posta Kft.')"));
+        ASSERT_TRUE(added) << added.error().toStdString();
+    }
+    ctx.radioenv.qav_defszolgaltatocegid = 1;
+    const auto open_wizard = [&]() -> QMdiSubWindow* {
+        EXPECT_TRUE(shell::form_registry::instance().open(QStringLiteral("qav_wizard"), &win));
+        QApplication::processEvents();
+        return area->subWindowList().isEmpty() ? nullptr : area->subWindowList().constFirst();
+    };
+    const auto close_all = [&] {
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+
+    enum class kept_by { earlier_run, user };
+    struct kept_case {
+        const char* name;
+        int kinds;  // of service: one group shows whole on the screen, two reach below it
+        kept_by by;
+        int height;  // the sub-window's kept height
+        bool grows;  // it comes back as a first opening shows it
+    };
+    const kept_case cases[] = {
+        {"one kind, kept smaller than the wizard can be", 1, kept_by::earlier_run, 420, true},
+        {"two kinds, kept by a run that did not tell", 2, kept_by::earlier_run, 628, true},
+        {"two kinds, left scrolling by the user", 2, kept_by::user, 628, false},
+    };
+    for (const kept_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx.radioenv.qav_defszolgaltatoceg_jel_epsz = 1;
+        ctx.radioenv.qav_defszolgaltatoceg_jel_epszh = c.kinds > 1 ? 1 : 0;
+        // How a first opening shows it.
+        ui::set_window_memory_file(memory.filePath(QString::fromLatin1(c.name) + QStringLiteral("_first.ini")));
+        QMdiSubWindow* sub = open_wizard();
+        ASSERT_NE(sub, nullptr);
+        const QRect first = sub->geometry();
+        close_all();
+        ASSERT_LT(c.height, first.height()) << "the kept height is smaller than a first opening's";
+
+        ui::set_window_memory_file(memory.filePath(QString::fromLatin1(c.name) + QStringLiteral(".ini")));
+        const QRect kept(20, 10, first.width(), c.height);
+        if (c.by == kept_by::user) {
+            sub = open_wizard();
+            ASSERT_NE(sub, nullptr);
+            sub->setGeometry(kept);
+            close_all();
+        } else {
+            ui::remember(QStringLiteral("f_qav_wizard"), QStringLiteral("hely"), kept);
+        }
+        sub = open_wizard();
+        ASSERT_NE(sub, nullptr);
+        auto* esc = area->findChild<QPushButton*>(QStringLiteral("pb_esc"));
+        auto* wizard_scroll = area->findChild<QScrollArea*>(QStringLiteral("sa_wizard"));
+        ASSERT_NE(esc, nullptr);
+        ASSERT_NE(wizard_scroll, nullptr);
+        const QRect outer(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+        EXPECT_TRUE(client.contains(outer)) << text(outer) << " in " << text(client);
+        EXPECT_EQ(sub->x(), kept.x());
+        const bool scrolls = wizard_scroll->widget()->height() > client.height() - (sub->height() - wizard_scroll->height());
+        if (c.grows) {
+            EXPECT_EQ(sub->height(), first.height()) << "the room it needs, up to the area's";
+        } else {
+            EXPECT_EQ(text(sub->geometry()), text(kept)) << "as the user left it";
+        }
+        EXPECT_EQ(wizard_scroll->verticalScrollBar()->isVisible(), scrolls || !c.grows);
+        if (!scrolls) {
+            // The close button within the sub-window and the wizard's view.
+            const QRect inside(sub->mapToGlobal(sub->contentsRect().topLeft()), sub->contentsRect().size());
+            const QRect seen(wizard_scroll->viewport()->mapToGlobal(QPoint(0, 0)), wizard_scroll->viewport()->size());
+            const QRect button(esc->mapToGlobal(QPoint(0, 0)), esc->size());
+            EXPECT_TRUE(seen.intersected(inside).contains(button)) << text(button) << " in " << text(seen) << " and " << text(inside);
+        }
+        close_all();
     }
     ui::set_window_memory_file(run_memory);
 }

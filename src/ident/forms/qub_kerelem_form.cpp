@@ -15,6 +15,7 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/form_host.h"
 #include "platform/ui/record_window.h"
+#include "platform/written_files.h"
 
 #include <QFileDialog>
 #include <QFormLayout>
@@ -360,8 +361,15 @@ void qub_kerelem_form::xml_mainctrl()
         ui::status(QStringLiteral("Xml generálás megszakítva!"), 2000, true);
         return;
     }
+    // The file takes a lower-case name ending in ".xml": when that is not the name the dialog
+    // asked about, a file there already is asked about here ("Nem" preselected).
+    const QString path = kerelem_xml_path(chosen);
+    if (!ui::may_replace({path}, chosen)) {
+        ui::tell_not_written(QStringLiteral("Az XML file"));
+        return;
+    }
     const QString tmp = oenv_.dir_path(oenv_.tmpdir);
-    const kerelem_xml_run run = write_kerelem_xml(session_.db(), rules().key(), kerelem_xml_path(chosen), tmp);
+    const kerelem_xml_run run = write_kerelem_xml(session_.db(), rules().key(), path, tmp);
     if (run.created)
         shell::form_registry::instance().open(QStringLiteral("event_log_view"), this,
                                               {tmp, kerelem_log_file_name, QStringLiteral("Nincs a megadott tmp könyvtárban esemény napló fájl!")});

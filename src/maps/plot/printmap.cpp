@@ -2,6 +2,7 @@
 
 #include "maps/plot/hpgl_plot.h"
 #include "platform/message.h"
+#include "platform/written_files.h"
 #include "shell/interrupt.h"
 #include "shell/print_file.h"
 
@@ -15,6 +16,7 @@ namespace qaltin::maps::plot {
 namespace {
 
 const QString attention = QStringLiteral("Figyelem!");
+const QString plot_file_what = QStringLiteral("A térkép nyomtatási állománya");
 
 // The file of a run, or nullopt after the message when it cannot be made.
 bool create(QFile& file)
@@ -89,6 +91,14 @@ bool printmap_main(terkep2_map& map, const QString& cprinterkimenet, const plot_
 {
     shell::interrupt_watch watch;
     const QString path = plot_file_path(map.workdir);
+    const bool to_file = cprinterkimenet == u"PLTFILE";
+    // In the file mode the file is the user's result: one there already (kept by an earlier
+    // run) is replaced only after the question, "Nem" preselected. The printer modes' file is
+    // only the way to the printer.
+    if (to_file && !ui::may_replace({path})) {
+        ui::tell_not_written(plot_file_what);
+        return true;
+    }
     if (QFileInfo::exists(path))
         QFile::remove(path);
     if (QFileInfo::exists(path)) {
@@ -139,10 +149,12 @@ bool printmap_main(terkep2_map& map, const QString& cprinterkimenet, const plot_
         return false;
     if (plot.megszakitas != 0)
         return true;
-    if (cprinterkimenet != u"PLTFILE" && !prnfile_to_printer(path, cprinterkimenet, target))
+    if (!to_file && !prnfile_to_printer(path, cprinterkimenet, target))
         return true;
     ui::bell();
     ui::status(QStringLiteral("Nyomtatás elkészült!"), 2000);
+    if (to_file)
+        ui::tell_written(plot_file_what, {path});
     return true;
 }
 

@@ -5,7 +5,8 @@
 // to one chosen in the printer dialog ("PROMPT") or keeps it ("PLTFILE"); the older set
 // writes a file of its own in the work directory, sends it to the port "LPT1" (the setting
 // `nyomtatoportok/LPT1`: a device or file, or a printer reached through `lp`) and deletes it.
-// A file that cannot be made or written, or a run the user stops, sends nothing.
+// A file that cannot be made or written, or a run the user stops, sends nothing. In the file
+// mode a file there already is replaced only after the question, and the run names the file.
 
 #include "maps/terkep2_map.h"
 

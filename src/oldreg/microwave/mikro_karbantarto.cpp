@@ -1,6 +1,7 @@
 #include "oldreg/microwave/mikro_karbantarto.h"
 
 #include "oldreg/navigation.h"
+#include "oldreg/record_change.h"
 #include "oldreg/work_areas.h"
 #include "shell/qumrutin.h"
 #include "shell/record_frame.h"
@@ -289,6 +290,30 @@ void mikro_karbantarto::kulcsrecall()
     kodvaltas.clear();
     database_read();
     ui::message(QStringLiteral("Az eredeti adatokat visszaolvastam."), ui::msg_warning, QStringLiteral("Figyelem"));
+}
+
+void mikro_karbantarto::reopen_after_half_done(int row)
+{
+    if (!change_left_half_done)
+        return;
+    change_left_half_done = false;
+    const bool typed = modified();
+    const auto sheet = std::make_tuple(ompar, omhal, omall, omant, omber);
+    (void)shell::qumrutin(QStringLiteral("MIKRO_DBF_CLOSE"), prefix);  // closing cannot fail
+    if (!database_open()) {
+        ui::message(tables_lost_after_half_done_text(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return;
+    }
+    work_area* all = area("all");
+    all->go_row(row);
+    if (all->eof())
+        all->go_top();
+    database_read();
+    if (typed) {
+        std::tie(ompar, omhal, omall, omant, omber) = sheet;
+        refresh();
+    }
+    ui::message(reopened_after_half_done_text(), ui::msg_info, QStringLiteral("Figyelem"));
 }
 
 void mikro_karbantarto::close()

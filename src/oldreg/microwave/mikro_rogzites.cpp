@@ -357,7 +357,9 @@ int mikro_verify_all(mikro_karbantarto& w)
     return verify(w, which::station);
 }
 
-void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog)
+namespace {
+
+void adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog)
 {
     if (!shell::check_modify_right(w.user()))
         return;
@@ -417,6 +419,16 @@ void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& d
     else
         show_key(w, QStringLiteral("ALL_EHA"), "all", QStringLiteral("eha"), mikro_station_key(w.omall));
     ui::status(QStringLiteral("Rögzítve."));
+}
+
+}  // namespace
+
+void mikro_adatmentes(mikro_karbantarto& w, int page, const key_change_dialog& dialog)
+{
+    const work_area* at = w.area("all");
+    const int shown = at ? at->row() : -1;
+    adatmentes(w, page, dialog);
+    w.reopen_after_half_done(shown);
 }
 
 QString mikro_confirm_del_text(const mikro_karbantarto& w)
@@ -619,7 +631,9 @@ bool mikro_row_ops::copy_halozat(const QString& oek_in, const QString& ohk_in, c
     return true;
 }
 
-void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)
+namespace {
+
+void torles(mikro_karbantarto& w, const std::function<int()>& confirm)
 {
     if (!w.kodvaltas.isEmpty()) {
         w.kulcsrecall();
@@ -683,6 +697,16 @@ void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)
     // The sheets show what was deleted: the step goes on without asking about them.
     w.bak_ompar = w.ompar, w.bak_omhal = w.omhal, w.bak_omall = w.omall, w.bak_omber = w.omber, w.bak_omant = w.omant;
     (void)w.leptetes(QStringLiteral("ALL_EHA"), 1);  // nothing unsaved is left to keep
+}
+
+}  // namespace
+
+void mikro_torles(mikro_karbantarto& w, const std::function<int()>& confirm)
+{
+    const work_area* at = w.area("all");
+    const int shown = at ? at->row() : -1;
+    torles(w, confirm);
+    w.reopen_after_half_done(shown);
 }
 
 }  // namespace qaltin::oldreg

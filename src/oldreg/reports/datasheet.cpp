@@ -53,9 +53,11 @@ void add_sheet_related(report::data_row& row, work_area* area, const QString& ta
 outcome send_sheets(const report::document& doc, bool preview, const QString& pdf_file)
 {
     report::shortened_values shortened;
+    // A PDF file there already is replaced only after the question; "Nem" keeps it, as the
+    // status then says, and is no failure.
     outcome done = preview             ? report::output(doc, report::output_kind::preview)
                    : pdf_file.isEmpty() ? report::output(doc, report::output_kind::printer)
-                                        : report::output(doc, report::output_kind::pdf, pdf_file);
+                                        : report::output_pdf(doc, pdf_file).done;
     if (done && !shortened.values().isEmpty())
         ui::message(report::shortened_message(shortened.values()), ui::msg_warning, QStringLiteral("Figyelem"));
     return done;

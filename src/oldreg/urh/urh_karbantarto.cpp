@@ -2,6 +2,7 @@
 
 #include "oldreg/free_tables.h"
 #include "oldreg/navigation.h"
+#include "oldreg/record_change.h"
 #include "oldreg/work_areas.h"
 #include "shell/qumrutin.h"
 #include "shell/record_frame.h"
@@ -244,6 +245,34 @@ void urh_karbantarto::filter_off()
         a->clear_filter();
     szuroalias.clear();
     szurofeltetel.clear();
+}
+
+void urh_karbantarto::reopen_after_half_done(int row)
+{
+    if (!change_left_half_done)
+        return;
+    change_left_half_done = false;
+    const bool typed = modified();
+    const auto sheet = std::make_tuple(oupar, ouhal, ouall, outor, ouallfr);
+    (void)shell::qumrutin(QStringLiteral("URH_DBF_CLOSE"), prefix);  // closing cannot fail
+    szurofeltetel.clear();
+    szuroalias.clear();
+    if (!database_open()) {
+        ui::message(tables_lost_after_half_done_text(), ui::msg_warning, QStringLiteral("Figyelem"));
+        return;
+    }
+    database_relation(QStringLiteral("ALL_EHSZA"), true);
+    work_area* all = area("all");
+    all->go_row(row);
+    if (all->eof())
+        all->go_top();
+    database_read();
+    if (typed) {
+        std::tie(oupar, ouhal, ouall, outor, ouallfr) = sheet;
+        if (on_refresh)
+            on_refresh();
+    }
+    ui::message(reopened_after_half_done_text(), ui::msg_info, QStringLiteral("Figyelem"));
 }
 
 void urh_karbantarto::close()

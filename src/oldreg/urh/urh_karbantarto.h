@@ -53,6 +53,18 @@ public:
     // Closes the tables and selects the work area that was current at the opening.
     void close();
 
+    // Set when a change was left half done (some of its tables written, the others not, and
+    // the written ones not put back); the operation that ran it then calls
+    // reopen_after_half_done.
+    bool change_left_half_done = false;
+    // After a change left half done: closes the tables and opens them again, which puts the
+    // files back as they were before the change when every one of them can be written, and
+    // shows the stored records of the station row `row` (the one shown when the operation
+    // began; the first station when it is gone) (a sheet typed over stays as typed, its
+    // filter is off). When they do not open again the window says so and stands without
+    // tables (`kileptetes`; the form closes): it never shows rows the files will not hold.
+    void reopen_after_half_done(int row);
+
     // The window caption: "URH adatok" before the first refresh, then by the station's key.
     QString caption() const;
     urh_enabled enabled() const;

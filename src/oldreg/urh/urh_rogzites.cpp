@@ -652,6 +652,8 @@ void rogzites(urh_karbantarto& w, const key_change_dialog& dialog, urh_front fro
 {
     if (!shell::check_modify_right(w.user()))
         return;
+    const work_area* at = w.area("all");
+    const int shown = at ? at->row() : -1;
     if (w.kodvaltas.isEmpty())
         plain_save(w, front);
     else if (w.kodvaltas == u"VP_EKOD")
@@ -660,6 +662,7 @@ void rogzites(urh_karbantarto& w, const key_change_dialog& dialog, urh_front fro
         licence_change(w, dialog);
     else if (w.kodvaltas == u"VA_EHSZA")
         station_change(w, dialog);
+    w.reopen_after_half_done(shown);
 }
 
 }  // namespace qaltin::oldreg

@@ -214,6 +214,7 @@ void torles_scope(urh_karbantarto& w, int scope)
         }
         if (!why.isEmpty()) {
             // The change was dropped (the tables are as they were) or left half done.
+            w.change_left_half_done = w.change_left_half_done || tx.half_done();
             ui::message(failed_change_text(QStringLiteral("A törlés"), tx.half_done(), QStringLiteral("az adatbázisból semmi nem törlődött."))
                             + crlf + why,
                         ui::msg_warning, QStringLiteral("Figyelem"));
@@ -237,6 +238,7 @@ void torles_scope(urh_karbantarto& w, int scope)
     else
         all->go_bottom();
     w.database_read();
+    w.reopen_after_half_done(shown);
 }
 
 }  // namespace qaltin::oldreg

@@ -77,13 +77,20 @@ shell::radiokornyezet planning_environment()
     return env;
 }
 
-void qupla_fbterv_inputpara::Init()
+shell::dolgozo planning_worker()
 {
-    oenv = planning_environment();
+    shell::dolgozo worker;
     if (const shell::app_context* ctx = shell::app_context::current())
         worker.read_from_mem(ctx->cur_user);
     else
         worker.jog = 63;
+    return worker;
+}
+
+void qupla_fbterv_inputpara::Init()
+{
+    oenv = planning_environment();
+    worker = planning_worker();
 }
 
 QString qupla_fbterv_inputpara::work_dir() const { return oenv->dir_path(oenv->tmpdir); }

@@ -300,9 +300,10 @@ bool qupla_etomap::make_raszterfiles()
         if (QFileInfo::exists(rsh)) {
             if (recalculoption == 2)
                 continue;
+            // The question replaces a raster there already: "Nem" is preselected.
             if (recalculoption == 1
                 && ui::message(QStringLiteral("Már létező raszter file-t találtam!\r\nÚjra számítsam a jelenlegi beállításokkal?"),
-                               ui::msg_question, QStringLiteral("Mit is tegyek?"))
+                               ui::msg_question_no, QStringLiteral("Mit is tegyek?"))
                        != ui::id_yes)
                 continue;
         }
@@ -320,6 +321,8 @@ QString raster_alias(const QString& header_path)
 
 bool qupla_etomap::rsz_create_rsx_dbf(const QString& header_path)
 {
+    if (!shell::check_modify_right(worker))
+        return false;
     // The new pair opens under its stem: a table open under that name would be another one.
     if (db::alias_registry::instance().is_open(raster_alias(header_path))) {
         ui::message(QStringLiteral("Jelenleg a(z) ") + header_path
@@ -344,7 +347,7 @@ bool qupla_etomap::rsz_create_rsx_dbf(const QString& header_path)
 bool qupla_etomap::rsz_fill_raszterfile(int row)
 {
     terrain::clear_megszakitas();
-    if (row < 1 || row > size_a_mehfile())
+    if (row < 1 || row > size_a_mehfile() || !shell::check_modify_right(worker))
         return false;
     if (emaptype != 1 && emaptype != 2) {
         ui::message(QStringLiteral("Nem tudom meghatározni a kijelezni kívánt térerősség jellegét!"), ui::msg_stop,

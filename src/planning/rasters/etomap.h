@@ -9,11 +9,16 @@
 // (under a temporary name, renamed when whole) and the header last, and an old header goes
 // before the rebuild begins, so an interrupted build never leaves a pair that keeping
 // existing rasters would reuse.
+//
+// Every operation that writes a raster or the summary (its files, or its settlements' table)
+// needs the save right of `worker` (bit 1 or 2 of `jog`): without it the rights message
+// titled "Bocsi" is shown and no file is made, removed or renamed.
 
 #include "maps/layers/raster.h"
 #include "maps/map_opener.h"
 #include "platform/db/schema.h"
 #include "shell/environment.h"
+#include "shell/user.h"
 
 #include <QList>
 #include <QString>
@@ -139,6 +144,8 @@ public:
     QString prnfilenev;  // the work directory's "hpglfile.plt"
     QString mappiclist;
     shell::radiokornyezet oenv;
+    // The running program's user, or every right when the object runs alone.
+    shell::dolgozo worker;
     double map_raszterfelbontas = 100;
     double map_meretarany = 500000;
     int colorlinewidth = 1;
@@ -160,6 +167,8 @@ public:
 
     int amf_get_mehfiledarabszam() const;
     int amf_fill_a_mehfile();
+    // The rasters of `a_mehfile`: an existing one is kept or rebuilt as `recalculoption`
+    // says (kept ones need no right).
     bool make_raszterfiles();
     // Removes an existing pair of the header path and checks that its files can be made.
     bool rsz_create_rsx_dbf(const QString& header_path);
@@ -167,11 +176,12 @@ public:
     bool rsz_fill_raszterfile(int row);
 
     // The summary of the rasters of `a_mehfile` and its statistics (summary.cpp): "NEW",
-    // "ADD" or "STAT" with the field-strength limit.
+    // "ADD" or "STAT" with the field-strength limit; -13 without the save right (each of the
+    // three writes: the statistics record their settlements).
     qint64 eps_maincalcul(const QString& operation, double limit = 0);
     // The population of the map directory's settlements with a postcode whose summary sample
     // reaches the limit (recorded in `sumrsz_city`), or -1 when the settlements cannot be
-    // read; the older count takes samples above the limit.
+    // read or the save right is missing; the older count takes samples above the limit.
     qint64 eps_get_ellatottfo_v2(double limit);
     qint64 eps_get_ellatottfo(double limit);
 

@@ -367,8 +367,11 @@ qint64 qupla_etomap::eps_maincalcul(const QString& operation, double limit)
         ui::status(QStringLiteral("Nincs hívási paraméter megadva!"));
         return -1;
     }
-    if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD") || op == QStringLiteral("STAT"))
+    if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD") || op == QStringLiteral("STAT")) {
+        if (!shell::check_modify_right(worker))
+            return -13;
         settle_summary(*this);
+    }
     if (op == QStringLiteral("NEW") || op == QStringLiteral("ADD")) {
         grid_file sum;
         const bool fresh = op == QStringLiteral("NEW");
@@ -458,6 +461,8 @@ qint64 qupla_etomap::eps_get_ellatottfo(double limit) { return population(limit,
 
 qint64 qupla_etomap::population(double limit, bool by_cell)
 {
+    if (!shell::check_modify_right(worker))
+        return -1;
     auto sum = read_grid(summary_header(*this), summary_data(*this));
     if (!sum)
         return -1;

@@ -1,5 +1,7 @@
 #include "platform/report/output.h"
 
+#include "platform/written_files.h"
+
 #include <utility>
 
 namespace qaltin::report {
@@ -30,6 +32,21 @@ outcome output(const document& doc, output_kind kind, const QString& target)
     if (const output_handler& h = current())
         return h(doc, kind, target);
     return outcome::failure(QStringLiteral("Ebben a futásban nincs nyomtatás."));
+}
+
+pdf_output output_pdf(const document& doc, const QString& path, const QString& confirmed)
+{
+    const QString what = QStringLiteral("A PDF állomány");
+    pdf_output out;
+    if (!ui::may_replace({path}, confirmed)) {
+        ui::tell_not_written(what);
+        return out;
+    }
+    out.done = output(doc, output_kind::pdf, path);
+    out.written = bool(out.done);
+    if (out.written)
+        ui::tell_written(what, {path});
+    return out;
 }
 
 shortened_values::shortened_values() : outer_(std::exchange(innermost(), this)) {}

@@ -26,6 +26,16 @@ using output_handler = std::function<outcome(const document& doc, output_kind ki
 output_handler set_output_handler(output_handler handler);
 outcome output(const document& doc, output_kind kind, const QString& target = QString());
 
+// The document into the PDF file `path`. A file there already is replaced only after the
+// question ("Nem" preselected), unless it is `confirmed` (the name the user has just chosen
+// in a dialog that asked); the closing message names the file. "Nem" writes nothing and
+// leaves the status saying so: `written` then stays false, as after a failure.
+struct pdf_output {
+    outcome done;
+    bool written = false;
+};
+pdf_output output_pdf(const document& doc, const QString& path, const QString& confirmed = QString());
+
 // While it lives, it keeps the values that drawings report as shortened ("sheet, page.
 // oldal, caption: text"), each once; the innermost one living gets them.
 class shortened_values {

@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSplitter>
 #include <QStyle>
@@ -68,35 +69,59 @@ QString memory_key(const QString& window, const QString& key)
 // The keys of a form's remembered state.
 constexpr auto place_key = "hely";
 constexpr auto maximised_key = "teljes";
+constexpr auto scrolled_key = "gorgetett";  // its content scrolled at that place
 
-// The size a form was made for: the one it gave itself, else what its layout asks for, and
-// never less than its layout needs.
-QSize designed_size(QWidget* form)
+// What a scrolling page lacks at its present size to show its content whole (negative: what
+// it has to spare): a page that fits its content to itself needs its content's least size,
+// one that does not the size its content has.
+QSize page_missing(const QScrollArea* page)
 {
-    QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
-    wanted = wanted.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
-    // A page of its own that scrolls at that size asks for the room its content needs, so
-    // that the form opens large enough for its first page (or maximised when the area is
-    // smaller).
+    if (!page->widget())
+        return QSize(0, 0);
+    const QSize room = page->size() - QSize(2 * page->frameWidth(), 2 * page->frameWidth());
+    const QSize need = page->widgetResizable() ? page->widget()->minimumSizeHint() : page->widget()->size();
+    return need - room;
+}
+
+// What the form's own scrolling pages lack, at the given size, to show their content whole.
+QSize pages_missing(QWidget* form, const QSize& size)
+{
     QLayout* layout = form->layout();
     if (!layout)
-        return wanted;
+        return QSize(0, 0);
     const QSize before = form->size();
     const bool resized = form->testAttribute(Qt::WA_Resized);
-    form->resize(wanted);
+    form->resize(size);
+    // Laid out at that size now, also while the form is not shown yet.
+    layout->invalidate();
     layout->activate();
     QSize missing(0, 0);
     for (const QScrollArea* page : form->findChildren<QScrollArea*>()) {
-        if (!page->widget() || !page->widgetResizable() || !page->isVisibleTo(form))
-            continue;
-        const QSize room = page->size() - QSize(2 * page->frameWidth(), 2 * page->frameWidth());
-        const QSize need = page->widget()->minimumSizeHint();
-        missing = missing.expandedTo(need - room);
+        if (page->isVisibleTo(form))
+            missing = missing.expandedTo(page_missing(page));
     }
     form->resize(before);
     if (!resized)
         form->setAttribute(Qt::WA_Resized, false);
-    return wanted + missing.expandedTo(QSize(0, 0));
+    return missing;
+}
+
+// The least size at which nothing of the form scrolls, from the given one: its layout's least
+// size, and what its pages lack there.
+QSize unscrolled_size(QWidget* form, const QSize& from)
+{
+    const QSize size = from.expandedTo(form->minimumSizeHint()).expandedTo(form->minimumSize());
+    return size + pages_missing(form, size);
+}
+
+// The size a form was made for: the one it gave itself, else what its layout asks for, and
+// never less than its layout needs. A page of its own that scrolls at that size asks for the
+// room its content needs, so that the form opens large enough for its first page (or
+// maximised when the area is smaller).
+QSize designed_size(QWidget* form)
+{
+    const QSize wanted = form->testAttribute(Qt::WA_Resized) ? form->size() : form->sizeHint();
+    return unscrolled_size(form, wanted);
 }
 
 // Puts the content of a window whose layout cannot shrink to the room into a scroll area,
@@ -190,6 +215,15 @@ private:
             sub->showNormal();  // the place it goes back to when it is not maximised
         remember(form_->objectName(), QLatin1String(place_key), sub->geometry());
         remember(form_->objectName(), QLatin1String(maximised_key), maximised);
+        // Whether its content scrolled there (the form has closed: a page of it counts when it
+        // was shown in the form).
+        bool scrolled = false;
+        for (const QScrollArea* page : sub->findChildren<QScrollArea*>()) {
+            const QWidget* within = form_->isAncestorOf(page) ? form_.data() : sub;
+            if (const QSize missing = page_missing(page); page->isVisibleTo(within) && (missing.width() > 0 || missing.height() > 0))
+                scrolled = true;
+        }
+        remember(form_->objectName(), QLatin1String(scrolled_key), scrolled);
     }
 
     // The sub-window while it is whole; once its own destructor has run, its meta-object is
@@ -388,6 +422,15 @@ void show_form(QWidget* form, const form_place& place)
             outer = kept.toRect().size();
             left_at = kept.toRect().topLeft();
             maximised = place.min_max && remembered(form->objectName(), QLatin1String(maximised_key)).toBool();
+            // As it was left, unless its content, whole then, would scroll now while the area
+            // has room for more of it (it has grown, or the place was kept by a run that did not
+            // tell): then it takes the room it needs, up to the area's.
+            if (!remembered(form->objectName(), QLatin1String(scrolled_key)).toBool()) {
+                QSize need = unscrolled_size(form, outer - frame) + frame;
+                if (place.scrolls && need.height() > room.height())
+                    need.rwidth() += sub->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+                outer = outer.expandedTo(bounded(need, room));
+            }
         }
     }
     const QSize size = bounded(outer, room);

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
@@ -109,6 +110,23 @@ struct tip_state {
         });
     }
 };
+
+// Paints the part of the screen (global coordinates) the tip no longer covers in the
+// program's windows under it at once: a run that holds the event loop would leave the old
+// tip's picture there until it ends.
+void uncover(const QRegion& part, const QWidget* tip)
+{
+    if (part.isEmpty())
+        return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == tip || !top->isVisible() || top->isMinimized())
+            continue;
+        const QPoint origin = top->mapToGlobal(QPoint(0, 0));
+        const QRegion inside = part.intersected(QRect(origin, top->size())).translated(-origin);
+        if (!inside.isEmpty())
+            top->repaint(inside);
+    }
+}
 
 bool is_modifier(int key)
 {
@@ -319,12 +337,16 @@ void widget_interaction::status(const QString& text, int timeout_ms, bool bell, 
     tip_state& tip = tip_state::get();
     const quint64 generation = ++tip.generation;
     const bool just_shown = !w->isVisible();
+    const QRect before = just_shown ? QRect() : w->geometry();
     w->setText(text);
     w->adjustSize();
     // In the main window's upper right corner (the screen's, before there is one).
     const QRect g = window_room();
     w->move(g.right() - w->width() - 16, g.top() + 16);
     w->show();
+    // The new text replaces the one shown: what the earlier tip covered beside the new one is
+    // painted again now, not when the run lets the event loop go.
+    uncover(QRegion(before).subtracted(QRegion(w->geometry())), w);
     // A text without a time of its own belongs to the run that set it: it stays while the
     // run works and lingers a little once the program waits for the user again.
     tip.lingering = timeout_ms <= 0;
@@ -348,8 +370,10 @@ void widget_interaction::clear_status()
     ++tip.generation;
     tip.lingering = false;
     if (QPointer<QLabel>& w = status_window()) {
+        const QRegion covered = w->isVisible() ? QRegion(w->geometry()) : QRegion();
         w->hide();
         // The run goes on: what was under the tip is drawn again now, not when it ends.
+        uncover(covered, w);
         tip.paint(nullptr, false);
     }
 }

@@ -291,6 +291,22 @@ QString workbook::replaced_characters(format kind) const
     return out;
 }
 
+void workbook::add_replaced_characters(format kind, QString& seen) const
+{
+    const QString mine = replaced_characters(kind);
+    for (const char32_t u : mine.toUcs4())
+        if (const QString c = QString::fromUcs4(&u, 1); !seen.contains(c))
+            seen += c;
+}
+
+QString replaced_characters_note(format kind, const QString& replaced)
+{
+    if (replaced.isEmpty())
+        return QString();
+    const QString name = kind == format::biff2 ? QStringLiteral("Excel 2.0") : QStringLiteral("Excel 5");
+    return QStringLiteral("Az %1 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: %2").arg(name, replaced);
+}
+
 outcome workbook::write(const QString& path, format kind) const
 {
     const QString sheet = sheet_name_.isEmpty() ? sheet_name_from_file(path) : sheet_name_;

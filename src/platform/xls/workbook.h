@@ -96,6 +96,8 @@ public:
     // hold, for Excel 5 and Excel 2.0), each once in the order met; empty when none. The
     // caller's message names them.
     QString replaced_characters(format kind) const;
+    // `replaced_characters` of this workbook added to `seen`, each character once.
+    void add_replaced_characters(format kind, QString& seen) const;
 
 private:
     void put(int row, int column, cell_value v);
@@ -110,5 +112,9 @@ private:
     QList<db::field_def> header_;
     QString problem_;  // the first cell that could not be stored
 };
+
+// The line a run's closing message adds when the format kept these characters as '?'
+// (naming the format and each character); empty when there were none.
+QString replaced_characters_note(format kind, const QString& replaced);
 
 }  // namespace qaltin::xls

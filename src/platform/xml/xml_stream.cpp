@@ -410,9 +410,16 @@ stream_result xml_stream::read(QFile& file, const QString& shown_name)
     if (!ctxt)
         return fault(stream_fault::malformed, QStringLiteral("Az XML fájl olvasója nem indítható."));
     s.ctxt = ctxt.get();
+    // The parser also copies each error it raises into its global last error, with texts of
+    // its own that stay until the next error or reset: the read tells its faults itself, so
+    // nothing of it outlives the read.
     struct detach {
         impl& s;
-        ~detach() { s.ctxt = nullptr; }
+        ~detach()
+        {
+            s.ctxt = nullptr;
+            xmlResetLastError();
+        }
     } detach_at_end{s};
     // What protects the reader from a hostile file: a DOCTYPE refuses the file before any of
     // its declarations is read (on_doctype), so no entity can be declared, no outside file

@@ -299,6 +299,13 @@ QString qav_list::order_sql(bool reverse) const
 
 void qav_list::changed()
 {
+    held_.clear();
+    held_at_.clear();
+    rows_changed();
+}
+
+void qav_list::rows_changed()
+{
     pages_.clear();
     auto q = work_.exec(QStringLiteral("SELECT count(*) FROM ") + quoted(def_.work_table));
     if (!q) {
@@ -310,12 +317,69 @@ void qav_list::changed()
     count_ = q->next() ? q->value(0).toInt() : 0;
 }
 
+void qav_list::hold_order()
+{
+    if (!held_.empty() || count_ == 0)
+        return;
+    std::vector<qint64> rows;
+    rows.reserve(size_t(count_));
+    const outcome read = work_.read(QStringLiteral("SELECT rowid FROM ") + quoted(def_.work_table) + order_sql(), {},
+                                    [&rows](const db::row_view& row) { rows.push_back(row.value(0).toLongLong()); });
+    // Unread, the rows keep following the order: nothing is shown at a guessed place.
+    if (!read) {
+        work_unreadable(read.error());
+        return;
+    }
+    held_ = std::move(rows);
+    for (size_t i = 0; i < held_.size(); ++i)
+        held_at_.insert(held_[i], int(i));
+}
+
+bool qav_list::read_held_page(int page, QList<QPair<qint64, QVariantList>>& rows)
+{
+    const size_t from = size_t(page) * page_size;
+    const size_t to = std::min(held_.size(), from + page_size);
+    QVariantList ids;
+    QStringList marks;
+    for (size_t i = from; i < to; ++i) {
+        ids << held_[i];
+        marks << QStringLiteral("?");
+    }
+    QHash<qint64, QVariantList> by_rowid;
+    auto q = work_.exec(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)").arg(quoted(def_.work_table), marks.join(u',')), ids);
+    if (!q) {
+        work_failed(work_error(q.error()), false);
+        return false;
+    }
+    while (q->next()) {
+        QVariantList row;
+        for (int i = 0; i < fields_.size(); ++i)
+            row << db::from_stored(fields_[i], q->value(i + 1));
+        by_rowid.insert(q->value(0).toLongLong(), row);
+        ++rows_read_;
+    }
+    if (q->lastError().isValid()) {
+        work_failed(work_error(q->lastError().text()), false);
+        return false;
+    }
+    // A row changed in place is still there: one that is not was never held.
+    for (size_t i = from; i < to; ++i)
+        rows.append({held_[i], by_rowid.value(held_[i])});
+    return true;
+}
+
 QVariantList qav_list::row_at(int pos)
 {
     if (pos < 0 || pos >= count_)
         return {};
     const int page = pos / page_size;
     auto it = pages_.find(page);
+    if (it == pages_.end() && !held_.empty()) {
+        QList<QPair<qint64, QVariantList>> rows;
+        if (!read_held_page(page, rows))
+            return {};
+        it = pages_.insert(page, rows);
+    }
     if (it == pages_.end()) {
         QList<QPair<qint64, QVariantList>> rows;
         auto q = work_.exec(QStringLiteral("SELECT rowid, * FROM ") + quoted(def_.work_table) + order_sql()
@@ -377,6 +441,15 @@ int qav_list::position_of(qint64 rowid) const
 {
     if (rowid <= 0)
         return -1;
+    if (!held_.empty()) {
+        // The place is held; the row is still asked for, so that a table gone is told.
+        const auto there = db::read_first(work_, QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?").arg(quoted(def_.work_table)), {rowid});
+        if (!there) {
+            work_unreadable(there.error());
+            return -1;
+        }
+        return *there ? held_at_.value(rowid, -1) : -1;
+    }
     const auto k = db::read_first(work_, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(key_sql_, quoted(def_.work_table)), {rowid});
     if (!k) {
         work_unreadable(k.error());
@@ -450,7 +523,7 @@ qav_list::click_answer qav_list::header_click(const QString& field, Qt::MouseBut
     if (button == Qt::RightButton && mods == Qt::NoModifier) {
         const qint64 keep = current_;
         descending_ = !descending_;
-        pages_.clear();
+        changed();
         current_ = keep;
         return {true, false};
     }

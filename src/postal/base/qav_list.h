@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace qaltin::postal {
 
@@ -193,8 +194,16 @@ public:
     // The first row in the current order whose `field` holds `value`; 0 when none (and when
     // the work table cannot be read: work_unreadable).
     qint64 first_in_order(const QString& field, const QVariant& value);
-    // The work table's rows were changed in place (ticks, marks): rows are read again.
-    void rows_changed() { changed(); }
+    // The work table's rows were changed in place (ticks, marks): rows are read again, each
+    // at the place it is shown in once the order is held (hold_order), so that a tick moves no
+    // row under the pointer; the order is applied when the list is next built or sorted.
+    void rows_changed();
+    // The rows as shown now keep their places through changes in place, until the list is
+    // built again (query, sort, delete, row refresh) or apply_order is called. The rows asked
+    // in the order (values_in_order, first_in_order, the search) still come in the order's.
+    void hold_order();
+    // The held places are let go: the rows stand in the order again.
+    void apply_order() { changed(); }
 
     // --- search: on every change of the search text
     void search(const QString& text, bool case_sensitive);
@@ -261,6 +270,11 @@ private:
     bool header_gone_ = false;
     // Pages of rows already read, by page number.
     QHash<int, QList<QPair<qint64, QVariantList>>> pages_;
+    // The rows' places while the order is held: rowids in the order shown, and back.
+    std::vector<qint64> held_;
+    QHash<qint64, int> held_at_;
+    // A page of rows read in the held places.
+    bool read_held_page(int page, QList<QPair<qint64, QVariantList>>& rows);
     qint64 rows_read_ = 0;
     mutable bool work_complete_ = true;
     mutable QString work_failure_;

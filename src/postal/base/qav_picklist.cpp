@@ -200,6 +200,7 @@ bool qav_pick::change(const std::function<outcome()>& writes)
     // Ticks and marks change all together or not at all; a failure is told, and the list
     // hands no ticks back any more.
     QString error;
+    list_.hold_order();
     {
         db::transaction tx(list_.work());
         if (!tx.active())
@@ -239,6 +240,8 @@ void qav_pick::tick_ids(const QList<int>& ids)
         list_.work_failed(list_.work_error(read.error()));
     else if (!rows.isEmpty())
         set_field(QStringLiteral("aktiv"), 1, rows);
+    // The ticks of the opening stand in the order: the ticked rows after the others.
+    list_.apply_order();
     list_.go_to_position(0);
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -125,6 +126,8 @@ private:
     void refuse_at(qint64 line, const QString& element, const QString& text);
     // A value converted or dropped on its way into its field: a line of the log.
     void note_value(const qav_xml_level& e, const QString& text, const qav_xml_stored& stored);
+    void note(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored);
+    QString place(const QString& element) const;
     void store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text);
     QString file_shown() const;
     QString path_;
@@ -387,14 +390,24 @@ void document_reader::refuse_at(qint64 line, const QString& element, const QStri
 
 void document_reader::note_value(const qav_xml_level& e, const QString& text, const qav_xml_stored& stored)
 {
+    const QString value = stored.value.typeId() == QMetaType::Double ? QString::number(stored.value.toDouble(), 'f', 5)
+                          : stored.value.typeId() == QMetaType::Bool ? (stored.value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                                                     : stored.value.toString();
+    note(e.name, text, stored.why, e.field, value);
+}
+
+QString document_reader::place(const QString& element) const
+{
+    return QStringLiteral("%1 %2. sor, <%3> elem").arg(file_shown()).arg(stream_ ? stream_->line() : 0).arg(element);
+}
+
+void document_reader::note(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored)
+{
     if (!run_.log)
         return;
-    const QString value = stored.value.typeId() == QMetaType::Double ? QString::number(stored.value.toDouble(), 'f', 5)
-                                                                     : stored.value.toString();
-    run_.log->timed(QStringLiteral("- %1 %2. sor, <%3> elem: a(z) \"%4\" szöveg %5, a(z) %6 mezőbe %7 került.")
-                        .arg(file_shown())
-                        .arg(stream_ ? stream_->line() : 0)
-                        .arg(e.name, text.left(200), stored.why, e.field, value));
+    const QString head = QStringLiteral("- %1: a(z) \"%2\" szöveg %3, ").arg(place(element), text.left(200), why);
+    run_.log->timed(head + (field.isEmpty() ? QStringLiteral("nem került mentésre.")
+                                            : QStringLiteral("a(z) %1 mezőbe %2 került.").arg(field, stored)));
 }
 
 void document_reader::store(qav_xml_record& o, const qav_xml_level& e, const QString& type, const QString& text)
@@ -412,6 +425,13 @@ bool document_reader::read(const QString& file_path)
 {
     path_ = file_path;
     QFile file(file_path);
+    run_.note_value = [this](const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored) {
+        note(element, text, why, field, stored);
+    };
+    run_.place_of = [this](const QString& element) { return place(element); };
+    run_.refuse_value = [this](const QString& element, const QString& text, const QString& why) {
+        refuse_at(stream_ ? stream_->line() : 0, element, QStringLiteral("a(z) \"%1\" szöveg %2.").arg(text.left(200), why));
+    };
     if (!file.open(QIODevice::ReadOnly)) {
         run_.error();
         if (run_.log)
@@ -459,13 +479,18 @@ bool document_reader::read(const QString& file_path)
 void document_reader::lift_key_tags()
 {
     lifted_.clear();
+    // The copy's tags are listed once for all its tables: asking the engine table by table
+    // would cost more than reading a small document.
+    QSet<QString> tags;
+    for (auto q = run_.db->exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL")); q && q->next();)
+        tags.insert(q->value(0).toString().toLower());
     for (const auto& [name, object] : run_.objects) {
         const db::table_def* def = object.def;
         const db::field_def* key = def ? def->autoinc_field() : nullptr;
         if (!key || def->indexes.size() != 1 || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0)
             continue;
         const db::index_def& tag = def->indexes.front();
-        if (!run_.db->tags(def->name).contains(tag.tag, Qt::CaseInsensitive))
+        if (!tags.contains(db::index_name(def->name, tag.tag).toLower()))
             continue;
         // A tag that does not go stays: the reading is only slower.
         if (run_.db->exec(QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, tag.tag)))))
@@ -764,6 +789,11 @@ qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const
         *it = text;
     } else if (type == u"L") {
         *it = text == u"true";
+        if (text != u"true" && text != u"false") {
+            out.how = qav_xml_stored::converted;
+            out.why = QStringLiteral("nem \"true\" vagy \"false\"");
+            out.value = *it;
+        }
     } else if (type == u"N") {
         const db::field_def* f = object.def ? object.def->field(field) : nullptr;
         const bool whole_field = it->typeId() == QMetaType::LongLong || (f && f->decimals == 0 && f->type == db::field_type::numeric);
@@ -837,7 +867,12 @@ qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const
 bool qav_xml_read_document(qav_xml_import_run& run, const QString& file_path)
 {
     document_reader reader(run);
-    return reader.read(file_path);
+    const bool read = reader.read(file_path);
+    // The reader goes: the handlers no longer reach it.
+    run.note_value = nullptr;
+    run.refuse_value = nullptr;
+    run.place_of = nullptr;
+    return read;
 }
 
 }  // namespace qaltin::postal

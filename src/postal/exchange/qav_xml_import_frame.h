@@ -133,6 +133,17 @@ struct qav_xml_import_run {
     std::vector<qint64> aszolg;
     // What the handlers keep for a document (the postcodes read so far), made by them.
     std::shared_ptr<void> handler_cache;
+    // Set by the reader while it reads a document. A value that a handler turned into another
+    // (or left out, `field` empty) is a line of the log naming the file, the line, the element,
+    // the text, why and what `field` now holds (`stored`). A value that cannot be stored
+    // truly refuses the file naming the same: logged, its box shown, the error counted and
+    // reading stopped.
+    std::function<void(const QString& element, const QString& text, const QString& why, const QString& field, const QString& stored)>
+        note_value;
+    std::function<void(const QString& element, const QString& text, const QString& why)> refuse_value;
+    // Where the reader stands: "FILE N. sor, <element> elem", for a line of the log about a
+    // value left out.
+    std::function<QString(const QString& element)> place_of;
 
     qav_xml_level& current() { return stack[size_t(axml_curlevel)]; }
     // The name of the element `up` levels above the current one (0: the current one); empty
@@ -156,7 +167,7 @@ struct qav_xml_stored {
     QString why;     // for all but `exact`: what was done, in Hungarian
 };
 // Sets a field of a record object from a text as the value type says: "C" the text, "L" true
-// exactly for "true", "N" a number. A number is checked as a text before it is converted: a
+// exactly for "true" (any text but "true" and "false" is false, `converted`), "N" a number. A number is checked as a text before it is converted: a
 // plain decimal (a sign, digits, at most one point) whose digits the field holds. An empty
 // text is 0. A decimal comma is taken for a point, and a fraction in a whole-number field is
 // rounded (both `converted`); any other text, one too wide for the field and one of more

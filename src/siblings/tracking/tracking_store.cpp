@@ -32,8 +32,8 @@ open_table table_of(const QString& prefix, const QString& table)
 
 // Takes a key of the counter and writes the row with it in one transaction; the key or a
 // negative code: -1 no key, -2 the row was not written (`why` says why).
-qint64 store_with_key(const QString& prefix, const QString& table, const QString& counter, const QString& key_field,
-                      QVariantMap values, QString& why)
+qint64 store_with_key(const QString& prefix, const shell::dolgozo& worker, const QString& table, const QString& counter,
+                      const QString& key_field, QVariantMap values, QString& why)
 {
     const open_table t = table_of(prefix, table);
     if (!t.container || !t.def) {
@@ -46,7 +46,7 @@ qint64 store_with_key(const QString& prefix, const QString& table, const QString
         why = db.last_error();
         return -2;
     }
-    const qint64 key = lastkeydbf_qibloz(prefix + QStringLiteral("lastkeydbf"), counter);
+    const qint64 key = lastkeydbf_qibloz(prefix + QStringLiteral("lastkeydbf"), counter, worker);
     if (key < 1)
         return -1;  // the counter has said why
     values.insert(key_field, key);
@@ -78,7 +78,7 @@ qint64 tracking_store::meres_start(const QString& radiokod, const QString& megje
     if (!shell::check_modify_right(worker_))
         return -12;
     QString why;
-    const qint64 id = store_with_key(prefix_, QStringLiteral("szolgalat"), QStringLiteral("SZOLGID"), QStringLiteral("szolgid"),
+    const qint64 id = store_with_key(prefix_, worker_, QStringLiteral("szolgalat"), QStringLiteral("SZOLGID"), QStringLiteral("szolgid"),
                                      {{QStringLiteral("radiokod"), radiokod},
                                       {QStringLiteral("gkvezid"), 1},
                                       {QStringLiteral("starttime"), QDateTime::currentDateTime()},
@@ -121,7 +121,7 @@ int tracking_store::savecurgpspoz(double eovx, double eovy, const QString& radio
     if (!shell::check_modify_right(worker_))
         return -10;
     QString why;
-    const qint64 id = store_with_key(prefix_, QStringLiteral("uzenet"), QStringLiteral("UZENETID"), QStringLiteral("uzenetid"),
+    const qint64 id = store_with_key(prefix_, worker_, QStringLiteral("uzenet"), QStringLiteral("UZENETID"), QStringLiteral("uzenetid"),
                                      {{QStringLiteral("radiokod"), radiokod},
                                       {QStringLiteral("szolgid"), szolgid},
                                       {QStringLiteral("messnum"), 0},

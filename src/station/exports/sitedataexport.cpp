@@ -267,6 +267,7 @@ bool qev_sitedataexport::filters_usable()
 int qev_sitedataexport::leval_main()
 {
     written_.clear();
+    replaced_.clear();
     if (text::rtrim(selpara_pkod).isEmpty() && text::rtrim(selpara_hkod).isEmpty() &&
         text::rtrim(selpara_iratszam).isEmpty() && !cb_terulet && !cb_frekvencia) {
         ui::status(QStringLiteral("Legalább egy szűrőfeltételt meg kell adni!"), 2000, true);
@@ -390,6 +391,7 @@ int qev_sitedataexport::output(const db::database& work, qint64 rows)
         for (const QString& f : std::as_const(written_))
             QFile::remove(f);
         written_.clear();
+        replaced_.clear();
         ui::clear_status();
         ui::message(error, ui::msg_warning, title_attention);
         return -93;
@@ -401,12 +403,12 @@ int qev_sitedataexport::output(const db::database& work, qint64 rows)
         // An Excel 5 sheet holds 16,384 rows: a file of more (the header row included) is
         // written as Excel 97, which holds them all, rather than cut or refused.
         const xls::format kind = f.count + 1 <= xls::max_rows_biff5 ? xls::format::biff5 : xls::format::biff8;
-        if (outcome ok = write_table_sheet(work, def, f.path, kind, f.first, f.count); !ok)
+        if (outcome ok = write_table_sheet(work, def, f.path, kind, replaced_, f.first, f.count); !ok)
             return fail(ok.error());
         written_.append(f.path);
     }
     const QString telep_path = telep_file_name(xlsfilename);
-    if (outcome ok = write_table_sheet(work, telep, telep_path, xls::format::biff5); !ok)
+    if (outcome ok = write_table_sheet(work, telep, telep_path, xls::format::biff5, replaced_); !ok)
         return fail(ok.error());
     written_.append(telep_path);
     ui::clear_status();

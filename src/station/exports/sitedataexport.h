@@ -76,6 +76,8 @@ public:
     int leval_main();
     // The files the last run wrote.
     const QStringList& written() const { return written_; }
+    // The characters its Excel 5 files keep as '?' (code page 1250 lacks them), each once.
+    const QString& replaced() const { return replaced_; }
 
 private:
     db::database work_db() const;
@@ -84,6 +86,7 @@ private:
     int output(const db::database& work, qint64 rows);
 
     QStringList written_;
+    QString replaced_;
 };
 
 }  // namespace qaltin::station

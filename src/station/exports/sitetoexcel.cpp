@@ -40,6 +40,7 @@ qev_sitetoexcel::qev_sitetoexcel(const QVariantList& args)
 
 int qev_sitetoexcel::sitetoexcel_main()
 {
+    replaced.clear();
     if (text::rtrim(partnerkod).isEmpty() && text::rtrim(halozatkod).isEmpty() && text::rtrim(okiratszam).isEmpty()) {
         ui::status(QStringLiteral("Legalább egy szűrőfeltételt meg kell adni!"), 2000, true);
         return -1;
@@ -57,7 +58,7 @@ int qev_sitetoexcel::sitetoexcel_main()
     };
     if (!insert_combinations(*work, def, session.db(), {partnerkod, halozatkod, okiratszam, allomaskod}, row_of, rows))
         return -91;
-    if (outcome ok = write_table_sheet(*work, def, xlsfilename, xls::format::biff2); !ok) {
+    if (outcome ok = write_table_sheet(*work, def, xlsfilename, xls::format::biff2, replaced); !ok) {
         ui::message(ok.error(), ui::msg_warning, QStringLiteral("Figyelem"));
         return -93;
     }

@@ -26,6 +26,9 @@ public:
     shell::radiokornyezet oenv;
     shell::dolgozo worker;
 
+    // The characters the last run's sheet keeps as '?' (code page 1250 lacks them), each once.
+    QString replaced;
+
     // "Konverzió": the number of rows written, or a negative code after its message.
     int sitetoexcel_main();
 };

@@ -236,7 +236,7 @@ QString cut(const QString& text, int width)
 }
 
 outcome write_table_sheet(const db::database& db, const db::table_def& def, const QString& path, xls::format kind,
-                          qint64 first, qint64 count)
+                          QString& replaced, qint64 first, qint64 count)
 {
     const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT ? OFFSET ?")
                             .arg(def.field_names().join(QStringLiteral(", ")), db::quote_identifier(def.name));
@@ -256,7 +256,10 @@ outcome write_table_sheet(const db::database& db, const db::table_def& def, cons
     // A sheet of the rows read before a failed step would look complete: none is written.
     if (q->lastError().isValid())
         return outcome::failure(db::statement_error(db, sql, QStringLiteral("Adatbázis-hiba: %1").arg(q->lastError().text())));
-    return book.write(path, kind);
+    if (outcome ok = book.write(path, kind); !ok)
+        return ok;
+    book.add_replaced_characters(kind, replaced);
+    return {};
 }
 
 }  // namespace qaltin::station

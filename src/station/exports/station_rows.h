@@ -80,8 +80,9 @@ outcome recreate_table(const db::database& db, const db::table_def& def);
 QString cut(const QString& text, int width);
 
 // The rows [first, first + count) of the table in storage order as one sheet, the field
-// names in the first row (count < 0: every row from first).
+// names in the first row (count < 0: every row from first). The characters the format kept
+// as '?' are added to `replaced`, each once.
 outcome write_table_sheet(const db::database& db, const db::table_def& def, const QString& path, xls::format kind,
-                          qint64 first = 0, qint64 count = -1);
+                          QString& replaced, qint64 first = 0, qint64 count = -1);
 
 }  // namespace qaltin::station

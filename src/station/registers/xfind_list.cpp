@@ -428,7 +428,7 @@ bool tell_excel_export(const QString& path, const QString& replaced)
         return true;
     }
     // The file says "?" where the text had these: the user is told, not left to find it.
-    said += QStringLiteral("\r\nAz Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: ") + replaced;
+    said += QStringLiteral("\r\n") + xls::replaced_characters_note(xls::format::biff5, replaced);
     ui::message(said, ui::msg_info, QStringLiteral("Információ"));
     return true;
 }

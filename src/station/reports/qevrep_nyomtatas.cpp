@@ -849,9 +849,17 @@ void qevrep_nyomtatas::output()
     // What the making of the sheets said leaves the screen before they go out.
     ui::clear_status();
     report::shortened_values shortened;
-    const outcome done = cb_reppreview       ? report::output(doc_, report::output_kind::preview)
-                         : pdf_file.isEmpty() ? report::output(doc_, report::output_kind::printer, printernev.trimmed())
-                                              : report::output(doc_, report::output_kind::pdf, pdf_file);
+    outcome done;
+    if (cb_reppreview) {
+        done = report::output(doc_, report::output_kind::preview);
+    } else if (pdf_file.isEmpty()) {
+        done = report::output(doc_, report::output_kind::printer, printernev.trimmed());
+    } else {
+        const report::pdf_output pdf = report::output_pdf(doc_, pdf_file, pdf_confirmed);
+        if (pdf.done && !pdf.written)
+            return;  // the old file kept, as the status says
+        done = pdf.done;
+    }
     if (!done) {
         ui::message(done.error(), ui::msg_warning, QStringLiteral("Gond"));
         return;

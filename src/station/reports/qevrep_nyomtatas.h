@@ -50,8 +50,11 @@ public:
     QString muvelet;
     qint64 antennaid = -1;
     qint64 berendezesid = -1;
-    // When set, the sheets are written into this PDF file instead of going to a printer.
+    // When set, the sheets are written into this PDF file instead of going to a printer; a
+    // file there already is replaced only after the question, unless it is `pdf_confirmed`
+    // (the name just chosen in a dialog that asked).
     QString pdf_file;
+    QString pdf_confirmed;
 
     shell::radiokornyezet oenv;
     shell::dolgozo worker;

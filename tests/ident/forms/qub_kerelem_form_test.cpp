@@ -217,6 +217,29 @@ TEST_F(QubKerelemForm, the_xml_button_writes_the_stored_request_and_no_name_writ
     const QByteArray written = qaltin::testing::read_file(dir.path() + QStringLiteral("/kimenet.xml"));
     EXPECT_TRUE(written.contains("<QUB_BRS>12345</QUB_BRS>")) << written.toStdString();
     EXPECT_EQ(rec.statuses().last(), QStringLiteral("Konvertálások vége!"));
+
+    // The name the dialog asked about was "Kimenet": the file it becomes, there now, is asked
+    // about before it is replaced; "Nem" keeps it and says nothing was written.
+    const QString kept = dir.path() + QStringLiteral("/kimenet.xml");
+    ASSERT_TRUE(qaltin::testing::write_file(kept, "régi"));
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    f.findChild<QPushButton*>(QStringLiteral("pb_export"))->click();
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(kept))) << rec.messages()[0].text.toStdString();
+    EXPECT_EQ(qaltin::testing::read_file(kept), QByteArray("régi"));
+    EXPECT_EQ(rec.statuses().last(), QStringLiteral("Az XML file nem készült el."));
+    rec.answer_next(ui::id_yes);
+    f.findChild<QPushButton*>(QStringLiteral("pb_export"))->click();
+    EXPECT_TRUE(qaltin::testing::read_file(kept).contains("<QUB_BRS>12345</QUB_BRS>"));
+    // A name the dialog asked about itself is not asked about again.
+    rec.clear();
+    f.choose_xml_file = [&] { return kept; };
+    f.findChild<QPushButton*>(QStringLiteral("pb_export"))->click();
+    for (const ui::message_request& m : rec.messages())
+        EXPECT_NE(m.code, ui::msg_question_no) << m.text.toStdString();
+    EXPECT_EQ(rec.statuses().last(), QStringLiteral("Konvertálások vége!"));
 }
 
 TEST_F(QubKerelemForm, the_request_sheet_prints_every_value_of_the_request)

@@ -4,11 +4,14 @@
 
 #include "oldreg/forms/oldreg_forms.h"
 #include "oldreg/free_tables.h"
+#include "oldreg/record_change.h"
 #include "oldreg/microwave/forms/fmikro.h"
 #include "oldreg/microwave/forms/mikro_gyors_dialog.h"
 #include "oldreg/work_areas.h"
 
+#include "common/dbf_faults.h"
 #include "common/test_support.h"
+#include "platform/dbf/journal.h"
 #include "platform/message.h"
 #include "platform/report/output.h"
 #include "shell/app_context.h"
@@ -375,3 +378,39 @@ TEST_F(mikro_form, the_print_buttons_right_click_prints_the_active_pages_sheet)
 }
 
 }  // namespace
+
+// A deletion left half done with a table still held: the window says so and closes without
+// asking about its sheet, showing no rows; the next opening puts the files back.
+TEST_F(mikro_form, a_deletion_left_half_done_closes_the_window_when_its_tables_do_not_open_again)
+{
+    const QString hal = QDir(mikrodir).filePath(QStringLiteral("mikrohal.dbf"));
+    const QString all = QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf"));
+    const QByteArray hal_before = read_file(hal), all_before = read_file(all);
+    ui::message_recorder rec;
+    open();
+    // The network's row goes first, its stations after: the stations' table cannot be
+    // written, nor can the network's row be put back.
+    dbf_fault fault(all, dbf_fault::at_roll_back);
+    if (!fault.unavailable().isEmpty())
+        GTEST_SKIP() << fault.unavailable().toStdString();
+    QTimer::singleShot(0, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        d->findChild<QAbstractButton*>(QStringLiteral("opt_2"))->setChecked(true);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_torles")), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>(*form, "pb_del"), Qt::LeftButton);
+    EXPECT_TRUE(fault.met());
+    fault.release();
+    QApplication::processEvents();
+    EXPECT_TRUE(rec.saw(QStringLiteral("A törlés nem sikerült, és a változás félbemaradt.")));
+    EXPECT_TRUE(rec.saw(tables_lost_after_half_done_text()));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("mnyall")));
+    EXPECT_TRUE(dbf::has_journal(mikrodir));
+    ASSERT_GT(mikro_dbf_open(mikrodir, QStringLiteral("n"), ctx.radioenv), 0);
+    (void)mikro_dbf_close(QStringLiteral("n"));
+    EXPECT_FALSE(dbf::has_journal(mikrodir));
+    EXPECT_TRUE(read_file(hal) == hal_before);
+    EXPECT_TRUE(read_file(all) == all_before);
+}

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,67 @@ TEST(widget_interaction, a_long_run_s_status_is_painted_as_it_is_set_and_the_win
     }
     EXPECT_LE(clock - before, status_paint_interval_ms + 100);
     widgets.clear_status();
+    set_status_clock(nullptr);
+}
+
+// Records the regions a window paints.
+class region_recorder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// A run that holds the event loop sets one tip after another, and at last clears it: one tip
+// is on the screen, with the latest text, and what an earlier, wider tip covered beside it (or
+// the cleared tip covered) is painted again in the window under it before the run goes on.
+TEST(widget_interaction, a_new_tip_replaces_the_one_shown_and_what_it_no_longer_covers_is_painted)
+{
+    widget_interaction widgets;
+    qint64 clock = 0;  // the run's steps come at once: the pace lets no queued paint run
+    set_status_clock([&clock] { return clock; });
+    QWidget under;
+    under.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    under.show();
+    QApplication::processEvents();
+    region_recorder paints;
+    under.installEventFilter(&paints);
+
+    const auto tips_shown = [] {
+        QList<QWidget*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::ToolTip)
+                shown.append(w);
+        return shown;
+    };
+    const auto in_under = [&under](const QRegion& global) { return global.translated(-under.mapToGlobal(QPoint(0, 0))); };
+    const QStringList texts = {QStringLiteral("Már létező xml fájl név került megadásra, a meglévő felülíródik!"),
+                               QStringLiteral("Adatbázis nyitása ..."), QStringLiteral("Hálózatok átírása XML állományba ...")};
+    QRect before;
+    int uncovered = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        paints.painted = QRegion();
+        widgets.status(text, 0, false, false);
+        const QList<QWidget*> shown = tips_shown();
+        ASSERT_EQ(shown.size(), 1) << "one tip on the screen";
+        auto* tip = qobject_cast<QLabel*>(shown.constFirst());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->text(), text);
+        const QRegion left = QRegion(before).subtracted(QRegion(tip->geometry()));
+        uncovered += left.isEmpty() ? 0 : 1;
+        EXPECT_EQ(paints.painted.intersected(in_under(left)), in_under(left)) << "the earlier tip's place beside the new one";
+        before = tip->geometry();
+    }
+    EXPECT_GE(uncovered, 1) << "a narrower tip came after a wider one";
+    paints.painted = QRegion();
+    widgets.clear_status();
+    EXPECT_TRUE(tips_shown().isEmpty());
+    EXPECT_EQ(paints.painted.intersected(in_under(QRegion(before))), in_under(QRegion(before))) << "the cleared tip's place";
     set_status_clock(nullptr);
 }
 

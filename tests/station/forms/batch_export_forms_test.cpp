@@ -197,6 +197,55 @@ TEST_F(ExportForms, AnExportNamesItsFilesAndAsksBeforeReplacingThem)
     EXPECT_EQ(QFileInfo(one_default).absolutePath(), QFileInfo(child<QLineEdit>(all, "xlsfilename")->text()).absolutePath());
 }
 
+// A text the sheet's code page cannot hold comes out as "?", and the run's closing message
+// names each such character once and the form that could not hold it; the map keeps them and
+// says nothing of them.
+TEST_F(ExportForms, AnExportNamesTheCharactersItsSheetCouldNotHold)
+{
+    {
+        registry_session s(QStringLiteral("t_"));
+        ASSERT_TRUE(s.open(ctx.radioenv));
+        ASSERT_TRUE(s.db().exec(QStringLiteral("UPDATE site SET allomasnev = ?"), {QString::fromUtf8("Ω-adó ☃ Ω Kékestető")}));
+    }
+    struct case_ {
+        const char* name;
+        std::function<int(const QString&)> run;
+        const char* file;
+        QString note;  // what the message must say of the characters; empty: nothing
+    };
+    const auto network = [this](bool kml) {
+        return [this, kml](const QString& file) {
+            f_sitedataexport f(nullptr, {QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("HAL1*"), QStringLiteral("OK1*")});
+            child<QRadioButton>(f, kml ? "og_export_2" : "og_export_1")->click();
+            child<QLineEdit>(f, kml ? "kmlfilename" : "xlsfilename")->setText(file);
+            return f.leval_main();
+        };
+    };
+    const case_ cases[] = {
+        {"one station's sheet",
+         [this](const QString& file) {
+             f_sitetoexcel f(nullptr, {QStringLiteral("111111"), QStringLiteral("HAL1"), QStringLiteral("OK1"), QStringLiteral("0001")});
+             child<QLineEdit>(f, "xlsfilename")->setText(file);
+             return f.sitetoexcel_main();
+         },
+         "lap.xls", QString::fromUtf8("Az Excel 2.0 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: Ω☃")},
+        {"the networks' sheets", network(false), "ki.xls",
+         QString::fromUtf8("Az Excel 5 formátum nem tudja tárolni ezeket a karaktereket, helyükön \"?\" áll: Ω☃")},
+        {"the networks' map", network(true), "ki.kml", QString()},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        EXPECT_GE(c.run(dir.file(QString::fromLatin1(c.file))), 0);
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QString said = rec.messages()[0].text;
+        if (c.note.isEmpty())
+            EXPECT_FALSE(said.contains(QStringLiteral("karakter"))) << said.toStdString();
+        else
+            EXPECT_TRUE(said.endsWith(QStringLiteral("\r\n") + c.note)) << said.toStdString();
+    }
+}
+
 // The files of the exports come out byte for byte the same whatever the language of the
 // environment: each run is a child of this test, started under the language, with the
 // program's locales as the program sets them at start. Where the C library's Hungarian

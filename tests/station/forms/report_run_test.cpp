@@ -388,11 +388,62 @@ TEST_F(ReportRun, SingleDatasheetsStopOnTheInterruptKey)
         qevrep_nyomtatas next;
         next.muvelet = QString::fromLatin1(muvelet);
         next.antennaid = next.berendezesid = 1;
-        next.pdf_file = dir.file(QStringLiteral("next.pdf"));
+        next.pdf_file = dir.file(QString::fromLatin1(muvelet) + QStringLiteral("_next.pdf"));
         next.nyomtatas();
         EXPECT_EQ(ctx.megszakitas, 0) << muvelet;
         EXPECT_TRUE(next.printed()) << muvelet;
         EXPECT_FALSE(rec.statuses().contains(QStringLiteral("Nyomtatás megszakítva!"))) << muvelet;
+    }
+}
+
+// A PDF file there already is replaced only after the question, "Nem" preselected, unless
+// its name was chosen just now in a dialog that asked: "Nem" leaves the file as it was and
+// the status says nothing was written; a written file is named in the closing message.
+TEST_F(ReportRun, APdfThereAlreadyIsReplacedOnlyAfterTheQuestion)
+{
+    struct case_ {
+        const char* name;
+        int answer;       // to the question; 0: none may come
+        bool confirmed;   // the name just chosen in a dialog that asked
+        bool replaced;
+    };
+    const case_ cases[] = {
+        {"Nem keeps it", ui::id_no, false, false},
+        {"Igen replaces it", ui::id_yes, false, true},
+        {"a name chosen just now", 0, true, true},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString pdf = dir.file(QStringLiteral("ant.pdf"));
+        ASSERT_TRUE(qaltin::testing::write_file(pdf, "régi"));
+        rec.clear();
+        if (c.answer)
+            rec.answer_next(c.answer);
+        qevrep_nyomtatas run;
+        run.muvelet = QStringLiteral("Antenna");
+        run.antennaid = 1;
+        run.pdf_file = pdf;
+        run.pdf_confirmed = c.confirmed ? pdf : QString();
+        run.nyomtatas();
+        const QString path = QDir::toNativeSeparators(QFileInfo(pdf).absoluteFilePath());
+        QList<ui::message_request> said = rec.messages();
+        if (!c.confirmed) {
+            ASSERT_FALSE(said.isEmpty());
+            EXPECT_EQ(said[0].code, ui::msg_question_no);
+            EXPECT_TRUE(said[0].text.contains(path)) << said[0].text.toStdString();
+            said.removeFirst();
+        }
+        EXPECT_EQ(run.printed(), c.replaced);
+        if (c.replaced) {
+            EXPECT_TRUE(qaltin::testing::read_file(pdf).startsWith("%PDF"));
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].text.startsWith(QStringLiteral("A PDF állomány elkészült.")) && said[0].text.contains(path))
+                << said[0].text.toStdString();
+        } else {
+            EXPECT_EQ(qaltin::testing::read_file(pdf), QByteArray("régi"));
+            EXPECT_TRUE(said.isEmpty());
+            EXPECT_TRUE(rec.statuses().contains(QStringLiteral("A PDF állomány nem készült el.")));
+        }
     }
 }
 

@@ -250,11 +250,15 @@ QWidget* fmikro::command_bar()
     connect(made["pb_save"], &QPushButton::clicked, this, [this] {
         commit_focused();
         mikro_adatmentes(*w_, pgf_->currentIndex() + 1, conf_dialogs(this));
+        if (closed_without_tables())
+            return;
         show_all();
     });
     connect(made["pb_del"], &QPushButton::clicked, this, [this] {
         commit_focused();
         mikro_torles(*w_, [this] { return mikro_confirm_del(this, *w_); });
+        if (closed_without_tables())
+            return;
         show_all();
     });
     made["pb_esc"]->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -559,6 +563,15 @@ void fmikro::quick_modify(const char* table)
         w_->database_read();
     }
     show_all();
+}
+
+bool fmikro::closed_without_tables()
+{
+    if (!w_->kileptetes)
+        return false;
+    closed_ = true;  // the tables are closed already; the sheet has nowhere to go
+    close();
+    return true;
 }
 
 void fmikro::closeEvent(QCloseEvent* event)

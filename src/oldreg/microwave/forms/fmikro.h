@@ -46,6 +46,9 @@ private:
                   const char* quick_status);
     void left(binding& b);
     void commit_focused();
+    // After a change left half done whose tables did not open again: the window closes
+    // without asking about the sheet. True when it did.
+    bool closed_without_tables();
     void step(const QString& code, int n);
     // A pick list's caption, or a derivation's ("!oktav", "!azimuth", "!tfmag", "!eov", "!v_eov").
     void caption_clicked(const QString& list_code);

@@ -220,6 +220,8 @@ QWidget* furh::command_bar()
         commit_focused();
         const int page = pgf_->currentIndex();
         rogzites(*w_, conf_dialogs(this), page == 0 ? urh_front::partner : page == 1 ? urh_front::licence : urh_front::station);
+        if (closed_without_tables())
+            return;
         show_all();
         refresh();
     });
@@ -238,6 +240,8 @@ QWidget* furh::command_bar()
     connect(del, &QPushButton::clicked, this, [this] {
         commit_focused();
         torles(*w_, [this] { return urh_confirm_del(this, *w_); });
+        if (closed_without_tables())
+            return;
         show_all();
         refresh();
     });
@@ -788,6 +792,16 @@ void furh::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         refresh();
     QWidget::changeEvent(event);
+}
+
+bool furh::closed_without_tables()
+{
+    if (!w_->kileptetes)
+        return false;
+    closed_ = true;  // the tables are closed already; the sheet has nowhere to go
+    wmap_.reset();
+    close();
+    return true;
 }
 
 void furh::closeEvent(QCloseEvent* event)

@@ -76,6 +76,9 @@ private:
     QWidget* record_page(const char* name, old_record& record, const QList<field_entry>& entries, int columns,
                          const QList<page_step>& steps, const page_table& table = {});
     void commit_focused();
+    // After a change left half done whose tables did not open again: the window closes
+    // without asking about the sheet. True when it did.
+    bool closed_without_tables();
     // The caption clicks of the first station page: "eov", "tfmag", "heff1" … "heff3", "antenna".
     void caption_action(const QString& action);
     void first_station_extras(QWidget* page);

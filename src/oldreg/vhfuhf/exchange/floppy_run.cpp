@@ -11,6 +11,7 @@
 #include "platform/file_sync.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
+#include "platform/written_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 const QString title_warning = QStringLiteral("Figyelem");
+const QString what_dat = QStringLiteral("A soros adatszolgáltatás");
 
 struct file_texts {
     const char* missing;
@@ -350,6 +352,16 @@ public:
         written_[size_t(f)] = true;
         return true;
     }
+    // The files this set leaves in its directory once installed (a frequency or tower file
+    // only when it holds a line).
+    QStringList kept_files() const
+    {
+        QStringList kept;
+        for (dat_file f : dat_files())
+            if (written_[size_t(f)] || (f != dat_file::ufr && f != dat_file::uto))
+                kept << QDir(dir_).filePath(dat_info(f).name);
+        return kept;
+    }
     // Every file on the disk under its temporary name; the error names the file.
     outcome finish()
     {
@@ -572,6 +584,20 @@ floppy_export_result make_dat(const floppy_export_request& request, const shell:
                     ui::msg_info, QStringLiteral("Figyelem"));
         return finish();
     }
+    // A set of an earlier run in the exchange directory is replaced (or, for a frequency or
+    // tower file the new set has no line for, removed) only when the user says so ("Nem"
+    // preselected); the licences' subdirectories are new each time.
+    if (ok && !request.subdirs) {
+        QStringList targets;
+        for (dat_file f : dat_files())
+            targets << QDir(root).filePath(dat_info(f).name);
+        if (!ui::may_replace(targets)) {
+            run.drop_all();
+            (void)finish();
+            ui::tell_not_written(what_dat);
+            return result;
+        }
+    }
     for (const auto& set : run.sets) {
         if (!ok)
             break;
@@ -593,10 +619,13 @@ floppy_export_result make_dat(const floppy_export_request& request, const shell:
             return finish();
         }
         result.dirs.append(set->dir());
+        result.files << set->kept_files();
     }
     result.written = true;
     result.stations = written;
-    return finish();
+    (void)finish();
+    ui::tell_written(what_dat, result.files);
+    return result;
 }
 
 // ---- delete all ----

@@ -50,8 +50,11 @@ struct floppy_export_result {
     bool written = false;
     int stations = 0;
     QStringList dirs;  // the directories a set was written into
+    QStringList files;  // every file written, with its directory
 };
 
+// A set of an earlier export in the exchange directory is replaced only after the question
+// ("Nem" preselected); a finished export names every file it wrote.
 floppy_export_result make_dat(const floppy_export_request& request, const shell::radiokornyezet& env);
 
 // Empties the five tables of the directory after the question; false when nothing was emptied.

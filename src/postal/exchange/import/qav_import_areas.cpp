@@ -172,9 +172,13 @@ void area_rows(run_t& run, area_entry entry)
     }
 }
 
+// The element makes the nationwide entry whatever its text; written, it is "true" alone, and
+// any other text is said with what it became.
 void qalo_ec_szolgaltatas_orszagos(run_t& run)
 {
     area_rows(run, area_entry::national);
+    if (const QString t = run.current().text; t != u"true" && run.ndb_messerror == 0)
+        note_value(run, t, QStringLiteral("nem \"true\", az elem országos területet jelent"), QStringLiteral("orszagos"), QStringLiteral("true"));
 }
 void qalo_ec_szolgaltatas_telepulescsoport(run_t& run)
 {

@@ -62,6 +62,31 @@ void fail(qav_xml_import_run& run, const QString& text, const QString& title)
     ui::message(text, ui::msg_info, title);
 }
 
+void note_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& field, const QString& stored)
+{
+    if (run.note_value)
+        run.note_value(run.current().name, text, why, field, stored);
+}
+
+void refuse_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& element)
+{
+    const QString named = element.isEmpty() ? run.current().name : element;
+    if (run.refuse_value) {
+        run.refuse_value(named, text, why);
+        return;
+    }
+    // Outside a reading there is no line to name.
+    fail(run, QStringLiteral("A(z) <%1> elem \"%2\" szövege %3.").arg(named, text.left(200), why) + crlf + no_reading_on, title_xml_data);
+}
+
+QString at_place(const qav_xml_import_run& run, const QString& element)
+{
+    if (!run.place_of)
+        return QString();
+    return QStringLiteral(" (") + run.place_of(element.isEmpty() && run.axml_curlevel > 0 ? run.stack[size_t(run.axml_curlevel)].name : element)
+           + u')';
+}
+
 QString table_missing_text(const QString& table, bool closing_crlf)
 {
     // "az" before a vowel: "az ar_termek", "az orszag".
@@ -292,7 +317,7 @@ qint64 find_service(qav_xml_import_run& run, const QString& category, const QStr
         return -1;
     }
     if (id == 0 && run.log)
-        run.log->timed(log_before + name + log_after);
+        run.log->timed(log_before + name + log_after + at_place(run));
     return id;
 }
 
@@ -346,7 +371,7 @@ void post_office_reference(qav_xml_import_run& run, const QString& table, const 
         set(*element, "id_allandohely", office);
     else if (!xml_id.isEmpty() && run.log)
         run.log->timed(QStringLiteral("- A(z) ") + xml_id + QStringLiteral(" posta_azon nem található a korábban beolvasott állandó helyek között, ")
-                       + left_empty);
+                       + left_empty + at_place(run));
 }
 
 void qav_xml_register_import_handlers(qav_xml_handlers& handlers)

@@ -6,6 +6,8 @@
 #include "postal/exchange/import/qav_import_handlers.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QTime>
 
 namespace qaltin::postal::import {
 
@@ -308,25 +310,29 @@ void qalo_ec_tajekoztatas_helyettesito_x_azon(run_t& run)
 }
 
 // qalo_ec_tajekoztatas_szunet_x: "yyyy-mm-ddThh:mm:ss" as the date and the time of the
-// closure's start or end; a date part that is no date gives an empty date, a text without
-// the T an empty time.
+// closure's start or end. A real day alone is stored with no time (logged: the export writes
+// the start of the day or its end for it); any other text is no moment and refuses the file.
 void qalo_ec_tajekoztatas_szunet_x(run_t& run)
 {
     qav_xml_record* notice = need(run, QStringLiteral("hal_tajekoztatas"), title_save);
     if (!notice)
         return;
     const QString t = run.current().text;
-    const auto part = [&](int from, int length) {
-        bool ok = false;
-        const int v = t.mid(from, length).toInt(&ok);
-        return ok && t.mid(from, length).size() == length ? v : 0;
-    };
-    const QDate day(part(0, 4), part(5, 2), part(8, 2));
+    static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:T([0-9]{2}):([0-9]{2}):([0-9]{2}))?$"));
+    const QRegularExpressionMatch m = form.match(t);
+    const QDate day = m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
+    const bool timed = m.hasMatch() && !m.captured(4).isEmpty();
+    const QTime time = timed ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime();
+    if (!day.isValid() || (timed && !time.isValid())) {
+        refuse_value(run, t, QStringLiteral("nem létező nap és időpont (éééé-hh-nnTóó:pp:mm)"));
+        return;
+    }
     const bool start = run.current().name == u"szunet_kezd";
-    set(*notice, start ? "datum_tol" : "datum_ig", day.isValid() ? QVariant(day) : QVariant());
-    // The time is what follows the T (its last eight characters); a date alone has none.
-    const qsizetype at = t.indexOf(u'T');
-    set(*notice, start ? "ido_tol" : "ido_ig", at < 0 ? QString() : t.mid(at + 1).right(8));
+    const char* time_field = start ? "ido_tol" : "ido_ig";
+    set(*notice, start ? "datum_tol" : "datum_ig", day);
+    set(*notice, time_field, timed ? t.mid(11) : QString());
+    if (!timed)
+        note_value(run, t, QStringLiteral("időpont nélküli nap"), QLatin1String(time_field), QStringLiteral("üres idő"));
 }
 
 }  // namespace

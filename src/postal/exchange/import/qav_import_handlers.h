@@ -43,6 +43,17 @@ qav_xml_record* need(qav_xml_import_run& run, const QString& table, const QStrin
 // The object when its table is in the copy, blanked.
 void blank(qav_xml_import_run& run, const QString& table);
 
+// A value of the current element that a handler turned into another: a line of the log with
+// the file, the line, the element, the text, why, and what `field` now holds (`stored`).
+void note_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& field, const QString& stored);
+// A value that cannot be stored truly: the file is refused naming its line and the element
+// (`element`, the current one when empty), told and counted; reading stops.
+void refuse_value(qav_xml_import_run& run, const QString& text, const QString& why, const QString& element = QString());
+
+// " (FILE N. sor, <element> elem)" of the current element (or `element`), for a line of the
+// log about a value left out; empty outside a reading.
+QString at_place(const qav_xml_import_run& run, const QString& element = QString());
+
 // A field of an object as a number or as a trimmed text.
 qint64 num(const qav_xml_record& o, const char* field);
 QString text(const qav_xml_record& o, const char* field);

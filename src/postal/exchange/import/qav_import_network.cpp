@@ -6,6 +6,8 @@
 
 #include "postal/edit/qav_koord.h"
 
+#include <QRegularExpression>
+
 namespace qaltin::postal::import {
 
 void qalo_ec_szolgaltatas_telepulesnevirsz(qav_xml_import_run& run);
@@ -98,7 +100,8 @@ void qalo_ec_telepulesnev(run_t& run)
         if (num(*ocim, "id_irszam") == remembered)
             set(*ocim, "id_irszam", 0);
         if (run.log)
-            run.log->timed(QStringLiteral("- Irányítószám nélküli település: ") + town + QStringLiteral(", a cím irányítószám nélkül kerül beolvasásra."));
+            run.log->timed(QStringLiteral("- Irányítószám nélküli település: ") + town
+                           + QStringLiteral(", a cím irányítószám nélkül kerül beolvasásra.") + at_place(run));
         return;
     }
     const auto found = find_postcode(run, *oirszam, code, town);
@@ -227,44 +230,57 @@ void qalo_ec_koordinata(run_t& run)
                   title_save);  // told inside
 }
 
-// "hh:mm" as hours and minutes, split at the colon ("8:5" is 8:05); a part that is not a
-// number reads 0.
-std::pair<int, int> hours_minutes(const QString& t)
+// The interval's day: the element around the time is a weekday, whose row set the day code.
+// An interval under any other element has no day and cannot be stored.
+bool in_a_day(run_t& run)
 {
-    const auto leading = [](const QString& s) {
-        int v = 0;
-        for (const QChar c : s.trimmed()) {
-            if (!c.isDigit() || c.unicode() > 127)
-                break;
-            v = v * 10 + c.digitValue();
-            if (v > 9999)
-                break;
-        }
-        return v;
-    };
-    const qsizetype colon = t.indexOf(u':');
-    return colon < 0 ? std::pair{leading(t), 0} : std::pair{leading(t.left(colon)), leading(t.mid(colon + 1))};
+    const int day = run.axml_curlevel - 1;
+    if (day >= 1 && run.stack[size_t(day)].field == u"kod_hetnap")
+        return true;
+    const QString name = run.ancestor(1);
+    refuse_value(run, name, QStringLiteral("nem a hét egy napjának neve (hetfo … vasarnap), az időköz egyik napra sem tárolható"), name);
+    return false;
+}
+
+// The element's text as a time of day "hh:mm", an hour 0 to 23 and a minute 0 to 59, or
+// 24:00: its hours and minutes into the object's two fields. A time of one-digit parts
+// ("8:5") is read as 08:05 and logged; any other text is no time and refuses the file.
+std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz, const char* hour_field, const char* minute_field)
+{
+    const QString t = run.current().text;
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})$"));
+    const QRegularExpressionMatch m = form.match(t);
+    const int h = m.hasMatch() ? m.captured(1).toInt() : -1, mm = m.hasMatch() ? m.captured(2).toInt() : -1;
+    if (h < 0 || h > 24 || mm > 59 || (h == 24 && mm != 0)) {
+        refuse_value(run, t, QStringLiteral("nem időpont (óó:pp, 00:00 és 24:00 között)"));
+        return std::nullopt;
+    }
+    set(oidokoz, hour_field, h);
+    set(oidokoz, minute_field, mm);
+    if (m.captured(1).size() != 2 || m.captured(2).size() != 2)
+        note_value(run, t, QStringLiteral("egyjegyű órát vagy percet tartalmaz"), QStringLiteral("%1, %2").arg(QLatin1String(hour_field), QLatin1String(minute_field)),
+                   QStringLiteral("%1:%2").arg(h, 2, 10, QChar(u'0')).arg(mm, 2, 10, QChar(u'0')));
+    return std::pair{h, mm};
 }
 
 void qalo_ec_idokoz_kezd(run_t& run)
 {
     qav_xml_record* oidokoz = need(run, QStringLiteral("idokoz"), title_save);
-    if (!oidokoz)
+    if (!oidokoz || !in_a_day(run))
         return;
-    const auto [h, m] = hours_minutes(run.current().text);
-    set(*oidokoz, "start_oo", h);
-    set(*oidokoz, "start_pp", m);
+    (void)read_time(run, *oidokoz, "start_oo", "start_pp");  // a refusal is told inside
 }
 
 void qalo_ec_idokoz_veg(run_t& run)
 {
     qav_xml_record* oidokoz = need(run, QStringLiteral("idokoz"), title_save);
     qav_xml_record* ocim = oidokoz ? need(run, QStringLiteral("cim"), title_save) : nullptr;
-    if (!ocim)
+    if (!ocim || !in_a_day(run))
         return;
-    const auto [h, m] = hours_minutes(run.current().text);
-    set(*oidokoz, "stop_oo", h);
-    set(*oidokoz, "stop_pp", m);
+    const auto stop = read_time(run, *oidokoz, "stop_oo", "stop_pp");
+    if (!stop)
+        return;
+    const auto [h, m] = *stop;
     set(*oidokoz, "id_cim", num(*ocim, "cimid"));
     // An interval belongs to the address stored last: an element read here whose street the
     // document leaves out has its address stored now; an element not read has none.
@@ -279,7 +295,8 @@ void qalo_ec_idokoz_veg(run_t& run)
     if (num(*ocim, "cimid") <= 0) {
         if (run.log)
             run.log->timed(QStringLiteral("- A(z) <") + run.ancestor(3) + QStringLiteral("> elem időköze nem tartozik beolvasott címhez, nem "
-                                                                                        "került mentésre."));
+                                                                                        "került mentésre.")
+                           + at_place(run));
         return;
     }
     const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2); };
@@ -337,7 +354,7 @@ void qalo_ec_telcsop_irsz(run_t& run)
         set(*oirszam, "irszamid", 0);
         if (run.log)
             run.log->timed(QStringLiteral("- Irányítószám nélküli település (") + town + QStringLiteral(") a <") + grandparent
-                           + QStringLiteral("> elemben, nem került beolvasásra."));
+                           + QStringLiteral("> elemben, nem került beolvasásra.") + at_place(run));
         return;
     }
     const auto found = find_postcode(run, *oirszam, code, town);

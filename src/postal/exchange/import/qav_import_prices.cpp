@@ -124,8 +124,14 @@ void qalo_ar_ec_arzona_save(run_t& run)
 
 void qalo_ar_ec_km_ar_tipus(run_t& run)
 {
-    if (qav_xml_record* km = need(run, QStringLiteral("ar_szolgar_km"), title_save))
-        set(*km, "kmartipus", run.current().text == u"fix" ? 1 : 2);
+    // "fix" is a fixed price, any other text a price per km; a text of neither form is said.
+    qav_xml_record* km = need(run, QStringLiteral("ar_szolgar_km"), title_save);
+    if (!km)
+        return;
+    const QString t = run.current().text;
+    set(*km, "kmartipus", t == u"fix" ? 1 : 2);
+    if (t != u"fix" && t != u"ár/km")
+        note_value(run, t, QStringLiteral("nem \"fix\" vagy \"ár/km\""), QStringLiteral("kmartipus"), QStringLiteral("2 (ár/km)"));
 }
 
 void qalo_ar_ec_km_ar_save(run_t& run)
@@ -194,6 +200,7 @@ void qalo_ar_ec_tobbletszolg_get_tsztipid(run_t& run)
     const QString by_xmlname = QStringLiteral("SELECT * FROM ardef_tobbletszolgtip WHERE trim(xmlname) = ? ORDER BY rowid LIMIT 1");
     std::optional<bool> found;
     QString sought;
+    bool as_other = false;
     if (tag == u"tobbletszolg_lista") {
         sought = text_;
         found = first_row(run, *type, table, by_name, {sought});
@@ -203,6 +210,7 @@ void qalo_ar_ec_tobbletszolg_get_tsztipid(run_t& run)
         if (found && !*found) {
             sought = QLatin1String(other_kind);
             found = first_row(run, *type, table, by_xmlname, {sought});
+            as_other = true;
         }
     } else {
         const auto k = std::find_if(std::begin(kind_elements), std::end(kind_elements),
@@ -227,6 +235,9 @@ void qalo_ar_ec_tobbletszolg_get_tsztipid(run_t& run)
         return;
     }
     set(*extra, "id_tsztip", num(*type, "tsztipid"));
+    if (as_other)
+        note_value(run, text_, QStringLiteral("nem többletszolgáltatás típus neve"), QStringLiteral("id_tsztip"),
+                   QStringLiteral("%1 (%2)").arg(num(*type, "tsztipid")).arg(text(*type, "tsztipnev")));
 }
 
 void qalo_ar_eo_idogar_get_id_idogar(run_t& run)
@@ -239,9 +250,16 @@ void qalo_ar_eo_idogar_get_id_idogar(run_t& run)
 
 void qalo_ar_ec_idogar_get_id_idogar(run_t& run)
 {
+    // Only the two texts name a kind: a time guarantee of no kind could not be written again.
     if (qav_xml_record* extra = need(run, QStringLiteral("ar_tobbletszolg"), title_save)) {
         const QString t = run.current().text;
-        set(*extra, "id_idogar", t == u"ütemezett kiszállítás időgarancia" ? 3 : t == u"fix időponthoz kötött kézbesítés időgarancia" ? 4 : 0);
+        const int kind = t == u"ütemezett kiszállítás időgarancia" ? 3 : t == u"fix időponthoz kötött kézbesítés időgarancia" ? 4 : 0;
+        if (kind == 0) {
+            refuse_value(run, t, QStringLiteral("nem időgarancia fajta (\"ütemezett kiszállítás időgarancia\" vagy \"fix időponthoz kötött "
+                                                "kézbesítés időgarancia\")"));
+            return;
+        }
+        set(*extra, "id_idogar", kind);
     }
 }
 

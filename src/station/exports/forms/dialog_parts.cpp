@@ -57,4 +57,9 @@ QString choose_directory(QWidget* parent, const QString& title, const QString& b
     return dialog.selectedFiles().constFirst();
 }
 
+QString with_note(const QString& text, const QString& note)
+{
+    return note.isEmpty() ? text : text + QStringLiteral("\r\n") + note;
+}
+
 }  // namespace qaltin::station

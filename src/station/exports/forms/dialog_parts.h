@@ -22,4 +22,7 @@ QPushButton* close_picture_button(QDialog* dialog);
 QString choose_target_file(QWidget* parent, const QString& extension, const QString& current);
 QString choose_directory(QWidget* parent, const QString& title, const QString& button, const QString& start);
 
+// A run's closing text with a note on a line of its own below it (none when the note is empty).
+QString with_note(const QString& text, const QString& note);
+
 }  // namespace qaltin::station

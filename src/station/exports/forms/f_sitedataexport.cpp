@@ -5,6 +5,7 @@
 
 #include "platform/message.h"
 #include "platform/written_files.h"
+#include "platform/xls/workbook.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -329,7 +330,8 @@ int f_sitedataexport::leval_main()
     // no file of it behind.
     if (n >= 0)
         ui::tell_written(QStringLiteral("Az export"), export_.written(),
-                         QStringLiteral("Leválogatott rekordok száma: %1").arg(n));
+                         with_note(QStringLiteral("Leválogatott rekordok száma: %1").arg(n),
+                                   xls::replaced_characters_note(xls::format::biff5, export_.replaced())));
     else if (n <= -90)
         ui::tell_not_written(QStringLiteral("Az export"));
     return n;

@@ -5,6 +5,7 @@
 
 #include "platform/text/text.h"
 #include "platform/written_files.h"
+#include "platform/xls/workbook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +104,8 @@ int f_sitetoexcel::sitetoexcel_main()
     // Before the writing the run has said what kept it from starting.
     if (n >= 0)
         ui::tell_written(QStringLiteral("Az Excel tábla"), {export_.xlsfilename},
-                         QStringLiteral("Kiírt sorok száma: %1").arg(n));
+                         with_note(QStringLiteral("Kiírt sorok száma: %1").arg(n),
+                                   xls::replaced_characters_note(xls::format::biff2, export_.replaced)));
     else if (n <= -90)
         ui::tell_not_written(QStringLiteral("Az Excel tábla"));
     return n;

@@ -171,7 +171,7 @@ QWidget* qev_adatkarbantarto::make_network_page()
         auto* memo = new QPlainTextEdit(page);
         memo->setObjectName(QString::fromLatin1(field));
         memo->setToolTip(QString::fromUtf8(tooltip));
-        memo->setMaximumHeight(70);
+        memo->setMaximumHeight(3 * memo->fontMetrics().lineSpacing() + 12);  // three lines
         net_binder_.memo(QString::fromLatin1(field), memo);
         column->addRow(QString::fromUtf8(caption), memo);
     }

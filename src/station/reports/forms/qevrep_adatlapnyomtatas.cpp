@@ -37,6 +37,7 @@ void apply_settings(const adatlap_settings& s, qevrep_nyomtatas& run)
     run.cb_reppreview = s.cb_reppreview;
     run.printernev = s.printernev.trimmed();
     run.pdf_file = s.pdf_file;
+    run.pdf_confirmed = s.pdf_confirmed ? s.pdf_file : QString();
     run.cb_sqlszurofeltetel = true;
     run.cb_halozat = s.cb_halozat;
     run.cb_site = s.cb_site;
@@ -173,6 +174,7 @@ adatlap_settings qevrep_adatlapnyomtatas::settings() const
     s.cb_reppreview = preview_->isChecked();
     s.printernev = pdf_file_.isEmpty() ? printernev_->text() : QString();
     s.pdf_file = pdf_file_;
+    s.pdf_confirmed = pdf_confirmed_;
     return s;
 }
 
@@ -188,6 +190,8 @@ bool qevrep_adatlapnyomtatas::print()
     qevrep_nyomtatas run;
     apply_settings(s, run);
     run.nyomtatas();
+    // The print dialog's question stood for the file as it was; a later print asks again.
+    pdf_confirmed_ = false;
     return true;
 }
 
@@ -201,6 +205,7 @@ void qevrep_adatlapnyomtatas::choose_printer()
         return;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         pdf_file_ = printer.outputFileName();
+        pdf_confirmed_ = true;
         printernev_->setText(QStringLiteral("PDF: ") + pdf_file_);
     } else {
         pdf_file_.clear();

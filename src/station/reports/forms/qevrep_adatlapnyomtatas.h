@@ -21,6 +21,7 @@ struct adatlap_settings {
     bool cb_reppreview = false;
     QString printernev;
     QString pdf_file;  // a PDF file chosen in the printer choice instead of a printer
+    bool pdf_confirmed = false;  // chosen just now, in a dialog that asked before replacing it
 
     bool any_sheet() const
     {
@@ -57,6 +58,7 @@ private:
     QLabel* lb_printernev_ = nullptr;
     QCheckBox* preview_ = nullptr;
     QString pdf_file_;
+    bool pdf_confirmed_ = false;
 };
 
 }  // namespace qaltin::station
