@@ -597,7 +597,8 @@ verdict run_floppy_dat(QByteArrayView input)
         const oldreg::table_image& par = oldreg::workspace::instance().find(QStringLiteral("fzpar"))->image();
         for (int r = 0; r < par.row_count() && partners.size() < 3; ++r)
             partners.append(par.row(r)[par.field(QStringLiteral("pekod"))].toString());
-        (void)oldreg::urh_dbf_close(QStringLiteral("fz"));  // answers 0 in every case
+        // The set stays open while it is exported: each export's opening then shares the
+        // tables read here instead of reading them again.
         const QString out = QDir(root).filePath(QStringLiteral("out"));
         require(QDir().mkpath(out), "export directory not made");
         for (const QString& p : partners) {
@@ -610,6 +611,7 @@ verdict run_floppy_dat(QByteArrayView input)
             for (const QString& f : QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
                 require(QFileInfo(QDir(out).filePath(f)).isDir() && !f.contains(QStringLiteral("..")), "an export name outside its directory:", f);
         }
+        (void)oldreg::urh_dbf_close(QStringLiteral("fz"));  // answers 0 in every case
     }
     oldreg::workspace::instance().close_all();
     return finish(v);
@@ -939,12 +941,19 @@ verdict run_postal_xml(QByteArrayView input)
     require(read || run.ndb_messerror > 0, "a refused document not counted");
     if (run.ndb_messerror > 0)
         refuse(v, !said.isEmpty() ? said.last() : log.lines.isEmpty() ? QString() : log.lines.last());
-    for (const char* table : {"ceg", "halozat", "cim", "idokoz", "telcsop", "hal_ugyfelszolgalat", "hal_allandohely", "hal_tampont",
-                              "hal_telepules"}) {
-        auto left = work.exec(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)));
-        require(left.ok() && left->next() && left->value(0).toInt() == 0, "rows of a rolled-back document in the working copy:",
-                QLatin1String(table));
-    }
+    // One statement for every table: asked one by one, the counts would cost more than reading
+    // most inputs.
+    static const QString counts = []() -> QString {
+        QStringList each;
+        for (const char* table : {"ceg", "halozat", "cim", "idokoz", "telcsop", "hal_ugyfelszolgalat", "hal_allandohely", "hal_tampont",
+                                  "hal_telepules"})
+            each << QStringLiteral("(SELECT count(*) FROM %1)").arg(QLatin1String(table));
+        return QStringLiteral("SELECT ") + each.join(u',');
+    }();
+    auto left = work.exec(counts);
+    require(left.ok() && left->next(), "the working copy's rows not counted");
+    for (int i = 0; i < 9; ++i)
+        require(left->value(i).toInt() == 0, "rows of a rolled-back document in the working copy:", counts.section(u',', i, i));
     return finish(v);
 }
 

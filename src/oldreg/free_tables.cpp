@@ -118,6 +118,9 @@ int open_set(registry reg, const QString& dir_text, const QString& prefix, const
     const QString dir = set_dir(dir_text);
     const QString refdir = set_dir(env.dir_path(env.refdir));
     int result = 0;
+    // The directories whose cut-off change is undone already: the set's tables share one, and
+    // each is walked once an opening.
+    QStringList rolled_back;
     for (const step& s : steps) {
         const bool is_csatnev = QLatin1String(s.suffix) == QLatin1String("csatnev");
         const QString table_dir = is_csatnev ? refdir : dir;
@@ -130,21 +133,25 @@ int open_set(registry reg, const QString& dir_text, const QString& prefix, const
             workspace::instance().close(alias);
         }
         QString why;
+        QString path;
+        const bool first_of_dir = !rolled_back.contains(table_dir);
         // A change cut off in this directory is undone before its tables are read.
         if (dir_text.trimmed().isEmpty()) {
             // Not the root of the file system, as the bare separator would name.
             why = QStringLiteral("Nincs megadva az adatbázisok könyvtára.");
             result = -(s.base + 2);
-        } else if (const outcome back = dbf::roll_back_journal(table_dir); !back) {
+        } else if (const outcome back = first_of_dir ? dbf::roll_back_journal(table_dir) : outcome{}; !back) {
             why = back.error();
             result = -(s.base + 2);
-        } else if (!QDir().mkpath(table_dir)) {
+        } else if (first_of_dir && !QDir().mkpath(table_dir)) {
             why = QStringLiteral("A(z) „%1” könyvtár nem hozható létre.").arg(QDir::toNativeSeparators(table_dir));
             result = -(s.base + 2);
-        } else if (dbf::find_file_nocase(table_dir, file).isEmpty()) {
+        } else if (path = dbf::find_file_nocase(table_dir, file); path.isEmpty()) {
             result = create_table(s, reg, table_dir, env, why);
+            path = dbf::find_file_nocase(table_dir, file);
         }
-        QString path = dbf::find_file_nocase(table_dir, file);
+        if (result > 0 && first_of_dir)
+            rolled_back.append(table_dir);
         if (result > 0) {
             auto area = workspace::instance().open(alias, path, *oldreg_catalogue().table(QString::fromLatin1(s.table)));
             if (!area) {

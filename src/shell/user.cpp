@@ -1,5 +1,7 @@
 #include "shell/user.h"
 
+#include "shell/app_context.h"
+
 #include "platform/db/database.h"
 #include "platform/message.h"
 
@@ -102,6 +104,16 @@ qint64 dolgozo::write_to_dbf(const db::database& db, const QString& table, qint6
                          .arg(db::quote_identifier(table)),
                      values);
     return q ? rowid : -1;
+}
+
+dolgozo running_worker()
+{
+    dolgozo worker;
+    if (const app_context* ctx = app_context::current())
+        worker.read_from_mem(ctx->cur_user);
+    else
+        worker.jog = 63;
+    return worker;
 }
 
 bool check_modify_right(const dolgozo& worker)

@@ -45,6 +45,10 @@ public:
     QString mask = default_mask();
 };
 
+// The user a part of the program works for: the running program's, or one with every right
+// when the part runs without one (started alone).
+dolgozo running_worker();
+
 // The rights test of every save and delete: false, after the message titled "Bocsi",
 // when the worker may not change the databases.
 bool check_modify_right(const dolgozo& worker);

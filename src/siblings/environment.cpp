@@ -286,16 +286,6 @@ kornyezet jarmu_kornyezet() { return kornyezet(jarmu_kornyezet_class()); }
 kornyezet qibloz_kornyezet() { return kornyezet(qibloz_kornyezet_class()); }
 kornyezet radioberengkornyezet() { return kornyezet(radioberengkornyezet_class()); }
 
-shell::dolgozo running_worker()
-{
-    shell::dolgozo worker;
-    if (const shell::app_context* ctx = shell::app_context::current())
-        worker.read_from_mem(ctx->cur_user);
-    else
-        worker.jog = 63;
-    return worker;
-}
-
 kornyezet::kornyezet(const env_class& cls) : cls_(&cls)
 {
     set_default();

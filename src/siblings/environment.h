@@ -76,10 +76,6 @@ QList<const env_class*> all_env_classes();
 // The supplier's firm name, the setting the classes take as their default.
 QString default_firm_name();
 
-// The user a sibling application works for: the running program's, or one with every right
-// when there is no running program.
-shell::dolgozo running_worker();
-
 class kornyezet {
 public:
     explicit kornyezet(const env_class& cls);
@@ -102,8 +98,8 @@ public:
     QString start_dir;
     // Absolute path of a directory property, '/' separators, no trailing slash.
     QString dir_path(const QString& property) const;
-    // Whose right a save or a deletion needs (running_worker() at construction).
-    shell::dolgozo worker = running_worker();
+    // Whose right a save or a deletion needs (shell::running_worker() at construction).
+    shell::dolgozo worker = shell::running_worker();
 
     void set_default();
     // "OK", "ERROR_CR_ENVDBF", "ERROR_CO_ENVDBF" or "ERROR_CC_ENVDBF".

@@ -6,6 +6,7 @@
 
 #include "common/test_support.h"
 #include "platform/db/alias_registry.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,59 @@ TEST_F(old_tables, a_table_that_cannot_be_read_fails_its_step)
                                                                      "Hibakód:      -3032")))
         << rec.messages().last().text.toStdString();
     EXPECT_FALSE(workspace::instance().is_open(QStringLiteral("unyall")));
+}
+
+// Changes cut off in the set's directory (two of its tables) and in the reference directory
+// are all undone by the next opening before it reads a table, and what they moved aside goes.
+TEST_F(old_tables, an_opening_undoes_the_cut_off_changes_of_each_of_its_directories)
+{
+    {
+        ui::message_recorder rec;
+        ASSERT_EQ(open_urh(QStringLiteral("uny")), 3061);
+    }
+    workspace::instance().close_all();
+    struct cut_off {
+        QString dir;
+        const char* file;
+        bool header;  // its record count overwritten, else a record half appended
+    };
+    const cut_off changes[] = {{urhdir, "urhall.dbf", true}, {urhdir, "urhtor.dbf", false}, {refdir, "csatornanev.dbf", true}};
+    QMap<QString, QByteArray> before;
+    QMap<QString, QList<dbf::journal_entry>> journals;
+    for (const cut_off& c : changes) {
+        const QString path = QDir(c.dir).filePath(QString::fromLatin1(c.file));
+        const QByteArray bytes = read_file(path);
+        ASSERT_GT(bytes.size(), 32);
+        before.insert(path, bytes);
+        QByteArray now = bytes;
+        dbf::journal_entry e;
+        e.file = QString::fromLatin1(c.file);
+        if (c.header) {
+            e.what = dbf::journal_entry::bytes;
+            e.offset = 4;
+            e.data = bytes.mid(4, 4);
+            now.replace(4, 4, QByteArray("\x07\x00\x00\x00", 4));  // seven records the file does not hold
+        } else {
+            e.what = dbf::journal_entry::length;
+            e.offset = bytes.size();
+            now += QByteArray(" half a record");
+        }
+        ASSERT_TRUE(write_file(path, now));
+        journals[c.dir].append(e);
+    }
+    for (auto j = journals.cbegin(); j != journals.cend(); ++j) {
+        ASSERT_TRUE(write_file(dbf::journal_path(j.key()), dbf::encode_journal(j.value())));
+        ASSERT_TRUE(write_file(QDir(j.key()).filePath(QStringLiteral("urhall.cdx") + QLatin1String(dbf::index_aside_suffix)), "old index"));
+    }
+    ui::message_recorder rec;
+    EXPECT_EQ(open_urh(QStringLiteral("uny")), 3060) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+    for (auto b = before.cbegin(); b != before.cend(); ++b)
+        EXPECT_EQ(read_file(b.key()), b.value()) << b.key().toStdString();
+    for (const QString& d : {urhdir, refdir}) {
+        EXPECT_FALSE(dbf::has_journal(d)) << d.toStdString();
+        EXPECT_TRUE(QDir(d).entryList({QStringLiteral("*") + QLatin1String(dbf::index_aside_suffix)}, QDir::Files).isEmpty()) << d.toStdString();
+    }
+    EXPECT_EQ(workspace::instance().find(QStringLiteral("unyall"))->image().row_count(), 0);
 }
 
 TEST_F(old_tables, a_busy_plain_work_area_may_keep_its_table_from_being_made)

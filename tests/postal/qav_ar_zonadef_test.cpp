@@ -521,18 +521,25 @@ TEST(qav_ar_zonaorszag_list, ticks_go_in_and_come_back_in_the_order_shown)
     for (const tick_case& c : cases) {
         SCOPED_TRACE(c.result);
         t.open(c.in);
+        const QList<int> opened = t.shown();
         for (int i = 0, done = 0; done < c.tick; ++i)
             if (!t.where("aktiv").contains(shown[i])) {
                 t.pick->toggle_tick(t.list->first_in_order(QStringLiteral("recordid"), shown[i]));
                 ++done;
             }
-        const QList<int> ticked = t.where("aktiv");
-        EXPECT_EQ(t.shown().mid(t.list->row_count() - int(ticked.size())), ticked) << "ticked rows stand last";
+        EXPECT_EQ(t.shown(), opened) << "a tick moves no row";
+        // In the order: the ticked rows by name.
+        QList<int> ticked;
+        for (int id : shown)
+            if (t.where("aktiv").contains(id))
+                ticked << id;
         QList<int> array = c.in;
         EXPECT_EQ(t.pick->ok(&array), c.result);
         ASSERT_EQ(array.size(), c.size);
         EXPECT_EQ(array.mid(0, c.result), ticked);
         EXPECT_EQ(array.mid(c.result), QList<int>(c.size - c.result, 0));
+        t.list->apply_order();
+        EXPECT_EQ(t.shown().mid(t.list->row_count() - int(ticked.size())), ticked) << "ticked rows stand last once the order is applied";
     }
 }
 

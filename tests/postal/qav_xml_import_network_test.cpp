@@ -1079,6 +1079,12 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"24:30\" szöveg nem időpont", true},
         {"a day of no name", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg></hetfo><hetfoo>\n<kezd>13:00</kezd>\n<veg>17:00</veg></hetfoo>"),
          times, "", "a(z) 3. sorban, a(z) <hetfoo> elemben: a(z) \"hetfoo\" szöveg nem a hét egy napjának neve", true},
+        {"an end without its start", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg>\n<veg>17:00</veg>\n</hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"17:00\" szöveg egy időköz vége, de előtte ugyanabban a napban nincs <kezd> elem.", true},
+        {"a start left without its end for another day's", network, office("<hetfo><kezd>08:00</kezd></hetfo><kedd>\n<veg>17:00</veg>\n</kedd>"),
+         times, "", "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"17:00\" szöveg egy időköz vége, de előtte ugyanabban a napban nincs <kezd>", true},
+        {"two starts", network, office("<hetfo><kezd>08:00</kezd>\n<kezd>09:00</kezd>\n<veg>17:00</veg></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"09:00\" szöveg egy időköz kezdete, de az előző <kezd> elem után nem jött <veg> elem.", true},
         {"a flag True", network,
          "<halozati_nem_helyettesito><ugyfelszolgalatok><ugyfelszolgalat><irszam>6720</irszam><telepulesnev>Szeged</telepulesnev>\n"
          "<futar>True</futar>\n</ugyfelszolgalat></ugyfelszolgalatok></halozati_nem_helyettesito>",
@@ -1099,6 +1105,13 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "a(z) 3. sorban, a(z) <szunet_kezd> elemben: a(z) \"2026-03-05T08:00:00Z\" szöveg nem létező nap és időpont", true},
         {"an hour 25 in a moment", network, notice("\n<szunet_vege>2026-03-05T25:00:00</szunet_vege>\n"), moments, "",
          "a(z) 3. sorban, a(z) <szunet_vege> elemben: a(z) \"2026-03-05T25:00:00\" szöveg nem létező nap és időpont", true},
+        {"a start with no end to the document's end", network, office("<hetfo>\n<kezd>08:00</kezd></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"08:00\" szöveg egy időköz kezdete a(z) <hetfo> napban, de utána a dokumentum végéig "
+         "nem jött <veg> elem", true},
+        {"an obstacle kind the schema does not list", network, notice("\n<akadaly_tip>felújítás</akadaly_tip>\n"),
+         QStringLiteral("SELECT count(*) FROM hal_tajekoztatas"), "0",
+         "a(z) 3. sorban, a(z) <akadaly_tip> elemben: a(z) \"felújítás\" szöveg nem a megengedett értékek egyike (\"Tervezett\", \"Nem "
+         "tervezett\")", true},
         {"a contributor's service not in the catalogue", network,
          "<halozati_egyetemes><kozremukodok><kozremukodo><kozremukodo_neve>Futár Kft.</kozremukodo_neve><cim_irszam>6720</cim_irszam>"
          "<cim_telepulesnev>Szeged</cim_telepulesnev><cim_utca_hazszam>Fő utca 3.</cim_utca_hazszam><kozremukodo_tip>Közvetítő"
@@ -1130,6 +1143,7 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
                 << (d.rec.messages().isEmpty() ? std::string() : d.rec.messages().last().text.toStdString());
             EXPECT_TRUE(d.log().contains(QDir::toNativeSeparators(path) + u' ' + told)) << d.log().toStdString();
             d.expect_template_rows();
+            EXPECT_EQ(d.work(c.sql).toString(), QString::fromUtf8(c.stored));
             continue;
         }
         ASSERT_EQ(d.run(path), 1) << d.lines.join(u'\n').toStdString() << d.rec.messages().value(0).text.toStdString();

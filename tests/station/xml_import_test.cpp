@@ -1171,12 +1171,13 @@ TEST_F(XmlImport, TextsLongerThanTheirFieldAreStoredCutAndLoggedWhole)
     EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-C'")).toInt(), 0);
 
-    // A height of six digits does not fit the station's field of four: the file fails whole.
+    // A height of six digits does not fit the station's field of four: the file fails whole,
+    // the element named (the refusals' table below holds its line).
     const QString wide = file(QStringLiteral("wide.xml"),
                               exchange_file(application("3", "OK-W", "NETW", station(QStringLiteral("1"), QString(), {{"SID_H_NN", "123456"}}))));
     const import_run failed = import(wide);
     EXPECT_TRUE(failed.imported.isEmpty());
-    EXPECT_TRUE(saw_message(QStringLiteral("Sikertelen site mentés!")));
+    EXPECT_TRUE(saw_message(QStringLiteral("a(z) SID_H_NN elem értéke („123456”) nem fér el a nyilvántartás site.tfmag mezőjében")));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM halozat WHERE okiratszam = 'OK-W'")).toInt(), 0);
 }
 
@@ -1202,6 +1203,7 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         const char* name;
         QString text;
         QString message;
+        const char* at = nullptr;  // the refusal names the file and the line where the text has this
     };
     const QString doctype = QStringLiteral("dokumentumtípus-deklarációt (DOCTYPE) tartalmaz");
     const QString ok_app = application("3", "H-1", "NH", station("1", QString()));
@@ -1244,6 +1246,21 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
                                    station("1", el(QStringLiteral("EFF_HEIGHTS"), {},
                                                    el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "NaN"}, {"EH_HEIGHT", "40"}}))))),
          "a(z) EH_ANGLE elem értéke („NaN”) nem szám"},
+        // Numbers the reader takes that are too wide for the registry field they go into,
+        // as written and after the mapping's change of unit.
+        {"wide_ground_height", exchange_file(application("3", "H-12", "NH", station("1", QString(), {{"SID_H_NN", "123456"}}))),
+         "a(z) SID_H_NN elem értéke („123456”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)", "<SID_H_NN>"},
+        {"wide_ground_height_of_a_second_station",
+         exchange_file(application("3", "H-15", "NH",
+                                   station("1", QString(), {{"SID_H_NN", "120"}}) + station("2", QString(), {{"SID_H_NN", "99999"}}))),
+         "a(z) SID_H_NN elem értéke („99999”) nem fér el a nyilvántartás site.tfmag mezőjében (4 jegy, 0 tizedes)",
+         "<SID_H_NN>99999"},
+        {"wide_service_radius", exchange_file(application("3", "H-13", "NH", station("1", QString(), {{"TCS_AREA_RADIUS", "12345678"}}))),
+         "a(z) TCS_AREA_RADIUS elem értéke („12345678”) nem fér el a nyilvántartás site.szolgsug mezőjében (5 jegy, 1 tizedes)",
+         "<TCS_AREA_RADIUS>"},
+        {"wide_set_count_with_decimals", exchange_file(application("3", "H-14", "NH", station("1", QString(), {{"TCS_SET_NUM", " 12345.0 "}}))),
+         "a(z) TCS_SET_NUM elem értéke („12345.0”) nem fér el a nyilvántartás site.darabszam mezőjében (4 jegy, 0 tizedes)",
+         "<TCS_SET_NUM>"},
         {"wrong_namespace", QString(exchange_file(ok_app)).replace(QStringLiteral("/Schema/SPECTRAexchange"), QStringLiteral("/mas")),
          "nem a SPECTRAexchange névtere"},
         {"unknown_version", exchange_file(ok_app, QStringLiteral("99999999999999999999.x.-1")), "ismeretlen"},
@@ -1257,6 +1274,14 @@ TEST_F(XmlImport, HostileFilesAreRefusedWithTheirReasonAndLeaveTheRegistryAsItWa
         EXPECT_TRUE(run.imported.isEmpty());
         EXPECT_TRUE(saw_message(h.message)) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
         EXPECT_TRUE(log_text().contains(h.message)) << log_text().toStdString();
+        if (h.at) {
+            const qsizetype at = h.text.indexOf(QLatin1String(h.at));
+            ASSERT_GE(at, 0);
+            const QString place = QStringLiteral("XML fájl: %1\r\nAz XML fájl hibás a(z) %2. sor 1. oszlopában: ")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(h.text.left(at).count(u'\n') + 1);
+            EXPECT_TRUE(saw_message(place + h.message)) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+        }
         EXPECT_EQ(registry_state(session.db(), registry_file), before);
     }
 }

@@ -16,12 +16,15 @@
 #include "registry_test_env.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QDir>
 #include <QMdiArea>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,42 @@ TEST_F(MapSelectionScreen, MapListAndPopupLieInsideTheMainWindow)
     const QRect room(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
     const QRect popup = sel->popup()->frameGeometry();
     EXPECT_TRUE(win->frameGeometry().contains(popup)) << popup.x() << "," << popup.y() << " " << popup.width() << "×" << popup.height();
+
+    // After a zoom and a pan, what the screen gets (the main window's painted picture) is what
+    // the windows show: the whole map with its new picture, and below the map window what the
+    // windows there show, no row of the map's first picture (its kilometre labels, its frame).
+    QBackingStore* store = win->backingStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->paintDevice()->devType(), QInternal::Image);
+    const QWidget* map_window = map->parentWidget();
+    const QPoint map_top = win->mapFromGlobal(map->mapToGlobal(QPoint(0, 0)));
+    const int below = win->mapFromGlobal(map_window->mapToGlobal(QPoint(0, map_window->height()))).y();
+    const int bottom = std::min(below + 40, win->mapFromGlobal(area->viewport()->mapToGlobal(QPoint(0, area->viewport()->height()))).y());
+    ASSERT_LT(below, bottom) << "room below the map window";
+    const auto not_shown = [&](int from_y, int to_y) {
+        const QImage painted = static_cast<const QImage*>(store->paintDevice())->copy();
+        const QImage shown = win->grab().toImage().convertToFormat(painted.format());
+        int stale = 0;
+        for (int y = from_y; y < to_y; ++y)
+            for (int x = map_top.x(); x < painted.width(); ++x)
+                if (painted.pixel(x, y) != shown.pixel(x, y))
+                    ++stale;
+        return stale;
+    };
+    const QImage opened = map->canvas().image().copy();
+    const QPointF centre(map->width() / 2.0, map->height() / 2.0);
+    map->map().pb_nagyit();
+    map->map().mouse_move(centre);
+    map->map().click(centre);
+    QApplication::processEvents();
+    const QImage zoomed = map->canvas().image().copy();
+    EXPECT_NE(zoomed, opened) << "the zoom draws a new picture";
+    EXPECT_EQ(not_shown(map_top.y(), bottom), 0) << "pixels after the zoom that are not what the windows show";
+    map->map().pan(6);
+    QApplication::processEvents();
+    EXPECT_NE(map->canvas().image(), zoomed) << "the pan draws a new picture";
+    EXPECT_EQ(not_shown(map_top.y(), below), 0) << "pixels of the map after the pan that are not its picture";
+    EXPECT_EQ(not_shown(below, bottom), 0) << "pixels below the map window that are not what the windows there show";
 
     const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

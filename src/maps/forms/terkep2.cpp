@@ -225,15 +225,18 @@ void terkep2::show_in_area()
     place.at = placement_.at;
     place.scrolls = false;
     place.own_size = true;
+    // The window takes the size the map chose, frame included, and the picture what the frame
+    // leaves, before it is first shown: a picture painted at a larger size first left its
+    // bottom rows on the screen below the window, under the windows there, after every change.
+    place.window_size = placement_.size;
     ui::show_form(this, place);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         // No close box: the map closes through its own button or its caller. The system
         // menu's place shows the program's icon.
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowMinMaxButtonsHint);
-        // The window takes the size the map chose, frame included; the picture takes what the
-        // frame leaves at once, before it is first painted (the frame's own layout would shrink
-        // it later, and the strip given up kept showing the first picture's bottom rows).
+        // The frame of the new flags may differ: the size the map chose again, and the picture
+        // what that frame leaves.
         const QSize room = sub->mdiArea()->viewport()->size();
         const QSize frame = sub->size() - this->size();
         const QSize size = placement_.size.boundedTo(room);

@@ -77,20 +77,10 @@ shell::radiokornyezet planning_environment()
     return env;
 }
 
-shell::dolgozo planning_worker()
-{
-    shell::dolgozo worker;
-    if (const shell::app_context* ctx = shell::app_context::current())
-        worker.read_from_mem(ctx->cur_user);
-    else
-        worker.jog = 63;
-    return worker;
-}
-
 void qupla_fbterv_inputpara::Init()
 {
     oenv = planning_environment();
-    worker = planning_worker();
+    worker = shell::running_worker();
 }
 
 QString qupla_fbterv_inputpara::work_dir() const { return oenv->dir_path(oenv->tmpdir); }

@@ -30,9 +30,6 @@ using head_record = QVariantMap;
 // The environment a planning object works in: a copy of the running program's when there
 // is one, else the default setup.
 shell::radiokornyezet planning_environment();
-// The user a planning object works for: the running program's, or one with every right when
-// the object runs alone. Its rows and files are written only with the save right.
-shell::dolgozo planning_worker();
 
 // The name of a saved calculation made from a station name: the characters a file name
 // cannot hold (and a path separator) become '_', so the file stays in its directory;

@@ -50,7 +50,7 @@ private:
     qupla_etomap& e_;
 };
 
-qupla_etomap::qupla_etomap() : oenv(coverage::planning_environment()), worker(coverage::planning_worker())
+qupla_etomap::qupla_etomap() : oenv(coverage::planning_environment()), worker(shell::running_worker())
 {
     const QString work = oenv.dir_path(oenv.tmpdir);
     prnfilenev = QDir(work).filePath(QStringLiteral("hpglfile.plt"));

@@ -2,6 +2,8 @@
 
 #include "platform/dbf/bytes.h"
 
+#include <utility>
+
 namespace qaltin::dbf {
 
 namespace {
@@ -133,6 +135,8 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
     int pos = header_size;
     int offset = 1;
     int null_bits = 0;
+    // Room for as many fields as the header can describe, at most: a table is opened often.
+    l.fields.reserve(qMax<qsizetype>(0, (qMin<qsizetype>(bytes.size(), l.header_length) - header_size) / descriptor_size));
     for (;;) {
         if (pos >= bytes.size() || pos >= l.header_length)
             return fail(QStringLiteral("a mezőleírások vége (0x0D) hiányzik a fejlécből."));
@@ -184,7 +188,7 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
         if (f.def.nullable)
             f.null_bit = null_bits++;
         offset += width;
-        l.fields.append(f);
+        l.fields.append(std::move(f));
     }
     if (l.fields.isEmpty())
         return fail(QStringLiteral("a fejléc egy mezőt sem ír le."));

@@ -433,8 +433,14 @@ void show_form(QWidget* form, const form_place& place)
             }
         }
     }
+    if (place.window_size) {
+        outer = *place.window_size;
+        maximised = false;
+    }
     const QSize size = bounded(outer, room);
     sub->resize(size);
+    if (place.window_size)
+        held->resize(size - frame);
     // By default in the middle of the area; a form opened where another one already sits
     // moves down and right, so that both can be seen.
     QPoint at = place.at.value_or(left_at.value_or(QPoint((room.width() - size.width()) / 2, (room.height() - size.height()) / 2)));

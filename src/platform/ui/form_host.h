@@ -33,6 +33,9 @@ struct form_place {
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
     bool own_size = false;  // true: the form opens at the size it has set (within the area), not at its size hint
+    // The sub-window's own size, frame included (within the area): the form takes what the
+    // frame leaves before it is first shown, so that nothing is painted at another size.
+    std::optional<QSize> window_size;
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level
@@ -50,8 +53,11 @@ void place_on_main_window(QWidget* window);
 inline constexpr char fits_itself_property[] = "qaltin_fits_itself";
 
 // The program's memory of its windows, kept in its settings: a value by the window's name
-// and a key. A form's place, size and maximised state are kept under its object name when
-// its sub-window closes and come back when it opens again.
+// and a key. A form's place, size and maximised state, and whether its content scrolled
+// there, are kept under its object name when its sub-window closes and come back when it
+// opens again; a form whose content was whole (or that an older run kept without saying)
+// but would scroll at the kept size while the area has room takes the room it needs, up to
+// the area's.
 QVariant remembered(const QString& window, const QString& key);
 void remember(const QString& window, const QString& key, const QVariant& value);
 // Keeps the memory in this INI file from now on (an empty name: the program's settings).

@@ -317,6 +317,15 @@ void qav_list::rows_changed()
     count_ = q->next() ? q->value(0).toInt() : 0;
 }
 
+QVariantList qav_list::stored_row(const QSqlQuery& q)
+{
+    QVariantList row;
+    for (int i = 0; i < fields_.size(); ++i)
+        row << db::from_stored(fields_[i], q.value(i + 1));
+    ++rows_read_;
+    return row;
+}
+
 void qav_list::hold_order()
 {
     if (!held_.empty() || count_ == 0)
@@ -339,6 +348,8 @@ bool qav_list::read_held_page(int page, QList<QPair<qint64, QVariantList>>& rows
 {
     const size_t from = size_t(page) * page_size;
     const size_t to = std::min(held_.size(), from + page_size);
+    if (from >= to)
+        return true;
     QVariantList ids;
     QStringList marks;
     for (size_t i = from; i < to; ++i) {
@@ -351,13 +362,8 @@ bool qav_list::read_held_page(int page, QList<QPair<qint64, QVariantList>>& rows
         work_failed(work_error(q.error()), false);
         return false;
     }
-    while (q->next()) {
-        QVariantList row;
-        for (int i = 0; i < fields_.size(); ++i)
-            row << db::from_stored(fields_[i], q->value(i + 1));
-        by_rowid.insert(q->value(0).toLongLong(), row);
-        ++rows_read_;
-    }
+    while (q->next())
+        by_rowid.insert(q->value(0).toLongLong(), stored_row(*q));
     if (q->lastError().isValid()) {
         work_failed(work_error(q->lastError().text()), false);
         return false;
@@ -391,13 +397,8 @@ QVariantList qav_list::row_at(int pos)
             work_failed(work_error(q.error()), false);
             return {};
         }
-        while (q->next()) {
-            QVariantList row;
-            for (int i = 0; i < fields_.size(); ++i)
-                row << db::from_stored(fields_[i], q->value(i + 1));
-            rows.append({q->value(0).toLongLong(), row});
-            ++rows_read_;
-        }
+        while (q->next())
+            rows.append({q->value(0).toLongLong(), stored_row(*q)});
         // A page cut short is not kept as the page.
         if (q->lastError().isValid()) {
             work_failed(work_error(q->lastError().text()), false);

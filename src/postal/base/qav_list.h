@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlQuery;
+
 namespace qaltin::postal {
 
 class qav_list;
@@ -273,6 +275,8 @@ private:
     // The rows' places while the order is held: rowids in the order shown, and back.
     std::vector<qint64> held_;
     QHash<qint64, int> held_at_;
+    // The work table's fields of a row read as "rowid, *", counted as read.
+    QVariantList stored_row(const QSqlQuery& q);
     // A page of rows read in the held places.
     bool read_held_page(int page, QList<QPair<qint64, QVariantList>>& rows);
     qint64 rows_read_ = 0;

@@ -415,8 +415,9 @@ void document_reader::store(qav_xml_record& o, const qav_xml_level& e, const QSt
     const qav_xml_stored stored = qav_xml_store(o, e.field.isEmpty() ? QString() : e.field, type, text);
     if (stored.how == qav_xml_stored::refused)
         refuse_at(stream_ ? stream_->line() : 0, e.name,
-                  QStringLiteral("a(z) \"%1\" szöveg %2, a(z) %3 azonosító csak a mező tartományába eső egész szám lehet.")
-                      .arg(text.left(200), stored.why, e.field));
+                  type == u"C" ? QStringLiteral("a(z) \"%1\" szöveg %2, a(z) %3 mezőbe más nem kerülhet.").arg(text.left(200), stored.why, e.field)
+                               : QStringLiteral("a(z) \"%1\" szöveg %2, a(z) %3 azonosító csak a mező tartományába eső egész szám lehet.")
+                                     .arg(text.left(200), stored.why, e.field));
     else if (stored.how != qav_xml_stored::exact)
         note_value(e, text, stored);
 }
@@ -786,6 +787,23 @@ qav_xml_stored qav_xml_store(qav_xml_record& object, const QString& field, const
     if (it == object.values.end())
         return out;
     if (type == u"C") {
+        // A text field with a closed list of codes takes only those: another text would be
+        // stored, and every later export of it would break the schema.
+        struct closed_codes {
+            const char* table;
+            const char* field;
+            QStringList codes;
+        };
+        static const closed_codes closed[] = {
+            {"hal_tajekoztatas", "akadalytip", {QStringLiteral("Tervezett"), QStringLiteral("Nem tervezett")}},
+        };
+        for (const closed_codes& c : closed)
+            if (object.def && object.def->name.compare(QLatin1String(c.table), Qt::CaseInsensitive) == 0
+                && field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0 && !c.codes.contains(text)) {
+                out.how = qav_xml_stored::refused;
+                out.why = QStringLiteral("nem a megengedett értékek egyike (\"%1\")").arg(c.codes.join(QStringLiteral("\", \"")));
+                return out;
+            }
         *it = text;
     } else if (type == u"L") {
         *it = text == u"true";

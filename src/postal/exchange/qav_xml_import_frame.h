@@ -166,7 +166,8 @@ struct qav_xml_stored {
     QVariant value;  // what the field holds now
     QString why;     // for all but `exact`: what was done, in Hungarian
 };
-// Sets a field of a record object from a text as the value type says: "C" the text, "L" true
+// Sets a field of a record object from a text as the value type says: "C" the text (a field
+// with a closed list of codes, the notice's obstacle kind, refuses any other: `refused`), "L" true
 // exactly for "true" (any text but "true" and "false" is false, `converted`), "N" a number. A number is checked as a text before it is converted: a
 // plain decimal (a sign, digits, at most one point) whose digits the field holds. An empty
 // text is 0. A decimal comma is taken for a point, and a fraction in a whole-number field is

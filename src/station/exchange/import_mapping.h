@@ -225,8 +225,28 @@ private:
     // The values with every text longer than its registry field cut to the field's width,
     // each cut logged as a warning with the file, the record, the field and the whole value:
     // the authority's own files may carry longer texts than the registry holds.
+    // A number too wide for its numeric field stops the mapping instead: the element it was
+    // read from, its value as the file wrote it, the file and the line (see wide_number).
     QVariantMap fitted(const QString& table, const QVariantMap& values);
     registry_row fitted(const QString& table, const registry_row& values);
+    // Whether the value of a numeric field fits it; when not, the mapping stops naming the
+    // leaf the value came from (the latest number read whose value it is, or that value
+    // scaled by a power of ten), its text, and its place in the file.
+    bool number_fits(const QString& table, const db::field_def& f, const QVariant& value) const;
+    void wide_number(const QString& table, const db::field_def& f, const QVariant& value, const QString& why) const;
+    // The numeric fields of a table, by place, made once per table.
+    const std::vector<int>& numeric_places(const db::table_def& def);
+    QHash<QString, std::vector<int>> numeric_places_;
+    // The numbers read lately, newest last: the leaf (lower case), its text and its value.
+    struct read_number {
+        const char* leaf = nullptr;
+        QString text;
+        double value = 0;
+    };
+    static constexpr int numbers_kept = 64;
+    mutable std::array<read_number, numbers_kept> recent_numbers_{};
+    mutable int next_number_ = 0;
+    void note_number(const char* leaf, const QString& text, double value) const;
     // The text the value of a character field is cut to, when it is one that is cut and it
     // does not fit; its whole text (right-trimmed) in `whole`.
     static std::optional<QString> cut_text(const db::field_def& f, const QVariant& value, QString& whole);

@@ -7,14 +7,18 @@
 #include "geodesy/foldrajzipont.h"
 
 #include "platform/db/engine_text.h"
+#include "platform/db/field_rules.h"
 #include "platform/message.h"
 #include "platform/text/number_check.h"
 #include "platform/text/text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 #include <QTime>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -83,8 +87,10 @@ double import_mapping::n(const exchange_row& r, const char* f) const
             }
             digits = digits * 10 + (c.unicode() - u'0');
         }
-        if (plain)
+        if (plain) {
+            note_number(f, t, double(digits));
             return double(digits);
+        }
     }
     // Either mark passes here: which one the file meant is the option's and its question's.
     if (!t.trimmed().isEmpty() && !text::is_number(t, u',')) {
@@ -92,7 +98,18 @@ double import_mapping::n(const exchange_row& r, const char* f) const
                  .arg(QString::fromLatin1(f).toUpper(), t.trimmed().left(40)));
         return 0;
     }
-    return text::numeric_value(t, mark_);
+    const double v = text::numeric_value(t, mark_);
+    note_number(f, t, v);
+    return v;
+}
+
+void import_mapping::note_number(const char* leaf, const QString& text, double value) const
+{
+    read_number& r = recent_numbers_[size_t(next_number_)];
+    r.leaf = leaf;
+    r.text = text;
+    r.value = value;
+    next_number_ = (next_number_ + 1) % numbers_kept;
 }
 
 qint64 import_mapping::whole(const exchange_row& r, const char* f, const char* field, double scale, bool round) const
@@ -251,7 +268,154 @@ bool may_cut(const db::field_def& f)
     return f.type == db::field_type::character && !codes.contains(f.name) && !f.name.endsWith(QLatin1String("orszag"));
 }
 
+bool numeric(const db::field_def& f)
+{
+    return f.type == db::field_type::numeric || f.type == db::field_type::floating || f.type == db::field_type::integer;
+}
+
+// Whether a value written by the engine would be a number of the given value.
+std::optional<double> number_of(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toDouble();
+    default:
+        return std::nullopt;
+    }
+}
+
+// Whether `value` is `read`, or `read` times a power of ten (a unit the mapping converts).
+bool comes_from(double value, double read)
+{
+    if (value == read)
+        return true;
+    if (value == 0 || read == 0 || (value < 0) != (read < 0))
+        return false;
+    const double power = std::log10(value / read);
+    return std::abs(power) <= 9 && std::abs(power - std::round(power)) < 1e-9;
+}
+
+// Where the file writes the leaf with the text, as an element's content or an attribute's
+// value: its line and column (from 1), or 0 and 0 when it is not found on one line. The file
+// is read line by line, only when a value is refused.
+std::pair<int, int> place_in_file(const QString& path, const QByteArray& leaf, const QByteArray& text)
+{
+    QFile f(path);
+    if (leaf.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const auto name_char = [](char c) { return std::isalnum(uchar(c)) || c == '_' || c == '-' || c == '.'; };
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int line = 1;
+    qsizetype column_base = 0;  // a line longer than one piece goes on in the next
+    while (!f.atEnd()) {
+        const QByteArray piece = f.readLine(1 << 20);
+        if (piece.isEmpty())
+            break;
+        const QByteArray low = piece.toLower();
+        for (qsizetype at = low.indexOf(leaf); at >= 0; at = low.indexOf(leaf, at + 1)) {
+            const qsizetype end = at + leaf.size();
+            if ((at > 0 && name_char(low[at - 1])) || (end < low.size() && name_char(low[end])))
+                continue;
+            // The start of an element: "<NAME" or "<prefix:NAME", then its content.
+            qsizetype open = at - 1;
+            if (open >= 0 && low[open] == ':')
+                while (open >= 0 && low[open] != '<' && !blank(low[open]) && low[open] != '>')
+                    --open;
+            if (open >= 0 && low[open] == '<') {
+                const qsizetype gt = low.indexOf('>', end);
+                const qsizetype lt = gt < 0 ? -1 : low.indexOf('<', gt + 1);
+                if (gt > 0 && low[gt - 1] != '/' && lt > gt && piece.mid(gt + 1, lt - gt - 1).trimmed() == text)
+                    return {line, int(column_base + open + 1)};
+                continue;
+            }
+            // An attribute: NAME = "value".
+            qsizetype i = end;
+            while (i < low.size() && blank(low[i]))
+                ++i;
+            if (i >= low.size() || low[i] != '=' || at == 0 || !blank(low[at - 1]))
+                continue;
+            for (++i; i < low.size() && blank(low[i]);)
+                ++i;
+            if (i >= low.size() || (low[i] != '"' && low[i] != '\''))
+                continue;
+            const qsizetype close = low.indexOf(low[i], i + 1);
+            if (close > i && piece.mid(i + 1, close - i - 1).trimmed() == text)
+                return {line, int(column_base + at + 1)};
+        }
+        if (piece.endsWith('\n')) {
+            ++line;
+            column_base = 0;
+        } else {
+            column_base += piece.size();
+        }
+    }
+    return {0, 0};
+}
+
 }  // namespace
+
+const std::vector<int>& import_mapping::numeric_places(const db::table_def& def)
+{
+    auto it = numeric_places_.find(def.name);
+    if (it == numeric_places_.end()) {
+        std::vector<int> places;
+        for (int i = 0; i < def.fields.size(); ++i)
+            if (numeric(def.fields[i]))
+                places.push_back(i);
+        it = numeric_places_.insert(def.name, std::move(places));
+    }
+    return *it;
+}
+
+bool import_mapping::number_fits(const QString& table, const db::field_def& f, const QVariant& value) const
+{
+    const std::optional<double> x = number_of(value);
+    if (!x || !numeric(f))
+        return true;
+    // Most values are far from their field's bounds: told without the engine's rule. A field
+    // of n places holds every number of fewer whole digits than it has places beside its
+    // decimals, its point and a sign.
+    const int whole_places = f.type == db::field_type::integer ? 9 : f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
+    if (whole_places > 0 && std::abs(*x) < std::pow(10.0, whole_places) - 1)
+        return true;
+    const result<QVariant> stored = db::coerce(f, value);
+    if (stored)
+        return true;
+    wide_number(table, f, value, stored.error());
+    return false;
+}
+
+void import_mapping::wide_number(const QString& table, const db::field_def& f, const QVariant& value, const QString& why) const
+{
+    const double x = value.toDouble();
+    const read_number* from = nullptr;
+    for (int i = 1; i <= numbers_kept && !from; ++i) {
+        const read_number& r = recent_numbers_[size_t((next_number_ - i + numbers_kept) % numbers_kept)];
+        if (r.leaf && comes_from(x, r.value))
+            from = &r;
+    }
+    const QString field = table + u'.' + f.name;
+    const QString room = f.type == db::field_type::integer ? QString()
+                                                            : QStringLiteral(" (%1 jegy, %2 tizedes)").arg(f.width).arg(f.decimals);
+    QString text = source_file.isEmpty() ? QString() : QStringLiteral("XML fájl: ") + source_file + crlf;
+    if (!from) {
+        stop(text + QStringLiteral("A(z) %1 mező értéke nem fér el a nyilvántartásban: %2").arg(field, why));
+        return;
+    }
+    const QString written = from->text.trimmed();
+    const auto [line, column] = place_in_file(QDir::fromNativeSeparators(source_file), QByteArray(from->leaf).toLower(), written.toUtf8());
+    if (line > 0)
+        text += QStringLiteral("Az XML fájl hibás a(z) %1. sor %2. oszlopában: a(z) ").arg(line).arg(column);
+    else
+        text += QStringLiteral("A(z) ");
+    stop(text + QStringLiteral("%1 elem értéke („%2”) nem fér el a nyilvántartás %3 mezőjében%4.")
+                    .arg(QString::fromLatin1(from->leaf).toUpper(), written.left(40), field, room));
+}
 
 std::optional<QString> import_mapping::cut_text(const db::field_def& f, const QVariant& value, QString& whole)
 {
@@ -294,6 +458,8 @@ QVariantMap import_mapping::fitted(const QString& table, const QVariantMap& valu
         while (next < order.size() && def.fields[order[next]].name < it.key())
             ++next;
         const db::field_def* f = next < order.size() && def.fields[order[next]].name == it.key() ? &def.fields[order[next]] : def.field(it.key());
+        if (f && !number_fits(table, *f, it.value()))
+            return v;
         QString whole;
         const std::optional<QString> cut = f ? cut_text(*f, it.value(), whole) : std::nullopt;
         if (!cut)
@@ -313,6 +479,9 @@ registry_row import_mapping::fitted(const QString& table, const registry_row& va
     const db::table_def& def = registry_.def(table);
     if (values.layout().names.size() != def.fields.size())
         return registry_row::of(fields_of(table), fitted(table, values.to_map()));
+    for (const int i : numeric_places(def))
+        if (!number_fits(table, def.fields[i], values.values().at(i)))
+            return values;
     // Only the texts that may be cut are looked at, in the order a map of the row holds them;
     // the row is copied only when one is cut.
     registry_row v = values;
@@ -339,7 +508,8 @@ qint64 import_mapping::insert(const QString& table, const QVariantMap& values, c
 {
     if (stopped())
         return 0;
-    return insert_fitted(table, fitted(table, values), what, second);
+    const QVariantMap v = fitted(table, values);
+    return stopped() ? 0 : insert_fitted(table, v, what, second);
 }
 
 qint64 import_mapping::insert_fitted(const QString& table, const QVariantMap& v, const QString& what, const QString& second)
@@ -370,6 +540,8 @@ qint64 import_mapping::insert(const QString& table, const registry_row& values, 
     if (stopped())
         return 0;
     const registry_row v = fitted(table, values);
+    if (stopped())
+        return 0;
     const db::table_def& def = registry_.def(table);
     // The key comes from the table.
     const db::field_def* key_field = def.autoinc_field();
@@ -385,6 +557,8 @@ bool import_mapping::update(const QString& table, const QVariantMap& values, con
     if (stopped())
         return false;
     const QVariantMap v = fit ? fitted(table, values) : values;
+    if (stopped())
+        return false;
     const db::table_def& def = registry_.def(table);
     // A whole row of a table keyed by its own rowid is written as the table's whole row.
     const db::field_def* own_key = def.autoinc_field();
@@ -407,6 +581,8 @@ bool import_mapping::update(const QString& table, const registry_row& values, co
     if (stopped())
         return false;
     const registry_row v = fit ? fitted(table, values) : values;
+    if (stopped())
+        return false;
     const db::table_def& def = registry_.def(table);
     // A whole row of a table keyed by its own rowid is written as the table's whole row.
     const db::field_def* own_key = def.autoinc_field();

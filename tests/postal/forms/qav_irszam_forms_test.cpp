@@ -171,15 +171,20 @@ TEST(qav_picklist_window, clicks_menu_and_ok_in_aktiv_mode)
     QTest::mouseDClick(w.grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1, 1));
     EXPECT_TRUE(w.isVisible()) << "a double-click picks nothing";
 
-    // Right click, first entry: the three marked rows join the ticked one.
+    // Right click, first entry: the three marked rows join the ticked one, where they stand.
     w.choose_entry = [](const QPoint&) { return qav_pick::menu_entry::add_marked; };
     w.tabla_cell_mousedown(2, 1, Qt::RightButton, Qt::NoModifier, {});
-    EXPECT_EQ(m->index(m->rowCount() - 4, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(m->index(row, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked) << row;
+    EXPECT_EQ(m->index(0, 1).data().toString(), first) << "a tick moves no row";
     EXPECT_EQ(m->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
-    // The tick box unticks one row alone.
-    const int at = m->rowCount() - 4;
+    // The tick box unticks one row alone; the row under the pointer is still the one clicked.
+    const int at = 1;
+    const QString second = m->index(at, 1).data().toString();
     QTest::mouseClick(w.grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell(at, 0));
     EXPECT_EQ(m->index(at, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(m->index(at, 1).data().toString(), second);
+    EXPECT_EQ(m->index(last, 1).data().toString(), QStringLiteral("6720"));
 
     press(&w, "pb_ok");
     EXPECT_EQ(w.result(), 3);

@@ -15,6 +15,7 @@ namespace {
 struct postcode_cache {
     const db::database* db = nullptr;
     int early_address_level = 0;
+    QString interval_started;
     qint64 last_rowid = 0;
     std::vector<QVariantMap> rows;
     QHash<QString, std::vector<size_t>> by_code;
@@ -155,6 +156,11 @@ bool insert(qav_xml_import_run& run, qav_xml_record& o, const QString& failure, 
 int& early_address_level(qav_xml_import_run& run)
 {
     return cache_of(run).early_address_level;
+}
+
+QString& interval_started(qav_xml_import_run& run)
+{
+    return cache_of(run).interval_started;
 }
 
 bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& failure, const QString& title)

@@ -78,7 +78,7 @@ qibloz_modemvezerlo::qibloz_modemvezerlo(QWidget* parent, const QString& mode, c
             oenv_.start_dir = ctx->radioenv.start_dir;
         (void)oenv_.inic_load();  // a setup that does not load leaves the class's values, which the open then answers for
     }
-    worker_ = running_worker();
+    worker_ = shell::running_worker();
     store_ = tracking_store(dbfnevelo_, worker_);
     okoordpont_.eovx = okoordpont_.eovy = -1;
     map_env_.start_dir = oenv_.start_dir;
