@@ -354,7 +354,7 @@ TEST(qev_database, upgrade_from_6_2_8_keeps_every_row_and_widens_the_exchange_nu
                                           {"tv_power_ratio1 N 9.5", "tv_power_ratio1 N 3"}, {"tv_power_ratio2 N 9.5", "tv_power_ratio2 N 3"},
                                           {"heffatlag N 10.3", "heffatlag N 9.2"}, {"nysz_hor N 6.2", "nysz_hor N 5.1"},
                                           {"nysz_ver N 6.2", "nysz_ver N 5.1"}, {"reclev_atlag N 8.2", "reclev_atlag N 7.1"},
-                                          {"reclev_min N 8.2", "reclev_min N 7.1"}}) {
+                                          {"reclev_min N 8.2", "reclev_min N 7.1"}, {"hant N 7.3", "hant N 5.1"}}) {
             ASSERT_EQ(text.count(QLatin1String(now)), 1) << now;
             text.replace(QLatin1String(now), QLatin1String(before));
         }
@@ -376,9 +376,10 @@ TEST(qev_database, upgrade_from_6_2_8_keeps_every_row_and_widens_the_exchange_nu
                      {"ci_hosszu", 0.01}, {"ci_rovid", 12.5}, {"tv_power_ratio1", 10}, {"tv_power_ratio2", 0},
                      {"heffatlag", -99999.99}, {"reclev_atlag", -0.1}, {"reclev_min", -999.9}});
         put("siteheff", {{"siteid", 1}, {"irany", 90}, {"heff", 1234.56}});
-        put("cella", {{"cellaid", 1}, {"siteid", 1}, {"antid", 1}, {"hant", 99.9}, {"azimut", 359.99}});
+        put("cella", {{"cellaid", 1}, {"siteid", 1}, {"antid", 1}, {"hant", 999.9}, {"azimut", 359.99}});
+        put("cella", {{"cellaid", 2}, {"siteid", 2}, {"hant", -99.9}});
         put("frekvencia", {{"frid", 1}, {"cellaid", 1}, {"afr", 446.12345}, {"vfr", 436.5}, {"koordallid", -1}});
-        put("lastkeydbf", {{"dbc_verzioszam_qev", "6.2.8"}, {"irkarid", 3}, {"cellaid", 1}});
+        put("lastkeydbf", {{"dbc_verzioszam_qev", "6.2.8"}, {"irkarid", 3}, {"cellaid", 2}});
     }
     const QStringList before = every_row(s.qev_file(), narrow);
     qev_start_dir::reset_workspace();
@@ -392,7 +393,7 @@ TEST(qev_database, upgrade_from_6_2_8_keeps_every_row_and_widens_the_exchange_nu
 
     const QString f = s.qev_file();
     EXPECT_EQ(value_of(f, QStringLiteral("SELECT dbc_verzioszam_qev || '/' || irkarid || '/' || cellaid FROM lastkeydbf")).toString(),
-              QStringLiteral("6.2.9/3/1"));
+              QStringLiteral("6.2.9/3/2"));
     const db::catalogue cat = qev_catalogue();
     QStringList after = every_row(f, cat);
     QStringList expected = before;
@@ -413,6 +414,7 @@ TEST(qev_database, upgrade_from_6_2_8_keeps_every_row_and_widens_the_exchange_nu
         {"site", "ci_hosszu", 5, 9999.99999},      {"site", "ci_rovid", 5, -999.99999},       {"site", "tv_power_ratio1", 5, 999.99999},
         {"site", "tv_power_ratio2", 5, -99.99999}, {"site", "heffatlag", 3, 999999.999},      {"antenna", "nysz_hor", 2, 999.99},
         {"antenna", "nysz_ver", 2, -99.99},        {"site", "reclev_atlag", 2, -9999.99},     {"site", "reclev_min", 2, 99999.99},
+        {"cella", "hant", 3, 999.999},             {"cella", "hant", 3, -99.999},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.table) + '.' + c.field);

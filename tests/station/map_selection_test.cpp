@@ -79,7 +79,7 @@ protected:
         insert(QStringLiteral("site"), {{"halozatid", net3}, {"allomaskod", "0002"}, {"allomasnev", "Idegen"},
                                         {"eovx", 249950}, {"eovy", 700000}});
         const qint64 dipole = insert(QStringLiteral("antenna"), {{"nev", "Dipól"}, {"tipus", "D-1"}, {"rel_dbd", true}});
-        cell1 = insert(QStringLiteral("cella"), {{"siteid", a}, {"antid", dipole}, {"erp", 10.0}, {"azimut", 90}, {"polar", "V"}});
+        cell1 = insert(QStringLiteral("cella"), {{"siteid", a}, {"antid", dipole}, {"erp", 10.0}, {"azimut", 90}, {"polar", "V"}, {"hant", 999.999}});
         cell2 = insert(QStringLiteral("cella"), {{"siteid", a}, {"erp", -999.99}});
         insert(QStringLiteral("frekvencia"), {{"cellaid", cell1}, {"afr", 450.1}, {"vfr", 460.1}, {"txsavsz", 12500}});
         insert(QStringLiteral("frekvencia"), {{"cellaid", cell1}, {"afr", 451.2}, {"vfr", 461.2}, {"txsavsz", 25000}});
@@ -132,6 +132,7 @@ TEST_F(MapSelection, RowsCarryTheComputedValuesAndEmptyChildren)
     EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("eirp")).toDouble(), 12.15) << "a dipole-relative gain adds 2.15";
     EXPECT_DOUBLE_EQ(rows[0].value(QStringLiteral("txsavszkhz")).toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(rows[1].value(QStringLiteral("afr")).toDouble(), 451.2);
+    EXPECT_EQ(rows[1].value(QStringLiteral("hant")).toDouble(), 999.999) << "the cell's height with every decimal";
     // Both separators stand for the empty street and number (stored without the last blank).
     EXPECT_EQ(rows[0].value(QStringLiteral("cim")).toString(), QStringLiteral("Győr, ,"));
     EXPECT_EQ(rows[0].value(QStringLiteral("partnernev")).toString(), QStringLiteral("Alfa Kft."));
@@ -421,6 +422,7 @@ TEST_F(MapSelection, SpreadsheetReadBackByLibreOffice)
     EXPECT_EQ(csv[1].value(name), QStringLiteral("Győr & <Ménfő>"));
     EXPECT_EQ(csv[1].value(bertipus), QStringLiteral("TR-Ő 5"));
     EXPECT_EQ(csv[1].value(antnevtip), QStringLiteral("Dipól, D-1"));
+    EXPECT_EQ(csv[1].value(int(csv[0].indexOf(QStringLiteral("hant")))), QStringLiteral("999.999"));
     EXPECT_EQ(csv[4].value(name), QStringLiteral("Kettő"));
 }
 

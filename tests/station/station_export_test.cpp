@@ -142,8 +142,11 @@ protected:
 
 TEST_F(StationExport, RowsPerCellAndFrequencyWithTheirValues)
 {
+    // The registry keeps the antenna height with three decimals; the sheet keeps its one.
+    ASSERT_TRUE(one->db().exec(QStringLiteral("UPDATE cella SET hant = 12.345")).ok());
     auto e = exporter({QStringLiteral("halozat"), QStringLiteral("111111"), QStringLiteral("ABC"), QStringLiteral("OK1*")});
     ASSERT_EQ(e->leval_main(), 8);
+    EXPECT_EQ(column(QStringLiteral("hant")).mid(0, 1), QStringList{"12.3"});
     EXPECT_EQ(column(QStringLiteral("allkod")), (QStringList{"0001", "0001", "0001", "0001", "0001", "0001", "0002", "0003"}));
     EXPECT_EQ(as_set(column(QStringLiteral("halkod"))), QSet<QString>{QStringLiteral("ABC")}) << "the popup's code is exact";
     EXPECT_EQ(column(QStringLiteral("antg")).mid(0, 4), (QStringList{"12.15", "12.15", "12.15", "-"}));

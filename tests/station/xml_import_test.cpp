@@ -521,6 +521,36 @@ TEST_F(XmlImport, AReceiverJoinsItsTransmittersCellOnlyWhenTheAntennaAgrees)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM frekvencia WHERE cellaid = ?"), {second[1].value("cellaid")}).toInt(), 0);
 }
 
+// The heights of a transmitter and its receiver agree when they are the same to one decimal:
+// the cell keeps the transmitter's height with every decimal, and the receiver joins it as
+// when the registry kept one decimal only.
+TEST_F(XmlImport, AReceiverJoinsOnTheHeightToOneDecimalAndTheCellKeepsEveryDecimal)
+{
+    const struct {
+        const char* tx_height;
+        const char* rx_height;
+        bool joins;
+    } cases[] = {{"12.345", "12.34", true}, {"12.3", "12.345", true}, {"12.345", "12.36", false}, {"12.349", "12.251", true}};
+    QString stations;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        stations += station(QString::number(i + 1),
+                            transmitter({{"EQP_EQUIP_NAME", "Adó"}, {"ETX_POW", "100"}, {"EAC_AN_H", cases[i].tx_height}},
+                                        frequency("450125000", {{"Related", "1"}})) +
+                                receiver({{"EQP_EQUIP_NAME", "Vevő"}, {"EAC_AN_H", cases[i].rx_height}, {"ERX_TOT_ATT_H44", "2.5"}},
+                                         frequency("460125000", {{"Related", "1"}})));
+    ASSERT_TRUE(import(file(QStringLiteral("h.xml"), exchange_file(application("3", "H-1", "NH", stations)))).ok) << log_text().toStdString();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::string(c.tx_height) + " / " + c.rx_height);
+        const QList<QVariantMap> cells = rows(QStringLiteral("SELECT * FROM cella WHERE siteid = %1 ORDER BY cellaid").arg(i + 1));
+        ASSERT_EQ(cells.size(), c.joins ? 1 : 2);
+        EXPECT_EQ(cells[0].value("hant").toDouble(), QString::fromLatin1(c.tx_height).toDouble());
+        EXPECT_DOUBLE_EQ(cells[0].value("rxcsill").toDouble(), c.joins ? 2.5 : 0);
+        if (!c.joins)
+            EXPECT_EQ(cells[1].value("hant").toDouble(), QString::fromLatin1(c.rx_height).toDouble());
+    }
+}
+
 TEST_F(XmlImport, PowersAreDbwAndOnlyMaritimeAndAeronauticalNetworksTakeTheRadiatedPower)
 {
     auto net = [](const QString& service, const QString& power) {
@@ -906,11 +936,12 @@ TEST_F(XmlImport, TheWidestNumbersGoOutAndComeBackWithEveryDecimal)
         // Receive levels go out in dBm, 30 above the registry's dBW.
         {"site", "reclev_atlag", -998.99, "<ERX_MIN_LEVEL>-968.99</ERX_MIN_LEVEL>", true},
         {"site", "reclev_min", -0.01, "<ERX_MPL>29.99</ERX_MPL>", true},
-        // The mean effective height goes out added to an antenna height of 10 m; the import
-        // takes the mean of the heights of the directions again.
-        {"site", "heffatlag", 99999.999, "<EAC_AN_H_EFF>100009.999</EAC_AN_H_EFF>", false},
+        // Every cell's antenna height, the transmitters' and the receivers'.
+        {"cella", "hant", 199.999, "<EAC_AN_H>199.999</EAC_AN_H>", true},
+        // The mean effective height goes out added to the antenna height; the import takes the
+        // mean of the heights of the directions again.
+        {"site", "heffatlag", 99999.999, "<EAC_AN_H_EFF>100199.998</EAC_AN_H_EFF>", false},
     };
-    ASSERT_TRUE(session.db().update(session.def(QStringLiteral("cella")), {{QStringLiteral("hant"), 10}}, QStringLiteral("1 = 1")));
     for (const auto& c : cases) {
         const auto set = session.db().update(session.def(QString::fromLatin1(c.table)), {{QString::fromLatin1(c.field), c.value}},
                                              QStringLiteral("1 = 1"));

@@ -43,7 +43,7 @@ constexpr layout_field layout_fields[] = {
     {"eovx", "I", "Eov X"},
     {"eovy", "I", "Eov Y"},
     {"cim", "C 50", "Város, utca, házszám"},
-    {"hant", "N 5.1", "Hant"},
+    {"hant", "N 7.3", "Hant"},
     {"azimut", "N 6.2", "Azimut"},
     {"polar", "C 2", nullptr},
     {"eirp", "N 7.2 null", nullptr},

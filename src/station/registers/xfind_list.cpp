@@ -52,7 +52,7 @@ const char* export_schema = R"(table tmp_exportdbf
   cim C 50
   bertipus C 50
   antnevtip C 50
-  hant N 5.1
+  hant N 7.3
   azimut N 6.2
   polar C 2
   eirp N 7.2

@@ -45,7 +45,7 @@ const db::catalogue& work_catalogue()
     static const db::catalogue cat = [] {
         auto parsed = db::catalogue::parse(QStringLiteral(
             "table tmpcella\n"
-            "  cellanev C 31\n  hant N 5.1\n  azimut N 6.2\n  elevacio N 6.2\n  polar C 2\n  anttelhely C 20\n"
+            "  cellanev C 31\n  hant N 7.3\n  azimut N 6.2\n  elevacio N 6.2\n  polar C 2\n  anttelhely C 20\n"
             "  antid I\n  cellaid I\n  pado N 7.2\n  txdszcsill N 6.2\n  txsszcsill N 6.2\n  txcsill N 6.2\n"
             "  rxdszcsill N 6.2\n  rxsszcsill N 6.2\n  rxcsill N 6.2\n  kabeltipus C 63\n  kabelhossz I\n"
             "  kabelcsill N 6.2\n  erp N 7.2\n  erpatlag B 3\n  erp_hor N 7.2\n  erp_ver N 7.2\n  txeq_com M\n"

@@ -10,6 +10,10 @@
 
 #include "registry_test_env.h"
 
+#include "common/cell_editing.h"
+
+#include "platform/ui/field_delegate.h"
+
 #include "shell/form_registry.h"
 
 #include <QLabel>
@@ -187,6 +191,56 @@ TEST_F(CellPage, TheCopyOfACellIsCurrentAndListedLast)
     EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("Észak"));
     EXPECT_EQ(m->index(2, 0).data().toString(), QStringLiteral("Copy_Észak"));
     EXPECT_EQ(m->index(3, 0).data().toString(), QStringLiteral("Nyugat"));
+}
+
+// The antenna height the exchange file carries with three decimals: the grid's cell takes as
+// many, refuses a fourth with the field rule's text and keeps what it held, still takes a
+// height typed with one decimal, and what it took is saved and shown again with every digit.
+TEST_F(CellPage, TheHeightCellTakesThreeDecimalsAndRefusesAFourth)
+{
+    auto w = open();
+    sheet_grid* grid = cells(*w);
+    const QModelIndex cell = grid->model()->index(0, 1);
+    ASSERT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Hant"));
+    auto* delegate = dynamic_cast<ui::field_delegate*>(grid->itemDelegateForIndex(cell));
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->cell_text(cell), QStringLiteral("40.000"));
+    const struct {
+        const char* typed;
+        const char* shown;  // what the cell holds afterwards
+        bool refused;
+    } cases[] = {
+        {"12.345", "12.345", false}, {"12,3456", "12.345", true}, {"999.999", "999.999", false},
+        {"7.5", "7.500", false},     {"-99.999", "-99.999", false}, {"0.0001", "-99.999", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.clear();
+        const QString typed = QString::fromLatin1(c.typed);
+        qaltin::testing::edit_cell(grid, cell, &typed);
+        if (c.refused) {
+            ASSERT_EQ(rec.messages().size(), 1);
+            EXPECT_EQ(rec.messages()[0].text,
+                      QStringLiteral("A(z) „Hant” mező: legfeljebb 3 tizedesjegyet tartalmazhat, a(z) „%1” 4 tizedesjegyet tartalmaz.")
+                          .arg(QString(typed).replace(u',', u'.')));
+        } else {
+            EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+        }
+        EXPECT_EQ(delegate->cell_text(cell), QString::fromLatin1(c.shown));
+    }
+    const QString kept = QStringLiteral("12.345");
+    qaltin::testing::edit_cell(grid, cell, &kept);
+    rec.clear();
+    w->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Állomás cella adatai mentve.")));
+    auto q = registry_db().exec(QStringLiteral("SELECT hant FROM cella WHERE cellaid = ?"), {first});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toDouble(), 12.345);
+    w->read_for_test(net, site);
+    const QModelIndex again = cells(*w)->model()->index(0, 1);
+    auto* shown_again = dynamic_cast<ui::field_delegate*>(cells(*w)->itemDelegateForIndex(again));
+    ASSERT_NE(shown_again, nullptr);
+    EXPECT_EQ(shown_again->cell_text(again), QStringLiteral("12.345"));
 }
 
 TEST_F(CellPage, ThePowerBoxesKeepTheChain)

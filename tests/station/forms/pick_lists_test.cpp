@@ -75,6 +75,22 @@ protected:
         auto q = registry_db().exec(sql);
         return q && q->next() ? q->value(0).toLongLong() : -1;
     }
+    // The tabular editor's grid of `table` on screen; nullptr when the editor did not open.
+    static QTableView* shown_grid(qev_quickedit& editor, const QString& table)
+    {
+        if (!editor.opened())
+            return nullptr;
+        editor.show();
+        return QTest::qWaitForWindowExposed(&editor) ? editor.grid(table) : nullptr;
+    }
+    // The column under `caption`, -1 when none.
+    static int column_of(const QAbstractItemModel* m, const QString& caption)
+    {
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == caption)
+                return c;
+        return -1;
+    }
     qint64 owner = 0, net = 0;
     QList<qint64> sites;
 };
@@ -359,15 +375,10 @@ TEST_F(PickLists, TheTabularEditorKeepsEveryDecimalOfANumber)
 {
     ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET eovx = 650000.25 WHERE siteid = ?"), {sites.at(0)}));
     qev_quickedit editor(ctx.radioenv, ctx.cur_user, sites.at(0));
-    ASSERT_TRUE(editor.opened());
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    QTableView* grid = editor.grid(QStringLiteral("site"));
+    QTableView* grid = shown_grid(editor, QStringLiteral("site"));
+    ASSERT_NE(grid, nullptr);
     QAbstractItemModel* m = grid->model();
-    int column = -1;
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Eov X"))
-            column = c;
+    const int column = column_of(m, QStringLiteral("Eov X"));
     ASSERT_GE(column, 0);
     const QModelIndex cell = m->index(0, column);
     auto* cells = dynamic_cast<ui::field_delegate*>(grid->itemDelegateForIndex(cell));
@@ -390,6 +401,49 @@ TEST_F(PickLists, TheTabularEditorKeepsEveryDecimalOfANumber)
     qaltin::testing::edit_cell(grid, cell, &other);
     EXPECT_EQ(stored(), QStringLiteral("650000.5"));
     EXPECT_EQ(cells->cell_text(cell), QStringLiteral("650000.50"));
+}
+
+// The station's numbers that the exchange file carries with more decimals than the older
+// registry kept: the site grid takes every decimal of them and refuses one more with the field
+// rule's text, the stored value kept.
+TEST_F(PickLists, TheTabularEditorTakesEveryDecimalTheExchangeFileCarries)
+{
+    qev_quickedit editor(ctx.radioenv, ctx.cur_user, sites.at(0));
+    QTableView* grid = shown_grid(editor, QStringLiteral("site"));
+    ASSERT_NE(grid, nullptr);
+    const struct {
+        const char* field;
+        const char* caption;
+        const char* typed;
+        const char* too_fine;
+        const char* refusal;
+    } cases[] = {
+        {"heffatlag", "Heff", "47.253", "47.2531", "legfeljebb 3 tizedesjegyet tartalmazhat, a(z) „47.2531” 4 tizedesjegyet tartalmaz."},
+        {"ci_hosszu", "Hosszú idejű C/I", "12.34567", "12.345671",
+         "legfeljebb 5 tizedesjegyet tartalmazhat, a(z) „12.345671” 6 tizedesjegyet tartalmaz."},
+        {"reclev_atlag", "Átlagos vételszint [dBW]", "-98.25", "-98.251",
+         "legfeljebb 2 tizedesjegyet tartalmazhat, a(z) „-98.251” 3 tizedesjegyet tartalmaz."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const int column = column_of(grid->model(), QString::fromUtf8(c.caption));
+        ASSERT_GE(column, 0);
+        const QModelIndex cell = grid->model()->index(0, column);
+        const auto stored = [&] {
+            auto q = registry_db().exec(QStringLiteral("SELECT %1 FROM site WHERE siteid = ?").arg(QLatin1String(c.field)), {sites.at(0)});
+            return q && q->next() ? q->value(0).toDouble() : -1e9;
+        };
+        rec.clear();
+        const QString typed = QString::fromLatin1(c.typed), too_fine = QString::fromLatin1(c.too_fine);
+        qaltin::testing::edit_cell(grid, cell, &typed);
+        EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(stored(), typed.toDouble());
+        qaltin::testing::edit_cell(grid, cell, &too_fine);
+        ASSERT_EQ(rec.messages().size(), 1);
+        EXPECT_EQ(rec.messages()[0].text,
+                  QStringLiteral("A(z) „%1” mező: ").arg(QString::fromUtf8(c.caption)) + QString::fromUtf8(c.refusal));
+        EXPECT_EQ(stored(), typed.toDouble());
+    }
 }
 
 // A table of the tabular editor that another program renames while it is open: when its

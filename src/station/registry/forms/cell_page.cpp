@@ -37,7 +37,7 @@ namespace {
 std::vector<sheet_column> cell_columns()
 {
     return {{"Cella név", "cellanev", -1, 20, "Cella elnevezése"},
-            {"Hant", "hant", 1, 0, "Antenna magasság [m]"},
+            {"Hant", "hant", 3, 0, "Antenna magasság [m]"},
             {"Azimut", "azimut", 2, 0, "Antenna iránya északhoz viszonyítva [fok]"},
             {"Elev.", "elevacio", 2, 0, "Antenna emelése [fok]  /Fel- pozitív/"},
             {"Pol", "polar", -1, 2, "Polarizáció lehetséges értékei: H, V, D, L, M, CL, CR, SL, SR"},
