@@ -72,8 +72,9 @@ public:
     const QString& reason() const { return reason_; }
     // Where the run's log lines go (may be null).
     platform::xml::log_sink* log_sink() const { return log_; }
-    // The text gathered and not yet written.
+    // The text gathered and not yet written, and its size in the file (UTF-8 bytes).
     const QString& xmlstr() const { return xmlstr_; }
+    qsizetype pending_bytes() const;
 
     // --- what is appended to the buffer
     // One leaf line at `nspace` blanks, or nothing for a null, empty or blank value (blanks,
