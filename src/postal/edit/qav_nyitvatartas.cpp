@@ -12,26 +12,24 @@ namespace qaltin::postal {
 int q_qav_nyitvatartas_fulllist(const db::database& db, int id_cim, QList<qav_idokoz_row>& rows)
 {
     rows.clear();
-    // Kept prepared on the connection: the export reads the periods of every address it writes.
-    const outcome read = db.read(QStringLiteral("SELECT h.nap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp, h.nap_xml, i.kod_hetnap, "
-                                                "i.id_cim, i.idokozid FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap "
-                                                "WHERE i.id_cim = ? ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
-                                 {id_cim}, [&rows](const db::row_view& q) {
-                                     qav_idokoz_row r;
-                                     r.nap = text::rtrim_space(q.value(0).toString());
-                                     r.start_oo = q.value(1).toInt();
-                                     r.start_pp = q.value(2).toInt();
-                                     r.stop_oo = q.value(3).toInt();
-                                     r.stop_pp = q.value(4).toInt();
-                                     r.nap_xml = text::rtrim_space(q.value(5).toString());
-                                     r.kod_hetnap = q.value(6).toString();
-                                     r.id_cim = q.value(7).toInt();
-                                     r.idokozid = q.value(8).toInt();
-                                     rows.append(r);
-                                 });
-    if (!read) {
-        rows.clear();
+    auto q = db.exec(QStringLiteral("SELECT h.nap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp, h.nap_xml, i.kod_hetnap, "
+                                    "i.id_cim, i.idokozid FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap "
+                                    "WHERE i.id_cim = ? ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
+                     {id_cim});
+    if (!q)
         return -1;
+    while (q->next()) {
+        qav_idokoz_row r;
+        r.nap = text::rtrim_space(q->value(0).toString());
+        r.start_oo = q->value(1).toInt();
+        r.start_pp = q->value(2).toInt();
+        r.stop_oo = q->value(3).toInt();
+        r.stop_pp = q->value(4).toInt();
+        r.nap_xml = text::rtrim_space(q->value(5).toString());
+        r.kod_hetnap = q->value(6).toString();
+        r.id_cim = q->value(7).toInt();
+        r.idokozid = q->value(8).toInt();
+        rows.append(r);
     }
     return int(rows.size());
 }

@@ -1,12 +1,12 @@
 #include "postal/exchange/qav_xml_network.h"
 
-#include "postal/edit/qav_nyitvatartas.h"
 #include "postal/exchange/qav_xml_query.h"
 
 #include "platform/db/statement_error.h"
 
 #include <QHash>
-#include <QVariantMap>
+#include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -19,7 +19,39 @@ const QString crlf = QStringLiteral("\r\n");
 // The mobile-post work table of category "1", still there when the notices are written.
 const QString mobile_work_table = QStringLiteral("xe_hmobposlist");
 
-using row_t = QVariantMap;
+// A row as a read hands it over: its values by position and the statement's column names,
+// shared by every row of the statement; a field is found by its name.
+class row_t {
+public:
+    explicit row_t(const db::row_view& row) : names_(row.names())
+    {
+        values_.reserve(row.count());
+        for (int i = 0; i < row.count(); ++i)
+            values_ << row.value(i);
+    }
+    // The field's value; an invalid one for a name the row lacks.
+    QVariant value(const char* field) const
+    {
+        const QLatin1StringView name(field);
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (names_.at(i) == name)
+                return values_.at(i);
+        return QVariant();
+    }
+
+private:
+    QStringList names_;
+    QVariantList values_;
+};
+
+QVariant row_value(const row_t& r, const char* field)
+{
+    return r.value(field);
+}
+QString row_text(const row_t& r, const char* field)
+{
+    return r.value(field).toString().trimmed();
+}
 
 qint64 number(const row_t& r, const char* field)
 {
@@ -39,9 +71,17 @@ QString count_text(const QVariant& v)
 {
     return v.isNull() || v.toLongLong() < 0 ? QString() : QString::number(v.toLongLong());
 }
+// "hh:mm", each at least two digits with leading zeros (a value beyond 99 or below 0 as
+// QString::number writes it).
 QString hhmm(int hour, int minute)
 {
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+    if (hour >= 0 && hour < 100 && minute >= 0 && minute < 100) {
+        const char16_t text[5] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':', char16_t(u'0' + minute / 10),
+                                  char16_t(u'0' + minute % 10)};
+        return QString(reinterpret_cast<const QChar*>(text), 5);
+    }
+    const auto two = [](int v) -> QString { return QString::number(v).rightJustified(2, u'0'); };
+    return two(hour) + u':' + two(minute);
 }
 qav_coordinates coordinates_of(const row_t& r)
 {
@@ -58,14 +98,6 @@ void leaf(qav_xml_run& run, const char* name, const QString& content)
     run.leaf(QString::fromLatin1(name), content);
 }
 
-row_t map_of(const db::row_view& row)
-{
-    row_t r;
-    for (int i = 0; i < row.count(); ++i)
-        r.insert(row.name(i), row.value(i));
-    return r;
-}
-
 // Hands the rows of a statement to `on_row` one at a time, until it answers false; false when
 // they cannot be read, the message given by `failure` from the reason. Only the row at hand is
 // held, so a section of any size takes the same memory.
@@ -75,7 +107,7 @@ bool each_row(qav_xml_run& run, const db::database& db, const QString& sql, cons
     bool more = true;
     const outcome read = db.read(sql, binds, [&](const db::row_view& row) {
         if (more)
-            more = on_row(map_of(row));
+            more = on_row(row_t(row));
     });
     if (!read) {
         run.fail(failure(db::statement_error(db, sql, read.error())));
@@ -200,29 +232,58 @@ int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrap
 {
     if (id_cim <= 0)
         return 0;
-    QList<qav_idokoz_row> rows;
-    const int n = q_qav_nyitvatartas_fulllist(src.postal, int(id_cim), rows);
-    if (n < 0) {
+    // The periods as the edit windows list them (q_qav_nyitvatartas_fulllist), only the
+    // fields written, on a statement kept for the run.
+    struct period {
+        QString day;  // the day's exchange name, trimmed
+        QString code;
+        int start_oo, start_pp, stop_oo, stop_pp;
+    };
+    QList<period> rows;
+    const auto add = [&rows](const QString& day, const db::row_view& q) {
+        rows.append({day.trimmed(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt()});
+    };
+    // With the day table at hand a period's day is looked up here; a period of a day the table
+    // lacks is left out, as the join leaves it out.
+    const outcome read =
+        src.day_names ? src.postal.read(QStringLiteral("SELECT NULL, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
+                                                       "FROM idokoz i WHERE i.id_cim = ? "
+                                                       "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
+                                        {int(id_cim)},
+                                        [&](const db::row_view& q) {
+                                            const QVariant code = q.value(1);
+                                            if (code.typeId() != QMetaType::QString)
+                                                return;
+                                            const auto day = src.day_names->constFind(code.toString());
+                                            if (day != src.day_names->cend())
+                                                add(*day, q);
+                                        })
+                      : src.postal.read(QStringLiteral("SELECT h.nap_xml, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
+                                                       "FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap WHERE i.id_cim = ? "
+                                                       "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
+                                        {int(id_cim)}, [&](const db::row_view& q) { add(q.value(0).toString(), q); });
+    if (!read) {
         run.fail(QStringLiteral("Az idokoz tábla nem olvasható, a(z) %1 azonosítójú cím időszakai nem írhatók ki.").arg(id_cim));
         return -1;
     }
+    const int n = int(rows.size());
     if (n < 1)
         return 0;
     // The day's name becomes an element's name as it stands: one that cannot be one would
     // leave a file no reader accepts.
-    for (const qav_idokoz_row& r : rows)
-        if (!qav_xml_element_name(r.nap_xml.trimmed())) {
+    for (const period& r : rows)
+        if (!qav_xml_element_name(r.day)) {
             run.fail(QStringLiteral("A hetnap tábla %1 kódú napjának xml neve ('%2') nem lehet xml elem neve, a kiírás megszakad.")
-                         .arg(r.kod_hetnap, r.nap_xml.trimmed()));
+                         .arg(r.code, r.day));
             return -1;
         }
     run.item_open(wrapper);
     QString day;
-    for (const qav_idokoz_row& r : rows) {
-        if (r.nap_xml.trimmed() != day) {
+    for (const period& r : rows) {
+        if (r.day != day) {
             if (!day.isEmpty())
                 run.item_close(day);
-            day = r.nap_xml.trimmed();
+            day = r.day;
             run.item_open(day);
         }
         run.leaf(QStringLiteral("kezd"), hhmm(r.start_oo, r.start_pp));
@@ -594,21 +655,25 @@ int xml_write_mobilpostak(qav_xml_run& run, const qav_xml_sources& src, const QS
 // The other address that stands in for closed elements, with its opening hours.
 bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, qint64 cimid)
 {
-    auto found = db::read_first_map(src.postal,
-                                    QStringLiteral("SELECT i.irszam AS irszam, i.varos AS varos, c.uhsz AS uhsz FROM cim c "
-                                                   "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE c.cimid = ?"),
-                                    {cimid});
-    if (!found) {
-        run.fail(QStringLiteral("A(z) cim tábla nem olvasható: ") + found.error());
+    std::optional<row_t> found;
+    if (!each_row(
+            run, src.postal,
+            QStringLiteral("SELECT i.irszam AS irszam, i.varos AS varos, c.uhsz AS uhsz FROM cim c "
+                           "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE c.cimid = ?"),
+            {cimid},
+            [&](const row_t& r) {
+                found = r;
+                return false;
+            },
+            [](const QString& why) -> QString { return QStringLiteral("A(z) cim tábla nem olvasható: ") + why; }))
         return false;
-    }
-    if (!*found) {
+    if (!found) {
         run.log(QStringLiteral("A(z) %1 azonosítójú tájékoztatás helyettesítő címe (%2) nem található, nem kerül az xml-be.")
                     .arg(notice)
                     .arg(cimid));
         return true;
     }
-    const row_t& a = **found;
+    const row_t& a = *found;
     run.item_open(QStringLiteral("egyeb_helyettesito"));
     leaf(run, "ideiglenes_irszam", row_text(a, "irszam"));
     leaf(run, "ideiglenes_telepulesnev", row_text(a, "varos"));
@@ -618,10 +683,6 @@ bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, 
     return ok;
 }
 
-// What the notices' section looks up for each notice, each table read once in the section
-// when it is first wanted: the link rows of every notice (their table has no index by notice,
-// so a read per notice would go through all of it), and the route number of each route of the
-// mobile-post work table (which has no index either).
 // A link row of a notice.
 struct notice_link {
     QString tipus;      // trimmed
@@ -631,6 +692,10 @@ struct notice_link {
     qint64 id() const { return id_tipus.toLongLong(); }
 };
 
+// What the notices' section looks up for each notice, each table read once in the section
+// when it is first wanted: the link rows of every notice (their table has no index by notice,
+// so a read per notice would go through all of it), and the route number of each route of the
+// mobile-post work table (which has no index either).
 struct notice_lookups {
     const qav_xml_sources& src;
     std::optional<QHash<qint64, QList<notice_link>>> links;
@@ -864,6 +929,24 @@ const named_writer section_writers[] = {
     {"xml_write_telepulescsoport", xml_write_telepulescsoport},
 };
 
+// The day table by day code, each code a text of one row; nothing when it cannot be read or a
+// code stands in more than one row or is no text (the periods are then read joined with it).
+std::optional<QHash<QString, QString>> day_names(const db::database& postal)
+{
+    QHash<QString, QString> days;
+    bool plain = true;
+    const outcome read = postal.read(QStringLiteral("SELECT napkod, nap_xml FROM hetnap"), {}, [&](const db::row_view& q) {
+        const QVariant code = q.value(0);
+        if (code.typeId() != QMetaType::QString || days.contains(code.toString()))
+            plain = false;
+        else
+            days.insert(code.toString(), q.value(1).toString());
+    });
+    if (!read || !plain)
+        return std::nullopt;
+    return days;
+}
+
 }  // namespace
 
 QStringList qav_xml_network_writer_names()
@@ -883,7 +966,10 @@ int qav_xml_write_section(qav_xml_run& run, const qav_xml_sources& src, const QS
             // at each of its thousands of look-ups, and sees its rows as they stood when it began.
             // A section only reads and never waits for the user, so nothing else runs meanwhile.
             db::transaction reading(src.postal);
-            const int written = w.write(run, src, work_table, argument);
+            const auto days = day_names(src.postal);
+            qav_xml_sources with_days = src;
+            with_days.day_names = days ? &*days : nullptr;
+            const int written = w.write(run, with_days, work_table, argument);
             if (reading.active())
                 (void)reading.commit();  // nothing was written: a failed end loses nothing
             return written;

@@ -11,6 +11,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct qav_xml_sources {
     const db::database& work;    // the work tables' file of the temporary directory
     QString dbc_dir;             // the postal database's directory, for the sub-queries
     QString tmp_dir;             // the temporary directory, for the sub-queries
+    // The days' exchange names by day code, read once for a section (see qav_xml_write_section);
+    // null: each address's periods are read joined with the day table.
+    const QHash<QString, QString>* day_names = nullptr;
 };
 
 // The writers' names, as the export control calls them.

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -113,8 +114,8 @@ public:
     int left_out_count() const { return left_out_; }
     // The elements written so far, by their table and id: a link to one not written would
     // name nothing in the document.
-    void mark_written(const QString& table, qint64 id) { written_.insert(table + u':' + QString::number(id)); }
-    bool was_written(const QString& table, qint64 id) const { return written_.contains(table + u':' + QString::number(id)); }
+    void mark_written(const QString& table, qint64 id) { written_[table].insert(id); }
+    bool was_written(const QString& table, qint64 id) const { return written_.value(table).contains(id); }
     // The same with blank lines after it.
     void log_blank_lines(int count);
 
@@ -127,7 +128,7 @@ private:
     int ntaglevel_ = 0;
     bool hiba_ = false;
     int left_out_ = 0;
-    QSet<QString> written_;
+    QHash<QString, QSet<qint64>> written_;
     QString reason_;
 };
 
