@@ -405,16 +405,20 @@ TEST(qav_xml_documents, opening_hours_follow_the_day_table)
 {
     struct day_case {
         const char* name;
-        const char* change;  // applied to the day table before the run
+        std::vector<const char*> change;  // applied to the day table before the run
         int mondays;         // the times the Monday period is written
         const char* monday_name;
     };
     const std::vector<day_case> cases{
-        {"as shipped", nullptr, 1, "hetfo"},
-        {"a day code held twice", "INSERT INTO hetnap (napkod, nap, nap_xml) VALUES ('1', 'Hétfő', 'hetfo')", 2, "hetfo"},
+        {"as shipped", {}, 1, "hetfo"},
+        {"a day code held twice", {"INSERT INTO hetnap (napkod, nap, nap_xml) VALUES ('1', 'Hétfő', 'hetfo')"}, 2, "hetfo"},
         // A code stored as bytes matches no period's code.
-        {"a day code of bytes", "UPDATE hetnap SET napkod = x'31' WHERE napkod = '1'", 0, "hetfo"},
-        {"a day renamed", "UPDATE hetnap SET nap_xml = '  het_1 ' WHERE napkod = '1'", 1, "het_1"},
+        {"a day code of bytes", {"UPDATE hetnap SET napkod = x'31' WHERE napkod = '1'"}, 0, "hetfo"},
+        {"a day renamed", {"UPDATE hetnap SET nap_xml = '  het_1 ' WHERE napkod = '1'"}, 1, "het_1"},
+        // A period without a day matches no day, not even one of an empty code.
+        {"a null code beside an empty one",
+         {"INSERT INTO hetnap (napkod, nap, nap_xml) VALUES ('', 'Üres', 'ures')", "UPDATE idokoz SET kod_hetnap = NULL WHERE start_oo = 9"},
+         1, "hetfo"},
     };
     for (const day_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,8 +431,8 @@ TEST(qav_xml_documents, opening_hours_follow_the_day_table)
         t.period(cim, "1", 13, 0, 16, 0);
         t.period(cim, "9", 9, 0, 10, 0);  // no such day
         t.period(cim, "1", 8, 0, 12, 30);
-        if (c.change)
-            ASSERT_TRUE(t.db.exec(QString::fromUtf8(c.change)));
+        for (const char* change : c.change)
+            ASSERT_TRUE(t.db.exec(QString::fromUtf8(change)));
         ui::message_recorder rec;
         qav_xml_export x(t.ctx.radioenv);
         ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();

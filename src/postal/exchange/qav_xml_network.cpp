@@ -251,8 +251,9 @@ int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrap
                                                        "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
                                         {int(id_cim)},
                                         [&](const db::row_view& q) {
+                                            // A code that is null matches no day, as in the join.
                                             const QVariant code = q.value(1);
-                                            if (code.typeId() != QMetaType::QString)
+                                            if (code.typeId() != QMetaType::QString || code.toString().isNull())
                                                 return;
                                             const auto day = src.day_names->constFind(code.toString());
                                             if (day != src.day_names->cend())
@@ -937,6 +938,8 @@ std::optional<QHash<QString, QString>> day_names(const db::database& postal)
     bool plain = true;
     const outcome read = postal.read(QStringLiteral("SELECT napkod, nap_xml FROM hetnap"), {}, [&](const db::row_view& q) {
         const QVariant code = q.value(0);
+        if (code.typeId() == QMetaType::QString && code.toString().isNull())
+            return;  // a null code matches no period
         if (code.typeId() != QMetaType::QString || days.contains(code.toString()))
             plain = false;
         else
