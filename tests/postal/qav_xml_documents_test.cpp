@@ -407,3 +407,62 @@ TEST(qav_xml_documents, values_not_given_and_rows_without_a_town)
     EXPECT_TRUE(log.contains(QStringLiteral("- <ugyfelszolgalatok> tagon belül 1 db <ugyfelszolgalat> tag került kiírásra.")));
     expect_valid(t.target(), network_schema);
 }
+
+// An address's opening hours follow the day table as a join with it gives them, whatever the
+// table holds: a period of a day the table lacks is left out, and a day code the table holds
+// twice gives its periods twice, one stored as bytes none; the periods stand by day, then by
+// their start.
+TEST(qav_xml_documents, opening_hours_follow_the_day_table)
+{
+    struct day_case {
+        const char* name;
+        std::vector<const char*> change;  // applied to the day table before the run
+        int mondays;         // the times the Monday period is written
+        const char* monday_name;
+    };
+    const std::vector<day_case> cases{
+        {"as shipped", {}, 1, "hetfo"},
+        {"a day code held twice", {"INSERT INTO hetnap (napkod, nap, nap_xml) VALUES ('1', 'Hétfő', 'hetfo')"}, 2, "hetfo"},
+        // A code stored as bytes matches no period's code.
+        {"a day code of bytes", {"UPDATE hetnap SET napkod = x'31' WHERE napkod = '1'"}, 0, "hetfo"},
+        {"a day renamed", {"UPDATE hetnap SET nap_xml = '  het_1 ' WHERE napkod = '1'"}, 1, "het_1"},
+        // A period without a day matches no day, not even one of an empty code.
+        {"a null code beside an empty one",
+         {"INSERT INTO hetnap (napkod, nap, nap_xml) VALUES ('', 'Üres', 'ures')", "UPDATE idokoz SET kod_hetnap = NULL WHERE start_oo = 9"},
+         1, "hetfo"},
+    };
+    for (const day_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents t;
+        const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
+        const qint64 cim = t.address(pc, QStringLiteral("Fő utca 1."));
+        t.put("hal_ugyfelszolgalat", {{"id_halozat", t.header("1", "A")}, {"id_cim", cim}});
+        t.put("hal_telepules", {{"id_halozat", t.header("1", "1")}, {"id_szolgal", 5}, {"id_irszam", pc}});
+        t.period(cim, "2", 14, 0, 18, 5);
+        t.period(cim, "1", 13, 0, 16, 0);
+        t.period(cim, "9", 9, 0, 10, 0);  // no such day
+        t.period(cim, "1", 8, 0, 12, 30);
+        for (const char* change : c.change)
+            ASSERT_TRUE(t.db.exec(QString::fromUtf8(change)));
+        ui::message_recorder rec;
+        qav_xml_export x(t.ctx.radioenv);
+        ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+        const QString written = QString::fromUtf8(qaltin::testing::read_file(t.target()));
+        EXPECT_EQ(written.count(QStringLiteral("<kezd>08:00</kezd>")), c.mondays);
+        EXPECT_FALSE(written.contains(QStringLiteral("09:00")));
+        const QString monday = QString::fromLatin1(c.monday_name);
+        EXPECT_TRUE(written.contains(QStringLiteral("<veg>18:05</veg>")));
+        if (c.mondays == 0) {
+            EXPECT_FALSE(written.contains(QStringLiteral("<%1>").arg(monday)));
+            continue;
+        }
+        const qsizetype first = written.indexOf(QStringLiteral("<%1>").arg(monday));
+        ASSERT_GE(first, 0);
+        // Monday's morning before its afternoon, then Tuesday.
+        const qsizetype morning = written.indexOf(QStringLiteral("<veg>12:30</veg>"));
+        const qsizetype afternoon = written.indexOf(QStringLiteral("<kezd>13:00</kezd>"));
+        const qsizetype tuesday = written.indexOf(QStringLiteral("<kedd>"));
+        EXPECT_TRUE(first < morning && morning < afternoon && afternoon < tuesday) << written.toStdString();
+        EXPECT_EQ(written.count(QStringLiteral("</%1>").arg(monday)), 1);
+    }
+}

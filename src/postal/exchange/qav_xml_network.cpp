@@ -1,11 +1,12 @@
 #include "postal/exchange/qav_xml_network.h"
 
-#include "postal/edit/qav_nyitvatartas.h"
 #include "postal/exchange/qav_xml_query.h"
 
 #include "platform/db/statement_error.h"
 
-#include <QVariantMap>
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -18,7 +19,39 @@ const QString crlf = QStringLiteral("\r\n");
 // The mobile-post work table of category "1", still there when the notices are written.
 const QString mobile_work_table = QStringLiteral("xe_hmobposlist");
 
-using row_t = QVariantMap;
+// A row as a read hands it over: its values by position and the statement's column names,
+// shared by every row of the statement; a field is found by its name.
+class row_t {
+public:
+    explicit row_t(const db::row_view& row) : names_(row.names())
+    {
+        values_.reserve(row.count());
+        for (int i = 0; i < row.count(); ++i)
+            values_ << row.value(i);
+    }
+    // The field's value; an invalid one for a name the row lacks.
+    QVariant value(const char* field) const
+    {
+        const QLatin1StringView name(field);
+        for (qsizetype i = 0; i < names_.size(); ++i)
+            if (names_.at(i) == name)
+                return values_.at(i);
+        return QVariant();
+    }
+
+private:
+    QStringList names_;
+    QVariantList values_;
+};
+
+QVariant row_value(const row_t& r, const char* field)
+{
+    return r.value(field);
+}
+QString row_text(const row_t& r, const char* field)
+{
+    return r.value(field).toString().trimmed();
+}
 
 qint64 number(const row_t& r, const char* field)
 {
@@ -38,9 +71,17 @@ QString count_text(const QVariant& v)
 {
     return v.isNull() || v.toLongLong() < 0 ? QString() : QString::number(v.toLongLong());
 }
+// "hh:mm", each at least two digits with leading zeros (a value beyond 99 or below 0 as
+// QString::number writes it).
 QString hhmm(int hour, int minute)
 {
-    return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+    if (hour >= 0 && hour < 100 && minute >= 0 && minute < 100) {
+        const char16_t text[5] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':', char16_t(u'0' + minute / 10),
+                                  char16_t(u'0' + minute % 10)};
+        return QString(reinterpret_cast<const QChar*>(text), 5);
+    }
+    const auto two = [](int v) -> QString { return QString::number(v).rightJustified(2, u'0'); };
+    return two(hour) + u':' + two(minute);
 }
 qav_coordinates coordinates_of(const row_t& r)
 {
@@ -57,16 +98,48 @@ void leaf(qav_xml_run& run, const char* name, const QString& content)
     run.leaf(QString::fromLatin1(name), content);
 }
 
-// The rows of a table of the work file in its order; nullopt (the run failed) when it
-// cannot be read.
-std::optional<QList<row_t>> rows_of(qav_xml_run& run, const db::database& work, const QString& table)
+// Hands the rows of a statement to `on_row` one at a time, until it answers false; false when
+// they cannot be read, the message given by `failure` from the reason. Only the row at hand is
+// held, so a section of any size takes the same memory.
+bool each_row(qav_xml_run& run, const db::database& db, const QString& sql, const QVariantList& binds,
+              const std::function<bool(const row_t&)>& on_row, const std::function<QString(const QString&)>& failure)
 {
-    auto rows = db::read_all_maps(work, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quote_identifier(table)));
-    if (!rows) {
-        run.fail(QStringLiteral("A(z) %1 munkatábla nem olvasható: %2").arg(table, rows.error()));
-        return std::nullopt;
+    bool more = true;
+    const outcome read = db.read(sql, binds, [&](const db::row_view& row) {
+        if (more)
+            more = on_row(row_t(row));
+    });
+    if (!read) {
+        run.fail(failure(db::statement_error(db, sql, read.error())));
+        return false;
     }
-    return *rows;
+    return true;
+}
+
+// The rows of a table of the work file in its order; false (the run failed) when it cannot be read.
+bool each_work_row(qav_xml_run& run, const db::database& work, const QString& table, const std::function<bool(const row_t&)>& on_row)
+{
+    return each_row(run, work, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(db::quote_identifier(table)), {}, on_row,
+                    [&](const QString& why) { return QStringLiteral("A(z) %1 munkatábla nem olvasható: %2").arg(table, why); });
+}
+
+// The same by runs of consecutive rows with the same `key`: each run handed over whole.
+bool each_work_run(qav_xml_run& run, const db::database& work, const QString& table, const char* key,
+                   const std::function<bool(const QList<row_t>&)>& on_run)
+{
+    QList<row_t> pending;
+    bool more = true;
+    const bool read = each_work_row(run, work, table, [&](const row_t& r) {
+        if (!pending.isEmpty() && number(pending.first(), key) != number(r, key)) {
+            more = on_run(pending);
+            pending.clear();
+        }
+        pending << r;
+        return more;
+    });
+    if (read && more && !pending.isEmpty())
+        on_run(pending);
+    return read;
 }
 
 // A row the section passes over for an empty town or county, said in the log.
@@ -91,7 +164,7 @@ public:
     void done()
     {
         ++count_;
-        if (rule_ == flush_rule::every_20 ? count_ % 20 == 0 : run_.xmlstr().toUtf8().size() > 500)
+        if (rule_ == flush_rule::every_20 ? count_ % 20 == 0 : run_.pending_bytes() > 500)
             run_.write_block();
     }
     // The group closed, the closing line logged; -1 (the group left open) when the run failed.
@@ -126,6 +199,32 @@ private:
     int count_ = 0;
 };
 
+// A section's frame opened with its first row, so that a work table that cannot be read
+// writes nothing of its section.
+class row_frame {
+public:
+    row_frame(qav_xml_run& run, QString group, QString item, flush_rule rule, bool joined_count = false)
+        : run_(run), group_(std::move(group)), item_(std::move(item)), rule_(rule), joined_(joined_count)
+    {
+    }
+    section_frame& operator()()
+    {
+        if (!frame_)
+            frame_.emplace(run_, group_, item_, rule_, joined_);
+        return *frame_;
+    }
+    // What section_frame::finish answers; -1 when the table could not be read at all.
+    int finish(bool read) { return !read && !frame_ ? -1 : (*this)().finish(); }
+
+private:
+    qav_xml_run& run_;
+    QString group_;
+    QString item_;
+    flush_rule rule_;
+    bool joined_;
+    std::optional<section_frame> frame_;
+};
+
 // The time block of an address in the wrapper: one element per day, named by the day's
 // exchange name, holding its intervals as kezd/veg pairs. The intervals written; 0 when the
 // address has none (no wrapper); -1 when the run failed.
@@ -133,29 +232,59 @@ int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrap
 {
     if (id_cim <= 0)
         return 0;
-    QList<qav_idokoz_row> rows;
-    const int n = q_qav_nyitvatartas_fulllist(src.postal, int(id_cim), rows);
-    if (n < 0) {
+    // The periods as the edit windows list them (q_qav_nyitvatartas_fulllist), only the
+    // fields written, on a statement kept for the run.
+    struct period {
+        QString day;  // the day's exchange name, trimmed
+        QString code;
+        int start_oo, start_pp, stop_oo, stop_pp;
+    };
+    QList<period> rows;
+    const auto add = [&rows](const QString& day, const db::row_view& q) {
+        rows.append({day.trimmed(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt()});
+    };
+    // With the day table at hand a period's day is looked up here; a period of a day the table
+    // lacks is left out, as the join leaves it out.
+    const outcome read =
+        src.day_names ? src.postal.read(QStringLiteral("SELECT NULL, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
+                                                       "FROM idokoz i WHERE i.id_cim = ? "
+                                                       "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
+                                        {int(id_cim)},
+                                        [&](const db::row_view& q) {
+                                            // A code that is null matches no day, as in the join.
+                                            const QVariant code = q.value(1);
+                                            if (code.typeId() != QMetaType::QString || code.toString().isNull())
+                                                return;
+                                            const auto day = src.day_names->constFind(code.toString());
+                                            if (day != src.day_names->cend())
+                                                add(*day, q);
+                                        })
+                      : src.postal.read(QStringLiteral("SELECT h.nap_xml, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
+                                                       "FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap WHERE i.id_cim = ? "
+                                                       "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
+                                        {int(id_cim)}, [&](const db::row_view& q) { add(q.value(0).toString(), q); });
+    if (!read) {
         run.fail(QStringLiteral("Az idokoz tábla nem olvasható, a(z) %1 azonosítójú cím időszakai nem írhatók ki.").arg(id_cim));
         return -1;
     }
+    const int n = int(rows.size());
     if (n < 1)
         return 0;
     // The day's name becomes an element's name as it stands: one that cannot be one would
     // leave a file no reader accepts.
-    for (const qav_idokoz_row& r : rows)
-        if (!qav_xml_element_name(r.nap_xml.trimmed())) {
+    for (const period& r : rows)
+        if (!qav_xml_element_name(r.day)) {
             run.fail(QStringLiteral("A hetnap tábla %1 kódú napjának xml neve ('%2') nem lehet xml elem neve, a kiírás megszakad.")
-                         .arg(r.kod_hetnap, r.nap_xml.trimmed()));
+                         .arg(r.code, r.day));
             return -1;
         }
     run.item_open(wrapper);
     QString day;
-    for (const qav_idokoz_row& r : rows) {
-        if (r.nap_xml.trimmed() != day) {
+    for (const period& r : rows) {
+        if (r.day != day) {
             if (!day.isEmpty())
                 run.item_close(day);
-            day = r.nap_xml.trimmed();
+            day = r.day;
             run.item_open(day);
         }
         run.leaf(QStringLiteral("kezd"), hhmm(r.start_oo, r.start_pp));
@@ -167,20 +296,23 @@ int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrap
     return written ? n : -1;
 }
 
-// A sub-query's rows (services, outlying areas) of the element `id`; nullopt when the run failed.
-std::optional<QList<row_t>> sub_rows(qav_xml_run& run, const qav_xml_sources& src, const char* program, const char* table, qint64 id,
-                                     const QString& category)
+// A sub-query's rows (services, outlying areas) of the element `id`, read straight from the
+// postal database on a statement kept for the whole run; nullopt when the run failed.
+std::optional<QList<row_t>> sub_rows(qav_xml_run& run, const qav_xml_sources& src, const char* program, qint64 id, const QString& category)
 {
-    const QString work_table = QString::fromLatin1(table);
-    const int n = qav_xml_query(QString::fromLatin1(program), {src.dbc_dir, src.tmp_dir, work_table, id, category, QString()},
-                                run.log_sink());
-    if (n < 0) {
-        run.fail(QStringLiteral("A(z) %1 munkatábla nem készült el a(z) %2 azonosítójú elemhez.").arg(work_table).arg(id));
+    const auto select = qav_xml_query_select(QString::fromLatin1(program), {src.dbc_dir, src.tmp_dir, QString(), id, category, QString()});
+    QList<row_t> rows;
+    if (!select) {
+        run.fail(QStringLiteral("Ismeretlen lekérdezés: ") + QString::fromLatin1(program));
         return std::nullopt;
     }
-    if (n == 0)
-        return QList<row_t>();
-    return rows_of(run, src.work, work_table);
+    const bool read = each_row(run, src.postal, select->sql, select->binds, [&](const row_t& r) { rows << r; return true; },
+                               [&](const QString& why) {
+                                   return QStringLiteral("A(z) %1 azonosítójú elem %2 sorai nem olvashatók: %3").arg(id).arg(program, why);
+                               });
+    if (!read)
+        return std::nullopt;
+    return rows;
 }
 
 // The section of elements at an address: one item per row that carries an element and whose
@@ -190,38 +322,37 @@ int point_section(qav_xml_run& run, const qav_xml_sources& src, const QString& w
                   flush_rule rule, const char* skip_field, const QString& element_table, const QString& lacks,
                   const std::function<bool(const row_t&)>& write, const std::function<QString(const row_t&)>& leave_out = {})
 {
-    const auto rows = rows_of(run, src.work, work_table);
-    if (!rows)
-        return -1;
-    section_frame frame(run, QString::fromLatin1(group), QString::fromLatin1(item), rule);
-    for (const row_t& r : *rows) {
+    row_frame frame(run, QString::fromLatin1(group), QString::fromLatin1(item), rule);
+    const bool read = each_work_row(run, src.work, work_table, [&](const row_t& r) {
+        frame();
         if (run.hiba())
-            break;
+            return false;
         if (row_value(r, "recordid").isNull())
-            continue;
+            return true;
         if (row_text(r, skip_field).isEmpty()) {
             if (!lacks.isEmpty())
                 passed_over(run, element_table, r, lacks);
-            continue;
+            return true;
         }
         if (leave_out) {
             const QString why = leave_out(r);
             if (run.hiba())
-                break;
+                return false;
             if (!why.isEmpty()) {
                 run.left_out(why);
-                continue;
+                return true;
             }
         }
         run.item_open(QString::fromLatin1(item));
         const bool ok = write(r);
         run.item_close(QString::fromLatin1(item));
         if (!ok)
-            break;
+            return false;
         run.mark_written(element_table, qint64(number(r, "recordid")));
-        frame.done();
-    }
-    return frame.finish();
+        frame().done();
+        return true;
+    });
+    return frame.finish(read);
 }
 
 const QString no_town = QStringLiteral("a település neve");
@@ -243,7 +374,7 @@ void xml_write_szolgaltatas(qav_xml_run& run, const QList<row_t>& services, cons
 
 bool service_blocks(qav_xml_run& run, const qav_xml_sources& src, qint64 point, const QString& category)
 {
-    const auto services = sub_rows(run, src, "q_qav_xml_hal_allandohely_szolg", "xe_hallhelyszolglist", point, category);
+    const auto services = sub_rows(run, src, "q_qav_xml_hal_allandohely_szolg", point, category);
     if (!services)
         return false;
     const QStringList kinds = category == u"1" ? QStringList{QStringLiteral("E"), QStringLiteral("M")}
@@ -345,7 +476,7 @@ int xml_write_kozremukodok(qav_xml_run& run, const qav_xml_sources& src, const Q
                              leaf(run, "feldolgozas", flag(r, "feldolgoza"));
                              leaf(run, "kezbesites", flag(r, "kezbesites"));
                              const auto services =
-                                 sub_rows(run, src, "q_qav_xml_hal_kozremukodo_szolg", "xe_hkmszolglist", number(r, "recordid"), category);
+                                 sub_rows(run, src, "q_qav_xml_hal_kozremukodo_szolg", number(r, "recordid"), category);
                              if (!services)
                                  return false;
                              for (const row_t& s : *services)
@@ -389,21 +520,19 @@ int xml_write_feldolgozopontok(qav_xml_run& run, const qav_xml_sources& src, con
 // Service or served areas: one item per service, one entry per area row of it.
 int xml_write_telepulesek(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& argument)
 {
-    const auto rows = rows_of(run, src.work, table);
-    if (!rows)
-        return -1;
     const bool served = argument != u"1" && argument != u"2";
     const QString item = served ? QStringLiteral("ellatott_ter_szolgaltatas") : QStringLiteral("szolgaltatas");
-    section_frame frame(run, served ? QStringLiteral("ellatott_teruletek") : QStringLiteral("szolgaltatas_teruletek"), item,
-                        flush_rule::every_20);
+    row_frame frame(run, served ? QStringLiteral("ellatott_teruletek") : QStringLiteral("szolgaltatas_teruletek"), item,
+                    flush_rule::every_20);
     std::optional<qint64> service;
-    for (const row_t& r : *rows) {
+    const bool read = each_work_row(run, src.work, table, [&](const row_t& r) {
+        frame();
         if (run.hiba())
-            break;
+            return false;
         const bool national = row_value(r, "orszagos").toBool();
         if (row_value(r, "recordid").isNull()
             || (!national && number(r, "id_irszam") <= 0 && number(r, "id_telcsop") <= 0 && number(r, "id_tampont") <= 0))
-            continue;
+            return true;
         if (!service || *service != number(r, "id_szolgal")) {
             if (service)
                 run.item_close(item);
@@ -423,17 +552,18 @@ int xml_write_telepulesek(qav_xml_run& run, const qav_xml_sources& src, const QS
         } else {
             leaf(run, "tampont_azon", id_text(row_value(r, "id_tampont")));
         }
-        frame.done();
-    }
+        frame().done();
+        return true;
+    });
     if (service && !run.hiba())
         run.item_close(item);
-    return frame.finish();
+    return frame.finish(read);
 }
 
 // The settlements and outlying areas a support point serves, by postcode runs.
 bool served_settlements(qav_xml_run& run, const qav_xml_sources& src, qint64 point)
 {
-    const auto rows = sub_rows(run, src, "q_qav_xml_hal_tampont_kulter", "xe_htampont_kulterlist", point, QString());
+    const auto rows = sub_rows(run, src, "q_qav_xml_hal_tampont_kulter", point, QString());
     if (!rows)
         return false;
     if (rows->isEmpty())
@@ -480,66 +610,71 @@ int xml_write_tampontok(qav_xml_run& run, const qav_xml_sources& src, const QStr
 // Mobile post: one item per route, one stop per row of its run of rows.
 int xml_write_mobilpostak(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
-    const auto rows = rows_of(run, src.work, table);
-    if (!rows)
-        return -1;
-    section_frame frame(run, QStringLiteral("mobilpostak"), QStringLiteral("mobilposta"), flush_rule::over_500, true);
-    for (qsizetype i = 0; i < rows->size() && !run.hiba();) {
-        const row_t& first = rows->at(i);
-        if (row_value(first, "recordid").isNull() || row_text(first, "megyenev").isEmpty()) {
-            // A route without stops has one row without a stop; only a real stop is worth a line.
-            if (!row_value(first, "recordid").isNull() && !row_value(first, "id_cim_tel").isNull())
-                passed_over(run, QStringLiteral("hal_mobilposta"), first, no_county);
-            ++i;
-            continue;
-        }
-        const qint64 route = number(first, "recordid");
-        run.item_open(QStringLiteral("mobilposta"));
-        leaf(run, "mobiljarat_azon", row_text(first, "jaratszam"));
-        leaf(run, "posta_azon", id_text(row_value(first, "id_allando")));
-        run.item_open(QStringLiteral("mobiljaratadatok"));
-        bool ok = true;
-        for (; ok && i < rows->size() && number(rows->at(i), "recordid") == route; ++i) {
-            const row_t& stop = rows->at(i);
-            run.item_open(QStringLiteral("mobiljaratadat"));
-            leaf(run, "irszam", row_text(stop, "irszam"));
-            leaf(run, "telepulesnev", row_text(stop, "varos"));
-            ok = time_block(run, src, QStringLiteral("telepules_ido"), number(stop, "id_cim_tel")) >= 0;
-            if (ok && number(stop, "id_cim_tar") > 0) {
-                leaf(run, "tartozkodasi_cim", row_text(stop, "uhsz"));
-                coordinates(run, stop);
-                ok = time_block(run, src, QStringLiteral("tartozkodasi_ido"), number(stop, "id_cim_tar")) >= 0;
+    row_frame frame(run, QStringLiteral("mobilpostak"), QStringLiteral("mobilposta"), flush_rule::over_500, true);
+    // One route's rows (or the rows of no route) at a time.
+    const bool read = each_work_run(run, src.work, table, "recordid", [&](const QList<row_t>& rows) {
+        frame();
+        for (qsizetype i = 0; i < rows.size() && !run.hiba();) {
+            const row_t& first = rows.at(i);
+            if (row_value(first, "recordid").isNull() || row_text(first, "megyenev").isEmpty()) {
+                // A route without stops has one row without a stop; only a real stop is worth a line.
+                if (!row_value(first, "recordid").isNull() && !row_value(first, "id_cim_tel").isNull())
+                    passed_over(run, QStringLiteral("hal_mobilposta"), first, no_county);
+                ++i;
+                continue;
             }
-            leaf(run, "felvetel", flag(stop, "felvetel"));
-            run.item_close(QStringLiteral("mobiljaratadat"));
+            run.item_open(QStringLiteral("mobilposta"));
+            leaf(run, "mobiljarat_azon", row_text(first, "jaratszam"));
+            leaf(run, "posta_azon", id_text(row_value(first, "id_allando")));
+            run.item_open(QStringLiteral("mobiljaratadatok"));
+            bool ok = true;
+            for (; ok && i < rows.size(); ++i) {
+                const row_t& stop = rows.at(i);
+                run.item_open(QStringLiteral("mobiljaratadat"));
+                leaf(run, "irszam", row_text(stop, "irszam"));
+                leaf(run, "telepulesnev", row_text(stop, "varos"));
+                ok = time_block(run, src, QStringLiteral("telepules_ido"), number(stop, "id_cim_tel")) >= 0;
+                if (ok && number(stop, "id_cim_tar") > 0) {
+                    leaf(run, "tartozkodasi_cim", row_text(stop, "uhsz"));
+                    coordinates(run, stop);
+                    ok = time_block(run, src, QStringLiteral("tartozkodasi_ido"), number(stop, "id_cim_tar")) >= 0;
+                }
+                leaf(run, "felvetel", flag(stop, "felvetel"));
+                run.item_close(QStringLiteral("mobiljaratadat"));
+            }
+            run.item_close(QStringLiteral("mobiljaratadatok"));
+            run.item_close(QStringLiteral("mobilposta"));
+            if (!ok)
+                return false;
+            frame().done();
         }
-        run.item_close(QStringLiteral("mobiljaratadatok"));
-        run.item_close(QStringLiteral("mobilposta"));
-        if (!ok)
-            break;
-        frame.done();
-    }
-    return frame.finish();
+        return !run.hiba();
+    });
+    return frame.finish(read);
 }
 
 // The other address that stands in for closed elements, with its opening hours.
 bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, qint64 cimid)
 {
-    auto found = db::read_first_map(src.postal,
-                                    QStringLiteral("SELECT i.irszam AS irszam, i.varos AS varos, c.uhsz AS uhsz FROM cim c "
-                                                   "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE c.cimid = ?"),
-                                    {cimid});
-    if (!found) {
-        run.fail(QStringLiteral("A(z) cim tábla nem olvasható: ") + found.error());
+    std::optional<row_t> found;
+    if (!each_row(
+            run, src.postal,
+            QStringLiteral("SELECT i.irszam AS irszam, i.varos AS varos, c.uhsz AS uhsz FROM cim c "
+                           "LEFT JOIN irszam i ON i.irszamid = c.id_irszam WHERE c.cimid = ?"),
+            {cimid},
+            [&](const row_t& r) {
+                found = r;
+                return false;
+            },
+            [](const QString& why) -> QString { return QStringLiteral("A(z) cim tábla nem olvasható: ") + why; }))
         return false;
-    }
-    if (!*found) {
+    if (!found) {
         run.log(QStringLiteral("A(z) %1 azonosítójú tájékoztatás helyettesítő címe (%2) nem található, nem kerül az xml-be.")
                     .arg(notice)
                     .arg(cimid));
         return true;
     }
-    const row_t& a = **found;
+    const row_t& a = *found;
     run.item_open(QStringLiteral("egyeb_helyettesito"));
     leaf(run, "ideiglenes_irszam", row_text(a, "irszam"));
     leaf(run, "ideiglenes_telepulesnev", row_text(a, "varos"));
@@ -549,11 +684,57 @@ bool other_address(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, 
     return ok;
 }
 
-// The id element of a notice's link row; false when the run failed.
-bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, const row_t& link, bool substitute)
+// A link row of a notice.
+struct notice_link {
+    QString tipus;      // trimmed
+    QVariant id_tipus;  // null when not given
+    bool helysitett = false;
+    bool helysito = false;
+    qint64 id() const { return id_tipus.toLongLong(); }
+};
+
+// What the notices' section looks up for each notice, each table read once in the section
+// when it is first wanted: the link rows of every notice (their table has no index by notice,
+// so a read per notice would go through all of it), and the route number of each route of the
+// mobile-post work table (which has no index either).
+struct notice_lookups {
+    const qav_xml_sources& src;
+    std::optional<QHash<qint64, QList<notice_link>>> links;
+    std::optional<QHash<qint64, QString>> routes;
+};
+
+// The route number of the first row of `route` in the mobile-post work table; nullopt when
+// it has none, and the run failed when the table cannot be read.
+std::optional<QString> route_number(qav_xml_run& run, notice_lookups& look, qint64 route)
 {
-    const QString type = row_text(link, "tipus");
-    const QString id = id_text(row_value(link, "id_tipus"));
+    if (!look.routes) {
+        QHash<qint64, QString> routes;
+        const bool read = each_row(
+            run, look.src.work,
+            QStringLiteral("SELECT recordid, jaratszam FROM %1 WHERE recordid IS NOT NULL ORDER BY rowid").arg(db::quote_identifier(mobile_work_table)),
+            {},
+            [&](const row_t& r) {
+                const qint64 id = number(r, "recordid");
+                if (!routes.contains(id))
+                    routes.insert(id, row_text(r, "jaratszam"));
+                return true;
+            },
+            [](const QString& why) { return QStringLiteral("A(z) %1 munkatábla nem olvasható: %2").arg(mobile_work_table, why); });
+        if (!read)
+            return std::nullopt;
+        look.routes = std::move(routes);
+    }
+    const auto at = look.routes->constFind(route);
+    if (at == look.routes->cend())
+        return std::nullopt;
+    return *at;
+}
+
+// The id element of a notice's link row; false when the run failed.
+bool link_element(qav_xml_run& run, notice_lookups& look, qint64 notice, const notice_link& link, bool substitute)
+{
+    const QString& type = link.tipus;
+    const QString id = id_text(link.id_tipus);
     if (type == u"hal_allandohely") {
         leaf(run, "posta_azon", id);
     } else if (type == u"hal_tampont") {
@@ -563,39 +744,43 @@ bool link_element(qav_xml_run& run, const qav_xml_sources& src, qint64 notice, c
     } else if (type == u"hal_csomagautomata") {
         leaf(run, "csomagautomata_azon", id);
     } else if (type == u"hal_mobilposta") {
-        auto route = db::read_first_map(src.work,
-                                        QStringLiteral("SELECT jaratszam FROM %1 WHERE recordid = ? ORDER BY rowid LIMIT 1")
-                                            .arg(db::quote_identifier(mobile_work_table)),
-                                        {number(link, "id_tipus")});
-        if (!route) {
-            run.fail(QStringLiteral("A(z) %1 munkatábla nem olvasható: %2").arg(mobile_work_table, route.error()));
+        const auto route = route_number(run, look, link.id());
+        if (run.hiba())
             return false;
-        }
-        if (*route)
-            leaf(run, "mobiljarat_azon", row_text(**route, "jaratszam"));
+        if (route)
+            leaf(run, "mobiljarat_azon", *route);
         else
             run.log(QStringLiteral("A(z) %1 azonosítójú tájékoztatás %2 azonosítójú mobilposta járata nincs a kiírt járatok között, "
                                    "azonosítója nem kerül az xml-be.")
                         .arg(notice)
                         .arg(id));
     } else if (type == u"cim" && substitute) {
-        return other_address(run, src, notice, number(link, "id_tipus"));
+        return other_address(run, look.src, notice, link.id());
     }
     return true;
 }
 
 // The links of a notice in their stored order; nullopt (the run failed) when they cannot be read.
-std::optional<QList<row_t>> notice_links(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
+std::optional<QList<notice_link>> notice_links(qav_xml_run& run, notice_lookups& look, qint64 notice)
 {
-    auto links = db::read_all_maps(src.postal,
-                                   QStringLiteral("SELECT tipus, id_tipus, helysitett, helysito FROM hal_tajekoztatas_helyettes "
-                                                  "WHERE id_haltaj = ? ORDER BY helyettid"),
-                                   {notice});
-    if (!links) {
-        run.fail(QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + links.error());
-        return std::nullopt;
+    if (!look.links) {
+        QHash<qint64, QList<notice_link>> links;
+        const bool read = each_row(
+            run, look.src.postal,
+            QStringLiteral("SELECT id_haltaj, tipus, id_tipus, helysitett, helysito FROM hal_tajekoztatas_helyettes "
+                           "WHERE id_haltaj IS NOT NULL ORDER BY id_haltaj, helyettid"),
+            {},
+            [&](const row_t& r) {
+                links[number(r, "id_haltaj")] << notice_link{row_text(r, "tipus"), row_value(r, "id_tipus"),
+                                                             row_value(r, "helysitett").toBool(), row_value(r, "helysito").toBool()};
+                return true;
+            },
+            [](const QString& why) -> QString { return QStringLiteral("A(z) hal_tajekoztatas_helyettes tábla nem olvasható: ") + why; });
+        if (!read)
+            return std::nullopt;
+        look.links = std::move(links);
     }
-    return *links;
+    return look.links->value(notice);
 }
 
 // Why a notice cannot be written whole: a link of it names a service point, support point,
@@ -603,20 +788,20 @@ std::optional<QList<row_t>> notice_links(qav_xml_run& run, const qav_xml_sources
 // its import would not find. Empty when every such link names one written; the run failed
 // when the links could not be read. (A route not written and an address not found lose only
 // their own element, as the notice's writer says.)
-QString notice_link_missing(qav_xml_run& run, const qav_xml_sources& src, qint64 notice)
+QString notice_link_missing(qav_xml_run& run, notice_lookups& look, qint64 notice)
 {
-    const auto links = notice_links(run, src, notice);
+    const auto links = notice_links(run, look, notice);
     if (!links)
         return QString();
     static const QStringList points = {QStringLiteral("hal_allandohely"), QStringLiteral("hal_tampont"), QStringLiteral("hal_levelgyujto"),
                                        QStringLiteral("hal_csomagautomata")};
-    for (const row_t& l : *links) {
-        const bool replaced = row_value(l, "helysitett").toBool();
-        const bool substitute = row_value(l, "helysito").toBool() && number(l, "id_tipus") > 0;
+    for (const notice_link& l : *links) {
+        const bool replaced = l.helysitett;
+        const bool substitute = l.helysito && l.id() > 0;
         if (!replaced && !substitute)
             continue;
-        const QString type = row_text(l, "tipus");
-        const qint64 id = qint64(number(l, "id_tipus"));
+        const QString& type = l.tipus;
+        const qint64 id = l.id();
         const QString role = substitute && !replaced ? QStringLiteral("helyettesítő") : QStringLiteral("helyettesített");
         const auto missing = [&](const QString& what) {
             return QStringLiteral("A(z) %1 azonosítójú tájékoztatás nem kerül az xml-be, mert %2 eleme (%3, %4) %5.")
@@ -643,27 +828,28 @@ QString moment(const QVariant& date, const QString& time, const char* blank_time
 
 int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
+    notice_lookups look{src, std::nullopt, std::nullopt};
     return point_section(run, src, table, "tajekoztatasok", "tajekoztatas", flush_rule::over_500, "tajmod",
                          QStringLiteral("hal_tajekoztatas"), QString(), [&](const row_t& r) {
                              const qint64 notice = number(r, "recordid");
-                             const auto links = notice_links(run, src, notice);
+                             const auto links = notice_links(run, look, notice);
                              if (!links)
                                  return false;
                              run.item_open(QStringLiteral("helyettesitett_elemek"));
                              bool ok = true;
-                             for (const row_t& l : *links)
-                                 if (ok && row_value(l, "helysitett").toBool())
-                                     ok = link_element(run, src, notice, l, false);
+                             for (const notice_link& l : *links)
+                                 if (ok && l.helysitett)
+                                     ok = link_element(run, look, notice, l, false);
                              run.item_close(QStringLiteral("helyettesitett_elemek"));
-                             QList<row_t> substitutes;
-                             for (const row_t& l : *links)
-                                 if (row_value(l, "helysito").toBool() && number(l, "id_tipus") > 0)
+                             QList<notice_link> substitutes;
+                             for (const notice_link& l : *links)
+                                 if (l.helysito && l.id() > 0)
                                      substitutes << l;
                              if (ok && !substitutes.isEmpty()) {
                                  run.item_open(QStringLiteral("helyettesito_elem"));
-                                 for (const row_t& l : substitutes)
+                                 for (const notice_link& l : substitutes)
                                      if (ok)
-                                         ok = link_element(run, src, notice, l, true);
+                                         ok = link_element(run, look, notice, l, true);
                                  run.item_close(QStringLiteral("helyettesito_elem"));
                              }
                              if (!ok)
@@ -676,41 +862,43 @@ int xml_write_tajekoztatasok(qav_xml_run& run, const qav_xml_sources& src, const
                              leaf(run, "tajekoztat", row_text(r, "tajmod"));
                              return true;
                          },
-                         [&](const row_t& r) { return notice_link_missing(run, src, qint64(number(r, "recordid"))); });
+                         [&](const row_t& r) { return notice_link_missing(run, look, qint64(number(r, "recordid"))); });
 }
 
 // The provider's settlement groups: one item per group, one `telepules` per town.
 int xml_write_telepulescsoport(qav_xml_run& run, const qav_xml_sources& src, const QString& table, const QString& /*category*/)
 {
-    const auto rows = rows_of(run, src.work, table);
-    if (!rows)
-        return -1;
-    section_frame frame(run, QStringLiteral("telepules_csoportok"), QStringLiteral("telepules_csoport"), flush_rule::every_20);
-    for (qsizetype i = 0; i < rows->size() && !run.hiba();) {
-        const row_t& first = rows->at(i);
-        if (row_value(first, "recordid").isNull() || row_text(first, "varos").isEmpty()) {
-            if (!row_value(first, "recordid").isNull())
-                passed_over(run, QStringLiteral("telcsop_irszam"), first, no_town);
-            ++i;
-            continue;
+    row_frame frame(run, QStringLiteral("telepules_csoportok"), QStringLiteral("telepules_csoport"), flush_rule::every_20);
+    // One group's rows at a time.
+    const bool read = each_work_run(run, src.work, table, "id_telcsop", [&](const QList<row_t>& rows) {
+        frame();
+        for (qsizetype i = 0; i < rows.size() && !run.hiba();) {
+            const row_t& first = rows.at(i);
+            if (row_value(first, "recordid").isNull() || row_text(first, "varos").isEmpty()) {
+                if (!row_value(first, "recordid").isNull())
+                    passed_over(run, QStringLiteral("telcsop_irszam"), first, no_town);
+                ++i;
+                continue;
+            }
+            const qint64 group = number(first, "id_telcsop");
+            run.item_open(QStringLiteral("telepules_csoport"));
+            run.append(QString(run.noffsetspace(), u' ') + QStringLiteral("<!-- TelepulesCsoportId= ") + QString::number(group)
+                       + QStringLiteral(" -->") + crlf);
+            leaf(run, "csoport_azon", row_text(first, "telcsopnev"));
+            while (i < rows.size()) {
+                const QString town = row_text(rows.at(i), "varos");
+                run.item_open(QStringLiteral("telepules"));
+                leaf(run, "nev", town);
+                for (; i < rows.size() && row_text(rows.at(i), "varos") == town; ++i)
+                    leaf(run, "irsz", row_text(rows.at(i), "irszam"));
+                run.item_close(QStringLiteral("telepules"));
+            }
+            run.item_close(QStringLiteral("telepules_csoport"));
+            frame().done();
         }
-        const qint64 group = number(first, "id_telcsop");
-        run.item_open(QStringLiteral("telepules_csoport"));
-        run.append(QString(run.noffsetspace(), u' ') + QStringLiteral("<!-- TelepulesCsoportId= ") + QString::number(group)
-                   + QStringLiteral(" -->") + crlf);
-        leaf(run, "csoport_azon", row_text(first, "telcsopnev"));
-        while (i < rows->size() && number(rows->at(i), "id_telcsop") == group) {
-            const QString town = row_text(rows->at(i), "varos");
-            run.item_open(QStringLiteral("telepules"));
-            leaf(run, "nev", town);
-            for (; i < rows->size() && number(rows->at(i), "id_telcsop") == group && row_text(rows->at(i), "varos") == town; ++i)
-                leaf(run, "irsz", row_text(rows->at(i), "irszam"));
-            run.item_close(QStringLiteral("telepules"));
-        }
-        run.item_close(QStringLiteral("telepules_csoport"));
-        frame.done();
-    }
-    return frame.finish();
+        return !run.hiba();
+    });
+    return frame.finish(read);
 }
 
 }  // namespace
@@ -742,6 +930,26 @@ const named_writer section_writers[] = {
     {"xml_write_telepulescsoport", xml_write_telepulescsoport},
 };
 
+// The day table by day code, each code a text of one row; nothing when it cannot be read or a
+// code stands in more than one row or is no text (the periods are then read joined with it).
+std::optional<QHash<QString, QString>> day_names(const db::database& postal)
+{
+    QHash<QString, QString> days;
+    bool plain = true;
+    const outcome read = postal.read(QStringLiteral("SELECT napkod, nap_xml FROM hetnap"), {}, [&](const db::row_view& q) {
+        const QVariant code = q.value(0);
+        if (code.typeId() == QMetaType::QString && code.toString().isNull())
+            return;  // a null code matches no period
+        if (code.typeId() != QMetaType::QString || days.contains(code.toString()))
+            plain = false;
+        else
+            days.insert(code.toString(), q.value(1).toString());
+    });
+    if (!read || !plain)
+        return std::nullopt;
+    return days;
+}
+
 }  // namespace
 
 QStringList qav_xml_network_writer_names()
@@ -756,8 +964,19 @@ int qav_xml_write_section(qav_xml_run& run, const qav_xml_sources& src, const QS
                           const QString& argument)
 {
     for (const named_writer& w : section_writers)
-        if (writer == QLatin1String(w.name))
-            return w.write(run, src, work_table, argument);
+        if (writer == QLatin1String(w.name)) {
+            // The section reads the postal database under one read lock, taken once instead of
+            // at each of its thousands of look-ups, and sees its rows as they stood when it began.
+            // A section only reads and never waits for the user, so nothing else runs meanwhile.
+            db::transaction reading(src.postal);
+            const auto days = day_names(src.postal);
+            qav_xml_sources with_days = src;
+            with_days.day_names = days ? &*days : nullptr;
+            const int written = w.write(run, with_days, work_table, argument);
+            if (reading.active())
+                (void)reading.commit();  // nothing was written: a failed end loses nothing
+            return written;
+        }
     run.fail(QStringLiteral("Ismeretlen szakaszíró: ") + writer);
     return -1;
 }

@@ -2,15 +2,19 @@
 // The sections of the network-data document, each written from its work table inside the
 // common frame: the group tags, the items in the table's order, the buffer written after
 // every 20th item or past 500 bytes, and the closing log line (or, after a failed write, the
-// interruption line, the group left open and the run failed). Per-element sub-tables (the
-// services of a point or contributor, the outlying areas of a support point) are laid down
-// by their export queries into the same work file; opening hours come from the postal
-// database. A value stored as -1 ("not given") is never written.
+// interruption line, the group left open and the run failed). A section reads its work table
+// one row at a time (its memory does not grow with the network) and the postal database under
+// one read lock: each element's own rows (the services of a point or contributor, the outlying
+// areas of a support point, the opening hours of an address) on statements kept for the run,
+// the rows of its export query as that query would lay them down, and what many elements look
+// up (the day names, the notices' links, the routes' numbers) once. A value stored as -1 ("not
+// given") is never written.
 
 #include "postal/exchange/qav_xml_output.h"
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +26,9 @@ struct qav_xml_sources {
     const db::database& work;    // the work tables' file of the temporary directory
     QString dbc_dir;             // the postal database's directory, for the sub-queries
     QString tmp_dir;             // the temporary directory, for the sub-queries
+    // The days' exchange names by day code, read once for a section (see qav_xml_write_section);
+    // null: each address's periods are read joined with the day table.
+    const QHash<QString, QString>* day_names = nullptr;
 };
 
 // The writers' names, as the export control calls them.

@@ -88,14 +88,28 @@ void qav_xml_run::str_to_xmlstr(const QString& mezonev, const QString& tartalom,
         ++from;
     while (to > from && value.at(to - 1) == u' ')
         --to;
-    xmlstr_ += QString(std::max(nspace, 0), u' ') + u'<' + mezonev + u'>';
+    // Appended piece by piece: a document of a million leaves makes no string of each line.
+    xmlstr_.resize(xmlstr_.size() + std::max(nspace, 0), u' ');
+    xmlstr_.append(u'<').append(mezonev).append(u'>');
     platform::xml::append_escaped(xmlstr_, QStringView(value).mid(from, to - from));
-    xmlstr_ += QStringLiteral("</") + mezonev + u'>' + crlf;
+    xmlstr_.append(u"</").append(mezonev).append(u'>').append(crlf);
 }
 
 void qav_xml_run::tag_line(const QString& name, bool closing)
 {
-    xmlstr_ += QString(noffsetspace(), u' ') + (closing ? QStringLiteral("</") : QStringLiteral("<")) + name + u'>' + crlf;
+    xmlstr_.resize(xmlstr_.size() + noffsetspace(), u' ');
+    xmlstr_.append(closing ? u"</" : u"<").append(name).append(u'>').append(crlf);
+}
+
+qsizetype qav_xml_run::pending_bytes() const
+{
+    qsizetype bytes = 0;
+    for (const QChar c : xmlstr_) {
+        const char16_t u = c.unicode();
+        // A pair of surrogates is four bytes: two for each half.
+        bytes += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return bytes;
 }
 
 void qav_xml_run::group_open(const QString& name)
@@ -151,7 +165,7 @@ void qav_xml_run::xml_get_koordinata(const qav_coordinates& row)
 bool qav_xml_run::write_block()
 {
     const QByteArray bytes = xmlstr_.toUtf8();
-    xmlstr_.clear();
+    xmlstr_.resize(0);  // its room stays for the next block
     if (hiba_)
         return false;
     if (!bytes.isEmpty() && !out_.write(bytes))

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QVariant>
@@ -72,8 +73,9 @@ public:
     const QString& reason() const { return reason_; }
     // Where the run's log lines go (may be null).
     platform::xml::log_sink* log_sink() const { return log_; }
-    // The text gathered and not yet written.
+    // The text gathered and not yet written, and its size in the file (UTF-8 bytes).
     const QString& xmlstr() const { return xmlstr_; }
+    qsizetype pending_bytes() const;
 
     // --- what is appended to the buffer
     // One leaf line at `nspace` blanks, or nothing for a null, empty or blank value (blanks,
@@ -112,8 +114,8 @@ public:
     int left_out_count() const { return left_out_; }
     // The elements written so far, by their table and id: a link to one not written would
     // name nothing in the document.
-    void mark_written(const QString& table, qint64 id) { written_.insert(table + u':' + QString::number(id)); }
-    bool was_written(const QString& table, qint64 id) const { return written_.contains(table + u':' + QString::number(id)); }
+    void mark_written(const QString& table, qint64 id) { written_[table].insert(id); }
+    bool was_written(const QString& table, qint64 id) const { return written_.value(table).contains(id); }
     // The same with blank lines after it.
     void log_blank_lines(int count);
 
@@ -126,7 +128,7 @@ private:
     int ntaglevel_ = 0;
     bool hiba_ = false;
     int left_out_ = 0;
-    QSet<QString> written_;
+    QHash<QString, QSet<qint64>> written_;
     QString reason_;
 };
 

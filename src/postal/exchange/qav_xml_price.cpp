@@ -321,7 +321,7 @@ void xml_write_ar_termekek(qav_xml_run& run, reader& db, qint64 cegid)
             run.item_close(QStringLiteral("meretkorlat"));
         }
         run.item_close(QStringLiteral("termek"));
-        if (run.xmlstr().toUtf8().size() > 400 && !run.write_block())
+        if (run.pending_bytes() > 400 && !run.write_block())
             return;
     }
     run.group_close(QStringLiteral("termekek"));
@@ -352,7 +352,7 @@ void xml_write_ar_zonak(qav_xml_run& run, reader& db, qint64 cegid)
             run.item_close(QStringLiteral("orszagok"));
         }
         run.item_close(QStringLiteral("zona"));
-        if (run.xmlstr().toUtf8().size() > 400 && !run.write_block())
+        if (run.pending_bytes() > 400 && !run.write_block())
             return;
     }
     run.group_close(QStringLiteral("zonak"));

@@ -332,7 +332,39 @@ void log_left_out(const db::database& work, const program& p, const QVariantList
     }
 }
 
+// The values the program's statement takes, in their order.
+QVariantList binds_of(const program& p, const qav_xml_query_params& params)
+{
+    QVariantList bound;
+    switch (p.bound) {
+    case binds::header:
+        bound << params.id << (params.category.isEmpty() ? p.category : params.category)
+              << (params.type.isEmpty() ? p.type : params.type);
+        break;
+    case binds::company:
+    case binds::element: bound << params.id; break;
+    case binds::element_category: bound << params.id << (params.category.isEmpty() ? p.category : params.category); break;
+    }
+    return bound;
+}
+
 }  // namespace
+
+std::optional<qav_xml_query_read> qav_xml_query_select(const QString& name, const qav_xml_query_params& params)
+{
+    const program* p = program_of(name);
+    if (!p)
+        return std::nullopt;
+    QStringList exprs;
+    for (const column& c : p->columns)
+        exprs << c.expr + QStringLiteral(" AS ") + db::quote_identifier(c.name.left(10));
+    // The programs name the postal tables as they stand in the attached database.
+    QString from = p->from;
+    from.replace(QStringLiteral(" qav."), QStringLiteral(" "));
+    return qav_xml_query_read{QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")) + from + QStringLiteral(" WHERE ") + p->where
+                                  + QStringLiteral(" ORDER BY ") + p->order,
+                              binds_of(*p, params)};
+}
 
 QStringList qav_xml_query_programs()
 {
@@ -376,16 +408,7 @@ int qav_xml_query(const QString& name, const qav_xml_query_params& params, platf
     // The work directory's file is laid down again on every run: its writes need not wait for
     // the disk. Where that cannot be set they wait for it, which loses nothing.
     (void)work->write_without_disk_sync();
-    QVariantList bound;
-    switch (p->bound) {
-    case binds::header:
-        bound << params.id << (params.category.isEmpty() ? p->category : params.category)
-              << (params.type.isEmpty() ? p->type : params.type);
-        break;
-    case binds::company:
-    case binds::element: bound << params.id; break;
-    case binds::element_category: bound << params.id << (params.category.isEmpty() ? p->category : params.category); break;
-    }
+    const QVariantList bound = binds_of(*p, params);
     QStringList names;
     QStringList exprs;
     for (const column& c : p->columns) {

@@ -12,6 +12,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <optional>
 
 namespace qaltin::postal {
 
@@ -28,6 +31,15 @@ struct qav_xml_query_params {
 QStringList qav_xml_query_programs();
 // The program's default work table; empty for a name that is no program.
 QString qav_xml_query_work_table(const QString& program);
+
+// A program's rows read straight from the postal database, for the sub-queries an export
+// runs once per element: the statement gives the columns, rows and order the work table would
+// hold, under the same names, and `binds` its values. Nothing for a name that is no program.
+struct qav_xml_query_read {
+    QString sql;
+    QVariantList binds;
+};
+std::optional<qav_xml_query_read> qav_xml_query_select(const QString& program, const qav_xml_query_params& params);
 
 // Runs the program: the number of rows of its work table (0 is a result), or -1 when no
 // work table was made (an unknown program, a missing directory, a failed read or write,

@@ -18,6 +18,8 @@
 #include "station/registers/forms/partner_form.h"
 #include "station/rules/registry_rules.h"
 
+#include "geodesy/listitemcode.h"
+
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/interrupt.h"
@@ -90,9 +92,14 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
     sheet_ = std::make_unique<registry_sheet>(session_);
     setWindowTitle(QStringLiteral("Állomás adatok") + QStringLiteral("     /Dbc: ")
                    + QDir::toNativeSeparators(session_.container_path()) + u'/');
-    build();
-    sheet_->init();
-    settle();
+    {
+        // Every code-list box of the pages reads its list from the same file as it is made: held
+        // open meanwhile, each box reads on the open connection instead of opening the file anew.
+        const auto code_lists = geodesy::open_listitemcode(geodesy::code_list_start_dir());
+        build();
+        sheet_->init();
+        settle();
+    }
     // The map's stations come from this window's registry and open in this window.
     map_.set_context({session_.db(), oenv_.dir_path(oenv_.tmpdir), [this](qint64 halozatid, qint64 siteid) {
                           if (!may_discard())
