@@ -173,9 +173,11 @@ TEST_F(PickLists, ThePartnerListsColumnsFitWhatTheyHold)
     s.close();
 }
 
-// The lists over the equipment and antenna tables head their columns by the captions the
-// register windows give the fields, a caption that reads only beside its neighbour named in
-// full; a field no window shows keeps its name.
+// The lists over the equipment, antenna and partner tables head their columns by the captions
+// the register windows give the fields, a caption that reads only beside its neighbour named
+// in full; a field no window shows keeps its name. The partner's three address pages repeat
+// their captions, so the partner list names each address field with its address: every
+// column of it has a caption of its own, none of them a field's name.
 TEST_F(PickLists, TheRegistersListsAreHeadedByTheirWindowsCaptions)
 {
     struct case_ {
@@ -183,8 +185,16 @@ TEST_F(PickLists, TheRegistersListsAreHeadedByTheirWindowsCaptions)
         const char* key;
         const char* order;
         QList<std::pair<const char*, const char*>> headed;  // field, its header
+        bool partner = false;  // the partner list, every column captioned apart
     };
     const case_ cases[] = {
+        {"partner", "partnerid", "nev",
+         {{"tel_varos", "Telephely: Város"}, {"lev_varos", "Levelezési: Város"}, {"sz_tel_varos", "Számlázási telephely: Város"},
+          {"sz_lev_pf", "Számlázási levelezési: Postafiók"}, {"er_tel_ir", "Értesítési telephely: Ir.szám"},
+          {"er_lev_varos", "Értesítési levelezési: Város"}, {"tel_ker", "Ker."}, {"kategoria", "Partner kategória"},
+          {"partnerid", "Partner.id"}, {"tip_telephely", "Telephely tulajdonos"}, {"statusz", "Státusz"},
+          {"ebizkezcim", "Elektronikus biztonságos kézbesítési cím"}},
+         true},
         {"berendezes", "berid", "tipus",
          {{"tipus", "Típus"}, {"nev", "Név"}, {"txsavszkhz", "Tx sávsz., csat.osztás"}, {"frtartomany_max", "Felső sávhatár [MHz]"},
           {"berid", "berid"}}},
@@ -197,20 +207,34 @@ TEST_F(PickLists, TheRegistersListsAreHeadedByTheirWindowsCaptions)
     for (const case_& c : cases) {
         SCOPED_TRACE(c.table);
         const pick_request request = s.pick_in(QString::fromLatin1(c.table), QString::fromLatin1(c.key), QString::fromLatin1(c.order));
-        qev_valasztolista list(request, false);
+        qev_valasztolista list(request, c.partner);
         ASSERT_TRUE(list.loaded());
         const QAbstractItemModel* m = list.findChild<QTableView*>(QStringLiteral("gvl"))->model();
+        const QSqlRecord fields = request.db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(c.table))->record();
+        ASSERT_EQ(m->columnCount(), fields.count()) << "the list keeps every column";
         QHash<QString, QString> headers;
         for (int col = 0; col < m->columnCount(); ++col)
-            headers.insert(request.db->exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(c.table))->record().fieldName(col),
-                           m->headerData(col, Qt::Horizontal).toString());
+            headers.insert(fields.fieldName(col), m->headerData(col, Qt::Horizontal).toString());
         for (const auto& [field, header] : c.headed)
             EXPECT_EQ(headers.value(QString::fromLatin1(field)), QString::fromUtf8(header)) << field;
+        if (!c.partner)
+            continue;
+        for (int col = 0; col < m->columnCount(); ++col)
+            EXPECT_EQ(m->headerData(col, Qt::Horizontal, Qt::ToolTipRole).toString(), m->headerData(col, Qt::Horizontal).toString())
+                << "a narrow column's caption told whole under the pointer";
+        QHash<QString, QString> field_of;  // header, the field under it
+        for (auto h = headers.cbegin(); h != headers.cend(); ++h) {
+            EXPECT_NE(h.value(), h.key()) << "a column headed by its field's name: " << h.key().toStdString();
+            EXPECT_FALSE(h.value().isEmpty()) << h.key().toStdString();
+            EXPECT_FALSE(field_of.contains(h.value()))
+                << h.value().toStdString() << " heads " << field_of.value(h.value()).toStdString() << " and " << h.key().toStdString();
+            field_of.insert(h.value(), h.key());
+        }
     }
 }
 
-// A caller that names its fields has its captions over the columns; a field it does not
-// name keeps its name.
+// A caller that names its fields has its captions over the columns, before those of the
+// register window; a field it does not name has the window's caption.
 TEST_F(PickLists, TheColumnsAreHeadedByTheCallersCaptions)
 {
     registry_session s{QStringLiteral("t_")};
@@ -227,7 +251,8 @@ TEST_F(PickLists, TheColumnsAreHeadedByTheCallersCaptions)
     EXPECT_TRUE(headers.contains(QStringLiteral("Partner Id")));
     EXPECT_FALSE(headers.contains(QStringLiteral("nev")));
     EXPECT_FALSE(headers.contains(QStringLiteral("partnerid")));
-    EXPECT_TRUE(headers.contains(QStringLiteral("partnerkod"))) << "a field without a caption keeps its name";
+    EXPECT_FALSE(headers.contains(QStringLiteral("Partner.id"))) << "the window's caption over the caller's";
+    EXPECT_TRUE(headers.contains(QStringLiteral("Partnerkód"))) << "a field the caller does not name";
 }
 
 TEST_F(PickLists, TheStationCodeBoxSeeksUnderTheShownCodesAndOkAnswersTheStation)

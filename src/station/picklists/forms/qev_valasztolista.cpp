@@ -35,7 +35,8 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        if (role == Qt::DisplayRole && o == Qt::Horizontal) {
+        // A caption cut short by a narrow column is told whole under the pointer.
+        if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && o == Qt::Horizontal) {
             const QString field = model_.columns().value(section);
             return captions_.value(field, field);
         }

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <span>
+
 namespace qaltin::station {
 
 namespace {
@@ -40,6 +42,73 @@ const address_field seat_fields[] = {{"tel_orszag", "Ország: ", 4, true}, {"tel
                                      {"tel_hazszam", "Házszám: ", 20, false}};
 const address_field postal_fields[] = {
     {"lev_ir", "Ir.szám: ", 16, false}, {"lev_pf", "Postafiók: ", 16, false}, {"lev_varos", "Város: ", 32, false}};
+
+// The three address pages: the prefix of their fields, their title, and how a list that
+// shows their fields side by side names the page's seat and postal address.
+struct address_page_def {
+    const char* prefix;
+    const char* title;
+    const char* seat;
+    const char* postal;
+};
+const address_page_def address_pages[] = {{"", "Székhely", "Telephely", "Levelezési"},
+                                          {"sz_", "Számlázás", "Számlázási telephely", "Számlázási levelezési"},
+                                          {"er_", "Értesítés/Iroda", "Értesítési telephely", "Értesítési levelezési"}};
+
+struct field_caption {
+    const char* field;
+    const char* caption;
+};
+// The captions the window gives the rest of the partner's fields, as they stand beside them.
+const field_caption field_captions_shown[] = {
+    {"partnerkod", "Partnerkód: "},
+    {"nev", "Név: "},
+    {"adoszam", "Adószám: "},
+    {"adoszam_cs", "Csoportos adószám: "},
+    {"euadoszam", "EU-adószám: "},
+    {"bank_szla", "Bankszámla:"},
+    {"kategoria", "Partner kategória : "},
+    {"megjegyzes", "Megjegyzés: "},
+    {"ebizkezcim", "Elektronikus biztonságos kézbesítési cím: "},
+    {"eszamlacim", "Elektronikus számla küldési e-mail címe: "},
+    {"telefon", "Telefon: "},
+    {"fax", "Fax: "},
+    {"mobil", "Mobil: "},
+    {"email", "E-mail: "},
+    {"webaddress", "WEB cím: "},
+    {"titulus", "Titulus:"},
+    {"keresztnev", "Keresztnév:"},
+    {"data_privat", "Védett adatkezelés a hatósági listában"},
+    {"szul_nev", "Születési név:"},
+    {"anyjaneve", "Anyja neve:"},
+    {"szul_date", "Születési dátum:"},
+    {"szul_hely", "Születési hely:"},
+    {"szul_orszag", "Szül.ország:"},
+    {"rog_date", "Rög.dátuma: "},
+    {"rog_uid", "Rög.uid: "},
+    {"partnerid", "Partner.id: "},
+    {"qorpartnerid", "QOR pid: "},
+    {"reszletfizkedv", "Részletfizetési kedvezmény"},
+    {"fokonyviszam", "Főkönyvi szám:"},
+};
+// The role flags, in the order of their ticks (two columns of four).
+const field_caption role_flags[] = {
+    {"tip_tulajdonos", "Engedély tulajdonos"}, {"tip_uzemelteto", "Üzemeltető"}, {"tip_fizeto", "Fizető"},
+    {"tip_bekuldo", "Beküldő"},               {"tip_ugyintezo", "Ügyintéző"},   {"tip_tervezo", "Tervező"},
+    {"tip_telephely", "Telephely tulajdonos"}, {"tip_gyarto", "Gyártó"}};
+// Fields of the partner that other parts of the program keep and the window does not show:
+// they go by the names the tabular editor gives them (the seat's district, the one address
+// field no other page repeats, among them).
+const field_caption fields_not_shown[] = {{"statusz", "Státusz"}, {"halal_date", "Elhalálozás dátuma"}, {"tel_ker", "Ker."}};
+
+QString caption_of(const char* field)
+{
+    for (const field_caption& f : field_captions_shown)
+        if (qstrcmp(f.field, field) == 0)
+            return QString::fromUtf8(f.caption);
+    Q_ASSERT_X(false, "caption_of", field);
+    return QString::fromLatin1(field);
+}
 
 }  // namespace
 
@@ -201,16 +270,16 @@ void qev_partner::build()
     };
     auto* kod = line(QStringLiteral("partnerkod"), 6);
     kod->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), kod));
-    head->addRow(search_label(QStringLiteral("Partnerkód: "), QStringLiteral("partnerkod")), kod);
-    head->addRow(search_label(QStringLiteral("Név: "), QStringLiteral("nev")), line(QStringLiteral("nev"), 120));
-    head->addRow(search_label(QStringLiteral("Adószám: "), QStringLiteral("adoszam")),
+    head->addRow(search_label(caption_of("partnerkod"), QStringLiteral("partnerkod")), kod);
+    head->addRow(search_label(caption_of("nev"), QStringLiteral("nev")), line(QStringLiteral("nev"), 120));
+    head->addRow(search_label(caption_of("adoszam"), QStringLiteral("adoszam")),
                  line(QStringLiteral("adoszam"), 17, true, QStringLiteral("NAV által kiadott adószám")));
-    head->addRow(QStringLiteral("Csoportos adószám: "),
+    head->addRow(caption_of("adoszam_cs"),
                  line(QStringLiteral("adoszam_cs"), 17, true, QStringLiteral("NAV által kiadott csoportos adószám")));
     // The rest beside, so that the pages below keep their room on a 1366×768 screen.
     auto* side = new QFormLayout;
-    side->addRow(QStringLiteral("EU-adószám: "), line(QStringLiteral("euadoszam"), 14, true));
-    side->addRow(QStringLiteral("Bankszámla:"), line(QStringLiteral("bank_szla"), 30));
+    side->addRow(caption_of("euadoszam"), line(QStringLiteral("euadoszam"), 14, true));
+    side->addRow(caption_of("bank_szla"), line(QStringLiteral("bank_szla"), 30));
     auto* kategoria = new ui::listitemcode_combobox(this, &geodesy::read_listitemcode);
     kategoria->setObjectName(QStringLiteral("kategoria"));
     kategoria->set_tag(QStringLiteral("PartnerKategoria"));
@@ -218,12 +287,12 @@ void qev_partner::build()
                                   [this](const QVariant& v) { logic_->opartner.insert(QStringLiteral("kategoria"), v); }});
     kategoria->init();
     binder_.combo(QStringLiteral("kategoria"), kategoria);
-    side->addRow(QStringLiteral("Partner kategória : "), kategoria);
+    side->addRow(caption_of("kategoria"), kategoria);
     auto* megj = new QPlainTextEdit(this);
     megj->setObjectName(QStringLiteral("megjegyzes"));
     binder_.memo(QStringLiteral("megjegyzes"), megj);
     megj->setMaximumHeight(4 * megj->fontMetrics().lineSpacing() + 12);
-    head->addRow(QStringLiteral("Megjegyzés: "), megj);
+    head->addRow(caption_of("megjegyzes"), megj);
     auto* top = new QHBoxLayout;
     top->addLayout(head, 3);
     top->addLayout(side, 2);
@@ -259,47 +328,43 @@ void qev_partner::build()
     {
         auto* page = new QWidget(this);
         auto* form = new QFormLayout(page);
-        address_page(QString(), form);
-        form->addRow(QStringLiteral("Elektronikus biztonságos kézbesítési cím: "),
+        address_page(QString::fromLatin1(address_pages[0].prefix), form);
+        form->addRow(caption_of("ebizkezcim"),
                      line(QStringLiteral("ebizkezcim"), 63, true,
                           QStringLiteral("Biztonságos kézbesítési cím (cégkapu, hivatali kapu cím)")));
         form->addRow(copy_button("pb_cimfeltoltes", QStringLiteral("Számlázási és értesítési cím adat feltöltése"), true, true));
-        pages_->addTab(page, QStringLiteral("Székhely"));
+        pages_->addTab(page, QString::fromUtf8(address_pages[0].title));
     }
     {
         auto* page = new QWidget(this);
         auto* form = new QFormLayout(page);
-        address_page(QStringLiteral("sz_"), form);
-        form->addRow(QStringLiteral("Elektronikus számla küldési e-mail címe: "),
+        address_page(QString::fromLatin1(address_pages[1].prefix), form);
+        form->addRow(caption_of("eszamlacim"),
                      line(QStringLiteral("eszamlacim"), 63, false,
                           QStringLiteral("Elektronikus számla esetén a Hatóság erre az email címre küldi a számlát.")));
         form->addRow(copy_button("pb_szfeltoltes", QStringLiteral("Feltöltés a székhely cím alapján"), true, false));
-        pages_->addTab(page, QStringLiteral("Számlázás"));
+        pages_->addTab(page, QString::fromUtf8(address_pages[1].title));
     }
     {
         auto* page = new QWidget(this);
         auto* form = new QFormLayout(page);
-        address_page(QStringLiteral("er_"), form);
+        address_page(QString::fromLatin1(address_pages[2].prefix), form);
         form->addRow(copy_button("pb_erfeltoltes", QStringLiteral("Feltöltés a székhely cím alapján"), false, true));
-        pages_->addTab(page, QStringLiteral("Értesítés/Iroda"));
+        pages_->addTab(page, QString::fromUtf8(address_pages[2].title));
     }
     {
         auto* page = new QWidget(this);
         auto* form = new QFormLayout(page);
-        form->addRow(QStringLiteral("Telefon: "), line(QStringLiteral("telefon"), 50));
-        form->addRow(QStringLiteral("Fax: "), line(QStringLiteral("fax"), 50));
-        form->addRow(QStringLiteral("Mobil: "), line(QStringLiteral("mobil"), 50));
-        form->addRow(QStringLiteral("E-mail: "), line(QStringLiteral("email"), 50));
-        form->addRow(QStringLiteral("WEB cím: "), line(QStringLiteral("webaddress"), 100));
+        form->addRow(caption_of("telefon"), line(QStringLiteral("telefon"), 50));
+        form->addRow(caption_of("fax"), line(QStringLiteral("fax"), 50));
+        form->addRow(caption_of("mobil"), line(QStringLiteral("mobil"), 50));
+        form->addRow(caption_of("email"), line(QStringLiteral("email"), 50));
+        form->addRow(caption_of("webaddress"), line(QStringLiteral("webaddress"), 100));
         auto* roles = new QGroupBox(QStringLiteral(" Partner adat jellege "), this);
         // Two columns of ticks, down the first, then the second.
         auto* rl = new QGridLayout(roles);
-        const std::pair<const char*, const char*> flags[] = {
-            {"tip_tulajdonos", "Engedély tulajdonos"}, {"tip_uzemelteto", "Üzemeltető"}, {"tip_fizeto", "Fizető"},
-            {"tip_bekuldo", "Beküldő"},               {"tip_ugyintezo", "Ügyintéző"},   {"tip_tervezo", "Tervező"},
-            {"tip_telephely", "Telephely tulajdonos"}, {"tip_gyarto", "Gyártó"}};
         int i = 0;
-        for (const auto& [name, text] : flags) {
+        for (const auto& [name, text] : role_flags) {
             auto* cb = new QCheckBox(QString::fromUtf8(text), roles);
             cb->setObjectName(QString::fromLatin1(name));
             binder_.check(QString::fromLatin1(name), cb);
@@ -342,20 +407,20 @@ void qev_partner::build()
     {
         auto* page = new QWidget(this);
         auto* form = new QFormLayout(page);
-        form->addRow(QStringLiteral("Titulus:"), line(QStringLiteral("titulus"), 5));
-        form->addRow(QStringLiteral("Keresztnév:"), line(QStringLiteral("keresztnev"), 31));
-        auto* privat = new QCheckBox(QStringLiteral("Védett adatkezelés a hatósági listában"), page);
+        form->addRow(caption_of("titulus"), line(QStringLiteral("titulus"), 5));
+        form->addRow(caption_of("keresztnev"), line(QStringLiteral("keresztnev"), 31));
+        auto* privat = new QCheckBox(caption_of("data_privat"), page);
         privat->setObjectName(QStringLiteral("data_privat"));
         binder_.check(QStringLiteral("data_privat"), privat);
         form->addRow(privat);
-        form->addRow(QStringLiteral("Születési név:"), line(QStringLiteral("szul_nev"), 120));
-        form->addRow(QStringLiteral("Anyja neve:"), line(QStringLiteral("anyjaneve"), 120));
+        form->addRow(caption_of("szul_nev"), line(QStringLiteral("szul_nev"), 120));
+        form->addRow(caption_of("anyjaneve"), line(QStringLiteral("anyjaneve"), 120));
         auto* date = new QLineEdit(page);
         date->setObjectName(QStringLiteral("szul_date"));
         binder_.date(QStringLiteral("szul_date"), date);
-        form->addRow(QStringLiteral("Születési dátum:"), date);
-        form->addRow(QStringLiteral("Születési hely:"), line(QStringLiteral("szul_hely"), 40));
-        form->addRow(QStringLiteral("Szül.ország:"), line(QStringLiteral("szul_orszag"), 4, true));
+        form->addRow(caption_of("szul_date"), date);
+        form->addRow(caption_of("szul_hely"), line(QStringLiteral("szul_hely"), 40));
+        form->addRow(caption_of("szul_orszag"), line(QStringLiteral("szul_orszag"), 4, true));
         form->addRow(new QLabel(QStringLiteral("Csak akkor kell kitölteni, ha a partner olyan magánszemély, aki az amatőr szolgálat engedélyese."),
                                 page));
         pages_->addTab(page, QStringLiteral("Amatőr szolgálat"));
@@ -369,16 +434,16 @@ void qev_partner::build()
             binder_.read_only(field, e);
             return e;
         };
-        form->addRow(QStringLiteral("Rög.dátuma: "), shown(QStringLiteral("rog_date")));
-        form->addRow(QStringLiteral("Rög.uid: "), shown(QStringLiteral("rog_uid")));
-        form->addRow(search_label(QStringLiteral("Partner.id: "), QStringLiteral("partnerid")), shown(QStringLiteral("partnerid")));
-        form->addRow(QStringLiteral("QOR pid: "), shown(QStringLiteral("qorpartnerid")));
-        auto* reszlet = new QCheckBox(QStringLiteral("Részletfizetési kedvezmény"), page);
+        form->addRow(caption_of("rog_date"), shown(QStringLiteral("rog_date")));
+        form->addRow(caption_of("rog_uid"), shown(QStringLiteral("rog_uid")));
+        form->addRow(search_label(caption_of("partnerid"), QStringLiteral("partnerid")), shown(QStringLiteral("partnerid")));
+        form->addRow(caption_of("qorpartnerid"), shown(QStringLiteral("qorpartnerid")));
+        auto* reszlet = new QCheckBox(caption_of("reszletfizkedv"), page);
         reszlet->setObjectName(QStringLiteral("reszletfizkedv"));
         reszlet->setEnabled(false);
         binder_.check(QStringLiteral("reszletfizkedv"), reszlet);
         form->addRow(reszlet);
-        form->addRow(QStringLiteral("Főkönyvi szám:"), shown(QStringLiteral("fokonyviszam")));
+        form->addRow(caption_of("fokonyviszam"), shown(QStringLiteral("fokonyviszam")));
         form->addRow(new QLabel(QStringLiteral("Olyan információs adatok, amelyek a felhasználó által nem szerkeszthetőek, de egy-egy rekord azonosításánál vagy esetleges hibakeresésnél segíthetnek."),
                                 page));
         pages_->addTab(page, QStringLiteral("Belső inf. mezők"));
@@ -469,6 +534,27 @@ qint64 qev_partner_modal(QWidget* parent, const QString& mode, qint64 partnerid)
 {
     qev_partner form(parent, mode, partnerid);
     return run_modal(form);
+}
+
+QHash<QString, QString> partner_field_captions()
+{
+    QHash<QString, QString> captions;
+    for (const address_page_def& page : address_pages) {
+        const QString prefix = QString::fromLatin1(page.prefix);
+        const auto qualified = [&](const char* group, const address_field& f) {
+            captions.insert(prefix + QString::fromLatin1(f.name), QString::fromUtf8(group) + QStringLiteral(": ") + caption_alone(f.caption));
+        };
+        for (const address_field& f : seat_fields)
+            qualified(page.seat, f);
+        for (const address_field& f : postal_fields)
+            qualified(page.postal, f);
+    }
+    for (std::span<const field_caption> table : {std::span<const field_caption>(field_captions_shown),
+                                                 std::span<const field_caption>(role_flags),
+                                                 std::span<const field_caption>(fields_not_shown)})
+        for (const field_caption& f : table)
+            captions.insert(QString::fromLatin1(f.field), caption_alone(f.caption));
+    return captions;
 }
 
 }  // namespace qaltin::station

@@ -55,4 +55,9 @@ private:
 // saved partner's id, 0 when the window was left without saving.
 qint64 qev_partner_modal(QWidget* parent, const QString& mode, qint64 partnerid);
 
+// The captions the partner window gives the fields of `partner`, for its pick lists: an
+// address field named with its address ("Telephely: Város", "Számlázási levelezési: Ir.szám"),
+// as the three address pages repeat the same captions.
+QHash<QString, QString> partner_field_captions();
+
 }  // namespace qaltin::station

@@ -12,6 +12,7 @@ void register_register_forms()
 {
     install_default_pick_lists();
     picklists::set_field_captions(QStringLiteral("berendezes"), berendezes_field_captions());
+    picklists::set_field_captions(QStringLiteral("partner"), partner_field_captions());
     auto& registry = shell::form_registry::instance();
     registry.add(QStringLiteral("qev_partner"),
                  [](QWidget* parent, const QVariantList&) { show_modeless(new qev_partner(parent)); });

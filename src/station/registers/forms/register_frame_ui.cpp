@@ -387,12 +387,18 @@ void register_window::closing()
     database_close();
 }
 
+QString caption_alone(const char* caption)
+{
+    QString t = QString::fromUtf8(caption ? caption : "").trimmed();
+    while (t.endsWith(u':'))
+        t = t.chopped(1).trimmed();
+    return t;
+}
+
 QHash<QString, QString> field_captions_of(std::initializer_list<std::span<const field_row>> tables)
 {
     const auto alone = [](const char* text) {
-        QString t = QString::fromUtf8(text ? text : "").trimmed();
-        while (t.endsWith(u':'))
-            t = t.chopped(1).trimmed();
+        const QString t = caption_alone(text);
         // A caption that goes on from its neighbour's starts with no capital letter.
         return !t.isEmpty() && t.front().isUpper() ? t : QString();
     };

@@ -107,6 +107,9 @@ struct field_row {
     const char* unit = nullptr;  // the unit label beside the box ("dB", "dBW"), none when null
 };
 
+// A caption standing alone, for a list's header: without its closing colon and blanks.
+QString caption_alone(const char* caption);
+
 // The captions of the rows' fields standing alone, for the pick lists' headers: a caption
 // without its closing colon; one that reads only beside its neighbour ("ver.: ", "-") gives
 // way to the row's tool tip or, failing that, its status text.
