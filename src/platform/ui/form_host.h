@@ -28,14 +28,14 @@ QMdiArea* form_area();
 // there is room beside it, and whether it scrolls when the area is smaller than the form
 // (a drawing that fits itself does not).
 struct form_place {
-    std::optional<QPoint> at;
+    std::optional<QPoint> at = std::nullopt;
     const QWidget* beside = nullptr;
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
     bool own_size = false;  // true: the form opens at the size it has set (within the area), not at its size hint
     // The sub-window's own size, frame included (within the area): the form takes what the
     // frame leaves before it is first shown, so that nothing is painted at another size.
-    std::optional<QSize> window_size;
+    std::optional<QSize> window_size = std::nullopt;
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level

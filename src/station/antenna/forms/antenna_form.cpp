@@ -334,7 +334,7 @@ void qev_antenna::toggle_diagram(int slot)
     d->setAttribute(Qt::WA_DeleteOnClose);
     diagrams_[slot] = d;
     // Beside the register, so that the labels that toggle it stay in sight.
-    ui::show_form(d, {QPoint(info.left, info.top), this, false});
+    ui::show_form(d, {.at = QPoint(info.left, info.top), .beside = this, .scrolls = false});
 }
 
 void qev_antenna::slot_menu(int slot)
