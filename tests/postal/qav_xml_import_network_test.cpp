@@ -449,6 +449,55 @@ TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
     }
 }
 
+// Each address names the postcode row its code and town are stored in: a stored code with
+// spaces around it (a no-break space among them) is found by the bare code, and a code the
+// document itself added is found again rather than added twice (before and after the other
+// codes), in a document that names a few codes as in one that names more than the copy is
+// asked one by one.
+TEST(xml_import_network, addresses_find_their_postcode_rows_in_small_and_large_documents)
+{
+    const QString seeded = QStringLiteral(" 9998\u00a0");
+    for (const int template_codes : {1, 70}) {
+        SCOPED_TRACE(template_codes);
+        import_dir d;
+        std::vector<std::pair<QByteArray, QByteArray>> named;  // code, town
+        {
+            auto tmpl = db::database::open(d.template_file(), db::database::mode::existing);
+            ASSERT_TRUE(tmpl.ok());
+            ASSERT_TRUE(tmpl->exec(QStringLiteral("INSERT INTO irszam (irszam, varos, id_orszag) VALUES (?, 'Ytelep', 2000)"), {seeded}).ok());
+            ASSERT_TRUE(tmpl->read(QStringLiteral("SELECT irszam, min(varos) FROM irszam WHERE irszam GLOB '[1-8][0-9][0-9][0-9]' GROUP BY "
+                                                  "irszam ORDER BY irszam LIMIT ?"),
+                                   {template_codes}, [&](const db::row_view& v) {
+                                       named.emplace_back(v.value(0).toString().toUtf8(), v.value(1).toString().toUtf8());
+                                   }));
+        }
+        ASSERT_EQ(named.size(), size_t(template_codes));
+        named.insert(named.begin(), {"1234", "Xfalu"});
+        named.emplace_back("9998", "Ytelep");
+        named.emplace_back("1234", "Xfalu");
+        named.emplace_back(" 9998 ", "Ytelep");
+        named.emplace_back("1235", "Wfalu");
+        named.emplace_back("1235", "Wfalu");
+        QByteArray services;
+        for (size_t n = 0; n < named.size(); ++n)
+            services += "<ugyfelszolgalat><irszam>" + named[n].first + "</irszam><telepulesnev>" + named[n].second + "</telepulesnev><cim>"
+                        + named[n].first.trimmed() + '/' + named[n].second + '/' + QByteArray::number(n) + "</cim><telefon>"
+                        + QByteArray::number(n) + "</telefon></ugyfelszolgalat>";
+        ASSERT_EQ(d.run(d.doc("<halozati_egyetemes><ugyfelszolgalatok>" + services + "</ugyfelszolgalatok></halozati_egyetemes>")), 1)
+            << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(d.work(QStringLiteral("SELECT count(*) FROM irszam")).toInt(),
+                  qav_value(d.template_file(), QStringLiteral("SELECT count(*) FROM irszam")).toInt() + 2);
+        EXPECT_EQ(d.work(QStringLiteral("SELECT count(*) FROM hal_ugyfelszolgalat e JOIN cim c ON c.cimid = e.id_cim JOIN irszam i ON "
+                                        "i.irszamid = c.id_irszam WHERE c.uhsz = trim(i.irszam, ' ' || char(160)) || '/' || i.varos || '/' "
+                                        "|| e.telefon"))
+                      .toInt(),
+                  int(named.size()));
+        EXPECT_EQ(d.work(QStringLiteral("SELECT count(*) FROM cim c JOIN irszam i ON i.irszamid = c.id_irszam WHERE i.irszam = ?"), {seeded})
+                      .toInt(),
+                  2);
+    }
+}
+
 // The ids later elements name: permanent points, support points and groups with an XML id
 // each get one cross-reference row, elements without one none.
 TEST(xml_import_network, the_cross_references_of_points_and_groups)

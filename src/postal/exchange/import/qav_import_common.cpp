@@ -10,16 +10,23 @@ namespace qaltin::postal::import {
 
 namespace {
 
-// The postcode rows of the copy by their trimmed code, in stored order, read once a document
-// and followed by the rows added since (a look-up asks the table's last rowid first).
+// The postcode rows of the copy by their trimmed code, in stored order, asked of the table
+// code by code as a document names them (most documents name a few) and kept for the
+// document, a code the table lacks too; the rows added since are followed (a look-up asks
+// the table's last rowid first). A document that names many codes has the whole table read
+// once instead, after `codes_asked_one_by_one` of them.
 struct postcode_cache {
     const db::database* db = nullptr;
     int early_address_level = 0;
     QString interval_started;
+    bool started = false;
+    bool whole = false;
+    int codes_asked = 0;
     qint64 last_rowid = 0;
-    std::vector<QVariantMap> rows;
-    QHash<QString, std::vector<size_t>> by_code;
+    QHash<QString, std::vector<QVariantMap>> by_code;
 };
+
+constexpr int codes_asked_one_by_one = 64;
 
 postcode_cache& cache_of(qav_xml_import_run& run)
 {
@@ -32,27 +39,97 @@ postcode_cache& cache_of(qav_xml_import_run& run)
     return *c;
 }
 
-// Brings the cache up to the table; false (told) when the table cannot be read.
+// Every character QString::trimmed() takes off, for SQLite's trim(): a stored code is
+// compared as the program trims it.
+const QString& space_characters()
+{
+    static const QString spaces = [] {
+        QString s;
+        for (char32_t u = 1; u <= 0xFFFF; ++u)
+            if (QChar(char16_t(u)).isSpace())
+                s += QChar(char16_t(u));
+        return s;
+    }();
+    return spaces;
+}
+
+QVariantMap postcode_row(const db::row_view& v)
+{
+    QVariantMap m;
+    for (int i = 1; i < v.count(); ++i)
+        m.insert(v.name(i), v.value(i));
+    return m;
+}
+
+void unreadable(qav_xml_import_run& run, const outcome& r)
+{
+    fail(run, QStringLiteral("Az irszam tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
+}
+
+// Brings the codes kept up to the table; false (told) when the table cannot be read.
 bool refresh(qav_xml_import_run& run, postcode_cache& c)
 {
     qint64 last = 0;
     outcome r = run.db->read(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM irszam"), {},
                              [&](const db::row_view& v) { last = v.value(0).toLongLong(); });
-    if (r && last != c.last_rowid)
+    if (r && !c.started) {
+        // Nothing is kept yet: every row up to here is asked for with its code.
+        c.started = true;
+        c.last_rowid = last;
+    } else if (r && last != c.last_rowid) {
         r = run.db->read(QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM irszam WHERE rowid > ? ORDER BY rowid"), {c.last_rowid},
                          [&](const db::row_view& v) {
-                             QVariantMap m;
-                             for (int i = 1; i < v.count(); ++i)
-                                 m.insert(v.name(i), v.value(i));
                              c.last_rowid = v.value(0).toLongLong();
-                             c.by_code[m.value(QStringLiteral("irszam")).toString().trimmed()].push_back(c.rows.size());
-                             c.rows.push_back(std::move(m));
+                             QVariantMap m = postcode_row(v);
+                             const QString code = m.value(QStringLiteral("irszam")).toString().trimmed();
+                             // A code not asked for yet is asked of the table with its older rows.
+                             if (const auto it = c.by_code.find(code); it != c.by_code.end())
+                                 it->push_back(std::move(m));
+                             else if (c.whole)
+                                 c.by_code[code].push_back(std::move(m));
                          });
-    if (!r) {
-        fail(run, QStringLiteral("Az irszam tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
-        return false;
     }
-    return true;
+    if (!r)
+        unreadable(run, r);
+    return bool(r);
+}
+
+// The rows of a trimmed code up to the last rowid seen; nullptr (told) when the table cannot
+// be read.
+const std::vector<QVariantMap>* rows_of(qav_xml_import_run& run, postcode_cache& c, const QString& code)
+{
+    static const std::vector<QVariantMap> none;
+    if (const auto it = c.by_code.constFind(code); it != c.by_code.cend())
+        return &*it;
+    if (c.whole)
+        return &none;
+    if (++c.codes_asked > codes_asked_one_by_one) {
+        c.by_code.clear();
+        const outcome r = run.db->read(QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM irszam WHERE rowid <= ? ORDER BY rowid"),
+                                       {c.last_rowid}, [&](const db::row_view& v) {
+                                           QVariantMap m = postcode_row(v);
+                                           c.by_code[m.value(QStringLiteral("irszam")).toString().trimmed()].push_back(std::move(m));
+                                       });
+        if (!r) {
+            c.by_code.clear();
+            unreadable(run, r);
+            return nullptr;
+        }
+        c.whole = true;
+        const auto it = c.by_code.constFind(code);
+        return it != c.by_code.cend() ? &*it : &none;
+    }
+    // instr() passes only the rows holding the code, cheaply, before they are trimmed.
+    std::vector<QVariantMap> rows;
+    const outcome r = run.db->read(QStringLiteral("SELECT rowid AS qaltin_rowid, * FROM irszam WHERE (? = '' OR instr(irszam, ?) > 0) "
+                                                  "AND trim(coalesce(irszam, ''), ?) = ? AND rowid <= ? ORDER BY rowid"),
+                                   {code, code, space_characters(), code, c.last_rowid},
+                                   [&](const db::row_view& v) { rows.push_back(postcode_row(v)); });
+    if (!r) {
+        unreadable(run, r);
+        return nullptr;
+    }
+    return &*c.by_code.insert(code, std::move(rows));
 }
 
 }  // namespace
@@ -180,16 +257,15 @@ std::optional<bool> find_postcode(qav_xml_import_run& run, qav_xml_record& oirsz
     if (!refresh(run, c))
         return std::nullopt;
     const QString want_code = code.trimmed(), want_town = town.trimmed();
-    const auto it = c.by_code.constFind(want_code);
-    if (it != c.by_code.cend())
-        for (const size_t i : *it) {
-            const QVariantMap& row = c.rows[i];
-            if (want_town.isEmpty() || row.value(QStringLiteral("varos")).toString().trimmed() == want_town) {
-                for (auto f = row.cbegin(); f != row.cend(); ++f)
-                    if (oirszam.values.contains(f.key()))
-                        oirszam.values[f.key()] = f.value();
-                return true;
-            }
+    const std::vector<QVariantMap>* rows = rows_of(run, c, want_code);
+    if (!rows)
+        return std::nullopt;
+    for (const QVariantMap& row : *rows)
+        if (want_town.isEmpty() || row.value(QStringLiteral("varos")).toString().trimmed() == want_town) {
+            for (auto f = row.cbegin(); f != row.cend(); ++f)
+                if (oirszam.values.contains(f.key()))
+                    oirszam.values[f.key()] = f.value();
+            return true;
         }
     return false;
 }
