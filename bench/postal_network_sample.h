@@ -130,7 +130,7 @@ inline QByteArray network_element(int group, qint64 n)
                      block("helyettesitett_elemek", QStringLiteral("<posta_azon>%1</posta_azon>\n<levelgyujto_azon>%1</levelgyujto_azon>\n"
                                                                    "<csomagautomata_azon>%1</csomagautomata_azon>\n").arg(id))
                          + block("helyettesito_elem", QStringLiteral("<mobiljarat_azon>M-%1</mobiljarat_azon>\n").arg(id))
-                         + QStringLiteral("<akadaly_tip>felújítás</akadaly_tip>\n<szunet_kezd>2026-04-01T00:00:00</szunet_kezd>\n"
+                         + QStringLiteral("<akadaly_tip>Nem tervezett</akadaly_tip>\n<szunet_kezd>2026-04-01T00:00:00</szunet_kezd>\n"
                                           "<szunet_vege>2026-04-02T23:59:59</szunet_vege>\n<tajekoztat>hirdetmény</tajekoztat>\n"))
             .toUtf8();
     }
