@@ -2,7 +2,7 @@
 
 #include "maps/layers/calibration.h"
 #include "platform/message.h"
-#include "shell/app_context.h"
+#include "shell/user.h"
 #include "platform/ui/window_teardown.h"
 
 #include <QCheckBox>
@@ -115,14 +115,7 @@ private:
 
     layers::calibration_browser browser_;
     // The running program's user, or every right when the window runs alone.
-    shell::dolgozo worker_ = [] {
-        shell::dolgozo w;
-        if (const shell::app_context* ctx = shell::app_context::current())
-            w.read_from_mem(ctx->cur_user);
-        else
-            w.jog = 63;
-        return w;
-    }();
+    shell::dolgozo worker_ = shell::running_worker();
     QTableWidget* list_ = nullptr;
     int current_ = -1;
     bool loading_ = false;
