@@ -10,15 +10,16 @@ namespace qaltin::postal::import {
 
 namespace {
 
-// The postcode rows of the copy by their trimmed code, in stored order, asked of the table
-// code by code as a document names them (most documents name a few) and kept for the
-// document, a code the table lacks too; the rows added since are followed (a look-up asks
-// the table's last rowid first). A document that names many codes has the whole table read
-// once instead, after `codes_asked_one_by_one` of them.
-struct postcode_cache {
+// What the handlers keep through one document: the address stored early, the interval
+// awaiting its end, and the postcode rows of the copy by their trimmed code, in stored order,
+// asked of the table code by code as a document names them (most documents name a few) and
+// kept for the document, a code the table lacks too; the rows added since are followed (a
+// look-up asks the table's last rowid first). A document that names many codes has the whole
+// table read once instead, after `codes_asked_one_by_one` of them.
+struct document_cache {
     const db::database* db = nullptr;
     int early_address_level = 0;
-    QString interval_started;
+    std::optional<open_interval> interval_started;
     bool started = false;
     bool whole = false;
     int codes_asked = 0;
@@ -28,12 +29,12 @@ struct postcode_cache {
 
 constexpr int codes_asked_one_by_one = 64;
 
-postcode_cache& cache_of(qav_xml_import_run& run)
+document_cache& cache_of(qav_xml_import_run& run)
 {
-    auto* c = static_cast<postcode_cache*>(run.handler_cache.get());
+    auto* c = static_cast<document_cache*>(run.handler_cache.get());
     if (!c || c->db != run.db) {
-        run.handler_cache = std::make_shared<postcode_cache>();
-        c = static_cast<postcode_cache*>(run.handler_cache.get());
+        run.handler_cache = std::make_shared<document_cache>();
+        c = static_cast<document_cache*>(run.handler_cache.get());
         c->db = run.db;
     }
     return *c;
@@ -67,7 +68,7 @@ void unreadable(qav_xml_import_run& run, const outcome& r)
 }
 
 // Brings the codes kept up to the table; false (told) when the table cannot be read.
-bool refresh(qav_xml_import_run& run, postcode_cache& c)
+bool refresh(qav_xml_import_run& run, document_cache& c)
 {
     qint64 last = 0;
     outcome r = run.db->read(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM irszam"), {},
@@ -96,7 +97,7 @@ bool refresh(qav_xml_import_run& run, postcode_cache& c)
 
 // The rows of a trimmed code up to the last rowid seen; nullptr (told) when the table cannot
 // be read.
-const std::vector<QVariantMap>* rows_of(qav_xml_import_run& run, postcode_cache& c, const QString& code)
+const std::vector<QVariantMap>* rows_of(qav_xml_import_run& run, document_cache& c, const QString& code)
 {
     static const std::vector<QVariantMap> none;
     if (const auto it = c.by_code.constFind(code); it != c.by_code.cend())
@@ -235,7 +236,7 @@ int& early_address_level(qav_xml_import_run& run)
     return cache_of(run).early_address_level;
 }
 
-QString& interval_started(qav_xml_import_run& run)
+std::optional<open_interval>& interval_started(qav_xml_import_run& run)
 {
     return cache_of(run).interval_started;
 }
@@ -253,7 +254,7 @@ bool rewrite(qav_xml_import_run& run, const qav_xml_record& o, const QString& fa
 
 std::optional<bool> find_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QString& code, const QString& town)
 {
-    postcode_cache& c = cache_of(run);
+    document_cache& c = cache_of(run);
     if (!refresh(run, c))
         return std::nullopt;
     const QString want_code = code.trimmed(), want_town = town.trimmed();

@@ -85,9 +85,14 @@ bool insert_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QSt
 bool ensure_address(qav_xml_import_run& run, const QString& owner, int owner_level);
 // The level of the element whose address was stored before its street; 0: none.
 int& early_address_level(qav_xml_import_run& run);
-// The day (its level and name) of an interval whose start was read and whose end is awaited;
-// empty: none.
-QString& interval_started(qav_xml_import_run& run);
+// An interval whose start was read and whose end is awaited: the day element it stands in
+// (its level and name) and the start as written; empty: none.
+struct open_interval {
+    int level = 0;
+    QString day;
+    QString start;
+};
+std::optional<open_interval>& interval_started(qav_xml_import_run& run);
 
 // The service of a catalogue row of the category, element type (any when empty) and kind
 // whose trimmed document name is exactly the trimmed `name`; 0 when there is none (the log

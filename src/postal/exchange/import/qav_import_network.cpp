@@ -77,9 +77,9 @@ bool resolve(run_t& run, const char* field, const char* table, const char* key, 
 void qalo_ec_halozati(run_t& run)
 {
     // An interval's start with no end up to the document's end pairs with nothing.
-    if (const QString started = std::exchange(interval_started(run), QString()); !started.isEmpty()) {
-        const QString day = started.section(u'|', 0, 0).section(u':', 1), time = started.section(u'|', 1);
-        refuse_value(run, time, QStringLiteral("egy időköz kezdete a(z) <%1> napban, de utána a dokumentum végéig nem jött <veg> elem").arg(day),
+    if (const auto started = std::exchange(interval_started(run), std::nullopt)) {
+        refuse_value(run, started->start,
+                     QStringLiteral("egy időköz kezdete a(z) <%1> napban, de utána a dokumentum végéig nem jött <veg> elem").arg(started->day),
                      QStringLiteral("kezd"));
         return;
     }
@@ -272,12 +272,6 @@ std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz
     return std::pair{h, mm};
 }
 
-// The day an interval's start and end stand in, as the two compare it.
-QString day_of(run_t& run)
-{
-    return QString::number(run.axml_curlevel - 1) + u':' + run.ancestor(1);
-}
-
 // An interval is a start and then its end in one day: a start after a start, or an end with
 // no start before it, would pair times that do not belong together.
 void qalo_ec_idokoz_kezd(run_t& run)
@@ -285,12 +279,12 @@ void qalo_ec_idokoz_kezd(run_t& run)
     qav_xml_record* oidokoz = need(run, QStringLiteral("idokoz"), title_save);
     if (!oidokoz || !in_a_day(run))
         return;
-    if (!interval_started(run).isEmpty()) {
+    if (interval_started(run)) {
         refuse_value(run, run.current().text, QStringLiteral("egy időköz kezdete, de az előző <kezd> elem után nem jött <veg> elem"));
         return;
     }
     if (read_time(run, *oidokoz, "start_oo", "start_pp"))  // a refusal is told inside
-        interval_started(run) = day_of(run) + u'|' + run.current().text;  // the day, then the start as written
+        interval_started(run) = open_interval{run.axml_curlevel - 1, run.ancestor(1), run.current().text};
 }
 
 void qalo_ec_idokoz_veg(run_t& run)
@@ -299,7 +293,8 @@ void qalo_ec_idokoz_veg(run_t& run)
     qav_xml_record* ocim = oidokoz ? need(run, QStringLiteral("cim"), title_save) : nullptr;
     if (!ocim || !in_a_day(run))
         return;
-    if (std::exchange(interval_started(run), QString()).section(u'|', 0, 0) != day_of(run)) {
+    const auto started = std::exchange(interval_started(run), std::nullopt);
+    if (!started || started->level != run.axml_curlevel - 1 || started->day != run.ancestor(1)) {
         refuse_value(run, run.current().text, QStringLiteral("egy időköz vége, de előtte ugyanabban a napban nincs <kezd> elem"));
         return;
     }
