@@ -32,7 +32,6 @@ void show_set_window(QWidget* w, QPoint at, Qt::WindowFlags extra)
     ui::form_place place;
     place.at = at;
     place.scrolls = false;
-    place.own_size = true;
     ui::show_form(w, place);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | extra);

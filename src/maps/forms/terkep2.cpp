@@ -224,7 +224,6 @@ void terkep2::show_in_area()
     ui::form_place place;
     place.at = placement_.at;
     place.scrolls = false;
-    place.own_size = true;
     // The window takes the size the map chose, frame included, and the picture what the frame
     // leaves, before it is first shown: a picture painted at a larger size first left its
     // bottom rows on the screen below the window, under the windows there, after every change.

@@ -32,14 +32,14 @@ struct form_place {
     const QWidget* beside = nullptr;
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
-    bool own_size = false;  // true: the form opens at the size it has set (within the area), not at its size hint
     // The sub-window's own size, frame included (within the area): the form takes what the
     // frame leaves before it is first shown, so that nothing is painted at another size.
     std::optional<QSize> window_size = std::nullopt;
 };
 
 // Shows a modeless form: a sub-window of the client area when there is one, a top-level
-// window otherwise. A form that is closed goes with its sub-window.
+// window otherwise. A form that set its own size opens at it, else at its size hint, within
+// the area either way. A form that is closed goes with its sub-window.
 void show_form(QWidget* form, const form_place& place = {});
 
 // The rectangle, in global coordinates, windows are kept in: the main window's client area

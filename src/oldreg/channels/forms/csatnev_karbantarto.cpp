@@ -218,9 +218,7 @@ void register_channel_forms()
             return;
         }
         form->setAttribute(Qt::WA_DeleteOnClose);
-        ui::form_place place;
-        place.own_size = true;
-        ui::show_form(form, place);
+        ui::show_form(form);
     });
 }
 

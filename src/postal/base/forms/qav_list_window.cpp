@@ -490,7 +490,6 @@ void qav_list_show(qav_list_window* w)
     // The list has no minimise or maximise button inside the main window either.
     ui::form_place place;
     place.min_max = false;
-    place.own_size = true;  // as tall as the main window lets it
     ui::show_form(w, place);
 }
 

@@ -122,9 +122,7 @@ void map_selection_window::open_list(const QString& title)
     auto* w = new xfind(std::move(*list), para, 0);
     w->setAttribute(Qt::WA_DeleteOnClose);
     list_ = w;
-    ui::form_place place;
-    place.own_size = true;
-    ui::show_form(w, place);
+    ui::show_form(w);
 }
 
 void map_selection_window::redraw_list()
