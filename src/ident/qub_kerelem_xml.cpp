@@ -214,19 +214,26 @@ kerelem_xml_run write_kerelem_xml(const db::database& db, qint64 kerelemid, cons
     const QString closing = QStringLiteral("Adatbázisok lezárása ...");
     ui::status(closing);
     log.timed(QStringLiteral("- ") + closing);
+    // Why the file was not made, when a write or the commit says it (a full disk); a read of
+    // the database that failed is told in the log.
+    QString why;
     if (ok) {
         if (auto done = file.commit(); !done) {
             log.write(done.error() + crlf);
+            why = done.error();
             ok = false;
         }
     }
     if (!ok) {
-        if (!file.error().isEmpty())
+        if (!file.error().isEmpty()) {
             log.write(file.error() + crlf);
+            if (why.isEmpty())
+                why = file.error();
+        }
         // The older file of that name stays as it was.
         file.discard();
         ui::message(QStringLiteral("Az XML file nem készült el, a megadott nevű korábbi állomány változatlan maradt.") + crlf
-                        + QStringLiteral("A hiba oka az esemény naplóban olvasható."),
+                        + (why.isEmpty() ? QString() : why + crlf) + QStringLiteral("A hiba oka az esemény naplóban olvasható."),
                     ui::msg_warning, QStringLiteral("Hiba"));
     } else {
         log.timed(QStringLiteral("- XML file létrehozva az adatcseréhez!"));

@@ -7,9 +7,11 @@
 #include "ident/qub_records.h"
 
 #include "platform/xml/event_log.h"
+#include "platform/xml/xml_output.h"
 #include "platform/xml/xml_text.h"
 
 #include "qub_test_env.h"
+#include "common/small_disk.h"
 
 #include <QFileInfo>
 #include <QDir>
@@ -209,6 +211,35 @@ TEST_F(QubKerelemXml, a_failed_write_keeps_the_older_file)
     EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
     EXPECT_TRUE(rec.saw(QStringLiteral("Az XML file nem készült el")));
     EXPECT_FALSE(log().contains(QStringLiteral("XML file létrehozva")));
+}
+
+// A disk that fills up under the file: the message names the full disk, not only the log.
+TEST_F(QubKerelemXml, a_full_disk_is_said_in_the_message_and_the_older_file_stays)
+{
+    const qint64 k = fixture();
+    const QString small = dir.path() + QStringLiteral("/kicsi");
+    const qaltin::testing::small_disk disk(small, "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    target = small + QStringLiteral("/ki.xml");
+    ASSERT_TRUE(qaltin::testing::write_file(target, "korabbi"));
+    {
+        QFile filler(small + QStringLiteral("/tele"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(512, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const kerelem_xml_run r = write_kerelem_xml(session.db(), k, target, tmp, clock_at);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(qaltin::testing::read_file(target), QByteArray("korabbi"));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral(".part")));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    const QString said = rec.messages().last().text;
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Az XML file nem készült el, a megadott nevű korábbi állomány változatlan maradt.\r\n")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(platform::xml::msg_disk_full)) << said.toStdString();
+    EXPECT_TRUE(log().contains(platform::xml::msg_disk_full));
 }
 
 TEST(QubKerelemSchema, refuses_what_the_format_does_not_allow)
