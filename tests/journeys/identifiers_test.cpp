@@ -11,8 +11,8 @@
 
 #include "common/small_disk.h"
 #include "common/test_support.h"
-#include "shell/forms/startup.h"
 #include "shell/forms/main_window.h"
+#include "shell/forms/startup.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,8 +28,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -54,8 +54,8 @@ struct person_typed {
 };
 
 struct identifier_typed {
-    QString tipus;  // the label chosen in the type cell
-    QString brs, start, stop, szolgleir, tervdatum, elozmirat;  // as typed ("" left alone)
+    QString tipus; // the label chosen in the type cell
+    QString brs, start, stop, szolgleir, tervdatum, elozmirat; // as typed ("" left alone)
 };
 
 const QString partner_nev = QStringLiteral("Kőrösi \"Hűség\" & Társa Távközlési Kft.");
@@ -67,18 +67,19 @@ const QString partner_ir = QStringLiteral("6726");
 const QString partner_varos = QStringLiteral("Szeged");
 const QString partner_utca = QStringLiteral("Űrhajós utca");
 const QString partner_hazszam = QStringLiteral("12/B. fsz. 3.");
-const person_typed officer{QStringLiteral("Őry Zsófia"), QStringLiteral("+36 30 987 6543"), QStringLiteral("+36 62 555 0101"),
-                           QStringLiteral("ory.zsofia@korosi-tarsa.hu")};
-const person_typed representative{QStringLiteral("Ürge-Varga Ödön"), QStringLiteral("+36 20 112 2334"), QString(),
-                                  QStringLiteral("urge.odon@korosi-tarsa.hu")};
+const person_typed officer { QStringLiteral("Őry Zsófia"), QStringLiteral("+36 30 987 6543"),
+    QStringLiteral("+36 62 555 0101"), QStringLiteral("ory.zsofia@korosi-tarsa.hu") };
+const person_typed representative { QStringLiteral("Ürge-Varga Ödön"), QStringLiteral("+36 20 112 2334"), QString(),
+    QStringLiteral("urge.odon@korosi-tarsa.hu") };
 const QString iratszam = QStringLiteral("QUB-2026/004711-KÉR");
 const QString kerelemtipus_label = QStringLiteral("Új azonosító kijelölése");
 // A range of premium-rate numbers (area 90 gives the kind) and a short code of another
 // service, which takes a description.
-const identifier_typed range{QStringLiteral("1 - Számmező (körzetszám)"), QStringLiteral("90"), QStringLiteral("6401234"),
-                             QStringLiteral("6409876"), QString(), QStringLiteral("2027.03.15"), QStringLiteral("ELŐ-2025/0815-ŰÁ")};
-const identifier_typed short_code{QStringLiteral("2 - Rövid kód"), QStringLiteral("1234"), QString(), QString(),
-                                  QStringLiteral("Hűségpont ügyfélszolgálat, éjjel-nappal"), QStringLiteral("2027.04.01"), QString()};
+const identifier_typed range { QStringLiteral("1 - Számmező (körzetszám)"), QStringLiteral("90"),
+    QStringLiteral("6401234"), QStringLiteral("6409876"), QString(), QStringLiteral("2027.03.15"),
+    QStringLiteral("ELŐ-2025/0815-ŰÁ") };
+const identifier_typed short_code { QStringLiteral("2 - Rövid kód"), QStringLiteral("1234"), QString(), QString(),
+    QStringLiteral("Hűségpont ügyfélszolgálat, éjjel-nappal"), QStringLiteral("2027.04.01"), QString() };
 // The edit of the next run: a wider range, and the short code's earlier case.
 const QString edited_stop = QStringLiteral("6419999");
 const QString edited_elozmirat = QStringLiteral("ÚJ-2026/0099");
@@ -93,8 +94,7 @@ void type(QWidget* box, const QString& text)
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-template <class W = QWidget>
-W* child(QWidget* in, const char* name)
+template <class W = QWidget> W* child(QWidget* in, const char* name)
 {
     W* w = in ? in->findChild<W*>(QString::fromLatin1(name)) : nullptr;
     EXPECT_NE(w, nullptr) << "no " << name << " in " << (in ? in->objectName().toStdString() : "nothing");
@@ -165,10 +165,16 @@ void settle()
 class answers {
 public:
     using answer = std::function<void(QWidget*)>;
-    explicit answers(std::vector<answer> list) : list_(std::move(list)), before_(QApplication::activeModalWidget()) { arm(); }
+    explicit answers(std::vector<answer> list)
+        : list_(std::move(list))
+        , before_(QApplication::activeModalWidget())
+    {
+        arm();
+    }
     ~answers()
     {
-        EXPECT_EQ(next_, list_.size()) << "windows the journey waited for and that never came: " << list_.size() - next_;
+        EXPECT_EQ(next_, list_.size()) << "windows the journey waited for and that never came: "
+                                       << list_.size() - next_;
     }
     answers(const answers&) = delete;
     answers& operator=(const answers&) = delete;
@@ -225,7 +231,8 @@ private:
         }
         if (!m || ++looks_ < 60)
             return;
-        ADD_FAILURE() << "a window nobody answered: " << m->windowTitle().toStdString() << ": " << message_text(m).toStdString();
+        ADD_FAILURE() << "a window nobody answered: " << m->windowTitle().toStdString() << ": "
+                      << message_text(m).toStdString();
         if (auto* d = qobject_cast<QDialog*>(m))
             d->done(0);
         else
@@ -251,7 +258,9 @@ QString run_tool(const QString& program, const QStringList& args)
 QStringList sqlite_rows(const QString& db, const QString& sql)
 {
     QByteArray out;
-    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), db, sql}, &out), 0) << out.toStdString();
+    EXPECT_EQ(
+        qaltin::testing::run_program(QStringLiteral("sqlite3"), { QStringLiteral("-readonly"), db, sql }, &out), 0)
+        << out.toStdString();
     return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -281,7 +290,8 @@ print('charrefs=' + str(b'&#' in data))
 
 QStringList dump_xml(const QString& path)
 {
-    return run_tool(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(dump_script), path}).split(u'\n', Qt::SkipEmptyParts);
+    return run_tool(QStringLiteral("python3"), { QStringLiteral("-c"), QString::fromLatin1(dump_script), path })
+        .split(u'\n', Qt::SkipEmptyParts);
 }
 
 QString iso_date(const QString& typed)
@@ -294,41 +304,27 @@ QStringList expected_xml(const QString& stop, const QString& elozmirat)
 {
     const QString root = QStringLiteral("QEZ_QUB_KER");
     const QString a = root + QStringLiteral("/QUB_AZONOSITOK/QUB_AZONOSITO");
-    QStringList e = {QStringLiteral("@version=1.0"),
-                     root,
-                     root + QStringLiteral("/QUB_KERTIP=U"),
-                     root + QStringLiteral("/AD_COMPANY=") + partner_nev,
-                     root + QStringLiteral("/AD_ZIP=") + partner_ir,
-                     root + QStringLiteral("/AD_CITY=") + partner_varos,
-                     root + QStringLiteral("/AD_STREET=") + partner_utca,
-                     root + QStringLiteral("/AD_HOUSE=") + partner_hazszam,
-                     root + QStringLiteral("/BIC_TAX_ADMIN_NUM=") + partner_adoszam,
-                     root + QStringLiteral("/QUB_UGYINTEZO"),
-                     root + QStringLiteral("/QUB_UGYINTEZO/AD_NAME=") + officer.nev,
-                     root + QStringLiteral("/QUB_UGYINTEZO/AD_PHONE=") + officer.telefon,
-                     root + QStringLiteral("/QUB_UGYINTEZO/AD_FAX=") + officer.fax,
-                     root + QStringLiteral("/QUB_UGYINTEZO/AD_EMAIL=") + officer.email,
-                     root + QStringLiteral("/QUB_KEPVISELO"),
-                     root + QStringLiteral("/QUB_KEPVISELO/AD_NAME=") + representative.nev,
-                     root + QStringLiteral("/QUB_KEPVISELO/AD_PHONE=") + representative.telefon,
-                     root + QStringLiteral("/QUB_KEPVISELO/AD_EMAIL=") + representative.email,
-                     root + QStringLiteral("/QUB_AZONOSITOK"),
-                     a,
-                     a + QStringLiteral("/QUB_TIPUS=1"),
-                     a + QStringLiteral("/QUB_BRS=") + range.brs,
-                     a + QStringLiteral("/QUB_TOL=") + range.start,
-                     a + QStringLiteral("/QUB_IG=") + stop,
-                     a + QStringLiteral("/QUB_SZOLGFAJTA=EMT"),
-                     a + QStringLiteral("/QUB_TERVDAT=") + iso_date(range.tervdatum),
-                     a + QStringLiteral("/QUB_ELOZMIRAT=") + range.elozmirat,
-                     a,
-                     a + QStringLiteral("/QUB_TIPUS=2"),
-                     a + QStringLiteral("/QUB_BRS=") + short_code.brs,
-                     a + QStringLiteral("/QUB_TOL=0"),
-                     a + QStringLiteral("/QUB_IG=0"),
-                     a + QStringLiteral("/QUB_SZOLGFAJTA=EGY"),
-                     a + QStringLiteral("/QUB_SZOLGLEIR=") + short_code.szolgleir,
-                     a + QStringLiteral("/QUB_TERVDAT=") + iso_date(short_code.tervdatum)};
+    QStringList e = { QStringLiteral("@version=1.0"), root, root + QStringLiteral("/QUB_KERTIP=U"),
+        root + QStringLiteral("/AD_COMPANY=") + partner_nev, root + QStringLiteral("/AD_ZIP=") + partner_ir,
+        root + QStringLiteral("/AD_CITY=") + partner_varos, root + QStringLiteral("/AD_STREET=") + partner_utca,
+        root + QStringLiteral("/AD_HOUSE=") + partner_hazszam,
+        root + QStringLiteral("/BIC_TAX_ADMIN_NUM=") + partner_adoszam, root + QStringLiteral("/QUB_UGYINTEZO"),
+        root + QStringLiteral("/QUB_UGYINTEZO/AD_NAME=") + officer.nev,
+        root + QStringLiteral("/QUB_UGYINTEZO/AD_PHONE=") + officer.telefon,
+        root + QStringLiteral("/QUB_UGYINTEZO/AD_FAX=") + officer.fax,
+        root + QStringLiteral("/QUB_UGYINTEZO/AD_EMAIL=") + officer.email, root + QStringLiteral("/QUB_KEPVISELO"),
+        root + QStringLiteral("/QUB_KEPVISELO/AD_NAME=") + representative.nev,
+        root + QStringLiteral("/QUB_KEPVISELO/AD_PHONE=") + representative.telefon,
+        root + QStringLiteral("/QUB_KEPVISELO/AD_EMAIL=") + representative.email,
+        root + QStringLiteral("/QUB_AZONOSITOK"), a, a + QStringLiteral("/QUB_TIPUS=1"),
+        a + QStringLiteral("/QUB_BRS=") + range.brs, a + QStringLiteral("/QUB_TOL=") + range.start,
+        a + QStringLiteral("/QUB_IG=") + stop, a + QStringLiteral("/QUB_SZOLGFAJTA=EMT"),
+        a + QStringLiteral("/QUB_TERVDAT=") + iso_date(range.tervdatum),
+        a + QStringLiteral("/QUB_ELOZMIRAT=") + range.elozmirat, a, a + QStringLiteral("/QUB_TIPUS=2"),
+        a + QStringLiteral("/QUB_BRS=") + short_code.brs, a + QStringLiteral("/QUB_TOL=0"),
+        a + QStringLiteral("/QUB_IG=0"), a + QStringLiteral("/QUB_SZOLGFAJTA=EGY"),
+        a + QStringLiteral("/QUB_SZOLGLEIR=") + short_code.szolgleir,
+        a + QStringLiteral("/QUB_TERVDAT=") + iso_date(short_code.tervdatum) };
     if (!elozmirat.isEmpty())
         e << a + QStringLiteral("/QUB_ELOZMIRAT=") + elozmirat;
     e << QStringLiteral("crlf=True") << QStringLiteral("charrefs=False");
@@ -349,7 +345,9 @@ void expect_request_file(const QString& path, const QString& schema_dir, const Q
 {
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     QByteArray out;
-    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), shipped_schema(schema_dir), path}, &out), 0)
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"),
+                  { QStringLiteral("--noout"), QStringLiteral("--schema"), shipped_schema(schema_dir), path }, &out),
+        0)
         << out.toStdString();
     EXPECT_EQ(dump_xml(path), expected_xml(stop, elozmirat));
 }
@@ -357,16 +355,17 @@ void expect_request_file(const QString& path, const QString& schema_dir, const Q
 // The event log as python3 decodes it from code page 1250.
 QString read_log(const QString& path)
 {
-    return run_tool(QStringLiteral("python3"), {QStringLiteral("-c"),
-                                                QStringLiteral("import sys; sys.stdout.reconfigure(encoding='utf-8', newline=''); "
-                                                               "print(open(sys.argv[1], 'rb').read().decode('cp1250'), end='')"),
-                                                path});
+    return run_tool(QStringLiteral("python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys; sys.stdout.reconfigure(encoding='utf-8', newline=''); "
+                           "print(open(sys.argv[1], 'rb').read().decode('cp1250'), end='')"),
+            path });
 }
 
 // A change by hand through sqlite3, as another program would make it.
 alteration by_sqlite(const QString& sql)
 {
-    return [sql](const QString& path) { (void)run_tool(QStringLiteral("sqlite3"), {path, sql}); };
+    return [sql](const QString& path) { (void)run_tool(QStringLiteral("sqlite3"), { path, sql }); };
 }
 
 // ---- the journey
@@ -374,7 +373,9 @@ alteration by_sqlite(const QString& sql)
 class identifiers_journey {
 public:
     // The start directory of the program, and the folder the user keeps the files to send in.
-    identifiers_journey(const QString& root, const QString& out_dir) : start_(root + QStringLiteral("/program")), out_(out_dir)
+    identifiers_journey(const QString& root, const QString& out_dir)
+        : start_(root + QStringLiteral("/program"))
+        , out_(out_dir)
     {
         QDir().mkpath(out_);
     }
@@ -382,7 +383,6 @@ public:
     QString db() const { return start_ + QStringLiteral("/dbc_qub/azongazd.db"); }
     QString xml() const { return out_ + QStringLiteral("/qub_kerelem.xml"); }
     QString log() const { return start_ + QStringLiteral("/tmp/event_azongazd_expimp.txt"); }
-    const QString& start() const { return start_; }
 
     // The first run: the partner with its officer, the representative, the request, its file.
     void first_run(journey& j)
@@ -392,17 +392,20 @@ public:
         enter_partner_and_officer();
         if (::testing::Test::HasFailure())
             return;
-        j.wrote(QStringLiteral("partner"), {db()}, by_sqlite(QStringLiteral("UPDATE qub_partner SET adoszam = '24681357-2-14'")));
+        j.wrote(QStringLiteral("partner"), { db() },
+            by_sqlite(QStringLiteral("UPDATE qub_partner SET adoszam = '24681357-2-14'")));
         enter_representative();
         if (::testing::Test::HasFailure())
             return;
-        j.wrote(QStringLiteral("employee"), {db()}, by_sqlite(QStringLiteral("UPDATE qub_dolgozo SET telefon = '+36 20 112 2335' WHERE tip_kepviselo")));
+        j.wrote(QStringLiteral("employee"), { db() },
+            by_sqlite(QStringLiteral("UPDATE qub_dolgozo SET telefon = '+36 20 112 2335' WHERE tip_kepviselo")));
         QWidget* f = enter_request();
         if (::testing::Test::HasFailure())
             return;
-        j.wrote(QStringLiteral("request"), {db()}, by_sqlite(QStringLiteral("UPDATE qub_azonosito SET brs = 1235 WHERE brs = 1234")));
+        j.wrote(QStringLiteral("request"), { db() },
+            by_sqlite(QStringLiteral("UPDATE qub_azonosito SET brs = 1235 WHERE brs = 1234")));
         export_xml(f, {});
-        j.wrote(QStringLiteral("export"), {xml()});
+        j.wrote(QStringLiteral("export"), { xml() });
         expect_request_file(xml(), start_, range.stop, QString());
         expect_log_of_a_written_file();
         close_form(f);
@@ -428,7 +431,8 @@ public:
         edit_cell(grid, 1, 8, edited_elozmirat);
         click(f, "pb_save");
         EXPECT_EQ(status_text(), QStringLiteral("Rekord rögzítve"));
-        j.wrote(QStringLiteral("edit"), {db()}, by_sqlite(QStringLiteral("UPDATE qub_azonosito SET stop = 6419998 WHERE brs = 90")));
+        j.wrote(QStringLiteral("edit"), { db() },
+            by_sqlite(QStringLiteral("UPDATE qub_azonosito SET stop = 6419998 WHERE brs = 90")));
         return f;
     }
 
@@ -442,7 +446,7 @@ public:
     // "Export -> Xml" with the name typed as before; `more` answers what follows the dialog.
     void export_xml(QWidget* f, std::vector<answers::answer> more)
     {
-        std::vector<answers::answer> list = {[folder = QDir(out_).absolutePath()](QWidget* w) {
+        std::vector<answers::answer> list = { [folder = QDir(out_).absolutePath()](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Kérem az xml file nevét"));
@@ -459,7 +463,7 @@ public:
             name->selectAll();
             type(name, QStringLiteral("QUB_Kerelem"));
             press(dialog, QStringLiteral("Ok"));
-        }};
+        } };
         for (auto& a : more)
             list.push_back(std::move(a));
         const answers a(std::move(list));
@@ -478,7 +482,8 @@ public:
         // The view the user sees shows the same log.
         bool shown = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* view = w->findChild<QPlainTextEdit*>(); view && qobject_cast<QDialog*>(w) && w->isVisible() && view->toPlainText().contains(QStringLiteral("XML file létrehozva"))) {
+            if (auto* view = w->findChild<QPlainTextEdit*>(); view && qobject_cast<QDialog*>(w) && w->isVisible()
+                && view->toPlainText().contains(QStringLiteral("XML file létrehozva"))) {
                 shown = true;
                 w->close();
             }
@@ -491,29 +496,42 @@ public:
     {
         const auto row = [](const QStringList& values) { return values.join(u'|'); };
         const QString d = db();
-        const QStringList partners = {row({partner_nev, partner_adoszam, partner_telefon, partner_fax, partner_email, partner_ir, partner_varos,
-                                           partner_utca, partner_hazszam})};
-        EXPECT_EQ(sqlite_rows(d, QStringLiteral("SELECT nev, adoszam, telefon, fax, email, tel_ir, tel_varos, tel_utca, tel_hazszam FROM qub_partner")),
-                  partners);
-        const QStringList employees = {
-            row({officer.nev, officer.telefon, officer.fax, officer.email, QStringLiteral("1"), QStringLiteral("0"), partner_nev}),
-            row({representative.nev, representative.telefon, representative.fax, representative.email, QStringLiteral("0"), QStringLiteral("1"), partner_nev})};
-        EXPECT_EQ(sqlite_rows(d, QStringLiteral("SELECT d.nev, d.telefon, d.fax, d.email, d.tip_ugyintezo, d.tip_kepviselo, p.nev FROM qub_dolgozo d "
-                                                "JOIN qub_partner p ON p.partnerid = d.partnerid ORDER BY d.dolgozoid")),
-                  employees);
-        const QStringList requests = {row({iratszam, QStringLiteral("U"), partner_nev, officer.nev, representative.nev})};
-        EXPECT_EQ(sqlite_rows(d, QStringLiteral("SELECT k.iratszam, k.kerelemtipus, p.nev, u.nev, r.nev FROM qub_kerelem k "
-                                                "JOIN qub_partner p ON p.partnerid = k.partnerid JOIN qub_dolgozo u ON u.dolgozoid = k.ugyintezo "
-                                                "JOIN qub_dolgozo r ON r.dolgozoid = k.kepviselo")),
-                  requests);
-        const QStringList identifiers = {
-            row({QStringLiteral("1"), range.brs, range.start, stop, QStringLiteral("EMT"), QString(), iso_date(range.tervdatum), range.elozmirat}),
-            row({QStringLiteral("2"), short_code.brs, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("EGY"), short_code.szolgleir,
-                 iso_date(short_code.tervdatum), elozmirat})};
-        EXPECT_EQ(sqlite_rows(d, QStringLiteral("SELECT a.tipus, a.brs, a.start, a.stop, a.szolgfajta, coalesce(a.szolgleir, ''), a.tervdatum, "
-                                                "coalesce(a.elozmirat, '') FROM qub_azonosito a JOIN qub_kerelem k ON k.kerelemid = a.kerelemid "
-                                                "ORDER BY a.azonid")),
-                  identifiers);
+        const QStringList partners = { row({ partner_nev, partner_adoszam, partner_telefon, partner_fax, partner_email,
+            partner_ir, partner_varos, partner_utca, partner_hazszam }) };
+        EXPECT_EQ(sqlite_rows(d,
+                      QStringLiteral("SELECT nev, adoszam, telefon, fax, email, tel_ir, tel_varos, tel_utca, "
+                                     "tel_hazszam FROM qub_partner")),
+            partners);
+        const QStringList employees = { row({ officer.nev, officer.telefon, officer.fax, officer.email,
+                                            QStringLiteral("1"), QStringLiteral("0"), partner_nev }),
+            row({ representative.nev, representative.telefon, representative.fax, representative.email,
+                QStringLiteral("0"), QStringLiteral("1"), partner_nev }) };
+        EXPECT_EQ(sqlite_rows(d,
+                      QStringLiteral("SELECT d.nev, d.telefon, d.fax, d.email, d.tip_ugyintezo, d.tip_kepviselo, p.nev "
+                                     "FROM qub_dolgozo d "
+                                     "JOIN qub_partner p ON p.partnerid = d.partnerid ORDER BY d.dolgozoid")),
+            employees);
+        const QStringList requests
+            = { row({ iratszam, QStringLiteral("U"), partner_nev, officer.nev, representative.nev }) };
+        EXPECT_EQ(
+            sqlite_rows(d,
+                QStringLiteral(
+                    "SELECT k.iratszam, k.kerelemtipus, p.nev, u.nev, r.nev FROM qub_kerelem k "
+                    "JOIN qub_partner p ON p.partnerid = k.partnerid JOIN qub_dolgozo u ON u.dolgozoid = k.ugyintezo "
+                    "JOIN qub_dolgozo r ON r.dolgozoid = k.kepviselo")),
+            requests);
+        const QStringList identifiers
+            = { row({ QStringLiteral("1"), range.brs, range.start, stop, QStringLiteral("EMT"), QString(),
+                    iso_date(range.tervdatum), range.elozmirat }),
+                  row({ QStringLiteral("2"), short_code.brs, QStringLiteral("0"), QStringLiteral("0"),
+                      QStringLiteral("EGY"), short_code.szolgleir, iso_date(short_code.tervdatum), elozmirat }) };
+        EXPECT_EQ(
+            sqlite_rows(d,
+                QStringLiteral(
+                    "SELECT a.tipus, a.brs, a.start, a.stop, a.szolgfajta, coalesce(a.szolgleir, ''), a.tervdatum, "
+                    "coalesce(a.elozmirat, '') FROM qub_azonosito a JOIN qub_kerelem k ON k.kerelemid = a.kerelemid "
+                    "ORDER BY a.azonid")),
+            identifiers);
     }
 
 private:
@@ -533,10 +551,8 @@ private:
     {
         if (!run_)
             return;
-        if (auto* bar = run_->window->findChild<QAction*>(QStringLiteral("bar_kilepes")))
-            bar->trigger();
-        else
-            ADD_FAILURE() << "no exit bar";
+        // The main window's close box: the forms close, then the databases, and the run ends.
+        EXPECT_TRUE(run_->window->close()) << "the program goes on";
         // The exit ends the program's event loop; none runs here, so the quit is taken away.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         (void)QCoreApplication::exec();
@@ -587,13 +603,13 @@ private:
         EXPECT_NE(text_of(f, "recordid"), QStringLiteral("0"));
         {
             // "Új" under the partner's list: the officer, in a window of its own.
-            const answers a({[](QWidget* d) {
+            const answers a({ [](QWidget* d) {
                 EXPECT_EQ(d->objectName(), QStringLiteral("f_dolgozo"));
                 EXPECT_EQ(text_of(d, "partner_nev"), partner_nev);
                 type_person(d, officer);
                 click(d, "cb_tip_ugyintezo");
                 click(d, "pb_save");
-            }});
+            } });
             click(f, "pb_dolgozo_add");
         }
         auto* list = child<QTableView>(f, "gr_dolgozo");
@@ -626,7 +642,7 @@ private:
 
     void click_label(QWidget* f, const char* label, const QString& picked)
     {
-        const answers a({pick(picked)});
+        const answers a({ pick(picked) });
         if (auto* l = child(f, label))
             QTest::mouseClick(l, Qt::LeftButton);
         settle();
@@ -680,8 +696,8 @@ private:
         edit_cell(grid, row, 1, t.tipus.left(1));
         EXPECT_EQ(grid->model()->index(row, 1).data().toString(), t.tipus);
         edit_cell(grid, row, 2, t.brs);
-        for (const auto& [column, value] : {std::pair{3, t.start}, std::pair{4, t.stop}, std::pair{6, t.szolgleir},
-                                            std::pair{7, t.tervdatum}, std::pair{8, t.elozmirat}})
+        for (const auto& [column, value] : { std::pair { 3, t.start }, std::pair { 4, t.stop },
+                 std::pair { 6, t.szolgleir }, std::pair { 7, t.tervdatum }, std::pair { 8, t.elozmirat } })
             if (!value.isEmpty())
                 edit_cell(grid, row, column, value);
     }
@@ -729,13 +745,14 @@ private:
 answers::answer replace_question(const QString& path, const QString& answer)
 {
     return [path, answer](QWidget* w) {
-        const QString asked = QStringLiteral("A következő fájl már létezik:\n") + QDir::toNativeSeparators(path) + QStringLiteral("\nFelülírja?");
+        const QString asked = QStringLiteral("A következő fájl már létezik:\n") + QDir::toNativeSeparators(path)
+            + QStringLiteral("\nFelülírja?");
         EXPECT_EQ(message_text(w), asked);
         press(w, answer);
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST(identifiers, journey)
 {
@@ -751,26 +768,27 @@ TEST(identifiers, journey)
     QWidget* f = u.second_run_edit(j);
     ASSERT_NE(f, nullptr);
     // "Nem" keeps the first file as it was, and the program says it wrote nothing.
-    u.export_xml(f, {replace_question(u.xml(), QStringLiteral("Nem"))});
+    u.export_xml(f, { replace_question(u.xml(), QStringLiteral("Nem")) });
     EXPECT_EQ(status_text(), QStringLiteral("Az XML file nem készült el."));
     EXPECT_EQ(qaltin::testing::read_file(u.xml()), first);
     // "Igen" replaces it with the request as it now stands.
-    u.export_xml(f, {replace_question(u.xml(), QStringLiteral("Igen"))});
-    j.wrote(QStringLiteral("export again"), {u.xml()});
+    u.export_xml(f, { replace_question(u.xml(), QStringLiteral("Igen")) });
+    j.wrote(QStringLiteral("export again"), { u.xml() });
     u.expect_log_of_a_written_file();
     u.second_run_end(f);
 
     expect_request_file(u.xml(), dir.path(), edited_stop, edited_elozmirat);
     u.expect_database(edited_stop, edited_elozmirat);
-    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/program/kimenet")).entryList(QDir::Files), QStringList{QStringLiteral("qub_kerelem.xml")});
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/program/kimenet")).entryList(QDir::Files),
+        QStringList { QStringLiteral("qub_kerelem.xml") });
 }
 
 TEST(identifiers, notices_a_removed_or_changed_file)
 {
     EXPECT_EQ(tamper_runs(QStringLiteral("identifiers.journey"),
-                          {QStringLiteral("partner"), QStringLiteral("employee"), QStringLiteral("request"), QStringLiteral("export"),
-                           QStringLiteral("edit"), QStringLiteral("export again")}),
-              QStringList());
+                  { QStringLiteral("partner"), QStringLiteral("employee"), QStringLiteral("request"),
+                      QStringLiteral("export"), QStringLiteral("edit"), QStringLiteral("export again") }),
+        QStringList());
 }
 
 // The second file cannot be written: its folder on a disk made read-only, or a disk that is
@@ -781,25 +799,28 @@ TEST(identifiers, a_second_file_that_cannot_be_written_leaves_the_first_and_the_
         const char* what;
         std::function<bool(const QString& dir)> make_unwritable;
         QStringList said;
-        bool log_started;  // the run got as far as its log
+        bool log_started; // the run got as far as its log
     };
     const the_case cases[] = {
-        {"a read-only disk",
-         [](const QString& d) { return ::mount("tmpfs", QFile::encodeName(d).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; },
-         {QStringLiteral("Sajnos a megadott nevű XML file nem hozható létre!"), QStringLiteral("csak olvasható")},
-         false},
-        {"a full disk",
-         [](const QString& d) {
-             QFile filler(d + QStringLiteral("/kitoltes"));
-             if (!filler.open(QIODevice::WriteOnly))
-                 return false;
-             const QByteArray block(512, 'x');
-             while (filler.write(block) == block.size() && filler.flush()) {
-             }
-             return true;
-         },
-         {QStringLiteral("Az XML file nem készült el, a megadott nevű korábbi állomány változatlan maradt."), QStringLiteral("A lemez megtelt.")},
-         true},
+        { "a read-only disk",
+            [](const QString& d) {
+                return ::mount("tmpfs", QFile::encodeName(d).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr)
+                    == 0;
+            },
+            { QStringLiteral("Sajnos a megadott nevű XML file nem hozható létre!"), QStringLiteral("csak olvasható") },
+            false },
+        { "a full disk",
+            [](const QString& d) {
+                QFile filler(d + QStringLiteral("/kitoltes"));
+                if (!filler.open(QIODevice::WriteOnly))
+                    return false;
+                const QByteArray block(512, 'x');
+                while (filler.write(block) == block.size() && filler.flush()) { }
+                return true;
+            },
+            { QStringLiteral("Az XML file nem készült el, a megadott nevű korábbi állomány változatlan maradt."),
+                QStringLiteral("A lemez megtelt.") },
+            true },
     };
     for (const the_case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -821,10 +842,10 @@ TEST(identifiers, a_second_file_that_cannot_be_written_leaves_the_first_and_the_
         ASSERT_TRUE(c.make_unwritable(out));
         const QStringList folder = QDir(out).entryList(QDir::Files);
         QString said;
-        u.export_xml(f, {replace_question(u.xml(), QStringLiteral("Igen")), [&said](QWidget* w) {
+        u.export_xml(f, { replace_question(u.xml(), QStringLiteral("Igen")), [&said](QWidget* w) {
                              said = message_text(w);
                              press(w, QStringLiteral("OK"));
-                         }});
+                         } });
         for (const QString& s : c.said)
             EXPECT_TRUE(said.contains(s)) << said.toStdString();
         EXPECT_EQ(qaltin::testing::read_file(u.xml()), first);
@@ -840,5 +861,6 @@ TEST(identifiers, a_second_file_that_cannot_be_written_leaves_the_first_and_the_
             if (w->findChild<QPlainTextEdit*>() && qobject_cast<QDialog*>(w) && w->isVisible())
                 w->close();
         u.second_run_end(f);
+        u.expect_database(edited_stop, edited_elozmirat);
     }
 }
