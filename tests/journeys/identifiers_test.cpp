@@ -457,8 +457,16 @@ public:
             if (dialog->directory().absolutePath() != folder) {
                 type(name, folder);
                 press(dialog, QStringLiteral("&Megnyitás"));
-                QApplication::processEvents();
-                EXPECT_EQ(dialog->directory().absolutePath(), folder);
+                // The dialog changes its folder once its file model has read it: on a busy
+                // machine that takes a while. A dialog still elsewhere is cancelled, so that
+                // the journey never writes outside its own directory.
+                for (int i = 0; i < 200 && dialog->directory().absolutePath() != folder; ++i)
+                    QTest::qWait(25);
+                if (dialog->directory().absolutePath() != folder) {
+                    dialog->reject();
+                    FAIL() << "the dialog did not open " << folder.toStdString() << " but stays in "
+                           << dialog->directory().absolutePath().toStdString();
+                }
             }
             name->selectAll();
             type(name, QStringLiteral("QUB_Kerelem"));

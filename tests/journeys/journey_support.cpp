@@ -12,11 +12,15 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace qaltin::journeys {
 
@@ -119,25 +123,52 @@ QStringList journey::files() const
 
 QStringList tamper_runs(const QString& test, const QStringList& steps)
 {
+    // The children run a few at a time: each is a whole journey, and the sanitizer build
+    // runs them several times slower. Each child has its own settings and directories.
+    struct run {
+        QString step;
+        QString kind;
+        std::unique_ptr<QProcess> child;
+    };
+    std::vector<run> waiting;
+    for (const QString& step : steps)
+        for (const QString& kind : {QStringLiteral("remove"), QStringLiteral("alter")})
+            waiting.push_back({step, kind, nullptr});
+    const int at_once = std::clamp(QThread::idealThreadCount() / 2, 1, 4);
     QStringList passed;
-    for (const QString& step : steps) {
-        for (const QString& kind : {QStringLiteral("remove"), QStringLiteral("alter")}) {
-            QProcess child;
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            testing::start_self(child, test, {QStringLiteral("QALTIN_JOURNEY_TAMPER=") + step + u':' + kind});
-            if (!child.waitForFinished(280000)) {
-                child.kill();
-                child.waitForFinished();
-                passed << step + u':' + kind + QStringLiteral(": the child did not end");
-                continue;
+    std::vector<run> running;
+    QElapsedTimer clock;
+    clock.start();
+    auto judge = [&passed](run& r) {
+        const QString name = r.step + u':' + r.kind;
+        const QByteArray out = r.child->readAll();
+        const QByteArray mark = "journey tampered: " + r.kind.toUtf8() + ' ' + r.step.toUtf8();
+        if (!out.contains(mark))
+            passed << name + QStringLiteral(": the child never came to the step\n") + QString::fromLocal8Bit(out.right(4000));
+        else if (r.child->exitStatus() == QProcess::NormalExit && r.child->exitCode() == 0)
+            passed << name + QStringLiteral(": the journey passed with the file changed");
+    };
+    std::size_t next = 0;
+    while (next < waiting.size() || !running.empty()) {
+        while (next < waiting.size() && int(running.size()) < at_once) {
+            run r = std::move(waiting[next++]);
+            r.child = std::make_unique<QProcess>();
+            r.child->setProcessChannelMode(QProcess::MergedChannels);
+            testing::start_self(*r.child, test, {QStringLiteral("QALTIN_JOURNEY_TAMPER=") + r.step + u':' + r.kind});
+            running.push_back(std::move(r));
+        }
+        for (auto it = running.begin(); it != running.end();) {
+            if (it->child->waitForFinished(50)) {
+                judge(*it);
+                it = running.erase(it);
+            } else if (clock.elapsed() > 280000) {
+                it->child->kill();
+                it->child->waitForFinished();
+                passed << it->step + u':' + it->kind + QStringLiteral(": the child did not end in time");
+                it = running.erase(it);
+            } else {
+                ++it;
             }
-            const QByteArray out = child.readAll();
-            const QByteArray mark = "journey tampered: " + kind.toUtf8() + ' ' + step.toUtf8();
-            if (!out.contains(mark))
-                passed << step + u':' + kind + QStringLiteral(": the child never came to the step\n")
-                              + QString::fromLocal8Bit(out.right(4000));
-            else if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
-                passed << step + u':' + kind + QStringLiteral(": the journey passed with the file changed");
         }
     }
     return passed;
