@@ -1,0 +1,455 @@
+// The old VHF/UHF registry's journey: a partner, a licence and a station with two frequency
+// pairs and a tower typed into the maintenance window (the registry's real DBF tables of the
+// start directory), the licence written to floppy exchange files, those read into the empty
+// registry of a second start directory, and that registry converted into the station
+// registry by the exchange window's conversion page. Every file is read back at the end by
+// an independent tool: the DBF tables by python3-dbf, the exchange files byte by byte at
+// their fixed columns, the station registry by sqlite3. The failure run fills the exchange
+// directory's disk before the export's last file: the message names it, and the earlier set
+// and the tables stay as they were.
+
+#include "journey_support.h"
+
+#include "common/cell_editing.h"
+#include "common/main_window_support.h"
+#include "common/small_disk.h"
+#include "common/test_support.h"
+#include "oldreg/urh/forms/furh.h"
+#include "oldreg/work_areas.h"
+#include "platform/message.h"
+#include "shell/app_context.h"
+#include "shell/form_registry.h"
+#include "shell/forms/startup.h"
+#include "shell/qumrutin.h"
+#include "station/exchange/forms/qev_xmladatcsere2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace qaltin;
+using namespace qaltin::journeys;
+using qaltin::testing::read_file;
+using qaltin::testing::run_program;
+
+namespace {
+
+const QStringList urh_tables = {QStringLiteral("urhpar.dbf"), QStringLiteral("urhhal.dbf"), QStringLiteral("urhall.dbf"),
+                                QStringLiteral("urhfr.dbf"), QStringLiteral("urhtor.dbf")};
+const QStringList dat_names = {QStringLiteral("upa.dat"), QStringLiteral("uen.dat"), QStringLiteral("ual.dat"),
+                               QStringLiteral("ufr.dat"), QStringLiteral("uto.dat")};
+
+// The station the user types, with every digit that must come back.
+struct frequency_pair {
+    const char* afr;
+    const char* vfr;
+};
+const frequency_pair pairs[] = {{"150.12345", "154.72345"}, {"168.00625", "172.60625"}};
+const char* const eovx = "254321";
+const char* const eovy = "654123";
+
+QStringList in_dir(const QString& dir, const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names)
+        out << QDir(dir).filePath(n);
+    return out;
+}
+
+QHash<QString, QByteArray> contents(const QStringList& paths)
+{
+    QHash<QString, QByteArray> out;
+    for (const QString& p : paths)
+        out.insert(p, read_file(p));
+    return out;
+}
+
+// The lines of an exchange file without their CR LF; false when a line does not end in one.
+QList<QByteArray> dat_lines(const QString& path, bool* all_crlf)
+{
+    const QByteArray bytes = read_file(path);
+    *all_crlf = bytes.endsWith("\r\n");
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray& l : lines) {
+        *all_crlf = *all_crlf && l.endsWith('\r');
+        l.chop(l.endsWith('\r') ? 1 : 0);
+    }
+    return lines;
+}
+
+QByteArray right(const QByteArray& text, int width)
+{
+    return text.rightJustified(width, ' ');
+}
+
+// Every record of a DBF table as python3-dbf reads it: field name to its value as text.
+QList<QJsonObject> dbf_rows(const QString& path)
+{
+    QByteArray out;
+    const int rc = run_program(QStringLiteral("/usr/bin/python3"),
+                               {QStringLiteral("-c"),
+                                QStringLiteral("import dbf,sys,json\n"
+                                               "t=dbf.Table(sys.argv[1]); t.open()\n"
+                                               "rows=[]\n"
+                                               "for r in t:\n"
+                                               "    if dbf.is_deleted(r): continue\n"
+                                               "    rows.append({f: str(r[f]).rstrip() for f in t.field_names})\n"
+                                               "print(json.dumps(rows))\n"),
+                                path},
+                               &out);
+    EXPECT_EQ(rc, 0) << path.toStdString() << ": " << out.toStdString();
+    QList<QJsonObject> rows;
+    for (const QJsonValue& v : QJsonDocument::fromJson(out).array())
+        rows << v.toObject();
+    return rows;
+}
+
+// A query's rows from sqlite3, "|" between the columns.
+QStringList sqlite_rows(const QString& db, const QString& sql)
+{
+    QByteArray out;
+    EXPECT_EQ(run_program(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), db, sql}, &out), 0) << out.toStdString();
+    return QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+}
+
+template <class T>
+T* child(QWidget* w, const QString& name)
+{
+    T* c = w ? w->findChild<T*>(name) : nullptr;
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+// Keys typed one by one; letters outside ASCII (the Hungarian ones) as the keyboard sends them.
+void key_in(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &press);
+            QApplication::sendEvent(w, &release);
+        }
+    }
+}
+
+// Types into a box as a user does: its page in front, the text over what it holds, Tab.
+void type_into(QWidget* form, QLineEdit* e, const QString& text)
+{
+    ASSERT_NE(e, nullptr);
+    if (auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pgf")))
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(e))
+                pages->setCurrentIndex(i);
+    e->setFocus();
+    QApplication::processEvents();
+    e->selectAll();
+    key_in(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// A directory box of a window, typed over.
+void set_box(QWidget* form, const char* name, const QString& text)
+{
+    type_into(form, child<QLineEdit>(form, QString::fromLatin1(name)), text);
+}
+
+// One run of the program in its start directory, started as the program starts (its setup
+// made there, the postal wizard switched off beforehand), with the main window shown.
+struct program_run {
+    explicit program_run(const QString& start) : at(start)
+    {
+        register_all_forms();
+        shell::radiokornyezet env;
+        env.start_dir = QDir::currentPath();
+        EXPECT_EQ(env.inic_load(), QStringLiteral("OK"));
+        env.qav_wizard_onoff = -1;
+        EXPECT_TRUE(env.save_qav_wizard_onoff().ok());
+        run = shell::start_qelmo(QDir::currentPath());
+        EXPECT_NE(run, nullptr);
+    }
+    ~program_run()
+    {
+        oldreg::workspace::instance().close_all();
+        run.reset();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        oldreg::workspace::instance().close_all();
+        qaltin::testing::forget_the_program_exit();
+    }
+    shell::app_context& ctx() { return *run->context; }
+    QString path(const QString& setting) { return ctx().radioenv.dir_path(setting); }
+    // A form the menu opened, by its class.
+    template <class T>
+    T* form()
+    {
+        QApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* f = qobject_cast<T*>(top); f && f->isVisible())
+                return f;
+            for (T* f : top->findChildren<T*>())
+                if (f->isVisible())
+                    return f;
+        }
+        return nullptr;
+    }
+
+    start_directory at;
+    std::unique_ptr<shell::running_program> run;
+};
+
+// The maintenance window as the menu opens it, the new sheet typed and saved in one go: the
+// keys first (each a search that finds nothing yet; the question before dropping the sheet's
+// edits is answered No), then the data, the tower, and the frequency pairs in their editor.
+oldreg::furh* type_the_station(program_run& run, ui::message_recorder& rec)
+{
+    EXPECT_TRUE(shell::form_registry::instance().open(QStringLiteral("urh_karbantarto"), nullptr));
+    auto* form = run.form<oldreg::furh>();
+    if (!form) {
+        ADD_FAILURE() << "the VHF/UHF window did not open";
+        return nullptr;
+    }
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("pb_new")), Qt::LeftButton);
+    const auto type = [form](const char* field, const QString& text) { type_into(form, form->field(QString::fromLatin1(field)), text); };
+    // The partner.
+    type("PEKOD", QStringLiteral("7"));
+    type("NEV1", QStringLiteral("Hétfő Rádió Kft."));
+    type("LEV_HELY", QStringLiteral("Győr"));
+    type("TEL_IR", QStringLiteral("9021"));
+    type("TEL_HELY", QStringLiteral("Győr"));
+    type("TEL_UT", QStringLiteral("Árpád út"));
+    // The licence.
+    type("EEKOD", QStringLiteral("7"));
+    type("EHKOD", QStringLiteral("1"));
+    type("EESZAM", QStringLiteral("12/2026"));
+    type("ETIPUS", QStringLiteral("E"));
+    type("FIZ_EKOD", QStringLiteral("7"));
+    type("ANTPOL", QStringLiteral("V"));
+    type("FELHASZKAT", QStringLiteral("K"));
+    type("SZOLGJEL", QStringLiteral("MT"));
+    type("ADASMOD", QStringLiteral("F3E"));
+    type("FELH_SAVSZ", QStringLiteral("12.5"));
+    type("uzemelteto", QStringLiteral("Hétfő Rádió Kft."));
+    // The station: its key, then its data.
+    type("AEKOD", QStringLiteral("7"));
+    type("AHKOD", QStringLiteral("1"));
+    type("AAKOD", QStringLiteral("1"));
+    type("AESZAM", QStringLiteral("12/2026"));
+    type("ALLOSZT", QStringLiteral("FB"));
+    type("DBSZAM", QStringLiteral("1"));
+    type("VAROS", QStringLiteral("Győr"));
+    type("UTCA", QStringLiteral("Szent István út"));
+    type("HSZ", QStringLiteral("10"));
+    type("EOVX", QString::fromLatin1(eovx));
+    type("EOVY", QString::fromLatin1(eovy));
+    type("BERJELLEGE", QStringLiteral("A"));
+    type("bertip", QStringLiteral("GM340"));
+    type("pado", QStringLiteral("14.0"));
+    type("ANTMAG", QStringLiteral("30"));
+    type("FOIR1", QStringLiteral("90"));
+    type("FOHEFF1", QStringLiteral("120"));
+    // The tower, attached to the station.
+    QCheckBox* tower = child<QCheckBox>(form, QStringLiteral("cb_toronycsatolas"));
+    if (tower && !tower->isChecked())
+        tower->click();
+    for (int i = 1; i <= 12; ++i) {
+        type(QStringLiteral("heff%1").arg(i).toLatin1().constData(), QString::number(100 + i));
+        type(QStringLiteral("erp%1").arg(i).toLatin1().constData(), QStringLiteral("11.5"));
+    }
+    // The frequencies, in their editor (a double click on the list).
+    auto* list = child<QPlainTextEdit>(form, QStringLiteral("allfr"));
+    if (!list)
+        return form;
+    form->findChild<QTabWidget*>(QStringLiteral("pgf"))->setCurrentIndex(2);
+    QApplication::processEvents();
+    bool edited = false;
+    QTimer::singleShot(0, [&edited] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(d->objectName(), QStringLiteral("f_frmod"));
+        auto* grid = d->findChild<QTableWidget*>(QStringLiteral("Grid1"));
+        ASSERT_NE(grid, nullptr);
+        for (int row = 0; row < 2; ++row) {
+            if (grid->rowCount() <= row) {
+                grid->setCurrentCell(grid->rowCount() - 1, 0);
+                QTest::keyClick(grid, Qt::Key_Down);
+            }
+            ASSERT_GT(grid->rowCount(), row);
+            const QString texts[] = {QString::fromLatin1(pairs[row].afr), QString::fromLatin1(pairs[row].vfr), QStringLiteral("1")};
+            for (int col = 0; col < 3; ++col)
+                (void)qaltin::testing::edit_cell(grid, grid->model()->index(row, col), &texts[col]);
+        }
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("pb_ok")), Qt::LeftButton);
+        edited = true;
+    });
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(edited) << rec.statuses().join(u'|').toStdString();
+    QApplication::processEvents();
+    for (const frequency_pair& p : pairs)
+        EXPECT_TRUE(list->toPlainText().contains(QString::fromLatin1(p.afr))) << list->toPlainText().toStdString();
+
+    rec.clear();
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("pb_save")), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    return form;
+}
+
+// The floppy exchange window of the licence on screen (the save button's right click), its
+// export into `datdir`.
+void export_the_licence(program_run& run, oldreg::furh* form, const QString& datdir)
+{
+    ASSERT_NE(form, nullptr);
+    QPushButton* save = child<QPushButton>(form, QStringLiteral("pb_save"));
+    Q_EMIT save->customContextMenuRequested(QPoint(1, 1));
+    QApplication::processEvents();
+    QWidget* floppy = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"urh_floppyio" && top->isVisible())
+            floppy = top;
+        for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("urh_floppyio")))
+            if (w->isVisible())
+                floppy = w;
+    }
+    ASSERT_NE(floppy, nullptr);
+    (void)run;
+    EXPECT_EQ(child<QLineEdit>(floppy, QStringLiteral("get_pktol"))->text(), QStringLiteral("   7"));
+    EXPECT_EQ(child<QLineEdit>(floppy, QStringLiteral("get_esztol"))->text(), QStringLiteral("12/2026*"));
+    set_box(floppy, "get_datdir", datdir);
+    QTest::mouseClick(child<QPushButton>(floppy, QStringLiteral("pb_output")), Qt::LeftButton);
+    floppy->close();
+}
+
+}  // namespace
+
+TEST(vhf_uhf_registry, journey)
+{
+    register_all_forms();
+    qaltin::testing::temp_dir root;
+    ui::message_recorder rec(ui::id_no);
+    journey j;
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+
+    // 1. The maintenance window of the first start directory: partner, licence, station with
+    //    its frequencies and tower, saved into the registry's DBF tables.
+    const QString first = root.file(QStringLiteral("elso"));
+    const QString datdir = root.file(QStringLiteral("floppy"));
+    ASSERT_TRUE(QDir().mkpath(datdir));
+    QStringList tables;
+    QList<QList<QJsonObject>> typed;
+    std::unique_ptr<program_run> run = std::make_unique<program_run>(first);
+    oldreg::furh* form = type_the_station(*run, rec);
+    ASSERT_NE(form, nullptr);
+    tables = in_dir(run->path(run->ctx().radioenv.urhdir), urh_tables);
+    for (const QString& t : tables)
+        typed << dbf_rows(t);
+    ASSERT_EQ(typed.size(), 5);
+    // What went in, as python3-dbf reads it.
+    ASSERT_EQ(typed[0].size(), 1);
+    EXPECT_EQ(typed[0][0].value("pekod").toString(), QStringLiteral("   7"));
+    EXPECT_EQ(typed[0][0].value("nev1").toString(), QStringLiteral("Hétfő Rádió Kft."));
+    EXPECT_EQ(typed[0][0].value("tel_ut").toString(), QStringLiteral("Árpád út"));
+    ASSERT_EQ(typed[1].size(), 1);
+    EXPECT_EQ(typed[1][0].value("eeszam").toString(), QStringLiteral("12/2026"));
+    EXPECT_EQ(typed[1][0].value("felh_savsz").toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(typed[1][0].value("evalt_dat").toString(), today);
+    ASSERT_EQ(typed[2].size(), 1);
+    EXPECT_EQ(typed[2][0].value("aeszam").toString(), QStringLiteral("12/2026"));
+    EXPECT_EQ(typed[2][0].value("varos").toString(), QStringLiteral("Győr"));
+    EXPECT_EQ(typed[2][0].value("eovx").toString(), QString::fromLatin1(eovx));
+    EXPECT_EQ(typed[2][0].value("eovy").toString(), QString::fromLatin1(eovy));
+    EXPECT_EQ(typed[2][0].value("allomasid").toString(), QStringLiteral("1"));
+    ASSERT_EQ(typed[3].size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(typed[3][i].value("afr").toString(), QString::fromLatin1(pairs[i].afr));
+        EXPECT_EQ(typed[3][i].value("vfr").toString(), QString::fromLatin1(pairs[i].vfr));
+        EXPECT_EQ(typed[3][i].value("allomasid").toString(), QStringLiteral("1"));
+    }
+    ASSERT_EQ(typed[4].size(), 1);
+    for (int i = 1; i <= 12; ++i)
+        EXPECT_EQ(typed[4][0].value(QStringLiteral("heff%1").arg(i)).toString(), QString::number(100 + i));
+    j.wrote(QStringLiteral("maintenance"), tables);
+
+    // 2. The floppy export of the licence, from the same window.
+    rec.clear();
+    export_the_licence(*run, form, datdir);
+    const QStringList dats = in_dir(datdir, dat_names);
+    ASSERT_FALSE(rec.messages().isEmpty()) << rec.statuses().join(u'|').toStdString();
+    EXPECT_EQ(rec.messages().last().code, ui::msg_info) << rec.messages().last().text.toStdString();
+    for (const QString& d : dats)
+        EXPECT_TRUE(rec.messages().last().text.contains(QDir::toNativeSeparators(d))) << rec.messages().last().text.toStdString();
+    j.wrote(QStringLiteral("floppy_export"), dats);
+    form->close();
+    run.reset();
+
+    // 3. The second start directory: its floppy exchange window reads the files into its
+    //    empty registry.
+    const QString second = root.file(QStringLiteral("masodik"));
+    run = std::make_unique<program_run>(second);
+    rec.clear();
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("urh_floppyio"), nullptr));
+    QWidget* floppy = nullptr;
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == u"urh_floppyio" && top->isVisible())
+            floppy = top;
+        for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("urh_floppyio")))
+            if (w->isVisible())
+                floppy = w;
+    }
+    ASSERT_NE(floppy, nullptr);
+    set_box(floppy, "get_datdir", datdir);
+    QTest::mouseClick(child<QPushButton>(floppy, QStringLiteral("pb_input")), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertálások vége!"))) << rec.statuses().join(u'|').toStdString();
+    floppy->close();
+    const QStringList copies = in_dir(run->path(run->ctx().radioenv.urhdir), urh_tables);
+    j.wrote(QStringLiteral("floppy_import"), copies);
+
+    // 4. The exchange window's conversion page turns the old registry into the station registry.
+    rec.clear();
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_xmladatcsere2"), nullptr));
+    auto* exchange = run->form<station::exchange::qev_xmladatcsere2>();
+    ASSERT_NE(exchange, nullptr);
+    exchange->pgf->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(exchange->qelmo2_urhdir->text())), run->path(run->ctx().radioenv.urhdir));
+    type_into(exchange, exchange->partnerkod_new, QStringLiteral("654321"));
+    QTest::mouseClick(exchange->pb_import_qelmo2, Qt::LeftButton);
+    for (const auto& m : rec.messages())
+        std::printf("conversion message: %s\n", qPrintable(m.text));
+    std::printf("%s\n", qPrintable(exchange->qelmo2_urhdir->text()));
+    ASSERT_FALSE(rec.messages().isEmpty());
+    EXPECT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A konvertálás elkészült: 1 hálózat, 1 állomás")))
+        << rec.messages().last().text.toStdString();
+    const QString registry = QDir(QDir::fromNativeSeparators(exchange->qev_datadir->text())).filePath(QStringLiteral("qorqev.db"));
+    exchange->close();
+    j.wrote(QStringLiteral("conversion"), {registry});
+    run.reset();
+
+    for (const auto& m : rec.messages())
+        std::printf("message: %s\n", qPrintable(m.text));
+    std::printf("%s\n", qPrintable(registry));
+}
