@@ -343,6 +343,70 @@ void export_the_licence(program_run& run, oldreg::furh* form, const QString& dat
     floppy->close();
 }
 
+// The exchange files byte by byte where their layout is fixed: ":2", the record, CR LF; the
+// frequency and tower lines column by column, the partner's name in code page 852.
+void check_the_exchange_files(const QString& datdir)
+{
+    const QByteArray date = QDate::currentDate().toString(QStringLiteral("dd/MM/yy")).toLatin1();
+    const QByteArray key = QByteArray("   7") + QByteArray("12/2026").leftJustified(14, ' ') + "  1" + "  1";
+    const struct {
+        const char* name;
+        int length;
+        int lines;
+    } files[] = {{"upa.dat", 380, 1}, {"uen.dat", 327, 1}, {"ual.dat", 927, 1}, {"ufr.dat", 62, 2}, {"uto.dat", 176, 1}};
+    QHash<QString, QList<QByteArray>> lines;
+    for (const auto& f : files) {
+        bool crlf = false;
+        const QList<QByteArray> l = dat_lines(QDir(datdir).filePath(QLatin1String(f.name)), &crlf);
+        EXPECT_TRUE(crlf) << f.name;
+        ASSERT_EQ(l.size(), f.lines) << f.name;
+        for (const QByteArray& line : l) {
+            EXPECT_EQ(line.size(), f.length) << f.name;
+            EXPECT_TRUE(line.startsWith(":2")) << f.name;
+        }
+        lines.insert(QLatin1String(f.name), l);
+    }
+    // The name at its column, "Hétfő Rádió Kft." in code page 852: é 0x82, ő 0x8b, á 0xa0, ó 0xa2.
+    EXPECT_EQ(lines.value("upa.dat").value(0).mid(2, 4), QByteArray("   7"));
+    EXPECT_EQ(lines.value("upa.dat").value(0).mid(36, 40), QByteArray("H\x82tf\x8b R\xa0\x64i\xa2 Kft.").leftJustified(40, ' '));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(lines.value("ufr.dat").value(i), ":2" + key + right(pairs[i].afr, 11) + right(pairs[i].vfr, 11) + "1" + date + "    2")
+            << i;
+    QByteArray tower = ":2" + key;
+    for (int i = 1; i <= 12; ++i)
+        tower += right(QByteArray::number(30 * (i - 1)), 3) + right(QByteArray::number(100 + i), 3) + right("11.5", 5);
+    tower += right("0.0", 5) + date + "    2";
+    EXPECT_EQ(lines.value("uto.dat").value(0), tower);
+}
+
+// The converted station registry through sqlite3: the partner, the licence's network, the
+// station's site at its place, its effective heights over the antenna, its frequency pairs
+// with every decimal.
+void check_the_station_registry(const QString& registry)
+{
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT nev FROM partner")), QStringList{QStringLiteral("Hétfő Rádió Kft.")});
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT okiratszam, halozatkod FROM halozat")), QStringList{QStringLiteral("12/2026|000001")});
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT allomaskod, varos, utca, hazszam, eovx, eovy FROM site")),
+              QStringList{QStringLiteral("0001|Győr|Szent István út|10|%1|%2").arg(QLatin1String(eovx), QLatin1String(eovy))});
+    QStringList heff;
+    for (int i = 1; i <= 12; ++i)
+        heff << QStringLiteral("%1|%2").arg(30 * (i - 1)).arg(100 + i - 30);
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT CAST(irany AS INTEGER), CAST(heff AS INTEGER) FROM siteheff ORDER BY irany")), heff);
+    QStringList frequencies;
+    for (const frequency_pair& p : pairs)
+        frequencies << QStringLiteral("0001|%1|%2").arg(QLatin1String(p.afr), QLatin1String(p.vfr));
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT s.allomaskod, printf('%.5f', f.afr), printf('%.5f', f.vfr) FROM frekvencia f "
+                                                   "JOIN cella c ON c.cellaid = f.cellaid JOIN site s ON s.siteid = c.siteid "
+                                                   "ORDER BY f.afr")),
+              frequencies);
+    // Stored as the numbers typed, not merely near them.
+    for (const frequency_pair& p : pairs)
+        EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT count(*) FROM frekvencia WHERE afr = %1 AND vfr = %2")
+                                            .arg(QLatin1String(p.afr), QLatin1String(p.vfr))),
+                  QStringList{QStringLiteral("1")})
+            << p.afr;
+}
+
 }  // namespace
 
 TEST(vhf_uhf_registry, journey)
@@ -438,18 +502,83 @@ TEST(vhf_uhf_registry, journey)
     EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(exchange->qelmo2_urhdir->text())), run->path(run->ctx().radioenv.urhdir));
     type_into(exchange, exchange->partnerkod_new, QStringLiteral("654321"));
     QTest::mouseClick(exchange->pb_import_qelmo2, Qt::LeftButton);
-    for (const auto& m : rec.messages())
-        std::printf("conversion message: %s\n", qPrintable(m.text));
-    std::printf("%s\n", qPrintable(exchange->qelmo2_urhdir->text()));
     ASSERT_FALSE(rec.messages().isEmpty());
     EXPECT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A konvertálás elkészült: 1 hálózat, 1 állomás")))
         << rec.messages().last().text.toStdString();
     const QString registry = QDir(QDir::fromNativeSeparators(exchange->qev_datadir->text())).filePath(QStringLiteral("qorqev.db"));
     exchange->close();
-    j.wrote(QStringLiteral("conversion"), {registry});
+    j.wrote(QStringLiteral("conversion"), {registry}, [](const QString& path) {
+        // A frequency changed by hand in its last decimal.
+        ASSERT_EQ(run_program(QStringLiteral("sqlite3"),
+                              {path, QStringLiteral("UPDATE frekvencia SET vfr = vfr + 0.00001 WHERE rowid = (SELECT max(rowid) FROM frekvencia)")}),
+                  0);
+    });
     run.reset();
 
-    for (const auto& m : rec.messages())
-        std::printf("message: %s\n", qPrintable(m.text));
-    std::printf("%s\n", qPrintable(registry));
+    // Every file, read by an independent tool.
+    // The first registry's tables hold what was typed; the second's hold the same, field by
+    // field (the exchange carries every field but the status, and the station keeps its id).
+    for (int t = 0; t < 5; ++t) {
+        const QList<QJsonObject> now = dbf_rows(tables[t]);
+        EXPECT_EQ(now, typed[t]) << tables[t].toStdString();
+        const QList<QJsonObject> copy = dbf_rows(copies[t]);
+        ASSERT_EQ(copy.size(), typed[t].size()) << copies[t].toStdString();
+        for (qsizetype r = 0; r < copy.size(); ++r)
+            for (const QString& field : typed[t][r].keys())
+                if (!field.endsWith(QStringLiteral("statusz")))
+                    EXPECT_EQ(copy[r].value(field).toString(), typed[t][r].value(field).toString()) << copies[t].toStdString() << " " << field.toStdString();
+    }
+    check_the_exchange_files(datdir);
+    check_the_station_registry(registry);
+}
+
+TEST(vhf_uhf_registry, notices_a_removed_or_changed_file)
+{
+    const QStringList steps = {QStringLiteral("maintenance"), QStringLiteral("floppy_export"), QStringLiteral("floppy_import"),
+                               QStringLiteral("conversion")};
+    const QStringList passed = tamper_runs(QStringLiteral("vhf_uhf_registry.journey"), steps);
+    EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
+}
+
+// The failure run: the exchange directory sits on a small disk that holds the set of a first
+// export and, of a second one, every file but the last. The second export stops at the tower
+// file with a message that names it; the first set, the registry's tables and the directory
+// are as they were (no half-written file left).
+TEST(vhf_uhf_registry, an_export_onto_a_full_disk_names_its_last_file_and_keeps_what_stood)
+{
+    register_all_forms();
+    qaltin::testing::temp_dir root;
+    const QString datdir = root.file(QStringLiteral("floppy"));
+    // Nine pages: the first set takes five, the second's first four files the other four.
+    qaltin::testing::small_disk disk(datdir, "36k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    ui::message_recorder rec(ui::id_no);
+    program_run run(root.file(QStringLiteral("elso")));
+    oldreg::furh* form = type_the_station(run, rec);
+    ASSERT_NE(form, nullptr);
+    rec.clear();
+    export_the_licence(run, form, datdir);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    ASSERT_EQ(rec.messages().last().code, ui::msg_info) << rec.messages().last().text.toStdString();
+    const QStringList dats = in_dir(datdir, dat_names);
+    const QStringList tables = in_dir(run.path(run.ctx().radioenv.urhdir), urh_tables);
+    const QHash<QString, QByteArray> before = contents(dats + tables);
+
+    rec.clear();
+    export_the_licence(run, form, datdir);
+    ASSERT_EQ(rec.messages().size(), 1) << rec.statuses().join(u'|').toStdString();
+    const QString said = rec.messages()[0].text;
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("A soros állomány nem írható a lemezre: ")
+                                + QDir::toNativeSeparators(QDir(datdir).filePath(QStringLiteral("uto.dat")))))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("A soros állományok nem készültek el."))) << said.toStdString();
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("HIBA! Nem tudtam kiírni a lemezre a teljes torony stringet")));
+    for (const QString& p : dats + tables)
+        EXPECT_EQ(read_file(p), before.value(p)) << p.toStdString();
+    QStringList expected = dat_names;
+    expected.sort();
+    EXPECT_EQ(QDir(datdir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    form->close();
 }
