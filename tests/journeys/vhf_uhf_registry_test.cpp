@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -43,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -218,6 +220,20 @@ struct program_run {
         return nullptr;
     }
 
+    // A shown window by its name.
+    QWidget* shown(const QString& name)
+    {
+        QApplication::processEvents();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name && top->isVisible())
+                return top;
+            for (QWidget* w : top->findChildren<QWidget*>(name))
+                if (w->isVisible())
+                    return w;
+        }
+        return nullptr;
+    }
+
     start_directory at;
     std::unique_ptr<shell::running_program> run;
 };
@@ -325,17 +341,8 @@ void export_the_licence(program_run& run, oldreg::furh* form, const QString& dat
     ASSERT_NE(form, nullptr);
     QPushButton* save = child<QPushButton>(form, QStringLiteral("pb_save"));
     Q_EMIT save->customContextMenuRequested(QPoint(1, 1));
-    QApplication::processEvents();
-    QWidget* floppy = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == u"urh_floppyio" && top->isVisible())
-            floppy = top;
-        for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("urh_floppyio")))
-            if (w->isVisible())
-                floppy = w;
-    }
+    QWidget* floppy = run.shown(QStringLiteral("urh_floppyio"));
     ASSERT_NE(floppy, nullptr);
-    (void)run;
     EXPECT_EQ(child<QLineEdit>(floppy, QStringLiteral("get_pktol"))->text(), QStringLiteral("   7"));
     EXPECT_EQ(child<QLineEdit>(floppy, QStringLiteral("get_esztol"))->text(), QStringLiteral("12/2026*"));
     set_box(floppy, "get_datdir", datdir);
@@ -407,6 +414,64 @@ void check_the_station_registry(const QString& registry)
             << p.afr;
 }
 
+
+// The floppy exchange window as the menu opens it, reading the files of `datdir` into the
+// run's VHF/UHF tables; answers the tables.
+QStringList import_the_files(program_run& run, ui::message_recorder& rec, const QString& datdir)
+{
+    rec.clear();
+    EXPECT_TRUE(shell::form_registry::instance().open(QStringLiteral("urh_floppyio"), nullptr));
+    QWidget* floppy = run.shown(QStringLiteral("urh_floppyio"));
+    if (!floppy) {
+        ADD_FAILURE() << "the floppy exchange window did not open";
+        return {};
+    }
+    set_box(floppy, "get_datdir", datdir);
+    QTest::mouseClick(child<QPushButton>(floppy, QStringLiteral("pb_input")), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertálások vége!"))) << rec.statuses().join(u'|').toStdString();
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    floppy->close();
+    return in_dir(run.path(run.ctx().radioenv.urhdir), urh_tables);
+}
+
+// The exchange window as the menu opens it, on its conversion page, the run's old registry
+// converted with a new partner code; answers the station registry's file.
+QString convert_the_registry(program_run& run, ui::message_recorder& rec)
+{
+    rec.clear();
+    EXPECT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_xmladatcsere2"), nullptr));
+    auto* exchange = run.form<station::exchange::qev_xmladatcsere2>();
+    if (!exchange) {
+        ADD_FAILURE() << "the exchange window did not open";
+        return {};
+    }
+    exchange->pgf->setCurrentIndex(2);
+    QApplication::processEvents();
+    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(exchange->qelmo2_urhdir->text())), run.path(run.ctx().radioenv.urhdir));
+    type_into(exchange, exchange->partnerkod_new, QStringLiteral("654321"));
+    QTest::mouseClick(exchange->pb_import_qelmo2, Qt::LeftButton);
+    const QString registry = QDir(QDir::fromNativeSeparators(exchange->qev_datadir->text())).filePath(QStringLiteral("qorqev.db"));
+    exchange->close();
+    return registry;
+}
+
+// The conversion's event log, in code page 1250 as iconv reads it: the licence it converted
+// by its key, and its end.
+void check_the_conversion_log(const QString& log)
+{
+    QByteArray text;
+    ASSERT_EQ(run_program(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP1250"), QStringLiteral("-t"), QStringLiteral("UTF-8"), log},
+                          &text),
+              0);
+    const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"));
+    const auto has = [&lines](const QString& part) {
+        return std::any_of(lines.begin(), lines.end(), [&part](const QString& l) { return l.contains(part); });
+    };
+    EXPECT_TRUE(has(QStringLiteral("- Hálózat feldolgozása. Azonosító:    7.  1.12/2026"))) << text.toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Hálózat feldolgozása")).size() == 1) << text.toStdString();
+    EXPECT_TRUE(has(QStringLiteral("Adatbázisok lezárása."))) << text.toStdString();
+}
+
 }  // namespace
 
 TEST(vhf_uhf_registry, journey)
@@ -473,45 +538,25 @@ TEST(vhf_uhf_registry, journey)
     //    empty registry.
     const QString second = root.file(QStringLiteral("masodik"));
     run = std::make_unique<program_run>(second);
-    rec.clear();
-    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("urh_floppyio"), nullptr));
-    QWidget* floppy = nullptr;
-    QApplication::processEvents();
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->objectName() == u"urh_floppyio" && top->isVisible())
-            floppy = top;
-        for (QWidget* w : top->findChildren<QWidget*>(QStringLiteral("urh_floppyio")))
-            if (w->isVisible())
-                floppy = w;
-    }
-    ASSERT_NE(floppy, nullptr);
-    set_box(floppy, "get_datdir", datdir);
-    QTest::mouseClick(child<QPushButton>(floppy, QStringLiteral("pb_input")), Qt::LeftButton);
-    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Konvertálások vége!"))) << rec.statuses().join(u'|').toStdString();
-    floppy->close();
-    const QStringList copies = in_dir(run->path(run->ctx().radioenv.urhdir), urh_tables);
+    const QStringList copies = import_the_files(*run, rec, datdir);
     j.wrote(QStringLiteral("floppy_import"), copies);
 
     // 4. The exchange window's conversion page turns the old registry into the station registry.
-    rec.clear();
-    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_xmladatcsere2"), nullptr));
-    auto* exchange = run->form<station::exchange::qev_xmladatcsere2>();
-    ASSERT_NE(exchange, nullptr);
-    exchange->pgf->setCurrentIndex(2);
-    QApplication::processEvents();
-    EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(exchange->qelmo2_urhdir->text())), run->path(run->ctx().radioenv.urhdir));
-    type_into(exchange, exchange->partnerkod_new, QStringLiteral("654321"));
-    QTest::mouseClick(exchange->pb_import_qelmo2, Qt::LeftButton);
+    const QString registry = convert_the_registry(*run, rec);
     ASSERT_FALSE(rec.messages().isEmpty());
-    EXPECT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A konvertálás elkészült: 1 hálózat, 1 állomás")))
+    EXPECT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A konvertálás elkészült: 1 hálózat, 1 állomás, 0 állomás kapcsolat")))
         << rec.messages().last().text.toStdString();
-    const QString registry = QDir(QDir::fromNativeSeparators(exchange->qev_datadir->text())).filePath(QStringLiteral("qorqev.db"));
-    exchange->close();
-    j.wrote(QStringLiteral("conversion"), {registry}, [](const QString& path) {
-        // A frequency changed by hand in its last decimal.
-        ASSERT_EQ(run_program(QStringLiteral("sqlite3"),
-                              {path, QStringLiteral("UPDATE frekvencia SET vfr = vfr + 0.00001 WHERE rowid = (SELECT max(rowid) FROM frekvencia)")}),
-                  0);
+    const QString log = QDir(run->path(run->ctx().radioenv.tmpdir)).filePath(QStringLiteral("event_qelmo3_expimp.txt"));
+    j.wrote(QStringLiteral("conversion"), {registry, log}, [](const QString& path) {
+        if (path.endsWith(QStringLiteral(".db"))) {
+            // A frequency changed by hand in its last decimal.
+            ASSERT_EQ(run_program(QStringLiteral("sqlite3"), {path, QStringLiteral("UPDATE frekvencia SET vfr = vfr + 0.00001 "
+                                                                                   "WHERE rowid = (SELECT max(rowid) FROM frekvencia)")}),
+                      0);
+        } else {
+            // The log naming another licence.
+            ASSERT_TRUE(qaltin::testing::write_file(path, read_file(path).replace("12/2026", "12/2027")));
+        }
     });
     run.reset();
 
@@ -530,6 +575,7 @@ TEST(vhf_uhf_registry, journey)
     }
     check_the_exchange_files(datdir);
     check_the_station_registry(registry);
+    check_the_conversion_log(log);
 }
 
 TEST(vhf_uhf_registry, notices_a_removed_or_changed_file)
@@ -581,4 +627,62 @@ TEST(vhf_uhf_registry, an_export_onto_a_full_disk_names_its_last_file_and_keeps_
     expected.sort();
     EXPECT_EQ(QDir(datdir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     form->close();
+}
+
+// The second failure run: a conversion again while another program holds the station
+// registry's write lock (sqlite3 in a transaction of its own). The run says the registry stayed
+// as it was, and it did: its file (with the first conversion's rows), the old tables it read
+// and the exchange files are unchanged.
+TEST(vhf_uhf_registry, a_conversion_while_another_program_holds_the_registry_changes_nothing)
+{
+    register_all_forms();
+    qaltin::testing::temp_dir root;
+    ui::message_recorder rec(ui::id_no);
+    const QString datdir = root.file(QStringLiteral("floppy"));
+    ASSERT_TRUE(QDir().mkpath(datdir));
+    {
+        program_run run(root.file(QStringLiteral("elso")));
+        oldreg::furh* form = type_the_station(run, rec);
+        ASSERT_NE(form, nullptr);
+        export_the_licence(run, form, datdir);
+        form->close();
+    }
+    program_run run(root.file(QStringLiteral("masodik")));
+    const QStringList copies = import_the_files(run, rec, datdir);
+    // A first conversion makes the registry; the second, under the other program's lock, is
+    // the one that must leave it as it was.
+    const QString registry = convert_the_registry(run, rec);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    ASSERT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A konvertálás elkészült: 1 hálózat, 1 állomás")))
+        << rec.messages().last().text.toStdString();
+    const QStringList files = copies + in_dir(datdir, dat_names) + QStringList{registry};
+    const QHash<QString, QByteArray> before = contents(files);
+
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral("sqlite3"), {registry});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN IMMEDIATE;\nSELECT 'held';\n");
+    QByteArray said;
+    while (!said.contains("held") && holder.waitForReadyRead(10000))
+        said += holder.readAll();
+    ASSERT_TRUE(said.contains("held")) << said.toStdString();
+
+    (void)convert_the_registry(run, rec);
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(10000));
+
+    QStringList texts;
+    for (const auto& m : rec.messages())
+        texts << m.text;
+    ASSERT_EQ(rec.messages().size(), 2) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("A konvertált adatok nem kerültek az adatbázisba:\r\n"
+                                                   "Az adatbázist egy másik program használja (zárolja); később próbálja újra.")))
+        << texts[0].toStdString();
+    EXPECT_TRUE(rec.messages().last().text.startsWith(QStringLiteral("A konvertálás nem fejeződött be, az adatbázis a futás előtti állapotában maradt.")))
+        << texts.join(u'|').toStdString();
+    for (const QString& p : files)
+        EXPECT_EQ(read_file(p), before.value(p)) << p.toStdString();
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT count(*) FROM site")), QStringList{QStringLiteral("1")});
 }
