@@ -4,9 +4,11 @@
 // registry of a second start directory, and that registry converted into the station
 // registry by the exchange window's conversion page. Every file is read back at the end by
 // an independent tool: the DBF tables by python3-dbf, the exchange files byte by byte at
-// their fixed columns, the station registry by sqlite3. The failure run fills the exchange
-// directory's disk before the export's last file: the message names it, and the earlier set
-// and the tables stay as they were.
+// their fixed columns, the station registry by sqlite3, the conversion's log by iconv. The
+// failure runs: the exchange directory's disk full before the export's last file (the message
+// names it; the earlier set and the tables stay as they were), and a conversion while another
+// program holds the station registry's lock (the registry stays as it was, and says so). With
+// QALTIN_SCREENSHOT_DIR set, the windows of the main steps are saved there as pictures.
 
 #include "journey_support.h"
 
@@ -20,19 +22,17 @@
 #include "shell/app_context.h"
 #include "shell/form_registry.h"
 #include "shell/forms/startup.h"
-#include "shell/qumrutin.h"
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -68,6 +68,15 @@ struct frequency_pair {
 const frequency_pair pairs[] = {{"150.12345", "154.72345"}, {"168.00625", "172.60625"}};
 const char* const eovx = "254321";
 const char* const eovy = "654123";
+
+void picture(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QALTIN_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    QApplication::processEvents();
+    w->window()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 QStringList in_dir(const QString& dir, const QStringList& names)
 {
@@ -177,7 +186,11 @@ void type_into(QWidget* form, QLineEdit* e, const QString& text)
 // A directory box of a window, typed over.
 void set_box(QWidget* form, const char* name, const QString& text)
 {
-    type_into(form, child<QLineEdit>(form, QString::fromLatin1(name)), text);
+    QApplication::setActiveWindow(form->window());
+    QLineEdit* box = child<QLineEdit>(form, QString::fromLatin1(name));
+    type_into(form, box, text);
+    // Left, the box ends in a separator.
+    EXPECT_EQ(box->text(), text + QDir::separator()) << name;
 }
 
 // One run of the program in its start directory, started as the program starts (its setup
@@ -331,6 +344,7 @@ oldreg::furh* type_the_station(program_run& run, ui::message_recorder& rec)
     rec.clear();
     QTest::mouseClick(child<QPushButton>(form, QStringLiteral("pb_save")), Qt::LeftButton);
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    picture(form, QStringLiteral("journey_urh_saved"));
     return form;
 }
 
@@ -346,6 +360,7 @@ void export_the_licence(program_run& run, oldreg::furh* form, const QString& dat
     EXPECT_EQ(child<QLineEdit>(floppy, QStringLiteral("get_pktol"))->text(), QStringLiteral("   7"));
     EXPECT_EQ(child<QLineEdit>(floppy, QStringLiteral("get_esztol"))->text(), QStringLiteral("12/2026*"));
     set_box(floppy, "get_datdir", datdir);
+    picture(floppy, QStringLiteral("journey_urh_floppy_export"));
     QTest::mouseClick(child<QPushButton>(floppy, QStringLiteral("pb_output")), Qt::LeftButton);
     floppy->close();
 }
@@ -449,6 +464,7 @@ QString convert_the_registry(program_run& run, ui::message_recorder& rec)
     QApplication::processEvents();
     EXPECT_EQ(QDir::cleanPath(QDir::fromNativeSeparators(exchange->qelmo2_urhdir->text())), run.path(run.ctx().radioenv.urhdir));
     type_into(exchange, exchange->partnerkod_new, QStringLiteral("654321"));
+    picture(exchange, QStringLiteral("journey_urh_conversion"));
     QTest::mouseClick(exchange->pb_import_qelmo2, Qt::LeftButton);
     const QString registry = QDir(QDir::fromNativeSeparators(exchange->qev_datadir->text())).filePath(QStringLiteral("qorqev.db"));
     exchange->close();
@@ -568,10 +584,15 @@ TEST(vhf_uhf_registry, journey)
         EXPECT_EQ(now, typed[t]) << tables[t].toStdString();
         const QList<QJsonObject> copy = dbf_rows(copies[t]);
         ASSERT_EQ(copy.size(), typed[t].size()) << copies[t].toStdString();
-        for (qsizetype r = 0; r < copy.size(); ++r)
-            for (const QString& field : typed[t][r].keys())
-                if (!field.endsWith(QStringLiteral("statusz")))
-                    EXPECT_EQ(copy[r].value(field).toString(), typed[t][r].value(field).toString()) << copies[t].toStdString() << " " << field.toStdString();
+        for (qsizetype r = 0; r < copy.size(); ++r) {
+            EXPECT_EQ(copy[r].keys(), typed[t][r].keys()) << copies[t].toStdString();
+            for (const QString& field : typed[t][r].keys()) {
+                if (!field.endsWith(QStringLiteral("statusz"))) {
+                    EXPECT_EQ(copy[r].value(field).toString(), typed[t][r].value(field).toString())
+                        << copies[t].toStdString() << " " << field.toStdString();
+                }
+            }
+        }
     }
     check_the_exchange_files(datdir);
     check_the_station_registry(registry);
