@@ -48,6 +48,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 using namespace qaltin;
 using namespace qaltin::journeys;
 using qaltin::testing::read_file;
@@ -391,6 +393,13 @@ void check_the_exchange_files(const QString& datdir)
     // The name at its column, "Hétfő Rádió Kft." in code page 852: é 0x82, ő 0x8b, á 0xa0, ó 0xa2.
     EXPECT_EQ(lines.value("upa.dat").value(0).mid(2, 4), QByteArray("   7"));
     EXPECT_EQ(lines.value("upa.dat").value(0).mid(36, 40), QByteArray("H\x82tf\x8b R\xa0\x64i\xa2 Kft.").leftJustified(40, ' '));
+    // The licence's bandwidth; the station's town (ő 0x8b in code page 852) and place.
+    EXPECT_EQ(lines.value("uen.dat").value(0).mid(111, 10), right("12.5", 10));
+    const QByteArray station = lines.value("ual.dat").value(0);
+    EXPECT_EQ(station.mid(2, 4), QByteArray("   7"));
+    EXPECT_EQ(station.mid(35, 30), QByteArray("Gy\x8br").leftJustified(30, ' '));
+    EXPECT_EQ(station.mid(106, 6), QByteArray(eovx));
+    EXPECT_EQ(station.mid(112, 6), QByteArray(eovy));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(lines.value("ufr.dat").value(i), ":2" + key + right(pairs[i].afr, 11) + right(pairs[i].vfr, 11) + "1" + date + "    2")
             << i;
@@ -406,10 +415,18 @@ void check_the_exchange_files(const QString& datdir)
 // with every decimal.
 void check_the_station_registry(const QString& registry)
 {
-    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT nev FROM partner")), QStringList{QStringLiteral("Hétfő Rádió Kft.")});
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT partnerkod, nev, tel_ir, tel_varos, tel_utca, lev_varos FROM partner")),
+              QStringList{QStringLiteral("000007|Hétfő Rádió Kft.|9021|Győr|Árpád út|Győr")});
     EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT okiratszam, halozatkod FROM halozat")), QStringList{QStringLiteral("12/2026|000001")});
     EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT allomaskod, varos, utca, hazszam, eovx, eovy FROM site")),
               QStringList{QStringLiteral("0001|Győr|Szent István út|10|%1|%2").arg(QLatin1String(eovx), QLatin1String(eovy))});
+    // The cell: antenna height, main direction, power and ERP as typed, the mean ERP of the
+    // tower's directions (11.5 dBW each) in watts; the equipment by its type and bandwidth.
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT hant, azimut, polar, pado, erp, printf('%.6f', erpatlag) FROM cella")),
+              QStringList{QStringLiteral("30|90|V|14|14|14.125375")});
+    EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT b.tipus, b.txsavszkhz, s.txsavszkhz, s.heffatlag FROM site s "
+                                                   "JOIN berendezes b ON b.berid = s.berid")),
+              QStringList{QStringLiteral("GM340|12.5|12.5|76.5")});
     QStringList heff;
     for (int i = 1; i <= 12; ++i)
         heff << QStringLiteral("%1|%2").arg(30 * (i - 1)).arg(100 + i - 30);
@@ -616,8 +633,10 @@ TEST(vhf_uhf_registry, an_export_onto_a_full_disk_names_its_last_file_and_keeps_
     register_all_forms();
     qaltin::testing::temp_dir root;
     const QString datdir = root.file(QStringLiteral("floppy"));
-    // Nine pages: the first set takes five, the second's first four files the other four.
-    qaltin::testing::small_disk disk(datdir, "36k");
+    // Nine pages of memory (each file takes one): the first set takes five, the second's first
+    // four files the other four.
+    const QByteArray size = QByteArray::number(9 * ::getpagesize() / 1024) + 'k';
+    qaltin::testing::small_disk disk(datdir, size.constData());
     if (!disk.mounted())
         GTEST_SKIP() << disk.why();
     ui::message_recorder rec(ui::id_no);
