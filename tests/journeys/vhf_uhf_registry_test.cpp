@@ -116,26 +116,34 @@ QByteArray right(const QByteArray& text, int width)
     return text.rightJustified(width, ' ');
 }
 
-// Every record of a DBF table as python3-dbf reads it: field name to its value as text.
-QList<QJsonObject> dbf_rows(const QString& path)
+// Every record of each DBF table as python3-dbf reads it (one run for them all): field name to
+// its value as text, a list of rows a table.
+QList<QList<QJsonObject>> dbf_rows(const QStringList& paths)
 {
     QByteArray out;
     const int rc = run_program(QStringLiteral("/usr/bin/python3"),
-                               {QStringLiteral("-c"),
-                                QStringLiteral("import dbf,sys,json\n"
-                                               "t=dbf.Table(sys.argv[1]); t.open()\n"
-                                               "rows=[]\n"
-                                               "for r in t:\n"
-                                               "    if dbf.is_deleted(r): continue\n"
-                                               "    rows.append({f: str(r[f]).rstrip() for f in t.field_names})\n"
-                                               "print(json.dumps(rows))\n"),
-                                path},
+                               QStringList{QStringLiteral("-c"),
+                                           QStringLiteral("import dbf,sys,json\n"
+                                                          "tables=[]\n"
+                                                          "for p in sys.argv[1:]:\n"
+                                                          "    t=dbf.Table(p); t.open()\n"
+                                                          "    tables.append([{f: str(r[f]).rstrip() for f in t.field_names}\n"
+                                                          "                   for r in t if not dbf.is_deleted(r)])\n"
+                                                          "    t.close()\n"
+                                                          "print(json.dumps(tables))\n")}
+                                   + paths,
                                &out);
-    EXPECT_EQ(rc, 0) << path.toStdString() << ": " << out.toStdString();
-    QList<QJsonObject> rows;
-    for (const QJsonValue& v : QJsonDocument::fromJson(out).array())
-        rows << v.toObject();
-    return rows;
+    EXPECT_EQ(rc, 0) << paths.join(u' ').toStdString() << ": " << out.toStdString();
+    QList<QList<QJsonObject>> tables;
+    for (const QJsonValue& t : QJsonDocument::fromJson(out).array()) {
+        QList<QJsonObject> rows;
+        for (const QJsonValue& r : t.toArray())
+            rows << r.toObject();
+        tables << rows;
+    }
+    while (tables.size() < paths.size())
+        tables << QList<QJsonObject>{};
+    return tables;
 }
 
 // A query's rows from sqlite3, "|" between the columns.
@@ -526,8 +534,7 @@ TEST(vhf_uhf_registry, journey)
     oldreg::furh* form = type_the_station(*run, rec);
     ASSERT_NE(form, nullptr);
     tables = in_dir(run->path(run->ctx().radioenv.urhdir), urh_tables);
-    for (const QString& t : tables)
-        typed << dbf_rows(t);
+    typed = dbf_rows(tables);
     ASSERT_EQ(typed.size(), 5);
     // What went in, as python3-dbf reads it.
     ASSERT_EQ(typed[0].size(), 1);
@@ -596,10 +603,10 @@ TEST(vhf_uhf_registry, journey)
     // Every file, read by an independent tool.
     // The first registry's tables hold what was typed; the second's hold the same, field by
     // field (the exchange carries every field but the status, and the station keeps its id).
+    const QList<QList<QJsonObject>> now = dbf_rows(tables), copied = dbf_rows(copies);
     for (int t = 0; t < 5; ++t) {
-        const QList<QJsonObject> now = dbf_rows(tables[t]);
-        EXPECT_EQ(now, typed[t]) << tables[t].toStdString();
-        const QList<QJsonObject> copy = dbf_rows(copies[t]);
+        EXPECT_EQ(now[t], typed[t]) << tables[t].toStdString();
+        const QList<QJsonObject>& copy = copied[t];
         ASSERT_EQ(copy.size(), typed[t].size()) << copies[t].toStdString();
         for (qsizetype r = 0; r < copy.size(); ++r) {
             EXPECT_EQ(copy[r].keys(), typed[t][r].keys()) << copies[t].toStdString();
