@@ -219,7 +219,6 @@ struct program_run {
     }
     ~program_run()
     {
-        oldreg::workspace::instance().close_all();
         run.reset();
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -228,30 +227,24 @@ struct program_run {
     }
     shell::app_context& ctx() { return *run->context; }
     QString path(const QString& setting) { return ctx().radioenv.dir_path(setting); }
-    // A form the menu opened, by its class.
+    // A form the menu opened, by its class; a shown window by its name.
     template <class T>
     T* form()
     {
-        QApplication::processEvents();
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* f = qobject_cast<T*>(top); f && f->isVisible())
-                return f;
-            for (T* f : top->findChildren<T*>())
-                if (f->isVisible())
-                    return f;
-        }
-        return nullptr;
+        return qobject_cast<T*>(first_shown([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; }));
     }
-
-    // A shown window by its name.
     QWidget* shown(const QString& name)
+    {
+        return first_shown([&name](QWidget* w) { return w->objectName() == name; });
+    }
+    QWidget* first_shown(const std::function<bool(QWidget*)>& wanted)
     {
         QApplication::processEvents();
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() == name && top->isVisible())
+            if (top->isVisible() && wanted(top))
                 return top;
-            for (QWidget* w : top->findChildren<QWidget*>(name))
-                if (w->isVisible())
+            for (QWidget* w : top->findChildren<QWidget*>())
+                if (w->isVisible() && wanted(w))
                     return w;
         }
         return nullptr;
