@@ -7,8 +7,10 @@
 // their fixed columns, the station registry by sqlite3, the conversion's log by iconv. The
 // failure runs: the exchange directory's disk full before the export's last file (the message
 // names it; the earlier set and the tables stay as they were), and a conversion while another
-// program holds the station registry's lock (the registry stays as it was, and says so). With
-// QALTIN_SCREENSHOT_DIR set, the windows of the main steps are saved there as pictures.
+// program holds the station registry's lock (the registry stays as it was, and says so). And
+// between windows: the maintenance window open during the import sees the imported station and
+// its save keeps it whole. With QALTIN_SCREENSHOT_DIR set, the windows of the main steps are
+// saved there as pictures.
 
 #include "journey_support.h"
 
@@ -725,4 +727,53 @@ TEST(vhf_uhf_registry, a_conversion_while_another_program_holds_the_registry_cha
     for (const QString& p : files)
         EXPECT_EQ(read_file(p), before.value(p)) << p.toStdString();
     EXPECT_EQ(sqlite_rows(registry, QStringLiteral("SELECT count(*) FROM site")), QStringList{QStringLiteral("1")});
+}
+
+// Between windows: the maintenance window stands open on the empty registry while the floppy
+// window imports into the same tables. A step shows it the imported station, and its save of
+// a remark keeps the station's frequencies and tower that the import wrote.
+TEST(vhf_uhf_registry, a_window_open_during_the_import_shows_and_keeps_the_imported_station)
+{
+    register_all_forms();
+    qaltin::testing::temp_dir root;
+    ui::message_recorder rec(ui::id_no);
+    const QString datdir = root.file(QStringLiteral("floppy"));
+    ASSERT_TRUE(QDir().mkpath(datdir));
+    {
+        program_run run(root.file(QStringLiteral("elso")));
+        oldreg::furh* form = type_the_station(run, rec);
+        ASSERT_NE(form, nullptr);
+        export_the_licence(run, form, datdir);
+        form->close();
+    }
+    program_run run(root.file(QStringLiteral("masodik")));
+    ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("urh_karbantarto"), nullptr));
+    auto* form = run.form<oldreg::furh>();
+    ASSERT_NE(form, nullptr);
+    const QStringList copies = import_the_files(run, rec, datdir);
+    const QList<QList<QJsonObject>> imported = dbf_rows(copies);
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("pb_idx1")), Qt::LeftButton);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("URH adatok.   Állomás azonosító:    7;   1; 12/2026       ;   1; "));
+    EXPECT_EQ(form->field(QStringLiteral("NEV1"))->text(), QStringLiteral("Hétfő Rádió Kft."));
+    type_into(form, form->field(QStringLiteral("a_bmegj")), QStringLiteral("Átvett állomás"));
+    rec.clear();
+    QTest::mouseClick(child<QPushButton>(form, QStringLiteral("pb_save")), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    form->close();
+    const QList<QList<QJsonObject>> saved = dbf_rows(copies);
+    ASSERT_EQ(saved.size(), 5);
+    ASSERT_EQ(saved[2].size(), 1);
+    EXPECT_EQ(saved[2][0].value("a_bmegj").toString(), QStringLiteral("Átvett állomás"));
+    EXPECT_EQ(saved[2][0].value("eovx").toString(), QString::fromLatin1(eovx));
+    for (int t : {0, 1}) {
+        ASSERT_EQ(saved[t].size(), 1) << t;
+        EXPECT_EQ(saved[t][0].value(t == 0 ? "nev1" : "eeszam"), imported[t][0].value(t == 0 ? "nev1" : "eeszam")) << t;
+    }
+    ASSERT_EQ(saved[3].size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(saved[3][i].value("afr").toString(), QString::fromLatin1(pairs[i].afr));
+        EXPECT_EQ(saved[3][i].value("vfr").toString(), QString::fromLatin1(pairs[i].vfr));
+    }
+    ASSERT_EQ(saved[4].size(), 1);
+    EXPECT_EQ(saved[4][0].value("heff12").toString(), QStringLiteral("112"));
 }
