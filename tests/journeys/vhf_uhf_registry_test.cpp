@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +51,7 @@
 #include <functional>
 #include <memory>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace qaltin;
@@ -626,18 +628,17 @@ TEST(vhf_uhf_registry, notices_a_removed_or_changed_file)
     EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
 }
 
-// The failure run: the exchange directory sits on a small disk that holds the set of a first
-// export and, of a second one, every file but the last. The second export stops at the tower
-// file with a message that names it; the first set, the registry's tables and the directory
-// are as they were (no half-written file left).
+// The failure run: the exchange directory sits on a small disk that, after the set of a first
+// export and another program's file, has room for every file of a second export but the
+// last. The second export stops at the tower file with a message that names it; the first
+// set, the registry's tables and the directory are as they were (no half-written file left).
 TEST(vhf_uhf_registry, an_export_onto_a_full_disk_names_its_last_file_and_keeps_what_stood)
 {
     register_all_forms();
     qaltin::testing::temp_dir root;
     const QString datdir = root.file(QStringLiteral("floppy"));
-    // Nine pages of memory (each file takes one): the first set takes five, the second's first
-    // four files the other four.
-    const QByteArray size = QByteArray::number(9 * ::getpagesize() / 1024) + 'k';
+    const qint64 page = ::getpagesize();
+    const QByteArray size = QByteArray::number(64 * page / 1024) + 'k';
     qaltin::testing::small_disk disk(datdir, size.constData());
     if (!disk.mounted())
         GTEST_SKIP() << disk.why();
@@ -651,6 +652,16 @@ TEST(vhf_uhf_registry, an_export_onto_a_full_disk_names_its_last_file_and_keeps_
     ASSERT_EQ(rec.messages().last().code, ui::msg_info) << rec.messages().last().text.toStdString();
     const QStringList dats = in_dir(datdir, dat_names);
     const QStringList tables = in_dir(run.path(run.ctx().radioenv.urhdir), urh_tables);
+    // Another program fills the disk up to four pages (each of the second set's first four
+    // files takes one, its last file none is left for).
+    const QString filler = QDir(datdir).filePath(QStringLiteral("mas_program.tmp"));
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(datdir).constData(), &fs), 0);
+    const qint64 free_bytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    ASSERT_GT(free_bytes, 4 * page);
+    ASSERT_TRUE(qaltin::testing::write_file(filler, QByteArray(free_bytes - 4 * page, 'x')));
+    ASSERT_EQ(::statvfs(QFile::encodeName(datdir).constData(), &fs), 0);
+    ASSERT_EQ(qint64(fs.f_bavail) * qint64(fs.f_frsize), 4 * page);
     const QHash<QString, QByteArray> before = contents(dats + tables);
 
     rec.clear();
@@ -666,6 +677,7 @@ TEST(vhf_uhf_registry, an_export_onto_a_full_disk_names_its_last_file_and_keeps_
     for (const QString& p : dats + tables)
         EXPECT_EQ(read_file(p), before.value(p)) << p.toStdString();
     QStringList expected = dat_names;
+    expected << QFileInfo(filler).fileName();
     expected.sort();
     EXPECT_EQ(QDir(datdir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     form->close();
