@@ -120,6 +120,22 @@ QByteArray right(const QByteArray& text, int width)
     return text.rightJustified(width, ' ');
 }
 
+// A DBF table changed by hand where its values stand: the last digit of its last record
+// becomes another (the header, and so the table's layout, stays).
+void change_a_stored_value(const QString& path)
+{
+    QByteArray bytes = read_file(path);
+    for (qsizetype i = bytes.size() - 1; i >= 0; --i) {
+        const char c = bytes.at(i);
+        if (c >= '0' && c <= '9') {
+            bytes[i] = c == '9' ? '1' : char(c + 1);
+            ASSERT_TRUE(qaltin::testing::write_file(path, bytes)) << path.toStdString();
+            return;
+        }
+    }
+    FAIL() << "no digit to change in " << path.toStdString();
+}
+
 // Every record of each DBF table as python3-dbf reads it (one run for them all): field name to
 // its value as text, a list of rows a table.
 QList<QList<QJsonObject>> dbf_rows(const QStringList& paths)
@@ -557,7 +573,7 @@ TEST(vhf_uhf_registry, journey)
     ASSERT_EQ(typed[4].size(), 1);
     for (int i = 1; i <= 12; ++i)
         EXPECT_EQ(typed[4][0].value(QStringLiteral("heff%1").arg(i)).toString(), QString::number(100 + i));
-    j.wrote(QStringLiteral("maintenance"), tables);
+    j.wrote(QStringLiteral("maintenance"), tables, change_a_stored_value);
 
     // 2. The floppy export of the licence, from the same window.
     rec.clear();
@@ -576,7 +592,7 @@ TEST(vhf_uhf_registry, journey)
     const QString second = root.file(QStringLiteral("masodik"));
     run = std::make_unique<program_run>(second);
     const QStringList copies = import_the_files(*run, rec, datdir);
-    j.wrote(QStringLiteral("floppy_import"), copies);
+    j.wrote(QStringLiteral("floppy_import"), copies, change_a_stored_value);
 
     // 4. The exchange window's conversion page turns the old registry into the station registry.
     const QString registry = convert_the_registry(*run, rec);
