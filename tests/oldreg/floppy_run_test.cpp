@@ -344,6 +344,13 @@ TEST_F(floppy, a_failed_write_leaves_no_files)
     std::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(out.written);
     EXPECT_TRUE(rec.statuses().contains(QStringLiteral("HIBA! Nem tudtam kiírni a lemezre a teljes állomás stringet")));
+    // The status passes with the run's end: a message names the file and says nothing was made.
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_warning);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("A soros állomány nem írható a lemezre: ")
+                                                  + QDir::toNativeSeparators(QDir(datdir).filePath(QStringLiteral("ual.dat")))))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_TRUE(rec.messages()[0].text.endsWith(QStringLiteral("A soros állományok nem készültek el.")));
     EXPECT_TRUE(QDir(datdir).entryList(QDir::Files | QDir::Hidden).isEmpty()) << QDir(datdir).entryList().join(' ').toStdString();
 }
 

@@ -345,8 +345,15 @@ public:
     {
         const QByteArray bytes = line + "\r\n";
         platform::file_change_point();
-        if (files_[size_t(f)]->write(bytes) != bytes.size()) {
+        QFile& file = *files_[size_t(f)];
+        if (file.write(bytes) != bytes.size()) {
             ui::status(u8(write_failures[size_t(f)]), 2000, f == dat_file::uen);
+            // The status goes with the run's end; the export keeps none of its files, which
+            // the user must learn from a message that names the file.
+            ui::message(QStringLiteral("A soros állomány nem írható a lemezre: %1: %2")
+                                .arg(QDir::toNativeSeparators(QDir(dir_).filePath(dat_info(f).name)), file.errorString())
+                            + crlf + QStringLiteral("A soros állományok nem készültek el."),
+                        ui::msg_warning, title_warning);
             return false;
         }
         written_[size_t(f)] = true;
