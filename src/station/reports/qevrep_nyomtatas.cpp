@@ -517,7 +517,8 @@ void qevrep_nyomtatas::station_sheet(const report_station& s)
         QVariantMap row = head;
         row.insert(QStringLiteral("cellanev"), txt(c, QStringLiteral("cellanev")));
         row.insert(QStringLiteral("antenna"), antenna_text(c));
-        row.insert(QStringLiteral("hant"), num(c.value(QStringLiteral("hant")), 1));
+        // The height keeps the three decimals the registry holds (an exchange file brings them).
+        row.insert(QStringLiteral("hant"), num(c.value(QStringLiteral("hant")), 3));
         row.insert(QStringLiteral("azimut"), num(c.value(QStringLiteral("azimut")), 2));
         row.insert(QStringLiteral("polar"), txt(c, QStringLiteral("polar")));
         row.insert(QStringLiteral("erp"), num(c.value(QStringLiteral("erp")), 2));

@@ -194,6 +194,29 @@ TEST_F(ReportRun, FullRunIsOnePdfWithEverySheet)
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/tmp/qevreport")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// The station sheet prints a cell's antenna height with the three decimals the registry
+// keeps, never cut to one.
+TEST_F(ReportRun, TheStationSheetPrintsTheAntennaHeightWithEveryDecimal)
+{
+    if (!qaltin::testing::have_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    {
+        registry_session session(QStringLiteral("fx_"));
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        sql(session.db(), QStringLiteral("UPDATE cella SET hant = ? WHERE cellaid = ?"), {35.125, 1});
+        sql(session.db(), QStringLiteral("UPDATE cella SET hant = ? WHERE cellaid = ?"), {28.5, 2});
+        session.close();
+    }
+    qevrep_nyomtatas run;
+    only(run, false);
+    run.cb_site = true;
+    const QString pdf = run_to_pdf(run, QStringLiteral("heights.pdf"));
+    ASSERT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+    const QString text = pdf_text(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral(" 35.125 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 28.500 "))) << text.toStdString();
+}
+
 TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
 {
     // The selection's join, a station sheet's rows, and the patterns only the antenna sheets
