@@ -68,7 +68,6 @@ private:
             return;
         if (auto* box = qobject_cast<QMessageBox*>(m)) {
             seen << box->text();
-            std::fprintf(stderr, "box: %s\n", qPrintable(box->text()));
             const QString want = buttons.isEmpty() ? QString() : buttons.takeFirst();
             QAbstractButton* press = box->defaultButton();
             for (QAbstractButton* b : box->buttons())
@@ -80,14 +79,14 @@ private:
                 press->click();
             return;
         }
+        // A window nobody answers would hold the journey until its time runs out: it is
+        // closed, and the journey fails naming it.
         if (!other || !other(m)) {
-            if (m != last_unknown_)
-                std::fprintf(stderr, "unanswered window: %s '%s'\n", m->metaObject()->className(), qPrintable(m->windowTitle()));
-            last_unknown_ = m;
+            ADD_FAILURE() << "an unexpected window: " << m->metaObject()->className() << " " << m->windowTitle().toStdString();
+            m->close();
         }
     }
     QTimer timer_;
-    QWidget* last_unknown_ = nullptr;
 };
 
 // Keys as a keyboard makes them, accented letters included.
@@ -229,24 +228,27 @@ QTableView* grid(QWidget* form, const char* name)
     return g;
 }
 
-// What the licensee types: one network of two land-mobile stations, a cell and a
-// frequency pair each.
+// What the licensee types: a partner, one land-mobile network of two stations, a cell with
+// its transmitter power and a frequency pair with its bandwidths each.
 struct typed_station {
-    QString allomaskod, allomasnev, varos, eovx, eovy, cellanev, hant, azimut, afr, vfr;
+    QString allomaskod, allomasnev, varos, eovx, eovy, cellanev, hant, azimut, pado, afr, vfr, savsz_khz;
 };
 const QString partnerkod = QStringLiteral("000017");
 const QString partnernev = QStringLiteral("Alfa Rádió Kft.");
+const QString adoszam = QStringLiteral("12345678-1-08");
 const QString halozatkod = QStringLiteral("000101");
 const QString okiratszam = QStringLiteral("OK-2026/17");
+const QString alszolgalat = QStringLiteral("531");
 const QList<typed_station> stations = {
     {QStringLiteral("0001"), QStringLiteral("Kékestető"), QStringLiteral("Gyöngyös"), QStringLiteral("278421.64"),
      QStringLiteral("720105.37"), QStringLiteral("Észak"), QStringLiteral("35.125"), QStringLiteral("127.35"),
-     QStringLiteral("450.123456"), QStringLiteral("460.123456")},
+     QStringLiteral("12.5"), QStringLiteral("450.123456"), QStringLiteral("460.123456"), QStringLiteral("12.5")},
     {QStringLiteral("0002"), QStringLiteral("Galyatető"), QStringLiteral("Mátraszentimre"), QStringLiteral("285117.08"),
      QStringLiteral("722846.19"), QStringLiteral("Dél"), QStringLiteral("28.5"), QStringLiteral("307.65"),
-     QStringLiteral("450.654321"), QStringLiteral("460.654321")},
+     QStringLiteral("9.75"), QStringLiteral("450.654321"), QStringLiteral("460.654321"), QStringLiteral("25")},
 };
 
+// A station typed on the station page, its cell and frequency pair on the cell page.
 void type_station(QWidget* w, const typed_station& s)
 {
     page(w, 1);
@@ -265,87 +267,280 @@ void type_station(QWidget* w, const typed_station& s)
     type_cell(cells, 0, 1, s.hant);
     type_cell(cells, 0, 2, s.azimut);
     type_cell(cells, 0, 4, QStringLiteral("V"));
+    type(w, "pado", s.pado);
     QTableView* freqs = grid(w, "grd_freki");
     ASSERT_NE(freqs, nullptr);
     new_row(freqs);
     ASSERT_EQ(freqs->model()->rowCount(), 1);
     type_cell(freqs, 0, 1, s.afr);
     type_cell(freqs, 0, 2, s.vfr);
+    type_cell(freqs, 0, 4, s.savsz_khz);
+    type_cell(freqs, 0, 5, s.savsz_khz);
 }
 
-}  // namespace
-
-TEST(radio_licensee, journey)
+// A box of a window that has no name for it, typed over as a user does.
+void type_into(QLineEdit* e, const QString& text)
 {
-    journeys::register_all_forms();
-    qaltin::testing::temp_dir root;
-    const QString first = root.file(QStringLiteral("licensee"));
-    modal_answers answers;
+    QApplication::setActiveWindow(e->window());
+    e->setFocus();
+    e->selectAll();
+    keys(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// sqlite3's answer to one query of a database file, an independent reading of it.
+QString sqlite(const QString& db, const QString& sql)
+{
+    QByteArray out;
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), db, sql}, &out), 0)
+        << db.toStdString() << ": " << out.toStdString();
+    return QString::fromUtf8(out).trimmed();
+}
+
+// The registry's rows as the exchange format carries them, every field of the format that the
+// journey's network fills: the owner, the network, each station, its cells and their
+// frequencies; a station without a cell or a cell without a frequency is a row too.
+const QString format_rows = QStringLiteral(
+    "SELECT p.partnerkod, p.nev, p.adoszam, p.tel_orszag, p.tel_varos, h.halozatkod, h.okiratszam, h.szolgalat, "
+    "h.alszolgalat, h.kerelemdate, s.allomaskod, s.allomasnev, s.orszag, s.varos, s.eovx, s.eovy, s.tfmag, "
+    "s.szolgsug, s.darabszam, s.ubedate, c.cellanev, c.hant, c.azimut, c.elevacio, c.polar, c.pado, c.erp, "
+    "c.txcsill, c.rxcsill, c.kabelhossz, c.kabelcsill, f.afr, f.vfr, f.frhj, f.txsavsz, f.rxsavsz, f.folyvivo "
+    "FROM halozat h LEFT JOIN partner p ON p.partnerid = h.pid_tulaj LEFT JOIN site s ON s.halozatid = h.halozatid "
+    "LEFT JOIN cella c ON c.siteid = s.siteid LEFT JOIN frekvencia f ON f.cellaid = c.cellaid "
+    "ORDER BY h.halozatkod, s.allomaskod, c.cellanev, c.hant, c.pado, f.afr, f.vfr");
+
+// The values the licensee typed, as the registry must hold them.
+const QString typed_rows_query = QStringLiteral(
+    "SELECT p.partnerkod, p.nev, p.adoszam, h.halozatkod, h.okiratszam, h.alszolgalat, s.allomaskod, s.allomasnev, "
+    "s.varos, s.eovx, s.eovy, c.cellanev, c.hant, c.azimut, c.polar, c.pado, f.afr, f.vfr, f.txsavsz, f.rxsavsz "
+    "FROM halozat h JOIN partner p ON p.partnerid = h.pid_tulaj JOIN site s ON s.halozatid = h.halozatid "
+    "JOIN cella c ON c.siteid = s.siteid JOIN frekvencia f ON f.cellaid = c.cellaid "
+    "ORDER BY h.halozatkod, s.allomaskod");
+
+QString typed_rows()
+{
+    QStringList rows;
+    for (const typed_station& s : stations) {
+        const QString hz = QString::number(qRound(s.savsz_khz.toDouble() * 1000));
+        rows << QStringList{partnerkod, partnernev, adoszam, halozatkod, okiratszam, alszolgalat, s.allomaskod,
+                            s.allomasnev, s.varos, s.eovx, s.eovy, s.cellanev, s.hant, s.azimut, QStringLiteral("V"),
+                            s.pado, s.afr, s.vfr, hz, hz}
+                    .join(u'|');
+    }
+    return rows.join(u'\n');
+}
+
+// A hand's change to a registry file: the first frequency moved by its last decimal.
+void move_a_frequency(const QString& db)
+{
+    QByteArray out;
+    ASSERT_EQ(qaltin::testing::run_program(
+                  QStringLiteral("sqlite3"),
+                  {db, QStringLiteral("UPDATE frekvencia SET afr = round(afr + 0.000001, 6) WHERE frid = (SELECT min(frid) FROM frekvencia)")},
+                  &out),
+              0)
+        << out.toStdString();
+}
+
+// A PDF's streams are compressed, so a hand's change is a cut: the second half is gone.
+void cut_in_half(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+}
+
+QString pdf_text(const QString& pdf)
+{
+    QByteArray out;
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &out), 0)
+        << pdf.toStdString();
+    return QString::fromUtf8(out).simplified();
+}
+
+// One run of the program in its start directory, its main window active as the user's.
+struct program {
+    explicit program(const QString& dir) : here(dir), run(shell::start_qelmo(dir))
     {
-        journeys::start_directory here(first);
-        auto run = shell::start_qelmo(first);
-        ASSERT_TRUE(run);
-        QApplication::setActiveWindow(run->window.get());
-        QWidget* partner = opened_form<QWidget>(*run, "bar_qev_partner");
+        if (run)
+            QApplication::setActiveWindow(run->window.get());
+    }
+    journeys::start_directory here;
+    std::unique_ptr<shell::running_program> run;
+};
+
+class radio_licensee : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"sqlite3", "pdftotext", "xmllint"})
+            if (!qaltin::testing::have_program(QString::fromLatin1(tool)))
+                GTEST_SKIP() << tool << " is not installed";
+        journeys::register_all_forms();
+        first = root.file(QStringLiteral("licensee"));
+        second = root.file(QStringLiteral("authority"));
+        registry_a = first + QStringLiteral("/dbf_qev/qorqev.db");
+        registry_b = second + QStringLiteral("/dbf_qev/qorqev.db");
+        pdf = first + QStringLiteral("/adatlapok.pdf");
+        outbox = first + QStringLiteral("/kuldes");
+        xml = outbox + QStringLiteral("/alfa_2026.xml");
+        // The licensee keeps the files for the authority in a folder of their own.
+        ASSERT_TRUE(QDir().mkpath(outbox));
+    }
+
+    // The partner in the partner register, then the network and its two stations in the
+    // registry window, each station saved with its own press of the save button.
+    void enter_the_network(shell::running_program& run)
+    {
+        QWidget* partner = opened_form<QWidget>(run, "bar_qev_partner");
         ASSERT_NE(partner, nullptr);
         press(partner, "pb_uj");
         type(partner, "partnerkod", QStringLiteral("17"));
         type(partner, "nev", partnernev);
-        type(partner, "adoszam", QStringLiteral("12345678-1-08"));
+        type(partner, "adoszam", adoszam);
         type(partner, "tel_varos", QStringLiteral("Győr"));
         press(partner, "pb_ment");
-        {
-            QByteArray out;
-            qaltin::testing::run_program(QStringLiteral("sqlite3"), {first + QStringLiteral("/dbf_qev/qorqev.db"), QStringLiteral("select partnerid, partnerkod, nev from partner")}, &out);
-            std::fprintf(stderr, "partners: %s\n", out.constData());
-        }
         press(partner, "pb_kilep");
 
-        QWidget* w = opened_form<QWidget>(*run, "bar_qev_adatkarbantarto");
+        QWidget* w = opened_form<QWidget>(run, "bar_qev_adatkarbantarto");
         ASSERT_NE(w, nullptr);
         type(w, "halozatkod", halozatkod);
         type(w, "okiratszam", okiratszam);
         type(w, "ohaltulaj_pkod", QStringLiteral("17"));
-        std::fprintf(stderr, "owner: %s\n", qPrintable(w->findChild<QLineEdit*>("ohaltulaj_pkod")->text()));
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("ohaltulaj_pkod"))->text(), partnerkod);
         choose(w, "szolgalat", QStringLiteral("Földi mozgószolgálat"));
-        type(w, "alszolgalat", QStringLiteral("531"));
-        type_station(w, stations[0]);
-        press(w, "pb_save");
-        page(w, 1);
-        press(w, "pb_new");
-        type_station(w, stations[1]);
-        press(w, "pb_save");
-        std::fprintf(stderr, "boxes: %s\n", qPrintable(answers.seen.join(u'|')));
+        type(w, "alszolgalat", alszolgalat);
+        for (int i = 0; i < stations.size(); ++i) {
+            if (i > 0) {
+                page(w, 1);
+                press(w, "pb_new");
+            }
+            type_station(w, stations[i]);
+            answers.seen.clear();
+            press(w, "pb_save");
+            // Saved, then the fee categories a land-mobile station lacks are named.
+            ASSERT_FALSE(answers.seen.isEmpty());
+            EXPECT_TRUE(answers.seen.first().startsWith(QStringLiteral("Hálózat adatai mentve."))) << answers.seen.first().toStdString();
+            EXPECT_TRUE(answers.seen.first().contains(QStringLiteral("Állomás frekvencia adatai mentve."))) << answers.seen.first().toStdString();
+        }
+        press(w, "pb_esc");
+    }
 
-        QWidget* sheets = opened_form<QWidget>(*run, "bar_qevrep_adatlapnyomtatas");
+    // The datasheets of every station, printed to a PDF file chosen in the printer choice.
+    void print_the_datasheets(shell::running_program& run)
+    {
+        QWidget* sheets = opened_form<QWidget>(run, "bar_qevrep_adatlapnyomtatas");
         ASSERT_NE(sheets, nullptr);
-        const QString pdf = first + QStringLiteral("/adatlapok.pdf");
-        answers.other = [&pdf](QWidget* m) { return print_to_file(m, pdf); };
+        answers.other = [this](QWidget* m) { return print_to_file(m, pdf); };
         QTest::mouseClick(sheets->findChild<QWidget*>(QStringLiteral("lb_printernev")), Qt::LeftButton);
         answers.other = {};
         EXPECT_EQ(sheets->findChild<QLineEdit*>(QStringLiteral("printernev"))->text(), QStringLiteral("PDF: ") + pdf);
+        answers.seen.clear();
         press(sheets, "pb_nyomtatas");
-        std::fprintf(stderr, "boxes: %s\n", qPrintable(answers.seen.join(u'|')));
-        EXPECT_TRUE(QFileInfo::exists(pdf));
+        EXPECT_EQ(answers.seen, QStringList{QStringLiteral("A PDF állomány elkészült.\nA kiírt fájl:\n")
+                                            + QDir::toNativeSeparators(pdf)});
         press(sheets, "pb_kilepes");
+    }
 
-        auto* x = opened_form<station::exchange::qev_xmladatcsere2>(*run, "bar_qev_xmladatcsere2");
-        ASSERT_NE(x, nullptr);
+    // The exchange window's export page: version 2.61.0, the owner's code, the file.
+    station::exchange::qev_xmladatcsere2* export_the_network(shell::running_program& run)
+    {
+        auto* x = opened_form<station::exchange::qev_xmladatcsere2>(run, "bar_qev_xmladatcsere2");
+        EXPECT_NE(x, nullptr);
+        if (!x)
+            return nullptr;
         page(x, 1);
         x->cl_xmlverzio->setCurrentIndex(x->cl_xmlverzio->findText(QStringLiteral("ver.:2.61.0")));
-        ASSERT_EQ(x->cl_xmlverzio->currentText(), QStringLiteral("ver.:2.61.0"));
-        type(x, "partnerkod", partnerkod);
-        ASSERT_TRUE(QDir().mkpath(first + QStringLiteral("/kuldes")));
-        const QString xml = first + QStringLiteral("/kuldes/alfa_2026.xml");
-        QApplication::setActiveWindow(x->window());
-        x->xmlfile->setFocus();
-        x->xmlfile->selectAll();
-        keys(x->xmlfile, xml);
-        QTest::keyClick(x->xmlfile, Qt::Key_Tab);
+        EXPECT_EQ(x->cl_xmlverzio->currentText(), QStringLiteral("ver.:2.61.0"));
+        type_into(x->partnerkod, partnerkod);
+        type_into(x->xmlfile, xml);
         answers.seen.clear();
         QTest::mouseClick(x->pb_export_xml, Qt::LeftButton);
         QApplication::processEvents();
-        std::fprintf(stderr, "boxes: %s\n", qPrintable(answers.seen.join(u'|')));
-        EXPECT_TRUE(QFileInfo::exists(xml));
+        return x;
     }
+
+    // The exchange window of the second start directory reads the file into its registry.
+    void import_the_file(shell::running_program& run)
+    {
+        auto* x = opened_form<station::exchange::qev_xmladatcsere2>(run, "bar_qev_xmladatcsere2");
+        ASSERT_NE(x, nullptr);
+        page(x, 0);
+        QTest::mouseClick(x->rb_single, Qt::LeftButton);
+        type_into(x->xmlfile, xml);
+        answers.seen.clear();
+        QTest::mouseClick(x->pb_import_xml, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    qaltin::testing::temp_dir root;
+    QString first, second, registry_a, registry_b, pdf, outbox, xml;
+    modal_answers answers;
+};
+
+}  // namespace
+
+TEST_F(radio_licensee, journey)
+{
+    journeys::journey j;
+    {
+        program licensee(first);
+        ASSERT_TRUE(licensee.run);
+        enter_the_network(*licensee.run);
+        j.wrote(QStringLiteral("registry"), {registry_a}, move_a_frequency);
+        print_the_datasheets(*licensee.run);
+        j.wrote(QStringLiteral("datasheets"), {pdf}, cut_in_half);
+        export_the_network(*licensee.run);
+        ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join(u'\n').toStdString();
+        EXPECT_TRUE(answers.seen[0].startsWith(QStringLiteral("Az XML kiírás elkészült.\nA kiírt fájl:\n")
+                                               + QDir::toNativeSeparators(xml)))
+            << answers.seen[0].toStdString();
+        j.wrote(QStringLiteral("export"), {xml});
+    }
+    {
+        program authority(second);
+        ASSERT_TRUE(authority.run);
+        import_the_file(*authority.run);
+        ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join(u'\n').toStdString();
+        EXPECT_TRUE(answers.seen[0].startsWith(QStringLiteral("Az XML beolvasás elkészült."))) << answers.seen[0].toStdString();
+        EXPECT_TRUE(answers.seen[0].contains(QDir::toNativeSeparators(xml))) << answers.seen[0].toStdString();
+        j.wrote(QStringLiteral("import"), {registry_b}, move_a_frequency);
+    }
+
+    // The licensee's registry holds what was typed, with every digit.
+    EXPECT_EQ(sqlite(registry_a, typed_rows_query), typed_rows());
+
+    // The sheets show the values typed, each station on its own sheet.
+    const QString sheets = pdf_text(pdf);
+    for (const QString& v : QStringList{partnernev, halozatkod, okiratszam, adoszam})
+        EXPECT_TRUE(sheets.contains(v)) << v.toStdString();
+    for (const typed_station& s : stations) {
+        const QString hz = QString::number(qRound(s.savsz_khz.toDouble() * 1000));
+        const QString cell_row = s.cellanev + u' ' + QString::number(s.hant.toDouble(), 'f', 3) + u' ' + s.azimut
+                                 + QStringLiteral(" V ") + QString::number(s.pado.toDouble(), 'f', 2) + u' ' + s.afr + u' '
+                                 + s.vfr + u' ' + hz + QStringLiteral(" / ") + hz;
+        for (const QString& v : QStringList{QStringLiteral("Állomáskód: ") + s.allomaskod, QStringLiteral("Állomásnév: ") + s.allomasnev,
+                                 QStringLiteral("HNG, ") + s.varos, s.eovx + QStringLiteral(" / ") + s.eovy, cell_row})
+            EXPECT_TRUE(sheets.contains(v)) << v.toStdString() << "\n" << sheets.toStdString();
+    }
+
+    // The file for the authority is valid against the shipped schema of its version.
+    const QString xsd = QDir::cleanPath(QStringLiteral(QALTIN_FIXTURES_DIR) + QStringLiteral("/../../refdata/spectraexchange/spectraexchange-2.61.0.xsd"));
+    QByteArray said;
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, xml}, &said), 0)
+        << said.toStdString();
+
+    // The second registry's rows equal the first's in every field the format carries.
+    const QString rows_a = sqlite(registry_a, format_rows);
+    EXPECT_EQ(rows_a.count(u'\n'), 1) << rows_a.toStdString();
+    EXPECT_EQ(sqlite(registry_b, format_rows), rows_a);
+}
+
+TEST_F(radio_licensee, notices_a_removed_or_changed_file)
+{
+    const QStringList passed = journeys::tamper_runs(QStringLiteral("radio_licensee.journey"),
+                                                     {QStringLiteral("registry"), QStringLiteral("datasheets"),
+                                                      QStringLiteral("export"), QStringLiteral("import")});
+    EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
 }
