@@ -6,8 +6,10 @@
 #include "journey_support.h"
 
 #include "common/main_window_support.h"
+#include "common/small_disk.h"
 #include "common/test_support.h"
 
+#include "station/exchange/export_control.h"
 #include "station/exchange/forms/qev_xmladatcsere2.h"
 
 #include "shell/app_context.h"
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -462,9 +465,8 @@ protected:
     }
 
     // The exchange window of the second start directory reads the file into its registry.
-    void import_the_file(shell::running_program& run)
+    void import_the_file(station::exchange::qev_xmladatcsere2* x)
     {
-        auto* x = opened_form<station::exchange::qev_xmladatcsere2>(run, "bar_qev_xmladatcsere2");
         ASSERT_NE(x, nullptr);
         page(x, 0);
         QTest::mouseClick(x->rb_single, Qt::LeftButton);
@@ -501,7 +503,7 @@ TEST_F(radio_licensee, journey)
     {
         program authority(second);
         ASSERT_TRUE(authority.run);
-        import_the_file(*authority.run);
+        import_the_file(opened_form<station::exchange::qev_xmladatcsere2>(*authority.run, "bar_qev_xmladatcsere2"));
         ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join(u'\n').toStdString();
         EXPECT_TRUE(answers.seen[0].startsWith(QStringLiteral("Az XML beolvasás elkészült."))) << answers.seen[0].toStdString();
         EXPECT_TRUE(answers.seen[0].contains(QDir::toNativeSeparators(xml))) << answers.seen[0].toStdString();
@@ -543,4 +545,89 @@ TEST_F(radio_licensee, notices_a_removed_or_changed_file)
                                                      {QStringLiteral("registry"), QStringLiteral("datasheets"),
                                                       QStringLiteral("export"), QStringLiteral("import")});
     EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
+}
+
+// The last write of the licensee's run fails: the file for the authority goes to a folder on a
+// full disk. The box says so and names the part it dropped; the folder holds no half file, and
+// the registry and the datasheets are byte for byte what they were. Needs a small file system
+// of its own (a tmpfs mount, as root).
+TEST_F(radio_licensee, an_export_onto_a_full_disk_says_so_and_changes_nothing_before_it)
+{
+    const qaltin::testing::small_disk disk(outbox, "16k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    {
+        // Another file of the licensee's takes all but a little of the folder's disk.
+        QFile other(outbox + QStringLiteral("/masik.txt"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        ASSERT_EQ(other.write(QByteArray(12 * 1024, 'x')), 12 * 1024);
+    }
+    program licensee(first);
+    ASSERT_TRUE(licensee.run);
+    enter_the_network(*licensee.run);
+    print_the_datasheets(*licensee.run);
+    const QByteArray registry_before = qaltin::testing::read_file(registry_a);
+    const QByteArray sheets_before = qaltin::testing::read_file(pdf);
+    ASSERT_FALSE(registry_before.isEmpty());
+    ASSERT_FALSE(sheets_before.isEmpty());
+
+    export_the_network(*licensee.run);
+    ASSERT_FALSE(answers.seen.isEmpty());
+    const QString box = answers.seen.last();
+    EXPECT_TRUE(box.startsWith(station::exchange::msg_run_failed)) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("megtelt"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(station::exchange::msg_file_dropped + QDir::toNativeSeparators(xml + QStringLiteral(".part"))))
+        << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("elkészült"))) << box.toStdString();
+    EXPECT_EQ(QDir(outbox).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("masik.txt")});
+    licensee.run.reset();
+    EXPECT_EQ(qaltin::testing::read_file(registry_a), registry_before);
+    EXPECT_EQ(qaltin::testing::read_file(pdf), sheets_before);
+    EXPECT_EQ(sqlite(registry_a, typed_rows_query), typed_rows());
+}
+
+// The import into the second start directory while another program holds its registry locked:
+// the box says that the file was not read in, and the registry is byte for byte as it was.
+TEST_F(radio_licensee, an_import_into_a_locked_registry_says_so_and_changes_nothing)
+{
+    {
+        program licensee(first);
+        ASSERT_TRUE(licensee.run);
+        enter_the_network(*licensee.run);
+        export_the_network(*licensee.run);
+        ASSERT_TRUE(QFileInfo::exists(xml));
+    }
+    program authority(second);
+    ASSERT_TRUE(authority.run);
+    // The exchange window makes the empty registry; then another program takes its lock.
+    auto* x = opened_form<station::exchange::qev_xmladatcsere2>(*authority.run, "bar_qev_xmladatcsere2");
+    ASSERT_NE(x, nullptr);
+    ASSERT_TRUE(QFileInfo::exists(registry_b));
+    const QByteArray before = qaltin::testing::read_file(registry_b);
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral("sqlite3"), {registry_b});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    while (!holder.readAll().contains("locked"))
+        ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the other program took no lock";
+
+    import_the_file(x);
+    holder.write("ROLLBACK;\n.quit\n");
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
+    ASSERT_FALSE(answers.seen.isEmpty());
+    // The registry's lock is named with the registry's file, then the run ends saying that
+    // nothing was read in.
+    const QString said = answers.seen.join(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja), most nem olvasható: ")
+                              + QDir::toNativeSeparators(registry_b)))
+        << said.toStdString();
+    EXPECT_TRUE(answers.seen.last().startsWith(QStringLiteral("Az XML beolvasás nem fejeződött be.\n"
+                                                              "Egyetlen állomány adatai sem kerültek az adatbázisba.")))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("elkészült"))) << said.toStdString();
+    authority.run.reset();
+    EXPECT_EQ(qaltin::testing::read_file(registry_b), before);
+    EXPECT_EQ(sqlite(registry_b, QStringLiteral("SELECT count(*) FROM halozat")), QStringLiteral("0"));
 }
