@@ -217,6 +217,32 @@ TEST_F(ReportRun, TheStationSheetPrintsTheAntennaHeightWithEveryDecimal)
     EXPECT_TRUE(text.contains(QStringLiteral(" 28.500 "))) << text.toStdString();
 }
 
+// A station's mean effective height: the markers of a new station (-1000) and of one without
+// heights (-999) are printed as no value, a height with its two decimals.
+TEST_F(ReportRun, TheStationSheetSaysWhenThereIsNoMeanEffectiveHeight)
+{
+    if (!qaltin::testing::have_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    {
+        registry_session session(QStringLiteral("fx_"));
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        const std::pair<int, double> heights[] = {{1, -1000}, {2, -999}, {3, 47.25}};
+        for (const auto& [siteid, heff] : heights)
+            sql(session.db(), QStringLiteral("UPDATE site SET heffatlag = ? WHERE siteid = ?"), {heff, siteid});
+        session.close();
+    }
+    qevrep_nyomtatas run;
+    only(run, false);
+    run.cb_site = true;
+    const QString pdf = run_to_pdf(run, QStringLiteral("heff.pdf"));
+    ASSERT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+    const QString text = pdf_text(pdf).simplified();
+    EXPECT_EQ(text.count(QStringLiteral("Átlagos heff [m]: n.a.")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Átlagos heff [m]: 47.25"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-1000"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-999.00"))) << text.toStdString();
+}
+
 TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
 {
     // The selection's join, a station sheet's rows, and the patterns only the antenna sheets
