@@ -224,11 +224,16 @@ void new_row(QTableView* grid)
     QApplication::processEvents();
 }
 
-QTableView* grid(QWidget* form, const char* name)
+// A new row of a grid, made by a double click below its rows, its cells typed (column, text).
+void type_new_row(QWidget* form, const char* name, const QList<std::pair<int, QString>>& cells)
 {
     auto* g = form->findChild<QTableView*>(QString::fromLatin1(name));
-    EXPECT_NE(g, nullptr) << name;
-    return g;
+    ASSERT_NE(g, nullptr) << name;
+    const int row = g->model()->rowCount();
+    new_row(g);
+    ASSERT_EQ(g->model()->rowCount(), row + 1) << name;
+    for (const auto& [column, text] : cells)
+        type_cell(g, row, column, text);
 }
 
 // What the licensee types: a partner, one land-mobile network of two stations, a cell with
@@ -262,23 +267,9 @@ void type_station(QWidget* w, const typed_station& s)
     type(w, "eovy", s.eovy);
     type(w, "darabszam", QStringLiteral("1"));
     page(w, 2);
-    QTableView* cells = grid(w, "grd_cella");
-    ASSERT_NE(cells, nullptr);
-    new_row(cells);
-    ASSERT_EQ(cells->model()->rowCount(), 1);
-    type_cell(cells, 0, 0, s.cellanev);
-    type_cell(cells, 0, 1, s.hant);
-    type_cell(cells, 0, 2, s.azimut);
-    type_cell(cells, 0, 4, QStringLiteral("V"));
+    type_new_row(w, "grd_cella", {{0, s.cellanev}, {1, s.hant}, {2, s.azimut}, {4, QStringLiteral("V")}});
     type(w, "pado", s.pado);
-    QTableView* freqs = grid(w, "grd_freki");
-    ASSERT_NE(freqs, nullptr);
-    new_row(freqs);
-    ASSERT_EQ(freqs->model()->rowCount(), 1);
-    type_cell(freqs, 0, 1, s.afr);
-    type_cell(freqs, 0, 2, s.vfr);
-    type_cell(freqs, 0, 4, s.savsz_khz);
-    type_cell(freqs, 0, 5, s.savsz_khz);
+    type_new_row(w, "grd_freki", {{1, s.afr}, {2, s.vfr}, {4, s.savsz_khz}, {5, s.savsz_khz}});
 }
 
 // A box of a window that has no name for it, typed over as a user does.

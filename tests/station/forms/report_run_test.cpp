@@ -101,6 +101,17 @@ protected:
         return run.pdf_file;
     }
 
+    // The text of a run of the station sheets alone, as pdftotext reads it.
+    QString station_sheets_text()
+    {
+        qevrep_nyomtatas run;
+        only(run, false);
+        run.cb_site = true;
+        const QString pdf = run_to_pdf(run, QStringLiteral("stations.pdf"));
+        EXPECT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+        return pdf_text(pdf);
+    }
+
     static void only(qevrep_nyomtatas& run, bool sitelist)
     {
         run.cb_halozat = run.cb_site = run.cb_antenna = run.cb_berendezes = false;
@@ -207,12 +218,7 @@ TEST_F(ReportRun, TheStationSheetPrintsTheAntennaHeightWithEveryDecimal)
         sql(session.db(), QStringLiteral("UPDATE cella SET hant = ? WHERE cellaid = ?"), {28.5, 2});
         session.close();
     }
-    qevrep_nyomtatas run;
-    only(run, false);
-    run.cb_site = true;
-    const QString pdf = run_to_pdf(run, QStringLiteral("heights.pdf"));
-    ASSERT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
-    const QString text = pdf_text(pdf);
+    const QString text = station_sheets_text();
     EXPECT_TRUE(text.contains(QStringLiteral(" 35.125 "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(" 28.500 "))) << text.toStdString();
 }
@@ -231,12 +237,7 @@ TEST_F(ReportRun, TheStationSheetSaysWhenThereIsNoMeanEffectiveHeight)
             sql(session.db(), QStringLiteral("UPDATE site SET heffatlag = ? WHERE siteid = ?"), {heff, siteid});
         session.close();
     }
-    qevrep_nyomtatas run;
-    only(run, false);
-    run.cb_site = true;
-    const QString pdf = run_to_pdf(run, QStringLiteral("heff.pdf"));
-    ASSERT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
-    const QString text = pdf_text(pdf).simplified();
+    const QString text = station_sheets_text().simplified();
     EXPECT_EQ(text.count(QStringLiteral("Átlagos heff [m]: n.a.")), 2) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Átlagos heff [m]: 47.25"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("-1000"))) << text.toStdString();
