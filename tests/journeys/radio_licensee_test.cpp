@@ -5,7 +5,6 @@
 
 #include "journey_support.h"
 
-#include "common/main_window_support.h"
 #include "common/small_disk.h"
 #include "common/test_support.h"
 
@@ -19,7 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,14 +27,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -44,8 +40,9 @@ using namespace qaltin;
 
 namespace {
 
-// Answers the program's modal windows as the user does: a message box by the button named
-// for it (the default button when none is named), any other window by the handler given.
+// Answers the program's modal windows as the user does: a message box by its default button
+// (every box of the journey is a notice or a question the default answers), any other window
+// by the handler given.
 class modal_answers {
 public:
     modal_answers()
@@ -54,8 +51,7 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
         timer_.start();
     }
-    QStringList seen;             // every message box's text, in order
-    QStringList buttons;          // the buttons to press in the next boxes
+    QStringList seen;                     // every message box's text, in order
     std::function<bool(QWidget*)> other;  // true when it answered the window
 
 private:
@@ -64,18 +60,16 @@ private:
         // A licensee of radio stations keeps no postal data: the postal wizard stays off.
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName() == u"w_info_start_qavwizard")
-                if (auto* off = w->findChild<QPushButton*>(QStringLiteral("pb_wizard_off")))
-                    return off->click();
+                if (auto* off = w->findChild<QPushButton*>(QStringLiteral("pb_wizard_off"))) {
+                    off->click();
+                    return;
+                }
         QWidget* m = QApplication::activeModalWidget();
         if (!m || !m->isVisible())
             return;
         if (auto* box = qobject_cast<QMessageBox*>(m)) {
             seen << box->text();
-            const QString want = buttons.isEmpty() ? QString() : buttons.takeFirst();
             QAbstractButton* press = box->defaultButton();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == want)
-                    press = b;
             if (!press && !box->buttons().isEmpty())
                 press = box->buttons().first();
             if (press)
@@ -571,6 +565,7 @@ TEST_F(radio_licensee, an_export_onto_a_full_disk_says_so_and_changes_nothing_be
         << box.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("elkészült"))) << box.toStdString();
     EXPECT_EQ(QDir(outbox).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("masik.txt")});
+    EXPECT_EQ(qaltin::testing::read_file(outbox + QStringLiteral("/masik.txt")), QByteArray(12 * 1024, 'x'));
     licensee.run.reset();
     EXPECT_EQ(qaltin::testing::read_file(registry_a), registry_before);
     EXPECT_EQ(qaltin::testing::read_file(pdf), sheets_before);
@@ -600,8 +595,9 @@ TEST_F(radio_licensee, an_import_into_a_locked_registry_says_so_and_changes_noth
     holder.start(QStringLiteral("sqlite3"), {registry_b});
     ASSERT_TRUE(holder.waitForStarted());
     holder.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
-    while (!holder.readAll().contains("locked"))
-        ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the other program took no lock";
+    QByteArray holder_said;
+    while (!(holder_said += holder.readAll()).contains("locked"))
+        ASSERT_TRUE(holder.waitForReadyRead(30000)) << "the other program took no lock: " << holder_said.toStdString();
 
     import_the_file(x);
     holder.write("ROLLBACK;\n.quit\n");
