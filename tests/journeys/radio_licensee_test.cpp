@@ -79,7 +79,8 @@ private:
         // A window nobody answers would hold the journey until its time runs out: it is
         // closed, and the journey fails naming it.
         if (!other || !other(m)) {
-            ADD_FAILURE() << "an unexpected window: " << m->metaObject()->className() << " " << m->windowTitle().toStdString();
+            ADD_FAILURE() << "an unexpected window: " << m->metaObject()->className() << " "
+                          << m->windowTitle().toStdString();
             m->close();
         }
     }
@@ -290,9 +291,9 @@ QString sqlite(const QString& db, const QString& sql)
 // journey's network fills: the owner, the network, each station, its cells and their
 // frequencies; a station without a cell or a cell without a frequency is a row too.
 const QString format_rows = QStringLiteral(
-    "SELECT p.partnerkod, p.nev, p.adoszam, p.tel_orszag, p.tel_varos, h.halozatkod, h.okiratszam, h.szolgalat, "
-    "h.alszolgalat, h.kerelemdate, s.allomaskod, s.allomasnev, s.orszag, s.varos, s.eovx, s.eovy, s.tfmag, "
-    "s.szolgsug, s.darabszam, s.ubedate, c.cellanev, c.hant, c.azimut, c.elevacio, c.polar, c.pado, c.erp, "
+    "SELECT p.partnerkod, p.nev, p.adoszam, p.tel_orszag, p.tel_varos, p.sz_tel_varos, p.er_tel_varos, "
+    "h.halozatkod, h.okiratszam, h.szolgalat, h.alszolgalat, h.kerelemdate, s.allomaskod, s.allomasnev, s.orszag, "
+    "s.varos, s.eovx, s.eovy, s.tfmag, s.szolgsug, s.darabszam, s.ubedate, c.cellanev, c.hant, c.azimut, c.elevacio, c.polar, c.pado, c.erp, "
     "c.txcsill, c.rxcsill, c.kabelhossz, c.kabelcsill, f.afr, f.vfr, f.frhj, f.txsavsz, f.rxsavsz, f.folyvivo "
     "FROM halozat h LEFT JOIN partner p ON p.partnerid = h.pid_tulaj LEFT JOIN site s ON s.halozatid = h.halozatid "
     "LEFT JOIN cella c ON c.siteid = s.siteid LEFT JOIN frekvencia f ON f.cellaid = c.cellaid "
@@ -325,7 +326,8 @@ void move_a_frequency(const QString& db)
     QByteArray out;
     ASSERT_EQ(qaltin::testing::run_program(
                   QStringLiteral("sqlite3"),
-                  {db, QStringLiteral("UPDATE frekvencia SET afr = round(afr + 0.000001, 6) WHERE frid = (SELECT min(frid) FROM frekvencia)")},
+                  {db, QStringLiteral("UPDATE frekvencia SET afr = round(afr + 0.000001, 6) "
+                                      "WHERE frid = (SELECT min(frid) FROM frekvencia)")},
                   &out),
               0)
         << out.toStdString();
@@ -339,12 +341,18 @@ void cut_in_half(const QString& path)
     ASSERT_TRUE(f.resize(f.size() / 2));
 }
 
-QString pdf_text(const QString& pdf)
+// The pages of a PDF as pdftotext reads them, each with its blanks folded.
+QStringList pdf_pages(const QString& pdf)
 {
     QByteArray out;
-    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &out), 0)
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("pdftotext"),
+                                           {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &out),
+              0)
         << pdf.toStdString();
-    return QString::fromUtf8(out).simplified();
+    QStringList pages = QString::fromUtf8(out).split(u'\f');
+    for (QString& p : pages)
+        p = p.simplified();
+    return pages;
 }
 
 // One run of the program in its start directory, its main window active as the user's.
@@ -409,8 +417,9 @@ protected:
             press(w, "pb_save");
             // Saved, then the fee categories a land-mobile station lacks are named.
             ASSERT_FALSE(answers.seen.isEmpty());
-            EXPECT_TRUE(answers.seen.first().startsWith(QStringLiteral("Hálózat adatai mentve."))) << answers.seen.first().toStdString();
-            EXPECT_TRUE(answers.seen.first().contains(QStringLiteral("Állomás frekvencia adatai mentve."))) << answers.seen.first().toStdString();
+            const QString said = answers.seen.first();
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Hálózat adatai mentve."))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("Állomás frekvencia adatai mentve."))) << said.toStdString();
         }
         press(w, "pb_esc");
     }
@@ -490,7 +499,8 @@ TEST_F(radio_licensee, journey)
         ASSERT_TRUE(authority.run);
         import_the_file(opened_form<station::exchange::qev_xmladatcsere2>(*authority.run, "bar_qev_xmladatcsere2"));
         ASSERT_EQ(answers.seen.size(), 1) << answers.seen.join(u'\n').toStdString();
-        EXPECT_TRUE(answers.seen[0].startsWith(QStringLiteral("Az XML beolvasás elkészült."))) << answers.seen[0].toStdString();
+        EXPECT_TRUE(answers.seen[0].startsWith(QStringLiteral("Az XML beolvasás elkészült.")))
+            << answers.seen[0].toStdString();
         EXPECT_TRUE(answers.seen[0].contains(QDir::toNativeSeparators(xml))) << answers.seen[0].toStdString();
         j.wrote(QStringLiteral("import"), {registry_b}, move_a_frequency);
     }
@@ -498,24 +508,35 @@ TEST_F(radio_licensee, journey)
     // The licensee's registry holds what was typed, with every digit.
     EXPECT_EQ(sqlite(registry_a, typed_rows_query), typed_rows());
 
-    // The sheets show the values typed, each station on its own sheet.
-    const QString sheets = pdf_text(pdf);
-    for (const QString& v : QStringList{partnernev, halozatkod, okiratszam, adoszam})
-        EXPECT_TRUE(sheets.contains(v)) << v.toStdString();
+    // The sheets show the values typed: the network on its sheet, each station's on its own.
+    const QStringList pages = pdf_pages(pdf);
+    const auto page_with = [&pages](const QString& text) {
+        for (const QString& p : pages)
+            if (p.contains(text))
+                return p;
+        return QString();
+    };
+    const QString network_sheet = page_with(QStringLiteral("Hálózat és okirat adatlap"));
+    for (const QString& v : QStringList{partnerkod, partnernev, halozatkod, okiratszam, adoszam})
+        EXPECT_TRUE(network_sheet.contains(v)) << v.toStdString() << "\n" << network_sheet.toStdString();
     for (const typed_station& s : stations) {
+        const QString sheet = page_with(QStringLiteral("Állomásnév: ") + s.allomasnev);
         const QString hz = QString::number(qRound(s.savsz_khz.toDouble() * 1000));
         const QString cell_row = s.cellanev + u' ' + QString::number(s.hant.toDouble(), 'f', 3) + u' ' + s.azimut
-                                 + QStringLiteral(" V ") + QString::number(s.pado.toDouble(), 'f', 2) + u' ' + s.afr + u' '
-                                 + s.vfr + u' ' + hz + QStringLiteral(" / ") + hz;
-        for (const QString& v : QStringList{QStringLiteral("Állomáskód: ") + s.allomaskod, QStringLiteral("Állomásnév: ") + s.allomasnev,
-                                 QStringLiteral("HNG, ") + s.varos, s.eovx + QStringLiteral(" / ") + s.eovy, cell_row})
-            EXPECT_TRUE(sheets.contains(v)) << v.toStdString() << "\n" << sheets.toStdString();
+                                 + QStringLiteral(" V ") + QString::number(s.pado.toDouble(), 'f', 2) + u' ' + s.afr
+                                 + u' ' + s.vfr + u' ' + hz + QStringLiteral(" / ") + hz;
+        for (const QString& v : QStringList{QStringLiteral("Állomáskód: ") + s.allomaskod, QStringLiteral("HNG, ") + s.varos,
+                                            s.eovx + QStringLiteral(" / ") + s.eovy, cell_row})
+            EXPECT_TRUE(sheet.contains(v)) << v.toStdString() << "\n" << sheet.toStdString();
     }
 
     // The file for the authority is valid against the shipped schema of its version.
-    const QString xsd = QDir::cleanPath(QStringLiteral(QALTIN_FIXTURES_DIR) + QStringLiteral("/../../refdata/spectraexchange/spectraexchange-2.61.0.xsd"));
+    const QString xsd = QDir::cleanPath(QStringLiteral(QALTIN_FIXTURES_DIR)
+                                        + QStringLiteral("/../../refdata/spectraexchange/spectraexchange-2.61.0.xsd"));
     QByteArray said;
-    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, xml}, &said), 0)
+    EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("xmllint"),
+                                           {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, xml}, &said),
+              0)
         << said.toStdString();
 
     // The second registry's rows equal the first's in every field the format carries.
