@@ -293,8 +293,8 @@ QString sqlite(const QString& db, const QString& sql)
 const QString format_rows = QStringLiteral(
     "SELECT p.partnerkod, p.nev, p.adoszam, p.tel_orszag, p.tel_varos, p.sz_tel_varos, p.er_tel_varos, "
     "h.halozatkod, h.okiratszam, h.szolgalat, h.alszolgalat, h.kerelemdate, s.allomaskod, s.allomasnev, s.orszag, "
-    "s.varos, s.eovx, s.eovy, s.tfmag, s.szolgsug, s.darabszam, s.ubedate, c.cellanev, c.hant, c.azimut, c.elevacio, c.polar, c.pado, c.erp, "
-    "c.txcsill, c.rxcsill, c.kabelhossz, c.kabelcsill, f.afr, f.vfr, f.frhj, f.txsavsz, f.rxsavsz, f.folyvivo "
+    "s.varos, s.eovx, s.eovy, s.tfmag, s.szolgsug, s.darabszam, s.ubedate, c.cellanev, c.hant, c.azimut, "
+    "c.elevacio, c.polar, c.pado, c.erp, c.txcsill, c.rxcsill, c.kabelhossz, c.kabelcsill, f.afr, f.vfr, f.frhj, f.txsavsz, f.rxsavsz, f.folyvivo "
     "FROM halozat h LEFT JOIN partner p ON p.partnerid = h.pid_tulaj LEFT JOIN site s ON s.halozatid = h.halozatid "
     "LEFT JOIN cella c ON c.siteid = s.siteid LEFT JOIN frekvencia f ON f.cellaid = c.cellaid "
     "ORDER BY h.halozatkod, s.allomaskod, c.cellanev, c.hant, c.pado, f.afr, f.vfr");
@@ -525,8 +525,8 @@ TEST_F(radio_licensee, journey)
         const QString cell_row = s.cellanev + u' ' + QString::number(s.hant.toDouble(), 'f', 3) + u' ' + s.azimut
                                  + QStringLiteral(" V ") + QString::number(s.pado.toDouble(), 'f', 2) + u' ' + s.afr
                                  + u' ' + s.vfr + u' ' + hz + QStringLiteral(" / ") + hz;
-        for (const QString& v : QStringList{QStringLiteral("Állomáskód: ") + s.allomaskod, QStringLiteral("HNG, ") + s.varos,
-                                            s.eovx + QStringLiteral(" / ") + s.eovy, cell_row})
+        for (const QString& v : QStringList{QStringLiteral("Állomáskód: ") + s.allomaskod,
+                                            QStringLiteral("HNG, ") + s.varos, s.eovx + QStringLiteral(" / ") + s.eovy, cell_row})
             EXPECT_TRUE(sheet.contains(v)) << v.toStdString() << "\n" << sheet.toStdString();
     }
 
