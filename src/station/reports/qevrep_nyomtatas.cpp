@@ -502,7 +502,12 @@ void qevrep_nyomtatas::station_sheet(const report_station& s)
     head.insert(QStringLiteral("eov"), QString(num(site->value(QStringLiteral("eovx")), 2) + QStringLiteral(" / ") +
                                            num(site->value(QStringLiteral("eovy")), 2)));
     head.insert(QStringLiteral("tfmag"), num(site->value(QStringLiteral("tfmag")), 0));
-    head.insert(QStringLiteral("heffatlag"), num(site->value(QStringLiteral("heffatlag")), 2));
+    // -1000 (a new station) and -999 (no effective heights) stand for no mean height, which the
+    // sheet says as the registry window does instead of printing the marker as a height.
+    const QVariant heffatlag = site->value(QStringLiteral("heffatlag"));
+    head.insert(QStringLiteral("heffatlag"), !heffatlag.isNull() && heffatlag.toString() != u"" && heffatlag.toDouble() < -998
+                                                 ? QStringLiteral("n.a.")
+                                                 : num(heffatlag, 2));
     head.insert(QStringLiteral("berendezes"), equipment_text(s.berid));
     head.insert(QStringLiteral("div_space"), yes_no(site->value(QStringLiteral("div_space"))));
     if (const auto owner = row_of(reg(), QStringLiteral("SELECT partnerkod, nev FROM partner WHERE partnerid = ? LIMIT 1"),
@@ -517,7 +522,8 @@ void qevrep_nyomtatas::station_sheet(const report_station& s)
         QVariantMap row = head;
         row.insert(QStringLiteral("cellanev"), txt(c, QStringLiteral("cellanev")));
         row.insert(QStringLiteral("antenna"), antenna_text(c));
-        row.insert(QStringLiteral("hant"), num(c.value(QStringLiteral("hant")), 1));
+        // The height keeps the three decimals the registry holds (an exchange file brings them).
+        row.insert(QStringLiteral("hant"), num(c.value(QStringLiteral("hant")), 3));
         row.insert(QStringLiteral("azimut"), num(c.value(QStringLiteral("azimut")), 2));
         row.insert(QStringLiteral("polar"), txt(c, QStringLiteral("polar")));
         row.insert(QStringLiteral("erp"), num(c.value(QStringLiteral("erp")), 2));

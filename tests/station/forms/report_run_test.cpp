@@ -101,6 +101,17 @@ protected:
         return run.pdf_file;
     }
 
+    // The text of a run of the station sheets alone, as pdftotext reads it.
+    QString station_sheets_text()
+    {
+        qevrep_nyomtatas run;
+        only(run, false);
+        run.cb_site = true;
+        const QString pdf = run_to_pdf(run, QStringLiteral("stations.pdf"));
+        EXPECT_TRUE(run.printed()) << (rec.messages().isEmpty() ? std::string() : rec.messages().last().text.toStdString());
+        return pdf_text(pdf);
+    }
+
     static void only(qevrep_nyomtatas& run, bool sitelist)
     {
         run.cb_halozat = run.cb_site = run.cb_antenna = run.cb_berendezes = false;
@@ -192,6 +203,45 @@ TEST_F(ReportRun, FullRunIsOnePdfWithEverySheet)
 
     // Nothing of the run is left in the work directory.
     EXPECT_TRUE(QDir(dir.path() + QStringLiteral("/tmp/qevreport")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// The station sheet prints a cell's antenna height with the three decimals the registry
+// keeps, never cut to one.
+TEST_F(ReportRun, TheStationSheetPrintsTheAntennaHeightWithEveryDecimal)
+{
+    if (!qaltin::testing::have_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    {
+        registry_session session(QStringLiteral("fx_"));
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        sql(session.db(), QStringLiteral("UPDATE cella SET hant = ? WHERE cellaid = ?"), {35.125, 1});
+        sql(session.db(), QStringLiteral("UPDATE cella SET hant = ? WHERE cellaid = ?"), {28.5, 2});
+        session.close();
+    }
+    const QString text = station_sheets_text();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 35.125 "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 28.500 "))) << text.toStdString();
+}
+
+// A station's mean effective height: the markers of a new station (-1000) and of one without
+// heights (-999) are printed as no value, a height with its two decimals.
+TEST_F(ReportRun, TheStationSheetSaysWhenThereIsNoMeanEffectiveHeight)
+{
+    if (!qaltin::testing::have_program(QStringLiteral("pdftotext")))
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    {
+        registry_session session(QStringLiteral("fx_"));
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        const std::pair<int, double> heights[] = {{1, -1000}, {2, -999}, {3, 47.25}};
+        for (const auto& [siteid, heff] : heights)
+            sql(session.db(), QStringLiteral("UPDATE site SET heffatlag = ? WHERE siteid = ?"), {heff, siteid});
+        session.close();
+    }
+    const QString text = station_sheets_text().simplified();
+    EXPECT_EQ(text.count(QStringLiteral("Átlagos heff [m]: n.a.")), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Átlagos heff [m]: 47.25"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-1000"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("-999.00"))) << text.toStdString();
 }
 
 TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
