@@ -14,6 +14,7 @@
 
 #include "common/dbf_faults.h"
 #include "common/main_window_support.h"
+#include "common/small_disk.h"
 #include "common/test_support.h"
 #include "oldreg/work_areas.h"
 #include "platform/report/output.h"
@@ -28,6 +29,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -36,10 +39,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include <cmath>
+
 
 using namespace qaltin;
 using namespace qaltin::journeys;
@@ -249,6 +250,45 @@ QList<fields> stored_stations(const QString& afr_b, const fields& extra_a = {}, 
     for (auto it = extra_b.begin(); it != extra_b.end(); ++it)
         out[1][it.key()] = it.value();
     return out;
+}
+
+// The geographic point of an EOV point on its own datum (HD72), as cs2cs converts it:
+// degrees, minutes and whole seconds of the latitude, then of the longitude.
+QStringList degrees_minutes_seconds(const QString& eovx, const QString& eovy)
+{
+    QProcess cs2cs;
+    cs2cs.start(QStringLiteral("cs2cs"), {QStringLiteral("-f"), QStringLiteral("%.8f"), QStringLiteral("EPSG:23700"), QStringLiteral("EPSG:4237")});
+    cs2cs.write((eovy + u' ' + eovx + u'\n').toLatin1());
+    cs2cs.closeWriteChannel();
+    EXPECT_TRUE(cs2cs.waitForFinished(60000));
+    const QStringList out = QString::fromLatin1(cs2cs.readAllStandardOutput()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList dms;
+    for (int i : {0, 1}) {
+        const long long seconds = std::llround(out.value(i).toDouble() * 3600);
+        dms << QString::number(seconds / 3600) << QString::number(seconds / 60 % 60) << QString::number(seconds % 60);
+    }
+    return dms;
+}
+
+// A hop end as the authority's station file carries it.
+fields exchange_station(const fields& end)
+{
+    fields f = {{"eng_kod", "12"}, {"hal_kod", "1"}, {"all_kod", end["akod"]}, {"okirat_sza", "E12"}, {"okirat_eve", "1998"},
+                {"a_bj", "2"}, {"kozponti", "N"}};
+    for (const auto& [column, field] : {std::pair{"adofreki", "afr"}, std::pair{"vevofreki", "vfr"}, std::pair{"adoallomas", "allomas"},
+                                        std::pair{"ado_k_eovx", "eovx"}, std::pair{"ado_k_eovy", "eovy"}, std::pair{"vevoallom", "v_allomas"},
+                                        std::pair{"vevo_eovx", "v_eovx"}, std::pair{"vevo_eovy", "v_eovy"},
+                                        std::pair{"ant_tipus", "anttipus"}, std::pair{"ber_tipus", "bertipus"}})
+        f[QLatin1String(column)] = end[QLatin1String(field)];
+    const QStringList site = degrees_minutes_seconds(end["eovx"], end["eovy"]);
+    const QStringList far = degrees_minutes_seconds(end["v_eovx"], end["v_eovy"]);
+    for (int i = 0; i < 3; ++i) {
+        f[QStringLiteral("ado_koo_e%1").arg(i + 1)] = site[i];
+        f[QStringLiteral("ado_koo_n%1").arg(i + 1)] = site[i + 3];
+        f[QStringLiteral("vevo_ko_e%1").arg(i + 1)] = far[i];
+        f[QStringLiteral("vevo_ko_n%1").arg(i + 1)] = far[i + 3];
+    }
+    return f;
 }
 
 // The text of a PDF as pdftotext lays it out.
@@ -474,8 +514,22 @@ TEST_F(microwave_registry, journey)
                 EXPECT_EQ(out.count(fr.toLatin1()), 2) << fr.toStdString() << '\n' << out.toStdString();
     }
 
-    // The second directory's registry: the floppy's network with the corrected frequency.
+    fields halfile = {{"eng_kod", "  12"}, {"hal_kod", "  1"}, {"a_bj", "2"}, {"okirat_sza", "E12"}, {"okirat_eve", "1998"},
+                      {"el_okir_sz", "E07"}, {"el_okir_ev", "1993"}};
+    expect_records(on_floppy("halfile.dbf"), {halfile});
+    expect_records(on_floppy("allfile.dbf"), {exchange_station(end_a), exchange_station(end_b)});
+    fields antfile = antenna, berfile = equipment;
+    antfile["ant_tipus"] = antfile.take("anttipus");
+    berfile["berend_tip"] = berfile.take("bertipus");
+    expect_records(on_floppy("antfile.dbf"), {antfile});
+    expect_records(on_floppy("berfile.dbf"), {berfile});
+
+    // The second directory's registry: the first one's, the corrected frequency aside.
+    expect_records(table_file(second_mikrodir, "mikropar"), {stored_partner});
+    expect_records(table_file(second_mikrodir, "mikrohal"), {stored_network});
     expect_records(table_file(second_mikrodir, "mikroall"), stored_stations(corrected_afr));
+    expect_records(table_file(second_mikrodir, "mikroant"), {antenna});
+    expect_records(table_file(second_mikrodir, "mikrober"), {equipment});
 
     // The sheets: every frequency with all its decimals.
     const QString sheet = pdf_text(pdf);
@@ -490,6 +544,61 @@ TEST_F(microwave_registry, notices_a_removed_or_changed_file)
                           {QStringLiteral("registry"), QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("quick grid"),
                            QStringLiteral("datasheet")}),
               QStringList());
+}
+
+// The failure run of the export: the floppy holds the set of an earlier export, and its last
+// file, the equipment types, is held by another program. The new set is not written: the
+// message names the file that could not be replaced, and every file of the floppy is as the
+// earlier export left it, also the four written before the held one.
+TEST_F(microwave_registry, an_export_whose_last_file_is_held_leaves_the_floppy_as_it_was)
+{
+    program_run run(root.file(QStringLiteral("elso")));
+    maintenance_window w(run.main_window());
+    type_the_network(w);
+    export_the_network(w);
+    ASSERT_TRUE(QFileInfo::exists(on_floppy("berfile.dbf")));
+    QList<QByteArray> before;
+    for (const QString& f : floppy_set())
+        before << read_file(f);
+
+    // The second end's receive frequency corrected and saved: the new set would differ.
+    w.type("pg_all1", QStringLiteral("vfr"), QStringLiteral("7442.04687"));
+    EXPECT_EQ(w.save("pg_all1"), QStringLiteral("Rögzítve."));
+    held_file held(on_floppy("berfile.dbf"));
+    if (!held.unavailable().isEmpty())
+        GTEST_SKIP() << held.unavailable().toStdString();
+    person.forget();
+    person.answer_next(QStringLiteral("Igen"));  // the earlier set may be replaced
+    export_the_network(w);
+    ASSERT_EQ(person.boxes().size(), 2) << person.boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(person.boxes()[0].contains(QDir::toNativeSeparators(on_floppy("engfile.dbf")))) << "the question names the set";
+    const QString told = person.boxes()[1];
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(on_floppy("berfile.dbf")))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("elkészült"))) << told.toStdString();
+    for (qsizetype i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(read_file(floppy_set()[i]) == before[i]) << floppy_set()[i].toStdString() << " changed";
+    // Nothing of the run is left beside them.
+    EXPECT_EQ(QDir(floppy).entryList(QDir::Files).size(), 5) << QDir(floppy).entryList(QDir::Files).join(u' ').toStdString();
+}
+
+// The failure run of the export on a floppy with room for four of the five files: the disk
+// runs full at the last one. Nothing of the set is left on the floppy, which the import would
+// otherwise read as a set without its equipment types, and the message says what failed.
+TEST_F(microwave_registry, an_export_onto_a_floppy_that_runs_full_leaves_no_half_set)
+{
+    qaltin::testing::small_disk disk(floppy, "16k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    program_run run(root.file(QStringLiteral("elso")));
+    maintenance_window w(run.main_window());
+    type_the_network(w);
+    person.forget();
+    export_the_network(w);
+    ASSERT_EQ(person.boxes().size(), 1) << person.boxes().join(u'\n').toStdString();
+    const QString told = person.boxes()[0];
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(on_floppy("berfile.dbf")))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("elkészült"))) << told.toStdString();
+    EXPECT_EQ(QDir(floppy).entryList(QDir::Files | QDir::Hidden), QStringList()) << "the floppy as it was";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
@@ -449,4 +450,46 @@ TEST_F(mikro_exchange, an_import_with_a_table_that_cannot_be_written_is_told_tru
     c.reopen = qaltin::testing::opening_of(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
     c.nothing_written = QStringLiteral("A mikrohullámú adatbázis nem változott.");
     qaltin::testing::expect_faults_told_truly(c);
+}
+
+namespace {
+
+// The file the export's run takes away just before it would take its name.
+QString taken_away;
+
+}  // namespace
+
+// An export whose last file cannot take its name (taken away just before it would): the set an
+// earlier export left in the directory stays whole, every file byte for byte, nothing of the
+// run is left beside it, and the message names the file.
+TEST_F(mikro_exchange, an_export_failing_at_its_last_file_leaves_the_earlier_set_whole)
+{
+    write_mikro_fixture(mikrodir, ctx.radioenv);
+    ui::message_recorder rec;
+    ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QStringLiteral("1")}, ctx.radioenv).written);
+    const QStringList names = {"allfile.dbf", "antfile.dbf", "berfile.dbf", "engfile.dbf", "halfile.dbf"};
+    QList<QByteArray> before;
+    for (const QString& n : names)
+        before << qaltin::testing::read_file(QDir(qordir).filePath(n));
+    taken_away = in_qor("berfile.dbf") + QStringLiteral(".part");
+    platform::set_file_change_path_observer([](const QString& path) {
+        if (path == taken_away)
+            QFile::remove(path);
+    });
+    rec.clear();
+    rec.answer_next(ui::id_yes);  // the earlier set may be replaced
+    const mikro_export_result r = mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv);
+    platform::set_file_change_path_observer(nullptr);
+    EXPECT_FALSE(r.written);
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[1].text.contains(QDir::toNativeSeparators(in_qor("berfile.dbf")))) << rec.messages()[1].text.toStdString();
+    EXPECT_FALSE(rec.messages()[1].text.contains(QStringLiteral("elkészült")));
+    EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(qaltin::testing::read_file(QDir(qordir).filePath(names[i])) == before[i]) << names[i].toStdString();
+    // Taken away no more, the whole set is written.
+    rec.answer_next(ui::id_yes);
+    ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    EXPECT_EQ(file_rows(in_qor("halfile.dbf")).size(), 2);
+    EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), names);
 }
