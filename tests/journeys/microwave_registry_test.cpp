@@ -327,6 +327,9 @@ protected:
         register_all_forms();
         if (!have_python_dbf())
             GTEST_SKIP() << "python3-dbf is not installed (/usr/bin/python3 -c 'import dbf' fails)";
+        for (const char* tool : {"dbview", "pdftotext", "cs2cs"})
+            if (!qaltin::testing::have_program(QLatin1String(tool)))
+                GTEST_SKIP() << tool << " is not installed";
         floppy = root.file(QStringLiteral("floppy"));
         ASSERT_TRUE(QDir().mkpath(floppy));
     }
@@ -366,6 +369,60 @@ protected:
         QTest::mouseClick(child<QPushButton>(io, "pb_output"), Qt::LeftButton);
         QApplication::processEvents();
         QTest::mouseClick(child<QPushButton>(io, "pb_esc"), Qt::LeftButton);
+    }
+
+    // The floppy read into the registry of the run's start directory, from the menu's
+    // exchange window.
+    void import_the_floppy(program_run& run)
+    {
+        ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("mikro_floppyio"), run.main_window()));
+        QWidget* io = exchange_window();
+        ASSERT_NE(io, nullptr);
+        set_box(io, "get_qordir", QDir::toNativeSeparators(floppy) + QDir::separator());
+        person.forget();
+        QTest::mouseClick(child<QPushButton>(io, "pb_input"), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(person.boxes().isEmpty()) << person.boxes().join(u'\n').toStdString();
+        EXPECT_EQ(shown_status(), QStringLiteral("Konvertálások vége!"));
+        QTest::mouseClick(child<QPushButton>(io, "pb_esc"), Qt::LeftButton);
+    }
+
+    // The second hop end's transmit frequency typed over in the stations' quick grid, which
+    // is closed with its close button while the cell is still being edited.
+    void correct_in_the_grid(maintenance_window& w)
+    {
+        ASSERT_TRUE(w.open());
+        w.show_page("pg_all1");
+        EXPECT_EQ(w.box("pg_all1", "afr")->text(), end_a.value("afr"));
+        QTest::mouseClick(w.button("pb_akodnext", "pg_all1"), Qt::LeftButton);
+        ASSERT_EQ(w.box("pg_all1", "akod")->text(), QStringLiteral("   2"));
+        person.forget();
+        bool edited = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* grid = QApplication::activeModalWidget();
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->objectName(), QStringLiteral("mikro_gyors"));
+            QTableView* view = child<QTableView>(grid, "grd_gyors");
+            QAbstractItemModel* m = view->model();
+            int column = -1;
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (m->headerData(c, Qt::Horizontal).toString() == u"afr")
+                    column = c;
+            ASSERT_GE(column, 0);
+            // The grid stands on the window's station.
+            const QModelIndex cell = m->index(view->currentIndex().row(), column);
+            EXPECT_EQ(m->data(cell).toDouble(), end_b.value("afr").toDouble());
+            view->setCurrentIndex(cell);
+            QTest::keyClick(view, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            type_into(editor, corrected_afr);
+            edited = true;
+            grid->close();
+        });
+        QTest::mouseClick(w.button("pb_gyors", "pg_all1"), Qt::LeftButton);
+        ASSERT_TRUE(edited);
     }
 
     QString on_floppy(const char* name) const { return QDir(floppy).filePath(QLatin1String(name)); }
@@ -411,16 +468,7 @@ TEST_F(microwave_registry, journey)
         program_run run(second);
         second_mikrodir = run.mikrodir();
         // The floppy read into the empty registry of the second start directory.
-        ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("mikro_floppyio"), run.main_window()));
-        QWidget* io = exchange_window();
-        ASSERT_NE(io, nullptr);
-        set_box(io, "get_qordir", QDir::toNativeSeparators(floppy) + QDir::separator());
-        person.forget();
-        QTest::mouseClick(child<QPushButton>(io, "pb_input"), Qt::LeftButton);
-        QApplication::processEvents();
-        EXPECT_TRUE(person.boxes().isEmpty()) << person.boxes().join(u'\n').toStdString();
-        EXPECT_EQ(shown_status(), QStringLiteral("Konvertálások vége!"));
-        QTest::mouseClick(child<QPushButton>(io, "pb_esc"), Qt::LeftButton);
+        import_the_floppy(run);
         QStringList tables;
         for (const char* t : registry_tables)
             tables << table_file(second_mikrodir, t);
@@ -428,38 +476,7 @@ TEST_F(microwave_registry, journey)
 
         // The second hop end's transmit frequency corrected in the quick grid of the stations.
         maintenance_window w(run.main_window());
-        ASSERT_TRUE(w.open());
-        w.show_page("pg_all1");
-        EXPECT_EQ(w.box("pg_all1", "afr")->text(), end_a.value("afr"));
-        QTest::mouseClick(w.button("pb_akodnext", "pg_all1"), Qt::LeftButton);
-        ASSERT_EQ(w.box("pg_all1", "akod")->text(), QStringLiteral("   2"));
-        bool edited = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* grid = QApplication::activeModalWidget();
-            ASSERT_NE(grid, nullptr);
-            ASSERT_EQ(grid->objectName(), QStringLiteral("mikro_gyors"));
-            QTableView* view = child<QTableView>(grid, "grd_gyors");
-            QAbstractItemModel* m = view->model();
-            int column = -1;
-            for (int c = 0; c < m->columnCount(); ++c)
-                if (m->headerData(c, Qt::Horizontal).toString() == u"afr")
-                    column = c;
-            ASSERT_GE(column, 0);
-            // The grid stands on the window's station.
-            const QModelIndex cell = m->index(view->currentIndex().row(), column);
-            EXPECT_EQ(m->data(cell).toDouble(), end_b.value("afr").toDouble());
-            view->setCurrentIndex(cell);
-            QTest::keyClick(view, Qt::Key_F2);
-            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
-            ASSERT_NE(editor, nullptr);
-            editor->selectAll();
-            type_into(editor, corrected_afr);
-            edited = true;
-            // The window's close button, the cell still being edited.
-            grid->close();
-        });
-        QTest::mouseClick(w.button("pb_gyors", "pg_all1"), Qt::LeftButton);
-        ASSERT_TRUE(edited);
+        correct_in_the_grid(w);
         EXPECT_TRUE(person.boxes().isEmpty()) << person.boxes().join(u'\n').toStdString();
         EXPECT_EQ(w.box("pg_all1", "afr")->text(), corrected_afr) << "the window shows the table as the grid left it";
         j.wrote(QStringLiteral("quick grid"), {table_file(second_mikrodir, "mikroall")});
@@ -599,6 +616,36 @@ TEST_F(microwave_registry, an_export_onto_a_floppy_that_runs_full_leaves_no_half
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(on_floppy("berfile.dbf")))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("elkészült"))) << told.toStdString();
     EXPECT_EQ(QDir(floppy).entryList(QDir::Files | QDir::Hidden), QStringList()) << "the floppy as it was";
+}
+
+// The failure run of the quick grid: the stations' table is held by another program when the
+// corrected frequency is written. The message says what failed and that the table stayed as
+// it was; the table is byte for byte as the import left it, and the window shows its value.
+TEST_F(microwave_registry, a_quick_grid_write_on_a_held_table_says_so_and_leaves_the_table)
+{
+    {
+        program_run run(root.file(QStringLiteral("elso")));
+        maintenance_window w(run.main_window());
+        type_the_network(w);
+        export_the_network(w);
+    }
+    program_run run(root.file(QStringLiteral("masodik")));
+    import_the_floppy(run);
+    const QString stations = table_file(run.mikrodir(), "mikroall");
+    const QByteArray before = read_file(stations);
+    maintenance_window w(run.main_window());
+    qaltin::testing::dbf_fault held(stations, qaltin::testing::dbf_fault::at_open);
+    if (!held.unavailable().isEmpty())
+        GTEST_SKIP() << held.unavailable().toStdString();
+    correct_in_the_grid(w);
+    EXPECT_TRUE(held.met());
+    held.release();
+    ASSERT_EQ(person.boxes().size(), 1) << person.boxes().join(u'\n').toStdString();
+    EXPECT_TRUE(person.boxes()[0].contains(QStringLiteral("A(z) mikroall tábla sorát nem tudtam módosítani:"))) << person.boxes()[0].toStdString();
+    EXPECT_TRUE(person.boxes()[0].contains(QStringLiteral("A tábla változatlan maradt."))) << person.boxes()[0].toStdString();
+    EXPECT_TRUE(read_file(stations) == before);
+    EXPECT_EQ(w.box("pg_all1", "afr")->text(), end_b.value("afr"));
+    expect_records(stations, stored_stations(end_b.value("afr")));
 }
 
 }  // namespace
