@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,14 +16,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace qaltin::journeys {
 
@@ -124,43 +115,6 @@ QString shown_status()
             if (auto* label = qobject_cast<QLabel*>(w))
                 return label->text();
     return QString();
-}
-
-namespace {
-
-// The immutable flag on or off; an error text when the file system refuses.
-QString set_immutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    int flags = 0;
-    QString why;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
-    } else {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-            why = QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ::close(fd);
-    return why;
-}
-
-}  // namespace
-
-held_file::held_file(const QString& path) : path_(path)
-{
-    if (::geteuid() != 0)
-        why_ = QStringLiteral("only root can hold a file against its own replacement (the immutable flag)");
-    else if (const QString why = set_immutable(path, true); !why.isEmpty())
-        why_ = QStringLiteral("the immutable flag cannot be set on %1: %2").arg(path, why);
-}
-
-held_file::~held_file()
-{
-    if (why_.isEmpty())
-        (void)set_immutable(path_, false);
 }
 
 bool have_python_dbf()

@@ -41,22 +41,6 @@ private:
 // Types `text` into the widget key by key, accented letters too, as a keyboard does.
 void type_into(QWidget* widget, const QString& text);
 
-// A file that another program holds while the object lives: it can be read, but neither
-// written, replaced nor removed (the file system's immutable flag, which needs root).
-class held_file {
-public:
-    explicit held_file(const QString& path);
-    ~held_file();
-    held_file(const held_file&) = delete;
-    held_file& operator=(const held_file&) = delete;
-    // Empty when the file is held, else why it cannot be (the test then skips).
-    const QString& unavailable() const { return why_; }
-
-private:
-    QString path_;
-    QString why_;
-};
-
 // The text the transient status window shows now, empty when it is hidden.
 QString shown_status();
 

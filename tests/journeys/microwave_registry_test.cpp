@@ -41,7 +41,6 @@
 
 #include <cmath>
 
-
 using namespace qaltin;
 using namespace qaltin::journeys;
 using qaltin::testing::read_file;
@@ -234,7 +233,7 @@ private:
 
 // Every value of the two hop ends as the registry stores them (codes right-aligned in their
 // widths, numbers with their decimals, the second end's transmit frequency as `afr_b`).
-QList<fields> stored_stations(const QString& afr_b, const fields& extra_a = {}, const fields& extra_b = {})
+QList<fields> stored_stations(const QString& afr_b)
 {
     QList<fields> out;
     for (const fields* end : {&end_a, &end_b}) {
@@ -245,10 +244,6 @@ QList<fields> stored_stations(const QString& afr_b, const fields& extra_a = {}, 
         out << f;
     }
     out[1]["afr"] = afr_b;
-    for (auto it = extra_a.begin(); it != extra_a.end(); ++it)
-        out[0][it.key()] = it.value();
-    for (auto it = extra_b.begin(); it != extra_b.end(); ++it)
-        out[1][it.key()] = it.value();
     return out;
 }
 
@@ -526,9 +521,10 @@ TEST_F(microwave_registry, journey)
     for (const QString& f : floppy_set()) {
         QByteArray out;
         EXPECT_EQ(qaltin::testing::run_program(QStringLiteral("dbview"), {QStringLiteral("-b"), QStringLiteral("-t"), f}, &out), 0) << f.toStdString();
-        if (f.endsWith(QLatin1String("allfile.dbf")))
+        if (f.endsWith(QLatin1String("allfile.dbf"))) {
             for (const QString& fr : {end_a.value("afr"), end_a.value("vfr")})
                 EXPECT_EQ(out.count(fr.toLatin1()), 2) << fr.toStdString() << '\n' << out.toStdString();
+        }
     }
 
     fields halfile = {{"eng_kod", "  12"}, {"hal_kod", "  1"}, {"a_bj", "2"}, {"okirat_sza", "E12"}, {"okirat_eve", "1998"},
@@ -581,7 +577,11 @@ TEST_F(microwave_registry, an_export_whose_last_file_is_held_leaves_the_floppy_a
     // The second end's receive frequency corrected and saved: the new set would differ.
     w.type("pg_all1", QStringLiteral("vfr"), QStringLiteral("7442.04687"));
     EXPECT_EQ(w.save("pg_all1"), QStringLiteral("Rögzítve."));
-    held_file held(on_floppy("berfile.dbf"));
+    // Permissions do not keep a file from being replaced by a rename: only the immutable flag,
+    // which needs root, holds it as another program's lock does.
+    if (!qaltin::testing::running_as_root())
+        GTEST_SKIP() << "only root can hold a file against its replacement (the immutable flag)";
+    qaltin::testing::dbf_fault held(on_floppy("berfile.dbf"), qaltin::testing::dbf_fault::at_open);
     if (!held.unavailable().isEmpty())
         GTEST_SKIP() << held.unavailable().toStdString();
     person.forget();
