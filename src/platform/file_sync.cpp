@@ -74,7 +74,7 @@ outcome sync_directory_of(const QString& file_path)
     return sync_directory(QFileInfo(file_path).absolutePath());
 }
 
-QString replace_files(const QList<replaced_file>& files)
+replace_result replace_files(const QList<replaced_file>& files)
 {
     QList<const replaced_file*> moved, placed;
     const auto undo = [&](const QString& why) {
@@ -86,8 +86,9 @@ QString replace_files(const QList<replaced_file>& files)
                 lost << QStringLiteral("%1 (most: %2)").arg(QDir::toNativeSeparators(f->target), QDir::toNativeSeparators(f->aside));
         for (const replaced_file& f : files)
             QFile::remove(f.fresh);
-        return lost.isEmpty() ? why
-                              : why + QStringLiteral(" A régi állomány nem kapta vissza a nevét: ") + lost.join(QStringLiteral(", "));
+        if (lost.isEmpty())
+            return replace_result{why, true};
+        return replace_result{why + QStringLiteral(" A régi állomány nem kapta vissza a nevét: ") + lost.join(QStringLiteral(", ")), false};
     };
     for (const replaced_file& f : files) {
         if (!QFileInfo::exists(f.target))

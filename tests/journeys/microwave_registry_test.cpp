@@ -591,6 +591,7 @@ TEST_F(microwave_registry, an_export_whose_last_file_is_held_leaves_the_floppy_a
     EXPECT_TRUE(person.boxes()[0].contains(QDir::toNativeSeparators(on_floppy("engfile.dbf")))) << "the question names the set";
     const QString told = person.boxes()[1];
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(on_floppy("berfile.dbf")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("könyvtár állományai változatlanok."))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("elkészült"))) << told.toStdString();
     for (qsizetype i = 0; i < before.size(); ++i)
         EXPECT_TRUE(read_file(floppy_set()[i]) == before[i]) << floppy_set()[i].toStdString() << " changed";
@@ -614,6 +615,7 @@ TEST_F(microwave_registry, an_export_onto_a_floppy_that_runs_full_leaves_no_half
     ASSERT_EQ(person.boxes().size(), 1) << person.boxes().join(u'\n').toStdString();
     const QString told = person.boxes()[0];
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(on_floppy("berfile.dbf")))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("könyvtár állományai változatlanok."))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("elkészült"))) << told.toStdString();
     EXPECT_EQ(QDir(floppy).entryList(QDir::Files | QDir::Hidden), QStringList()) << "the floppy as it was";
 }

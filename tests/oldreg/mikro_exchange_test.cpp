@@ -483,6 +483,7 @@ TEST_F(mikro_exchange, an_export_failing_at_its_last_file_leaves_the_earlier_set
     EXPECT_FALSE(r.written);
     ASSERT_EQ(rec.messages().size(), 2);
     EXPECT_TRUE(rec.messages()[1].text.contains(QDir::toNativeSeparators(in_qor("berfile.dbf")))) << rec.messages()[1].text.toStdString();
+    EXPECT_TRUE(rec.messages()[1].text.contains(QStringLiteral("könyvtár állományai változatlanok."))) << rec.messages()[1].text.toStdString();
     EXPECT_FALSE(rec.messages()[1].text.contains(QStringLiteral("elkészült")));
     EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), names);
     for (qsizetype i = 0; i < names.size(); ++i)

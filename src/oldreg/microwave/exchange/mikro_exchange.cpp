@@ -608,9 +608,10 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
             return finish();
         }
     }
-    if (const QString why = platform::replace_files(set); !why.isEmpty()) {
-        ui::message(QStringLiteral("A mikrohullámú adatok állományai nem kaphatták meg a nevüket: %1").arg(why), ui::msg_warning,
-                    figyelem);
+    if (const platform::replace_result r = platform::replace_files(set); !r.why.isEmpty()) {
+        ui::message(QStringLiteral("A mikrohullámú adatok állományai nem kaphatták meg a nevüket: %1").arg(r.why)
+                        + (r.old_ones_back ? crlf + unchanged : QString()),
+                    ui::msg_warning, figyelem);
         return finish();
     }
     for (const platform::replaced_file& f : set)
