@@ -118,6 +118,22 @@ replace_result replace_files(const QList<replaced_file>& files)
     return {};
 }
 
+void settle_replaced_files(const QList<replaced_file>& files)
+{
+    bool cut_off = false;
+    for (const replaced_file& f : files)
+        cut_off = cut_off || (QFileInfo::exists(f.aside) && !QFileInfo::exists(f.target));
+    for (const replaced_file& f : files) {
+        if (cut_off && QFileInfo::exists(f.aside)) {
+            QFile::remove(f.target);
+            (void)QFile::rename(f.aside, f.target);  // one that cannot is found missing by its reader
+        } else {
+            QFile::remove(f.aside);
+        }
+        QFile::remove(f.fresh);
+    }
+}
+
 void set_file_change_observer(file_change_observer o)
 {
     observer = o;

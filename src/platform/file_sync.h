@@ -35,6 +35,10 @@ struct replace_result {
     bool old_ones_back = true;   // after a failure: every target holds its old file again
 };
 replace_result replace_files(const QList<replaced_file>& files);
+// What a replacement cut off (a killed program) left of the set: while an old file stands
+// aside with its own name free, the old set comes back (the new files that took a name
+// beside it go); else the aside names go. Fresh files left over are removed.
+void settle_replaced_files(const QList<replaced_file>& files);
 
 // A point where a file the program writes by itself (not through the database engine) is
 // about to change on the disk: a block of its bytes written, its temporary name given up for

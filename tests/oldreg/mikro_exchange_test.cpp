@@ -494,3 +494,30 @@ TEST_F(mikro_exchange, an_export_failing_at_its_last_file_leaves_the_earlier_set
     EXPECT_EQ(file_rows(in_qor("halfile.dbf")).size(), 2);
     EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), names);
 }
+
+// An export cut off while it gave its files their names (a killed program): two old files
+// stand aside, one of them with the new file in its place, and a new file waits under its
+// temporary name. The next export puts the earlier set back before it asks anything; told
+// not to replace it, it leaves that set whole.
+TEST_F(mikro_exchange, an_export_cut_off_while_naming_its_files_is_settled_by_the_next_one)
+{
+    write_mikro_fixture(mikrodir, ctx.radioenv);
+    ui::message_recorder rec;
+    ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QStringLiteral("1")}, ctx.radioenv).written);
+    const QStringList names = {"allfile.dbf", "antfile.dbf", "berfile.dbf", "engfile.dbf", "halfile.dbf"};
+    QList<QByteArray> before;
+    for (const QString& n : names)
+        before << qaltin::testing::read_file(QDir(qordir).filePath(n));
+    ASSERT_TRUE(QFile::rename(in_qor("engfile.dbf"), in_qor("engfile.dbf.regi")));
+    ASSERT_TRUE(qaltin::testing::write_file(in_qor("engfile.dbf"), "new"));
+    ASSERT_TRUE(QFile::rename(in_qor("allfile.dbf"), in_qor("allfile.dbf.regi")));
+    ASSERT_TRUE(qaltin::testing::write_file(in_qor("halfile.dbf.part"), "new"));
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(in_qor("allfile.dbf")))) << "the question names the set put back";
+    EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_TRUE(qaltin::testing::read_file(QDir(qordir).filePath(names[i])) == before[i]) << names[i].toStdString();
+}

@@ -422,6 +422,18 @@ void put_dms(QVariantMap& rec, double x, double y, const char* lat, const char* 
     }
 }
 
+// The five files of the export in the exchange directory, each with the names it has while
+// the set is written and replaced.
+QList<platform::replaced_file> exchange_set(const QString& qordir)
+{
+    QList<platform::replaced_file> set;
+    for (const auto& k : kinds) {
+        const QString target = QDir(qordir).filePath(QLatin1String(k.file));
+        set.append({target, target + QStringLiteral(".part"), target + QStringLiteral(".regi")});
+    }
+    return set;
+}
+
 QString bj_text(const QString& okiratjel)
 {
     return okiratjel == u"T" ? QStringLiteral("1") : okiratjel == u"K" ? QStringLiteral("2") : QStringLiteral("3");
@@ -446,7 +458,10 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
             ui::tell_written(QStringLiteral("A mikrohullámú adatok exportja"), result.files);
         return result;
     };
-    // Files of an earlier run are replaced only when the user says so ("Nem" preselected).
+    // A run cut off while it gave the files their names left the earlier set aside: it comes
+    // back before anything is asked. Files of an earlier run are replaced only when the user
+    // says so ("Nem" preselected).
+    platform::settle_replaced_files(exchange_set(qordir));
     QStringList targets;
     for (const auto& k : kinds) {
         const QString kept = dbf::find_file_nocase(qordir, QLatin1String(k.file));
@@ -574,11 +589,7 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
 
     // The files, each beside its old one until the whole set is written: a failure at any of
     // them, the last one too, leaves every file of the directory as it was.
-    QList<platform::replaced_file> set;
-    for (const auto& k : kinds) {
-        const QString target = QDir(qordir).filePath(QLatin1String(k.file));
-        set.append({target, target + QStringLiteral(".part"), target + QStringLiteral(".regi")});
-    }
+    const QList<platform::replaced_file> set = exchange_set(qordir);
     const QString unchanged = QStringLiteral("A(z) %1 könyvtár állományai változatlanok.").arg(QDir::toNativeSeparators(qordir));
     const auto discard = [&] {
         for (const platform::replaced_file& f : set)
