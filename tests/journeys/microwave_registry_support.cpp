@@ -4,7 +4,6 @@
 #include "platform/ui/widget_interaction.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +11,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 

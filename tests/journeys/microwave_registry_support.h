@@ -1,12 +1,12 @@
 #pragma once
 // What the microwave registry's journey needs beside the windows: the person at the screen
-// who answers the program's message boxes as they come, the transient status text as it is
-// shown, and the DBF tables read back by an independent reader (python3 with its `dbf`
-// module), every value as text with the decimals its field stores.
+// who answers the program's message boxes as they come and types accented letters as a
+// keyboard does, the transient status text as it is shown, and the DBF tables read back by
+// an independent reader (python3 with its `dbf` module), every value as text with the
+// decimals its field stores.
 
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
