@@ -74,6 +74,66 @@ outcome sync_directory_of(const QString& file_path)
     return sync_directory(QFileInfo(file_path).absolutePath());
 }
 
+replace_result replace_files(const QList<replaced_file>& files)
+{
+    QList<const replaced_file*> moved, placed;
+    const auto undo = [&](const QString& why) {
+        for (const replaced_file* f : placed)
+            QFile::remove(f->target);
+        QStringList lost;
+        for (const replaced_file* f : moved)
+            if (!QFile::rename(f->aside, f->target))
+                lost << QStringLiteral("%1 (most: %2)").arg(QDir::toNativeSeparators(f->target), QDir::toNativeSeparators(f->aside));
+        for (const replaced_file& f : files)
+            QFile::remove(f.fresh);
+        if (lost.isEmpty())
+            return replace_result{why, true};
+        return replace_result{why + QStringLiteral(" A régi állomány nem kapta vissza a nevét: ") + lost.join(QStringLiteral(", ")), false};
+    };
+    for (const replaced_file& f : files) {
+        if (!QFileInfo::exists(f.target))
+            continue;
+        QFile::remove(f.aside);
+        file_change_point(f.target);
+        if (!QFile::rename(f.target, f.aside))
+            return undo(QStringLiteral("A(z) %1 nem nevezhető át.").arg(QDir::toNativeSeparators(f.target)));
+        moved.append(&f);
+    }
+    for (const replaced_file& f : files) {
+        file_change_point(f.fresh);
+        if (!QFile::rename(f.fresh, f.target))
+            return undo(QStringLiteral("A(z) %1 nem kapja meg a(z) %2 nevet.")
+                            .arg(QDir::toNativeSeparators(f.fresh), QDir::toNativeSeparators(f.target)));
+        placed.append(&f);
+    }
+    QStringList dirs;
+    for (const replaced_file& f : files)
+        if (const QString d = QFileInfo(f.target).absolutePath(); !dirs.contains(d))
+            dirs << d;
+    for (const QString& d : dirs)
+        if (const outcome o = sync_directory(d); !o)
+            return undo(o.error());
+    for (const replaced_file* f : moved)
+        QFile::remove(f->aside);
+    return {};
+}
+
+void settle_replaced_files(const QList<replaced_file>& files)
+{
+    bool cut_off = false;
+    for (const replaced_file& f : files)
+        cut_off = cut_off || (QFileInfo::exists(f.aside) && !QFileInfo::exists(f.target));
+    for (const replaced_file& f : files) {
+        if (cut_off && QFileInfo::exists(f.aside)) {
+            QFile::remove(f.target);
+            (void)QFile::rename(f.aside, f.target);  // one that cannot is found missing by its reader
+        } else {
+            QFile::remove(f.aside);
+        }
+        QFile::remove(f.fresh);
+    }
+}
+
 void set_file_change_observer(file_change_observer o)
 {
     observer = o;

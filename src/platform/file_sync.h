@@ -6,6 +6,7 @@
 
 #include "platform/result.h"
 
+#include <QList>
 #include <QString>
 
 class QFileDevice;
@@ -20,6 +21,24 @@ outcome sync_file(const QString& path);
 outcome sync_directory(const QString& dir);
 // The directory that holds the file.
 outcome sync_directory_of(const QString& file_path);
+
+// A set of files written whole beside their old ones, each under a name of its own (`fresh`),
+// put in the places of the old ones (`target`) all together or not at all: the old ones step
+// aside (to `aside`) first and come back when a new one cannot take its name; the aside
+// names go once the new names are on the disk. After a failure the fresh files are removed
+// and the answer says why, naming a target that could not take its old file back.
+struct replaced_file {
+    QString target, fresh, aside;
+};
+struct replace_result {
+    QString why;                 // empty when done
+    bool old_ones_back = true;   // after a failure: every target holds its old file again
+};
+replace_result replace_files(const QList<replaced_file>& files);
+// What a replacement cut off (a killed program) left of the set: while an old file stands
+// aside with its own name free, the old set comes back (the new files that took a name
+// beside it go); else the aside names go. Fresh files left over are removed.
+void settle_replaced_files(const QList<replaced_file>& files);
 
 // A point where a file the program writes by itself (not through the database engine) is
 // about to change on the disk: a block of its bytes written, its temporary name given up for

@@ -14,6 +14,7 @@
 #include "change_fault_support.h"
 #include "common/test_support.h"
 #include "platform/dbf/reader.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 #include "shell/app_context.h"
 
@@ -449,4 +450,80 @@ TEST_F(mikro_exchange, an_import_with_a_table_that_cannot_be_written_is_told_tru
     c.reopen = qaltin::testing::opening_of(mikrodir, ctx.radioenv, mikro_dbf_open, mikro_dbf_close);
     c.nothing_written = QStringLiteral("A mikrohullámú adatbázis nem változott.");
     qaltin::testing::expect_faults_told_truly(c);
+}
+
+namespace {
+
+// The file the export's run takes away just before it would take its name.
+QString taken_away;
+
+const QStringList exchange_names = {"allfile.dbf", "antfile.dbf", "berfile.dbf", "engfile.dbf", "halfile.dbf"};
+
+// The set of an export of partner 12's network 1 in the exchange directory: its files' bytes.
+QList<QByteArray> exported_set(const QString& qordir, const QString& mikrodir, const shell::radiokornyezet& env)
+{
+    write_mikro_fixture(mikrodir, env);
+    ui::message_recorder rec;
+    EXPECT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QStringLiteral("1")}, env).written);
+    QList<QByteArray> bytes;
+    for (const QString& n : exchange_names)
+        bytes << qaltin::testing::read_file(QDir(qordir).filePath(n));
+    return bytes;
+}
+
+// The directory holds that set and nothing else.
+void expect_set(const QString& qordir, const QList<QByteArray>& bytes)
+{
+    EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), exchange_names);
+    for (qsizetype i = 0; i < exchange_names.size(); ++i)
+        EXPECT_TRUE(qaltin::testing::read_file(QDir(qordir).filePath(exchange_names[i])) == bytes.value(i)) << exchange_names[i].toStdString();
+}
+
+}  // namespace
+
+// An export whose last file cannot take its name (taken away just before it would): the set an
+// earlier export left in the directory stays whole, every file byte for byte, nothing of the
+// run is left beside it, and the message names the file.
+TEST_F(mikro_exchange, an_export_failing_at_its_last_file_leaves_the_earlier_set_whole)
+{
+    const QList<QByteArray> before = exported_set(qordir, mikrodir, ctx.radioenv);
+    ui::message_recorder rec;
+    taken_away = in_qor("berfile.dbf") + QStringLiteral(".part");
+    platform::set_file_change_path_observer([](const QString& path) {
+        if (path == taken_away)
+            QFile::remove(path);
+    });
+    rec.answer_next(ui::id_yes);  // the earlier set may be replaced
+    const mikro_export_result r = mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv);
+    platform::set_file_change_path_observer(nullptr);
+    EXPECT_FALSE(r.written);
+    ASSERT_EQ(rec.messages().size(), 2);
+    EXPECT_TRUE(rec.messages()[1].text.contains(QDir::toNativeSeparators(in_qor("berfile.dbf")))) << rec.messages()[1].text.toStdString();
+    EXPECT_TRUE(rec.messages()[1].text.contains(QStringLiteral("könyvtár állományai változatlanok."))) << rec.messages()[1].text.toStdString();
+    EXPECT_FALSE(rec.messages()[1].text.contains(QStringLiteral("elkészült")));
+    expect_set(qordir, before);
+    // Taken away no more, the whole set is written.
+    rec.answer_next(ui::id_yes);
+    ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    EXPECT_EQ(file_rows(in_qor("halfile.dbf")).size(), 2);
+    EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), exchange_names);
+}
+
+// An export cut off while it gave its files their names (a killed program): two old files
+// stand aside, one of them with the new file in its place, and a new file waits under its
+// temporary name. The next export puts the earlier set back before it asks anything; told
+// not to replace it, it leaves that set whole.
+TEST_F(mikro_exchange, an_export_cut_off_while_naming_its_files_is_settled_by_the_next_one)
+{
+    const QList<QByteArray> before = exported_set(qordir, mikrodir, ctx.radioenv);
+    ui::message_recorder rec;
+    ASSERT_TRUE(QFile::rename(in_qor("engfile.dbf"), in_qor("engfile.dbf.regi")));
+    ASSERT_TRUE(qaltin::testing::write_file(in_qor("engfile.dbf"), "new"));
+    ASSERT_TRUE(QFile::rename(in_qor("allfile.dbf"), in_qor("allfile.dbf.regi")));
+    ASSERT_TRUE(qaltin::testing::write_file(in_qor("halfile.dbf.part"), "new"));
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(in_qor("allfile.dbf")))) << "the question names the set put back";
+    expect_set(qordir, before);
 }

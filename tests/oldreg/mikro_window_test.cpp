@@ -271,6 +271,38 @@ TEST_F(mikro_window, online_search_loads_another_partner_or_an_empty_sheet_keepi
     EXPECT_EQ(shown(), "5/2/1");
 }
 
+// A new station, and a new network, typed on their pages: each code searches, and the codes
+// carried from one search to the next are no edit to ask about. A field typed is one: the
+// next search asks, and "Nem" keeps the sheet with its codes.
+TEST_F(mikro_window, a_new_keys_codes_typed_one_after_the_other_search_without_a_question)
+{
+    open();
+    {
+        ui::message_recorder rec(ui::id_no);
+        code_left(*w, mikro_code_box::allomas_ekod, QStringLiteral("30"));
+        code_left(*w, mikro_code_box::allomas_hkod, QStringLiteral("4"));
+        code_left(*w, mikro_code_box::allomas_akod, QStringLiteral("7"));
+        EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(text(w->omall, "ekod") + text(w->omall, "hkod") + text(w->omall, "akod"), "  30  4   7");
+        EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Ebben a hálózatban még ilyen nincs állomás.")));
+    }
+    w.reset();
+    workspace::instance().close_all();
+    open();
+    ui::message_recorder rec(ui::id_no);
+    code_left(*w, mikro_code_box::halozat_ekod, QStringLiteral("30"));
+    code_left(*w, mikro_code_box::halozat_hkod, QStringLiteral("4"));
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    EXPECT_EQ(text(w->omhal, "ekod") + text(w->omhal, "hkod"), "  30  4");
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Erre a hálózatra még nincs engedély.")));
+    w->omhal.set(QStringLiteral("eszam"), QStringLiteral("E99/01"));
+    code_left(*w, mikro_code_box::halozat_hkod, QStringLiteral("5"));
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].code, ui::msg_question_no);
+    EXPECT_EQ(text(w->omhal, "ekod") + text(w->omhal, "hkod"), "  30  4");
+    EXPECT_EQ(text(w->omhal, "eszam").trimmed(), "E99/01");
+}
+
 TEST_F(mikro_window, key_edit_marks_the_level_and_tells_whether_the_key_exists)
 {
     open();

@@ -101,16 +101,21 @@ void online_search(mikro_karbantarto& w, const box_def& d, old_record& r, const 
 {
     const QStringList keys = d.compared;
     const QString typed_key = key_of(r, keys);
-    // The question on unsaved edits: the code just typed is no edit of its own.
-    const QString typed = r.value(QString::fromLatin1(d.field)).toString();
-    r.set(QString::fromLatin1(d.field), previous);
+    QList<QVariant> put_back;
+    for (const QString& f : keys)
+        put_back.append(r.value(f));
+    // The question on unsaved edits: the codes of the search are carried to the record it
+    // reaches, so neither the code just typed nor one typed before it (a new network's
+    // partner code) is an edit the search would drop.
+    const old_record& loaded = record_of(w, d.level, true);
+    for (const QString& f : keys)
+        r.set(f, loaded.value(f));
     if (!w.may_drop_edits()) {
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            r.set(keys[i], keys[i] == QLatin1String(d.field) ? QVariant(previous) : put_back[i]);
         refresh(w);
         return;
     }
-    QList<QVariant> put_back;
-    for (const QString& f : keys)
-        put_back.append(f == QLatin1String(d.field) ? QVariant(typed) : r.value(f));
     w.database_relation(QString::fromLatin1(d.order));
     work_area* a = w.area(d.search_table);
     if (!a->seek(typed_key))

@@ -304,6 +304,46 @@ TEST_F(mikro_form, the_quick_grid_taken_down_while_a_cell_is_edited_keeps_the_ty
     EXPECT_EQ(stored[stored_row], QStringLiteral("allomas=Gyors"));
 }
 
+// The grid closed with its close button while a cell is still being edited: the cell is
+// written, the window shows the station as stored now, and a later save of the sheet keeps
+// what the grid wrote.
+TEST_F(mikro_form, the_quick_grid_closed_while_a_cell_is_edited_shows_and_keeps_the_written_cell)
+{
+    ui::message_recorder rec;
+    open();
+    type("pg_all1", "akod", QStringLiteral("2"));
+    ASSERT_EQ(box("pg_all1", "afr")->text(), QStringLiteral("3510.00000"));
+    bool edited = false;
+    QTimer::singleShot(0, [&] {
+        auto* grid = qobject_cast<mikro_gyors_dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(grid, nullptr);
+        QTableView* view = grid->view();
+        const int column = int(grid->grid().fields().indexOf(QStringLiteral("afr")));
+        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("3512.34567"));
+        edited = true;
+        grid->close();
+    });
+    QTest::mouseClick(child<QPushButton>(*form->findChild<QWidget*>(QStringLiteral("pg_all1")), "pb_gyors"), Qt::LeftButton);
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    EXPECT_EQ(box("pg_all1", "afr")->text(), QStringLiteral("3512.34567"));
+    EXPECT_FALSE(form->logic().modified());
+    // The window is the active one again, as after any modal window.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    type("pg_all1", "allomas", QStringLiteral("Szentendre"));
+    QTest::mouseClick(child<QPushButton>(*form, "pb_save"), Qt::LeftButton);
+    EXPECT_TRUE(rec.statuses().contains(QStringLiteral("Rögzítve."))) << rec.statuses().join(u'|').toStdString();
+    const QStringList stored = stored_rows(QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf")), {QStringLiteral("akod"), QStringLiteral("afr"), QStringLiteral("allomas")});
+    EXPECT_TRUE(stored.contains(QStringLiteral("akod=   2 afr=3512.34567 allomas=Szentendre"))) << stored.join(u'\n').toStdString();
+}
+
 TEST_F(mikro_form, the_save_button_asks_the_key_change_and_the_delete_button_the_scope)
 {
     ui::message_recorder rec;

@@ -10,11 +10,13 @@
 #include "platform/dbf/files.h"
 #include "platform/dbf/reader.h"
 #include "platform/dbf/writer.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 #include "platform/text/text.h"
 #include "platform/written_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -420,6 +422,18 @@ void put_dms(QVariantMap& rec, double x, double y, const char* lat, const char* 
     }
 }
 
+// The five files of the export in the exchange directory, each with the names it has while
+// the set is written and replaced.
+QList<platform::replaced_file> exchange_set(const QString& qordir)
+{
+    QList<platform::replaced_file> set;
+    for (const auto& k : kinds) {
+        const QString target = QDir(qordir).filePath(QLatin1String(k.file));
+        set.append({target, target + QStringLiteral(".part"), target + QStringLiteral(".regi")});
+    }
+    return set;
+}
+
 QString bj_text(const QString& okiratjel)
 {
     return okiratjel == u"T" ? QStringLiteral("1") : okiratjel == u"K" ? QStringLiteral("2") : QStringLiteral("3");
@@ -444,7 +458,10 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
             ui::tell_written(QStringLiteral("A mikrohullámú adatok exportja"), result.files);
         return result;
     };
-    // Files of an earlier run are replaced only when the user says so ("Nem" preselected).
+    // A run cut off while it gave the files their names left the earlier set aside: it comes
+    // back before anything is asked. Files of an earlier run are replaced only when the user
+    // says so ("Nem" preselected).
+    platform::settle_replaced_files(exchange_set(qordir));
     QStringList targets;
     for (const auto& k : kinds) {
         const QString kept = dbf::find_file_nocase(qordir, QLatin1String(k.file));
@@ -570,35 +587,46 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
     types(3, ant, "anttipus", "ant_tipus", antennas);
     types(4, ber, "bertipus", "berend_tip", equipment);
 
-    // The files, each beside its old one until the whole set is written.
-    std::array<std::unique_ptr<dbf::writer>, 5> writers;
+    // The files, each beside its old one until the whole set is written: a failure at any of
+    // them, the last one too, leaves every file of the directory as it was.
+    const QList<platform::replaced_file> set = exchange_set(qordir);
+    const QString unchanged = QStringLiteral("A(z) %1 könyvtár állományai változatlanok.").arg(QDir::toNativeSeparators(qordir));
+    const auto discard = [&] {
+        for (const platform::replaced_file& f : set)
+            QFile::remove(f.fresh);
+    };
     for (size_t i = 0; i < kinds.size(); ++i) {
-        const QString path = QDir(qordir).filePath(QLatin1String(kinds[i].file));
         dbf::write_options o;
         o.kind = dbf::dialect::foxpro2;
         o.code_page = 1250;
-        auto w = dbf::writer::create(path, layouts[i], o);
+        auto w = dbf::writer::create(set[i].fresh, layouts[i], o);
         outcome ok = w ? outcome{} : outcome::failure(w.error());
         for (qsizetype r = 0; ok && r < records[i].size(); ++r)
             ok = (*w)->append(records[i][r]);
         if (!ok) {
+            discard();
             ui::message((i == 0 ? QStringLiteral("Nem tudtam megnyitni engfile.dbf táblát kizárólagos módban!!!")
                                 : QStringLiteral("Nem tudtam megnyitni %1 táblát!!!").arg(QLatin1String(kinds[i].file)))
-                            + crlf + ok.error(),
+                            + crlf + ok.error() + crlf + unchanged,
                         ui::msg_warning, figyelem);
             return finish();
         }
-        writers[i] = std::move(*w);
-    }
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if (const outcome c = writers[i]->commit(); !c) {
-            ui::message(QStringLiteral("A(z) %1 nem írható ki: %2")
-                            .arg(QDir::toNativeSeparators(QDir(qordir).filePath(QLatin1String(kinds[i].file))), c.error()),
+        if (const outcome c = (*w)->commit(); !c) {
+            discard();
+            ui::message(QStringLiteral("A(z) %1 nem írható ki: %2").arg(QDir::toNativeSeparators(set[i].target), c.error()) + crlf
+                            + unchanged,
                         ui::msg_warning, figyelem);
             return finish();
         }
-        result.files.append(QDir(qordir).filePath(QLatin1String(kinds[i].file)));
     }
+    if (const platform::replace_result r = platform::replace_files(set); !r.why.isEmpty()) {
+        ui::message(QStringLiteral("A mikrohullámú adatok állományai nem kaphatták meg a nevüket: %1").arg(r.why)
+                        + (r.old_ones_back ? crlf + unchanged : QString()),
+                    ui::msg_warning, figyelem);
+        return finish();
+    }
+    for (const platform::replaced_file& f : set)
+        result.files.append(f.target);
     ui::clear_status();
     result.written = true;
     return finish();

@@ -5,7 +5,8 @@
 //
 // The import is one journaled change of the table layer and needs the save right; a field of a
 // row that the file has no column for keeps its stored value. The export writes each file
-// under a temporary name and gives it its name when the whole set is written.
+// under a temporary name and gives the five their names only when the whole set is written:
+// a failure at any file, the last one too, leaves every file of the directory as it was.
 
 #include "platform/db/schema.h"
 #include "shell/environment.h"

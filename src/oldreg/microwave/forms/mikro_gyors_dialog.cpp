@@ -116,13 +116,29 @@ mikro_gyors_dialog::mikro_gyors_dialog(QWidget* parent, work_area& area, const s
         resize(1200, 650);
 }
 
+void mikro_gyors_dialog::commit_editor(bool close)
+{
+    const QModelIndex current = view_->currentIndex();
+    if (QWidget* editor = view_->indexWidget(current)) {
+        Q_EMIT view_->itemDelegateForIndex(current)->commitData(editor);
+        if (close)
+            Q_EMIT view_->itemDelegateForIndex(current)->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void mikro_gyors_dialog::done(int result)
+{
+    // Before exec() answers: the window that opened the grid asks whether a cell was written
+    // and reads its record again when one was, the cell still being edited included.
+    commit_editor(true);
+    QDialog::done(result);
+}
+
 mikro_gyors_dialog::~mikro_gyors_dialog()
 {
     // A cell being edited is written first, as a close writes it; then the grid goes, before
     // grid_, which its model and an open editor read while they are taken down.
-    const QModelIndex current = view_->currentIndex();
-    if (QWidget* editor = view_->indexWidget(current))
-        Q_EMIT view_->itemDelegateForIndex(current)->commitData(editor);
+    commit_editor(false);
     delete view_;
 }
 

@@ -21,8 +21,13 @@ public:
     ~mikro_gyors_dialog() override;
     mikro_gyors& grid() { return grid_; }
     QTableView* view() const { return view_; }
+    // Closing writes the cell being edited first, so that whoever opened the grid learns
+    // of that write too.
+    void done(int result) override;
 
 private:
+    // Writes the cell being edited; `close` takes its editor down after.
+    void commit_editor(bool close);
     mikro_gyors grid_;
     QTableView* view_ = nullptr;
 };
