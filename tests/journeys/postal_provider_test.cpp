@@ -1,0 +1,689 @@
+// A postal provider's way through the program, as a new user goes it: the program started on
+// an empty start directory says yes to the wizard; from the wizard the provider is entered and
+// made the default, then its customer service, served area, a permanent service point, a
+// parcel locker, a mobile post route with its stop and weekly windows, and a closure notice;
+// the zones and a product with a weight band, a km price, a zone price and an extra service.
+// The postal XML export writes the network file and the price file; the import reads each
+// back, the user takes the view of what was read and exports it again (equal to the first),
+// the settings window is saved while the view is shown, and a second import and a new run of
+// the program leave the user's postal database byte for byte as it was. Every file is read at
+// the end by xmllint against the shipped schemas and the database by sqlite3, with every
+// digit typed.
+// The failure runs: the export's last file meeting a full disk, and the import meeting a
+// working copy that another program holds locked; each says what failed and leaves every
+// earlier file as it was.
+
+#include "journey_support.h"
+
+#include "common/small_disk.h"
+#include "common/test_support.h"
+#include "postal/forms/qav_form_support.h"
+
+#include "postal/base/forms/qav_picklist_window.h"
+#include "postal/base/forms/qav_wizard_forms.h"
+#include "postal/prices/forms/qav_termek_tszolg_dialog.h"
+
+#include "shell/app_context.h"
+#include "shell/forms/main_window.h"
+#include "shell/forms/startup.h"
+
+#include "platform/message.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace qaltin;
+using qaltin::testing::child;
+using qaltin::testing::pick_postcode;
+using qaltin::testing::read_file;
+using qaltin::testing::run_program;
+using qaltin::testing::type_into;
+using qaltin::testing::when_modal_named;
+
+namespace {
+
+const QString schema_dir = QStringLiteral(QALTIN_FIXTURES_DIR "/../../refdata/quva_qav_xml/");
+
+// Every message the user sees, kept; a question is answered by the first rule whose text it
+// holds, and one that no rule knows fails the journey (answered No).
+class answers {
+public:
+    answers()
+    {
+        ui::set_message_handler([this](const ui::message_request& m) {
+            seen_ << m;
+            const int buttons = m.code & 15;
+            if (buttons != ui::mb_yes_no && buttons != ui::mb_yes_no_cancel)
+                return ui::id_ok;
+            for (const auto& [text, answer] : rules_)
+                if (m.text.contains(text))
+                    return answer;
+            ADD_FAILURE() << "an unexpected question: " << m.text.toStdString();
+            return ui::id_no;
+        });
+    }
+    ~answers() { ui::set_message_handler(nullptr); }
+    answers(const answers&) = delete;
+    answers& operator=(const answers&) = delete;
+
+    void answer(const QString& text, int button) { rules_.prepend({text, button}); }
+    void clear() { seen_.clear(); }
+    // The texts of the messages since the last clear(), one a line.
+    QString texts() const
+    {
+        QStringList out;
+        for (const ui::message_request& m : seen_)
+            out << m.text;
+        return out.join(u'\n');
+    }
+
+private:
+    QList<ui::message_request> seen_;
+    QList<QPair<QString, int>> rules_;
+};
+
+// The shown window of that name, wherever it is (a form in the main window's area, a dialog).
+QWidget* opened(const QString& name)
+{
+    QApplication::processEvents();
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// A window the journey meant to close that stayed (its save refused) is closed, so that
+// nothing waits on it, and fails the journey.
+void close_if_still_open(const QPointer<QWidget>& w)
+{
+    QApplication::processEvents();
+    if (!w || !w->isVisible())
+        return;
+    ADD_FAILURE() << w->objectName().toStdString() << " stayed open";
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->done(QDialog::Rejected);
+    else
+        w->hide();
+}
+
+// Does `press` and acts on the window `name` it opens, modal (while it is shown) or not (once
+// the press is over); a test failure when none opened. `act` closes the window.
+void in_window(const std::function<void()>& press, const QString& name, const std::function<void(QWidget*)>& act)
+{
+    auto seen = std::make_shared<bool>(false);
+    auto waiting = std::make_shared<bool>(true);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, name, act, seen, waiting] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (*waiting && !(m && m->objectName() == name))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (*waiting) {
+            *seen = true;
+            const QPointer<QWidget> shown(m);
+            act(m);
+            close_if_still_open(shown);
+        }
+    });
+    poll->start(10);
+    press();
+    *waiting = false;
+    if (*seen)
+        return;
+    QWidget* w = opened(name);
+    ASSERT_NE(w, nullptr) << name.toStdString() << " never opened";
+    const QPointer<QWidget> shown(w);
+    act(w);
+    close_if_still_open(shown);
+}
+
+void in_window(QAbstractButton* button, const QString& name, const std::function<void(QWidget*)>& act)
+{
+    ASSERT_NE(button, nullptr);
+    in_window([button] { button->click(); }, name, act);
+}
+
+void tick_days(QWidget* dialog, std::initializer_list<int> days)
+{
+    for (int day : days)
+        child<QCheckBox>(dialog, QStringLiteral("cb_nap%1").arg(day).toLatin1().constData())->setChecked(true);
+}
+
+// The hours dialog of a window: the days ticked, from `start` to `stop` o'clock (the
+// dialog's own 8 to 17 when both are 0).
+void hours(QWidget* window, const char* dialog, std::initializer_list<int> days, int start = 0, int stop = 0)
+{
+    in_window(child<QPushButton>(window, "pb_ujidoszak"), QLatin1String(dialog), [&](QWidget* d) {
+        tick_days(d, days);
+        if (stop > 0) {
+            child<QSpinBox>(d, "tb_stop_oo")->setValue(stop);
+            child<QSpinBox>(d, "tb_start_oo")->setValue(start);
+        }
+        child<QPushButton>(d, "pb_ok")->click();
+    });
+}
+
+// A file's text without the header line that carries the moment of its writing (a comment
+// in the network file, a processing instruction in the price file).
+QByteArray without_moment(const QByteArray& xml)
+{
+    QList<QByteArray> lines = xml.split('\n');
+    const qsizetype before = lines.size();
+    lines.removeIf([](const QByteArray& l) { return l.startsWith("<?Qax-Qav ") || l.startsWith("<!-- Qax-Qav "); });
+    EXPECT_EQ(lines.size(), before - 1) << "one header line with the moment";
+    return lines.join('\n');
+}
+
+// xmllint's answer on the file: valid against the schema.
+void expect_schema_valid(const QString& file, const char* schema)
+{
+    QByteArray out;
+    EXPECT_EQ(run_program(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema_dir + QLatin1String(schema), file},
+                          &out),
+              0)
+        << file.toStdString() << "\n"
+        << out.toStdString();
+}
+
+// Each path's text in the file as xmllint reads it equals its value.
+void expect_values(const QString& file, const QList<QPair<const char*, const char*>>& values)
+{
+    QStringList paths;
+    QStringList expected;
+    for (const auto& [path, value] : values) {
+        paths << QStringLiteral("string(%1)").arg(QLatin1String(path));
+        expected << QString::fromUtf8(value);
+    }
+    QByteArray out;
+    ASSERT_EQ(run_program(QStringLiteral("xmllint"),
+                          {QStringLiteral("--xpath"), QStringLiteral("concat(%1)").arg(paths.join(QStringLiteral(",'|',"))), file}, &out),
+              0)
+        << out.toStdString();
+    const QStringList got = QString::fromUtf8(out).trimmed().split(u'|');
+    ASSERT_EQ(got.size(), expected.size()) << out.toStdString();
+    for (qsizetype i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], expected[i]) << file.toStdString() << " " << values[i].first;
+}
+
+// The values typed into the windows, as the network file holds them.
+const QList<QPair<const char*, const char*>> network_values = {
+    {"/halozati/szolgaltato/id", "4711"},
+    {"/halozati/szolgaltato/nev", "Aranyhal Posta Kft."},
+    {"//ugyfelszolgalat/cim", "Fő utca 1."},
+    {"//ugyfelszolgalat/telefon", "+36 1 234 5678"},
+    {"//ugyfelszolgalat/email", "ugyfel@aranyhal.example"},
+    {"//ugyfelszolgalat/nyitva/szerda/veg", "17:00"},
+    {"//szolgaltatas_teruletek//irsz", "1011"},
+    {"//allando_hely/neve", "Szeged 1 posta"},
+    {"//allando_hely/irszam", "6720"},
+    {"//allando_hely/cim", "Kárász utca 2."},
+    {"//allando_hely/telefon", "+36 62 123 456"},
+    {"//allando_hely//WGS84/N", "46.25301020"},
+    {"//allando_hely//WGS84/E", "20.14142530"},
+    {"//allando_hely/felvetel", "true"},
+    {"//allando_hely/kezbesites", "true"},
+    {"count(//allando_hely/nyitva/*)", "5"},
+    {"//allando_hely/nyitva/pentek/veg", "17:00"},
+    {"//mobilposta/mobiljarat_azon", "MP-12"},
+    {"//mobiljaratadat/tartozkodasi_cim", "Petőfi Sándor sugárút 10."},
+    {"//mobiljaratadat/telepules_ido/kedd/kezd", "08:00"},
+    {"//mobiljaratadat/telepules_ido/kedd/veg", "12:00"},
+    {"//mobiljaratadat/tartozkodasi_ido/kedd/kezd", "09:00"},
+    {"//mobiljaratadat/tartozkodasi_ido/kedd/veg", "10:00"},
+    {"//csomag_automata/cim", "Tisza Lajos körút 5."},
+    {"//csomag_automata//EOV/x", "101234.5678"},
+    {"//csomag_automata//EOV/y", "734567.1250"},
+    {"count(//csomag_automata/nyitva/*)", "7"},
+    {"//csomag_automata/akadalymentesitett", "true"},
+    {"//tajekoztatas/helyettesitett_elemek/posta_azon", "1"},
+    {"//egyeb_helyettesito/ideiglenes_cim", "Dugonics tér 13."},
+    {"//egyeb_helyettesito/ideiglenes_nyitva/hetfo/kezd", "08:00"},
+    {"//egyeb_helyettesito/ideiglenes_nyitva/hetfo/veg", "12:00"},
+    {"//tajekoztatas/akadaly_oka", "Felújítás"},
+    {"//tajekoztatas/szunet_kezd", "2027-02-01T07:30:00"},
+    {"//tajekoztatas/szunet_vege", "2027-02-14T23:59:00"},
+    {"//tajekoztatas/kiterjedes", "Levélfelvétel"},
+    {"//tajekoztatas/tajekoztat", "Hirdetmény"},
+};
+
+const QList<QPair<const char*, const char*>> price_values = {
+    {"/arinformacio/szolgaltato/id", "4711"},
+    {"//termek/termeknev", "Ajánlott levél"},
+    {"//termek/becsult_atfutasiido", "2"},
+    {"//szolg_ar/suly_gramm_tol", "0"},
+    {"//szolg_ar/suly_gramm_ig", "2000"},
+    {"//arzona/zona", "Magyarország"},
+    {"//arzona/ar", "2345.67890"},
+    {"//arzona/ertekhez_tartozo_afakulcs", "27.00000"},
+    {"//km_arak/km_ar/km_ig", "150"},
+    {"//km_arak/km_ar/km_ar", "12.34567"},
+    {"//km_arak/km_ar/km_ar_tipus", "ár/km"},
+    {"//tobbletszolg_utanvet/utanvet_ig", "20000"},
+    {"//tobbletszolg/tobbletszolg_leiras", "Utánvét díja"},
+    {"//tobbletszolg/tobbletszolg_alapdij", "1500.12500"},
+    {"//zonak/zona/zonanev", "Magyarország"},
+};
+
+// A run of the program on its start directory, driven through its windows.
+class provider_program {
+public:
+    explicit provider_program(const QString& start_dir) : here_(start_dir), start_dir_(start_dir)
+    {
+        journeys::register_all_forms();
+        said.answer(QStringLiteral("Ennek megfelelően jelölte ki a kategóriákat?"), ui::id_yes);
+        said.answer(QStringLiteral("Kíván további adatokat rögzíteni?"), ui::id_no);
+        said.answer(QStringLiteral("Létrehozzam most ezt a bejegyzést az adatbázisban?"), ui::id_yes);
+        said.answer(QStringLiteral("Meg kívánja tekinteni a beolvasott adatokat?"), ui::id_yes);
+        start();
+    }
+
+    answers said;
+
+    QString users_database() const { return start_dir_ + QStringLiteral("/dbc_qav/quva_qav.db"); }
+    QString working_copy() const { return start_dir_ + QStringLiteral("/tmp/qavxmlimp/quva_qav.db"); }
+    postal::qav_wizard_window* wizard() const { return run_->window->findChild<postal::qav_wizard_window*>(); }
+
+    // The program ends and starts again on the same directory.
+    void restart()
+    {
+        run_.reset();
+        start();
+    }
+
+    // The provider, its network and its prices, entered from the wizard.
+    void enter_everything()
+    {
+        postal::qav_wizard_window* wiz = wizard();
+        ASSERT_NE(wiz, nullptr) << "the wizard opens on the first start";
+        ASSERT_TRUE(wiz->group(QStringLiteral("cont_ceg"))->isVisible());
+        in_window(child<QPushButton>(wiz, "pb_cegadatok"), QStringLiteral("qav_ceg_list"), [](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("f_ceg_edit"), [](QWidget* m) {
+                type_into(child<QLineEdit>(m, "tb_cegnev"), QStringLiteral("Aranyhal Posta Kft."));
+                type_into(child<QLineEdit>(m, "tb_quva_cegid"), QStringLiteral("4711"));
+                child<QCheckBox>(m, "cb_jel_epsz")->setChecked(true);
+                child<QPushButton>(m, "pb_ok")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+        in_window(child<QPushButton>(wiz, "pb_cegkijeloles"), QStringLiteral("qav_defszolgceg_kijelol"), [](QWidget* pick) {
+            child<QComboBox>(pick, "co_ceg")->setCurrentIndex(0);
+            child<QPushButton>(pick, "pb_kijeloles")->click();
+        });
+        wiz->activateWindow();
+        QApplication::processEvents();
+        QGroupBox* universal = wiz->group(QStringLiteral("cont_hal_epsz"));
+        ASSERT_TRUE(universal->isVisible()) << "the provider of universal service has its group";
+        enter_network(universal);
+        enter_prices(wiz->group(QStringLiteral("cont_ar")));
+    }
+
+    // A bar of a menu pad, as it stands when the user opens the pad.
+    void menu(const char* name, const char* pad_name = "pad_postai_adatok")
+    {
+        auto* pad = run_->window->findChild<QMenu*>(QLatin1String(pad_name));
+        ASSERT_NE(pad, nullptr) << pad_name;
+        Q_EMIT pad->aboutToShow();
+        auto* action = run_->window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    // "XML-adatok generálása": the network file, the price file, or both (an empty name
+    // writes none of its kind).
+    void export_files(const QString& network, const QString& price)
+    {
+        menu("bar_qav_xml_export");
+        QWidget* w = opened(QStringLiteral("f_xmlexport"));
+        ASSERT_NE(w, nullptr);
+        if (!network.isEmpty()) {
+            type_into(child<QLineEdit>(w, "tb_halfile"), network);
+            child<QPushButton>(w, "pb_halexport")->click();
+        }
+        if (!price.isEmpty()) {
+            child<QRadioButton>(w, "opt_arinformacio")->click();
+            type_into(child<QLineEdit>(w, "tb_arfile"), price);
+            child<QPushButton>(w, "pb_arexport")->click();
+        }
+        w->close();
+        QApplication::processEvents();
+    }
+
+    // "XML-adatok beolvasása" of the file; answers the lines of the form's message box.
+    QString import_file(const QString& file)
+    {
+        [&] { menu("bar_qav_xml_import"); }();
+        QWidget* w = opened(QStringLiteral("f_qav_xml_import"));
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return QString();
+        const QPointer<QWidget> form(w);
+        type_into(child<QLineEdit>(w, "tb_xmlfile"), file);
+        auto* lines = child<QPlainTextEdit>(w, "edit_infomess");
+        QString text;
+        QObject::connect(lines, &QPlainTextEdit::textChanged, lines, [&text, lines] { text = lines->toPlainText(); });
+        child<QPushButton>(w, "pb_import")->click();
+        QApplication::processEvents();
+        if (form && form->isVisible())
+            form->close();
+        QApplication::processEvents();
+        return text;
+    }
+
+    // "Környezeti változók...", saved with "Ment + Beállít".
+    void save_settings()
+    {
+        in_window([this] { menu("bar_qelmo_ini", "pad_fajl"); }, QStringLiteral("form_radioini"),
+                  [](QWidget* f) { child<QPushButton>(f, "pbsave_radioini")->click(); });
+    }
+
+private:
+    void start()
+    {
+        // The first start asks about the wizard: yes.
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("w_info_start_qavwizard"))
+                    child<QPushButton>(w, "pb_wizard_on")->click();
+        });
+        run_ = shell::start_qelmo(start_dir_);
+        QApplication::processEvents();
+    }
+
+    void enter_network(QGroupBox* universal)
+    {
+        const qint64 szeged = 3;  // 6720 Szeged of the shipped postcodes
+        in_window(child<QPushButton>(universal, "pb_ugyfelszolgalat"), QStringLiteral("qav_hal_ugyfelszolgalat_list"), [&](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("qav_hal_ugyfelszolgalat_edit"), [&](QWidget* m) {
+                pick_postcode(m, szeged);
+                type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Fő utca 1."));
+                type_into(child<QLineEdit>(m, "tb_telefon"), QStringLiteral("+36 1 234 5678"));
+                type_into(child<QLineEdit>(m, "tb_honlap"), QStringLiteral("www.aranyhal.example"));
+                type_into(child<QLineEdit>(m, "tb_email"), QStringLiteral("ugyfel@aranyhal.example"));
+                hours(m, "w_def_idoszak", {3});
+                child<QPushButton>(m, "pb_ment")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+        in_window(child<QPushButton>(universal, "pb_szolgtipter"), QStringLiteral("qav_hal_telepules_list"), [&](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("qav_hal_telepules_edit"), [&](QWidget* m) {
+                child<QComboBox>(m, "cb_szolgaltatas")->setCurrentIndex(1);
+                child<QRadioButton>(m, "opt_irszam")->click();
+                qaltin::testing::when_modal([](QWidget* l) {
+                    auto* p = dynamic_cast<postal::qav_picklist_window*>(l);
+                    ASSERT_NE(p, nullptr);
+                    p->pick().toggle_tick(p->list().rowid_at(0));  // 1011 Budapest
+                    child<QPushButton>(l, "pb_ok")->click();
+                });
+                child<QPushButton>(m, "pb_lista")->click();
+                child<QPushButton>(m, "pb_ment")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+        in_window(child<QPushButton>(universal, "pb_allandopszh"), QStringLiteral("qav_hal_allandohely_list"), [&](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("qav_hal_allandohely_edit_v2"), [&](QWidget* m) {
+                type_into(child<QLineEdit>(m, "tb_hely_neve"), QStringLiteral("Szeged 1 posta"));
+                type_into(child<QLineEdit>(m, "tb_telefon"), QStringLiteral("+36 62 123 456"));
+                child<QCheckBox>(m, "cb_felvetel")->click();
+                child<QCheckBox>(m, "cb_kezbesites")->click();
+                pick_postcode(m, szeged);
+                type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Kárász utca 2."));
+                child<QRadioButton>(m, "rb_wgs84")->click();
+                type_into(child<QLineEdit>(m, "tb_wgs_lati"), QStringLiteral("46.2530102"));
+                type_into(child<QLineEdit>(m, "tb_wgs_longi"), QStringLiteral("20.1414253"));
+                hours(m, "w_def_idoszak", {1, 2, 3, 4, 5});
+                auto* services = child<QTableView>(m, "grd_szolg");
+                QTest::mouseClick(services->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  services->visualRect(services->model()->index(0, 0)).center());
+                child<QPushButton>(m, "pb_ment")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+        in_window(child<QPushButton>(universal, "pb_csomagautomata"), QStringLiteral("qav_hal_csomagautomata_list"), [&](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("qav_hal_csomagautomata_edit"), [&](QWidget* m) {
+                pick_postcode(m, szeged);
+                type_into(child<QLineEdit>(m, "tb_uhsz"), QStringLiteral("Tisza Lajos körút 5."));
+                child<QCheckBox>(m, "chk_akadmentes")->click();
+                child<QRadioButton>(m, "rb_eov")->click();
+                type_into(child<QLineEdit>(m, "tb_eov_x"), QStringLiteral("101234.5678"));
+                type_into(child<QLineEdit>(m, "tb_eov_y"), QStringLiteral("734567.125"));
+                hours(m, "w_def_idoszak", {1, 2, 3, 4, 5, 6, 7});
+                child<QPushButton>(m, "pb_ment")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+        // The route starts from the service point; its stop has a settlement window and a stay.
+        in_window(child<QPushButton>(universal, "pb_mobilposta"), QStringLiteral("qav_hal_mobilposta_list"), [&](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("qav_hal_mobilposta_edit"), [&](QWidget* m) {
+                when_modal_named(QStringLiteral("qav_hal_allandohely_list"),
+                                 [](QWidget* l) { child<QPushButton>(l, "pb_select_recordid")->click(); });
+                QTest::mouseClick(child<QLabel>(m, "lb_hely_neve"), Qt::LeftButton);
+                EXPECT_EQ(child<QLineEdit>(m, "tb_hely_neve")->text(), QStringLiteral("Szeged 1 posta"));
+                type_into(child<QLineEdit>(m, "tb_jaratszam"), QStringLiteral("MP-12"));
+                in_window(child<QPushButton>(m, "pb_ujteltar"), QStringLiteral("qav_mobilposta_teltarcimdef"), [&](QWidget* d) {
+                    pick_postcode(d, szeged);
+                    type_into(child<QLineEdit>(d, "tb_uhsz"), QStringLiteral("Petőfi Sándor sugárút 10."));
+                    child<QPushButton>(d, "pb_ok")->click();
+                });
+                auto* stops = child<QTableView>(m, "grd");
+                ASSERT_EQ(stops->model()->rowCount(), 1);
+                stops->setCurrentIndex(stops->model()->index(0, 0));
+                hours(child<QGroupBox>(m, "cont_telido"), "qav_timedef_mobilposta", {2}, 8, 12);
+                hours(child<QGroupBox>(m, "cont_nyitvatartas"), "qav_timedef_mobilposta", {2}, 9, 10);
+                child<QPushButton>(m, "pb_ment")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+        // The service point closed for a fortnight, an other address standing in on Mondays.
+        in_window(child<QPushButton>(universal, "pb_tajekoztatas"), QStringLiteral("qav_hal_tajekoztatas_list"), [&](QWidget* list) {
+            in_window(child<QPushButton>(list, "pb_new"), QStringLiteral("qav_hal_tajekoztatas_edit"), [&](QWidget* m) {
+                const auto pick_type = [](const QString& caption) {
+                    when_modal_named(QStringLiteral("qav_hal_tajekoztatas_get_elemtipus"), [caption](QWidget* d) {
+                        auto* types = child<QComboBox>(d, "cb_elemtipus");
+                        types->setCurrentIndex(types->findText(caption));
+                        child<QPushButton>(d, "pb_ok")->click();
+                    });
+                };
+                pick_type(QStringLiteral("Állandó postai szolgáltatóhely"));
+                when_modal_named(QStringLiteral("qav_hal_allandohely_list"),
+                                 [](QWidget* l) { child<QPushButton>(l, "pb_select_recordid")->click(); });
+                child<QPushButton>(m, "pb_add_helysitett")->click();
+                pick_type(QStringLiteral("Egyéb helyettesítő"));
+                when_modal_named(QStringLiteral("qav_hal_tajekoztatas_get_egyebcim"), [&](QWidget* d) {
+                    pick_postcode(d, szeged);
+                    type_into(child<QLineEdit>(d, "tb_uhsz"), QStringLiteral("Dugonics tér 13."));
+                    child<QPushButton>(d, "pb_ok")->click();
+                });
+                child<QPushButton>(m, "pb_add_helysito")->click();
+                hours(m, "w_def_idoszak", {1}, 8, 12);
+                type_into(child<QLineEdit>(m, "tb_akadalyoka"), QStringLiteral("Felújítás"));
+                type_into(child<QLineEdit>(m, "tb_kiterjedes"), QStringLiteral("Levélfelvétel"));
+                type_into(child<QLineEdit>(m, "tb_tajmod"), QStringLiteral("Hirdetmény"));
+                child<QDateEdit>(m, "tb_datum_tol")->setDate(QDate(2027, 2, 1));
+                type_into(child<QLineEdit>(m, "tb_ido_tol"), QStringLiteral("07:30"));
+                child<QDateEdit>(m, "tb_datum_ig")->setDate(QDate(2027, 2, 14));
+                child<QPushButton>(m, "pb_ment")->click();
+            });
+            child<QPushButton>(list, "pb_esc")->click();
+        });
+    }
+
+    // The zones (the home zone made at their first opening), and a product with a band of up
+    // to 2000 g, its km price up to 150 km, the home zone's price and a cash-on-delivery fee.
+    void enter_prices(QGroupBox* prices)
+    {
+        in_window(child<QPushButton>(prices, "pb_zonadef"), QStringLiteral("qav_ar_zonadef_list"),
+                  [](QWidget* zones) { static_cast<QDialog*>(zones)->reject(); });
+        in_window(child<QPushButton>(prices, "pb_termek"), QStringLiteral("qav_ar_termek_list"), [](QWidget* products) {
+            in_window(child<QPushButton>(products, "pb_new"), QStringLiteral("qav_ar_termek_edit"), [](QWidget* e) {
+                type_into(child<QLineEdit>(e, "tb_termeknev"), QStringLiteral("Ajánlott levél"));
+                child<QComboBox>(e, "cb_szolgaltatas")->setCurrentIndex(0);
+                type_into(child<QLineEdit>(e, "tb_atfutido"), QStringLiteral("2"));
+                in_window(child<QPushButton>(e, "pb_suly_add"), QStringLiteral("termek_sav_ujhatarertek"), [](QWidget* d) {
+                    type_into(child<QLineEdit>(d, "tb_new"), QStringLiteral("2000"));
+                    child<QPushButton>(d, "pb_ok")->click();
+                });
+                in_window(child<QPushButton>(e, "pb_km_add"), QStringLiteral("termek_sav_ertekszerkeszto"), [](QWidget* d) {
+                    type_into(child<QLineEdit>(d, "tb_felso"), QStringLiteral("150"));
+                    child<QRadioButton>(d, "rb_kmartipus_2")->click();
+                    type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("12.34567"));
+                    type_into(child<QLineEdit>(d, "tb_afakulcs"), QStringLiteral("27"));
+                    child<QPushButton>(d, "pb_ok")->click();
+                });
+                in_window(child<QPushButton>(e, "pb_zona_add"), QStringLiteral("termek_zona_ertekszerkeszto"), [](QWidget* d) {
+                    child<QComboBox>(d, "cmb_zonadefnev")->setCurrentText(QStringLiteral("Magyarország"));
+                    type_into(child<QLineEdit>(d, "tb_ar"), QStringLiteral("2345.6789"));
+                    type_into(child<QLineEdit>(d, "tb_afakulcs"), QStringLiteral("27"));
+                    child<QPushButton>(d, "pb_ok")->click();
+                });
+                child<QTabWidget>(e, "pgf_termek")->setCurrentIndex(1);
+                in_window(child<QPushButton>(e, "pb_tszolg_add"), QStringLiteral("termek_tobbletszolg_ertekszerkeszto"), [](QWidget* d) {
+                    auto* editor = static_cast<postal::termek_tobbletszolg_ertekszerkeszto*>(d);
+                    auto* kinds = child<QComboBox>(d, "cmb_tsztipnev");
+                    kinds->setCurrentIndex(kinds->findText(QStringLiteral("Utánvétel, címzett fizet")));
+                    child<QPlainTextEdit>(d, "tb_leiras")->setPlainText(QStringLiteral("Utánvét díja"));
+                    type_into(child<QLineEdit>(d, "tb_alapdij"), QStringLiteral("1500.125"));
+                    type_into(editor->shown_page()->tb_sav_tol, QStringLiteral("0"));
+                    type_into(editor->shown_page()->tb_sav_ig, QStringLiteral("20000"));
+                    child<QPushButton>(d, "pb_ok")->click();
+                });
+                child<QPushButton>(e, "pb_ment")->click();
+            });
+            static_cast<QDialog*>(products)->reject();
+        });
+    }
+
+    journeys::start_directory here_;
+    QString start_dir_;
+    std::unique_ptr<shell::running_program> run_;
+};
+
+// The user's database as sqlite3 reads it: whole, with the coordinates and prices typed.
+void expect_users_database(const QString& file)
+{
+    QByteArray out;
+    ASSERT_EQ(run_program(QStringLiteral("sqlite3"),
+                          {file, QStringLiteral("PRAGMA integrity_check; "
+                                                "SELECT printf('%.7f %.7f', wgs_lati, wgs_longi) FROM cim WHERE uhsz = 'Kárász utca 2.'; "
+                                                "SELECT printf('%.4f %.4f', eov_x, eov_y) FROM cim WHERE uhsz = 'Tisza Lajos körút 5.'; "
+                                                "SELECT printf('%.5f', ar) FROM ar_szolgar_km; SELECT printf('%.5f', ar) FROM ar_szolgar_zona; "
+                                                "SELECT printf('%.5f', alapdij) FROM ar_tobbletszolg; "
+                                                "SELECT jaratszam FROM hal_mobilposta;")},
+                          &out),
+              0)
+        << out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(out).trimmed().split(u'\n'),
+              (QStringList{QStringLiteral("ok"), QStringLiteral("46.2530102 20.1414253"), QStringLiteral("101234.5678 734567.1250"),
+                           QStringLiteral("12.34567"), QStringLiteral("2345.67890"), QStringLiteral("1500.12500"), QStringLiteral("MP-12")}));
+}
+
+// A hand's change the user's database must show: the service point's street number.
+void change_the_street(const QString& path)
+{
+    QByteArray bytes = read_file(path);
+    const QByteArray street = QStringLiteral("Kárász utca 2.").toUtf8();
+    ASSERT_TRUE(bytes.contains(street));
+    bytes.replace(street, QStringLiteral("Kárász utca 3.").toUtf8());
+    ASSERT_TRUE(qaltin::testing::write_file(path, bytes));
+}
+
+const QStringList journey_steps = {QStringLiteral("entered"), QStringLiteral("exported"), QStringLiteral("network viewed"),
+                                   QStringLiteral("prices viewed"), QStringLiteral("run again")};
+
+}  // namespace
+
+TEST(postal_provider, journey)
+{
+    qaltin::testing::temp_dir root;
+    const QString sent = root.path() + QStringLiteral("/kuldes/");
+    ASSERT_TRUE(QDir().mkpath(sent));
+    const auto file = [&](const char* kind, int n) { return sent + QStringLiteral("qax_qav_%1_%2.xml").arg(QLatin1String(kind)).arg(n); };
+    journeys::journey j;
+    provider_program program(root.path() + QStringLiteral("/szolgaltato"));
+    const QString users_database = program.users_database();
+
+    program.enter_everything();
+    expect_users_database(users_database);
+    j.wrote(QStringLiteral("entered"), {users_database}, change_the_street);
+
+    // The export: what it wrote is kept here as it came, to compare every later file with.
+    const QString network = file("halozati", 1);
+    const QString price = file("arinformacio", 1);
+    program.said.clear();
+    program.export_files(network, price);
+    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + network))
+        << program.said.texts().toStdString();
+    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + price));
+    const QByteArray network_written = read_file(network);
+    const QByteArray price_written = read_file(price);
+    const QByteArray users_bytes = read_file(users_database);
+    j.wrote(QStringLiteral("exported"), {network, price});
+
+    // Each file read back and viewed: the view's export is the first export again.
+    const QString imported = program.import_file(network);
+    EXPECT_TRUE(imported.contains(QStringLiteral("Feldolgozás alatt: halozati.halozati_egyetemes.mobilpostak"))) << imported.toStdString();
+    const QString network_seen = file("halozati", 2);
+    program.export_files(network_seen, QString());
+    j.wrote(QStringLiteral("network viewed"), {network_seen});
+    // The settings saved while the view is shown keep the user's own postal directory.
+    program.save_settings();
+    program.import_file(price);
+    const QString price_seen = file("arinformacio", 2);
+    program.export_files(QString(), price_seen);
+    j.wrote(QStringLiteral("prices viewed"), {price_seen});
+    EXPECT_EQ(read_file(users_database), users_bytes) << "two imports and a saved setup leave the user's database as it was";
+
+    // The next run of the program shows the user's own data again.
+    program.restart();
+    const QString network_again = file("halozati", 3);
+    const QString price_again = file("arinformacio", 3);
+    program.export_files(network_again, price_again);
+    j.wrote(QStringLiteral("run again"), {network_again, price_again});
+    EXPECT_EQ(read_file(users_database), users_bytes);
+
+    // Every file, read by an independent tool.
+    expect_users_database(users_database);
+    for (const QString& f : {network, network_seen, network_again}) {
+        SCOPED_TRACE(f.toStdString());
+        expect_schema_valid(f, "qav_halozati.xsd");
+        expect_values(f, network_values);
+        EXPECT_EQ(without_moment(read_file(f)), without_moment(network_written));
+    }
+    for (const QString& f : {price, price_seen, price_again}) {
+        SCOPED_TRACE(f.toStdString());
+        expect_schema_valid(f, "qav_arinformacio.xsd");
+        expect_values(f, price_values);
+        EXPECT_EQ(without_moment(read_file(f)), without_moment(price_written));
+    }
+}
+
+TEST(postal_provider, notices_a_removed_or_changed_file)
+{
+    const QStringList passed = journeys::tamper_runs(QStringLiteral("postal_provider.journey"), journey_steps);
+    EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
+}
