@@ -687,3 +687,101 @@ TEST(postal_provider, notices_a_removed_or_changed_file)
     const QStringList passed = journeys::tamper_runs(QStringLiteral("postal_provider.journey"), journey_steps);
     EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
 }
+
+// The export's last file, the price file, meets a full disk: the message says the file was
+// not made and why; the price file of the earlier export on that disk, the network file just
+// written and the user's database are as they were, and no partial file is left.
+TEST(postal_provider, the_exports_last_file_on_a_full_disk_leaves_every_earlier_file)
+{
+    qaltin::testing::temp_dir root;
+    const QString full = root.path() + QStringLiteral("/tele");
+    qaltin::testing::small_disk disk(full, "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString sent = root.path() + QStringLiteral("/kuldes/");
+    ASSERT_TRUE(QDir().mkpath(sent));
+    provider_program program(root.path() + QStringLiteral("/szolgaltato"));
+    program.enter_everything();
+    const QString old_price = full + QStringLiteral("/qax_qav_arinformacio_1.xml");
+    program.export_files(sent + QStringLiteral("qax_qav_halozati_1.xml"), old_price);
+    const QByteArray old_price_bytes = read_file(old_price);
+    ASSERT_FALSE(old_price_bytes.isEmpty());
+    const QByteArray users_bytes = read_file(program.users_database());
+
+    // The rest of the small disk taken by another file.
+    {
+        QFile filler(full + QStringLiteral("/kitolto.bin"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    const QString network = sent + QStringLiteral("qax_qav_halozati_2.xml");
+    const QString price = full + QStringLiteral("/qax_qav_arinformacio_2.xml");
+    program.said.clear();
+    program.export_files(network, price);
+    const QString said = program.said.texts();
+    EXPECT_TRUE(said.contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + network)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Az adatok kiírása közben hiba történt, ezért az QUVA által előírt XML állomány nem jött létre!\r\n")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Az xml file nem zárható le: ") + price)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("A lemez megtelt"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + price)) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(price));
+    EXPECT_EQ(QDir(full).entryList(QDir::Files), (QStringList{QStringLiteral("kitolto.bin"), QStringLiteral("qax_qav_arinformacio_1.xml")}));
+    EXPECT_EQ(read_file(old_price), old_price_bytes);
+    EXPECT_EQ(read_file(program.users_database()), users_bytes);
+    expect_schema_valid(network, "qav_halozati.xsd");
+    expect_values(network, network_values);
+    expect_schema_valid(old_price, "qav_arinformacio.xsd");
+}
+
+// A program of its own holding the working copy in a transaction: the import of the price
+// file refuses to replace the copy and says so; the copy (the network file's data, still the
+// view) and the user's database are as they were, and the view exports the first file again.
+TEST(postal_provider, an_import_over_a_locked_working_copy_leaves_it_and_the_users_data)
+{
+    qaltin::testing::temp_dir root;
+    const QString sent = root.path() + QStringLiteral("/kuldes/");
+    ASSERT_TRUE(QDir().mkpath(sent));
+    provider_program program(root.path() + QStringLiteral("/szolgaltato"));
+    program.enter_everything();
+    const QString network = sent + QStringLiteral("qax_qav_halozati_1.xml");
+    const QString price = sent + QStringLiteral("qax_qav_arinformacio_1.xml");
+    program.export_files(network, price);
+    program.import_file(network);
+    const QByteArray copy_bytes = read_file(program.working_copy());
+    ASSERT_FALSE(copy_bytes.isEmpty());
+    const QStringList copy_files = QDir(QFileInfo(program.working_copy()).absolutePath()).entryList(QDir::Files);
+    const QByteArray users_bytes = read_file(program.users_database());
+
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import sqlite3, sys\n"
+                                                       "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                                       "c.execute('BEGIN EXCLUSIVE')\n"
+                                                       "print('held', flush=True)\n"
+                                                       "sys.stdin.read()\n"),
+                  program.working_copy()});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(holder.waitForReadyRead(20000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+    program.said.clear();
+    const QString lines = program.import_file(price);
+    const QString said = program.said.texts();
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+    EXPECT_FALSE(said.contains(QStringLiteral("A beolvasás megtörtént."))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását")))
+        << said.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban"))) << lines.toStdString();
+    EXPECT_EQ(read_file(program.working_copy()), copy_bytes);
+    EXPECT_EQ(QDir(QFileInfo(program.working_copy()).absolutePath()).entryList(QDir::Files), copy_files);
+    EXPECT_EQ(read_file(program.users_database()), users_bytes);
+
+    // The view is still the network file's.
+    const QString seen = sent + QStringLiteral("qax_qav_halozati_2.xml");
+    program.export_files(seen, QString());
+    EXPECT_EQ(without_moment(read_file(seen)), without_moment(read_file(network)));
+}
