@@ -304,6 +304,7 @@ public:
     answers said;
 
     QString users_database() const { return start_dir_ + QStringLiteral("/dbc_qav/quva_qav.db"); }
+    QString setup_file() const { return start_dir_ + QStringLiteral("/tables.db"); }
     QString working_copy() const { return start_dir_ + QStringLiteral("/tmp/qavxmlimp/quva_qav.db"); }
     postal::qav_wizard_window* wizard() const { return run_->window->findChild<postal::qav_wizard_window*>(); }
 
@@ -339,6 +340,14 @@ public:
         ASSERT_TRUE(universal->isVisible()) << "the provider of universal service has its group";
         enter_network(universal);
         enter_prices(wiz->group(QStringLiteral("cont_ar")));
+        wiz->activateWindow();
+        QApplication::processEvents();
+        qaltin::testing::picture(wiz, QStringLiteral("postal_provider_wizard"));
+        // The wizard counts what was entered.
+        for (const char* key : {"ugyfelszolgalat_1", "allandopszh_1", "szolgtipter_1", "mobilposta_1", "csomagautomata_1", "tajekoztatas_1",
+                                "zonadef", "termek"})
+            EXPECT_EQ(wiz->counter(QLatin1String(key))->text(), QStringLiteral("1")) << key;
+        EXPECT_EQ(wiz->counter(QStringLiteral("tampont_1"))->text(), QStringLiteral("0"));
     }
 
     // A bar of a menu pad, as it stands when the user opens the pad.
@@ -355,12 +364,16 @@ public:
     }
 
     // "XML-adatok generálása": the network file, the price file, or both (an empty name
-    // writes none of its kind).
-    void export_files(const QString& network, const QString& price)
+    // writes none of its kind). Answers the form's caption, which names its database.
+    QString export_files(const QString& network, const QString& price)
     {
-        menu("bar_qav_xml_export");
+        [&] { menu("bar_qav_xml_export"); }();
         QWidget* w = opened(QStringLiteral("f_xmlexport"));
-        ASSERT_NE(w, nullptr);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return QString();
+        const QString caption = w->windowTitle();
+        qaltin::testing::picture(w, QStringLiteral("postal_provider_export"));
         if (!network.isEmpty()) {
             type_into(child<QLineEdit>(w, "tb_halfile"), network);
             child<QPushButton>(w, "pb_halexport")->click();
@@ -372,6 +385,27 @@ public:
         }
         w->close();
         QApplication::processEvents();
+        return caption;
+    }
+
+    // The rows of the wizard's list of permanent service points: their names.
+    QStringList service_points()
+    {
+        QStringList names;
+        postal::qav_wizard_window* wiz = wizard();
+        EXPECT_NE(wiz, nullptr);
+        if (!wiz)
+            return names;
+        wiz->activateWindow();
+        QApplication::processEvents();
+        in_window(child<QPushButton>(wiz->group(QStringLiteral("cont_hal_epsz")), "pb_allandopszh"), QStringLiteral("qav_hal_allandohely_list"),
+                  [&](QWidget* w) {
+                      auto* list = static_cast<postal::qav_list_window*>(w);
+                      for (int r = 0; r < list->model()->rowCount(); ++r)
+                          names << list->list().value_at(r, QStringLiteral("hely_neve")).toString();
+                      child<QPushButton>(w, "pb_esc")->click();
+                  });
+        return names;
     }
 
     // "XML-adatok beolvasása" of the file; answers the lines of the form's message box.
@@ -389,6 +423,8 @@ public:
         QObject::connect(lines, &QPlainTextEdit::textChanged, lines, [&text, lines] { text = lines->toPlainText(); });
         child<QPushButton>(w, "pb_import")->click();
         QApplication::processEvents();
+        if (form && form->isVisible())
+            qaltin::testing::picture(w, QStringLiteral("postal_provider_import"));
         if (form && form->isVisible())
             form->close();
         QApplication::processEvents();
@@ -647,11 +683,15 @@ TEST(postal_provider, journey)
     // Each file read back and viewed: the view's export is the first export again.
     const QString imported = program.import_file(network);
     EXPECT_TRUE(imported.contains(QStringLiteral("Feldolgozás alatt: halozati.halozati_egyetemes.mobilpostak"))) << imported.toStdString();
+    EXPECT_EQ(program.service_points(), QStringList{QStringLiteral("Szeged 1 posta")}) << "the wizard's list shows what was read";
     const QString network_seen = file("halozati", 2);
-    program.export_files(network_seen, QString());
+    EXPECT_TRUE(program.export_files(network_seen, QString()).contains(QStringLiteral("qavxmlimp"))) << "the view's database";
     j.wrote(QStringLiteral("network viewed"), {network_seen});
     // The settings saved while the view is shown keep the user's own postal directory.
     program.save_settings();
+    QByteArray stored;
+    ASSERT_EQ(run_program(QStringLiteral("sqlite3"), {program.setup_file(), QStringLiteral("SELECT qavdirdata FROM radioini WHERE defaultenv")}, &stored), 0);
+    EXPECT_EQ(stored.trimmed(), QByteArray(".\\dbc_qav\\"));
     program.import_file(price);
     const QString price_seen = file("arinformacio", 2);
     program.export_files(QString(), price_seen);
@@ -662,7 +702,8 @@ TEST(postal_provider, journey)
     program.restart();
     const QString network_again = file("halozati", 3);
     const QString price_again = file("arinformacio", 3);
-    program.export_files(network_again, price_again);
+    const QString caption = program.export_files(network_again, price_again);
+    EXPECT_TRUE(caption.contains(QStringLiteral("dbc_qav")) && !caption.contains(QStringLiteral("qavxmlimp"))) << caption.toStdString();
     j.wrote(QStringLiteral("run again"), {network_again, price_again});
     EXPECT_EQ(read_file(users_database), users_bytes);
 
