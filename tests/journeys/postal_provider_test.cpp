@@ -698,8 +698,15 @@ TEST(postal_provider, journey)
     j.wrote(QStringLiteral("prices viewed"), {price_seen});
     EXPECT_EQ(read_file(users_database), users_bytes) << "two imports and a saved setup leave the user's database as it was";
 
-    // The next run of the program shows the user's own data again.
+    // The next run of the program shows the user's own data again; the first export's file
+    // is not written over without the user's yes.
     program.restart();
+    const QByteArray first_network = read_file(network);
+    program.said.answer(QStringLiteral("A megadott helyen létezik már ilyen nevű xml fájl. Felül kívánja írni?"), ui::id_no);
+    program.said.clear();
+    program.export_files(network, QString());
+    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Felül kívánja írni?"))) << program.said.texts().toStdString();
+    EXPECT_EQ(read_file(network), first_network);
     const QString network_again = file("halozati", 3);
     const QString price_again = file("arinformacio", 3);
     const QString caption = program.export_files(network_again, price_again);
