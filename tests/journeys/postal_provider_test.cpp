@@ -39,6 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -67,41 +69,59 @@ namespace {
 
 const QString schema_dir = QStringLiteral(QALTIN_FIXTURES_DIR "/../../refdata/quva_qav_xml/");
 
-// Every message the user sees, kept; a question is answered by the first rule whose text it
-// holds, and one that no rule knows fails the journey (answered No).
+// Every message box the user sees, answered as the user would: its text kept; a question
+// answered by the first rule whose text it holds, and one that no rule knows fails the
+// journey (answered "Nem").
 class answers {
 public:
     answers()
     {
-        ui::set_message_handler([this](const ui::message_request& m) {
-            seen_ << m;
-            const int buttons = m.code & 15;
-            if (buttons != ui::mb_yes_no && buttons != ui::mb_yes_no_cancel)
-                return ui::id_ok;
-            for (const auto& [text, answer] : rules_)
-                if (m.text.contains(text))
-                    return answer;
-            ADD_FAILURE() << "an unexpected question: " << m.text.toStdString();
-            return ui::id_no;
-        });
+        QObject::connect(&poll_, &QTimer::timeout, [this] { answer_the_shown_box(); });
+        poll_.start(10);
     }
-    ~answers() { ui::set_message_handler(nullptr); }
     answers(const answers&) = delete;
     answers& operator=(const answers&) = delete;
 
     void answer(const QString& text, int button) { rules_.prepend({text, button}); }
     void clear() { seen_.clear(); }
-    // The texts of the messages since the last clear(), one a line.
-    QString texts() const
-    {
-        QStringList out;
-        for (const ui::message_request& m : seen_)
-            out << m.text;
-        return out.join(u'\n');
-    }
+    // The texts of the boxes since the last clear(), one after the other.
+    QString texts() const { return seen_.join(u'\n'); }
 
 private:
-    QList<ui::message_request> seen_;
+    void answer_the_shown_box()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        seen_ << box->text();
+        // A long text wraps: the box fits the screen with its buttons.
+        const QRect screen = box->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box->frameGeometry())) << box->text().left(60).toStdString();
+        const auto button = [box](const QString& caption) -> QAbstractButton* {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == caption)
+                    return b;
+            return nullptr;
+        };
+        if (QAbstractButton* ok = button(QStringLiteral("OK"))) {
+            ok->click();
+            return;
+        }
+        int answer = 0;
+        for (const auto& [text, button_id] : rules_)
+            if (box->text().contains(text)) {
+                answer = button_id;
+                break;
+            }
+        if (answer == 0)
+            ADD_FAILURE() << "an unexpected question: " << box->text().toStdString();
+        if (QAbstractButton* b = button(answer == ui::id_yes ? QStringLiteral("Igen") : QStringLiteral("Nem")))
+            b->click();
+    }
+
+    QTimer poll_;
+    QStringList seen_;
     QList<QPair<QString, int>> rules_;
 };
 
@@ -672,9 +692,9 @@ TEST(postal_provider, journey)
     const QString price = file("arinformacio", 1);
     program.said.clear();
     program.export_files(network, price);
-    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + network))
+    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\n") + network))
         << program.said.texts().toStdString();
-    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + price));
+    EXPECT_TRUE(program.said.texts().contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\n") + price));
     const QByteArray network_written = read_file(network);
     const QByteArray price_written = read_file(price);
     const QByteArray users_bytes = read_file(users_database);
@@ -769,12 +789,12 @@ TEST(postal_provider, the_exports_last_file_on_a_full_disk_leaves_every_earlier_
     program.said.clear();
     program.export_files(network, price);
     const QString said = program.said.texts();
-    EXPECT_TRUE(said.contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + network)) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Az adatok kiírása közben hiba történt, ezért az QUVA által előírt XML állomány nem jött létre!\r\n")))
+    EXPECT_TRUE(said.contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\n") + network)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Az adatok kiírása közben hiba történt, ezért az QUVA által előírt XML állomány nem jött létre!\n")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Az xml file nem zárható le: ") + price)) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("A lemez megtelt"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\r\n") + price)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("Az adatok kiírása megtörtént az XML-állományba.\n") + price)) << said.toStdString();
     EXPECT_FALSE(QFileInfo::exists(price));
     EXPECT_EQ(QDir(full).entryList(QDir::Files), (QStringList{QStringLiteral("kitolto.bin"), QStringLiteral("qax_qav_arinformacio_1.xml")}));
     EXPECT_EQ(read_file(old_price), old_price_bytes);
@@ -789,6 +809,8 @@ TEST(postal_provider, the_exports_last_file_on_a_full_disk_leaves_every_earlier_
 // view) and the user's database are as they were, and the view exports the first file again.
 TEST(postal_provider, an_import_over_a_locked_working_copy_leaves_it_and_the_users_data)
 {
+    if (!qaltin::testing::have_program(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 is not installed: no other program to hold the working copy";
     qaltin::testing::temp_dir root;
     const QString sent = root.path() + QStringLiteral("/kuldes/");
     ASSERT_TRUE(QDir().mkpath(sent));
