@@ -21,11 +21,13 @@
 
 #include "postal/base/forms/qav_picklist_window.h"
 #include "postal/base/forms/qav_wizard_forms.h"
+#include "postal/exchange/qav_xml_import.h"
 #include "postal/prices/forms/qav_termek_tszolg_dialog.h"
 
 #include "shell/app_context.h"
 #include "shell/forms/main_window.h"
 #include "shell/forms/startup.h"
+#include "shell/main_notice.h"
 
 #include "platform/message.h"
 
@@ -328,10 +330,20 @@ public:
     QString working_copy() const { return start_dir_ + QStringLiteral("/tmp/qavxmlimp/quva_qav.db"); }
     postal::qav_wizard_window* wizard() const { return run_->window->findChild<postal::qav_wizard_window*>(); }
 
+    // The notice a run leaves on the main window goes with the run.
+    ~provider_program()
+    {
+        run_.reset();
+        shell::main_notice::instance().show(QString(), QString());
+    }
+    provider_program(const provider_program&) = delete;
+    provider_program& operator=(const provider_program&) = delete;
+
     // The program ends and starts again on the same directory.
     void restart()
     {
         run_.reset();
+        shell::main_notice::instance().show(QString(), QString());
         start();
     }
 
@@ -703,6 +715,7 @@ TEST(postal_provider, journey)
     // Each file read back and viewed: the view's export is the first export again.
     const QString imported = program.import_file(network);
     EXPECT_TRUE(imported.contains(QStringLiteral("Feldolgozás alatt: halozati.halozati_egyetemes.mobilpostak"))) << imported.toStdString();
+    EXPECT_EQ(shell::main_notice::instance().text, postal::qav_xml_import_notice_text) << "the main window says what it shows";
     EXPECT_EQ(program.service_points(), QStringList{QStringLiteral("Szeged 1 posta")}) << "the wizard's list shows what was read";
     const QString network_seen = file("halozati", 2);
     EXPECT_TRUE(program.export_files(network_seen, QString()).contains(QStringLiteral("qavxmlimp"))) << "the view's database";
