@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -672,6 +673,69 @@ TEST_F(xml_import, yes_points_the_running_environment_at_the_copy)
               1);
     EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("Új Kft"));
     shell::main_notice::instance().show(QString(), QString());
+}
+
+// Another program (a process of its own) holding the file in a transaction begun with
+// `begin`, until the object goes.
+class holding_program {
+public:
+    holding_program(const QString& file, const char* begin)
+    {
+        holder_.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                                  QStringLiteral("import sqlite3, sys\n"
+                                                                 "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                                                 "c.execute(sys.argv[2])\n"
+                                                                 "print('held', flush=True)\n"
+                                                                 "sys.stdin.read()\n"),
+                                                  file, QLatin1String(begin)});
+        held_ = holder_.waitForStarted() && holder_.waitForReadyRead(20000) && holder_.readAllStandardOutput().trimmed() == "held";
+    }
+    ~holding_program()
+    {
+        holder_.closeWriteChannel();
+        if (!holder_.waitForFinished(20000))
+            holder_.kill();
+    }
+    bool held() const { return held_; }
+
+private:
+    QProcess holder_;
+    bool held_ = false;
+};
+
+// The working copy is replaced only when no one holds it: a missing file, a file that is no
+// database and a free database may be; a database another program holds, by an exclusive or
+// by a write transaction, may not, however the hold shows (the opening itself waits on an
+// exclusive one and gives up).
+TEST(qav_xml_import_copy_free, a_copy_another_program_holds_is_never_replaced)
+{
+    if (!have_program(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 is not installed: no other program to hold the copy";
+    temp_dir dir;
+    const QString file = dir.file(QStringLiteral("quva_qav.db"));
+    EXPECT_TRUE(postal::qav_xml_import_copy_free(file, 100)) << "no file";
+    ASSERT_TRUE(write_file(file, "SQLite format 3 -- no database"));
+    EXPECT_TRUE(postal::qav_xml_import_copy_free(file, 100)) << "no database";
+    ASSERT_TRUE(QFile::remove(file));
+    {
+        auto db = db::database::open(file);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE ceg (cegnev TEXT)")).ok());
+    }
+    db::database::close_all();
+    EXPECT_TRUE(postal::qav_xml_import_copy_free(file, 100)) << "free";
+    for (const char* begin : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        SCOPED_TRACE(begin);
+        const QByteArray before = read_file(file);
+        {
+            holding_program other(file, begin);
+            ASSERT_TRUE(other.held());
+            EXPECT_FALSE(postal::qav_xml_import_copy_free(file, 100));
+        }
+        db::database::close_all();
+        EXPECT_EQ(read_file(file), before);
+        EXPECT_TRUE(postal::qav_xml_import_copy_free(file, 100)) << "let go";
+    }
 }
 
 }  // namespace

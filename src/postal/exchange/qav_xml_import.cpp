@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -132,9 +133,13 @@ bool qav_xml_import_copy_free(const QString& work_file, int wait_ms)
     if (!QFileInfo::exists(work_file))
         return true;
     auto db = db::database::open(work_file, db::database::mode::existing);
-    // A file that is not a database is no one's to wait for: the copy replaces it.
-    if (!db)
-        return true;
+    // A file that is not a database is no one's to wait for: the copy replaces it. A database
+    // that does not open (another program holds it locked past the opening's own wait, or it
+    // cannot be read) may be someone's: it is never replaced.
+    if (!db) {
+        QFile f(work_file);
+        return f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3", 16);
+    }
     if (!db->set_busy_timeout(wait_ms))
         return false;
     if (!db->exec(QStringLiteral("BEGIN EXCLUSIVE")))

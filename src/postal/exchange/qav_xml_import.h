@@ -45,7 +45,8 @@ QString qav_xml_import_check_name(const QString& text);
 QString qav_xml_import_dir_problem(const QString& work_dir, const QString& ref_dir, const QString& own_data_dir);
 // Marks the working directory as the program's own; false when the mark cannot be written.
 bool qav_xml_import_mark_dir(const QString& work_dir);
-// False when another connection holds the working copy `work_file` and keeps it past `wait_ms`.
+// False when another connection or program holds the working copy `work_file` and keeps it
+// past `wait_ms`, or when it is a database that does not open: it is never replaced then.
 bool qav_xml_import_copy_free(const QString& work_file, int wait_ms = 3000);
 extern const QString qav_xml_import_part_suffix;
 
