@@ -690,7 +690,7 @@ TEST(postal_provider, journey)
     qaltin::testing::temp_dir root;
     const QString sent = root.path() + QStringLiteral("/kuldes/");
     ASSERT_TRUE(QDir().mkpath(sent));
-    const auto file = [&](const char* kind, int n) { return sent + QStringLiteral("qax_qav_%1_%2.xml").arg(QLatin1String(kind)).arg(n); };
+    const auto file = [&](const char* kind, int n) -> QString { return sent + QStringLiteral("qax_qav_%1_%2.xml").arg(QLatin1String(kind)).arg(n); };
     journeys::journey j;
     provider_program program(root.path() + QStringLiteral("/szolgaltato"));
     const QString users_database = program.users_database();
