@@ -466,3 +466,27 @@ TEST(qav_xml_documents, opening_hours_follow_the_day_table)
         EXPECT_EQ(written.count(QStringLiteral("</%1>").arg(monday)), 1);
     }
 }
+
+// Periods whose keys are not whole numbers stand as the engine orders them: a start stored as
+// a text after every number, a null one before.
+TEST(qav_xml_documents, opening_hours_of_odd_starts_stand_in_the_engines_order)
+{
+    documents t;
+    const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
+    const qint64 cim = t.address(pc, QStringLiteral("Fő utca 1."));
+    t.put("hal_ugyfelszolgalat", {{"id_halozat", t.header("1", "A")}, {"id_cim", cim}});
+    t.put("hal_telepules", {{"id_halozat", t.header("1", "1")}, {"id_szolgal", 5}, {"id_irszam", pc}});
+    t.period(cim, "1", 13, 0, 16, 0);
+    t.period(cim, "1", 8, 0, 12, 30);
+    t.period(cim, "1", 10, 0, 11, 15);
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE idokoz SET start_oo = 'reggel' WHERE start_oo = 8")));
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE idokoz SET start_oo = NULL WHERE start_oo = 10")));
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    const QString written = QString::fromUtf8(qaltin::testing::read_file(t.target()));
+    const qsizetype null_start = written.indexOf(QStringLiteral("<veg>11:15</veg>"));
+    const qsizetype afternoon = written.indexOf(QStringLiteral("<veg>16:00</veg>"));
+    const qsizetype text_start = written.indexOf(QStringLiteral("<veg>12:30</veg>"));
+    EXPECT_TRUE(null_start >= 0 && null_start < afternoon && afternoon < text_start) << written.toStdString();
+}

@@ -72,6 +72,18 @@ qav_xml_run::qav_xml_run(platform::xml::xml_sink& out, platform::xml::log_sink* 
 
 void qav_xml_run::str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace)
 {
+    append_leaf(mezonev, tartalom, nspace);
+}
+
+// The element's name as the caller holds it: a name written in the program is not copied.
+void qav_xml_run::str_to_xmlstr(QLatin1StringView mezonev, const QString& tartalom, int nspace)
+{
+    append_leaf(mezonev, tartalom, nspace);
+}
+
+template <class Name>
+void qav_xml_run::append_leaf(const Name& mezonev, const QString& tartalom, int nspace)
+{
     if (std::all_of(tartalom.begin(), tartalom.end(), blank))
         return;
     QString value = tartalom;
