@@ -38,6 +38,21 @@ void add_polyline(const map_dir& d, qint64 kontaz, int n)
 
 double px_of_y(const map_view& v, double y) { return v.eov_to_pixel(200000, y).x(); }
 
+// The vector map database of a map directory with its tables made (empty) and rows added to
+// them in storage order.
+struct vmap_rows {
+    explicit vmap_rows(const map_dir& d) : db(*db::database::open(vmap_path(d.path())))
+    {
+        for (const db::table_def& def : vmap_catalogue().tables())
+            EXPECT_TRUE(db.create_table(def));
+    }
+    void add(const char* table, const QVariantMap& row) const
+    {
+        EXPECT_TRUE(db.insert(*vmap_catalogue().table(QString::fromLatin1(table)), row)) << table;
+    }
+    db::database db;
+};
+
 }  // namespace
 
 TEST(grid, spacing_follows_the_view_width)
@@ -261,12 +276,8 @@ TEST(settlements, the_older_window_draws_an_outline_when_it_has_one)
 TEST(vector_database, objects_crossing_the_view_are_drawn_wherever_their_ends_lie)
 {
     map_dir d;
-    db::database vm = *db::database::open(vmap_path(d.path()));
-    for (const db::table_def& def : vmap_catalogue().tables())
-        ASSERT_TRUE(vm.create_table(def));
-    const auto add = [&](const char* table, const QVariantMap& row) {
-        ASSERT_TRUE(vm.insert(*vmap_catalogue().table(QString::fromLatin1(table)), row));
-    };
+    const vmap_rows vm(d);
+    const auto add = [&](const char* table, const QVariantMap& row) { vm.add(table, row); };
     add("vmapdispsetuph", {{"setupnev", "Alap"}, {"aktiv", true}});
     add("vmapdispsetup", {{"setupnev", "Alap"}, {"layerid", 2}, {"aktiv", true}});
     add("vmapdispsetup", {{"setupnev", "Alap"}, {"layerid", 3}, {"aktiv", false}});
@@ -342,12 +353,8 @@ TEST(vector_layers, yes_to_the_interrupt_in_the_line_layers_leaves_the_later_lay
 TEST(vector_database, a_redraw_after_the_file_changed_draws_what_it_holds_now)
 {
     map_dir d;
-    db::database vm = *db::database::open(vmap_path(d.path()));
-    for (const db::table_def& def : vmap_catalogue().tables())
-        ASSERT_TRUE(vm.create_table(def));
-    const auto add = [&](const char* table, const QVariantMap& row) {
-        ASSERT_TRUE(vm.insert(*vmap_catalogue().table(QString::fromLatin1(table)), row));
-    };
+    const vmap_rows vm(d);
+    const auto add = [&](const char* table, const QVariantMap& row) { vm.add(table, row); };
     add("vmapdispsetuph", {{"setupnev", "Alap"}, {"aktiv", true}});
     add("vmapdispsetup", {{"setupnev", "Alap"}, {"layerid", 2}, {"aktiv", true}});
     add("vmaplayer", {{"layerid", 2}, {"layername", "Utak"}});
@@ -365,7 +372,7 @@ TEST(vector_database, a_redraw_after_the_file_changed_draws_what_it_holds_now)
     ASSERT_EQ(drawn().size(), 1);
     EXPECT_EQ(drawn()[0].to, v.eov_to_pixel(200000, 600000));  // the same file drawn again
     // A vertex moved, one added and a second object after it: every later redraw shows them.
-    ASSERT_TRUE(vm.change(QStringLiteral("UPDATE vmapxy SET eovy = 610000.5 WHERE eovy = 600000")));
+    ASSERT_TRUE(vm.db.change(QStringLiteral("UPDATE vmapxy SET eovy = 610000.5 WHERE eovy = 600000")));
     add("vmapxy", {{"objid", 1}, {"eovx", 210000}, {"eovy", 610000}});
     add("vmapobj", {{"objid", 2}, {"layerid", 2}, {"robj_tipuskod", "LINE"}, {"loc_eovx1", 190000}, {"loc_eovy1", 590000},
                     {"loc_eovx2", 190000}, {"loc_eovy2", 600000}});
@@ -377,7 +384,7 @@ TEST(vector_database, a_redraw_after_the_file_changed_draws_what_it_holds_now)
         EXPECT_EQ(lines[2].from, v.eov_to_pixel(190000, 590000));
     }
     // A layer switched off in the set is no longer drawn; the settlements' table changes too.
-    ASSERT_TRUE(vm.change(QStringLiteral("UPDATE vmapdispsetup SET aktiv = 0")));
+    ASSERT_TRUE(vm.db.change(QStringLiteral("UPDATE vmapdispsetup SET aktiv = 0")));
     EXPECT_TRUE(drawn().isEmpty());
 }
 
