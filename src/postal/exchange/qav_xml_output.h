@@ -87,6 +87,8 @@ public:
     // The same at the current indentation.
     void leaf(const QString& mezonev, const QString& tartalom) { str_to_xmlstr(mezonev, tartalom, noffsetspace()); }
     void leaf(QLatin1StringView mezonev, const QString& tartalom) { str_to_xmlstr(mezonev, tartalom, noffsetspace()); }
+    // A leaf of a time of day, "hh:mm" as leaf() writes it.
+    void time_leaf(QStringView name, int hour, int minute);
     // "<name>" or "</name>" alone at the current indentation.
     void tag_line(const QString& name, bool closing = false);
     // Group pattern: the tags one level below the current, the contents two; the level comes
