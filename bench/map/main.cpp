@@ -24,6 +24,7 @@
 
 #include "platform/message.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPolygonF>
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     bench::offscreen_unless_set();
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const QString save = args.value(0) == u"--save" ? args.value(1) : QString();
+    const QString save = args.value(0) == u"--save" ? QFileInfo(args.value(1)).absoluteFilePath() : QString();
     const int pairs = save.isEmpty() ? args.value(0, QStringLiteral("5")).toInt() : 0;
     const int redraws = qMax(1, args.value(1, QStringLiteral("20")).toInt());
     ui::message_recorder quiet(ui::id_no);
@@ -168,6 +169,9 @@ int main(int argc, char** argv)
         return 1;
     }
     layers::prepare_map_dirs(mapdir, picdir);
+    // A map started without a caller reads the program's settings from the working directory
+    // (and lays them down there): the benchmark's own.
+    QDir::setCurrent(tmp.path());
 
     const QSize size(1366, 768);
     recording_canvas canvas{size};

@@ -49,11 +49,10 @@ const QImage& image_canvas::image() const
     return image_;
 }
 
-template <class Draw>
-void image_canvas::paint(Draw&& draw)
+QPainter& image_canvas::painter_for_drawing()
 {
-    // While a redraw holds the picture back, one painter draws all of it; otherwise each
-    // drawing is finished at once, so that the picture shown is whole.
+    // One painter draws until the picture is read, cleared or resized (image() ends it), so
+    // that a redraw does not open one for each of its lines.
     if (!painter_) {
         painter_ = std::make_unique<QPainter>(&image_);
         painter_->setRenderHint(QPainter::Antialiasing, false);
@@ -74,22 +73,36 @@ void image_canvas::paint(Draw&& draw)
         qpen.setWidth(0);
     if (p.pen() != qpen)
         p.setPen(qpen);
+    painter_pen_ = pen;
     const QBrush brush = fill ? QBrush(*fill) : QBrush(Qt::NoBrush);
     if (p.brush() != brush)
         p.setBrush(brush);
     if (p.font() != font)
         p.setFont(font);
-    draw(p);
-    if (!locked_) {
-        end_painting();
-        if (changed)
-            changed();
-    }
+    return p;
+}
+
+void image_canvas::drawn()
+{
+    if (!locked_ && changed)
+        changed();
+}
+
+template <class Draw>
+void image_canvas::paint(Draw&& draw)
+{
+    draw(painter_for_drawing());
+    drawn();
 }
 
 void image_canvas::line(QPointF from, QPointF to)
 {
-    paint([&](QPainter& p) { p.drawLine(from, to); });
+    // The lines of a layer come one after another with one pen: the painter is set only
+    // when the pen changed (a line draws with no brush or font).
+    if (!painter_ || pen != painter_pen_)
+        (void)painter_for_drawing();
+    painter_->drawLine(from, to);
+    drawn();
 }
 
 void image_canvas::box(QRectF corners)
@@ -128,10 +141,7 @@ void image_canvas::clear()
 void image_canvas::lock_updates(bool locked)
 {
     locked_ = locked;
-    if (locked_)
-        return;
-    end_painting();
-    if (changed)
+    if (!locked_ && changed)
         changed();
 }
 

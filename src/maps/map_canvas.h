@@ -94,13 +94,18 @@ public:
     void lock_updates(bool locked) override;
 
 private:
+    // The painter set to the current pen, fill and font.
+    QPainter& painter_for_drawing();
     template <class Draw>
     void paint(Draw&& draw);
+    void drawn();
     void end_painting() const;
     QImage image_;
     bool locked_ = false;
-    // The painter of a redraw in progress (while updates are locked).
+    // The painter of the drawing in progress, ended before the picture is read or cleared;
+    // the pen it was last set to.
     mutable std::unique_ptr<QPainter> painter_;
+    map_pen painter_pen_;
 };
 
 }  // namespace qaltin::maps

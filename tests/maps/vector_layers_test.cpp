@@ -38,6 +38,21 @@ void add_polyline(const map_dir& d, qint64 kontaz, int n)
 
 double px_of_y(const map_view& v, double y) { return v.eov_to_pixel(200000, y).x(); }
 
+// The vector map database of a map directory with its tables made (empty) and rows added to
+// them in storage order.
+struct vmap_rows {
+    explicit vmap_rows(const map_dir& d) : db(*db::database::open(vmap_path(d.path())))
+    {
+        for (const db::table_def& def : vmap_catalogue().tables())
+            EXPECT_TRUE(db.create_table(def));
+    }
+    void add(const char* table, const QVariantMap& row) const
+    {
+        EXPECT_TRUE(db.insert(*vmap_catalogue().table(QString::fromLatin1(table)), row)) << table;
+    }
+    db::database db;
+};
+
 }  // namespace
 
 TEST(grid, spacing_follows_the_view_width)
@@ -261,12 +276,8 @@ TEST(settlements, the_older_window_draws_an_outline_when_it_has_one)
 TEST(vector_database, objects_crossing_the_view_are_drawn_wherever_their_ends_lie)
 {
     map_dir d;
-    db::database vm = *db::database::open(vmap_path(d.path()));
-    for (const db::table_def& def : vmap_catalogue().tables())
-        ASSERT_TRUE(vm.create_table(def));
-    const auto add = [&](const char* table, const QVariantMap& row) {
-        ASSERT_TRUE(vm.insert(*vmap_catalogue().table(QString::fromLatin1(table)), row));
-    };
+    const vmap_rows vm(d);
+    const auto add = [&](const char* table, const QVariantMap& row) { vm.add(table, row); };
     add("vmapdispsetuph", {{"setupnev", "Alap"}, {"aktiv", true}});
     add("vmapdispsetup", {{"setupnev", "Alap"}, {"layerid", 2}, {"aktiv", true}});
     add("vmapdispsetup", {{"setupnev", "Alap"}, {"layerid", 3}, {"aktiv", false}});
@@ -337,4 +348,67 @@ TEST(vector_layers, yes_to_the_interrupt_in_the_line_layers_leaves_the_later_lay
     EXPECT_EQ(terkep_vector_layers(t2, s, 520), 0);
     EXPECT_EQ(all.lines.size(), 3 + 2 + 2 * 11);  // three polylines, the axes and the grid
     EXPECT_TRUE(texts_of(all).contains(QStringLiteral("Falu")));
+}
+
+TEST(vector_database, a_redraw_after_the_file_changed_draws_what_it_holds_now)
+{
+    map_dir d;
+    const vmap_rows vm(d);
+    const auto add = [&](const char* table, const QVariantMap& row) { vm.add(table, row); };
+    add("vmapdispsetuph", {{"setupnev", "Alap"}, {"aktiv", true}});
+    add("vmapdispsetup", {{"setupnev", "Alap"}, {"layerid", 2}, {"aktiv", true}});
+    add("vmaplayer", {{"layerid", 2}, {"layername", "Utak"}});
+    add("vmapobj", {{"objid", 1}, {"layerid", 2}, {"robj_tipuskod", "PLINE"}, {"pen_width", 1}, {"pen_color", 0}});
+    for (double y : {590000.0, 600000.0})
+        add("vmapxy", {{"objid", 1}, {"eovx", 200000}, {"eovy", y}});
+    const map_view v = test_view();
+    const auto drawn = [&] {
+        recording_canvas c;
+        layer_target t{c, v, d.path(), {}};
+        ui::message_recorder rec;
+        EXPECT_EQ(vmapdbc_to_scr(t), 0);
+        return c.lines;
+    };
+    ASSERT_EQ(drawn().size(), 1);
+    EXPECT_EQ(drawn()[0].to, v.eov_to_pixel(200000, 600000));  // the same file drawn again
+    // A vertex moved, one added and a second object after it: every later redraw shows them.
+    ASSERT_TRUE(vm.db.change(QStringLiteral("UPDATE vmapxy SET eovy = 610000.5 WHERE eovy = 600000")));
+    add("vmapxy", {{"objid", 1}, {"eovx", 210000}, {"eovy", 610000}});
+    add("vmapobj", {{"objid", 2}, {"layerid", 2}, {"robj_tipuskod", "LINE"}, {"loc_eovx1", 190000}, {"loc_eovy1", 590000},
+                    {"loc_eovx2", 190000}, {"loc_eovy2", 600000}});
+    for (int redraw = 0; redraw < 2; ++redraw) {
+        const auto lines = drawn();
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0].to, v.eov_to_pixel(200000, 610000.5));
+        EXPECT_EQ(lines[1].to, v.eov_to_pixel(210000, 610000));
+        EXPECT_EQ(lines[2].from, v.eov_to_pixel(190000, 590000));
+    }
+    // A layer switched off in the set is no longer drawn; the settlements' table changes too.
+    ASSERT_TRUE(vm.db.change(QStringLiteral("UPDATE vmapdispsetup SET aktiv = 0")));
+    EXPECT_TRUE(drawn().isEmpty());
+}
+
+TEST(settlements, a_redraw_after_the_table_changed_draws_what_it_holds_now)
+{
+    map_dir d;
+    d.add(QStringLiteral("city"), {{"city_id", 1}, {"city_nev", "Falu"}, {"city_ex", 200000}, {"city_ey", 600000},
+                                   {"city_fo", 9000}, {"on_citynev", 1}});
+    const map_view v = test_view();
+    const auto names = [&] {
+        recording_canvas c;
+        layer_target t{c, v, d.path(), {}};
+        EXPECT_EQ(citydbf_to_scr(t, city_options{false, 5000, 0}), 0);
+        return texts_of(c);
+    };
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Falu")});
+    EXPECT_EQ(names(), QStringList{QStringLiteral("Falu")});
+    ASSERT_TRUE(d.db.change(QStringLiteral("UPDATE city SET city_nev = 'Város'")));
+    d.add(QStringLiteral("city"), {{"city_id", 2}, {"city_nev", "Tanya"}, {"city_ex", 201000}, {"city_ey", 601000},
+                                   {"city_fo", 100}, {"on_mindig", 1}, {"on_citynev", 1}});
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Város"), QStringLiteral("Tanya")}));
+    // A table gone: told, nothing drawn.
+    ASSERT_TRUE(d.db.exec(QStringLiteral("DROP TABLE city")));
+    ui::message_recorder rec;
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_FALSE(rec.statuses().isEmpty());
 }

@@ -781,6 +781,11 @@ TEST(database, a_read_names_values_and_binds_as_a_query_does)
                            for (int i = 0; i < r.count(); ++i) {
                                m.insert(r.name(i), r.value(i));
                                types << r.value(i).typeId() << int(r.value(i).isNull());
+                               // A whole number is read without its QVariant too, nothing else is.
+                               const bool whole = r.value(i).typeId() == QMetaType::LongLong;
+                               EXPECT_EQ(r.integer(i).has_value(), whole) << i;
+                               if (whole)
+                                   EXPECT_EQ(r.integer(i), r.value(i).toLongLong());
                            }
                            by_read << m;
                            types_read << types;

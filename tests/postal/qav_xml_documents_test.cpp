@@ -408,6 +408,20 @@ TEST(qav_xml_documents, values_not_given_and_rows_without_a_town)
     expect_valid(t.target(), network_schema);
 }
 
+namespace {
+
+// A customer service at an address of Szeged with the town it serves: the address.
+qint64 one_service(documents& t)
+{
+    const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
+    const qint64 cim = t.address(pc, QStringLiteral("Fő utca 1."));
+    t.put("hal_ugyfelszolgalat", {{"id_halozat", t.header("1", "A")}, {"id_cim", cim}});
+    t.put("hal_telepules", {{"id_halozat", t.header("1", "1")}, {"id_szolgal", 5}, {"id_irszam", pc}});
+    return cim;
+}
+
+}  // namespace
+
 // An address's opening hours follow the day table as a join with it gives them, whatever the
 // table holds: a period of a day the table lacks is left out, and a day code the table holds
 // twice gives its periods twice, one stored as bytes none; the periods stand by day, then by
@@ -434,10 +448,7 @@ TEST(qav_xml_documents, opening_hours_follow_the_day_table)
     for (const day_case& c : cases) {
         SCOPED_TRACE(c.name);
         documents t;
-        const qint64 pc = t.postcode("6720", QStringLiteral("Szeged"));
-        const qint64 cim = t.address(pc, QStringLiteral("Fő utca 1."));
-        t.put("hal_ugyfelszolgalat", {{"id_halozat", t.header("1", "A")}, {"id_cim", cim}});
-        t.put("hal_telepules", {{"id_halozat", t.header("1", "1")}, {"id_szolgal", 5}, {"id_irszam", pc}});
+        const qint64 cim = one_service(t);
         t.period(cim, "2", 14, 0, 18, 5);
         t.period(cim, "1", 13, 0, 16, 0);
         t.period(cim, "9", 9, 0, 10, 0);  // no such day
@@ -465,4 +476,25 @@ TEST(qav_xml_documents, opening_hours_follow_the_day_table)
         EXPECT_TRUE(first < morning && morning < afternoon && afternoon < tuesday) << written.toStdString();
         EXPECT_EQ(written.count(QStringLiteral("</%1>").arg(monday)), 1);
     }
+}
+
+// Periods whose keys are not whole numbers stand as the engine orders them: a start stored as
+// a text after every number, a null one before.
+TEST(qav_xml_documents, opening_hours_of_odd_starts_stand_in_the_engines_order)
+{
+    documents t;
+    const qint64 cim = one_service(t);
+    t.period(cim, "1", 13, 0, 16, 0);
+    t.period(cim, "1", 8, 0, 12, 30);
+    t.period(cim, "1", 10, 0, 11, 15);
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE idokoz SET start_oo = 'reggel' WHERE start_oo = 8")));
+    ASSERT_TRUE(t.db.exec(QStringLiteral("UPDATE idokoz SET start_oo = NULL WHERE start_oo = 10")));
+    ui::message_recorder rec;
+    qav_xml_export x(t.ctx.radioenv);
+    ASSERT_TRUE(t.run(x)) << t.log_text().toStdString();
+    const QString written = QString::fromUtf8(qaltin::testing::read_file(t.target()));
+    const qsizetype null_start = written.indexOf(QStringLiteral("<veg>11:15</veg>"));
+    const qsizetype afternoon = written.indexOf(QStringLiteral("<veg>16:00</veg>"));
+    const qsizetype text_start = written.indexOf(QStringLiteral("<veg>12:30</veg>"));
+    EXPECT_TRUE(null_start >= 0 && null_start < afternoon && afternoon < text_start) << written.toStdString();
 }

@@ -8,9 +8,11 @@
 #include "platform/result.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace qaltin::maps::layers {
@@ -32,11 +34,48 @@ std::optional<db::database> open_vmap(const QString& mapdir);
 // The active rows of the display set "Alap" whose header is active too, in drawing order:
 // the layer's id and its name.
 result<QList<QVariantList>> vmap_display_rows(const db::database& vmap);
-// The objects of a layer from its first one in storage order, with the next layers' after
-// them (the caller stops at the first of another layer).
+// The objects of a layer from its first one in storage order up to the first object of
+// another layer after it, which is the last row answered (the caller stops at it).
 result<QList<QVariantMap>> vmap_layer_objects(const db::database& vmap, qint64 layerid);
 // An object's vertices in order: EOV x and y.
 result<QList<QVariantList>> vmap_vertices(const db::database& vmap, const QVariant& objid);
+
+// The display set "Alap" of a vector map database as a redraw draws it: its active layers in
+// drawing order, each with its objects and a polyline's or region's vertices. A read that
+// failed keeps what was read before it (the layers up to the failing one, that one's objects
+// up to the failing object) and its error, so that a drawing draws as far as the file reads.
+struct vmap_object {
+    QString kind;  // the first four letters of its type code
+    double pen_width = 0;
+    qint64 pen_color = 0;
+    QPointF first, second;  // its corners or ends, EOV x and y
+    QString name;           // trimmed
+    QList<QPointF> vertices;  // EOV x and y
+};
+struct vmap_shown_layer {
+    qint64 id = 0;
+    QString name;  // trimmed
+    QList<vmap_object> objects;
+};
+struct vmap_contents {
+    QList<vmap_shown_layer> layers;
+    QString failure;  // empty when the whole set was read
+};
+// The set of the vector map database of `mapdir`; nullptr when open_vmap finds none. A set
+// read whole is kept for the next redraw while the file stays as it was (its size, its time
+// and the change counter the engine keeps in its header; never while a write-ahead log or a
+// journal lies beside it), so that a redraw reads the file only after it changed.
+std::shared_ptr<const vmap_contents> vmap_for_drawing(const QString& mapdir);
+
+// The settlements of the map data directory's tables.db in storage order, and whether it holds
+// their outlines; nullptr when it has no settlement table. Kept for the next redraw as the
+// vector map's set is.
+struct city_rows {
+    QList<QVariantMap> rows;
+    bool outlines = false;  // `citykont` is there
+    QString failure;        // the rows could not be read
+};
+std::shared_ptr<const city_rows> cities_for_drawing(const QString& mapdir);
 
 // Makes the missing layer tables of the map directory and the picture catalogue of the
 // picture directory (empty), so that the settings lists and the drawing find them; a

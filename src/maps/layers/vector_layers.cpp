@@ -223,24 +223,25 @@ result<QList<QVariantList>> city_outline(const db::database& db, const QVariantM
 
 int citydbf_to_scr(layer_target& t, const city_options& options)
 {
-    std::optional<db::database> db = open_with_table(t.mapdir, QStringLiteral("city"));
-    if (!db) {
+    const std::shared_ptr<const city_rows> cities = cities_for_drawing(t.mapdir);
+    if (!cities) {
         missing_table(t.mapdir, "CITY.DBF");
         return 0;
     }
-    const bool outlines = options.older && db->table_exists(QStringLiteral("citykont"));
+    // The outlines are read where a settlement is drawn, the older window's alone.
+    std::optional<db::database> db;
+    if (options.older && cities->outlines)
+        db = open_with_table(t.mapdir, QStringLiteral("citykont"));
+    const bool outlines = db.has_value();
     if (options.older && !outlines)
         missing_table(t.mapdir, "CITYKONT.DBF");
     t.canvas.font = QFont(QStringLiteral("Times New Roman"), 8);
     t.reset_pen();
-    result<QList<QVariantMap>> cities = db::read_all_maps(
-        *db, QStringLiteral("SELECT city_id, city_nev, city_ex, city_ey, city_fo, on_mindig, on_kontur, kontur_db, "
-                            "jelkep_r, on_citynev, nevoset_ex, nevoset_ey FROM city ORDER BY rowid"));
-    if (!cities) {
-        ui::status(cities.error(), 1000, true);
+    if (!cities->failure.isEmpty()) {
+        ui::status(cities->failure, 1000, true);
         return 0;
     }
-    for (const QVariantMap& c : *cities) {
+    for (const QVariantMap& c : cities->rows) {
         if (t.stop())
             return 1;
         const double x = c[QStringLiteral("city_ex")].toDouble(), y = c[QStringLiteral("city_ey")].toDouble();
@@ -280,72 +281,52 @@ int citydbf_to_scr(layer_target& t, const city_options& options)
 
 int vmapdbc_to_scr(layer_target& t)
 {
-    std::optional<db::database> db = open_vmap(t.mapdir);
-    if (!db)
+    const std::shared_ptr<const vmap_contents> set = vmap_for_drawing(t.mapdir);
+    if (!set)
         return 0;
-    result<QList<QVariantList>> rows = vmap_display_rows(*db);
-    if (!rows) {
-        ui::status(rows.error(), 1000, true);
-        return 0;
-    }
     const QRectF view_px(QPointF(t.view.bax, t.view.bfy), QPointF(t.view.jax, t.view.bay));
     int stopped = 0;
-    for (const QVariantList& set_row : *rows) {
+    for (const vmap_shown_layer& layer : set->layers) {
         if (t.stop()) {
             stopped = 1;
             break;
         }
-        const qint64 layer = set_row[0].toLongLong();
-        ui::status(set_row[1].toString().trimmed() + QStringLiteral(" rajzolása..."), 0);
-        // The layer's objects follow one another from its first one.
-        result<QList<QVariantMap>> objects = vmap_layer_objects(*db, layer);
-        if (!objects) {
-            ui::status(objects.error(), 1000, true);
-            break;
-        }
+        ui::status(layer.name + QStringLiteral(" rajzolása..."), 0);
         t.canvas.lock_updates(true);
-        for (const QVariantMap& o : *objects) {
-            if (o[QStringLiteral("layerid")].toLongLong() != layer)
-                break;
+        for (const vmap_object& o : layer.objects) {
             if (t.stop()) {
                 stopped = 1;
                 break;
             }
-            const QString kind = o[QStringLiteral("robj_tipuskod")].toString().left(4);
-            const double w = o[QStringLiteral("pen_width")].toDouble();
-            t.canvas.pen = map_pen{rgb_color(o[QStringLiteral("pen_color")].toLongLong()), w > 1 ? w : 1};
-            const double x1 = o[QStringLiteral("loc_eovx1")].toDouble(), y1 = o[QStringLiteral("loc_eovy1")].toDouble();
-            if (kind == u"PLIN" || kind == u"REGI") {
-                result<QList<QVariantList>> xy = vmap_vertices(*db, o[QStringLiteral("objid")]);
-                if (!xy) {
-                    ui::status(xy.error(), 1000, true);
-                    stopped = -1;
-                    break;
-                }
+            t.canvas.pen = map_pen{rgb_color(o.pen_color), o.pen_width > 1 ? o.pen_width : 1};
+            if (o.kind == u"PLIN" || o.kind == u"REGI") {
                 // Every segment that crosses the view is drawn (the canvas clips it); one
                 // wholly beside the view is only passed over.
-                for (qsizetype i = 1; i < xy->size(); ++i) {
-                    const QPointF a = t.px((*xy)[i - 1][0].toDouble(), (*xy)[i - 1][1].toDouble());
-                    const QPointF b = t.px((*xy)[i][0].toDouble(), (*xy)[i][1].toDouble());
-                    if (QRectF(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(view_px))
+                QPointF a;
+                for (qsizetype i = 0; i < o.vertices.size(); ++i) {
+                    const QPointF b = t.px(o.vertices[i].x(), o.vertices[i].y());
+                    if (i > 0 && QRectF(a, b).normalized().adjusted(-1, -1, 1, 1).intersects(view_px))
                         t.canvas.line(a, b);
+                    a = b;
                 }
-            } else if (kind == u"LINE") {
-                t.canvas.line(t.px(x1, y1),
-                              t.px(o[QStringLiteral("loc_eovx2")].toDouble(), o[QStringLiteral("loc_eovy2")].toDouble()));
-            } else if (kind == u"POIN") {
-                t.canvas.point(t.px(x1, y1));
-            } else if (kind == u"NAVI") {
-                if (t.inside(x1, y1))
-                    t.canvas.text(text_origin(t.canvas, t.px(x1, y1)), o[QStringLiteral("city_name")].toString().trimmed());
+            } else if (o.kind == u"LINE") {
+                t.canvas.line(t.px(o.first.x(), o.first.y()), t.px(o.second.x(), o.second.y()));
+            } else if (o.kind == u"POIN") {
+                t.canvas.point(t.px(o.first.x(), o.first.y()));
+            } else if (o.kind == u"NAVI") {
+                if (t.inside(o.first.x(), o.first.y()))
+                    t.canvas.text(text_origin(t.canvas, t.px(o.first.x(), o.first.y())), o.name);
             }
         }
         t.canvas.lock_updates(false);
         if (stopped)
             break;
     }
+    // A read that failed draws what was read before it and tells its error.
+    if (!stopped && !set->failure.isEmpty())
+        ui::status(set->failure, 1000, true);
     t.reset_pen();
-    return stopped == 1 ? 1 : 0;
+    return stopped;
 }
 
 double grid_spacing(double dey)

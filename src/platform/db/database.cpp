@@ -748,6 +748,14 @@ row_view::kind row_view::kind_of(int i) const
     }
 }
 
+std::optional<qint64> row_view::integer(int i) const
+{
+    sqlite3_value* v = sqlite3_column_value(statement_, i);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER)
+        return std::nullopt;
+    return qint64(sqlite3_value_int64(v));
+}
+
 QVariant row_view::value(int i) const
 {
     sqlite3_value* v = sqlite3_column_value(statement_, i);

@@ -16,6 +16,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 struct sqlite3;
@@ -58,6 +59,9 @@ public:
     // wide row holds many, and a reader of many rows can keep one of each for all of them).
     enum class kind { other, null, empty_text };
     kind kind_of(int i) const;
+    // The column's whole number when it holds one (value(i) a qlonglong), read without a
+    // QVariant; nullopt for any other kind, which is not converted.
+    std::optional<qint64> integer(int i) const;
 
 private:
     friend class database;

@@ -8,8 +8,12 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <numeric>
 #include <optional>
+#include <tuple>
 
 namespace qaltin::postal {
 
@@ -71,18 +75,6 @@ QString count_text(const QVariant& v)
 {
     return v.isNull() || v.toLongLong() < 0 ? QString() : QString::number(v.toLongLong());
 }
-// "hh:mm", each at least two digits with leading zeros (a value beyond 99 or below 0 as
-// QString::number writes it).
-QString hhmm(int hour, int minute)
-{
-    if (hour >= 0 && hour < 100 && minute >= 0 && minute < 100) {
-        const char16_t text[5] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':', char16_t(u'0' + minute / 10),
-                                  char16_t(u'0' + minute % 10)};
-        return QString(reinterpret_cast<const QChar*>(text), 5);
-    }
-    const auto two = [](int v) -> QString { return QString::number(v).rightJustified(2, u'0'); };
-    return two(hour) + u':' + two(minute);
-}
 qav_coordinates coordinates_of(const row_t& r)
 {
     return {int(number(r, "koordtip")), row_value(r, "eov_x").toDouble(), row_value(r, "eov_y").toDouble(), row_value(r, "wgs_lati").toDouble(),
@@ -95,7 +87,7 @@ void coordinates(qav_xml_run& run, const row_t& r)
 }
 void leaf(qav_xml_run& run, const char* name, const QString& content)
 {
-    run.leaf(QString::fromLatin1(name), content);
+    run.leaf(QLatin1StringView(name), content);
 }
 
 // Hands the rows of a statement to `on_row` one at a time, until it answers false; false when
@@ -240,29 +232,78 @@ int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrap
         int start_oo, start_pp, stop_oo, stop_pp;
     };
     QList<period> rows;
-    const auto add = [&rows](const QString& day, const db::row_view& q) {
-        rows.append({day.trimmed(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt(), q.value(5).toInt()});
+    // A field as QVariant::toInt gives it, a whole number read as it is.
+    const auto whole = [](const db::row_view& q, int i) {
+        const std::optional<qint64> v = q.integer(i);
+        return v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max() ? int(*v) : q.value(i).toInt();
+    };
+    const auto add = [&](const QString& day, QString code, const db::row_view& q) {
+        rows.append({day.trimmed(), std::move(code), whole(q, 2), whole(q, 3), whole(q, 4), whole(q, 5)});
     };
     // With the day table at hand a period's day is looked up here; a period of a day the table
     // lacks is left out, as the join leaves it out.
-    const outcome read =
-        src.day_names ? src.postal.read(QStringLiteral("SELECT NULL, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
-                                                       "FROM idokoz i WHERE i.id_cim = ? "
-                                                       "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
-                                        {int(id_cim)},
-                                        [&](const db::row_view& q) {
-                                            // A code that is null matches no day, as in the join.
-                                            const QVariant code = q.value(1);
-                                            if (code.typeId() != QMetaType::QString || code.toString().isNull())
-                                                return;
-                                            const auto day = src.day_names->constFind(code.toString());
-                                            if (day != src.day_names->cend())
-                                                add(*day, q);
-                                        })
-                      : src.postal.read(QStringLiteral("SELECT h.nap_xml, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
-                                                       "FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap WHERE i.id_cim = ? "
-                                                       "ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid"),
-                                        {int(id_cim)}, [&](const db::row_view& q) { add(q.value(0).toString(), q); });
+    const auto day_of = [&](const db::row_view& q, QString& code) -> const QString* {
+        // A code that is null matches no day, as in the join.
+        const QVariant value = q.value(1);
+        if (value.typeId() != QMetaType::QString || value.toString().isNull())
+            return nullptr;
+        code = value.toString();
+        const auto day = src.day_names->constFind(code);
+        return day != src.day_names->cend() ? &*day : nullptr;
+    };
+    const QString ordered = QStringLiteral(" ORDER BY i.kod_hetnap, i.start_oo, i.start_pp, i.idokozid");
+    outcome read;
+    if (src.day_names) {
+        // The engine would sort each address's few periods in a table of its own: they are put
+        // in the same order here when their keys are texts without surrogates and whole
+        // numbers (where both orders are sure to agree); otherwise the engine orders them.
+        struct keyed {
+            qint64 start_oo, start_pp, id;
+        };
+        QList<keyed> keys;
+        bool plain = true;
+        read = src.postal.read(QStringLiteral("SELECT NULL, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp, "
+                                              "i.idokozid FROM idokoz i WHERE i.id_cim = ?"),
+                               {int(id_cim)}, [&](const db::row_view& q) {
+                                   QString code;
+                                   const QString* day = plain ? day_of(q, code) : nullptr;
+                                   if (!day)
+                                       return;
+                                   const std::optional<qint64> oo = q.integer(2), pp = q.integer(3), id = q.integer(6);
+                                   plain = oo && pp && id && std::all_of(code.begin(), code.end(), [](QChar c) { return c.unicode() < 0xD800; });
+                                   add(*day, std::move(code), q);
+                                   keys.append({oo.value_or(0), pp.value_or(0), id.value_or(0)});
+                               });
+        if (read && plain && rows.size() > 1) {
+            QList<qsizetype> order(rows.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+                if (const int c = rows[a].code.compare(rows[b].code); c != 0)
+                    return c < 0;
+                return std::tie(keys[a].start_oo, keys[a].start_pp, keys[a].id) < std::tie(keys[b].start_oo, keys[b].start_pp, keys[b].id);
+            });
+            QList<period> sorted;
+            sorted.reserve(rows.size());
+            for (qsizetype i : order)
+                sorted.append(std::move(rows[i]));
+            rows = std::move(sorted);
+        } else if (read && !plain) {
+            rows.clear();
+            read = src.postal.read(QStringLiteral("SELECT NULL, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
+                                                  "FROM idokoz i WHERE i.id_cim = ?")
+                                       + ordered,
+                                   {int(id_cim)}, [&](const db::row_view& q) {
+                                       QString code;
+                                       if (const QString* day = day_of(q, code))
+                                           add(*day, std::move(code), q);
+                                   });
+        }
+    } else {
+        read = src.postal.read(QStringLiteral("SELECT h.nap_xml, i.kod_hetnap, i.start_oo, i.start_pp, i.stop_oo, i.stop_pp "
+                                              "FROM idokoz i JOIN hetnap h ON h.napkod = i.kod_hetnap WHERE i.id_cim = ?")
+                                   + ordered,
+                               {int(id_cim)}, [&](const db::row_view& q) { add(q.value(0).toString(), q.value(1).toString(), q); });
+    }
     if (!read) {
         run.fail(QStringLiteral("Az idokoz tábla nem olvasható, a(z) %1 azonosítójú cím időszakai nem írhatók ki.").arg(id_cim));
         return -1;
@@ -287,8 +328,8 @@ int time_block(qav_xml_run& run, const qav_xml_sources& src, const QString& wrap
             day = r.day;
             run.item_open(day);
         }
-        run.leaf(QStringLiteral("kezd"), hhmm(r.start_oo, r.start_pp));
-        run.leaf(QStringLiteral("veg"), hhmm(r.stop_oo, r.stop_pp));
+        run.time_leaf(u"kezd", r.start_oo, r.start_pp);
+        run.time_leaf(u"veg", r.stop_oo, r.stop_pp);
     }
     run.item_close(day);
     const bool written = run.write_block();

@@ -30,6 +30,20 @@ bool forbidden(QChar c)
     return (u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0xFFFE || u == 0xFFFF;
 }
 
+// "hh:mm" appended, each at least two digits with leading zeros (a value beyond 99 or below 0
+// as QString::number writes it).
+void append_hhmm(QString& to, int hour, int minute)
+{
+    if (hour >= 0 && hour < 100 && minute >= 0 && minute < 100) {
+        const char16_t text[5] = {char16_t(u'0' + hour / 10), char16_t(u'0' + hour % 10), u':', char16_t(u'0' + minute / 10),
+                                  char16_t(u'0' + minute % 10)};
+        to.append(QStringView(text, 5));
+        return;
+    }
+    const auto two = [](int v) -> QString { return QString::number(v).rightJustified(2, u'0'); };
+    to.append(two(hour)).append(u':').append(two(minute));
+}
+
 }  // namespace
 
 QString xml_get_header(const QDateTime& at)
@@ -72,6 +86,18 @@ qav_xml_run::qav_xml_run(platform::xml::xml_sink& out, platform::xml::log_sink* 
 
 void qav_xml_run::str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace)
 {
+    append_leaf(mezonev, tartalom, nspace);
+}
+
+// The element's name as the caller holds it: a name written in the program is not copied.
+void qav_xml_run::str_to_xmlstr(QLatin1StringView mezonev, const QString& tartalom, int nspace)
+{
+    append_leaf(mezonev, tartalom, nspace);
+}
+
+template <class Name>
+void qav_xml_run::append_leaf(const Name& mezonev, const QString& tartalom, int nspace)
+{
     if (std::all_of(tartalom.begin(), tartalom.end(), blank))
         return;
     QString value = tartalom;
@@ -93,6 +119,15 @@ void qav_xml_run::str_to_xmlstr(const QString& mezonev, const QString& tartalom,
     xmlstr_.append(u'<').append(mezonev).append(u'>');
     platform::xml::append_escaped(xmlstr_, QStringView(value).mid(from, to - from));
     xmlstr_.append(u"</").append(mezonev).append(u'>').append(crlf);
+}
+
+void qav_xml_run::time_leaf(QStringView name, int hour, int minute)
+{
+    // A time is never blank and holds nothing to escape or trim: the leaf written straight.
+    xmlstr_.resize(xmlstr_.size() + noffsetspace(), u' ');
+    xmlstr_.append(u'<').append(name).append(u'>');
+    append_hhmm(xmlstr_, hour, minute);
+    xmlstr_.append(u"</").append(name).append(u'>').append(crlf);
 }
 
 void qav_xml_run::tag_line(const QString& name, bool closing)

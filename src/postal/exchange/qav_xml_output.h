@@ -83,8 +83,12 @@ public:
     // trailing blanks go. Control characters other than TAB, CR and LF, which no XML file may
     // hold, are left out, and the log says so.
     void str_to_xmlstr(const QString& mezonev, const QString& tartalom, int nspace);
+    void str_to_xmlstr(QLatin1StringView mezonev, const QString& tartalom, int nspace);
     // The same at the current indentation.
     void leaf(const QString& mezonev, const QString& tartalom) { str_to_xmlstr(mezonev, tartalom, noffsetspace()); }
+    void leaf(QLatin1StringView mezonev, const QString& tartalom) { str_to_xmlstr(mezonev, tartalom, noffsetspace()); }
+    // A leaf of a time of day, "hh:mm" as leaf() writes it.
+    void time_leaf(QStringView name, int hour, int minute);
     // "<name>" or "</name>" alone at the current indentation.
     void tag_line(const QString& name, bool closing = false);
     // Group pattern: the tags one level below the current, the contents two; the level comes
@@ -124,6 +128,8 @@ public:
 private:
     platform::xml::xml_sink& out_;
     platform::xml::log_sink* log_;
+    template <class Name>
+    void append_leaf(const Name& mezonev, const QString& tartalom, int nspace);
     QString xmlstr_;
     int ntaglevel_ = 0;
     bool hiba_ = false;

@@ -32,7 +32,7 @@ QString five(const row_t& r, const char* field)
 }
 void leaf(qav_xml_run& run, const char* name, const QString& content)
 {
-    run.leaf(QString::fromLatin1(name), content);
+    run.leaf(QLatin1StringView(name), content);
 }
 
 class reader {
