@@ -49,6 +49,25 @@ for c in expected['calculations']:
         err('%s: field strengths' % c['file'])
     if [r.kod for r in samples] != c['kod']:
         err('%s: sample codes' % c['file'])
+    def rows_text(t, rows):
+        out = []
+        for r in rows:
+            row = []
+            for name in t.field_names:
+                info = t.field_info(name)
+                v = r[name]
+                if isinstance(v, str):
+                    row.append(v.strip())
+                else:
+                    row.append('%.*f' % (info[2], v if v is not None else 0))
+            out.append(row)
+        return out
+    for what, t, rows, want in (('head', h, heads, c['head_rows']), ('sample', d, samples, c['sample_rows'])):
+        got = rows_text(t, rows)
+        if got != want:
+            bad = [k for k in range(min(len(got), len(want))) if got[k] != want[k]]
+            err('%s: %d %s rows, %d differ from the calculation (first %s)' % (c['file'], len(got), what, len(bad),
+                                                                               [got[k] for k in bad[:1]] + [want[k] for k in bad[:1]]))
     calcs.append((heads, samples))
 
 def lround(v):

@@ -53,10 +53,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <map>
+
+#include <sys/mount.h>
 
 using namespace qaltin;
 namespace fx = qaltin::testing::terrain_fixture;
@@ -330,7 +334,20 @@ void calculate_station(const shell::radiokornyezet& env, const fx::model_dirs& t
     ASSERT_TRUE(dbf::write_table(meh.chopped(1), sdef, samples).ok());
     out.meh << meh;
 
-    // What the calculation holds, each value as the file's text shows it.
+    // What the calculation holds, each value as the file's text shows it: every field of
+    // every row, numbers with their field's decimals.
+    const auto as_text = [](const db::table_def& def, const QList<QVariantList>& rows) {
+        QJsonArray all;
+        for (const QVariantList& r : rows) {
+            QJsonArray row;
+            for (qsizetype f = 0; f < def.fields.size(); ++f) {
+                const db::field_def& fd = def.fields[f];
+                row << (fd.is_text() ? r[f].toString().trimmed() : QString::number(r[f].toDouble(), 'f', fd.decimals));
+            }
+            all << row;
+        }
+        return all;
+    };
     QJsonArray je, tav, kods;
     const int s_je = int(sdef.field_names().indexOf(QStringLiteral("je")));
     const int s_tav = int(sdef.field_names().indexOf(QStringLiteral("tav")));
@@ -346,6 +363,7 @@ void calculate_station(const shell::radiokornyezet& env, const fx::model_dirs& t
         directions << QString::number(h[okirany].toDouble(), 'f', 1);
     QJsonObject calc{{QStringLiteral("file"), meh}, {QStringLiteral("je"), je}, {QStringLiteral("tav"), tav},
                      {QStringLiteral("kod"), kods}, {QStringLiteral("okirany"), directions},
+                     {QStringLiteral("head_rows"), as_text(hdef, heads)}, {QStringLiteral("sample_rows"), as_text(sdef, samples)},
                      {QStringLiteral("kpnev"), in.fb_nev}, {QStringLiteral("kpeovx"), qint64(in.fb_eovx)},
                      {QStringLiteral("kpeovy"), qint64(in.fb_eovy)}};
     QJsonArray calcs = out.expected.value(QStringLiteral("calculations")).toArray();
@@ -562,7 +580,12 @@ void check_station_xls(const planning_files& out, const QString& scratch)
         EXPECT_EQ(cell(k + 1, "vfr"), QString::number(st.rx, 'f', 4));
         EXPECT_EQ(cell(k + 1, "hant"), QStringLiteral("30.5"));
         EXPECT_EQ(cell(k + 1, "partnernev"), QStringLiteral("Hegyvidék Rádió Kft."));
+        EXPECT_EQ(cell(k + 1, "partnerkod"), QStringLiteral("000017"));
         EXPECT_EQ(cell(k + 1, "halozatkod"), QStringLiteral("000101"));
+        EXPECT_EQ(cell(k + 1, "txsavszkhz"), QStringLiteral("12.5"));
+        EXPECT_EQ(cell(k + 1, "cim"), QStringLiteral("Kisbér, ,"));
+        EXPECT_EQ(cell(k + 1, "polar"), QStringLiteral("V"));
+        EXPECT_EQ(cell(k + 1, "eirp"), QStringLiteral("16"));
         EXPECT_EQ(cell(k + 1, "okiratszam"), QStringLiteral("OK-7"));
     }
 }
@@ -639,4 +662,63 @@ TEST(maps_and_planning, notices_a_removed_or_changed_file_libreoffice)
                                                      {QStringLiteral("station_kml"), QStringLiteral("station_xls"), QStringLiteral("calculations"),
                                                       QStringLiteral("rasters"), QStringLiteral("summary"), QStringLiteral("raster_kml")});
     EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
+}
+
+// The raster KML, the journey's last write, cannot be made: its directory is a disk that is
+// full, or a file system that is read-only. The user is told which write failed, the old KML
+// there is kept whole, and every file of the steps before is byte for byte as it was.
+TEST(maps_and_planning, a_raster_kml_that_cannot_be_written_leaves_every_earlier_file)
+{
+    const struct {
+        const char* name;
+        bool read_only;
+        QString message;
+    } cases[] = {{"a full disk", false, QStringLiteral("Nem tudtam a teljes adatsort kiírni a kml file-ba!")},
+                 {"a read-only file system", true, QStringLiteral("Sikertelen volt a kml file létrehozása!")}};
+    journeys::register_all_forms();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qaltin::testing::temp_dir root;
+        const QString target_dir = root.file(QStringLiteral("kml"));
+        qaltin::testing::small_disk disk(target_dir, "64k");
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.why();
+        const QString target = QDir(target_dir).filePath(QStringLiteral("lefedettseg.kml"));
+        const QByteArray old_kml = "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"><Document/></kml>\n";
+        ASSERT_TRUE(qaltin::testing::write_file(target, old_kml));
+        if (c.read_only) {
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(target_dir).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k"), 0)
+                << std::strerror(errno);
+        } else {
+            // What is left of the disk holds no raster KML.
+            QFile filler(QDir(target_dir).filePath(QStringLiteral("mas.bin")));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+            }
+            filler.close();
+        }
+
+        modal_answers answers;
+        journeys::journey j;
+        planning_files out;
+        std::map<QString, QByteArray> before;
+        walk(j, answers, out, root.file(QStringLiteral("planner")), [&] {
+            for (const QString& f : j.files())
+                before[f] = qaltin::testing::read_file(f);
+            return target;
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_FALSE(out.expected.value(QStringLiteral("raster_kml_written")).toBool());
+        const QJsonArray said = out.expected.value(QStringLiteral("raster_kml_messages")).toArray();
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.last().toString(), c.message);
+        EXPECT_EQ(qaltin::testing::read_file(target), old_kml) << "the old KML is kept";
+        QStringList left = QDir(target_dir).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("mas.bin"));
+        EXPECT_EQ(left, QStringList{QStringLiteral("lefedettseg.kml")}) << "no half-written file is left";
+        ASSERT_EQ(before.size(), size_t(j.files().size()));
+        ASSERT_GT(before.size(), 10u);
+        for (const auto& [file, bytes] : before)
+            EXPECT_EQ(qaltin::testing::read_file(file), bytes) << file.toStdString();
+    }
 }
