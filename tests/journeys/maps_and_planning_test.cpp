@@ -16,7 +16,9 @@
 #include "geodesy/terrain/dtm_vez.h"
 #include "geodesy/terrain/work_tables.h"
 #include "geodesy/terrain_test_support.h"
+#include "maps/forms/terkep2.h"
 #include "maps/kml_writer.h"
+#include "maps/terkep2_map.h"
 #include "planning/coverage/input_para.h"
 #include "planning/coverage/sections.h"
 #include "planning/rasters/etomap.h"
@@ -232,6 +234,18 @@ void map_steps(journeys::journey& j, shell::running_program& run, modal_answers&
     pb_mapview->click();
     QApplication::processEvents();
     ASSERT_TRUE(registry->map_link().mapview());
+    // The map window shows both stations, in red, where they stand.
+    const QList<maps::terkep2*> maps_shown = run.window->findChildren<maps::terkep2*>();
+    ASSERT_EQ(maps_shown.size(), 1);
+    const QImage& picture = maps_shown[0]->canvas().image();
+    for (const station_in& st : stations) {
+        const QPoint at = maps_shown[0]->map().view.eov_to_pixel(double(st.eovx), double(st.eovy)).toPoint();
+        int red = 0;
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx)
+                red += picture.valid(at.x() + dx, at.y() + dy) && picture.pixelColor(at.x() + dx, at.y() + dy) == QColor(255, 0, 0);
+        EXPECT_GT(red, 10) << st.name.toStdString() << " at " << at.x() << "," << at.y();
+    }
     auto* selection = dynamic_cast<station::mapsel::map_selection_window*>(registry->map_link().selection());
     ASSERT_NE(selection, nullptr);
     ASSERT_NE(selection->list(), nullptr);
@@ -371,6 +385,21 @@ void calculate_station(const shell::radiokornyezet& env, const fx::model_dirs& t
     out.expected.insert(QStringLiteral("calculations"), calcs);
 }
 
+// A summary file changed by hand: a digit of its tables, or in its memo (which holds the
+// rasters' names and no digit where the temporary directory has none) a raster's name.
+void change_the_summary(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral(".fpt"))) {
+        journeys::change_a_digit(path);
+        return;
+    }
+    QByteArray memo = qaltin::testing::read_file(path);
+    const qsizetype at = memo.indexOf("_besug.rsh");
+    ASSERT_GE(at, 0) << path.toStdString();
+    memo[at + 3] = 'i';
+    ASSERT_TRUE(qaltin::testing::write_file(path, memo));
+}
+
 // The planning half of the journey: calculations, rasters, summary and the rasters' KML,
 // the last written where `kml_target` says.
 void planning_steps(journeys::journey& j, shell::running_program& run, modal_answers& answers, const registry_keys& keys,
@@ -424,7 +453,7 @@ void planning_steps(journeys::journey& j, shell::running_program& run, modal_ans
     out.expected.insert(QStringLiteral("served_m2"), served);
     const QStringList summary{out.rszdir + QStringLiteral("sumrsz.dbf"), out.rszdir + QStringLiteral("sumrszh.dbf"),
                               out.rszdir + QStringLiteral("sumrszh.fpt"), out.rszdir + QStringLiteral("sumrsz_city.dbf")};
-    j.wrote(QStringLiteral("summary"), summary);
+    j.wrote(QStringLiteral("summary"), summary, change_the_summary);
 
     out.raster_kml = kml_target();
     e.kmlfilenev = out.raster_kml;
