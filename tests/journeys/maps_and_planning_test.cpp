@@ -41,11 +41,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
@@ -105,12 +107,23 @@ private:
             return;
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(m)) {
-            if (files.isEmpty()) {
-                ADD_FAILURE() << "a file dialog nobody expected: " << dialog->windowTitle().toStdString();
-                dialog->reject();
-                return;
+            // A dialog still loading its directory may not take the name at once: it is
+            // given the same name again until it closes.
+            if (dialog != dialog_) {
+                if (files.isEmpty()) {
+                    ADD_FAILURE() << "a file dialog nobody expected: " << dialog->windowTitle().toStdString();
+                    dialog->reject();
+                    return;
+                }
+                dialog_ = dialog;
+                chosen_ = files.takeFirst();
             }
-            dialog->selectFile(files.takeFirst());
+            // The user goes to the directory and types the name into the name box.
+            dialog->setDirectory(QFileInfo(chosen_).path());
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(chosen_).fileName());
+            else
+                dialog->selectFile(chosen_);
             static_cast<QDialog*>(dialog)->accept();  // the dialog's own accept checks the name
             return;
         }
@@ -128,6 +141,8 @@ private:
     }
     QTimer timer_;
     QWidget* last_other_ = nullptr;
+    QPointer<QFileDialog> dialog_;
+    QString chosen_;
 };
 
 // Chooses the entry of the menu that is about to open.
