@@ -1,6 +1,7 @@
 // A planner's way from the station registry to a coverage map: a network of two stations
 // shown on the map from the registry window, the stations the map shows listed, written to
-// KML and to a spreadsheet; then, on a terrain model, each station's terrain sections, their
+// KML and to a spreadsheet; the network through the station data export window as KML and as
+// spreadsheets; then, on a terrain model, each station's terrain sections, their
 // Okumura field strength kept as a saved calculation, the field-strength rasters of both,
 // their summary with its statistics, and the rasters as KML for the virtual-globe viewer.
 // Every file is read back at the end by independent tools: ogrinfo and xmllint for the KML,
@@ -84,6 +85,8 @@ public:
     QStringList seen;         // every message box's text, in order
     QStringList buttons;      // the buttons to press in the next boxes
     QStringList files;        // the paths to choose in the next file dialogs
+    // Any other modal window (one at a time; the windows it opens are answered meanwhile).
+    std::function<bool(QWidget*)> other;
     bool saw(const QString& text) const { return seen.contains(text); }
 
 private:
@@ -133,6 +136,17 @@ private:
                 off->click();
             return;
         }
+        // Run from an event of its own: this timer does not fire again while its handler
+        // runs, and the windows the answer opens need it.
+        if (other && !in_other_) {
+            in_other_ = true;
+            QTimer::singleShot(0, m, [this, m] {
+                if (other)
+                    (void)other(m);
+                in_other_ = false;
+            });
+            return;
+        }
         if (m != last_other_) {
             last_other_ = m;
             std::printf("modal window %s: %s\n", m->metaObject()->className(), qPrintable(m->windowTitle()));
@@ -143,6 +157,7 @@ private:
     QWidget* last_other_ = nullptr;
     QPointer<QFileDialog> dialog_;
     QString chosen_;
+    bool in_other_ = false;
 };
 
 // Chooses the entry of the menu that is about to open.
@@ -189,6 +204,7 @@ constexpr int statistics_limit = 45;  // dBµV/m
 // What the journey wrote, for the checks at its end.
 struct planning_files {
     QString station_kml, station_xls;
+    QString export_kml, export_xls, export_telep_xls;  // the station data export window's
     QStringList meh;          // the saved calculations' head files
     QStringList rasters;      // their raster head files
     QString rszdir, mapdir;
@@ -231,6 +247,77 @@ registry_keys fill_registry(const shell::radiokornyezet& env)
     }
     s.close();
     return keys;
+}
+
+// A station moved by hand in a KML file: a digit of its last coordinates changed. (The file's
+// second half begins among the styles, whose colours say nothing of the stations.)
+void move_the_last_station(const QString& path)
+{
+    QByteArray kml = qaltin::testing::read_file(path);
+    const qsizetype at = kml.lastIndexOf("</coordinates>");
+    ASSERT_GT(at, 0) << path.toStdString();
+    char& digit = kml[at - 3];
+    ASSERT_TRUE(digit >= '0' && digit <= '9');
+    digit = digit == '9' ? '1' : char(digit + 1);
+    ASSERT_TRUE(qaltin::testing::write_file(path, kml));
+}
+
+// The station data export window, opened from the registry's save menu for the network:
+// first the network's stations as KML, then as spreadsheets (one row a frequency, and the
+// sheet of the distinct stations).
+void station_export_steps(journeys::journey& j, shell::running_program& run, modal_answers& answers, planning_files& out)
+{
+    auto* registry = run.window->findChild<station::registry::qev_adatkarbantarto*>();
+    ASSERT_NE(registry, nullptr);
+    auto* pb_save = registry->findChild<station::action_button*>(QStringLiteral("pb_save"));
+    ASSERT_NE(pb_save, nullptr);
+    out.export_kml = QDir::current().filePath(QStringLiteral("allomasok.kml"));
+    out.export_xls = QDir::current().filePath(QStringLiteral("allomasok.xls"));
+    out.export_telep_xls = QDir::current().filePath(QStringLiteral("allomasok_telep.xls"));
+    const qsizetype seen = answers.seen.size();
+    bool driven = false;
+    // The window is modal: it is filled in and run while it is open.
+    answers.other = [&](QWidget* form) {
+        if (form->objectName() != u"f_sitedataexport")
+            return false;
+        driven = true;
+        const auto type_into = [form](const char* name, const QString& text) {
+            auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(name));
+            EXPECT_NE(e, nullptr) << name;
+            if (!e)
+                return;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+        };
+        auto* run_button = form->findChild<QPushButton*>(QStringLiteral("pb_levalogatas"));
+        EXPECT_NE(run_button, nullptr);
+        if (run_button) {
+            form->findChild<QAbstractButton*>(QStringLiteral("og_export_2"))->click();
+            type_into("kmlfilename", out.export_kml);
+            run_button->click();
+            QApplication::processEvents();
+            if (QFileInfo::exists(out.export_kml))
+                j.wrote(QStringLiteral("export_kml"), {out.export_kml}, move_the_last_station);
+            form->findChild<QAbstractButton*>(QStringLiteral("og_export_1"))->click();
+            type_into("xlsfilename", out.export_xls);
+            run_button->click();
+            QApplication::processEvents();
+        }
+        form->close();
+        return true;
+    };
+    choose_in_next_menu(QStringLiteral("Hálózat állomásainak adatai -> xls"));
+    Q_EMIT pb_save->right_clicked();
+    QApplication::processEvents();
+    answers.other = nullptr;
+    ASSERT_TRUE(driven) << "the export window did not open";
+    for (const QString& said : answers.seen.mid(seen))
+        std::printf("export said: %s\n", qPrintable(said));
+    ASSERT_TRUE(QFileInfo::exists(out.export_kml)) << answers.seen.mid(seen).join(u'|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out.export_xls)) << answers.seen.mid(seen).join(u'|').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(out.export_telep_xls));
+    j.wrote(QStringLiteral("export_xls"), {out.export_xls, out.export_telep_xls});
 }
 
 // The map from the registry window, its list of the stations shown, the network's KML and
@@ -497,6 +584,9 @@ void walk(journeys::journey& j, modal_answers& answers, planning_files& out, con
     map_steps(j, *run, answers, keys, out);
     if (::testing::Test::HasFatalFailure())
         return;
+    station_export_steps(j, *run, answers, out);
+    if (::testing::Test::HasFatalFailure())
+        return;
     planning_steps(j, *run, answers, keys, out, kml_target);
 }
 
@@ -527,12 +617,15 @@ QByteArray ogr_listing(const QString& kml, const QString& scratch)
 // The numbers of a geometry line of ogrinfo ("  POINT (18.9147 47.5038)").
 QList<double> numbers_in(const QByteArray& line)
 {
+    QByteArray inside = line.mid(line.indexOf('('));
+    inside.replace('(', ' ').replace(')', ' ').replace(',', ' ');
     QList<double> out;
-    for (const QByteArray& part : line.mid(line.indexOf('(')).replace('(', ' ').replace(')', ' ').replace(',', ' ').split(' '))
-        if (bool ok = false; !part.isEmpty() && (out << part.toDouble(&ok), ok))
-            continue;
-        else if (!part.isEmpty())
-            out.removeLast();
+    for (const QByteArray& part : inside.simplified().split(' ')) {
+        bool ok = false;
+        const double v = part.toDouble(&ok);
+        if (ok)
+            out << v;
+    }
     return out;
 }
 
@@ -548,11 +641,11 @@ std::pair<double, double> cs2cs_lon_lat(qint64 eovx, qint64 eovy, const QString&
     return v.size() >= 2 ? std::pair{v[1].toDouble(), v[0].toDouble()} : std::pair{0.0, 0.0};
 }
 
-// The network's KML: a point for each station with its name and place to the last digit
-// written, and the line of their link.
-void check_station_kml(const planning_files& out, const QString& scratch)
+// A KML of the network's stations: a point for each station with its name and place to the
+// last digit written, and (from the map) the line of their link.
+void check_station_kml(const QString& kml, bool with_link, const QString& scratch)
 {
-    const QByteArray listing = ogr_listing(out.station_kml, scratch);
+    const QByteArray listing = ogr_listing(kml, scratch);
     const QList<QByteArray> lines = listing.split('\n');
     QList<std::pair<QString, QList<double>>> features;  // name, geometry numbers
     QString name;
@@ -565,7 +658,7 @@ void check_station_kml(const planning_files& out, const QString& scratch)
         else if (line.startsWith("POINT") || line.startsWith("LINESTRING"))
             features.append({name, numbers_in(line)});
     }
-    ASSERT_EQ(features.size(), 3) << listing.toStdString();
+    ASSERT_EQ(features.size(), with_link ? 3 : 2) << listing.toStdString();
     QList<double> link;
     for (const station_in& st : stations) {
         SCOPED_TRACE(st.name.toStdString());
@@ -596,42 +689,65 @@ void check_station_kml(const planning_files& out, const QString& scratch)
         for (qsizetype k = 0; k < g.size(); ++k)
             EXPECT_NEAR(g[k], link[k], 5e-9) << k;
     }
-    EXPECT_TRUE(line_found) << listing.toStdString();
+    EXPECT_EQ(line_found, with_link) << listing.toStdString();
 }
 
-// The spreadsheet of the stations the map showed, as LibreOffice reads it.
-void check_station_xls(const planning_files& out, const QString& scratch)
+// The spreadsheets, as LibreOffice reads them: the stations the map showed, and the station
+// data export's sheet of frequencies and its sheet of the distinct stations.
+void check_station_sheets(const planning_files& out, const QString& scratch)
 {
     const QString why = qaltin::testing::xls_check::missing_libreoffice();
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    const auto views = qaltin::testing::xls_check::open_with_libreoffice({out.station_xls}, scratch, false);
-    ASSERT_EQ(views.size(), 1);
-    const auto& csv = views[0].csv;
-    ASSERT_EQ(csv.size(), 3) << views[0].error.toStdString();
-    const QStringList& head = csv[0];
-    const auto cell = [&](int row, const char* column) {
-        const qsizetype c = head.indexOf(QLatin1String(column));
+    const auto views = qaltin::testing::xls_check::open_with_libreoffice({out.station_xls, out.export_xls, out.export_telep_xls}, scratch, false);
+    ASSERT_EQ(views.size(), 3);
+    for (const auto& v : views)
+        ASSERT_EQ(v.csv.size(), 3) << v.error.toStdString();
+    const auto cell = [&](int sheet, int row, const char* column) {
+        const QList<QStringList>& csv = views[sheet].csv;
+        const qsizetype c = csv[0].indexOf(QLatin1String(column));
         return c >= 0 && c < csv[row].size() ? csv[row][c] : QStringLiteral("<no %1>").arg(QLatin1String(column));
+    };
+    struct column {
+        const char* map, *exported;  // its name in the map's sheet and in the export's
+        std::function<QString(const station_in&)> value;
+        bool in_station_sheet;
+    };
+    const QList<column> columns{
+        {"allomasnev", "allomasnev", [](const station_in& st) { return st.name; }, true},
+        {"allomaskod", "allkod", [](const station_in& st) { return QString::fromLatin1(st.code); }, true},
+        {"eovx", "eovx", [](const station_in& st) { return QString::number(st.eovx); }, true},
+        {"eovy", "eovy", [](const station_in& st) { return QString::number(st.eovy); }, true},
+        {"afr", "freq_tx", [](const station_in& st) { return QString::number(st.tx, 'f', 4); }, false},
+        {"vfr", "freq_rx", [](const station_in& st) { return QString::number(st.rx, 'f', 4); }, false},
+        {"hant", "hant", [](const station_in&) { return QStringLiteral("30.5"); }, false},
+        {"partnerkod", "parkod", [](const station_in&) { return QStringLiteral("000017"); }, true},
+        {"halozatkod", "halkod", [](const station_in&) { return QStringLiteral("000101"); }, true},
+        {"okiratszam", "okiratszam", [](const station_in&) { return QStringLiteral("OK-7"); }, true},
+        {"txsavszkhz", "savszel", [](const station_in&) { return QStringLiteral("12.5"); }, false},
+        {"cim", "cim", [](const station_in&) { return QStringLiteral("Kisbér, ,"); }, true},
+        {"polar", "polar", [](const station_in&) { return QStringLiteral("V"); }, false},
+        {"eirp", "eirp", [](const station_in&) { return QStringLiteral("16"); }, false},
     };
     for (int k = 0; k < 2; ++k) {
         const station_in& st = stations[k];
         SCOPED_TRACE(st.name.toStdString());
-        EXPECT_EQ(cell(k + 1, "allomasnev"), st.name);
-        EXPECT_EQ(cell(k + 1, "allomaskod"), QString::fromLatin1(st.code));
-        EXPECT_EQ(cell(k + 1, "eovx"), QString::number(st.eovx));
-        EXPECT_EQ(cell(k + 1, "eovy"), QString::number(st.eovy));
-        EXPECT_EQ(cell(k + 1, "afr"), QString::number(st.tx, 'f', 4));
-        EXPECT_EQ(cell(k + 1, "vfr"), QString::number(st.rx, 'f', 4));
-        EXPECT_EQ(cell(k + 1, "hant"), QStringLiteral("30.5"));
-        EXPECT_EQ(cell(k + 1, "partnernev"), QStringLiteral("Hegyvidék Rádió Kft."));
-        EXPECT_EQ(cell(k + 1, "partnerkod"), QStringLiteral("000017"));
-        EXPECT_EQ(cell(k + 1, "halozatkod"), QStringLiteral("000101"));
-        EXPECT_EQ(cell(k + 1, "txsavszkhz"), QStringLiteral("12.5"));
-        EXPECT_EQ(cell(k + 1, "cim"), QStringLiteral("Kisbér, ,"));
-        EXPECT_EQ(cell(k + 1, "polar"), QStringLiteral("V"));
-        EXPECT_EQ(cell(k + 1, "eirp"), QStringLiteral("16"));
-        EXPECT_EQ(cell(k + 1, "okiratszam"), QStringLiteral("OK-7"));
+        for (const column& c : columns) {
+            EXPECT_EQ(cell(0, k + 1, c.map), c.value(st)) << c.map;
+            EXPECT_EQ(cell(1, k + 1, c.exported), c.value(st)) << c.exported;
+            if (c.in_station_sheet) {
+                EXPECT_EQ(cell(2, k + 1, c.exported), c.value(st)) << "station sheet " << c.exported;
+            }
+        }
+        EXPECT_EQ(cell(0, k + 1, "partnernev"), QStringLiteral("Hegyvidék Rádió Kft."));
+        // The place in degrees, as the KML has it.
+        const QStringList lon_lat = maps::kml_lon_lat(double(st.eovx), double(st.eovy), 150).split(u',');
+        EXPECT_DOUBLE_EQ(cell(1, k + 1, "koor_hossz").toDouble(), lon_lat[0].toDouble());
+        EXPECT_DOUBLE_EQ(cell(1, k + 1, "koor_szel").toDouble(), lon_lat[1].toDouble());
     }
+    // The first station's link: the hop to the second, 16 km north-east.
+    EXPECT_EQ(cell(1, 1, "vp_allkod"), QStringLiteral("0002"));
+    EXPECT_EQ(cell(1, 1, "vp_allnev"), stations[1].name);
+    EXPECT_EQ(cell(1, 1, "oktav"), QStringLiteral("16000"));
 }
 
 // The calculations, rasters and summary through python3-dbf, and the raster KML's strips
@@ -695,15 +811,18 @@ TEST(maps_and_planning, journey_read_by_libreoffice)
 
     const QString scratch = root.file(QStringLiteral("checks"));
     ASSERT_TRUE(QDir().mkpath(scratch));
-    check_station_kml(out, scratch);
-    check_station_xls(out, scratch);
+    check_station_kml(out.station_kml, true, scratch);
+    check_station_kml(out.export_kml, false, scratch);
+    check_station_sheets(out, scratch);
     check_planning_files(out, scratch);
+
 }
 
 TEST(maps_and_planning, notices_a_removed_or_changed_file_libreoffice)
 {
     const QStringList passed = journeys::tamper_runs(QStringLiteral("maps_and_planning.journey_read_by_libreoffice"),
-                                                     {QStringLiteral("station_kml"), QStringLiteral("station_xls"), QStringLiteral("calculations"),
+                                                     {QStringLiteral("station_kml"), QStringLiteral("station_xls"), QStringLiteral("export_kml"),
+                                                      QStringLiteral("export_xls"), QStringLiteral("calculations"),
                                                       QStringLiteral("rasters"), QStringLiteral("summary"), QStringLiteral("raster_kml")});
     EXPECT_TRUE(passed.isEmpty()) << passed.join(u'\n').toStdString();
 }
