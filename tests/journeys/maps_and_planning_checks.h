@@ -28,8 +28,16 @@ def table(path, memo=None):
     t.open()
     return t
 
+def lround(v):
+    return int(math.floor(v + 0.5)) if v >= 0 else -int(math.floor(-v + 0.5))
+
 def text(v):
     return v.rstrip() if isinstance(v, str) else v
+
+# The journey's terrain model, node by node (as `hills` in the journey): land cover, height.
+def hills(x, y):
+    h = 200 + 60 * math.sin(x / 2300.0) * math.cos(y / 3100.0) + 20 * math.sin((x + y) / 1700.0)
+    return (3 if int(x + y) // 1000 % 2 else 5, lround(h))
 
 # The saved calculations: every direction and every sample with its digits.
 calcs = []
@@ -68,10 +76,21 @@ for c in expected['calculations']:
             bad = [k for k in range(min(len(got), len(want))) if got[k] != want[k]]
             err('%s: %d %s rows, %d differ from the calculation (first %s)' % (c['file'], len(got), what, len(bad),
                                                                                [got[k] for k in bad[:1]] + [want[k] for k in bad[:1]]))
+    # The terrain under the samples: at the station it is the model's height at the station's
+    # node (its tile's rows run south from x 256000, its columns east from y 624000, 100 m
+    # apart; a point on a node line may read either side of it); further out, where the
+    # sections' points come from the projection, it lies within the model's heights.
+    def nw_node(x, y):
+        return (256000 - math.floor((256000 - x) / 100) * 100, 624000 + math.floor((y - 624000) / 100) * 100)
+    for h in heads:
+        x0, y0 = float(h.kpeovx), float(h.kpeovy)
+        station = {hills(*nw_node(x0 + ex, y0 + ey))[1] for ex in (-1e-6, 1e-6) for ey in (-1e-6, 1e-6)}
+        for smp in (x for x in samples if x.kod == h.kod):
+            ground = round(float(smp.tfmag) - float(smp.felmag))
+            if (float(smp.tav) == 0 and ground not in station) or not 120 <= ground <= 280:
+                err('%s: direction %s at %s m stands on %s m' % (c['file'], h.okirany, smp.tav, ground))
+                break
     calcs.append((heads, samples))
-
-def lround(v):
-    return int(math.floor(v + 0.5)) if v >= 0 else -int(math.floor(-v + 0.5))
 
 def find(lo, hi, v, k):
     if k >= len(lo) or v < lo[k]:

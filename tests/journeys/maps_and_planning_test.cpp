@@ -191,7 +191,8 @@ const station_in stations[] = {
     {"0002", QStringLiteral("Kisbér-völgy"), 240000, 656000, 451.2375, 461.2375},
 };
 
-// Rolling ground with its land cover: heights from 120 to 280 m.
+// Rolling ground with its land cover: heights from 120 to 280 m. (The independent check of the
+// sections works the same heights out again: maps_and_planning_checks.h.)
 fx::point_values hills(double x, double y)
 {
     const double h = 200 + 60 * std::sin(x / 2300.0) * std::cos(y / 3100.0) + 20 * std::sin((x + y) / 1700.0);
