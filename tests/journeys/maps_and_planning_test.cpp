@@ -313,8 +313,12 @@ void station_export_steps(journeys::journey& j, shell::running_program& run, mod
     QApplication::processEvents();
     answers.other = nullptr;
     ASSERT_TRUE(driven) << "the export window did not open";
-    for (const QString& said : answers.seen.mid(seen))
-        std::printf("export said: %s\n", qPrintable(said));
+    // Each run says what it wrote, where, and how many rows.
+    const QString native_kml = QDir::toNativeSeparators(out.export_kml), native_xls = QDir::toNativeSeparators(out.export_xls),
+                  native_telep = QDir::toNativeSeparators(out.export_telep_xls);
+    EXPECT_EQ(answers.seen.mid(seen),
+              (QStringList{QStringLiteral("Az export elkészült.\nA kiírt fájl:\n%1\nLeválogatott rekordok száma: 2").arg(native_kml),
+                           QStringLiteral("Az export elkészült.\nA kiírt fájlok:\n%1\n%2\nLeválogatott rekordok száma: 2").arg(native_xls, native_telep)}));
     ASSERT_TRUE(QFileInfo::exists(out.export_kml)) << answers.seen.mid(seen).join(u'|').toStdString();
     ASSERT_TRUE(QFileInfo::exists(out.export_xls)) << answers.seen.mid(seen).join(u'|').toStdString();
     ASSERT_TRUE(QFileInfo::exists(out.export_telep_xls));
@@ -814,8 +818,13 @@ TEST(maps_and_planning, journey_read_by_libreoffice)
     ASSERT_TRUE(QDir().mkpath(scratch));
     check_station_kml(out.station_kml, true, scratch);
     check_station_kml(out.export_kml, false, scratch);
-    check_station_sheets(out, scratch);
     check_planning_files(out, scratch);
+    // LibreOffice comes last and only when nothing failed before: it runs one conversion at a
+    // time for every test process of the machine, and a run that failed already (as every
+    // run with a changed file must) learns nothing more from it.
+    if (HasFailure())
+        return;
+    check_station_sheets(out, scratch);
 
 }
 
