@@ -327,14 +327,16 @@ void station_export_steps(journeys::journey& j, shell::running_program& run, mod
 
 // The map from the registry window, its list of the stations shown, the network's KML and
 // the spreadsheet of the stations the map shows.
-void map_steps(journeys::journey& j, shell::running_program& run, modal_answers& answers, const registry_keys& keys,
-               planning_files& out)
+void map_steps(journeys::journey& j, shell::running_program& run, modal_answers& answers, planning_files& out)
 {
     ASSERT_TRUE(shell::form_registry::instance().open(QStringLiteral("qev_adatkarbantarto"), run.window.get()));
     QApplication::processEvents();
     auto* registry = run.window->findChild<station::registry::qev_adatkarbantarto*>();
     ASSERT_NE(registry, nullptr);
-    registry->read_for_test(keys.network, keys.sites.first());
+    // The window opens on the registry's first network, the one just made.
+    auto* network_code = registry->findChild<QLineEdit*>(QStringLiteral("halozatkod"));
+    ASSERT_NE(network_code, nullptr);
+    EXPECT_EQ(network_code->text(), QStringLiteral("000101"));
     auto* pb_mapview = registry->findChild<station::action_button*>(QStringLiteral("pb_mapview"));
     ASSERT_NE(pb_mapview, nullptr);
     ASSERT_TRUE(pb_mapview->isEnabled());
@@ -586,7 +588,7 @@ void walk(journeys::journey& j, modal_answers& answers, planning_files& out, con
     ASSERT_TRUE(run);
     const registry_keys keys = fill_registry(run->context->radioenv);
     ASSERT_EQ(keys.sites.size(), 2);
-    map_steps(j, *run, answers, keys, out);
+    map_steps(j, *run, answers, out);
     if (::testing::Test::HasFatalFailure())
         return;
     station_export_steps(j, *run, answers, out);
