@@ -13,7 +13,13 @@ namespace qaltin::ui {
 listitemcode_combobox::listitemcode_combobox(QWidget* parent, codelist_reader reader)
     : QComboBox(parent), reader_(std::move(reader))
 {
-    setEditable(true);
+    // Editable through a line edit given to it: a window makes dozens of these boxes, and the
+    // list's popup is then made when it first opens, not with each box.
+    {
+        auto* edit = new QLineEdit(this);
+        edit->setPalette(palette());
+        setLineEdit(edit);
+    }
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // completion follows the list's own rules
     setMaxVisibleItems(10);

@@ -5,6 +5,7 @@
 #include "platform/message.h"
 #include "platform/ui/codelist_combo.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -49,6 +50,39 @@ TEST(code_list_combo, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_
     EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
     EXPECT_EQ(field, QVariant(QStringLiteral("3")));
     EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+}
+
+// The box's list is made when it first opens: it opens on the shown entry with every entry of
+// the list, and an entry chosen in it is the box's code.
+TEST(code_list_combo, the_list_opens_with_every_entry_and_a_choice_from_it_is_taken)
+{
+    qaltin::testing::temp_dir dir;
+    write_list(dir.path());
+    ui::message_recorder rec;
+    QVariant field = QStringLiteral("13");
+
+    QWidget form;
+    auto* combo = new ui::listitemcode_combobox(&form, &read_listitemcode);
+    combo->set_tag(QStringLiteral("Proba"));
+    combo->set_forrasvaltozo({[&] { return field; }, [&](const QVariant& v) { field = v; }});
+    combo->init(dir.path());
+    combo->refresh();
+    form.show();
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Három"));
+    EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    const QModelIndex harmadik = list->model()->index(combo->findText(QStringLiteral("Harmadik")), 0);
+    list->setCurrentIndex(harmadik);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+    EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("Harmadik"));
+    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
+    EXPECT_TRUE(rec.messages().isEmpty());
 }
 
 TEST(code_list_combo, a_table_that_cannot_be_opened_leaves_one_empty_entry)
