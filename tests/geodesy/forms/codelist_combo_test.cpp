@@ -67,6 +67,7 @@ TEST(code_list_combo, the_list_opens_with_every_entry_and_a_choice_from_it_is_ta
     combo->set_forrasvaltozo({[&] { return field; }, [&](const QVariant& v) { field = v; }});
     combo->init(dir.path());
     combo->refresh();
+    EXPECT_EQ(combo->completer(), nullptr);  // completion is the list's own
     form.show();
     combo->showPopup();
     QAbstractItemView* list = combo->view();
