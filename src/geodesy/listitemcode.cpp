@@ -123,21 +123,21 @@ result<db::database> open_listitemcode(const QString& start_dir)
 
 result<QList<list_item>> read_code_list(const db::database& db, const QString& tag)
 {
-    auto q = db.exec(QStringLiteral("SELECT listaelem, propertag, szurotag, itemcode, char_num FROM listitemcode "
-                                    "WHERE substr(propertag, 1, length(?)) = ? ORDER BY propertag, listaelem, rowid"),
-                     {tag, tag});
-    if (!q)
-        return result<QList<list_item>>::failure(q.error());
+    // Every code-list box of a window reads here as it is made: the statement is kept.
     QList<list_item> out;
-    while (q->next()) {
-        list_item row;
-        row.listaelem = q->value(0).toString();
-        row.propertag = q->value(1).toString();
-        row.szurotag = q->value(2).toString();
-        row.itemcode = q->value(3).toString();
-        row.char_num = q->value(4).toBool();
-        out.append(row);
-    }
+    const outcome read = db.read(QStringLiteral("SELECT listaelem, propertag, szurotag, itemcode, char_num FROM listitemcode "
+                                                "WHERE substr(propertag, 1, length(?)) = ? ORDER BY propertag, listaelem, rowid"),
+                                 {tag, tag}, [&out](const db::row_view& q) {
+                                     list_item row;
+                                     row.listaelem = q.value(0).toString();
+                                     row.propertag = q.value(1).toString();
+                                     row.szurotag = q.value(2).toString();
+                                     row.itemcode = q.value(3).toString();
+                                     row.char_num = q.value(4).toBool();
+                                     out.append(row);
+                                 });
+    if (!read)
+        return result<QList<list_item>>::failure(read.error());
     return out;
 }
 

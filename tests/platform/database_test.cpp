@@ -662,6 +662,35 @@ TEST(database, kept_statements_go_with_their_connection)
     EXPECT_EQ(rows, 1);
 }
 
+// A container's opening asks for every table and its tags on kept statements: a table or tag
+// made or dropped since, on this connection or by another program, is answered as it is now.
+TEST_F(database_table, tables_and_tags_are_answered_as_the_file_holds_them_now)
+{
+    EXPECT_TRUE(db->table_exists(QStringLiteral("PARTNER")));
+    EXPECT_FALSE(db->table_exists(QStringLiteral("cella")));
+    ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE partner")).ok());
+    EXPECT_FALSE(db->table_exists(QStringLiteral("partner")));
+    EXPECT_TRUE(db->tags(QStringLiteral("partner")).isEmpty());
+    ASSERT_TRUE(db->create_table(t).ok());
+    EXPECT_TRUE(db->table_exists(QStringLiteral("partner")));
+    EXPECT_EQ(db->tags(QStringLiteral("partner")), (QStringList{"nev", "nevfreki"}));
+
+    const QString file = dir.file(QStringLiteral("x.db"));
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other_program"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE cella (cellaid INTEGER)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP INDEX partner__nev")));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other_program"));
+    EXPECT_TRUE(db->table_exists(QStringLiteral("cella")));
+    EXPECT_EQ(db->tags(QStringLiteral("partner")), QStringList{"nevfreki"});
+    EXPECT_EQ(db->check_table(t).missing_tags, QStringList{"nev"});
+}
+
 // The connection closed by a row of a read (the exit sequence reached from a window the
 // read fills): the statement being read goes with it, the connection truly closes (its
 // write-ahead log taken back into the file), and the read ends as failed.

@@ -858,8 +858,11 @@ int database::kept_statement_count() const
 
 bool database::table_exists(const QString& table) const
 {
-    auto q = exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"), {table});
-    return q && q->next();
+    // Asked for every table of a container as it opens: the statement is kept.
+    bool found = false;
+    (void)read(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name = ? COLLATE NOCASE"), {table},
+               [&found](const row_view&) { found = true; });  // an unreadable catalogue has no table here
+    return found;
 }
 
 QStringList database::tables() const
@@ -898,14 +901,13 @@ QStringList database::tags(const QString& table) const
 {
     QStringList out;
     const QString prefix = index_name(table, QString());
-    auto q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name = ? COLLATE NOCASE "
-                                 "AND sql IS NOT NULL ORDER BY rowid"),
-                  {table});
-    while (q && q->next()) {
-        const QString n = q->value(0).toString();
-        if (n.startsWith(prefix, Qt::CaseInsensitive))
-            out << n.mid(prefix.size());
-    }
+    (void)read(QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name = ? COLLATE NOCASE "
+                              "AND sql IS NOT NULL ORDER BY rowid"),
+               {table}, [&](const row_view& q) {
+                   const QString n = q.value(0).toString();
+                   if (n.startsWith(prefix, Qt::CaseInsensitive))
+                       out << n.mid(prefix.size());
+               });
     return out;
 }
 

@@ -2,8 +2,10 @@
 
 #include "platform/message.h"
 
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
@@ -13,9 +15,20 @@ namespace qaltin::ui {
 listitemcode_combobox::listitemcode_combobox(QWidget* parent, codelist_reader reader)
     : QComboBox(parent), reader_(std::move(reader))
 {
-    setEditable(true);
+    // Editable through a line edit given to it: a window makes dozens of these boxes, and the
+    // list's popup is then made when it first opens, not with each box. The edit comes with a
+    // stand-in completer, so that no default one is made over the list only to be dropped:
+    // completion follows the list's own rules, with no completer (the edit lets the stand-in go).
+    {
+        auto* edit = new QLineEdit(this);
+        edit->setPalette(palette());
+        const QPointer<QCompleter> stand_in = new QCompleter(edit);
+        edit->setCompleter(stand_in);
+        setLineEdit(edit);
+        edit->setCompleter(nullptr);
+        delete stand_in.data();
+    }
     setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);  // completion follows the list's own rules
     setMaxVisibleItems(10);
     connect(lineEdit(), &QLineEdit::textEdited, this, &listitemcode_combobox::on_text_edited);
     connect(this, &QComboBox::activated, this, [this](int) { valid(); });

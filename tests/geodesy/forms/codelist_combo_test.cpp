@@ -5,6 +5,7 @@
 #include "platform/message.h"
 #include "platform/ui/codelist_combo.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -14,19 +15,28 @@
 namespace qaltin::geodesy {
 namespace {
 
-TEST(code_list_combo, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_a_closed_list)
-{
+// A box of the "Proba" list in a form, writing its code into `field` (13 at first).
+class proba_box : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        write_list(dir.path());
+        combo = new ui::listitemcode_combobox(&form, &read_listitemcode);
+        combo->setObjectName(QStringLiteral("proba"));
+        combo->set_tag(QStringLiteral("Proba"));
+        combo->set_forrasvaltozo({[this] { return field; }, [this](const QVariant& v) { field = v; }});
+        combo->init(dir.path());
+    }
+
     qaltin::testing::temp_dir dir;
-    write_list(dir.path());
     ui::message_recorder rec;
     QVariant field = QStringLiteral("13");
-
     QWidget form;
-    auto* combo = new ui::listitemcode_combobox(&form, &read_listitemcode);
-    combo->setObjectName(QStringLiteral("proba"));
-    combo->set_tag(QStringLiteral("Proba"));
-    combo->set_forrasvaltozo({[&] { return field; }, [&](const QVariant& v) { field = v; }});
-    combo->init(dir.path());
+    ui::listitemcode_combobox* combo = nullptr;
+};
+
+TEST_F(proba_box, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_a_closed_list)
+{
     EXPECT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->hibakod(), 0);
     combo->refresh();
@@ -49,6 +59,30 @@ TEST(code_list_combo, types_ahead_writes_on_leaving_and_refuses_unknown_text_in_
     EXPECT_EQ(rec.messages().first().code, ui::msg_warning);
     EXPECT_EQ(field, QVariant(QStringLiteral("3")));
     EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+}
+
+// The box's list is made when it first opens: it opens on the shown entry with every entry of
+// the list, and an entry chosen in it is the box's code.
+TEST_F(proba_box, the_list_opens_with_every_entry_and_a_choice_from_it_is_taken)
+{
+    combo->refresh();
+    EXPECT_EQ(combo->completer(), nullptr);  // completion is the list's own
+    form.show();
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->model()->rowCount(), 3);
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("Három"));
+    EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    const QModelIndex harmadik = list->model()->index(combo->findText(QStringLiteral("Harmadik")), 0);
+    list->setCurrentIndex(harmadik);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Harmadik"));
+    EXPECT_EQ(combo->lineEdit()->text(), QStringLiteral("Harmadik"));
+    EXPECT_EQ(field, QVariant(QStringLiteral("3")));
+    EXPECT_TRUE(rec.messages().isEmpty());
 }
 
 TEST(code_list_combo, a_table_that_cannot_be_opened_leaves_one_empty_entry)

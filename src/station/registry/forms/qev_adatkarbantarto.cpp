@@ -381,16 +381,39 @@ void qev_adatkarbantarto::apply_visibility()
     const service_groups g = groups_of(sheet_->ohalozat.value(QStringLiteral("szolgalat")).toString(),
                                        sheet_->ohalozat.value(QStringLiteral("alszolgalat")).toString());
     cell_page_->set_broadcast_layout(g.vis_bc);
+    // The window's widgets by name, looked through once: a name that only one widget bears is
+    // that widget; another is found as ever.
+    QHash<QString, QWidget*> named;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty())
+            continue;
+        if (const auto it = named.find(name); it != named.end())
+            it.value() = nullptr;
+        else
+            named.insert(name, w);
+    }
+    const auto find = [&](const QString& name) {
+        const auto it = named.constFind(name);
+        return it == named.constEnd() ? nullptr : it.value() ? it.value() : findChild<QWidget*>(name);
+    };
+    // A field's label goes with it, in whichever form holds it.
+    QHash<QWidget*, QWidget*> labels;
+    for (QFormLayout* form : findChildren<QFormLayout*>())
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            if (field && field->widget() && label && label->widget())
+                labels.insert(field->widget(), label->widget());
+        }
     for (const auto& controls : {network_page_controls(g), station_page_controls(g), cell_page_controls(g)})
         for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
-            QWidget* w = findChild<QWidget*>(it.key());
+            QWidget* w = find(it.key());
             if (!w)
                 continue;
             w->setVisible(it.value());
-            // Its label goes with it, in whichever form holds it.
-            for (QFormLayout* form : findChildren<QFormLayout*>())
-                if (QWidget* label = form->labelForField(w))
-                    label->setVisible(it.value());
+            if (QWidget* label = labels.value(w))
+                label->setVisible(it.value());
         }
     if (auto* label = findChild<QLabel*>(QStringLiteral("lb_kerelemdate")))
         label->setText(kerelemdate_caption(g));
