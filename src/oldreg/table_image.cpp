@@ -19,6 +19,8 @@ result<std::shared_ptr<table_image>> table_image::load(const QString& path, cons
 {
     auto img = std::shared_ptr<table_image>(new table_image);
     img->path_ = path;
+    if (QFileInfo(path).isAbsolute())
+        img->absolute_ = QFileInfo(path).absoluteFilePath();
     img->def_ = def;
     if (const outcome o = img->read(); !o)
         return result<std::shared_ptr<table_image>>::failure(o.error());
@@ -66,6 +68,11 @@ outcome table_image::read()
     size_ = fi.size();
     modified_ = fi.lastModified();
     return {};
+}
+
+QString table_image::absolute_path() const
+{
+    return absolute_.isEmpty() ? QFileInfo(path_).absoluteFilePath() : absolute_;
 }
 
 const tag* table_image::find_tag(const QString& name) const

@@ -37,6 +37,9 @@ public:
     static result<std::shared_ptr<table_image>> load(const QString& path, const db::table_def& def);
 
     const QString& path() const { return path_; }
+    // The path made absolute, as QFileInfo makes it; kept from the reading when the path is
+    // absolute already (a relative one depends on the working directory of each question).
+    QString absolute_path() const;
     const dbf::layout& layout() const { return layout_; }
     const QList<tag>& tags() const { return tags_; }
     const tag* find_tag(const QString& name) const;
@@ -87,6 +90,7 @@ private:
     void enter(int row);
     void leave(int row);
     QString path_;
+    QString absolute_;
     db::table_def def_;
     dbf::layout layout_;
     QList<tag> tags_;
