@@ -34,6 +34,8 @@ outcome table_image::read()
     if (!r)
         return outcome::failure(r.error());
     layout_ = (*r)->layout();
+    lower_names_.clear();
+    lower_names_made_ = false;
     rows_.clear();
     deleted_.clear();
     orders_.clear();
@@ -68,6 +70,16 @@ outcome table_image::read()
     size_ = fi.size();
     modified_ = fi.lastModified();
     return {};
+}
+
+const QStringList& table_image::lower_names() const
+{
+    if (!lower_names_made_) {
+        for (const auto& f : layout_.fields)
+            lower_names_.append(f.def.name.toLower());
+        lower_names_made_ = true;
+    }
+    return lower_names_;
 }
 
 QString table_image::absolute_path() const

@@ -44,6 +44,9 @@ public:
     const QList<tag>& tags() const { return tags_; }
     const tag* find_tag(const QString& name) const;
     int field(const QString& name) const { return layout_.field_index(name); }
+    // The fields' names in lower case, in file order (the keys of a record's values by name),
+    // made at the first question after a reading: an opening that only reads never asks.
+    const QStringList& lower_names() const;
     int row_count() const { return int(rows_.size()); }
     const QVariantList& row(int i) const { return rows_[i]; }
     bool deleted(int i) const { return deleted_[i]; }
@@ -93,6 +96,8 @@ private:
     QString absolute_;
     db::table_def def_;
     dbf::layout layout_;
+    mutable QStringList lower_names_;
+    mutable bool lower_names_made_ = false;
     QList<tag> tags_;
     QList<QVariantList> rows_;
     QList<bool> deleted_;
