@@ -1,5 +1,7 @@
 #include "targets.h"
 
+#include "pristine_tree.h"
+
 #include "geodesy/terrain/terrain_model.h"
 #include "maps/layers/legacy_import.h"
 #include "maps/layers/vector_layers.h"
@@ -32,7 +34,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -40,6 +41,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -110,78 +112,6 @@ QString put(const QString& dir, const QString& name, const QByteArray& bytes)
     require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "scratch file not written");
     return path;
 }
-
-// A directory tree as it was once laid down, kept in memory and put back before every input:
-// what an input added goes, what it changed or removed is written again. Laying the tree down
-// anew for every input (an empty registry set made table by table, its templates written
-// first) would cost far more than reading most inputs; putting it back keeps each input's run
-// apart from the one before, so that a finding replays alone.
-class pristine_tree {
-public:
-    explicit pristine_tree(QString root)
-        : root_(std::move(root))
-    {
-        const QDir top(root_);
-        QDirIterator it(root_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo f(it.next());
-            const QString rel = top.relativeFilePath(f.filePath());
-            if (f.isDir()) {
-                dirs_.append(rel);
-                continue;
-            }
-            QFile in(f.filePath());
-            require(in.open(QIODevice::ReadOnly), "a file of the laid-down tree not read:", rel);
-            files_.insert(rel, in.readAll());
-        }
-    }
-
-    const QString& root() const { return root_; }
-    QString path(const QString& rel) const { return QDir(root_).filePath(rel); }
-
-    void restore() const
-    {
-        // Walked plainly: listing QFileInfos would cost more than the rest of the putting back.
-        namespace fs = std::filesystem;
-        std::vector<fs::path> extra;
-        std::error_code ec;
-        const fs::path top = root_.toStdU16String();
-        for (fs::recursive_directory_iterator it(top, ec), end; !ec && it != end; it.increment(ec)) {
-            const QString rel = QString::fromStdU16String(it->path().lexically_relative(top).u16string());
-            std::error_code type_ec;
-            if (it->is_directory(type_ec) && !it->is_symlink(type_ec)) {
-                if (!dirs_.contains(rel)) {
-                    extra.push_back(it->path());
-                    it.disable_recursion_pending();
-                }
-            } else if (!files_.contains(rel)) {
-                extra.push_back(it->path());
-            }
-        }
-        require(!ec, "the laid-down tree not walked:", root_);
-        for (const fs::path& p : extra) {
-            std::error_code gone;
-            fs::remove_all(p, gone);
-            require(!gone, "what an input left not removed:", QString::fromStdU16String(p.u16string()));
-        }
-        for (const QString& d : dirs_)
-            require(QDir().mkpath(path(d)), "a directory of the laid-down tree not made again:", d);
-        for (auto f = files_.cbegin(); f != files_.cend(); ++f) {
-            QFile now(path(f.key()));
-            if (now.open(QIODevice::ReadOnly) && now.size() == f.value().size() && now.readAll() == f.value())
-                continue;
-            now.close();
-            const QFileInfo at(now.fileName());
-            put(at.path(), at.fileName(), f.value());
-        }
-    }
-
-private:
-    QString root_;
-    QStringList dirs_;
-    QHash<QString, QByteArray> files_;
-};
 
 bool inside(const QString& dir, const QString& path)
 {

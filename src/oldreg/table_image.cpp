@@ -15,10 +15,47 @@ QString number_key(double v, int width, int decimals)
     return QString::number(v, 'f', decimals).rightJustified(width, u' ');
 }
 
+namespace {
+
+// A part of a tag's expression: a field's name, with the width and decimals of a number.
+struct expression_part {
+    QString field;
+    bool number = false;
+    int width = 0;
+    int decimals = 0;
+};
+
+// The parts of a tag's expression ("FIELD FIELD:10.2 ..."), taken apart once for every
+// reading of every table that has the tag.
+const QList<expression_part>& parts_of(const QString& expression)
+{
+    thread_local QHash<QString, QList<expression_part>> known;
+    if (const auto it = known.constFind(expression); it != known.cend())
+        return *it;
+    QList<expression_part> parts;
+    for (const QString& token : expression.split(u' ', Qt::SkipEmptyParts)) {
+        const QStringList p = token.split(u':');
+        expression_part e;
+        e.field = p[0];
+        if (p.size() > 1) {
+            e.number = true;
+            const QStringList wd = p[1].split(u'.');
+            e.width = wd[0].toInt();
+            e.decimals = wd.size() > 1 ? wd[1].toInt() : 0;
+        }
+        parts.append(e);
+    }
+    return *known.insert(expression, parts);
+}
+
+}  // namespace
+
 result<std::shared_ptr<table_image>> table_image::load(const QString& path, const db::table_def& def)
 {
     auto img = std::shared_ptr<table_image>(new table_image);
     img->path_ = path;
+    if (QFileInfo(path).isAbsolute())
+        img->absolute_ = QFileInfo(path).absoluteFilePath();
     img->def_ = def;
     if (const outcome o = img->read(); !o)
         return result<std::shared_ptr<table_image>>::failure(o.error());
@@ -32,23 +69,23 @@ outcome table_image::read()
     if (!r)
         return outcome::failure(r.error());
     layout_ = (*r)->layout();
+    lower_names_.clear();
+    lower_names_made_ = false;
     rows_.clear();
     deleted_.clear();
     orders_.clear();
     tags_.clear();
     for (const db::index_def& ix : def_.indexes) {
         tag t{ix.tag, {}};
-        for (const QString& token : ix.expression.split(u' ', Qt::SkipEmptyParts)) {
-            const QStringList p = token.split(u':');
+        for (const expression_part& p : parts_of(ix.expression)) {
             key_part k;
-            k.field = layout_.field_index(p[0]);
+            k.field = layout_.field_index(p.field);
             if (k.field < 0)
-                return outcome::failure(dbf::file_error(path_, QStringLiteral("nincs „%1” mezője.").arg(p[0])));
-            if (p.size() > 1) {
+                return outcome::failure(dbf::file_error(path_, QStringLiteral("nincs „%1” mezője.").arg(p.field)));
+            if (p.number) {
                 k.number = true;
-                const QStringList wd = p[1].split(u'.');
-                k.width = wd[0].toInt();
-                k.decimals = wd.size() > 1 ? wd[1].toInt() : 0;
+                k.width = p.width;
+                k.decimals = p.decimals;
             } else {
                 k.width = layout_.fields[k.field].def.width;
             }
@@ -66,6 +103,21 @@ outcome table_image::read()
     size_ = fi.size();
     modified_ = fi.lastModified();
     return {};
+}
+
+const QStringList& table_image::lower_names() const
+{
+    if (!lower_names_made_) {
+        for (const auto& f : layout_.fields)
+            lower_names_.append(f.def.name.toLower());
+        lower_names_made_ = true;
+    }
+    return lower_names_;
+}
+
+QString table_image::absolute_path() const
+{
+    return absolute_.isEmpty() ? QFileInfo(path_).absoluteFilePath() : absolute_;
 }
 
 const tag* table_image::find_tag(const QString& name) const

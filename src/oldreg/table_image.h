@@ -37,10 +37,16 @@ public:
     static result<std::shared_ptr<table_image>> load(const QString& path, const db::table_def& def);
 
     const QString& path() const { return path_; }
+    // The path made absolute, as QFileInfo makes it; kept from the reading when the path is
+    // absolute already (a relative one depends on the working directory of each question).
+    QString absolute_path() const;
     const dbf::layout& layout() const { return layout_; }
     const QList<tag>& tags() const { return tags_; }
     const tag* find_tag(const QString& name) const;
     int field(const QString& name) const { return layout_.field_index(name); }
+    // The fields' names in lower case, in file order (the keys of a record's values by name),
+    // made at the first question after a reading: an opening that only reads never asks.
+    const QStringList& lower_names() const;
     int row_count() const { return int(rows_.size()); }
     const QVariantList& row(int i) const { return rows_[i]; }
     bool deleted(int i) const { return deleted_[i]; }
@@ -87,8 +93,11 @@ private:
     void enter(int row);
     void leave(int row);
     QString path_;
+    QString absolute_;
     db::table_def def_;
     dbf::layout layout_;
+    mutable QStringList lower_names_;
+    mutable bool lower_names_made_ = false;
     QList<tag> tags_;
     QList<QVariantList> rows_;
     QList<bool> deleted_;

@@ -200,7 +200,7 @@ std::shared_ptr<table_image> workspace::image_of(const QString& path) const
 {
     const QString abs = QFileInfo(path).absoluteFilePath();
     for (const auto& a : areas_)
-        if (QFileInfo(a->image().path()).absoluteFilePath() == abs)
+        if (a->image().absolute_path() == abs)
             return a->shared_image();
     return nullptr;
 }

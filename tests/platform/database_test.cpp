@@ -639,6 +639,25 @@ TEST_F(database_table, kept_statements_run_again_with_their_new_values)
     EXPECT_EQ(fields, (QStringList{"pid", "nev", "megye"}));
 }
 
+// A text built for one call (a table's name put in) finds the statement kept under an equal
+// text and is not held after the call: a run of many documents keeps no text of each, so no
+// memory of one call lives on into the next.
+TEST_F(database_table, a_text_built_for_one_call_is_not_held_after_it)
+{
+    ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("Első")}}).ok());
+    const auto built = [] { return QStringLiteral("SELECT nev FROM %1 WHERE pid = ?").arg(QStringLiteral("partner")); };
+    QStringList seen;
+    // The first text is the one the statement is kept under.
+    ASSERT_TRUE(db->read(built(), {1}, [&](const row_view& v) { seen << v.value(0).toString(); }).ok());
+    for (int i = 0; i < 3; ++i) {
+        const QString text = built();
+        ASSERT_TRUE(text.isDetached());
+        ASSERT_TRUE(db->read(text, {1}, [&](const row_view& v) { seen << v.value(0).toString(); }).ok());
+        EXPECT_TRUE(text.isDetached()) << i;
+    }
+    EXPECT_EQ(seen, (QStringList{"Első", "Első", "Első", "Első"}));
+}
+
 TEST(database, kept_statements_go_with_their_connection)
 {
     qaltin::testing::temp_dir dir;

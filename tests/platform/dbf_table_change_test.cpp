@@ -280,8 +280,9 @@ TEST(dbf_table_change, a_journal_cut_off_anywhere_rolls_back_to_the_old_tables)
 TEST(dbf_table_change, a_directory_without_a_journal_loses_only_its_moved_aside_index_files)
 {
     temp_dir dir;
-    const QStringList gone = {QStringLiteral("t.cdx.qaltin-regi"), QStringLiteral("U.CDX.QALTIN-REGI")};
-    const QStringList kept = {QStringLiteral("t.dbf"), QStringLiteral("t.cdx"), QStringLiteral("t.qaltin-regi.cdx")};
+    const QStringList gone = {QStringLiteral("t.cdx.qaltin-regi"), QStringLiteral("U.CDX.QALTIN-REGI"), QStringLiteral("Árvíz.CDX.Qaltin-Regi")};
+    const QStringList kept = {QStringLiteral("t.dbf"), QStringLiteral("t.cdx"), QStringLiteral("t.qaltin-regi.cdx"),
+                              QStringLiteral(".rejtett.cdx.qaltin-regi"), QStringLiteral("qaltin-regi")};
     for (const QString& n : gone + kept)
         ASSERT_TRUE(write_file(dir.file(n), "x")) << n.toStdString();
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("d.cdx.qaltin-regi")));

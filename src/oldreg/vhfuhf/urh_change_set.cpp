@@ -57,9 +57,11 @@ bool open_urh_set(const QString& urhdir, const QString& prefix, const shell::rad
 QString key_of_values(table_image& img, const tag& t, const QVariantMap& values)
 {
     QVariantList probe;
-    for (int i = 0; i < img.layout().fields.size(); ++i) {
-        const QString name = img.layout().fields[i].def.name.toLower();
-        probe.append(values.contains(name) ? values.value(name) : img.blank(i));
+    const QStringList& names = img.lower_names();
+    probe.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const auto v = values.constFind(names[i]);
+        probe.append(v != values.cend() ? *v : img.blank(i));
     }
     return img.key_of(probe, t);
 }
@@ -76,8 +78,9 @@ QHash<QString, int> rows_by_key(table_image& img, const tag& t)
 QVariantMap row_values(const table_image& img, int row)
 {
     QVariantMap out;
-    for (int i = 0; i < img.layout().fields.size(); ++i)
-        out.insert(img.layout().fields[i].def.name.toLower(), img.row(row)[i]);
+    const QStringList& names = img.lower_names();
+    for (int i = 0; i < names.size(); ++i)
+        out.insert(names[i], img.row(row)[i]);
     return out;
 }
 
@@ -85,10 +88,11 @@ outcome write_fields(table_transaction& tx, work_area& area, int row, const QVar
 {
     table_image& img = area.image();
     QVariantList list;
-    for (int i = 0; i < img.layout().fields.size(); ++i) {
-        const QString name = img.layout().fields[i].def.name.toLower();
-        if (values.contains(name))
-            list.append(values.value(name));
+    const QStringList& names = img.lower_names();
+    list.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        if (const auto v = values.constFind(names[i]); v != values.cend())
+            list.append(*v);
         else
             list.append(row >= 0 ? img.row(row)[i] : img.blank(i));
     }

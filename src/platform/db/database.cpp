@@ -63,7 +63,7 @@ struct database::shared_state {
     QHash<QString, std::shared_ptr<query>> queries;
     // The statements made for a read while the kept one of its text was being read.
     std::vector<std::weak_ptr<query>> unkept;
-    // The kept statements last found, by the very text they were asked for: a text that
+    // The kept statements last found, by the very text they are kept under: a text that
     // shares its characters with one held here is that text (a shared text is never changed
     // in place), so a writer of many rows finds its statement without reading the text again.
     struct recent {
@@ -525,9 +525,12 @@ std::shared_ptr<database::shared_state::query> kept_query(database::shared_state
         if (r.text.constData() == statement.constData() && r.text.size() == statement.size())
             if (auto q = r.kept.lock(); q && !q->reading)
                 return q;
-    std::shared_ptr<database::shared_state::query> q = s.queries.value(statement);
+    const auto found = s.queries.constFind(statement);
+    std::shared_ptr<database::shared_state::query> q = found != s.queries.cend() ? found.value() : nullptr;
     if (q && !q->reading) {
-        s.recently[s.next_recent] = {statement, q};
+        // Held by the text the statement is kept under, never by the caller's: a text built
+        // for one call is freed with its call, not kept alive here until a later one.
+        s.recently[s.next_recent] = {found.key(), q};
         s.next_recent = (s.next_recent + 1) % s.recently.size();
         return q;
     }

@@ -1,7 +1,14 @@
 #include "platform/dbf/files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qaltin::dbf {
 
@@ -15,11 +22,48 @@ QString find_file_nocase(const QString& dir, const QString& name)
     const QString base = QDir(dir).path() + u'/';
     if (QFileInfo::exists(base + name))
         return base + name;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return base + e;
-    return QString();
+    if (base.startsWith(u':')) {
+        // The program's resources are listed by Qt alone.
+        const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& e : entries)
+            if (e.compare(name, Qt::CaseInsensitive) == 0)
+                return base + e;
+        return QString();
+    }
+    // The directory read plainly: a listing of Qt's own asks the file system about every entry
+    // and sorts them, which costs more than the tables' reads when a name is missing (a table
+    // without its index file). The files (links to files too) of the name in another case; of
+    // several, the first in the order of a listing by name ignoring case.
+    DIR* d = ::opendir(QFile::encodeName(base).constData());
+    if (!d)
+        return QString();
+    const bool ascii_name = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QString found;
+    while (const dirent* e = ::readdir(d)) {
+        const char* raw = e->d_name;
+        const std::size_t length = std::strlen(raw);
+        const bool ascii_entry = std::all_of(raw, raw + length, [](char c) { return uchar(c) < 0x80; });
+        QString entry;
+        if (ascii_entry && ascii_name) {
+            // Letters of the ASCII range match in any case, as QString's comparison matches them.
+            if (qsizetype(length) != name.size()
+                || !std::equal(raw, raw + length, name.cbegin(),
+                               [](char a, QChar b) { return QChar::toCaseFolded(char16_t(uchar(a))) == QChar::toCaseFolded(b.unicode()); }))
+                continue;
+            entry = QString::fromLatin1(raw, qsizetype(length));
+        } else {
+            entry = QFile::decodeName(QByteArray(raw, qsizetype(length)));
+            if (entry.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+        }
+        struct stat st {};
+        if (::stat(QFile::encodeName(base + entry).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (found.isEmpty() || entry.toLower() < found.toLower() || (entry.toLower() == found.toLower() && entry < found))
+            found = entry;
+    }
+    ::closedir(d);
+    return found.isEmpty() ? QString() : base + found;
 }
 
 QString sibling_path(const QString& table_path, const QString& suffix)

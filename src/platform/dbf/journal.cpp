@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace qaltin::dbf {
 
@@ -138,19 +142,42 @@ bool has_journal(const QString& dir)
 namespace {
 
 // Index files that a committed change moved aside and had no time to remove. Every opening of
-// a set asks this of each of its tables' directories, so the directory is walked plainly: a
-// name filter would be made into a pattern anew each time, a listing of QFileInfos costs many
-// times the walk.
+// a set asks this of each of its tables' directories, so the directory is read plainly, and a
+// name is made into a text only when its bytes end as the aside name does: a name filter would
+// be made into a pattern anew each time, a listing of QFileInfos costs many times the walk.
 void remove_moved_aside(const QDir& d)
 {
-    const QString suffix = QString::fromLatin1(index_aside_suffix);
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(d.path().toStdU16String(), ec), end; !ec && it != end; it.increment(ec)) {
-        const QString name = QString::fromStdU16String(it->path().filename().u16string());
-        std::error_code type_ec;
-        if (name.endsWith(suffix, Qt::CaseInsensitive) && it->is_regular_file(type_ec) && !name.startsWith(u'.'))
-            QFile::remove(d.filePath(name));
+    static const QString suffix = QString::fromLatin1(index_aside_suffix);
+    constexpr std::size_t suffix_length = sizeof(index_aside_suffix) - 1;
+    DIR* dir = ::opendir(QFile::encodeName(d.path()).constData());
+    if (!dir)
+        return;
+    QStringList aside;
+    while (const dirent* e = ::readdir(dir)) {
+        const char* raw = e->d_name;
+        if (raw[0] == '.')
+            continue;
+        const std::size_t length = std::strlen(raw);
+        QString name;
+        if (std::all_of(raw, raw + length, [](char c) { return uchar(c) < 0x80; })) {
+            // ASCII letters match in any case, as QString's comparison matches them.
+            if (length < suffix_length
+                || !std::equal(raw + length - suffix_length, raw + length, index_aside_suffix,
+                               [](char a, char b) { return QChar::toCaseFolded(char16_t(a)) == QChar::toCaseFolded(char16_t(b)); }))
+                continue;
+            name = QString::fromLatin1(raw, qsizetype(length));
+        } else {
+            name = QFile::decodeName(QByteArray(raw, qsizetype(length)));
+            if (!name.endsWith(suffix, Qt::CaseInsensitive))
+                continue;
+        }
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), raw, &st, 0) == 0 && S_ISREG(st.st_mode))
+            aside.append(name);
     }
+    ::closedir(dir);
+    for (const QString& name : aside)
+        QFile::remove(d.filePath(name));
 }
 
 // Puts back one entry of the journal. What the file already holds is left untouched, so a

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 
 namespace qaltin::text {
@@ -342,12 +345,71 @@ bool code_page_supported(int code_page)
     return codec_for(code_page) != nullptr;
 }
 
+namespace {
+
+// What each character of a single-byte page becomes, asked of the codec once and kept: the
+// codec makes a converter of its own for every call, which costs more than converting a
+// field, and on these pages a text converts character by character (a character the codec
+// leaves out, as it leaves out the invisible format characters, gives no byte). A cell is 0
+// until asked; a character the codec writes as more than one byte has its text asked whole.
+constexpr std::uint16_t cell_known = 0x8000, cell_encodable = 0x4000, cell_byte = 0x2000, cell_whole = 0x1000;
+
+std::atomic<std::uint16_t>* char_cells(int code_page)
+{
+    struct entry {
+        std::once_flag made;
+        std::unique_ptr<std::atomic<std::uint16_t>[]> cells;
+    };
+    static entry entries[std::size(single_byte_pages)];
+    const auto* page = std::find(std::begin(single_byte_pages), std::end(single_byte_pages), code_page);
+    if (page == std::end(single_byte_pages))
+        return nullptr;
+    entry& e = entries[page - std::begin(single_byte_pages)];
+    std::call_once(e.made, [&e] { e.cells.reset(new std::atomic<std::uint16_t>[0x10000]()); });
+    return e.cells.get();
+}
+
+std::uint16_t cell_of(const QTextCodec& c, std::atomic<std::uint16_t>* cells, char16_t u)
+{
+    std::uint16_t v = cells[u].load(std::memory_order_relaxed);
+    if (v != 0)
+        return v;
+    const QChar ch(u);
+    const QByteArray b = c.fromUnicode(&ch, 1);
+    v = cell_known;
+    if (b.size() > 1)
+        v |= cell_whole;
+    else if (b.size() == 1)
+        v |= cell_byte | std::uint16_t(uchar(b[0]));
+    if (c.canEncode(ch))
+        v |= cell_encodable;
+    cells[u].store(v, std::memory_order_relaxed);
+    return v;
+}
+
+}  // namespace
+
 QByteArray encode(const QString& text, int code_page)
 {
     QTextCodec* c = codec_for(code_page);
     if (!c)
         return text.toLatin1();
-    return c->fromUnicode(text);
+    std::atomic<std::uint16_t>* cells = char_cells(code_page);
+    if (!cells)
+        return c->fromUnicode(text);
+    QByteArray out(text.size(), Qt::Uninitialized);
+    qsizetype n = 0;
+    for (const QChar ch : text) {
+        if (ch.isSurrogate())
+            return c->fromUnicode(text);
+        const std::uint16_t v = cell_of(*c, cells, ch.unicode());
+        if (v & cell_whole)
+            return c->fromUnicode(text);
+        if (v & cell_byte)
+            out[n++] = char(v & 0xFF);
+    }
+    out.truncate(n);
+    return out;
 }
 
 QString decode(const QByteArray& bytes, int code_page)
@@ -363,7 +425,18 @@ QString decode(const QByteArray& bytes, int code_page)
 bool encodable(const QString& text, int code_page)
 {
     QTextCodec* c = codec_for(code_page);
-    return c && c->canEncode(text);
+    if (!c)
+        return false;
+    std::atomic<std::uint16_t>* cells = char_cells(code_page);
+    if (!cells)
+        return c->canEncode(text);
+    for (const QChar ch : text) {
+        if (ch.isSurrogate())
+            return c->canEncode(text);
+        if (!(cell_of(*c, cells, ch.unicode()) & cell_encodable))
+            return false;
+    }
+    return true;
 }
 
 namespace {
