@@ -621,6 +621,26 @@ TEST_F(XmlImport, EquipmentAndAntennasAreFoundByExactKeys)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid = ?"), {types[0].value("szuroid_tx")}).toInt(), 2);
 }
 
+TEST_F(XmlImport, EachReceiverOfATypeRefinesItsStoredRowAndOneThatChangesNothingLeavesIt)
+{
+    // The type's row takes the first receiver's values; each later receiver fills what is still
+    // missing and gives its own lowest level while the stored one is above -50 dBW, whether or
+    // not the receiver before gave the same.
+    const auto rx = [](const char* mpl, const char* c_i, const char* band) {
+        return receiver({{"EQP_EQUIP_NAME", "Vevő"}, {"ERX_MPL", mpl}, {"ERX_C_I", c_i}, {"ERX_BAND_WIDTH", band}});
+    };
+    const QString st = station("1", rx("20", "0", "0") + rx("20", "0", "0") + rx("20", "0", "0") + rx("10", "12", "25000") +
+                                        rx("10", "12", "25000") + rx("20", "15", "12500"));
+    ASSERT_TRUE(import(file(QStringLiteral("v.xml"), exchange_file(application("3", "V-1", "NV", st)))).ok);
+    const QList<QVariantMap> types = rows(QStringLiteral("SELECT * FROM berendezes WHERE tipus = 'Vevő'"));
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_DOUBLE_EQ(types[0].value("reclev_min").toDouble(), -10);
+    EXPECT_DOUBLE_EQ(types[0].value("reclev_ber103").toDouble(), -10);
+    EXPECT_DOUBLE_EQ(types[0].value("rxvedelem").toDouble(), 12);  // kept once above 0
+    EXPECT_DOUBLE_EQ(types[0].value("rxsavszkhz").toDouble(), 25);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM cella")).toInt(), 6);
+}
+
 TEST(ImportAntennaTable, TheFiftyFirstRowAllocatesFiftyMore)
 {
     aimpant_table t;

@@ -34,6 +34,26 @@ bool same_at(double a, double b, int decimals)
     return x && y ? *x == *y : a == b;
 }
 
+bool is_number(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int;
+}
+
+// Whether the row read holds each of the values as they stand: the same number (a numeric
+// field gives back a whole number as an integer), else a value of the same type and equal.
+bool holds(const QVariantMap& row, const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto at = row.constFind(it.key());
+        if (at == row.cend())
+            return false;
+        if (is_number(*at) && is_number(*it) ? writer_rows::as_number(*at) != writer_rows::as_number(*it)
+                                             : at->typeId() != it->typeId() || *at != *it)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double watts_to_dbw(double watts) { return watts > 0 ? 10 * std::log10(watts) : no_value; }
@@ -355,11 +375,15 @@ qint64 import_mapping::berendezes_azonositas(const exchange_row& src, bool tx)
         const double reclev_min = num(b, "reclev_min") < -50 ? num(b, "reclev_min") : level("erx_mpl");
         up.insert(QStringLiteral("reclev_min"), reclev_min);
         up.insert(QStringLiteral("reclev_ber103"), num(b, "reclev_ber103") < -50 ? num(b, "reclev_ber103") : reclev_min);
-        equipment_.remove(name);
-        if (!update(QStringLiteral("berendezes"), up, "berid", key(b, "berid"), what))
-            return -1;
-        for (auto it = up.cbegin(); it != up.cend(); ++it)
-            b.insert(it.key(), it.value());
+        // A receiver of the same type as the one before mostly gives the values the row holds
+        // already: then there is nothing to write and the row read stays the row stored.
+        if (!holds(b, up)) {
+            equipment_.remove(name);
+            if (!update(QStringLiteral("berendezes"), up, "berid", key(b, "berid"), what))
+                return -1;
+            for (auto it = up.cbegin(); it != up.cend(); ++it)
+                b.insert(it.key(), it.value());
+        }
     }
 
     const QString slot = tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx");

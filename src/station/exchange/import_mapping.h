@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -294,6 +295,7 @@ private:
     aimpant_table& aimpant_;
     QChar mark_;
     QDate today_;
+    QDateTime recorded_;  // the midnight of today_, stamped on every network and station: made once
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;

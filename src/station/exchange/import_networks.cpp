@@ -66,7 +66,8 @@ QString remapped_subservice(const QString& code)
 
 import_mapping::import_mapping(const registry_session& registry, const db::database& exchange, exchange_log_sink& log,
                                aimpant_table& aimpant, QChar decimal_mark, QDate today)
-    : registry_(registry), exchange_(exchange), log_(log), aimpant_(aimpant), mark_(decimal_mark), today_(today)
+    : registry_(registry), exchange_(exchange), log_(log), aimpant_(aimpant), mark_(decimal_mark), today_(today),
+      recorded_(today, QTime(0, 0))
 {
 }
 
@@ -918,7 +919,7 @@ void import_mapping::application_to_ohalozat(const exchange_row& app)
     copy_texts(ohalozat, app, {{"licmegj", "li_comment"}, {"haldijkat", "li_csli_category"},
                 {"kerelemszam", "li_customer_ref_no"}, {"tervszam", "ap_plan_no"},
                 {"rendelesszam", "li_customer_char4"}, {"dvbt_networkid", "tcc_orig_net_id"}});
-    set("rog_date", QDateTime(today_, QTime(0, 0)));
+    set("rog_date", recorded_);
     set("rog_uid", 100);
 }
 
@@ -1027,7 +1028,7 @@ void import_mapping::station_to_osite(const exchange_row& st)
     set("kmegj", txt(st, "sid_comment"));
     set("qorsiteid", whole(st, "tcs_internal_ident", "qorsiteid", 1, false));
     set("ubedate", date(st, "tcs_use_date"));
-    set("rog_date", QDateTime(today_, QTime(0, 0)));
+    set("rog_date", recorded_);
     set("rog_uid", 100);
 
     // The degrees are numbers: a longitude above 14 and a latitude above 44 lie in the
