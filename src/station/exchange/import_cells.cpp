@@ -542,11 +542,13 @@ bool import_mapping::has_pattern(qint64 antennaid, const QString& type)
                     .isEmpty();
     if (!patterns_read_ && !stopped()) {
         patterns_read_ = true;
+        // Every row is looked at here rather than made distinct by the engine, which would
+        // build an index of all the file's pattern points for it.
         const outcome read = exchange_.read(
-            QStringLiteral("SELECT DISTINCT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer' AND "
-                           "eap_type IN ('HH', 'VV', 'HV', 'VH')"),
-            {}, [&](const db::row_view& q) {
-                pattern_kinds_[q.value(0).toLongLong()] |= quint8(1u << kinds.indexOf(q.value(1).toString()));
+            QStringLiteral("SELECT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer'"), {},
+            [&](const db::row_view& q) {
+                if (const qsizetype kind = kinds.indexOf(q.value(1).toString()); kind >= 0)
+                    pattern_kinds_[q.value(0).toLongLong()] |= quint8(1u << kind);
             });
         if (!read)
             stop(writer_rows::read_failed(QStringLiteral("antenna_pattern"), read.error()));

@@ -172,6 +172,11 @@ private:
     void station_to_osite(const exchange_row& st);
     bool mydbc_save_osite();
     bool stationheff_to_siteheff(const exchange_row& st);
+    // The insert of `rows` whole rows of the heights' table in one statement, made once for each count.
+    static constexpr int heights_per_statement = 16;
+    const QString& heights_insert(const db::table_def& def, int rows);
+    QHash<int, QString> heights_inserts_;
+    qsizetype heights_fields_ = 0;
     bool vehicles(const exchange_row& app);
     bool mydbc_save_ojarmu();
 

@@ -1083,6 +1083,29 @@ bool import_mapping::mydbc_save_osite()
     return true;
 }
 
+const QString& import_mapping::heights_insert(const db::table_def& def, int rows)
+{
+    if (heights_fields_ != def.fields.size()) {
+        heights_inserts_.clear();
+        heights_fields_ = def.fields.size();
+    }
+    QString& text = heights_inserts_[rows];
+    if (text.isEmpty()) {
+        QStringList names, marks;
+        for (const db::field_def& f : def.fields) {
+            names << db::quote_identifier(f.name);
+            marks << QStringLiteral("?");
+        }
+        const QString one = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        QStringList values;
+        for (int i = 0; i < rows; ++i)
+            values << one;
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                   .arg(db::quote_identifier(def.name), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
 bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
 {
     mean_height_unwritten_ = false;
@@ -1102,24 +1125,50 @@ bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
     const qsizetype at_site = place(def, "siteid"), at_angle = place(def, "irany"), at_height = place(def, "heff");
     QVariantList row(def.fields.size());
     const bool whole = def.fields.size() == 3 && at_site >= 0 && at_angle >= 0 && at_height >= 0;
+    // Whole rows go in statements of up to heights_per_statement rows, each value checked as
+    // a row's own insert checks it: a station's dozens of heights cost a few statements.
+    QVariantList batch;
+    const auto write_batch = [&] {
+        if (batch.isEmpty())
+            return true;
+        const int rows = int(batch.size() / def.fields.size());
+        if (auto done = registry_.db().change(heights_insert(def, rows), batch); !done) {
+            failed(what, QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, done.error()));
+            return false;
+        }
+        batch.clear();
+        return true;
+    };
     double sum = 0;
     for (const exchange_row& h : heights) {
         const double heff = n(h, "eh_height");
         sum += heff;
         const double angle = n(h, "eh_angle");
-        auto id = whole ? [&] {
+        if (whole) {
             row[at_site] = siteid;
             row[at_angle] = angle;
             row[at_height] = heff;
-            return registry_.db().insert_row(def, row);
-        }()
-                        : registry_.db().insert(def, {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), angle},
-                                                      {QStringLiteral("heff"), heff}});
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                auto v = db::coerce(def.fields.at(i), row.at(i));
+                if (!v) {
+                    failed(what, v.error());
+                    return false;
+                }
+                batch.append(std::move(*v));
+            }
+            if (batch.size() >= heights_per_statement * def.fields.size() && !write_batch())
+                return false;
+            continue;
+        }
+        auto id = registry_.db().insert(def, {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), angle},
+                                              {QStringLiteral("heff"), heff}});
         if (!id) {
             failed(what, id.error());
             return false;
         }
     }
+    if (!write_batch())
+        return false;
     // The mean goes into the station's row when its cells write it whole (txrx_to_cella).
     osite.insert(QStringLiteral("heffatlag"), sum / heights.size());
     mean_height_unwritten_ = true;
