@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -382,7 +383,10 @@ bool import_mapping::number_fits(const QString& table, const db::field_def& f, c
     // of n places holds every number of fewer whole digits than it has places beside its
     // decimals, its point and a sign.
     const int whole_places = f.type == db::field_type::integer ? 9 : f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
-    if (whole_places > 0 && std::abs(*x) < std::pow(10.0, whole_places) - 1)
+    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double room = whole_places < int(std::size(tens)) ? tens[std::max(whole_places, 0)] : std::pow(10.0, whole_places);
+    if (whole_places > 0 && std::abs(*x) < room - 1)
         return true;
     const result<QVariant> stored = db::coerce(f, value);
     if (stored)
