@@ -83,6 +83,24 @@ TEST(field_rules, writes_follow_the_field_types)
     }
 }
 
+TEST(field_rules, a_point_in_time_is_stored_as_its_format_writes_it)
+{
+    // Written digit by digit for four-digit years; every year and time the same text as the
+    // format gives, the milliseconds left out.
+    const QList<QDateTime> times = {
+        QDateTime(QDate(2026, 12, 28), QTime(0, 0)),          QDateTime(QDate(1, 1, 1), QTime(0, 0, 1)),
+        QDateTime(QDate(999, 9, 9), QTime(9, 9, 9, 999)),     QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(10000, 1, 1), QTime(12, 0)),          QDateTime(QDate(-44, 3, 15), QTime(11, 30)),
+        QDateTime(QDate(2024, 2, 29), QTime(7, 5, 3), Qt::UTC),
+    };
+    for (const QDateTime& t : times) {
+        const auto got = coerce(field("T"), t);
+        ASSERT_TRUE(got.ok()) << t.toString().toStdString();
+        EXPECT_EQ(got->toString(), t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))) << t.toString().toStdString();
+    }
+    EXPECT_EQ(coerce(field("T"), QDate(2026, 3, 1))->toString(), QStringLiteral("2026-03-01T00:00:00"));
+}
+
 TEST(field_rules, blank_and_invalid_dates)
 {
     const auto blank = coerce(field("D"), QString());

@@ -621,6 +621,60 @@ TEST_F(XmlImport, EquipmentAndAntennasAreFoundByExactKeys)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid = ?"), {types[0].value("szuroid_tx")}).toInt(), 2);
 }
 
+TEST_F(XmlImport, EveryEffectiveHeightOfAStationIsStoredInTheFilesOrderWithItsDecimals)
+{
+    // Counts about the rows one statement takes (16): one short, whole, one over, and more.
+    for (const int count : {1, 15, 16, 17, 37}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM siteheff")));
+        QString heights;
+        double sum = 0;
+        for (int i = 0; i < count; ++i) {
+            const double h = 100 + i * 1.25;
+            sum += h;
+            heights += el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", QString::number((i * 7) % 360)}, {"EH_HEIGHT", QString::number(h, 'f', 2)}});
+        }
+        const QString st = station("1", el(QStringLiteral("EFF_HEIGHTS"), {}, heights)) +
+                           station("2", el(QStringLiteral("EFF_HEIGHTS"), {}, el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "5"}, {"EH_HEIGHT", "7.5"}})));
+        const QString ref = QStringLiteral("H-%1").arg(count);
+        ASSERT_TRUE(import(file(ref + QStringLiteral(".xml"), exchange_file(application("3", ref, ref, st)))).ok);
+        const QList<QVariantMap> sites =
+            rows(QStringLiteral("SELECT s.siteid, s.heffatlag FROM site s JOIN halozat h ON h.halozatid = s.halozatid "
+                                "WHERE h.okiratszam = ? ORDER BY s.siteid"), {ref});
+        ASSERT_EQ(sites.size(), 2);
+        const QList<QVariantMap> stored =
+            rows(QStringLiteral("SELECT irany, heff FROM siteheff WHERE siteid = ? ORDER BY rowid"), {sites[0].value("siteid")});
+        ASSERT_EQ(stored.size(), count);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(stored[i].value("irany").toInt(), (i * 7) % 360) << i;
+            EXPECT_DOUBLE_EQ(stored[i].value("heff").toDouble(), 100 + i * 1.25) << i;
+        }
+        EXPECT_NEAR(sites[0].value("heffatlag").toDouble(), sum / count, 0.005);
+        EXPECT_EQ(rows(QStringLiteral("SELECT heff FROM siteheff WHERE siteid = ?"), {sites[1].value("siteid")}).value(0).value("heff").toDouble(), 7.5);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM siteheff")).toInt(), count + 1);
+    }
+}
+
+TEST_F(XmlImport, EachReceiverOfATypeRefinesItsStoredRowAndOneThatChangesNothingLeavesIt)
+{
+    // The type's row takes the first receiver's values; each later receiver fills what is still
+    // missing and gives its own lowest level while the stored one is above -50 dBW, whether or
+    // not the receiver before gave the same.
+    const auto rx = [](const char* mpl, const char* c_i, const char* band) {
+        return receiver({{"EQP_EQUIP_NAME", "Vevő"}, {"ERX_MPL", mpl}, {"ERX_C_I", c_i}, {"ERX_BAND_WIDTH", band}});
+    };
+    const QString st = station("1", rx("20", "0", "0") + rx("20", "0", "0") + rx("20", "0", "0") + rx("10", "12", "25000") +
+                                        rx("10", "12", "25000") + rx("20", "15", "12500"));
+    ASSERT_TRUE(import(file(QStringLiteral("v.xml"), exchange_file(application("3", "V-1", "NV", st)))).ok);
+    const QList<QVariantMap> types = rows(QStringLiteral("SELECT * FROM berendezes WHERE tipus = 'Vevő'"));
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_DOUBLE_EQ(types[0].value("reclev_min").toDouble(), -10);
+    EXPECT_DOUBLE_EQ(types[0].value("reclev_ber103").toDouble(), -10);
+    EXPECT_DOUBLE_EQ(types[0].value("rxvedelem").toDouble(), 12);  // kept once above 0
+    EXPECT_DOUBLE_EQ(types[0].value("rxsavszkhz").toDouble(), 25);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM cella")).toInt(), 6);
+}
+
 TEST(ImportAntennaTable, TheFiftyFirstRowAllocatesFiftyMore)
 {
     aimpant_table t;

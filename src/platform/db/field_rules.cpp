@@ -140,6 +140,37 @@ QVariant blank_value(const field_def& f)
     return QVariant();
 }
 
+namespace {
+
+// A point in time as a datetime field stores it, "yyyy-MM-ddTHH:mm:ss": the years of four
+// digits written digit by digit (a row of many rows takes the same stamp), others by the format.
+QString stored_datetime(const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    if (d.year() < 1 || d.year() > 9999)
+        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    char16_t text[19];
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    text[4] = u'-';
+    put(5, d.month(), 2);
+    text[7] = u'-';
+    put(8, d.day(), 2);
+    text[10] = u'T';
+    put(11, t.hour(), 2);
+    text[13] = u':';
+    put(14, t.minute(), 2);
+    text[16] = u':';
+    put(17, t.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
+
+}  // namespace
+
 result<QVariant> coerce(const field_def& f, const QVariant& value)
 {
     if (f.nullable && (!value.isValid() || value.isNull()))
@@ -245,7 +276,7 @@ result<QVariant> coerce(const field_def& f, const QVariant& value)
         }
         if (!dt.isValid())
             return fail(f, QStringLiteral("„%1” nem időpont.").arg(value.toString()));
-        return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        return stored_datetime(dt);
     }
     case field_type::general:
         return value.toByteArray();

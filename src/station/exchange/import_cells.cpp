@@ -34,6 +34,26 @@ bool same_at(double a, double b, int decimals)
     return x && y ? *x == *y : a == b;
 }
 
+bool is_number(const QVariant& v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int;
+}
+
+// Whether the row read holds each of the values as they stand: the same number (a numeric
+// field gives back a whole number as an integer), else a value of the same type and equal.
+bool holds(const QVariantMap& row, const QVariantMap& values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const auto at = row.constFind(it.key());
+        if (at == row.cend())
+            return false;
+        if (is_number(*at) && is_number(*it) ? writer_rows::as_number(*at) != writer_rows::as_number(*it)
+                                             : at->typeId() != it->typeId() || *at != *it)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 double watts_to_dbw(double watts) { return watts > 0 ? 10 * std::log10(watts) : no_value; }
@@ -355,11 +375,15 @@ qint64 import_mapping::berendezes_azonositas(const exchange_row& src, bool tx)
         const double reclev_min = num(b, "reclev_min") < -50 ? num(b, "reclev_min") : level("erx_mpl");
         up.insert(QStringLiteral("reclev_min"), reclev_min);
         up.insert(QStringLiteral("reclev_ber103"), num(b, "reclev_ber103") < -50 ? num(b, "reclev_ber103") : reclev_min);
-        equipment_.remove(name);
-        if (!update(QStringLiteral("berendezes"), up, "berid", key(b, "berid"), what))
-            return -1;
-        for (auto it = up.cbegin(); it != up.cend(); ++it)
-            b.insert(it.key(), it.value());
+        // A receiver of the same type as the one before mostly gives the values the row holds
+        // already: then there is nothing to write and the row read stays the row stored.
+        if (!holds(b, up)) {
+            equipment_.remove(name);
+            if (!update(QStringLiteral("berendezes"), up, "berid", key(b, "berid"), what))
+                return -1;
+            for (auto it = up.cbegin(); it != up.cend(); ++it)
+                b.insert(it.key(), it.value());
+        }
     }
 
     const QString slot = tx ? QStringLiteral("szuroid_tx") : QStringLiteral("szuroid_rx");
@@ -518,11 +542,13 @@ bool import_mapping::has_pattern(qint64 antennaid, const QString& type)
                     .isEmpty();
     if (!patterns_read_ && !stopped()) {
         patterns_read_ = true;
+        // Every row is looked at here rather than made distinct by the engine, which would
+        // build an index of all the file's pattern points for it.
         const outcome read = exchange_.read(
-            QStringLiteral("SELECT DISTINCT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer' AND "
-                           "eap_type IN ('HH', 'VV', 'HV', 'VH')"),
-            {}, [&](const db::row_view& q) {
-                pattern_kinds_[q.value(0).toLongLong()] |= quint8(1u << kinds.indexOf(q.value(1).toString()));
+            QStringLiteral("SELECT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer'"), {},
+            [&](const db::row_view& q) {
+                if (const qsizetype kind = kinds.indexOf(q.value(1).toString()); kind >= 0)
+                    pattern_kinds_[q.value(0).toLongLong()] |= quint8(1u << kind);
             });
         if (!read)
             stop(writer_rows::read_failed(QStringLiteral("antenna_pattern"), read.error()));

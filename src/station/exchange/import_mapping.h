@@ -15,6 +15,7 @@
 #include "platform/db/database.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -171,6 +172,11 @@ private:
     void station_to_osite(const exchange_row& st);
     bool mydbc_save_osite();
     bool stationheff_to_siteheff(const exchange_row& st);
+    // The insert of `rows` whole rows of the heights' table in one statement, made once for each count.
+    static constexpr int heights_per_statement = 16;
+    const QString& heights_insert(const db::table_def& def, int rows);
+    QHash<int, QString> heights_inserts_;
+    qsizetype heights_fields_ = 0;
     bool vehicles(const exchange_row& app);
     bool mydbc_save_ojarmu();
 
@@ -294,6 +300,7 @@ private:
     aimpant_table& aimpant_;
     QChar mark_;
     QDate today_;
+    QDateTime recorded_;  // the midnight of today_, stamped on every network and station: made once
     int nhalszamlalo_ = 0;
     QString tx_equipment_;  // the equipment name of the transmitter being mapped
     QHash<QString, QVariantMap> blanks_;

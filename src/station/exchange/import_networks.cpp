@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -66,7 +67,8 @@ QString remapped_subservice(const QString& code)
 
 import_mapping::import_mapping(const registry_session& registry, const db::database& exchange, exchange_log_sink& log,
                                aimpant_table& aimpant, QChar decimal_mark, QDate today)
-    : registry_(registry), exchange_(exchange), log_(log), aimpant_(aimpant), mark_(decimal_mark), today_(today)
+    : registry_(registry), exchange_(exchange), log_(log), aimpant_(aimpant), mark_(decimal_mark), today_(today),
+      recorded_(today, QTime(0, 0))
 {
 }
 
@@ -381,7 +383,10 @@ bool import_mapping::number_fits(const QString& table, const db::field_def& f, c
     // of n places holds every number of fewer whole digits than it has places beside its
     // decimals, its point and a sign.
     const int whole_places = f.type == db::field_type::integer ? 9 : f.width - (f.decimals > 0 ? f.decimals + 1 : 0) - 1;
-    if (whole_places > 0 && std::abs(*x) < std::pow(10.0, whole_places) - 1)
+    static constexpr double tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double room = whole_places < int(std::size(tens)) ? tens[std::max(whole_places, 0)] : std::pow(10.0, whole_places);
+    if (whole_places > 0 && std::abs(*x) < room - 1)
         return true;
     const result<QVariant> stored = db::coerce(f, value);
     if (stored)
@@ -918,7 +923,7 @@ void import_mapping::application_to_ohalozat(const exchange_row& app)
     copy_texts(ohalozat, app, {{"licmegj", "li_comment"}, {"haldijkat", "li_csli_category"},
                 {"kerelemszam", "li_customer_ref_no"}, {"tervszam", "ap_plan_no"},
                 {"rendelesszam", "li_customer_char4"}, {"dvbt_networkid", "tcc_orig_net_id"}});
-    set("rog_date", QDateTime(today_, QTime(0, 0)));
+    set("rog_date", recorded_);
     set("rog_uid", 100);
 }
 
@@ -1027,7 +1032,7 @@ void import_mapping::station_to_osite(const exchange_row& st)
     set("kmegj", txt(st, "sid_comment"));
     set("qorsiteid", whole(st, "tcs_internal_ident", "qorsiteid", 1, false));
     set("ubedate", date(st, "tcs_use_date"));
-    set("rog_date", QDateTime(today_, QTime(0, 0)));
+    set("rog_date", recorded_);
     set("rog_uid", 100);
 
     // The degrees are numbers: a longitude above 14 and a latitude above 44 lie in the
@@ -1082,6 +1087,29 @@ bool import_mapping::mydbc_save_osite()
     return true;
 }
 
+const QString& import_mapping::heights_insert(const db::table_def& def, int rows)
+{
+    if (heights_fields_ != def.fields.size()) {
+        heights_inserts_.clear();
+        heights_fields_ = def.fields.size();
+    }
+    QString& text = heights_inserts_[rows];
+    if (text.isEmpty()) {
+        QStringList names, marks;
+        for (const db::field_def& f : def.fields) {
+            names << db::quote_identifier(f.name);
+            marks << QStringLiteral("?");
+        }
+        const QString one = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        QStringList values;
+        for (int i = 0; i < rows; ++i)
+            values << one;
+        text = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                   .arg(db::quote_identifier(def.name), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    }
+    return text;
+}
+
 bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
 {
     mean_height_unwritten_ = false;
@@ -1101,24 +1129,50 @@ bool import_mapping::stationheff_to_siteheff(const exchange_row& st)
     const qsizetype at_site = place(def, "siteid"), at_angle = place(def, "irany"), at_height = place(def, "heff");
     QVariantList row(def.fields.size());
     const bool whole = def.fields.size() == 3 && at_site >= 0 && at_angle >= 0 && at_height >= 0;
+    // Whole rows go in statements of up to heights_per_statement rows, each value checked as
+    // a row's own insert checks it: a station's dozens of heights cost a few statements.
+    QVariantList batch;
+    const auto write_batch = [&] {
+        if (batch.isEmpty())
+            return true;
+        const int rows = int(batch.size() / def.fields.size());
+        if (auto done = registry_.db().change(heights_insert(def, rows), batch); !done) {
+            failed(what, QStringLiteral("A(z) %1 táblába nem írható sor: %2").arg(def.name, done.error()));
+            return false;
+        }
+        batch.clear();
+        return true;
+    };
     double sum = 0;
     for (const exchange_row& h : heights) {
         const double heff = n(h, "eh_height");
         sum += heff;
         const double angle = n(h, "eh_angle");
-        auto id = whole ? [&] {
+        if (whole) {
             row[at_site] = siteid;
             row[at_angle] = angle;
             row[at_height] = heff;
-            return registry_.db().insert_row(def, row);
-        }()
-                        : registry_.db().insert(def, {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), angle},
-                                                      {QStringLiteral("heff"), heff}});
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                auto v = db::coerce(def.fields.at(i), row.at(i));
+                if (!v) {
+                    failed(what, v.error());
+                    return false;
+                }
+                batch.append(std::move(*v));
+            }
+            if (batch.size() >= heights_per_statement * def.fields.size() && !write_batch())
+                return false;
+            continue;
+        }
+        auto id = registry_.db().insert(def, {{QStringLiteral("siteid"), siteid}, {QStringLiteral("irany"), angle},
+                                              {QStringLiteral("heff"), heff}});
         if (!id) {
             failed(what, id.error());
             return false;
         }
     }
+    if (!write_batch())
+        return false;
     // The mean goes into the station's row when its cells write it whole (txrx_to_cella).
     osite.insert(QStringLiteral("heffatlag"), sum / heights.size());
     mean_height_unwritten_ = true;
