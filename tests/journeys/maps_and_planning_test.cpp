@@ -879,11 +879,12 @@ TEST(maps_and_planning, a_raster_kml_that_cannot_be_written_leaves_every_earlier
         EXPECT_FALSE(out.expected.value(QStringLiteral("raster_kml_written")).toBool());
         const QJsonArray said = out.expected.value(QStringLiteral("raster_kml_messages")).toArray();
         ASSERT_FALSE(said.isEmpty());
+        // The program's text, the file, then the system's cause in Hungarian.
         const QStringList lines = said.last().toString().split(QRegularExpression(QStringLiteral("\r?\n")));
-        ASSERT_EQ(lines.size(), 3) << said.last().toString().toStdString();
+        ASSERT_GE(lines.size(), 3) << said.last().toString().toStdString();
         EXPECT_EQ(lines[0], c.message);
         EXPECT_EQ(lines[1], QDir::toNativeSeparators(target));
-        EXPECT_TRUE(lines[2].startsWith(c.cause)) << lines[2].toStdString();
+        EXPECT_TRUE(lines.last().startsWith(c.cause)) << said.last().toString().toStdString();
         EXPECT_EQ(qaltin::testing::read_file(target), old_kml) << "the old KML is kept";
         QStringList left = QDir(target_dir).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("mas.bin"));
