@@ -178,23 +178,6 @@ void tell_failure(const QString& text, const QString& file, int error)
                 ui::msg_warning, title_info);
 }
 
-// Writes every byte, again after an interrupting signal; 0, or the code of the failure.
-int write_all(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype size = bytes.size();
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        data += n;
-        size -= n;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int write_kml_file(const QString& file, const QByteArray& bytes)
@@ -207,7 +190,7 @@ int write_kml_file(const QString& file, const QByteArray& bytes)
         tell_failure(QStringLiteral("Sikertelen volt a kml file létrehozása!"), file, errno);
         return -110;
     }
-    int error = write_all(fd, bytes);
+    int error = platform::write_all(fd, bytes.constData(), bytes.size());
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
