@@ -68,7 +68,8 @@ QByteArray kml_sites_file(const QList<kml_site>& sites);
 // its name: 1 when it is there whole, -110 when it cannot be created or written. The user is
 // told which, the program's text on the first line, then the file's path and the system's
 // cause in Hungarian (a full disk, a read-only disk, a missing right…); an earlier file of
-// the name stays as it was and no NAME.part is left.
+// the name stays as it was and no NAME.part is left (one left by a killed run is removed
+// first, a link of that name itself and never what it points to).
 int write_kml_file(const QString& file, const QByteArray& bytes);
 
 // `ge_make_kml_from_dbf`: 1 when the file was written, 0 when there is no station (no
