@@ -2,10 +2,19 @@
 
 #include "geodesy/foldrajzipont.h"
 
+#include "platform/file_sync.h"
 #include "platform/message.h"
+#include "platform/system_error.h"
 
-#include <QSaveFile>
+#include <QDir>
+#include <QFile>
 #include <QTextCodec>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qaltin::maps {
 
@@ -158,17 +167,49 @@ QByteArray kml_sites_file(const QList<kml_site>& sites)
     return kml_encoded(out.take());
 }
 
+namespace {
+
+// The program's text of a failed write, then the file and the system's cause, each on a
+// line of its own.
+void tell_failure(const QString& text, const QString& file, int error)
+{
+    ui::message(text + QStringLiteral("\r\n") + QDir::toNativeSeparators(file) + QStringLiteral("\r\n")
+                    + platform::system_error_text(error),
+                ui::msg_warning, title_info);
+}
+
+}  // namespace
+
 int write_kml_file(const QString& file, const QByteArray& bytes)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        ui::message(QStringLiteral("Sikertelen volt a kml file létrehozása!"), ui::msg_warning, title_info);
+    // Straight to the descriptor, so that the code of a failure is the system's own.
+    const QByteArray part = QFile::encodeName(file + QStringLiteral(".part"));
+    ::unlink(part.constData());  // a leftover of a killed run (a link itself, not what it points to)
+    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        tell_failure(QStringLiteral("Sikertelen volt a kml file létrehozása!"), file, errno);
         return -110;
     }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        ui::message(QStringLiteral("Nem tudtam a teljes adatsort kiírni a kml file-ba!"), ui::msg_warning, title_info);
+    int error = platform::write_all(fd, bytes.constData(), bytes.size());
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(part.constData());
+        tell_failure(QStringLiteral("Nem tudtam a teljes adatsort kiírni a kml file-ba!"), file, error);
         return -110;
     }
+    // rename() replaces an older file in one step; until then it stays as it was.
+    if (std::rename(part.constData(), QFile::encodeName(file).constData()) != 0) {
+        error = errno;
+        ::unlink(part.constData());
+        tell_failure(QStringLiteral("Sikertelen volt a kml file létrehozása!"), file, error);
+        return -110;
+    }
+    // The file stands whole under its name; its directory entry follows it to the disk
+    // when the system can, and a directory that cannot be flushed changes nothing of it.
+    (void)platform::sync_directory_of(file);
     return 1;
 }
 

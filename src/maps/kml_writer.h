@@ -64,8 +64,12 @@ struct kml_site {
 // The whole file of sites and their links, with CR LF line ends, in ISO-8859-2.
 QByteArray kml_sites_file(const QList<kml_site>& sites);
 
-// Writes a finished file in one piece: 1 when it is there whole, -110 when it cannot be
-// created or written (the user is told which; an earlier file of the name stays as it was).
+// Writes a finished file in one piece, under NAME.part beside it first and then renamed to
+// its name: 1 when it is there whole, -110 when it cannot be created or written. The user is
+// told which, the program's text on the first line, then the file's path and the system's
+// cause in Hungarian (a full disk, a read-only disk, a missing right…); an earlier file of
+// the name stays as it was and no NAME.part is left (one left by a killed run is removed
+// first, a link of that name itself and never what it points to).
 int write_kml_file(const QString& file, const QByteArray& bytes);
 
 // `ge_make_kml_from_dbf`: 1 when the file was written, 0 when there is no station (no

@@ -35,6 +35,20 @@ int synced(int fd)
 
 }  // namespace
 
+int write_all(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
 outcome sync_file(QFileDevice& file)
 {
     const QString shown = QDir::toNativeSeparators(file.fileName());

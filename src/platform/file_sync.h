@@ -13,6 +13,10 @@ class QFileDevice;
 
 namespace qaltin::platform {
 
+// Writes every byte to the descriptor, again after an interrupting signal: 0, or the
+// system's code of the failure (kept for the message that tells it in Hungarian).
+int write_all(int fd, const char* data, qsizetype size);
+
 // The bytes of an open file (what Qt still buffers included) on the disk.
 outcome sync_file(QFileDevice& file);
 // The same for a closed file, opened for it by name.

@@ -11,6 +11,7 @@
 #include "journey_support.h"
 #include "maps_and_planning_checks.h"
 
+#include "common/menu_choice.h"
 #include "common/small_disk.h"
 #include "common/test_support.h"
 #include "common/xls_check.h"
@@ -50,6 +51,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
@@ -69,6 +71,7 @@
 
 using namespace qaltin;
 namespace fx = qaltin::testing::terrain_fixture;
+using qaltin::testing::choose_in_next_menu;
 
 namespace {
 
@@ -159,25 +162,6 @@ private:
     QString chosen_;
     bool in_other_ = false;
 };
-
-// Chooses the entry of the menu that is about to open.
-void choose_in_next_menu(const QString& entry)
-{
-    QTimer::singleShot(0, [entry] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* a : menu->actions()) {
-            if (a->text() == entry) {
-                EXPECT_TRUE(a->isEnabled()) << entry.toStdString();
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
-        menu->close();
-    });
-}
 
 // The network's stations as they go into the registry.
 struct station_in {
@@ -517,11 +501,16 @@ void planning_steps(journeys::journey& j, shell::running_program& run, modal_ans
     const shell::radiokornyezet& env = run.context->radioenv;
     fx::model_dirs terrain;
     terrain.table_model({{97, QStringLiteral("t97")}}, hills);
+    const qsizetype boxes_before = answers.seen.size();
     for (qint64 site : keys.sites) {
         calculate_station(env, terrain, site, out);
         if (::testing::Test::HasFatalFailure())
             return;
     }
+    // A fresh start directory holds no calculation of the user's from an older version: the
+    // first calculation has nothing to tell about converting one.
+    for (qsizetype k = boxes_before; k < answers.seen.size(); ++k)
+        EXPECT_FALSE(answers.seen[k].startsWith(QStringLiteral("A Te régi verziós számítási táblád"))) << answers.seen[k].toStdString();
     QStringList calc_files;
     for (const QString& m : out.meh)
         calc_files << m << m.chopped(1);
@@ -840,16 +829,20 @@ TEST(maps_and_planning, notices_a_removed_or_changed_file_libreoffice)
 }
 
 // The raster KML, the journey's last write, cannot be made: its directory is a disk that is
-// full, or a file system that is read-only. The user is told which write failed, the old KML
-// there is kept whole, and every file of the steps before is byte for byte as it was.
+// full, or a file system that is read-only. The user is told which write failed, of which
+// file and why, the old KML there is kept whole, and every file of the steps before is byte
+// for byte as it was.
 TEST(maps_and_planning, a_raster_kml_that_cannot_be_written_leaves_every_earlier_file)
 {
     const struct {
         const char* name;
         bool read_only;
         QString message;
-    } cases[] = {{"a full disk", false, QStringLiteral("Nem tudtam a teljes adatsort kiírni a kml file-ba!")},
-                 {"a read-only file system", true, QStringLiteral("Sikertelen volt a kml file létrehozása!")}};
+        QString cause;
+    } cases[] = {{"a full disk", false, QStringLiteral("Nem tudtam a teljes adatsort kiírni a kml file-ba!"),
+                  QStringLiteral("A lemez megtelt, az adat nem írható ki.")},
+                 {"a read-only file system", true, QStringLiteral("Sikertelen volt a kml file létrehozása!"),
+                  QStringLiteral("A lemez csak olvasható, nem írható.")}};
     journeys::register_all_forms();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -886,7 +879,12 @@ TEST(maps_and_planning, a_raster_kml_that_cannot_be_written_leaves_every_earlier
         EXPECT_FALSE(out.expected.value(QStringLiteral("raster_kml_written")).toBool());
         const QJsonArray said = out.expected.value(QStringLiteral("raster_kml_messages")).toArray();
         ASSERT_FALSE(said.isEmpty());
-        EXPECT_EQ(said.last().toString(), c.message);
+        // The program's text, the file, then the system's cause in Hungarian.
+        const QStringList lines = said.last().toString().split(QRegularExpression(QStringLiteral("\r?\n")));
+        ASSERT_GE(lines.size(), 3) << said.last().toString().toStdString();
+        EXPECT_EQ(lines[0], c.message);
+        EXPECT_EQ(lines[1], QDir::toNativeSeparators(target));
+        EXPECT_TRUE(lines.last().startsWith(c.cause)) << said.last().toString().toStdString();
         EXPECT_EQ(qaltin::testing::read_file(target), old_kml) << "the old KML is kept";
         QStringList left = QDir(target_dir).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("mas.bin"));

@@ -8,6 +8,7 @@
 #include "geodesy/foldrajzipont.h"
 #include "platform/message.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
@@ -96,10 +97,41 @@ TEST(kml_writer, no_station_writes_no_file_and_an_unwritable_place_says_so)
     EXPECT_FALSE(QFileInfo::exists(none));
     EXPECT_TRUE(rec.messages().isEmpty());
 
-    EXPECT_EQ(maps::ge_make_kml_from_dbf(dir.file(QStringLiteral("nincs/ilyen/hely.kml")), stations, QStringLiteral("SiteOnly")), -110);
+    const QString nowhere = dir.file(QStringLiteral("nincs/ilyen/hely.kml"));
+    EXPECT_EQ(maps::ge_make_kml_from_dbf(nowhere, stations, QStringLiteral("SiteOnly")), -110);
     ASSERT_EQ(rec.messages().size(), 1);
-    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Sikertelen volt a kml file létrehozása!"));
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Sikertelen volt a kml file létrehozása!\r\n")
+                                                  + QDir::toNativeSeparators(nowhere)
+                                                  + QStringLiteral("\r\nA fájl vagy a könyvtár nem létezik.")))
+        << str(rec.messages()[0].text);
     EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Info"));
+}
+
+// A file that cannot be finished keeps the older one of its name whole and leaves nothing
+// beside it: a name taken by a directory, a leftover of a killed run in the way.
+TEST(kml_writer, an_older_file_stays_until_the_new_one_takes_its_name)
+{
+    temp_dir dir;
+    ui::message_recorder rec;
+    const QString file = dir.file(QStringLiteral("allomasok.kml"));
+    ASSERT_TRUE(qaltin::testing::write_file(file, "regi"));
+    ASSERT_TRUE(qaltin::testing::write_file(file + QStringLiteral(".part"), "felbehagyott"));
+    EXPECT_EQ(maps::write_kml_file(file, "uj tartalom"), 1);
+    EXPECT_EQ(qaltin::testing::read_file(file), QByteArray("uj tartalom"));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".part")));
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    const QString taken = dir.file(QStringLiteral("konyvtar.kml"));
+    ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/benne")));
+    EXPECT_EQ(maps::write_kml_file(taken, "uj tartalom"), -110);
+    ASSERT_EQ(rec.messages().size(), 1);
+    const QStringList lines = rec.messages()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Sikertelen volt a kml file létrehozása!"));
+    EXPECT_EQ(lines[1], QDir::toNativeSeparators(taken));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("A megadott név egy könyvtáré"))) << lines[2].toStdString();
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("allomasok.kml")});
 }
 
 }  // namespace

@@ -243,6 +243,23 @@ TEST(coverage_sections, the_older_head_table_is_upgraded_once)
     }
 }
 
+// The start-up lays the head table down empty in its older layout: it is upgraded all the
+// same, without a word about converting the user's calculations.
+TEST(coverage_sections, an_empty_older_head_table_is_upgraded_without_a_word)
+{
+    section_fixture f;
+    ui::message_recorder rec;
+    const db::catalogue old = db::catalogue::load_builtin(QStringLiteral(":/refdata/schema/work.schema"));
+    ASSERT_TRUE(f.work.create_table(*old.table("metszeth")).ok());
+    ASSERT_TRUE(f.in.use_metszetx_alias_prox());
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages()[0].text.toStdString();
+    EXPECT_TRUE(f.work.has_column(QStringLiteral("metszeth"), QStringLiteral("freki_rx")));
+    EXPECT_TRUE(f.work.table_exists(QStringLiteral("metszeth_old")));
+    EXPECT_EQ(f.work.row_count(QStringLiteral("metszeth_old")), 0);
+    EXPECT_TRUE(f.work.tags(QStringLiteral("metszeth")).contains(QStringLiteral("okirany")));
+    f.in.close_prox();
+}
+
 TEST(coverage_sections, raw_sections_missing_or_out_of_step_leave_the_tables_as_they_were)
 {
     section_fixture f;

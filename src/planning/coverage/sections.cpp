@@ -270,8 +270,12 @@ bool qupla_fbterv_inputpara::use_metszetx_alias_prox()
         if (!db->table_exists(QStringLiteral("metszeth")) && !create_metszeth(dir))
             return false;
         if (!db->has_column(QStringLiteral("metszeth"), QStringLiteral("freki_rx"))) {
-            ui::message(QStringLiteral("A Te régi verziós számítási táblád átkonvertálom az új formára a bill. után"),
-                        ui::msg_info, QStringLiteral("Verzió váltás"));
+            // The start-up lays the table down empty in its older layout: only a table that
+            // holds the user's calculations is worth telling about (one that cannot be
+            // counted is taken to hold some).
+            if (db->row_count(QStringLiteral("metszeth")) != 0)
+                ui::message(QStringLiteral("A Te régi verziós számítási táblád átkonvertálom az új formára a bill. után"),
+                            ui::msg_info, QStringLiteral("Verzió váltás"));
             // The older table is kept under its old name; the new one takes its rows.
             db::transaction tx(*db);
             outcome r = tx.active() ? outcome() : outcome::failure(db->last_error());

@@ -29,20 +29,6 @@ QString reason(int error)
     return platform::system_error_text(error);
 }
 
-// Writes every byte, again after an interrupting signal; 0, or the code of the failure.
-int write_all(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        data += n;
-        size -= n;
-    }
-    return 0;
-}
 }  // namespace
 
 xml_file::~xml_file()
@@ -109,7 +95,7 @@ bool xml_file::spill()
     // Straight to the descriptor (nothing waits in Qt's buffer), so that the code of a
     // failure is the system's own and not lost on the way to a message.
     if (!failed_ && !pending_.isEmpty()) {
-        if (const int error = write_all(int(file_.handle()), pending_.constData(), pending_.size()); error != 0) {
+        if (const int error = platform::write_all(int(file_.handle()), pending_.constData(), pending_.size()); error != 0) {
             failed_ = true;
             error_ = msg_xml_not_written + u' ' + QDir::toNativeSeparators(part_) + QStringLiteral("\r\n") + reason(error);
         }

@@ -11,6 +11,7 @@
 #include "station/registry/forms/station_tariff.h"
 
 #include "antenna_fixture.h"
+#include "common/menu_choice.h"
 #include "forms/form_picture.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 namespace antenna_testing {
 namespace {
 
+using qaltin::testing::choose_in_next_menu;
 using qaltin::testing::picture;
 
 template <class T>
@@ -57,24 +59,6 @@ void when_shown(std::function<void(T&)> drive, int tries = 200)
             return when_shown<T>(drive, tries - 1);
         ASSERT_NE(d, nullptr);
         drive(*d);
-    });
-}
-
-// Picks the entry of the menu that is about to open.
-void choose_in_next_menu(const QString& entry)
-{
-    QTimer::singleShot(0, [entry] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* a : menu->actions())
-            if (a->text() == entry) {
-                EXPECT_TRUE(a->isEnabled());
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
-        menu->close();
     });
 }
 

@@ -9,6 +9,8 @@
 
 #include "registry_test_env.h"
 
+#include "common/menu_choice.h"
+
 #include "shell/form_registry.h"
 
 #include <QApplication>
@@ -21,27 +23,9 @@
 
 using namespace qaltin;
 using namespace qaltin::station::registry;
+using qaltin::testing::choose_in_next_menu;
 
 namespace {
-
-// Picks the entry of the menu that is about to open.
-void choose_in_next_menu(const QString& entry)
-{
-    QTimer::singleShot(0, [entry] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        for (QAction* a : menu->actions()) {
-            if (a->text() == entry) {
-                EXPECT_TRUE(a->isEnabled()) << entry.toStdString();
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no entry " << entry.toStdString();
-        menu->close();
-    });
-}
 
 class RegistryExportsMenu : public qaltin::testing::registry_env {
 protected:
