@@ -25,6 +25,10 @@ struct document_cache {
     int codes_asked = 0;
     qint64 last_rowid = 0;
     QHash<QString, std::vector<QVariantMap>> by_code;
+    // The record objects the handlers name, by the text of the table's name they spell (most
+    // are the same literal call after call), while the run's objects stay those made.
+    int objects_made = -1;
+    QHash<const QChar*, std::pair<QString, qav_xml_record*>> objects;
 };
 
 constexpr int codes_asked_one_by_one = 64;
@@ -175,9 +179,29 @@ QString table_missing_text(const QString& table, bool closing_crlf)
            + (closing_crlf ? crlf : QString());
 }
 
+namespace {
+
+qav_xml_record* object_of(qav_xml_import_run& run, const QString& table)
+{
+    document_cache& c = cache_of(run);
+    if (c.objects_made != run.objects_made) {
+        c.objects.clear();
+        c.objects_made = run.objects_made;
+    }
+    // The spelling is compared again, whatever the pointer.
+    if (const auto it = c.objects.constFind(table.constData()); it != c.objects.cend() && it->first == table)
+        return it->second;
+    qav_xml_record* o = run.object(QStringLiteral("o") + table);
+    if (o)
+        c.objects.insert(table.constData(), {table, o});
+    return o;
+}
+
+}  // namespace
+
 qav_xml_record* need(qav_xml_import_run& run, const QString& table, const QString& title, bool closing_crlf)
 {
-    qav_xml_record* o = run.object(QStringLiteral("o") + table);
+    qav_xml_record* o = object_of(run, table);
     if (!o)
         fail(run, table_missing_text(table, closing_crlf), title);
     return o;
@@ -185,7 +209,7 @@ qav_xml_record* need(qav_xml_import_run& run, const QString& table, const QStrin
 
 void blank(qav_xml_import_run& run, const QString& table)
 {
-    if (qav_xml_record* o = run.object(QStringLiteral("o") + table))
+    if (qav_xml_record* o = object_of(run, table))
         o->clear();
 }
 
