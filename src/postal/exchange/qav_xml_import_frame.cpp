@@ -101,6 +101,8 @@ private:
         qav_xml_record* partner = nullptr;   // partnerobj
         const db::table_def* table = nullptr;  // tabla
         bool table_in_copy = false;            // the table has a record object
+        const qav_xml_handler* open = nullptr;   // nyitoeljaras
+        const qav_xml_handler* close = nullptr;  // zaroeljaras
     };
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
@@ -122,7 +124,7 @@ private:
     void end(const platform::xml::xml_char*) override;
     int seek_row(const QString& name, const QString& parent) const;
     void find_targets();
-    void run_handler(const QString& name);
+    void run_handler(const qav_xml_handler* handler);
     void look_up(const qav_xml_tag_row& row, const row_targets& t);
     void insert(const qav_xml_tag_row& row, const row_targets& t);
     void hand_over(const qav_xml_tag_row& row, const row_targets& t, bool in);
@@ -168,14 +170,16 @@ void document_reader::find_targets()
         t.partner = run_.object(r.partnerobj);
         t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
         t.table_in_copy = t.table && run_.object(QStringLiteral("o") + t.table->name);
+        // The table was refused at load when a name is not registered.
+        t.open = r.nyitoeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.nyitoeljaras);
+        t.close = r.zaroeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.zaroeljaras);
     }
 }
 
-void document_reader::run_handler(const QString& name)
+void document_reader::run_handler(const qav_xml_handler* handler)
 {
-    // The table was refused at load when a name is not registered.
-    if (const qav_xml_handler* h = qav_xml_handlers::instance().find(name))
-        (*h)(run_);
+    if (handler)
+        (*handler)(run_);
 }
 
 const document_reader::named& document_reader::name_of(const platform::xml::xml_char* raw, int parent_level)
@@ -242,7 +246,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     keep(e.object, row.objektum);
     keep(e.field, row.objektum.isEmpty() ? none : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
-        run_handler(row.nyitoeljaras);
+        run_handler(targets_[size_t(e.row - 1)].open);
         return;
     }
     qav_xml_record* o = targets_[size_t(e.row - 1)].object;
@@ -288,7 +292,7 @@ void document_reader::end(const platform::xml::xml_char*)
                     return;
             }
         if (!row.zaroeljaras.isEmpty()) {
-            run_handler(row.zaroeljaras);
+            run_handler(targets_[size_t(e.row - 1)].close);
         } else {
             look_up(row, targets_[size_t(e.row - 1)]);
             insert(row, targets_[size_t(e.row - 1)]);
