@@ -27,10 +27,10 @@ struct document_cache {
     int codes_asked = 0;
     qint64 last_rowid = 0;
     QHash<QString, std::vector<QVariantMap>> by_code;
-    // The record objects the handlers name, by the text of the table's name they spell (most
-    // are the same literal call after call), while the run's objects stay those made.
+    // The record objects the handlers name, by their table's name, while the run's objects
+    // stay those made.
     int objects_made = -1;
-    QHash<const QChar*, std::pair<QString, qav_xml_record*>> objects;
+    QHash<QString, qav_xml_record*> objects;
     // The services of the catalogue found so far by what they were asked with, while the
     // document's tag table writes no row of the catalogue (no handler does).
     // Whether a postcode row may have been added since the table was last asked: only the
@@ -216,12 +216,11 @@ qav_xml_record* object_of(qav_xml_import_run& run, const QString& table)
         c.objects.clear();
         c.objects_made = run.objects_made;
     }
-    // The spelling is compared again, whatever the pointer.
-    if (const auto it = c.objects.constFind(table.constData()); it != c.objects.cend() && it->first == table)
-        return it->second;
+    if (const auto it = c.objects.constFind(table); it != c.objects.cend())
+        return *it;
     qav_xml_record* o = run.object(QStringLiteral("o") + table);
     if (o)
-        c.objects.insert(table.constData(), {table, o});
+        c.objects.insert(table, o);
     return o;
 }
 
