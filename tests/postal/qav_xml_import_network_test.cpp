@@ -324,6 +324,37 @@ TEST(xml_import_network, the_provider_networks_addresses_and_times)
     }
 }
 
+// The tags a reading lifts from the copy while it fills it are all back afterwards, each table's
+// in the order they were made (a table's first tag is its initial order), and a refused file
+// leaves them as well.
+TEST(xml_import_network, a_reading_leaves_every_tag_of_the_copy_in_its_order)
+{
+    import_dir d;
+    const auto tags_of = [](const QString& file) {
+        QStringList out;
+        auto db = db::database::open(file, db::database::mode::existing);
+        EXPECT_TRUE(db.ok());
+        if (!db.ok())
+            return out;
+        for (const QString& table : db->tables())
+            out << table + QStringLiteral(": ") + db->tags(table).join(u',');
+        return out;
+    };
+    const QStringList want = tags_of(d.template_file());
+    ASSERT_TRUE(want.join(u'\n').contains(QStringLiteral("idokoz: idokozid,id_cim"))) << want.join(u'\n').toStdString();
+    const QByteArray office = "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
+                              "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim><nyitva><hetfo><kezd>08:00</kezd><veg>12:00</veg>"
+                              "<kezd>13:00</kezd><veg>%1</veg></hetfo></nyitva></allando_hely></allando_helyek></halozati_egyetemes>";
+    for (const char* end : {"17:00", "25:00"}) {
+        SCOPED_TRACE(end);
+        const bool refused = QByteArray(end) == "25:00";
+        EXPECT_EQ(d.run(d.doc(QByteArray(office).replace("%1", end))), refused ? -1 : 1) << d.lines.join(u'\n').toStdString();
+        EXPECT_EQ(tags_of(d.work_file()), want);
+        EXPECT_EQ(d.work("SELECT group_concat(start_oo || '-' || stop_oo) FROM (SELECT * FROM idokoz ORDER BY idokozid)").toString(),
+                  refused ? QString() : QStringLiteral("8-12,13-17"));
+    }
+}
+
 TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
 {
     const QByteArray office = "<allando_helyek><allando_hely><posta_azon>%1</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
@@ -1126,6 +1157,17 @@ TEST(xml_import_network, handler_values_converted_are_logged_and_values_not_stor
          "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"ab:cd\" szöveg nem időpont", true},
         {"half past midnight's end", network, office("<kedd><kezd>08:00</kezd>\n<veg>24:30</veg>\n</kedd>"), times, "",
          "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"24:30\" szöveg nem időpont", true},
+        {"a minute of one digit", network, office("<hetfo>\n<kezd>08:5</kezd>\n<veg>17:00</veg></hetfo>"), times, "1 8:5-17:0",
+         " 3. sor, <kezd> elem: a(z) \"08:5\" szöveg egyjegyű órát vagy percet tartalmaz, a(z) start_oo, start_pp mezőbe 08:05 került.", false},
+        {"a time with its seconds", network, office("<hetfo>\n<kezd>08:00:00</kezd>\n<veg>17:00</veg></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"08:00:00\" szöveg nem időpont", true},
+        {"three digits of hours", network, office("<hetfo><kezd>08:00</kezd>\n<veg>017:00</veg>\n</hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <veg> elemben: a(z) \"017:00\" szöveg nem időpont", true},
+        {"no minutes", network, office("<hetfo>\n<kezd>08:</kezd>\n<veg>17:00</veg></hetfo>"), times, "",
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"08:\" szöveg nem időpont", true},
+        {"digits of another script", network, office("<hetfo>\n<kezd>\xd9\xa0\xd9\xa8:00</kezd>\n<veg>17:00</veg></hetfo>"), times, "",
+         // The log is written in ISO-8859-2, which has no such digits.
+         "a(z) 3. sorban, a(z) <kezd> elemben: a(z) \"", true},
         {"a day of no name", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg></hetfo><hetfoo>\n<kezd>13:00</kezd>\n<veg>17:00</veg></hetfoo>"),
          times, "", "a(z) 3. sorban, a(z) <hetfoo> elemben: a(z) \"hetfoo\" szöveg nem a hét egy napjának neve", true},
         {"an end without its start", network, office("<hetfo><kezd>08:00</kezd><veg>12:00</veg>\n<veg>17:00</veg>\n</hetfo>"), times, "",

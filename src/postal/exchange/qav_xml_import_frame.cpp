@@ -101,11 +101,18 @@ private:
         qav_xml_record* partner = nullptr;   // partnerobj
         const db::table_def* table = nullptr;  // tabla
         bool table_in_copy = false;            // the table has a record object
+        const qav_xml_handler* open = nullptr;   // nyitoeljaras
+        const qav_xml_handler* close = nullptr;  // zaroeljaras
     };
     std::vector<row_targets> targets_;
     bool in_empty_ = false;
     bool error_stop_ = false;         // stopped because an error was counted
-    std::vector<const db::table_def*> lifted_;  // tables whose key tag is away for the reading
+    // The tags away for the reading, table by table: its key tag and the tags made after it.
+    struct lifted_tags {
+        const db::table_def* def = nullptr;
+        std::vector<const db::index_def*> tags;  // in the order they were made
+    };
+    std::vector<lifted_tags> lifted_;
 
     bool stop_on_error();
     bool read_stream(QFile& file, const QString& file_path);
@@ -117,7 +124,7 @@ private:
     void end(const platform::xml::xml_char*) override;
     int seek_row(const QString& name, const QString& parent) const;
     void find_targets();
-    void run_handler(const QString& name);
+    void run_handler(const qav_xml_handler* handler);
     void look_up(const qav_xml_tag_row& row, const row_targets& t);
     void insert(const qav_xml_tag_row& row, const row_targets& t);
     void hand_over(const qav_xml_tag_row& row, const row_targets& t, bool in);
@@ -163,14 +170,16 @@ void document_reader::find_targets()
         t.partner = run_.object(r.partnerobj);
         t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
         t.table_in_copy = t.table && run_.object(QStringLiteral("o") + t.table->name);
+        // The table was refused at load when a name is not registered.
+        t.open = r.nyitoeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.nyitoeljaras);
+        t.close = r.zaroeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.zaroeljaras);
     }
 }
 
-void document_reader::run_handler(const QString& name)
+void document_reader::run_handler(const qav_xml_handler* handler)
 {
-    // The table was refused at load when a name is not registered.
-    if (const qav_xml_handler* h = qav_xml_handlers::instance().find(name))
-        (*h)(run_);
+    if (handler)
+        (*handler)(run_);
 }
 
 const document_reader::named& document_reader::name_of(const platform::xml::xml_char* raw, int parent_level)
@@ -237,7 +246,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
     keep(e.object, row.objektum);
     keep(e.field, row.objektum.isEmpty() ? none : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
-        run_handler(row.nyitoeljaras);
+        run_handler(targets_[size_t(e.row - 1)].open);
         return;
     }
     qav_xml_record* o = targets_[size_t(e.row - 1)].object;
@@ -283,7 +292,7 @@ void document_reader::end(const platform::xml::xml_char*)
                     return;
             }
         if (!row.zaroeljaras.isEmpty()) {
-            run_handler(row.zaroeljaras);
+            run_handler(targets_[size_t(e.row - 1)].close);
         } else {
             look_up(row, targets_[size_t(e.row - 1)]);
             insert(row, targets_[size_t(e.row - 1)]);
@@ -442,6 +451,7 @@ bool document_reader::read(const QString& file_path)
         return false;
     }
     run_.objects.clear();
+    ++run_.objects_made;
     for (const QString& table : run_.db->tables())
         if (const db::table_def* def = qav_table_def(table)) {
             qav_xml_record r;
@@ -474,9 +484,11 @@ bool document_reader::read(const QString& file_path)
     return read;
 }
 
-// A table whose only tag is its autoincrement key (the row's own number, which the engine finds
-// without any tag) keeps that tag up row by row for nothing while a document fills the copy:
-// the tag goes for the reading and is made again after it, under its name and on its key.
+// A table's tag on its autoincrement key (the row's own number, which the engine finds
+// without any tag) is kept up row by row for nothing while a document fills the copy: it goes
+// for the reading and is made again after it, under its name and on its key. The tags made
+// after it go and come back with it, so that the table's tags stay in the order they were
+// made (the first one is a table's initial order); the tags before it stay.
 void document_reader::lift_key_tags()
 {
     lifted_.clear();
@@ -488,28 +500,47 @@ void document_reader::lift_key_tags()
     for (const auto& [name, object] : run_.objects) {
         const db::table_def* def = object.def;
         const db::field_def* key = def ? def->autoinc_field() : nullptr;
-        if (!key || def->indexes.size() != 1 || def->indexes.front().expression.trimmed().compare(key->name, Qt::CaseInsensitive) != 0)
+        if (!key)
             continue;
-        const db::index_def& tag = def->indexes.front();
-        if (!tags.contains(db::index_name(def->name, tag.tag).toLower()))
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < def->indexes.size() && first < 0; ++i)
+            if (def->indexes.at(i).expression.trimmed().compare(key->name, Qt::CaseInsensitive) == 0)
+                first = i;
+        if (first < 0)
             continue;
-        // A tag that does not go stays: the reading is only slower.
-        if (run_.db->exec(QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, tag.tag)))))
-            lifted_.push_back(def);
+        // Only tags the copy holds as the catalogue has them: another layout is left alone.
+        bool all_there = true;
+        for (qsizetype i = first; i < def->indexes.size() && all_there; ++i)
+            all_there = tags.contains(db::index_name(def->name, def->indexes.at(i).tag).toLower());
+        if (!all_there)
+            continue;
+        // The last made goes first: a tag that does not go stays with those before it, and
+        // the ones gone are made again after it in their order. The reading is only slower.
+        lifted_tags gone{def, {}};
+        for (qsizetype i = def->indexes.size() - 1; i >= first; --i) {
+            const db::index_def& tag = def->indexes.at(i);
+            if (!run_.db->exec(QStringLiteral("DROP INDEX %1").arg(db::quote_identifier(db::index_name(def->name, tag.tag)))))
+                break;
+            gone.tags.insert(gone.tags.begin(), &tag);
+        }
+        if (!gone.tags.empty())
+            lifted_.push_back(std::move(gone));
     }
 }
 
 bool document_reader::restore_key_tags()
 {
-    for (const db::table_def* def : lifted_)
-        if (const outcome made = run_.db->create_tag(*def, def->indexes.front()); !made) {
-            if (run_.log)
-                run_.log->timed(QStringLiteral("- ") + made.error());
-            ui::message(made.error() + crlf + QStringLiteral("Nem folytatható a beolvasás!"), ui::msg_info, QStringLiteral("Adatbázis probléma"));
-            run_.error();
-            lifted_.clear();
-            return false;
-        }
+    for (const lifted_tags& gone : lifted_)
+        for (const db::index_def* tag : gone.tags)
+            if (const outcome made = run_.db->create_tag(*gone.def, *tag); !made) {
+                if (run_.log)
+                    run_.log->timed(QStringLiteral("- ") + made.error());
+                ui::message(made.error() + crlf + QStringLiteral("Nem folytatható a beolvasás!"), ui::msg_info,
+                            QStringLiteral("Adatbázis probléma"));
+                run_.error();
+                lifted_.clear();
+                return false;
+            }
     lifted_.clear();
     return true;
 }

@@ -127,6 +127,7 @@ struct qav_xml_import_run {
     int lastidx_csopazon = 0;
     int axml_curlevel = 0;
     std::map<QString, qav_xml_record> objects;    // by object name ("ohalozat")
+    int objects_made = 0;                         // how many times `objects` was made anew
     qav_xml_crossref acrossreft;
     QString file_name;                            // the file's full name, for the status texts
     // aszolg: the services of the served-area element being read, as many as it names.

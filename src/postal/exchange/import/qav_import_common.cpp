@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace qaltin::postal::import {
 
 namespace {
@@ -25,6 +27,20 @@ struct document_cache {
     int codes_asked = 0;
     qint64 last_rowid = 0;
     QHash<QString, std::vector<QVariantMap>> by_code;
+    // The record objects the handlers name, by their table's name, while the run's objects
+    // stay those made.
+    int objects_made = -1;
+    QHash<QString, qav_xml_record*> objects;
+    // The services of the catalogue found so far by what they were asked with, while the
+    // document's tag table writes no row of the catalogue (no handler does).
+    // Whether a postcode row may have been added since the table was last asked: only the
+    // handlers' own insert adds one while the document's tag table writes no postcode row.
+    int postcodes_made = -1;
+    bool postcodes_fixed = false;
+    bool postcodes_added = true;
+    int services_made = -1;
+    bool services_fixed = false;
+    QHash<QString, qint64> services;
 };
 
 constexpr int codes_asked_one_by_one = 64;
@@ -68,8 +84,22 @@ void unreadable(qav_xml_import_run& run, const outcome& r)
 }
 
 // Brings the codes kept up to the table; false (told) when the table cannot be read.
+bool writes_table(const qav_xml_import_run& run, const char* table)
+{
+    return std::any_of(run.tags.cbegin(), run.tags.cend(), [&](const qav_xml_tag_row& t) {
+        return t.beszuras && t.tabla.compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
+    });
+}
+
 bool refresh(qav_xml_import_run& run, document_cache& c)
 {
+    if (c.postcodes_made != run.objects_made) {
+        c.postcodes_made = run.objects_made;
+        c.postcodes_fixed = !writes_table(run, "irszam");
+        c.postcodes_added = true;
+    }
+    if (c.started && c.postcodes_fixed && !c.postcodes_added)
+        return true;
     qint64 last = 0;
     outcome r = run.db->read(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM irszam"), {},
                              [&](const db::row_view& v) { last = v.value(0).toLongLong(); });
@@ -92,6 +122,8 @@ bool refresh(qav_xml_import_run& run, document_cache& c)
     }
     if (!r)
         unreadable(run, r);
+    else
+        c.postcodes_added = false;
     return bool(r);
 }
 
@@ -175,9 +207,28 @@ QString table_missing_text(const QString& table, bool closing_crlf)
            + (closing_crlf ? crlf : QString());
 }
 
+namespace {
+
+qav_xml_record* object_of(qav_xml_import_run& run, const QString& table)
+{
+    document_cache& c = cache_of(run);
+    if (c.objects_made != run.objects_made) {
+        c.objects.clear();
+        c.objects_made = run.objects_made;
+    }
+    if (const auto it = c.objects.constFind(table); it != c.objects.cend())
+        return *it;
+    qav_xml_record* o = run.object(QStringLiteral("o") + table);
+    if (o)
+        c.objects.insert(table, o);
+    return o;
+}
+
+}  // namespace
+
 qav_xml_record* need(qav_xml_import_run& run, const QString& table, const QString& title, bool closing_crlf)
 {
-    qav_xml_record* o = run.object(QStringLiteral("o") + table);
+    qav_xml_record* o = object_of(run, table);
     if (!o)
         fail(run, table_missing_text(table, closing_crlf), title);
     return o;
@@ -185,7 +236,7 @@ qav_xml_record* need(qav_xml_import_run& run, const QString& table, const QStrin
 
 void blank(qav_xml_import_run& run, const QString& table)
 {
-    if (qav_xml_record* o = run.object(QStringLiteral("o") + table))
+    if (qav_xml_record* o = object_of(run, table))
         o->clear();
 }
 
@@ -277,6 +328,7 @@ bool insert_postcode(qav_xml_import_run& run, qav_xml_record& oirszam, const QSt
     set(oirszam, "irszam", code.trimmed());
     set(oirszam, "varos", town.trimmed());
     set(oirszam, "id_orszag", 2000);
+    cache_of(run).postcodes_added = true;
     return insert(run, oirszam, failure, title_save, [&]() -> QString {
         return QStringLiteral("Irányítószám: ") + code.trimmed() + crlf + QStringLiteral("Település: ") + town.trimmed() + crlf;
     });
@@ -390,8 +442,16 @@ qint64 find_service(qav_xml_import_run& run, const QString& category, const QStr
 {
     if (!need(run, QStringLiteral("szolgaltatas"), title_database, false))
         return -1;
+    document_cache& c = cache_of(run);
+    if (c.services_made != run.objects_made) {
+        c.services.clear();
+        c.services_made = run.objects_made;
+        c.services_fixed = !writes_table(run, "szolgaltatas");
+    }
+    const QString key = category + QChar(0x1f) + element_type + QChar(0x1f) + kind + QChar(0x1f) + name.trimmed();
+    const auto known = c.services_fixed ? c.services.constFind(key) : c.services.cend();
     qint64 id = 0;
-    const outcome r = run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
+    const outcome r = known != c.services.cend() ? outcome{} : run.db->read(QStringLiteral("SELECT id FROM szolgaltatas WHERE kod_hsztip = ? AND coalesce(kod_hetip, '') LIKE ? AND "
                                                   "kod_sztip = ? AND trim(szolgnev_xml) = ? ORDER BY rowid LIMIT 1"),
                                    {category, element_type.isEmpty() ? QStringLiteral("%") : element_type, kind, name.trimmed()},
                                    [&](const db::row_view& v) { id = v.value(0).toLongLong(); });
@@ -399,6 +459,10 @@ qint64 find_service(qav_xml_import_run& run, const QString& category, const QStr
         fail(run, QStringLiteral("A szolgaltatas tábla nem olvasható!") + crlf + no_reading_on + crlf + r.error(), title_database);
         return -1;
     }
+    if (known != c.services.cend())
+        id = *known;
+    else if (c.services_fixed)
+        c.services.insert(key, id);
     if (id == 0 && run.log)
         run.log->timed(log_before + name + log_after + at_place(run));
     return id;

@@ -6,7 +6,6 @@
 
 #include "postal/edit/qav_koord.h"
 
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -257,16 +256,30 @@ bool in_a_day(run_t& run)
 std::optional<std::pair<int, int>> read_time(run_t& run, qav_xml_record& oidokoz, const char* hour_field, const char* minute_field)
 {
     const QString t = run.current().text;
-    static const QRegularExpression form(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})$"));
-    const QRegularExpressionMatch m = form.match(t);
-    const int h = m.hasMatch() ? m.captured(1).toInt() : -1, mm = m.hasMatch() ? m.captured(2).toInt() : -1;
+    // One or two digits 0-9 each side of the colon, nothing else.
+    const auto digits = [&](qsizetype from, qsizetype to, int& value) {
+        if (to - from < 1 || to - from > 2)
+            return false;
+        value = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    const qsizetype colon = t.indexOf(u':');
+    int h = -1, mm = -1;
+    if (colon < 0 || !digits(0, colon, h) || !digits(colon + 1, t.size(), mm))
+        h = mm = -1;
     if (h < 0 || h > 24 || mm > 59 || (h == 24 && mm != 0)) {
         refuse_value(run, t, QStringLiteral("nem időpont (óó:pp, 00:00 és 24:00 között)"));
         return std::nullopt;
     }
     set(oidokoz, hour_field, h);
     set(oidokoz, minute_field, mm);
-    if (m.captured(1).size() != 2 || m.captured(2).size() != 2)
+    if (colon != 2 || t.size() != 5)
         note_value(run, t, QStringLiteral("egyjegyű órát vagy percet tartalmaz"), QStringLiteral("%1, %2").arg(QLatin1String(hour_field), QLatin1String(minute_field)),
                    QStringLiteral("%1:%2").arg(h, 2, 10, QChar(u'0')).arg(mm, 2, 10, QChar(u'0')));
     return std::pair{h, mm};
