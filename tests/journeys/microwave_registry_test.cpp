@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -197,6 +198,13 @@ QWidget* exchange_window()
 {
     QWidget* w = window_named(QStringLiteral("mikro_floppyio"));
     EXPECT_NE(w, nullptr) << "the exchange window did not open";
+    // It has no close box: its exit button closes it.
+    QWidget* frame = w;
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    EXPECT_NE(frame, nullptr) << "the exchange window is not in the main window";
+    if (frame)
+        EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
     return w;
 }
 
