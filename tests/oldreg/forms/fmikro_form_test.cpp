@@ -125,6 +125,19 @@ protected:
     {
         return in.findChild<T*>(QString::fromLatin1(name));
     }
+    // Types over the field's cell of the grid's current row and leaves its editor open.
+    static void type_in_grid(mikro_gyors_dialog& grid, const char* field, const QString& text)
+    {
+        QTableView* view = grid.view();
+        const int column = int(grid.grid().fields().indexOf(QString::fromLatin1(field)));
+        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
 
     temp_dir dir;
     shell::app_context ctx;
@@ -317,15 +330,9 @@ TEST_F(mikro_form, the_quick_grid_closed_while_a_cell_is_edited_shows_and_keeps_
     QTimer::singleShot(0, [&] {
         auto* grid = qobject_cast<mikro_gyors_dialog*>(QApplication::activeModalWidget());
         ASSERT_NE(grid, nullptr);
-        QTableView* view = grid->view();
-        const int column = int(grid->grid().fields().indexOf(QStringLiteral("afr")));
-        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("3512.34567"));
+        type_in_grid(*grid, "afr", QStringLiteral("3512.34567"));
+        if (::testing::Test::HasFatalFailure())
+            return;
         edited = true;
         grid->close();
     });
@@ -471,15 +478,9 @@ TEST_F(mikro_form, the_window_stays_while_its_quick_grid_runs_and_the_grid_goes_
         QApplication::processEvents();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), grid);
-        QTableView* view = grid->view();
-        const int column = int(grid->grid().fields().indexOf(QStringLiteral("afr")));
-        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("3551.23456"));
+        type_in_grid(*grid, "afr", QStringLiteral("3551.23456"));
+        if (::testing::Test::HasFatalFailure())
+            return;
         checked = true;
         grid->close();
     });
