@@ -96,8 +96,8 @@ replace_result replace_files(const QList<replaced_file>& files)
             QFile::remove(f->target);
         QStringList lost;
         for (const replaced_file* f : moved)
-            if (!QFile::rename(f->aside, f->target))
-                lost << QStringLiteral("%1 (most: %2)").arg(QDir::toNativeSeparators(f->target), QDir::toNativeSeparators(f->aside));
+            if (!QFile::rename(f->aside, f->old_file()))
+                lost << QStringLiteral("%1 (most: %2)").arg(QDir::toNativeSeparators(f->old_file()), QDir::toNativeSeparators(f->aside));
         for (const replaced_file& f : files)
             QFile::remove(f.fresh);
         if (lost.isEmpty())
@@ -105,12 +105,12 @@ replace_result replace_files(const QList<replaced_file>& files)
         return replace_result{why + QStringLiteral(" A régi állomány nem kapta vissza a nevét: ") + lost.join(QStringLiteral(", ")), false};
     };
     for (const replaced_file& f : files) {
-        if (!QFileInfo::exists(f.target))
+        if (!QFileInfo::exists(f.old_file()))
             continue;
         QFile::remove(f.aside);
-        file_change_point(f.target);
-        if (!QFile::rename(f.target, f.aside))
-            return undo(QStringLiteral("A(z) %1 nem nevezhető át.").arg(QDir::toNativeSeparators(f.target)));
+        file_change_point(f.old_file());
+        if (!QFile::rename(f.old_file(), f.aside))
+            return undo(QStringLiteral("A(z) %1 nem nevezhető át.").arg(QDir::toNativeSeparators(f.old_file())));
         moved.append(&f);
     }
     for (const replaced_file& f : files) {
@@ -140,7 +140,7 @@ void settle_replaced_files(const QList<replaced_file>& files)
     for (const replaced_file& f : files) {
         if (cut_off && QFileInfo::exists(f.aside)) {
             QFile::remove(f.target);
-            (void)QFile::rename(f.aside, f.target);  // one that cannot is found missing by its reader
+            (void)QFile::rename(f.aside, f.old_file());  // one that cannot is found missing by its reader
         } else {
             QFile::remove(f.aside);
         }

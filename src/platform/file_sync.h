@@ -31,8 +31,13 @@ outcome sync_directory_of(const QString& file_path);
 // aside (to `aside`) first and come back when a new one cannot take its name; the aside
 // names go once the new names are on the disk. After a failure the fresh files are removed
 // and the answer says why, naming a target that could not take its old file back.
+// An old file whose name differs from the target's (an "ENGFILE.DBF" written by another
+// program where the program writes "engfile.dbf") is named in `old`: it steps aside and
+// comes back under its own name, and the new file takes the target's.
 struct replaced_file {
     QString target, fresh, aside;
+    QString old = QString();  // empty: the old file is the target
+    const QString& old_file() const { return old.isEmpty() ? target : old; }
 };
 struct replace_result {
     QString why;                 // empty when done

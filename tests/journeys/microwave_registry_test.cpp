@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -197,6 +198,13 @@ QWidget* exchange_window()
 {
     QWidget* w = window_named(QStringLiteral("mikro_floppyio"));
     EXPECT_NE(w, nullptr) << "the exchange window did not open";
+    // It has no close box: its exit button closes it.
+    QWidget* frame = w;
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    EXPECT_NE(frame, nullptr) << "the exchange window is not in the main window";
+    if (frame)
+        EXPECT_FALSE(frame->windowFlags() & Qt::WindowCloseButtonHint);
     return w;
 }
 
@@ -643,8 +651,12 @@ TEST_F(microwave_registry, a_quick_grid_write_on_a_held_table_says_so_and_leaves
     EXPECT_TRUE(held.met());
     held.release();
     ASSERT_EQ(person.boxes().size(), 1) << person.boxes().join(u'\n').toStdString();
-    EXPECT_TRUE(person.boxes()[0].contains(QStringLiteral("A(z) mikroall tábla sorát nem tudtam módosítani:"))) << person.boxes()[0].toStdString();
-    EXPECT_TRUE(person.boxes()[0].contains(QStringLiteral("A tábla változatlan maradt."))) << person.boxes()[0].toStdString();
+    // One message: the table, the reason in Hungarian, and once what stayed.
+    const QString said = person.boxes()[0];
+    EXPECT_TRUE(said.contains(QStringLiteral("A(z) mikroall tábla sorát nem tudtam módosítani:"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Nincs jogosultság a fájl vagy a könyvtár írásához"))) << said.toStdString();
+    EXPECT_EQ(said.count(QStringLiteral("változ")), 1) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral("A tábla változatlan maradt."))) << said.toStdString();
     EXPECT_TRUE(read_file(stations) == before);
     EXPECT_EQ(w.box("pg_all1", "afr")->text(), end_b.value("afr"));
     expect_records(stations, stored_stations(end_b.value("afr")));

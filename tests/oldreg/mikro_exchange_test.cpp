@@ -527,3 +527,63 @@ TEST_F(mikro_exchange, an_export_cut_off_while_naming_its_files_is_settled_by_th
     EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(in_qor("allfile.dbf")))) << "the question names the set put back";
     expect_set(qordir, before);
 }
+
+// An earlier set whose files another program named in upper case ("ENGFILE.DBF"): the export
+// asks about those very files and replaces them, so that the directory holds one set under the
+// fixed lower-case names. A failure at the last file, or a run cut off while the old files
+// stood aside, leaves them under their own names, byte for byte.
+TEST_F(mikro_exchange, an_export_replaces_the_earlier_files_whatever_their_case)
+{
+    const QList<QByteArray> before = exported_set(qordir, mikrodir, ctx.radioenv);
+    const QStringList upper = {"ALLFILE.DBF", "antfile.dbf", "berfile.dbf", "ENGFILE.DBF", "halfile.dbf"};
+    const auto upper_set = [&] {
+        for (const char* n : {"ALLFILE.DBF", "ENGFILE.DBF"}) {
+            const QString name = QString::fromLatin1(n);
+            QFile::remove(in_qor(n));
+            ASSERT_TRUE(QFile::rename(QDir(qordir).filePath(name.toLower()), in_qor(n)));
+        }
+        ASSERT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), upper);
+    };
+    const auto expect_upper_set = [&](const char* when) {
+        EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase), upper) << when;
+        for (qsizetype i = 0; i < upper.size(); ++i)
+            EXPECT_TRUE(qaltin::testing::read_file(QDir(qordir).filePath(upper[i])) == before.value(i)) << when << ' ' << upper[i].toStdString();
+    };
+    ui::message_recorder rec;
+
+    // The last file cannot take its name: the old files stay under their own names.
+    upper_set();
+    taken_away = in_qor("berfile.dbf") + QStringLiteral(".part");
+    platform::set_file_change_path_observer([](const QString& path) {
+        if (path == taken_away)
+            QFile::remove(path);
+    });
+    rec.answer_next(ui::id_yes);
+    EXPECT_FALSE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    platform::set_file_change_path_observer(nullptr);
+    expect_upper_set("after a failure at the last file");
+
+    // Cut off while the old partner file stood aside and the new one had taken its name: the
+    // next run puts the old one back under its own name before it asks, and asks about it.
+    ASSERT_TRUE(QFile::rename(in_qor("ENGFILE.DBF"), in_qor("ENGFILE.DBF.regi")));
+    ASSERT_TRUE(qaltin::testing::write_file(in_qor("engfile.dbf"), "new"));
+    ASSERT_TRUE(QFile::rename(in_qor("ALLFILE.DBF"), in_qor("ALLFILE.DBF.regi")));
+    rec.clear();
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    ASSERT_EQ(rec.messages().size(), 1);
+    for (const char* n : {"ENGFILE.DBF", "ALLFILE.DBF", "halfile.dbf"})
+        EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(in_qor(n)))) << n << ": " << rec.messages()[0].text.toStdString();
+    expect_upper_set("after a run cut off");
+
+    // Replaced: one set, lower case, the question having named the files it replaced.
+    rec.clear();
+    rec.answer_next(ui::id_yes);
+    const mikro_export_result r = mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv);
+    ASSERT_TRUE(r.written);
+    ASSERT_GE(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.contains(QDir::toNativeSeparators(in_qor("ENGFILE.DBF")))) << rec.messages()[0].text.toStdString();
+    EXPECT_EQ(QDir(qordir).entryList(QDir::Files | QDir::Hidden), exchange_names);
+    EXPECT_EQ(file_rows(in_qor("halfile.dbf")).size(), 2) << "the new set: both networks";
+    EXPECT_FALSE(file_rows(in_qor("engfile.dbf")).isEmpty());
+}

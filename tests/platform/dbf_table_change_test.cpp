@@ -214,6 +214,8 @@ TEST(dbf_table_change, a_table_that_cannot_be_written_never_leaves_a_silent_half
             ASSERT_TRUE(dbf::roll_back_journal(dir.path()));
         } else {
             EXPECT_TRUE(o.error().contains(u"Egyik tábla sem változott")) << text;
+            // The system's reason in the program's words (a held or read-only file).
+            EXPECT_TRUE(o.error().contains(u"Nincs jogosultság a fájl vagy a könyvtár írásához")) << text;
         }
         EXPECT_EQ(file_digests(dir.path()), before);
     }
@@ -234,6 +236,7 @@ TEST(dbf_table_change, a_table_gone_since_it_was_read_refuses_the_change)
     ASSERT_FALSE(o);
     EXPECT_EQ(c.last_ending(), dbf::table_change::ending::refused);
     EXPECT_TRUE(o.error().contains(u"b.dbf")) << o.error().toStdString();
+    EXPECT_TRUE(o.error().contains(u"A fájl vagy a könyvtár nem létezik.")) << o.error().toStdString();
     EXPECT_FALSE(QFile::exists(second));
     EXPECT_EQ(read_file(first), first_before);
     EXPECT_FALSE(dbf::has_journal(dir.path()));

@@ -91,7 +91,13 @@ bool mikro_gyors::write(int row, int column, const QVariant& value)
         o = tx.commit();
     area_.go_row(back);
     if (!o) {
-        ui::message(QStringLiteral("A(z) %1 tábla sorát nem tudtam módosítani:").arg(table_) + QStringLiteral("\r\n") + o.error()
+        // One table takes part: its own line says what stayed, in place of the change's
+        // general one.
+        QString why = o.error();
+        const QString general = QStringLiteral("\r\n") + QString::fromUtf8(dbf::nothing_changed_text);
+        if (!tx.half_done() && why.endsWith(general))
+            why.chop(general.size());
+        ui::message(QStringLiteral("A(z) %1 tábla sorát nem tudtam módosítani:").arg(table_) + QStringLiteral("\r\n") + why
                         + QStringLiteral("\r\n") + tx.what_stayed(QStringLiteral("A tábla változatlan maradt.")),
                     ui::msg_warning, QStringLiteral("Figyelem"));
         return false;

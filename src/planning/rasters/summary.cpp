@@ -235,84 +235,26 @@ QString summary_cities(const qupla_etomap& e) { return e.rszdir() + QStringLiter
 
 // A summary file while a new summary is written: the new one under a name of its own, the
 // old one moved aside while the new ones take their names.
-struct summary_file {
-    QString target, fresh, aside;
-};
-
-summary_file summary_file_of(const QString& target)
+platform::replaced_file summary_file_of(const QString& target)
 {
     const QString base = target.chopped(4);  // ".dbf" / ".fpt"
     const QString ext = target.right(4);
     return {target, base + QStringLiteral("_uj") + ext, base + QStringLiteral("_regi") + ext};
 }
 
-// Puts the new files in the places of the old ones, all of them or none: the old ones step
-// aside first and come back when a new one cannot take its name. Empty when done, else why.
-QString replace_summary(const QList<summary_file>& files)
-{
-    QList<const summary_file*> moved, placed;
-    const auto undo = [&](const QString& why) {
-        for (const summary_file* f : placed)
-            QFile::remove(f->target);
-        QStringList lost;
-        for (const summary_file* f : moved)
-            if (!QFile::rename(f->aside, f->target))
-                lost << f->target;
-        for (const summary_file& f : files)
-            QFile::remove(f.fresh);
-        return lost.isEmpty() ? why
-                              : why + QStringLiteral(" A régi összegző file nem kapta vissza a nevét, most ezen a néven van: ")
-                                  + lost.join(QStringLiteral(", "));
-    };
-    for (const summary_file& f : files) {
-        if (!QFileInfo::exists(f.target))
-            continue;
-        platform::file_change_point();
-        if (!QFile::rename(f.target, f.aside))
-            return undo(QStringLiteral("A(z) %1 nem nevezhető át.").arg(f.target));
-        moved.append(&f);
-    }
-    for (const summary_file& f : files) {
-        if (!QFileInfo::exists(f.fresh))
-            continue;
-        platform::file_change_point();
-        if (!QFile::rename(f.fresh, f.target))
-            return undo(QStringLiteral("A(z) %1 nem kapja meg a(z) %2 nevet.").arg(f.fresh, f.target));
-        placed.append(&f);
-    }
-    if (const outcome o = platform::sync_directory_of(files.front().target); !o)
-        return undo(o.error());
-    for (const summary_file* f : moved)
-        QFile::remove(f->aside);
-    return {};
-}
-
 // The three files of the summary: samples, header and the header's memo.
-QList<summary_file> summary_files(const qupla_etomap& e)
+QList<platform::replaced_file> summary_files(const qupla_etomap& e)
 {
     return {summary_file_of(summary_data(e)), summary_file_of(summary_header(e)),
             summary_file_of(summary_header(e).chopped(3) + QStringLiteral("fpt"))};
 }
 
 // What a replacement cut off (a killed program) left: while one of the old files stands aside
-// with its own name empty, the old summary comes back whole; the new files left over go.
+// with its own name empty, the old summary comes back whole (one that cannot take its name
+// back is told missing by the summary's read); the new files left over go.
 void settle_summary(const qupla_etomap& e)
 {
-    const QList<summary_file> files = summary_files(e);
-    bool cut_off = false;
-    for (const summary_file& f : files)
-        cut_off = cut_off || (QFileInfo::exists(f.aside) && !QFileInfo::exists(f.target));
-    for (const summary_file& f : files) {
-        if (cut_off && QFileInfo::exists(f.aside)) {
-            QFile::remove(f.target);
-            // One that cannot take its name back keeps the other one; the summary's read
-            // then tells that the file is missing.
-            (void)QFile::rename(f.aside, f.target);
-        } else {
-            QFile::remove(f.aside);
-        }
-        QFile::remove(f.fresh);
-    }
+    platform::settle_replaced_files(summary_files(e));
 }
 
 // Writes the summary, its samples and its header, beside the old one, and puts it in the
@@ -320,13 +262,15 @@ void settle_summary(const qupla_etomap& e)
 // was. 0, or −10 / −11 when the header / the samples could not be written.
 int write_summary(const qupla_etomap& e, const grid_file& g)
 {
-    const QList<summary_file> files = summary_files(e);
-    const summary_file& data = files[0];
-    const summary_file& head = files[1];
-    const auto failed = [&](const QString& path, const QString& why, int code) {
-        for (const summary_file& f : files)
+    const QList<platform::replaced_file> files = summary_files(e);
+    const platform::replaced_file& data = files[0];
+    const platform::replaced_file& head = files[1];
+    const auto failed = [&](const QString& path, const QString& why, int code, bool old_one_stayed = true) {
+        for (const platform::replaced_file& f : files)
             QFile::remove(f.fresh);
-        ui::message(QStringLiteral("A(z) %1 összegző file-t nem tudtam kiírni, az előző maradt: %2").arg(path, why),
+        ui::message((old_one_stayed ? QStringLiteral("A(z) %1 összegző file-t nem tudtam kiírni, az előző maradt: %2")
+                                    : QStringLiteral("A(z) %1 összegző file-t nem tudtam kiírni: %2"))
+                        .arg(path, why),
                     ui::msg_warning, QStringLiteral("Gond"));
         return code;
     };
@@ -352,8 +296,9 @@ int write_summary(const qupla_etomap& e, const grid_file& g)
     }
     if (auto c = dbf::write_table(head.fresh, table("sumrszh"), rows); !c)
         return failed(head.target, c.error(), -10);
-    if (const QString why = replace_summary(files); !why.isEmpty())
-        return failed(head.target, why, -10);
+    // The new files take the old ones' places all together or not at all.
+    if (const platform::replace_result r = platform::replace_files(files); !r.why.isEmpty())
+        return failed(head.target, r.why, -10, r.old_ones_back);
     return 0;
 }
 

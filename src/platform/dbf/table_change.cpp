@@ -6,6 +6,7 @@
 #include "platform/dbf/journal.h"
 #include "platform/dbf/record_encoder.h"
 #include "platform/file_sync.h"
+#include "platform/system_error.h"
 #include "platform/text/text.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,6 +31,14 @@ QString change_error(const QString& path, const QString& what)
     // A system's reason comes without the full stop the sentences after it need.
     const QString said = what.endsWith(u'.') ? what : what + u'.';
     return QStringLiteral("A(z) „%1” DBF állomány nem módosítható: %2").arg(QDir::toNativeSeparators(path), said);
+}
+
+// A file's failure in Hungarian, from the system's code of the call that failed (read before
+// anything else can change it); what the file says when it kept no code.
+QString file_reason(const QFileDevice& f)
+{
+    const int error = errno;
+    return f.error() != QFileDevice::NoError && error != 0 ? platform::system_error_text(error) : f.errorString();
 }
 
 }  // namespace
@@ -70,7 +80,7 @@ result<table_change::staged*> table_change::table(const QString& table_path)
         return R::failure(change_error(table_path, QStringLiteral("nem a(z) „%1” könyvtárban van.").arg(QDir::toNativeSeparators(dir_))));
     QFile f(table_path);
     if (!f.open(QIODevice::ReadOnly))
-        return R::failure(change_error(table_path, f.errorString()));
+        return R::failure(change_error(table_path, file_reason(f)));
     auto t = std::make_shared<staged>();
     t->path = fi.absoluteFilePath();
     t->name = fi.fileName();
@@ -102,7 +112,7 @@ result<QByteArray> table_change::current(staged& t, quint32 index)
         return *it;
     QFile f(t.path);
     if (!f.open(QIODevice::ReadOnly) || !f.seek(t.layout.header_length + qint64(index) * t.layout.record_length))
-        return R::failure(change_error(t.path, f.errorString()));
+        return R::failure(change_error(t.path, file_reason(f)));
     const QByteArray rec = f.read(t.layout.record_length);
     if (rec.size() != t.layout.record_length)
         return R::failure(change_error(t.path, QStringLiteral("a(z) %1. rekord nem olvasható.").arg(qint64(index) + 1)));
@@ -201,7 +211,7 @@ outcome table_change::commit()
         return {};
     auto refuse = [&](const QString& path, const QString& what) {
         ending_ = ending::refused;
-        return outcome::failure(change_error(path, what) + QStringLiteral("\r\nEgyik tábla sem változott."));
+        return outcome::failure(change_error(path, what) + QStringLiteral("\r\n") + QString::fromUtf8(nothing_changed_text));
     };
     if (has_journal(dir_))
         return refuse(dir_, QStringLiteral("a könyvtárban egy korábbi, félbeszakadt változás naplója van."));
@@ -214,13 +224,13 @@ outcome table_change::commit()
         auto f = std::make_unique<QFile>(t->path);
         // Never made anew: a table gone since it was read refuses the change.
         if (!f->open(QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly))
-            return refuse(t->path, f->errorString());
+            return refuse(t->path, file_reason(*f));
         if (f->size() != t->size)
             return refuse(t->path, QStringLiteral("az állományt közben más is módosította."));
         if (!t->index_name.isEmpty()) {
             QFile index(d.filePath(t->index_name));
             if (!index.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-                return refuse(t->path, QStringLiteral("a(z) „%1” indexállomány nem írható: %2").arg(t->index_name, index.errorString()));
+                return refuse(t->path, QStringLiteral("a(z) „%1” indexállomány nem írható: %2").arg(t->index_name, file_reason(index)));
             const QString aside = t->index_name + QString::fromLatin1(index_aside_suffix);
             if (QFileInfo::exists(d.filePath(aside)))
                 return refuse(t->path, QStringLiteral("a(z) „%1” indexállomány nem tehető félre, a(z) „%2” név foglalt.").arg(t->index_name, aside));
@@ -253,7 +263,7 @@ outcome table_change::commit()
         }
         QByteArray head(header_size, '\0');
         if (!f.seek(0) || f.read(head.data(), header_size) != header_size)
-            return refuse(t.path, f.errorString());
+            return refuse(t.path, file_reason(f));
         QByteArray new_head = head.left(8);
         new_head[1] = char(today.year() - 1900 > 255 ? 255 : today.year() - 1900);
         new_head[2] = char(today.month());
@@ -267,10 +277,10 @@ outcome table_change::commit()
                 continue;
             const qint64 want = qMin<qint64>(x.bytes.size(), t.size - x.offset);
             if (!f.seek(x.offset))
-                return refuse(t.path, f.errorString());
+                return refuse(t.path, file_reason(f));
             const QByteArray old = f.read(want);
             if (old.size() != want)
-                return refuse(t.path, f.errorString());
+                return refuse(t.path, file_reason(f));
             journal.append({journal_entry::bytes, t.name, x.offset, old, {}});
         }
         if (!t.index_name.isEmpty())
@@ -284,12 +294,13 @@ outcome table_change::commit()
         QFile jf(jpath);
         platform::file_change_point(jpath);
         if (!jf.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return refuse(jpath, jf.errorString());
+            return refuse(jpath, file_reason(jf));
         const QByteArray jb = encode_journal(journal);
         if (jf.write(jb) != jb.size()) {
+            const QString why = file_reason(jf);
             jf.close();
             QFile::remove(jpath);
-            return refuse(jpath, jf.errorString());
+            return refuse(jpath, why);
         }
         if (const outcome s = platform::sync_file(jf); !s) {
             jf.close();
@@ -307,7 +318,7 @@ outcome table_change::commit()
         const outcome back = roll_back_journal(dir_);
         if (back) {
             ending_ = ending::rolled_back;
-            return outcome::failure(change_error(path, what) + QStringLiteral("\r\nEgyik tábla sem változott."));
+            return outcome::failure(change_error(path, what) + QStringLiteral("\r\n") + QString::fromUtf8(nothing_changed_text));
         }
         ending_ = ending::half_done;
         return outcome::failure(change_error(path, what) + QStringLiteral("\r\n") + half_done_text() + QStringLiteral("\r\n") + back.error());
@@ -323,7 +334,7 @@ outcome table_change::commit()
         for (const write& x : writes[i]) {
             platform::file_change_point(t.path);
             if (!f.seek(x.offset) || f.write(x.bytes) != x.bytes.size())
-                return undo(t.path, f.errorString());
+                return undo(t.path, file_reason(f));
         }
         if (const outcome s = platform::sync_file(f); !s)
             return undo(t.path, s.error());

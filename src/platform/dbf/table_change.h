@@ -31,6 +31,10 @@
 
 namespace qaltin::dbf {
 
+// The closing line of a failed change's error when no table was changed (refused, or rolled
+// back whole); a caller that says in its own words what stayed may leave it off.
+inline constexpr char nothing_changed_text[] = "Egyik tábla sem változott.";
+
 // The header of a table that may be changed in place: a DBF header whose records fit the
 // file. The error names the file.
 result<layout> editable_header(const QByteArray& head, qint64 file_size, const QString& path);

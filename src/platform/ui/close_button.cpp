@@ -1,5 +1,7 @@
 #include "platform/ui/close_button.h"
 
+#include "platform/ui/window_teardown.h"
+
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
@@ -16,7 +18,12 @@ QPushButton* close_button(QWidget* form, const QString& caption)
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, form, &QWidget::close);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), form);
-    QObject::connect(esc, &QShortcut::activated, button, &QPushButton::click);
+    // Esc belongs to the dialog on top: while one of the form's own runs, it never reaches
+    // the form's button.
+    QObject::connect(esc, &QShortcut::activated, button, [form, button] {
+        if (!runs_modal_dialog(form))
+            button->click();
+    });
     return button;
 }
 

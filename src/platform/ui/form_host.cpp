@@ -400,7 +400,10 @@ void show_form(QWidget* form, const form_place& place)
     sub->setObjectName(form->objectName() + QStringLiteral("_ablak"));
     sub->setWindowTitle(form->windowTitle());
     sub->setWindowIcon(QApplication::windowIcon());
-    if (!place.min_max)
+    if (!place.close_box)
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                            | (place.min_max ? Qt::WindowMinMaxButtonsHint : Qt::WindowType(0)));
+    else if (!place.min_max)
         // The system menu's place in the title bar is where the program's icon shows.
         sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint);

@@ -32,6 +32,9 @@ struct form_place {
     const QWidget* beside = nullptr;
     bool scrolls = true;
     bool min_max = true;  // false: the sub-window has no minimise or maximise button
+    // false: no close box either (nor a close in the system menu); the form closes through
+    // its own buttons
+    bool close_box = true;
     // The sub-window's own size, frame included (within the area): the form takes what the
     // frame leaves before it is first shown, so that nothing is painted at another size.
     std::optional<QSize> window_size = std::nullopt;

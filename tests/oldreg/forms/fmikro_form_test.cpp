@@ -125,6 +125,19 @@ protected:
     {
         return in.findChild<T*>(QString::fromLatin1(name));
     }
+    // Types over the field's cell of the grid's current row and leaves its editor open.
+    static void type_in_grid(mikro_gyors_dialog& grid, const char* field, const QString& text)
+    {
+        QTableView* view = grid.view();
+        const int column = int(grid.grid().fields().indexOf(QString::fromLatin1(field)));
+        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+    }
 
     temp_dir dir;
     shell::app_context ctx;
@@ -317,15 +330,9 @@ TEST_F(mikro_form, the_quick_grid_closed_while_a_cell_is_edited_shows_and_keeps_
     QTimer::singleShot(0, [&] {
         auto* grid = qobject_cast<mikro_gyors_dialog*>(QApplication::activeModalWidget());
         ASSERT_NE(grid, nullptr);
-        QTableView* view = grid->view();
-        const int column = int(grid->grid().fields().indexOf(QStringLiteral("afr")));
-        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
-        view->setCurrentIndex(cell);
-        view->edit(cell);
-        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("3512.34567"));
+        type_in_grid(*grid, "afr", QStringLiteral("3512.34567"));
+        if (::testing::Test::HasFatalFailure())
+            return;
         edited = true;
         grid->close();
     });
@@ -453,4 +460,38 @@ TEST_F(mikro_form, a_deletion_left_half_done_closes_the_window_when_its_tables_d
     EXPECT_FALSE(dbf::has_journal(mikrodir));
     EXPECT_TRUE(read_file(hal) == hal_before);
     EXPECT_TRUE(read_file(all) == all_before);
+}
+
+// The window's Esc (its closing button's shortcut) or a close of the window while the quick
+// grid runs over it: the window stays, with its tables, and the grid goes on working; a cell
+// typed in it afterwards is written and shown when the grid closes.
+TEST_F(mikro_form, the_window_stays_while_its_quick_grid_runs_and_the_grid_goes_on_working)
+{
+    ui::message_recorder rec;
+    open();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* grid = qobject_cast<mikro_gyors_dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(grid, nullptr);
+        child<QPushButton>(*form, "pb_esc")->click();
+        EXPECT_FALSE(form->close());
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), grid);
+        type_in_grid(*grid, "afr", QStringLiteral("3551.23456"));
+        if (::testing::Test::HasFatalFailure())
+            return;
+        checked = true;
+        grid->close();
+    });
+    QTest::mouseClick(child<QPushButton>(*form->findChild<QWidget*>(QStringLiteral("pg_all1")), "pb_gyors"), Qt::LeftButton);
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_NE(form->logic().area("all"), nullptr);
+    EXPECT_EQ(box("pg_all1", "afr")->text(), QStringLiteral("3551.23456"));
+    const QStringList stored = stored_rows(QDir(mikrodir).filePath(QStringLiteral("mikroall.dbf")), {QStringLiteral("afr")});
+    EXPECT_TRUE(stored.contains(QStringLiteral("afr=3551.23456"))) << stored.join(u'\n').toStdString();
+    // Once the grid is gone the window closes as before.
+    EXPECT_TRUE(form->close());
 }

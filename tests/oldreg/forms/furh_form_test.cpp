@@ -284,6 +284,33 @@ TEST_F(urh_form, the_pick_list_opens_on_the_shown_record)
     }
 }
 
+// The window's Esc or a close of the window while its pick list runs: the window stays with
+// its tables, the list still answers its keys, and the window closes once the list is gone.
+TEST_F(urh_form, the_window_stays_while_its_pick_list_runs)
+{
+    ui::message_recorder rec;
+    open();
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<fvl*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        child<QPushButton>("pb_esc")->click();
+        EXPECT_FALSE(form->close());
+        QApplication::processEvents();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), list);
+        checked = true;
+        QTest::keyClick(list->grid(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(open_urh_valasztolista(form.get(), QStringLiteral("PAR_NEV")), -1);
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_NE(workspace::instance().find(QStringLiteral("unypar")), nullptr);
+    EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().value(0).text.toStdString();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(workspace::instance().find(QStringLiteral("unypar")), nullptr);
+}
+
 TEST_F(urh_form, the_delete_button_asks_the_scope_or_refuses_without_the_right)
 {
     ui::message_recorder rec;

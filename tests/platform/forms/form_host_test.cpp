@@ -10,6 +10,8 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QAction>
 #include <QPointer>
 #include <QSet>
 #include <QStyle>
@@ -117,6 +119,50 @@ TEST(form_host, every_sub_window_shows_the_programs_icon)
                 colours.insert(shot.pixel(x, y));
         EXPECT_GT(colours.size(), 3) << "the icon's place is painted plain";
         delete sub;
+        set_form_area(nullptr);
+    }
+}
+
+// A form opened without a close box has none in its sub-window, nor a close in a system
+// menu or its Ctrl+F4; it closes only itself. Minimise and maximise come as asked.
+TEST(form_host, a_sub_window_has_the_buttons_its_form_asks_for)
+{
+    struct case_ {
+        bool min_max, close_box;
+    };
+    for (const case_ c : {case_{true, true}, case_{false, true}, case_{true, false}, case_{false, false}}) {
+        SCOPED_TRACE(QStringLiteral("min_max %1 close_box %2").arg(c.min_max).arg(c.close_box).toStdString());
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        set_form_area(&area);
+        auto* form = new QWidget;
+        form->setWindowTitle(QStringLiteral("Mikro adatcsere"));
+        form->resize(400, 300);
+        form_place place;
+        place.min_max = c.min_max;
+        place.close_box = c.close_box;
+        show_form(form, place);
+        ASSERT_EQ(area.subWindowList().size(), 1);
+        QPointer<QMdiSubWindow> sub = area.subWindowList().first();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        const Qt::WindowFlags flags = sub->windowFlags();
+        EXPECT_EQ(bool(flags & Qt::WindowCloseButtonHint), c.close_box);
+        EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), c.min_max);
+        EXPECT_EQ(bool(flags & Qt::WindowMaximizeButtonHint), c.min_max);
+        bool close_offered = false;
+        for (QAction* a : sub->systemMenu()->actions())
+            close_offered = close_offered || (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4) && a->isVisible() && a->isEnabled());
+        EXPECT_EQ(close_offered, c.close_box);
+        QTest::keyClick(form, Qt::Key_F4, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(sub.isNull() || !sub->isVisible(), c.close_box) << "Ctrl+F4";
+        if (sub && sub->isVisible()) {
+            form->close();
+            QApplication::processEvents();
+            EXPECT_TRUE(sub.isNull() || !sub->isVisible()) << "the form's own close";
+        }
+        delete sub.data();
         set_form_area(nullptr);
     }
 }

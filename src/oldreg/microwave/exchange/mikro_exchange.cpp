@@ -423,13 +423,25 @@ void put_dms(QVariantMap& rec, double x, double y, const char* lat, const char* 
 }
 
 // The five files of the export in the exchange directory, each with the names it has while
-// the set is written and replaced.
+// the set is written and replaced. The new files take the fixed lower-case names; an old one
+// of another case ("ENGFILE.DBF", from another program) is the one replaced, so that the
+// directory holds one set. A run cut off while the old one stood aside left it under its own
+// name and ".regi", which brings it back under that name.
 QList<platform::replaced_file> exchange_set(const QString& qordir)
 {
     QList<platform::replaced_file> set;
     for (const auto& k : kinds) {
-        const QString target = QDir(qordir).filePath(QLatin1String(k.file));
-        set.append({target, target + QStringLiteral(".part"), target + QStringLiteral(".regi")});
+        const QString name = QLatin1String(k.file);
+        const QString target = QDir(qordir).filePath(name);
+        platform::replaced_file f{target, target + QStringLiteral(".part"), target + QStringLiteral(".regi")};
+        // An old file standing aside names the old one; else the file there, whatever its case.
+        const QString aside = dbf::find_file_nocase(qordir, name + QStringLiteral(".regi"));
+        const QString kept = aside.isEmpty() ? dbf::find_file_nocase(qordir, name) : aside.chopped(5);
+        if (!kept.isEmpty() && QFileInfo(kept).fileName() != name) {
+            f.old = kept;
+            f.aside = kept + QStringLiteral(".regi");
+        }
+        set.append(f);
     }
     return set;
 }
@@ -462,11 +474,11 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
     // back before anything is asked. Files of an earlier run are replaced only when the user
     // says so ("Nem" preselected).
     platform::settle_replaced_files(exchange_set(qordir));
+    // The question names the files that stand there, whatever their case.
+    const QList<platform::replaced_file> set = exchange_set(qordir);
     QStringList targets;
-    for (const auto& k : kinds) {
-        const QString kept = dbf::find_file_nocase(qordir, QLatin1String(k.file));
-        targets << (kept.isEmpty() ? QDir(qordir).filePath(QLatin1String(k.file)) : kept);
-    }
+    for (const platform::replaced_file& f : set)
+        targets << f.old_file();
     if (!ui::may_replace(targets)) {
         ui::tell_not_written(QStringLiteral("A mikrohullámú adatok exportja"));
         return result;
@@ -589,7 +601,6 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
 
     // The files, each beside its old one until the whole set is written: a failure at any of
     // them, the last one too, leaves every file of the directory as it was.
-    const QList<platform::replaced_file> set = exchange_set(qordir);
     const QString unchanged = QStringLiteral("A(z) %1 könyvtár állományai változatlanok.").arg(QDir::toNativeSeparators(qordir));
     const auto discard = [&] {
         for (const platform::replaced_file& f : set)

@@ -806,6 +806,11 @@ bool furh::closed_without_tables()
 
 void furh::closeEvent(QCloseEvent* event)
 {
+    // A dialog of the window still runs over its records: the window stays until it ends.
+    if (ui::runs_modal_dialog(this)) {
+        event->ignore();
+        return;
+    }
     commit_focused();
     if (opened_ && !closed_) {
         if (!w_->may_drop_edits()) {

@@ -219,7 +219,10 @@ void register_mikro_exchange_forms()
     shell::form_registry::instance().add(QStringLiteral("mikro_floppyio"), [](QWidget* parent, const QVariantList& args) {
         auto* form = new mikro_floppyio(args, parent);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        ui::show_form(form);
+        // No close box: the exit button (also Esc) closes the window.
+        ui::form_place place;
+        place.close_box = false;
+        ui::show_form(form, place);
     });
 }
 

@@ -173,7 +173,10 @@ void register_exchange_forms()
     forms.add(QStringLiteral("urh_floppyio"), [](QWidget* parent, const QVariantList& args) {
         auto* form = new urh_floppyio(args, parent);
         form->setAttribute(Qt::WA_DeleteOnClose);
-        ui::show_form(form);
+        // No close box: the exit button (also Esc) closes the window.
+        ui::form_place place;
+        place.close_box = false;
+        ui::show_form(form, place);
     });
     forms.add(QStringLiteral("dat_cpconvert"), [](QWidget* parent, const QVariantList&) {
         auto* form = new dat_cpconvert_form(parent);
