@@ -7,10 +7,28 @@
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 
+#include "common/test_support.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace qaltin::planning::rasters {
 namespace {
+
+// The raster class reads the program's settings in its start directory, the current one: the
+// test gives it an empty one of its own, so that nothing is laid down where the test was started.
+class own_start_directory {
+public:
+    own_start_directory() : previous_(QDir::currentPath()) { EXPECT_TRUE(QDir::setCurrent(dir_.path())); }
+    ~own_start_directory() { QDir::setCurrent(previous_); }
+    own_start_directory(const own_start_directory&) = delete;
+    own_start_directory& operator=(const own_start_directory&) = delete;
+
+private:
+    testing::temp_dir dir_;
+    QString previous_;
+};
 
 colour_set rows_1_3_5()
 {
@@ -34,6 +52,7 @@ TEST(raster_view, the_bands_of_the_enabled_rows)
     EXPECT_EQ(l[1].label, QStringLiteral("Közepes"));
     EXPECT_EQ(l[0].color, 255);
 
+    const own_start_directory here;
     ui::message_recorder rec;
     qupla_etomap e;
     e.a_ecs_ezav = rows_1_3_5();
@@ -50,6 +69,7 @@ TEST(raster_view, the_bands_of_the_enabled_rows)
 
 TEST(raster_view, answers_to_the_map)
 {
+    const own_start_directory here;
     ui::message_recorder rec;
     qupla_etomap e;
     e.a_ecs_ejap = rows_1_3_5();
