@@ -1,0 +1,140 @@
+// The station registry and the identifier database opened while something keeps them from
+// being read or changed: another program's lock (one no reader gets past, or a writer's),
+// a read-only directory, a damaged file. A locked or read-only file is told as such in
+// Hungarian with its path, never as damaged and never in the engine's English, and is neither
+// repaired nor upgraded; a damaged one is told as damaged. Each file stays byte for byte as
+// it was. (A lock makes the open wait its busy time first.)
+
+#include "common/database_faults.h"
+#include "qev_test_env.h"
+
+#include "shell/qev_database.h"
+#include "shell/qub_database.h"
+
+#include "platform/message.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <optional>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::shell;
+using qaltin::testing::db_fault_case;
+using qaltin::testing::qev_start_dir;
+
+namespace {
+
+enum class kind { registry, identifiers };
+// What the file needs before the fault is put on it.
+enum class state { whole, table_missing, older_version };
+
+struct fault_row {
+    kind db;
+    state before;
+    db_fault_case fault;
+    const char* says;  // the line naming the file, before its path; nullptr: it opens
+};
+
+const char* const locked = "Az adatbázist egy másik program használja (zárolja), most nem olvasható: ";
+const char* const writing = "Az adatbázisba egy másik program ír (zárolja), most nem módosítható: ";
+const char* const read_only = "Az adatbázis csak olvasható, nem módosítható: ";
+const char* const damaged = "Az adatbázis sérült vagy nem adatbázis: ";
+
+const fault_row rows[] = {
+    {kind::registry, state::whole, db_fault_case::locked, locked},
+    {kind::registry, state::table_missing, db_fault_case::write_locked, writing},
+    {kind::registry, state::older_version, db_fault_case::write_locked, writing},
+    {kind::registry, state::whole, db_fault_case::write_locked, nullptr},  // read while the other writes
+    {kind::registry, state::table_missing, db_fault_case::read_only, read_only},
+    {kind::registry, state::older_version, db_fault_case::read_only, read_only},
+    {kind::registry, state::whole, db_fault_case::read_only, nullptr},
+    {kind::registry, state::whole, db_fault_case::damaged, damaged},
+    {kind::identifiers, state::whole, db_fault_case::locked, locked},
+    {kind::identifiers, state::table_missing, db_fault_case::write_locked, writing},
+    {kind::identifiers, state::older_version, db_fault_case::read_only, read_only},
+    {kind::identifiers, state::whole, db_fault_case::damaged, damaged},
+};
+
+std::string row_name(const ::testing::TestParamInfo<fault_row>& info)
+{
+    const fault_row& r = info.param;
+    const char* before = r.before == state::whole ? "whole" : r.before == state::table_missing ? "table_missing" : "older";
+    return std::string(r.db == kind::registry ? "registry_" : "identifiers_") + before + "_" + qaltin::testing::db_fault_name(r.fault);
+}
+
+class database_faults : public ::testing::TestWithParam<fault_row> {};
+
+TEST_P(database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
+{
+    const fault_row& r = GetParam();
+    qev_start_dir s;
+    const dbc_family& family = r.db == kind::registry ? qev_family() : qub_family();
+    const auto open = [&] { return r.db == kind::registry ? qev_dbc_open(s.env, QString()) : qub_dbc_open(s.env, QString()); };
+    const QString file = r.db == kind::registry ? s.qev_file() : s.qub_file();
+    {
+        ui::message_recorder quiet;
+        ASSERT_GT(open(), 0);
+    }
+    qev_start_dir::reset_workspace();
+    if (r.fault == db_fault_case::damaged) {
+        ASSERT_TRUE(qaltin::testing::write_file(file, QByteArray("SQLite format 3").append(4081, '\x17')));
+    } else if (r.before != state::whole) {
+        auto db = db::database::open(file, db::database::mode::existing);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        if (r.before == state::older_version) {
+            ASSERT_TRUE(db->exec(QStringLiteral("UPDATE %1 SET %2 = '0.1.0'").arg(family.version_table, family.version_field)).ok());
+        } else {
+            QString other;
+            for (const QString& t : db->tables())
+                if (t.compare(family.version_table, Qt::CaseInsensitive) != 0 && !t.startsWith(QStringLiteral("sqlite_")))
+                    other = t;
+            ASSERT_FALSE(other.isEmpty());
+            ASSERT_TRUE(db->drop_table(other).ok());
+        }
+    }
+    qev_start_dir::reset_workspace();
+    const QByteArray bytes = qaltin::testing::read_file(file);
+    ASSERT_FALSE(bytes.isEmpty());
+
+    int answer = 0;
+    ui::message_recorder rec(ui::id_yes);  // an upgrade would be agreed to
+    {
+        std::optional<qaltin::testing::other_program_lock> lock;
+        std::optional<qaltin::testing::read_only_dir> frozen;
+        if (r.fault == db_fault_case::locked || r.fault == db_fault_case::write_locked) {
+            lock.emplace(file, r.fault == db_fault_case::locked);
+            ASSERT_TRUE(lock->held());
+        } else if (r.fault == db_fault_case::read_only) {
+            frozen.emplace(QFileInfo(file).absolutePath(), file);
+            if (!frozen->made())
+                GTEST_SKIP() << frozen->why();
+        }
+        answer = open();
+        qev_start_dir::reset_workspace();
+    }
+
+    QStringList said;
+    for (const auto& m : rec.messages())
+        said << m.text;
+    const QString all = said.join(u'\n');
+    if (!r.says) {
+        EXPECT_GT(answer, 0) << all.toStdString();
+        EXPECT_TRUE(said.isEmpty()) << all.toStdString();
+    } else {
+        EXPECT_LT(answer, 0);
+        ASSERT_EQ(said.size(), 1) << all.toStdString();  // no upgrade question, no second box
+        EXPECT_TRUE(all.contains(QString::fromUtf8(r.says) + QDir::toNativeSeparators(file))) << all.toStdString();
+        // Only a damaged file is spoken of as damaged (and as one whose structure could not be restored).
+        EXPECT_EQ(all.contains(QStringLiteral("sérült")), r.fault == db_fault_case::damaged) << all.toStdString();
+    }
+    EXPECT_FALSE(qaltin::testing::has_engine_english(all)) << all.toStdString();
+    EXPECT_EQ(qaltin::testing::read_file(file), bytes);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(opened, database_faults, ::testing::ValuesIn(rows), row_name);
+
+}  // namespace
