@@ -8,12 +8,15 @@
 
 #include "station/exchange/exchange_elements.h"
 
+#include "common/database_faults.h"
 #include "common/small_disk.h"
 #include "common/hostile_xml.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+
+#include <optional>
 
 
 #include <sys/resource.h>
@@ -443,6 +446,54 @@ TEST_F(ExchangeReader, AFullWorkDiskKeepsNoExchangeDatabase)
     EXPECT_FALSE(QFileInfo::exists(exchange_db_path(small + u'/') + QStringLiteral("-journal")));
     EXPECT_EQ(QDir(small).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     EXPECT_TRUE(log_text().contains("A félbemaradt XML csere adatbázis törölve: " + QDir::toNativeSeparators(exchange_db_path(small + u'/'))));
+}
+
+// The exchange database of the work directory held by another program (another run reading
+// its own file), or on a read-only disk: the read says so in Hungarian with the file's path,
+// writes nothing into it and leaves it where it is, byte for byte. (A lock makes the read
+// wait its busy time first.)
+TEST_F(ExchangeReader, AnExchangeDatabaseThatCannotBeChangedIsToldAndLeftAsItWas)
+{
+    using qaltin::testing::db_fault_case;
+    const struct {
+        db_fault_case fault;
+        const char* says;
+    } cases[] = {
+        {db_fault_case::locked, "Az adatbázist egy másik program használja (zárolja), most nem olvasható: "},
+        {db_fault_case::write_locked, "Az adatbázisba egy másik program ír (zárolja), most nem módosítható: "},
+        {db_fault_case::read_only, "Az adatbázis csak olvasható, nem módosítható: "},
+    };
+    const QString db_file = exchange_db_path(tmpdir());
+    ASSERT_TRUE(read(sample_exchange_file(0)));
+    const QByteArray bytes = qaltin::testing::read_file(db_file);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qaltin::testing::db_fault_name(c.fault));
+        db::database::close_all();
+        rec.clear();
+        bool read_in = true;
+        {
+            std::optional<qaltin::testing::other_program_lock> lock;
+            std::optional<qaltin::testing::read_only_dir> frozen;
+            if (c.fault == db_fault_case::read_only) {
+                frozen.emplace(exchange_db_dir(tmpdir()), db_file);
+                if (!frozen->made())
+                    GTEST_SKIP() << frozen->why();
+            } else {
+                lock.emplace(db_file, c.fault == db_fault_case::locked);
+                ASSERT_TRUE(lock->held());
+            }
+            read_in = xml_to_xmldbc(file(), tmpdir(), *log);
+            db::database::close_all();
+        }
+        EXPECT_FALSE(read_in);
+        ASSERT_EQ(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says) + QDir::toNativeSeparators(db_file))) << text.toStdString();
+        EXPECT_FALSE(qaltin::testing::has_engine_english(text)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("törölve"))) << text.toStdString();
+        EXPECT_EQ(qaltin::testing::read_file(db_file), bytes);
+    }
 }
 
 TEST_F(ExchangeWrites, ALargeFileIsStoredWholeWithItsTags)
