@@ -6,12 +6,20 @@
 
 #include "common/test_support.h"
 
+#include "platform/message.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <sqlite3.h>
@@ -37,6 +45,15 @@ inline const char* db_fault_name(db_fault_case c)
     case db_fault_case::damaged: return "damaged";
     }
     return "?";
+}
+
+// What a file needs before a fault is put on it: nothing, a repair of a missing table, an
+// upgrade from an older version.
+enum class db_state { whole, table_missing, older_version };
+
+inline const char* db_state_name(db_state s)
+{
+    return s == db_state::whole ? "whole" : s == db_state::table_missing ? "table_missing" : "older";
 }
 
 // Another program's connection holding the file's lock until it goes; its transaction
@@ -99,6 +116,30 @@ private:
     std::string why_;
 };
 
+// The lock or the read-only directory of a fault case on a file, for as long as the object
+// lives; nothing for a damaged file (its bytes are the fault).
+class db_fault_on {
+public:
+    db_fault_on(db_fault_case c, const QString& file)
+    {
+        if (c == db_fault_case::locked || c == db_fault_case::write_locked) {
+            lock_.emplace(file, c == db_fault_case::locked);
+            if (!lock_->held())
+                why_ = "the other program took no lock";
+        } else if (c == db_fault_case::read_only) {
+            dir_.emplace(QFileInfo(file).absolutePath(), file);
+            why_ = dir_->why();
+        }
+    }
+    // Empty when the fault is in place.
+    const std::string& why() const { return why_; }
+
+private:
+    std::optional<other_program_lock> lock_;
+    std::optional<read_only_dir> dir_;
+    std::string why_;
+};
+
 // Words of the database engine's own English texts, which no box may show.
 inline bool has_engine_english(const QString& text)
 {
@@ -106,6 +147,20 @@ inline bool has_engine_english(const QString& text)
         if (text.contains(QLatin1String(w)))
             return true;
     return false;
+}
+
+// The boxes shown for a fault case: one box, naming the file after `says`; "sérült"
+// (damaged) only for a damaged file; none of the engine's English words.
+inline void expect_one_box_naming(const ui::message_recorder& rec, db_fault_case c, const char* says, const QString& file)
+{
+    QStringList said;
+    for (const auto& m : rec.messages())
+        said << m.text;
+    const QString all = said.join(u'\n');
+    EXPECT_EQ(said.size(), 1) << all.toStdString();  // no upgrade question, no second box
+    EXPECT_TRUE(all.contains(QString::fromUtf8(says) + QDir::toNativeSeparators(file))) << all.toStdString();
+    EXPECT_EQ(all.contains(QStringLiteral("sérült")), c == db_fault_case::damaged) << all.toStdString();
+    EXPECT_FALSE(has_engine_english(all)) << all.toStdString();
 }
 
 }  // namespace qaltin::testing

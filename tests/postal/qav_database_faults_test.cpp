@@ -14,22 +14,20 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <optional>
-
 #include <gtest/gtest.h>
 
 using namespace qaltin;
 using qaltin::testing::db_fault_case;
+using qaltin::testing::db_state;
 using qaltin::testing::qav_start_dir;
 
 namespace {
 
 enum class step { open, precheck };
-enum class state { whole, table_missing, older_version };
 
 struct fault_row {
     step by;
-    state before;
+    db_state before;
     db_fault_case fault;
     const char* says;  // the line naming the file, before its path
 };
@@ -38,19 +36,19 @@ const char* const locked = "Az adatbázist egy másik program használja (zárol
 const char* const writing = "Az adatbázisba egy másik program ír (zárolja), most nem módosítható: ";
 
 const fault_row rows[] = {
-    {step::open, state::whole, db_fault_case::locked, locked},
-    {step::open, state::table_missing, db_fault_case::write_locked, writing},
-    {step::open, state::older_version, db_fault_case::read_only, "Az adatbázis csak olvasható, nem módosítható: "},
-    {step::open, state::whole, db_fault_case::damaged, "Az adatbázis sérült vagy nem adatbázis: "},
-    {step::precheck, state::whole, db_fault_case::locked, locked},
-    {step::precheck, state::older_version, db_fault_case::write_locked, writing},
+    {step::open, db_state::whole, db_fault_case::locked, locked},
+    {step::open, db_state::table_missing, db_fault_case::write_locked, writing},
+    {step::open, db_state::older_version, db_fault_case::read_only, "Az adatbázis csak olvasható, nem módosítható: "},
+    {step::open, db_state::whole, db_fault_case::damaged, "Az adatbázis sérült vagy nem adatbázis: "},
+    {step::precheck, db_state::whole, db_fault_case::locked, locked},
+    {step::precheck, db_state::older_version, db_fault_case::write_locked, writing},
 };
 
 std::string row_name(const ::testing::TestParamInfo<fault_row>& info)
 {
     const fault_row& r = info.param;
-    const char* before = r.before == state::whole ? "whole" : r.before == state::table_missing ? "table_missing" : "older";
-    return std::string(r.by == step::open ? "open_" : "precheck_") + before + "_" + qaltin::testing::db_fault_name(r.fault);
+    return std::string(r.by == step::open ? "open_" : "precheck_") + qaltin::testing::db_state_name(r.before) + "_"
+           + qaltin::testing::db_fault_name(r.fault);
 }
 
 class qav_database_faults : public ::testing::TestWithParam<fault_row> {};
@@ -67,10 +65,10 @@ TEST_P(qav_database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
     qav_start_dir::reset_workspace();
     if (r.fault == db_fault_case::damaged) {
         ASSERT_TRUE(qaltin::testing::write_file(file, QByteArray(4096, '\x17')));
-    } else if (r.before != state::whole) {
+    } else if (r.before != db_state::whole) {
         auto db = db::database::open(file, db::database::mode::existing);
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        ASSERT_TRUE(r.before == state::older_version
+        ASSERT_TRUE(r.before == db_state::older_version
                         ? db->exec(QStringLiteral("UPDATE lastkeydbf SET dbc_verzioszam_qav = '0.1.0'")).ok()
                         : db->drop_table(QStringLiteral("ceg")).ok());
     }
@@ -81,29 +79,14 @@ TEST_P(qav_database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
     int answer = 0;
     ui::message_recorder rec(ui::id_yes);  // an upgrade would be agreed to
     {
-        std::optional<qaltin::testing::other_program_lock> lock;
-        std::optional<qaltin::testing::read_only_dir> frozen;
-        if (r.fault == db_fault_case::locked || r.fault == db_fault_case::write_locked) {
-            lock.emplace(file, r.fault == db_fault_case::locked);
-            ASSERT_TRUE(lock->held());
-        } else if (r.fault == db_fault_case::read_only) {
-            frozen.emplace(QFileInfo(file).absolutePath(), file);
-            if (!frozen->made())
-                GTEST_SKIP() << frozen->why();
-        }
+        const qaltin::testing::db_fault_on fault(r.fault, file);
+        if (!fault.why().empty())
+            GTEST_SKIP() << fault.why();
         answer = r.by == step::open ? postal::qav_dbc_open(s.env, QString()) : postal::dbc_qav_precheck_version(&s.env);
         qav_start_dir::reset_workspace();
     }
-
-    QStringList said;
-    for (const auto& m : rec.messages())
-        said << m.text;
-    const QString all = said.join(u'\n');
     EXPECT_LT(answer, 0);
-    ASSERT_EQ(said.size(), 1) << all.toStdString();  // no upgrade question, no second box
-    EXPECT_TRUE(all.contains(QString::fromUtf8(r.says) + QDir::toNativeSeparators(file))) << all.toStdString();
-    EXPECT_EQ(all.contains(QStringLiteral("sérült")), r.fault == db_fault_case::damaged) << all.toStdString();
-    EXPECT_FALSE(qaltin::testing::has_engine_english(all)) << all.toStdString();
+    qaltin::testing::expect_one_box_naming(rec, r.fault, r.says, file);
     EXPECT_EQ(qaltin::testing::read_file(file), bytes);
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
 }

@@ -16,24 +16,21 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <optional>
-
 #include <gtest/gtest.h>
 
 using namespace qaltin;
 using namespace qaltin::shell;
 using qaltin::testing::db_fault_case;
+using qaltin::testing::db_state;
 using qaltin::testing::qev_start_dir;
 
 namespace {
 
 enum class kind { registry, identifiers };
-// What the file needs before the fault is put on it.
-enum class state { whole, table_missing, older_version };
 
 struct fault_row {
     kind db;
-    state before;
+    db_state before;
     db_fault_case fault;
     const char* says;  // the line naming the file, before its path; nullptr: it opens
 };
@@ -44,25 +41,25 @@ const char* const read_only = "Az adatbázis csak olvasható, nem módosítható
 const char* const damaged = "Az adatbázis sérült vagy nem adatbázis: ";
 
 const fault_row rows[] = {
-    {kind::registry, state::whole, db_fault_case::locked, locked},
-    {kind::registry, state::table_missing, db_fault_case::write_locked, writing},
-    {kind::registry, state::older_version, db_fault_case::write_locked, writing},
-    {kind::registry, state::whole, db_fault_case::write_locked, nullptr},  // read while the other writes
-    {kind::registry, state::table_missing, db_fault_case::read_only, read_only},
-    {kind::registry, state::older_version, db_fault_case::read_only, read_only},
-    {kind::registry, state::whole, db_fault_case::read_only, nullptr},
-    {kind::registry, state::whole, db_fault_case::damaged, damaged},
-    {kind::identifiers, state::whole, db_fault_case::locked, locked},
-    {kind::identifiers, state::table_missing, db_fault_case::write_locked, writing},
-    {kind::identifiers, state::older_version, db_fault_case::read_only, read_only},
-    {kind::identifiers, state::whole, db_fault_case::damaged, damaged},
+    {kind::registry, db_state::whole, db_fault_case::locked, locked},
+    {kind::registry, db_state::table_missing, db_fault_case::write_locked, writing},
+    {kind::registry, db_state::older_version, db_fault_case::write_locked, writing},
+    {kind::registry, db_state::whole, db_fault_case::write_locked, nullptr},  // read while the other writes
+    {kind::registry, db_state::table_missing, db_fault_case::read_only, read_only},
+    {kind::registry, db_state::older_version, db_fault_case::read_only, read_only},
+    {kind::registry, db_state::whole, db_fault_case::read_only, nullptr},
+    {kind::registry, db_state::whole, db_fault_case::damaged, damaged},
+    {kind::identifiers, db_state::whole, db_fault_case::locked, locked},
+    {kind::identifiers, db_state::table_missing, db_fault_case::write_locked, writing},
+    {kind::identifiers, db_state::older_version, db_fault_case::read_only, read_only},
+    {kind::identifiers, db_state::whole, db_fault_case::damaged, damaged},
 };
 
 std::string row_name(const ::testing::TestParamInfo<fault_row>& info)
 {
     const fault_row& r = info.param;
-    const char* before = r.before == state::whole ? "whole" : r.before == state::table_missing ? "table_missing" : "older";
-    return std::string(r.db == kind::registry ? "registry_" : "identifiers_") + before + "_" + qaltin::testing::db_fault_name(r.fault);
+    return std::string(r.db == kind::registry ? "registry_" : "identifiers_") + qaltin::testing::db_state_name(r.before) + "_"
+           + qaltin::testing::db_fault_name(r.fault);
 }
 
 class database_faults : public ::testing::TestWithParam<fault_row> {};
@@ -81,10 +78,10 @@ TEST_P(database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
     qev_start_dir::reset_workspace();
     if (r.fault == db_fault_case::damaged) {
         ASSERT_TRUE(qaltin::testing::write_file(file, QByteArray("SQLite format 3").append(4081, '\x17')));
-    } else if (r.before != state::whole) {
+    } else if (r.before != db_state::whole) {
         auto db = db::database::open(file, db::database::mode::existing);
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        if (r.before == state::older_version) {
+        if (r.before == db_state::older_version) {
             ASSERT_TRUE(db->exec(QStringLiteral("UPDATE %1 SET %2 = '0.1.0'").arg(family.version_table, family.version_field)).ok());
         } else {
             QString other;
@@ -102,35 +99,19 @@ TEST_P(database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
     int answer = 0;
     ui::message_recorder rec(ui::id_yes);  // an upgrade would be agreed to
     {
-        std::optional<qaltin::testing::other_program_lock> lock;
-        std::optional<qaltin::testing::read_only_dir> frozen;
-        if (r.fault == db_fault_case::locked || r.fault == db_fault_case::write_locked) {
-            lock.emplace(file, r.fault == db_fault_case::locked);
-            ASSERT_TRUE(lock->held());
-        } else if (r.fault == db_fault_case::read_only) {
-            frozen.emplace(QFileInfo(file).absolutePath(), file);
-            if (!frozen->made())
-                GTEST_SKIP() << frozen->why();
-        }
+        const qaltin::testing::db_fault_on fault(r.fault, file);
+        if (!fault.why().empty())
+            GTEST_SKIP() << fault.why();
         answer = open();
         qev_start_dir::reset_workspace();
     }
-
-    QStringList said;
-    for (const auto& m : rec.messages())
-        said << m.text;
-    const QString all = said.join(u'\n');
     if (!r.says) {
-        EXPECT_GT(answer, 0) << all.toStdString();
-        EXPECT_TRUE(said.isEmpty()) << all.toStdString();
+        EXPECT_GT(answer, 0);
+        EXPECT_TRUE(rec.messages().isEmpty()) << rec.messages().first().text.toStdString();
     } else {
         EXPECT_LT(answer, 0);
-        ASSERT_EQ(said.size(), 1) << all.toStdString();  // no upgrade question, no second box
-        EXPECT_TRUE(all.contains(QString::fromUtf8(r.says) + QDir::toNativeSeparators(file))) << all.toStdString();
-        // Only a damaged file is spoken of as damaged (and as one whose structure could not be restored).
-        EXPECT_EQ(all.contains(QStringLiteral("sérült")), r.fault == db_fault_case::damaged) << all.toStdString();
+        qaltin::testing::expect_one_box_naming(rec, r.fault, r.says, file);
     }
-    EXPECT_FALSE(qaltin::testing::has_engine_english(all)) << all.toStdString();
     EXPECT_EQ(qaltin::testing::read_file(file), bytes);
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("-journal")));
 }

@@ -16,8 +16,6 @@
 #include <QFileInfo>
 #include <QFile>
 
-#include <optional>
-
 
 #include <sys/resource.h>
 
@@ -473,25 +471,15 @@ TEST_F(ExchangeReader, AnExchangeDatabaseThatCannotBeChangedIsToldAndLeftAsItWas
         rec.clear();
         bool read_in = true;
         {
-            std::optional<qaltin::testing::other_program_lock> lock;
-            std::optional<qaltin::testing::read_only_dir> frozen;
-            if (c.fault == db_fault_case::read_only) {
-                frozen.emplace(exchange_db_dir(tmpdir()), db_file);
-                if (!frozen->made())
-                    GTEST_SKIP() << frozen->why();
-            } else {
-                lock.emplace(db_file, c.fault == db_fault_case::locked);
-                ASSERT_TRUE(lock->held());
-            }
+            const qaltin::testing::db_fault_on fault(c.fault, db_file);
+            if (!fault.why().empty())
+                GTEST_SKIP() << fault.why();
             read_in = xml_to_xmldbc(file(), tmpdir(), *log);
             db::database::close_all();
         }
         EXPECT_FALSE(read_in);
-        ASSERT_EQ(rec.messages().size(), 1);
-        const QString text = rec.messages()[0].text;
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.says) + QDir::toNativeSeparators(db_file))) << text.toStdString();
-        EXPECT_FALSE(qaltin::testing::has_engine_english(text)) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("törölve"))) << text.toStdString();
+        qaltin::testing::expect_one_box_naming(rec, c.fault, c.says, db_file);
+        EXPECT_FALSE(rec.saw(QStringLiteral("törölve")));
         EXPECT_EQ(qaltin::testing::read_file(db_file), bytes);
     }
 }
