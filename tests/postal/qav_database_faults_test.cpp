@@ -62,17 +62,7 @@ TEST_P(qav_database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
         ui::message_recorder quiet;
         ASSERT_GT(postal::qav_dbc_open(s.env, QString()), 0);
     }
-    qav_start_dir::reset_workspace();
-    if (r.fault == db_fault_case::damaged) {
-        ASSERT_TRUE(qaltin::testing::write_file(file, QByteArray(4096, '\x17')));
-    } else if (r.before != db_state::whole) {
-        auto db = db::database::open(file, db::database::mode::existing);
-        ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        ASSERT_TRUE(r.before == db_state::older_version
-                        ? db->exec(QStringLiteral("UPDATE lastkeydbf SET dbc_verzioszam_qav = '0.1.0'")).ok()
-                        : db->drop_table(QStringLiteral("ceg")).ok());
-    }
-    qav_start_dir::reset_workspace();
+    ASSERT_NO_FATAL_FAILURE(qaltin::testing::prepare_fault_case(postal::qav_family(), file, r.before, r.fault));
     const QByteArray bytes = qaltin::testing::read_file(file);
     ASSERT_FALSE(bytes.isEmpty());
 

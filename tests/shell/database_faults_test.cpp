@@ -75,24 +75,7 @@ TEST_P(database_faults, are_told_in_hungarian_and_leave_the_file_as_it_was)
         ui::message_recorder quiet;
         ASSERT_GT(open(), 0);
     }
-    qev_start_dir::reset_workspace();
-    if (r.fault == db_fault_case::damaged) {
-        ASSERT_TRUE(qaltin::testing::write_file(file, QByteArray("SQLite format 3").append(4081, '\x17')));
-    } else if (r.before != db_state::whole) {
-        auto db = db::database::open(file, db::database::mode::existing);
-        ASSERT_TRUE(db.ok()) << db.error().toStdString();
-        if (r.before == db_state::older_version) {
-            ASSERT_TRUE(db->exec(QStringLiteral("UPDATE %1 SET %2 = '0.1.0'").arg(family.version_table, family.version_field)).ok());
-        } else {
-            QString other;
-            for (const QString& t : db->tables())
-                if (t.compare(family.version_table, Qt::CaseInsensitive) != 0 && !t.startsWith(QStringLiteral("sqlite_")))
-                    other = t;
-            ASSERT_FALSE(other.isEmpty());
-            ASSERT_TRUE(db->drop_table(other).ok());
-        }
-    }
-    qev_start_dir::reset_workspace();
+    ASSERT_NO_FATAL_FAILURE(qaltin::testing::prepare_fault_case(family, file, r.before, r.fault));
     const QByteArray bytes = qaltin::testing::read_file(file);
     ASSERT_FALSE(bytes.isEmpty());
 
