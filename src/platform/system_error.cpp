@@ -57,10 +57,9 @@ QString system_error_text(int error)
     default:
         break;
     }
-    const QString words = QString::fromLocal8Bit(std::strerror(error));
     if (sentence == nullptr)
-        return QStringLiteral("Rendszerhiba (%1. kód): %2").arg(error).arg(words);
-    return QString::fromUtf8(sentence) + QStringLiteral(" (") + words + u')';
+        return QStringLiteral("Rendszerhiba (%1. kód): %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    return QString::fromUtf8(sentence);
 }
 
 }  // namespace qaltin::platform

@@ -1,15 +1,16 @@
 #pragma once
 // The operating system's failures in Hungarian, told from their codes (errno): the common
 // causes a user can act on (a full disk, a missing right, a read-only disk, a file another
-// program holds, a damaged medium) get a sentence of their own, and the system's words stay
-// after it in brackets for support. Never the bare "Unknown error" of a code that was lost.
+// program holds, a damaged medium) get a sentence of their own, in Hungarian only (the
+// system's English words never reach a box); a code of no common cause is said with its
+// number and the system's words. Never the bare "Unknown error" of a code that was lost.
 
 #include <QString>
 
 namespace qaltin::platform {
 
-// The sentence of the code and the system's words; for 0 (no code was kept) a sentence that
-// says the system gave no reason.
+// The sentence of the code (for a code of no common cause its number and the system's words);
+// for 0 (no code was kept) a sentence that says the system gave no reason.
 QString system_error_text(int error);
 
 // True for the codes of a full disk or an exhausted quota (not a file at its size limit).

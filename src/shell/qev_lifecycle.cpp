@@ -415,10 +415,11 @@ int upgrade(const dbc_family& family, const radiokornyezet& env, const QString& 
 }
 
 // Opens (or finds) the container of the file and makes it current.
-// nullptr with the reason in `why` when the file does not open as a database.
-dbc_container* open_container(const dbc_family& family, const db::catalogue& cat, const QString& file, QString& why)
+// nullptr with the reason in `why` and its fault when the file does not open as a database.
+dbc_container* open_container(const dbc_family& family, const db::catalogue& cat, const QString& file, QString& why,
+                              db::file_fault& fault)
 {
-    auto db = db::database::open(file, db::database::mode::existing);
+    auto db = db::database::open(file, db::database::mode::existing, &fault);
     if (!db) {
         why = db.error();
         return nullptr;
@@ -598,17 +599,31 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
                                              QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!")
                                                  + str_crlf + QStringLiteral("Nem lehet a munkát folytatni!"));
     QString why;
-    dbc_container* c = open_container(family, *cat, file, why);
+    db::file_fault fault = db::file_fault::none;
+    dbc_container* c = open_container(family, *cat, file, why, fault);
     if (!c) {
-        // The file's own reason after the message: a damaged file, another program's lock.
-        warn(repair_failed + str_crlf + why);
+        // Only a damaged file is spoken of as one whose structure could not be restored; a
+        // file another program holds, or one out of reach, is told by its reason alone.
+        warn(fault == db::file_fault::damaged ? repair_failed + str_crlf + why : why);
         return -family.code_repair;
     }
     const QString path = c->path;
+    // A file that cannot be changed now (another program writes into it, or it is read-only)
+    // is neither repaired nor upgraded: it stays as it is, and the reason is said.
+    const auto unchangeable = [&] {
+        const db::file_fault f = c->db.write_fault();
+        if (f == db::file_fault::none)
+            return false;
+        dbc_workspace::instance().close(path);
+        warn(db::fault_text(f, path));
+        return true;
+    };
     const stored_version before = read_version(family, c->db);
     if (!before.table || (before.text && before.value == needed_version(family, env))) {
         dbc_template(family, env);
         if (!dbctable_chkexist(data_dir, ref_dir)) {
+            if (unchangeable())
+                return -family.code_repair;
             QString why;
             bool ok = dbctable_creatfromminta(data_dir, ref_dir, &why) && integrity_ok(c->db)
                       && dbctable_chkexist(data_dir, ref_dir);
@@ -649,6 +664,8 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         refuse_newer(stored.value, needed);
         return -family.code_version;
     }
+    if (unchangeable())
+        return -family.code_version;
     if (!ask_upgrade(family)) {
         dbc_workspace::instance().close(path);
         declined_message(family);

@@ -5,6 +5,7 @@
 
 #include "journey_support.h"
 
+#include "common/database_faults.h"
 #include "common/small_disk.h"
 #include "common/test_support.h"
 
@@ -585,6 +586,7 @@ TEST_F(radio_licensee, an_export_onto_a_full_disk_says_so_and_changes_nothing_be
     EXPECT_TRUE(box.contains(station::exchange::msg_file_dropped + QDir::toNativeSeparators(xml + QStringLiteral(".part"))))
         << box.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("elkészült"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("No space left"))) << box.toStdString();
     EXPECT_EQ(QDir(outbox).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("masik.txt")});
     EXPECT_EQ(qaltin::testing::read_file(outbox + QStringLiteral("/masik.txt")), QByteArray(12 * 1024, 'x'));
     licensee.run.reset();
@@ -628,13 +630,16 @@ TEST_F(radio_licensee, an_import_into_a_locked_registry_says_so_and_changes_noth
     // The registry's lock is named with the registry's file, then the run ends saying that
     // nothing was read in.
     const QString said = answers.seen.join(u'\n');
-    EXPECT_TRUE(said.contains(QStringLiteral("Az adatbázist egy másik program használja (zárolja), most nem olvasható: ")
-                              + QDir::toNativeSeparators(registry_b)))
-        << said.toStdString();
+    // The lock alone, in Hungarian: nothing of a damaged structure or a repair, no English.
+    ASSERT_EQ(answers.seen.size(), 2) << said.toStdString();
+    EXPECT_EQ(answers.seen.first(), QStringLiteral("Az adatbázist egy másik program használja (zárolja), most nem olvasható: ")
+                                        + QDir::toNativeSeparators(registry_b) + QStringLiteral("\nKésőbb próbálja újra."));
     EXPECT_TRUE(answers.seen.last().startsWith(QStringLiteral("Az XML beolvasás nem fejeződött be.\n"
                                                               "Egyetlen állomány adatai sem kerültek az adatbázisba.")))
         << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("elkészült"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("sérült"))) << said.toStdString();
+    EXPECT_FALSE(qaltin::testing::has_engine_english(said)) << said.toStdString();
     authority.run.reset();
     EXPECT_EQ(qaltin::testing::read_file(registry_b), before);
     EXPECT_EQ(sqlite(registry_b, QStringLiteral("SELECT count(*) FROM halozat")), QStringLiteral("0"));

@@ -1,10 +1,11 @@
 // The system's failures in Hungarian from their codes: each common cause its own sentence
-// with the system's words after it, a code of no common cause said with its number, a lost
+// without the system's English words, a code of no common cause said with its number, a lost
 // code said as such, and never the bare "Unknown error".
 
 #include "platform/system_error.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,8 @@ TEST(system_error, each_code_is_told_in_hungarian)
         int code;
         const char* begins;
     } cases[] = {
-        {ENOSPC, "A lemez megtelt, az adat nem írható ki. ("},
-        {EDQUOT, "A lemez megtelt, az adat nem írható ki. ("},
+        {ENOSPC, "A lemez megtelt, az adat nem írható ki."},
+        {EDQUOT, "A lemez megtelt, az adat nem írható ki."},
         {EFBIG, "A fájl elérte a legnagyobb megengedett méretét"},
         {EACCES, "Nincs jogosultság"},
         {EPERM, "Nincs jogosultság"},
@@ -35,6 +36,8 @@ TEST(system_error, each_code_is_told_in_hungarian)
         const QString text = system_error_text(c.code);
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.begins))) << text.toStdString();
         EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
+        // The system's English words only where no sentence of its own says the cause.
+        EXPECT_EQ(text.contains(QString::fromLocal8Bit(std::strerror(c.code))), c.code == EXDEV) << text.toStdString();
     }
     EXPECT_TRUE(disk_full_error(ENOSPC) && disk_full_error(EDQUOT));
     EXPECT_FALSE(disk_full_error(EFBIG) || disk_full_error(EACCES) || disk_full_error(0));

@@ -178,15 +178,16 @@ TEST(qav_database, unreadable_database_or_version_table_fails_with_its_code_and_
         EXPECT_EQ(dbc_qav_precheck_version(&s.env), -1211);
         ASSERT_EQ(rec.messages().size(), 1);
         EXPECT_EQ(rec.messages()[0].text,
-                  QStringLiteral("Nem lehet megnyitni az QUVA_QAV adatbázist a környezeti változóban megadott könyvtárban!"));
+                  QStringLiteral("Nem lehet megnyitni az QUVA_QAV adatbázist a környezeti változóban megadott könyvtárban!\r\n"
+                                 "Az adatbázis sérült vagy nem adatbázis: ")
+                      + QDir::toNativeSeparators(s.qav_file()));
         EXPECT_EQ(rec.messages()[0].title, QStringLiteral("Probléma"));
         EXPECT_EQ(dbc_qav_open(&s.env), -10502);
         ASSERT_EQ(rec.messages().size(), 2);
-        // The file's reason after the message, its cause in Hungarian before the engine's words.
+        // The file's reason after the message, in Hungarian only (the engine's words go to the log).
         EXPECT_EQ(rec.messages()[1].text, QStringLiteral(" Nem tudtam létrehozni/kijavítani a sérült adatbázis szerkezetet!\n\r"
                                                          "Nem lehet a munkát folytatni!\r\nAz adatbázis sérült vagy nem adatbázis: ")
-                                              + QDir::toNativeSeparators(s.qav_file())
-                                              + QStringLiteral("\nA fájl nem adatbázis, vagy sérült.\r\nfile is not a database Unable to execute statement"));
+                                              + QDir::toNativeSeparators(s.qav_file()));
         EXPECT_EQ(qaltin::testing::read_file(s.qav_file()), QByteArray(4096, 'x'));
     }
     {  // No version table: the precheck says so; so does the open when the template lacks it too.

@@ -217,11 +217,10 @@ TEST(qev_database, damaged_file_is_reported_and_left_alone)
     ui::message_recorder rec;
     EXPECT_EQ(qev_dbc_open(s.env, QString()), -2502);
     ASSERT_EQ(rec.messages().size(), 1);
-    // The file's reason after the message, its cause in Hungarian before the engine's words.
+    // The file's reason after the message, in Hungarian only (the engine's words go to the log).
     EXPECT_EQ(rec.messages()[0].text, QStringLiteral(" Nem tudtam létrehozni a sérült adatbázis szerkezetet!\r\nNem lehet a munkát folytatni!\r\n"
                                                      "Az adatbázis sérült vagy nem adatbázis: ")
-                                          + QDir::toNativeSeparators(s.qev_file())
-                                          + QStringLiteral("\nA fájl nem adatbázis, vagy sérült.\r\nfile is not a database Unable to execute statement"));
+                                          + QDir::toNativeSeparators(s.qev_file()));
     EXPECT_EQ(qaltin::testing::read_file(s.qev_file()), QByteArray(4096, 'x'));
 }
 

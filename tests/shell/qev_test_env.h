@@ -3,6 +3,7 @@
 // directories under a temporary start directory, the versions the program needs, and a
 // clean workspace of open containers and aliases afterwards.
 
+#include "common/database_faults.h"
 #include "common/test_support.h"
 #include "shell/dbctable.h"
 #include "shell/environment.h"
@@ -72,6 +73,31 @@ inline db::database create_tables(const QString& file, const db::catalogue& cat)
     for (const auto& t : cat.tables())
         EXPECT_TRUE(db->create_table(t).ok()) << t.name.toStdString();
     return *db;
+}
+
+// Makes a database file of the family, once opened whole, what a fault case needs before its
+// fault is put on it: no database at all (damaged), one missing a table the open repairs, or
+// one of an older version the open upgrades.
+inline void prepare_fault_case(const shell::dbc_family& family, const QString& file, db_state before, db_fault_case fault)
+{
+    qev_start_dir::reset_workspace();
+    if (fault == db_fault_case::damaged) {
+        ASSERT_TRUE(write_file(file, QByteArray("SQLite format 3").append(4081, '\x17')));
+    } else if (before != db_state::whole) {
+        auto db = db::database::open(file, db::database::mode::existing);
+        ASSERT_TRUE(db.ok()) << db.error().toStdString();
+        if (before == db_state::older_version) {
+            ASSERT_TRUE(db->exec(QStringLiteral("UPDATE %1 SET %2 = '0.1.0'").arg(family.version_table, family.version_field)).ok());
+        } else {
+            QString other;
+            for (const QString& t : db->tables())
+                if (t.compare(family.version_table, Qt::CaseInsensitive) != 0 && !t.startsWith(QStringLiteral("sqlite_")))
+                    other = t;
+            ASSERT_FALSE(other.isEmpty());
+            ASSERT_TRUE(db->drop_table(other).ok());
+        }
+    }
+    qev_start_dir::reset_workspace();
 }
 
 // Runs one test of this very test program in a child process, with extra environment.

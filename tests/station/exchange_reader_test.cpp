@@ -8,6 +8,7 @@
 
 #include "station/exchange/exchange_elements.h"
 
+#include "common/database_faults.h"
 #include "common/small_disk.h"
 #include "common/hostile_xml.h"
 
@@ -443,6 +444,44 @@ TEST_F(ExchangeReader, AFullWorkDiskKeepsNoExchangeDatabase)
     EXPECT_FALSE(QFileInfo::exists(exchange_db_path(small + u'/') + QStringLiteral("-journal")));
     EXPECT_EQ(QDir(small).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     EXPECT_TRUE(log_text().contains("A félbemaradt XML csere adatbázis törölve: " + QDir::toNativeSeparators(exchange_db_path(small + u'/'))));
+}
+
+// The exchange database of the work directory held by another program (another run reading
+// its own file), or on a read-only disk: the read says so in Hungarian with the file's path,
+// writes nothing into it and leaves it where it is, byte for byte. (A lock makes the read
+// wait its busy time first.)
+TEST_F(ExchangeReader, AnExchangeDatabaseThatCannotBeChangedIsToldAndLeftAsItWas)
+{
+    using qaltin::testing::db_fault_case;
+    const struct {
+        db_fault_case fault;
+        const char* says;
+    } cases[] = {
+        {db_fault_case::locked, "Az adatbázist egy másik program használja (zárolja), most nem olvasható: "},
+        {db_fault_case::write_locked, "Az adatbázisba egy másik program ír (zárolja), most nem módosítható: "},
+        {db_fault_case::read_only, "Az adatbázis csak olvasható, nem módosítható: "},
+    };
+    const QString db_file = exchange_db_path(tmpdir());
+    ASSERT_TRUE(read(sample_exchange_file(0)));
+    const QByteArray bytes = qaltin::testing::read_file(db_file);
+    ASSERT_FALSE(bytes.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qaltin::testing::db_fault_name(c.fault));
+        db::database::close_all();
+        rec.clear();
+        bool read_in = true;
+        {
+            const qaltin::testing::db_fault_on fault(c.fault, db_file);
+            if (!fault.why().empty())
+                GTEST_SKIP() << fault.why();
+            read_in = xml_to_xmldbc(file(), tmpdir(), *log);
+            db::database::close_all();
+        }
+        EXPECT_FALSE(read_in);
+        qaltin::testing::expect_one_box_naming(rec, c.fault, c.says, db_file);
+        EXPECT_FALSE(rec.saw(QStringLiteral("törölve")));
+        EXPECT_EQ(qaltin::testing::read_file(db_file), bytes);
+    }
 }
 
 TEST_F(ExchangeWrites, ALargeFileIsStoredWholeWithItsTags)

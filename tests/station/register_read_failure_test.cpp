@@ -230,8 +230,9 @@ TEST_F(RegistryOpenFailure, AFileThatIsNoDatabaseIsToldWithItsHungarianCause)
     ASSERT_TRUE(qaltin::testing::write_file(file, garbage));
     registry_session session(QStringLiteral("nd_"));
     EXPECT_FALSE(session.open(ctx.radioenv));
-    EXPECT_TRUE(rec.saw(QStringLiteral("A fájl nem adatbázis, vagy sérült.")))
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatbázis sérült vagy nem adatbázis: ") + QDir::toNativeSeparators(file)))
         << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+    EXPECT_FALSE(rec.saw(QStringLiteral("not a database")));
     EXPECT_EQ(qaltin::testing::read_file(file), garbage);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/collation.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,25 +95,15 @@ struct database::shared_state {
 
 namespace {
 
-// What a file that does not open says, by the engine's code: a file another program holds
-// is not a damaged one, and the user does different things about them. %1 is the path.
-QString open_fault(int code)
+// A file that does not open: its fault in Hungarian for the caller, the engine's own words
+// beside it in the log.
+result<database> open_failure(file_fault f, const QString& path, const QString& engine_words, file_fault* fault)
 {
-    switch (code) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("Az adatbázist egy másik program használja (zárolja), most nem olvasható: %1\nKésőbb próbálja újra.");
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN:
-        return QStringLiteral("Az adatbázis nem nyitható meg, nincs hozzá jogosultság: %1");
-    case SQLITE_IOERR:
-        return QStringLiteral("Az adatbázis nem olvasható (lemezhiba): %1");
-    case SQLITE_NOMEM:
-        return QStringLiteral("Az adatbázis megnyitásához nincs elég memória: %1");
-    default:
-        return QStringLiteral("Az adatbázis sérült vagy nem adatbázis: %1");
-    }
+    if (fault)
+        *fault = f;
+    const QString text = fault_text(f, path);
+    qWarning().noquote() << text << QStringLiteral("(SQLite: %1)").arg(engine_words.simplified());
+    return result<database>::failure(text);
 }
 
 QHash<QString, std::weak_ptr<database::shared_state>>& open_files()
@@ -269,8 +260,10 @@ QString structure_report::describe() const
     return parts.join(QStringLiteral("; "));
 }
 
-result<database> database::open(const QString& file_path, mode m)
+result<database> database::open(const QString& file_path, mode m, file_fault* fault)
 {
+    if (fault)
+        *fault = file_fault::none;
     const QFileInfo fi(file_path);
     const QString path = fi.absoluteFilePath();
     database handle;
@@ -278,13 +271,18 @@ result<database> database::open(const QString& file_path, mode m)
         handle.state_ = existing;
         return handle;
     }
+    // A file that is not there, or is no file, is none the engine could open.
+    const auto refused = [fault](const QString& why) {
+        if (fault)
+            *fault = file_fault::unopenable;
+        return result<database>::failure(why);
+    };
     if (m == mode::existing && !fi.exists())
-        return result<database>::failure(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(path)));
+        return refused(QStringLiteral("Az adatbázis nem található: %1").arg(QDir::toNativeSeparators(path)));
     if (!fi.exists() && !fi.absoluteDir().exists())
-        return result<database>::failure(QStringLiteral("Az adatbázis könyvtára nem létezik: %1")
-                                             .arg(QDir::toNativeSeparators(fi.absolutePath())));
+        return refused(QStringLiteral("Az adatbázis könyvtára nem létezik: %1").arg(QDir::toNativeSeparators(fi.absolutePath())));
     if (fi.exists() && !fi.isFile())
-        return result<database>::failure(QStringLiteral("Az adatbázis helyén nem fájl áll: %1").arg(QDir::toNativeSeparators(path)));
+        return refused(QStringLiteral("Az adatbázis helyén nem fájl áll: %1").arg(QDir::toNativeSeparators(path)));
 
     // The engine keeps no figures of its memory (nothing here asks for them): each of its
     // allocations would take a lock of the whole process for them. Set before its first
@@ -303,10 +301,8 @@ result<database> database::open(const QString& file_path, mode m)
             const int code = db.lastError().nativeErrorCode().toInt() & 0xff;
             db = QSqlDatabase();
             // Without a code of its own the engine could not make or reach the file.
-            const QString fault = code == SQLITE_OK || code == SQLITE_ERROR || code == SQLITE_NOTADB || code == SQLITE_CORRUPT
-                                      ? QStringLiteral("Az adatbázis nem nyitható meg: %1")
-                                      : open_fault(code);
-            return result<database>::failure(fault.arg(QDir::toNativeSeparators(path)) + u'\n' + err);
+            const bool no_reason = code == SQLITE_OK || code == SQLITE_ERROR;
+            return open_failure(no_reason ? file_fault::unopenable : fault_of_code(code), path, err, fault);
         }
         // A file from elsewhere may carry triggers and views of its own: they may not call
         // functions with side effects outside the file.
@@ -323,7 +319,7 @@ result<database> database::open(const QString& file_path, mode m)
             const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
             q = QSqlQuery();
             db.close();
-            return result<database>::failure(open_fault(code).arg(QDir::toNativeSeparators(path)) + u'\n' + err);
+            return open_failure(code == SQLITE_OK ? file_fault::damaged : fault_of_code(code), path, err, fault);
         }
     }
     open_files().insert(path, state);
@@ -1290,6 +1286,27 @@ bool database::in_transaction() const
         return false;
     sqlite3* h = raw_handle(sql());
     return h ? sqlite3_get_autocommit(h) == 0 : state_->transaction_depth > 0;
+}
+
+file_fault database::write_fault() const
+{
+    sqlite3* h = handle();
+    if (!h)
+        return file_fault::unopenable;
+    if (sqlite3_db_readonly(h, "main") == 1)
+        return file_fault::read_only;
+    if (sqlite3_get_autocommit(h) == 0)
+        return file_fault::none;
+    // The write lock taken and given back at once: nothing is written.
+    const int code = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK) {
+        (void)sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return file_fault::none;
+    }
+    qWarning().noquote() << QStringLiteral("%1 (SQLite: %2)").arg(QDir::toNativeSeparators(path()),
+                                                                 QString::fromUtf8(sqlite3_errmsg(h)));
+    const file_fault f = fault_of_code(code);
+    return f == file_fault::locked ? file_fault::write_locked : f;
 }
 
 bool database::begin() const

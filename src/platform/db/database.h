@@ -5,6 +5,7 @@
 // closed when the last handle goes. The statements of reads and inserts, which run again
 // and again, are kept prepared on the connection, reset between runs, and go with it.
 
+#include "platform/db/engine_text.h"
 #include "platform/db/schema.h"
 #include "platform/result.h"
 
@@ -85,8 +86,9 @@ public:
 
     database() = default;
     // Opens (or creates) the SQLite file. An unreadable or corrupt file fails here with a
-    // Hungarian text; nothing in the file is changed by a failed open.
-    static result<database> open(const QString& file_path, mode m = mode::create);
+    // Hungarian text (fault_text's, from the engine's code; the engine's own words go to the
+    // log) and, when asked, its fault; nothing in the file is changed by a failed open.
+    static result<database> open(const QString& file_path, mode m = mode::create, file_fault* fault = nullptr);
     // How a file laid down by create_file reaches the disk, and what became of it.
     enum class flush { once, never };
     enum class new_file { made, made_elsewhere };
@@ -127,6 +129,10 @@ public:
     // How many statements the connection keeps prepared.
     int kept_statement_count() const;
     QString last_error() const { return last_error_; }
+    // What keeps the file from being changed now: another program's lock (the check waits
+    // the busy time as a write would), a read-only file or disk; none when a write could
+    // start. Inside a transaction of this connection: none. Changes nothing.
+    file_fault write_fault() const;
 
     bool table_exists(const QString& table) const;
     QStringList tables() const;

@@ -1,5 +1,9 @@
 #include "platform/db/engine_text.h"
 
+#include <QDir>
+
+#include <sqlite3.h>
+
 #include <array>
 
 namespace qaltin::db {
@@ -46,6 +50,70 @@ found_cause find_cause(const QString& text)
 }
 
 }  // namespace
+
+file_fault fault_of_code(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return file_fault::none;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return file_fault::locked;
+    case SQLITE_READONLY:
+        return file_fault::read_only;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return file_fault::no_access;
+    case SQLITE_IOERR:
+        return file_fault::disk;
+    case SQLITE_FULL:
+        return file_fault::disk_full;
+    case SQLITE_NOMEM:
+        return file_fault::memory;
+    default:
+        return file_fault::damaged;
+    }
+}
+
+QString fault_text(file_fault fault, const QString& path)
+{
+    const char* sentence = nullptr;
+    switch (fault) {
+    case file_fault::none:
+        return {};
+    case file_fault::locked:
+        sentence = "Az adatbázist egy másik program használja (zárolja), most nem olvasható: %1\nKésőbb próbálja újra.";
+        break;
+    case file_fault::write_locked:
+        sentence = "Az adatbázisba egy másik program ír (zárolja), most nem módosítható: %1\nKésőbb próbálja újra.";
+        break;
+    case file_fault::read_only:
+        sentence = "Az adatbázis csak olvasható, nem módosítható: %1";
+        break;
+    case file_fault::no_access:
+        sentence = "Az adatbázis nem nyitható meg, nincs hozzá jogosultság: %1";
+        break;
+    case file_fault::disk:
+        sentence = "Az adatbázis nem olvasható (lemezhiba): %1";
+        break;
+    case file_fault::disk_full:
+        sentence = "A lemez vagy az adatbázis megtelt, az adatbázis nem írható: %1";
+        break;
+    case file_fault::memory:
+        sentence = "Az adatbázis megnyitásához nincs elég memória: %1";
+        break;
+    case file_fault::damaged:
+        sentence = "Az adatbázis sérült vagy nem adatbázis: %1";
+        break;
+    case file_fault::unopenable:
+        sentence = "Az adatbázis nem nyitható meg: %1";
+        break;
+    }
+    return QString::fromUtf8(sentence).arg(QDir::toNativeSeparators(path));
+}
 
 QString engine_cause(const QString& text)
 {

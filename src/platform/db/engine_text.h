@@ -3,10 +3,37 @@
 // that shows such a failure says its common cause in Hungarian before them (another program holds
 // the file, the disk or the database is full, a value too big, a read-only file, a file that
 // is no database) and keeps the original text after it for support.
+//
+// A database file that does not open, or cannot be changed, is told from the engine's result
+// code (file_fault): another program's lock, a read-only file, a missing right, a disk fault,
+// a damaged file each get their own Hungarian sentence naming the file. The engine's English
+// words then go to the program's log only, never into a box. "Locked" is never "damaged": a
+// locked file is left alone (no repair), a damaged one is said to be damaged.
 
 #include <QString>
 
 namespace qaltin::db {
+
+enum class file_fault {
+    none,
+    locked,        // another program holds the file under its lock: it cannot be read
+    write_locked,  // another program writes into it: it can be read, not changed
+    read_only,   // the file or its disk is read-only
+    no_access,   // no right to the file, or the engine cannot reach it
+    disk,        // a read or write of the disk failed
+    disk_full,   // the disk or the database is full
+    memory,      // no memory for the engine
+    damaged,     // not a database, or a damaged one
+    unopenable,  // the engine could not open it and gave no particular reason
+};
+
+// The fault of an engine's result code (extended codes count by their primary part);
+// none for a code of success, damaged for a code of no other fault.
+file_fault fault_of_code(int code);
+
+// The Hungarian sentence of a fault, naming the file (given as the engine knows it; shown
+// with the system's separators). Empty for none.
+QString fault_text(file_fault fault, const QString& path);
 
 // The Hungarian sentence of the common cause that a message holding an engine's text names,
 // or empty when it names none of them.

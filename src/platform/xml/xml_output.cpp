@@ -20,12 +20,11 @@ namespace {
 // Bytes held before they go to the disk.
 constexpr qsizetype file_block = 1 << 16;
 
-// The reason of a failed call told from its code: a full disk as msg_disk_full, any other
-// cause in Hungarian, the system's words after it.
+// The reason of a failed call told from its code in Hungarian: a full disk as msg_disk_full.
 QString reason(int error)
 {
     if (platform::disk_full_error(error))
-        return msg_disk_full + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) + u')';
+        return msg_disk_full;
     return platform::system_error_text(error);
 }
 

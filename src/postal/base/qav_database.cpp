@@ -194,7 +194,9 @@ int dbc_qav_precheck_version(radiokornyezet* env_in, const QString& prefix)
     {
         auto db = db::database::open(file, db::database::mode::existing);
         if (!db) {
-            ui::message(QStringLiteral("Nem lehet megnyitni az QUVA_QAV adatbázist a környezeti változóban megadott könyvtárban!"),
+            // The file's own reason after the message: another program's lock, a damaged file.
+            ui::message(QStringLiteral("Nem lehet megnyitni az QUVA_QAV adatbázist a környezeti változóban megadott könyvtárban!")
+                            + str_crlf + db.error(),
                         ui::msg_info, QStringLiteral("Probléma"));
             return -1211;
         }

@@ -21,17 +21,23 @@ QString exchange_db_path(const QString& tmpdir)
     return db::container_path(exchange_db_dir(tmpdir), exchange_db_name);
 }
 
-result<db::database> qev_create_spexch_dbc(const QString& directory)
+result<db::database> qev_create_spexch_dbc(const QString& directory, db::file_fault* fault)
 {
     const QString path = db::container_path(directory, exchange_db_name);
     auto failed = [&](const QString& reason) {
         return result<db::database>::failure(
             QStringLiteral("Az XML csere adatbázis nem hozható létre (%1): %2").arg(QDir::toNativeSeparators(path), reason));
     };
-    auto opened = db::database::open(path);
+    auto opened = db::database::open(path, db::database::mode::create, fault);
     if (!opened)
         return failed(opened.error());
     const db::database& d = *opened;
+    // Another program's lock or a read-only file is told as such, never by the engine's words.
+    if (const db::file_fault f = d.write_fault(); f != db::file_fault::none) {
+        if (fault)
+            *fault = f;
+        return failed(db::fault_text(f, path));
+    }
     if (auto r = d.write_without_disk_sync(); !r)
         return failed(r.error());
     db::transaction tx(d);

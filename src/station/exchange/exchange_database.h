@@ -25,8 +25,10 @@ QString exchange_db_path(const QString& tmpdir);
 
 // qev_create_spexch_dbc: opens (or creates) spectraexchange.db in the directory, which must
 // exist, drops every table it holds and creates the 19 tables with their tags, in one
-// transaction. The scratch file does not wait for the disk while it stays open.
-result<db::database> qev_create_spexch_dbc(const QString& directory);
+// transaction. The scratch file does not wait for the disk while it stays open. A file that
+// cannot be opened or changed (another program's lock, a read-only file) is refused with its
+// fault in Hungarian, and the fault is given when asked.
+result<db::database> qev_create_spexch_dbc(const QString& directory, db::file_fault* fault = nullptr);
 
 // Removes the exchange database of a work directory with the engine's side files and, when
 // nothing else is left in it, its directory: what a failed read wrote (a full disk stays full

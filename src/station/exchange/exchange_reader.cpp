@@ -1282,10 +1282,18 @@ bool xml_to_xmldbc(const QString& file_path, const QString& tmpdir, exchange_log
     };
     QString error;
     int icon = ui::msg_stop;
+    db::file_fault fault = db::file_fault::none;
     {
-        auto db = qev_create_spexch_dbc(dir);
+        auto db = qev_create_spexch_dbc(dir, &fault);
         if (!db) {
             error = db::with_engine_cause(db.error());
+            // A file that could not be opened or changed (another program holds it, it is
+            // read-only) had nothing written into it here, and is not this run's to remove.
+            if (fault != db::file_fault::none) {
+                log.timed(QStringLiteral("- ") + error);
+                ui::message(error, icon);
+                return false;
+            }
         } else {
             const exchange_read r = read_exchange_file(*db, file_path, log, shown_name, exchange_limits_setting());
             if (r.ok)
