@@ -29,6 +29,20 @@ TEST(EngineText, CommonCausesAreSaidInHungarianWithTheOriginalKept)
     EXPECT_TRUE(engine_text(QString()).isEmpty());
 }
 
+// Every box passes through the rule: a file's or a device's fault that is no database's keeps
+// the program's own words, and is never called a database's.
+TEST(EngineText, AFaultOfAFileThatIsNoDatabaseIsLeftAsSaid)
+{
+    const char* messages[] = {
+        "Sikertelen volt a kml file létrehozása!\r\n/mnt/x/a.kml\r\nRead-only file system",
+        "A(z) mikroall tábla sorát nem tudtam módosítani: Device or resource busy",
+        "A DBF állomány zárolt (locked by another user)",
+        "File too big for the floppy",
+    };
+    for (const char* m : messages)
+        EXPECT_EQ(with_engine_cause(QString::fromUtf8(m)), QString::fromUtf8(m)) << m;
+}
+
 // A box's text keeps its own first line first: the cause stands on the line before the
 // engine's words, and once, however often the text passes through.
 TEST(EngineText, TheCauseStandsBeforeTheLineOfTheEngineWordsOnce)

@@ -15,20 +15,20 @@ struct cause {
     const char* hungarian;
 };
 
-// The more particular texts before the general ones ("database table is locked" before
-// "locked").
-constexpr std::array<cause, 11> causes = {{
+// The engine's own phrases, the more particular before the general ones ("database table is
+// locked" before "database is locked"). Every box's text passes through these, so each names
+// the database: a system's "Read-only file system" or "Device or resource busy" under a file
+// that is no database is not a database's fault and is left as the program said it.
+constexpr std::array<cause, 9> causes = {{
     {"database or disk is full", "A lemez vagy az adatbázis megtelt, az adat nem írható ki."},
     {"disk is full", "A lemez megtelt, az adat nem írható ki."},
     {"no space left", "A lemez megtelt, az adat nem írható ki."},
     {"string or blob too big", "Az érték túl nagy, az adatbázis nem tárolhatja."},
-    {"too big", "Az érték túl nagy, az adatbázis nem tárolhatja."},
     {"readonly database", "Az adatbázis csak olvasható, nem írható."},
-    {"read-only", "Az adatbázis csak olvasható, nem írható."},
     {"not a database", "A fájl nem adatbázis, vagy sérült."},
-    {"malformed", "Az adatbázis fájl sérült."},
-    {"locked", "Az adatbázist egy másik program használja (zárolja); később próbálja újra."},
-    {"busy", "Az adatbázist egy másik program használja (zárolja); később próbálja újra."},
+    {"disk image is malformed", "Az adatbázis fájl sérült."},
+    {"database table is locked", "Az adatbázist egy másik program használja (zárolja); később próbálja újra."},
+    {"database is locked", "Az adatbázist egy másik program használja (zárolja); később próbálja újra."},
 }};
 
 // The Hungarian sentence of the first cause the text names and where its English words
