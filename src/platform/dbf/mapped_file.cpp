@@ -2,6 +2,12 @@
 
 namespace qaltin::dbf {
 
+namespace {
+// A file smaller than this is read whole at opening: a mapping of a few pages costs its
+// map, its unmap and a page fault for every page touched, more than one read of the bytes.
+constexpr qint64 small_file_limit = 64 * 1024;
+}
+
 result<std::unique_ptr<mapped_file>> mapped_file::open(const QString& path)
 {
     std::unique_ptr<mapped_file> m(new mapped_file);
@@ -9,6 +15,18 @@ result<std::unique_ptr<mapped_file>> mapped_file::open(const QString& path)
     if (!m->file_->open(QIODevice::ReadOnly))
         return result<std::unique_ptr<mapped_file>>::failure(m->file_->errorString());
     m->size_ = m->file_->size();
+    if (m->size_ > 0 && m->size_ < small_file_limit) {
+        m->whole_.resize(m->size_);
+        const qint64 got = m->file_->read(m->whole_.data(), m->size_);
+        if (got < 0)
+            return result<std::unique_ptr<mapped_file>>::failure(m->file_->errorString());
+        // A file cut short while it was read holds only the bytes that were there.
+        m->whole_.truncate(got);
+        m->size_ = got;
+        m->map_ = reinterpret_cast<const uchar*>(m->whole_.constData());
+        m->file_.reset();
+        return m;
+    }
     if (m->size_ > 0)
         m->map_ = m->file_->map(0, m->size_);
     return m;
@@ -16,7 +34,7 @@ result<std::unique_ptr<mapped_file>> mapped_file::open(const QString& path)
 
 mapped_file::~mapped_file()
 {
-    if (map_)
+    if (map_ && file_)
         file_->unmap(const_cast<uchar*>(map_));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Read-only access to a file by offset without copying it: memory-mapped where the system
-// allows, block reads otherwise.
+// Read-only access to a file by offset: a small file (under 64 KiB) read whole at opening,
+// a larger one memory-mapped where the system allows, block reads otherwise. The bytes are
+// those of the file when it was opened (a small one) or as it is now (a mapped one).
 
 #include "platform/result.h"
 
@@ -22,15 +23,16 @@ public:
     // The bytes [offset, offset + length) or fewer at the end of the file. Without a mapping the
     // view lives in a scratch buffer and holds only until the next call.
     QByteArrayView view(qint64 offset, qint64 length) const;
-    // The whole file's bytes where it is mapped (size() of them), nullptr where it is not: for a
-    // reader of many samples of one file that checks its offsets against size() itself.
+    // The whole file's bytes where it is mapped or read whole (size() of them), nullptr where it
+    // is not: for a reader of many samples of one file that checks its offsets against size().
     const uchar* mapped_bytes() const { return map_; }
 
 private:
     mapped_file() = default;
     std::unique_ptr<QFile> file_;
     qint64 size_ = 0;
-    const uchar* map_ = nullptr;
+    const uchar* map_ = nullptr;  // the mapping, or whole_'s bytes
+    QByteArray whole_;
     mutable QByteArray scratch_;
 };
 

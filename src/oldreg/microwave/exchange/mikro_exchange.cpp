@@ -223,6 +223,9 @@ bool mikro_importer::read(mikro_file f, mikro_import_result& result)
     work_area& networks = area("hal");
     QHash<QString, int> network_rows = rows_by_key(networks.image(), *networks.image().find_tag(QStringLiteral("eh")));
     const db::table_def* def = oldreg_catalogue().table(QFileInfo(img.path()).completeBaseName().toLower());
+    QStringList names;
+    for (const dbf::field& fd : (*reader)->fields())
+        names.append(fd.def.name.toLower());
     for (quint32 i = 0; i < (*reader)->record_count(); ++i) {
         auto r = (*reader)->read(i);
         if (!r) {
@@ -234,8 +237,8 @@ bool mikro_importer::read(mikro_file f, mikro_import_result& result)
         if (r->deleted)
             continue;
         QVariantMap rec;
-        for (int c = 0; c < (*reader)->fields().size(); ++c)
-            rec.insert((*reader)->fields()[c].def.name.toLower(), r->values[c]);
+        for (int c = 0; c < names.size(); ++c)
+            rec.insert(names[c], r->values[c]);
         QVariantMap v;
         // Same-named columns first, then the mapped ones and the keys.
         for (const db::field_def& fd : def->fields)
@@ -509,6 +512,7 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
 
     std::array<QList<QVariantList>, 5> records;
     std::array<QList<dbf::field>, 5> layouts;
+    std::array<QStringList, 5> lower_names;
     for (size_t i = 0; i < kinds.size(); ++i) {
         auto fields = template_fields(mintadir, QLatin1String(kinds[i].file));
         if (!fields) {
@@ -521,11 +525,16 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
             return finish();
         }
         layouts[i] = *fields;
+        for (const dbf::field& f : layouts[i])
+            lower_names[i].append(f.def.name.toLower());
     }
     auto record_of = [&](size_t i, const QVariantMap& values) {
         QVariantList out;
-        for (const dbf::field& f : layouts[i])
-            out.append(values.contains(f.def.name.toLower()) ? value_for_field(values.value(f.def.name.toLower()), f.def) : QVariant());
+        out.reserve(layouts[i].size());
+        for (qsizetype c = 0; c < layouts[i].size(); ++c) {
+            const auto v = values.constFind(lower_names[i][c]);
+            out.append(v != values.cend() ? value_for_field(*v, layouts[i][c].def) : QVariant());
+        }
         return out;
     };
 

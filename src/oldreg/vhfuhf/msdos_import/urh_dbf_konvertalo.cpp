@@ -69,12 +69,13 @@ private:
 QVariantMap merger::same_named(const old_record& r, const table_image& img) const
 {
     QVariantMap out;
-    for (const dbf::field& f : img.layout().fields) {
-        const QString name = f.def.name.toLower();
+    const QStringList& names = img.lower_names();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString& name = names[i];
         if (name == u"allomasid")
             continue;  // the registry's own id
-        if (r.values.contains(name))
-            out.insert(name, value_for_field(r.values.value(name), f.def));
+        if (const auto v = r.values.constFind(name); v != r.values.cend())
+            out.insert(name, value_for_field(*v, img.layout().fields[i].def));
     }
     return out;
 }
@@ -106,6 +107,9 @@ bool merger::merge(const old_table& t)
     }
     ui::status(file + QStringLiteral(" feldolgozása folyamatban..."), 0);
     QList<old_record> records;
+    QStringList names;
+    for (const dbf::field& f : (*reader)->fields())
+        names.append(f.def.name.toLower());
     for (quint32 i = 0; i < (*reader)->record_count(); ++i) {
         auto rec = (*reader)->read(i);
         if (!rec) {
@@ -115,8 +119,8 @@ bool merger::merge(const old_table& t)
         if (rec->deleted)
             continue;
         old_record r;
-        for (int f = 0; f < (*reader)->fields().size(); ++f)
-            r.values.insert((*reader)->fields()[f].def.name.toLower(), rec->values[f]);
+        for (int f = 0; f < names.size(); ++f)
+            r.values.insert(names[f], rec->values[f]);
         records.append(r);
     }
     const bool by_station = t.station[0] != nullptr;
