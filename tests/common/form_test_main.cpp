@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const qaltin::testing::own_settings settings;
+    const qaltin::testing::own_start_directory start;
     QApplication app(argc, argv);
     qaltin::ui::install_widget_interaction();
     qaltin::report::refuse_unfit_cells(true);

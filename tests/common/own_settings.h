@@ -28,4 +28,25 @@ private:
     QTemporaryDir dir_;
 };
 
+// The program's start directory is the current directory, and much of it lays down its settings
+// and work tables there. A test run starts in an empty directory of its own, removed at its end,
+// so that a test that does not choose its start directory writes nowhere but there (never into
+// the build tree the run was started from). Tests that need a start directory of their own
+// still set it themselves.
+class own_start_directory {
+public:
+    own_start_directory() : previous_(QDir::currentPath())
+    {
+        if (dir_.isValid())
+            QDir::setCurrent(dir_.path());
+    }
+    ~own_start_directory() { QDir::setCurrent(previous_); }
+    own_start_directory(const own_start_directory&) = delete;
+    own_start_directory& operator=(const own_start_directory&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
 }  // namespace qaltin::testing

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
 {
     qaltin::testing::pass_sanitizer_options();
     const qaltin::testing::own_settings settings;
+    const qaltin::testing::own_start_directory start;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
