@@ -320,6 +320,8 @@ TEST_F(CellPage, ACellCopiedToAnotherStationShowsThatStation)
 TEST_F(CellPage, TheTariffContainerChecksThePeriodAndEditsTheHeights)
 {
     auto w = open();
+    // The container is the station page's.
+    w->findChild<QTabWidget*>(QStringLiteral("pgf"))->setCurrentIndex(1);
     auto* from = w->findChild<QLineEdit*>(QStringLiteral("cont_tarifa.uzemidotol"));
     ASSERT_NE(from, nullptr);
     struct row {

@@ -137,6 +137,8 @@ TEST_F(MapSelectionWindow, MapAndListShowTheSelectionAndThePopupOpensAStation)
     ASSERT_EQ(reclist->topLevelItemCount(), 1);
     EXPECT_EQ(reclist->topLevelItem(0)->text(11), QString::number(cell));
 
+    // Typed on the station page.
+    w.findChild<QTabWidget*>(QStringLiteral("pgf"))->setCurrentIndex(1);
     w.findChild<QLineEdit*>(QStringLiteral("allomasnev"))->setText(QStringLiteral("Gépelt"));
     rec.answer_next(ui::id_no);
     sel->popup()->row_chosen(0);

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,7 @@ TEST_F(BatchForms, TheWindowsBatchInsertAsksBeforeDroppingUnsavedEditsAndShowsTh
     w->read_for_test(net, central);
     frequency_page& freqs = w->cells().frequencies();
     ASSERT_TRUE(freqs.menu_enabled(5));
+    w->findChild<QTabWidget*>(QStringLiteral("pgf"))->setCurrentIndex(1);
     auto* name = w->findChild<QLineEdit*>(QStringLiteral("allomasnev"));
     ASSERT_NE(name, nullptr);
     name->setText(QStringLiteral("Átírt"));

@@ -364,6 +364,7 @@ TEST_F(PickLists, TheTabularEditorWritesThroughItsRulesAndTheRegistryWindowReads
     EXPECT_EQ(m->data(m->index(0, name_col)).toString(), QStringLiteral("Állomás 0001"));
     EXPECT_TRUE(m->setData(m->index(0, name_col), QStringLiteral("Táblából")));
     // The registry window holds an unsaved edit: "Nem" keeps it, then a new edit and "Igen".
+    w.findChild<QTabWidget*>(QStringLiteral("pgf"))->setCurrentIndex(1);
     w.findChild<QLineEdit*>(QStringLiteral("allomasnev"))->setText(QStringLiteral("Kézzel"));
     w.store();
     rec.answer_next(ui::id_no);

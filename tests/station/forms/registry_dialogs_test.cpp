@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,8 @@ protected:
             child<QPushButton>(f, "pb_irany12")->click();
             child<QPushButton>(f, "pb_ok")->click();
         });
+        // The button is on the station page.
+        w->findChild<QTabWidget*>(QStringLiteral("pgf"))->setCurrentIndex(1);
         w->findChild<QToolButton*>(QStringLiteral("pb_heff"))->click();
         return w;
     }

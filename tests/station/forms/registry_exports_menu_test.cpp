@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,11 @@ TEST_F(RegistryExportsMenu, BatchAsksAboutUnsavedEditsAndShowsWhatItWrote)
     auto w = open();
     auto* label = w->findChild<station::clickable_label*>(QStringLiteral("lb_halozatkod"));
     ASSERT_NE(label, nullptr);
+    // Typed on the station page; the label is the network page's.
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("pgf"));
+    tabs->setCurrentIndex(1);
     w->findChild<QLineEdit*>(QStringLiteral("allomasnev"))->setText(QStringLiteral("Gépelt"));
+    tabs->setCurrentIndex(0);
     rec.answer_next(ui::id_no);
     choose_in_next_menu(QStringLiteral("Kötegelt heff és ERP számítások"));
     Q_EMIT label->right_clicked();

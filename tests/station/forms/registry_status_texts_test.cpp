@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -113,14 +114,22 @@ TEST_F(RegistryStatusTexts, ThePageInFrontIsLightAndThePagesBehindGrey)
     w.show();
     auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pgf"));
     ASSERT_NE(tabs, nullptr);
+    QSet<int> shown{0};
     for (int front : {1, 2, 0, 3}) {
         SCOPED_TRACE(front);
         tabs->setCurrentIndex(front);
+        shown.insert(front);
         QApplication::processEvents();
         for (int i = 0; i < tabs->count(); ++i) {
             auto* area = qobject_cast<QScrollArea*>(tabs->widget(i));
             ASSERT_NE(area, nullptr);
+            // A page is built when it first comes to the front: the pages shown so far are.
             const QWidget* page = area->widget();
+            if (!shown.contains(i)) {
+                EXPECT_EQ(page, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(page, nullptr) << i;
             EXPECT_TRUE(page->autoFillBackground());
             EXPECT_EQ(page->palette().color(QPalette::Window), i == front ? QColor(240, 240, 240) : QColor(128, 128, 128)) << i;
         }

@@ -150,8 +150,10 @@ TEST_F(RegistryWindow, TypedTextOnEveryPageIsSavedAndReadBack)
     // Opened again: the newest network with its station.
     auto again = open();
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("halozatkod"))->text(), QStringLiteral("000101"));
-    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("allomasnev"))->text(), QStringLiteral("Kékestető"));
     EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("ohaltulaj_pkod"))->text(), QStringLiteral("000017"));
+    page(*again, 1);
+    EXPECT_EQ(again->findChild<QLineEdit*>(QStringLiteral("allomasnev"))->text(), QStringLiteral("Kékestető"));
+    page(*again, 2);
     EXPECT_EQ(again->findChild<sheet_grid*>(QStringLiteral("grd_cella"))->model()->rowCount(), 1);
 }
 
@@ -293,6 +295,8 @@ TEST_F(RegistryWindowData, SteppingAsksBeforeDroppingEditsAndTheInfoBarSearches)
 TEST_F(RegistryWindowData, SteppingByNetworksShowsEachNetworksFirstStation)
 {
     auto w = open();
+    // The station page once seen, the steps are taken on the network page.
+    page(*w, 1);
     page(*w, 0);
     w->read_for_test(net1, 0);
     EXPECT_EQ(text(*w, "allomasnev"), QString());
@@ -366,6 +370,7 @@ TEST_F(RegistryWindowData, TheCodeLabelsChooseANetworkOrAStation)
 {
     QDir().mkpath(root + QStringLiteral("tmp"));
     auto w = open();
+    page(*w, 1);  // the station page once seen: its code box is read below
     w->set_choice_chooser([&](const choice_table& t, qint64 shown) {
         EXPECT_EQ(shown, net2);
         return choice_row_of(t, QStringLiteral("halozatid"), net1);
@@ -439,6 +444,9 @@ TEST_F(RegistryWindowData, PartnerRolesAndTheClerk)
 TEST_F(RegistryWindowData, TheServiceDecidesWhatThePagesShow)
 {
     auto w = open();
+    // Every page once seen, the service is chosen on the network page.
+    for (int index : {1, 2, 3, 0})
+        page(*w, index);
     type(*w, QStringLiteral("szolgalat"), QStringLiteral("5"));
     w->refresh();
     auto* vehicle = w->findChild<QWidget*>(QStringLiteral("pg_jarmu_lap"));

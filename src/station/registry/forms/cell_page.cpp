@@ -142,9 +142,9 @@ private:
 
 }  // namespace
 
-cell_page::cell_page(registry_sheet& sheet, const shell::dolgozo& worker, const code_list& locations, const code_list& gsm_systems,
+cell_page::cell_page(cell_operations& ops, const shell::dolgozo& worker, const code_list& locations, const code_list& gsm_systems,
                      cell_page_hooks hooks, QWidget* parent)
-    : QWidget(parent), sheet_(sheet), worker_(worker), ops_(sheet), hooks_(std::move(hooks))
+    : QWidget(parent), sheet_(ops.sheet()), worker_(worker), ops_(ops), hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("pg_cella_lap"));
     antenna_register_ = [this](const QString& mode, qint64 antid) { return qev_antenna_modal(window(), mode, antid); };
@@ -458,7 +458,7 @@ QWidget* qev_adatkarbantarto::make_cell_page()
     };
     hooks.broadcast.partner_menu = [this](qint64 id, const std::function<void()>& pick, const std::function<void(qint64)>& take,
                                           const std::function<void()>& unlink) { return partner_menu(id, pick, take, unlink); };
-    cell_page_ = new cell_page(*sheet_, worker_, load_aanttelhely_from_listitemcode(oenv_.start_dir),
+    cell_page_ = new cell_page(*cell_ops_, worker_, load_aanttelhely_from_listitemcode(oenv_.start_dir),
                                load_agsmsys_from_listitemcode(oenv_.start_dir), std::move(hooks));
     cell_page_->frequencies().set_batch_operation([this](int frequency_index) {
         if (frequency_index >= 0)

@@ -44,7 +44,9 @@ struct cell_page_hooks {
 class cell_page : public QWidget {
     Q_OBJECT
 public:
-    cell_page(registry_sheet& sheet, const shell::dolgozo& worker, const code_list& locations, const code_list& gsm_systems,
+    // `ops` is the window's: it keeps the direction table of the current cell whether or not
+    // the page is built.
+    cell_page(cell_operations& ops, const shell::dolgozo& worker, const code_list& locations, const code_list& gsm_systems,
               cell_page_hooks hooks, QWidget* parent = nullptr);
     ~cell_page() override;
 
@@ -98,7 +100,7 @@ private:
 
     registry_sheet& sheet_;
     const shell::dolgozo& worker_;
-    cell_operations ops_;
+    cell_operations& ops_;
     cell_page_hooks hooks_;
     record_binder cell_binder_, antenna_binder_;
     sheet_grid* grd_cella_ = nullptr;

@@ -90,6 +90,7 @@ qev_adatkarbantarto::qev_adatkarbantarto(QWidget* parent) : QWidget(parent, Qt::
         return;
     }
     sheet_ = std::make_unique<registry_sheet>(session_);
+    cell_ops_ = std::make_unique<cell_operations>(*sheet_);
     setWindowTitle(QStringLiteral("Állomás adatok") + QStringLiteral("     /Dbc: ")
                    + QDir::toNativeSeparators(session_.container_path()) + u'/');
     {
@@ -117,7 +118,9 @@ void qev_adatkarbantarto::tint_pages()
     // is hidden: its tint shows only on its tab).
     for (int i = 0; i < pgf_->count(); ++i) {
         auto* area = qobject_cast<QScrollArea*>(pgf_->widget(i));
-        QWidget* page = area && area->widget() ? area->widget() : pgf_->widget(i);
+        QWidget* page = area ? area->widget() : pgf_->widget(i);
+        if (!page)
+            continue;  // not built yet: tinted when it is
         QPalette palette = page->palette();
         palette.setColor(QPalette::Window, i == pgf_->currentIndex() ? QColor(240, 240, 240) : QColor(128, 128, 128));
         page->setPalette(palette);
@@ -127,8 +130,10 @@ void qev_adatkarbantarto::tint_pages()
 
 void qev_adatkarbantarto::settle()
 {
-    // The sheet as the boxes show it is the sheet as read or saved.
-    cell_page_->loaded();
+    // The sheet as the boxes show it is the sheet as read or saved, with the current cell's
+    // direction table and average.
+    cell_ops_->szamit_tmptorony();
+    cell_ops_->szamit_erpatlag();
     refresh();
     store();
     sheet_->mark_unmodified();
@@ -300,21 +305,21 @@ void qev_adatkarbantarto::build()
     // page in front light, the tabs of the pages behind it grey.
     pgf_->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { background: rgb(128, 128, 128); padding: 4px 10px; }"
                                                  "QTabBar::tab:selected { background: rgb(240, 240, 240); }"));
-    const auto scrolled = [this](QWidget* page, const QString& name) {
+    // The network page is the first screen; the others are built when first shown.
+    for (const auto& [name, caption] : {std::pair{"pg_hal", "Hálózat"}, std::pair{"pg_all", "Állomás"},
+                                        std::pair{"pg_cella", "Cella / Sugárzási jellemzők"}, std::pair{"pg_jarmu", "Jármű"}}) {
         auto* area = new QScrollArea(this);
-        area->setObjectName(name);
+        area->setObjectName(QString::fromLatin1(name));
         area->setWidgetResizable(true);
-        area->setWidget(page);
-        return area;
-    };
-    pgf_->addTab(scrolled(make_network_page(), QStringLiteral("pg_hal")), QStringLiteral("Hálózat"));
-    pgf_->addTab(scrolled(make_station_page(), QStringLiteral("pg_all")), QStringLiteral("Állomás"));
-    pgf_->addTab(scrolled(make_cell_page(), QStringLiteral("pg_cella")), QStringLiteral("Cella / Sugárzási jellemzők"));
-    pgf_->addTab(scrolled(make_vehicle_page(), QStringLiteral("pg_jarmu")), QStringLiteral("Jármű"));
+        if (pgf_->count() == network_tab)
+            area->setWidget(make_network_page());
+        pgf_->addTab(area, QString::fromUtf8(caption));
+    }
     // Whatever the cursor was in is in the sheet before another page shows it.
     connect(pgf_, &QTabWidget::tabBarClicked, this, [this](int) { store(); });
     // A page coming to the front shows what the service (perhaps just typed) offers.
-    connect(pgf_, &QTabWidget::currentChanged, this, [this](int) {
+    connect(pgf_, &QTabWidget::currentChanged, this, [this](int index) {
+        build_page(index);
         store();
         tint_pages();
         apply_visibility();
@@ -365,7 +370,43 @@ void qev_adatkarbantarto::quick_table_edit(const quick_table& table, const QStri
 
 tariff_container& qev_adatkarbantarto::tariff()
 {
-    return station_page_->tariff();
+    return station().tariff();
+}
+
+cell_page& qev_adatkarbantarto::cells()
+{
+    build_page(cell_tab);
+    return *cell_page_;
+}
+
+station_page& qev_adatkarbantarto::station()
+{
+    build_page(station_tab);
+    return *station_page_;
+}
+
+bool qev_adatkarbantarto::page_built(int index) const
+{
+    const auto* area = qobject_cast<const QScrollArea*>(pgf_->widget(index));
+    return area && area->widget();
+}
+
+void qev_adatkarbantarto::build_page(int index)
+{
+    auto* area = qobject_cast<QScrollArea*>(pgf_->widget(index));
+    if (!area || area->widget())
+        return;
+    // What the pages built already hold is in the sheet before the new one shows it.
+    store();
+    const bool was_modified = sheet_->modified();
+    area->setWidget(index == station_tab ? make_station_page() : index == cell_tab ? make_cell_page() : make_vehicle_page());
+    load_page(index);
+    apply_visibility();
+    tint_pages();
+    // The values its boxes give back are the sheet's own: a sheet as read or saved stays so.
+    store();
+    if (!was_modified)
+        sheet_->mark_unmodified();
 }
 
 QWidget* qev_adatkarbantarto::make_station_page()
@@ -380,7 +421,8 @@ void qev_adatkarbantarto::apply_visibility()
     // What the pages offer follows the service; hidden fields keep their values.
     const service_groups g = groups_of(sheet_->ohalozat.value(QStringLiteral("szolgalat")).toString(),
                                        sheet_->ohalozat.value(QStringLiteral("alszolgalat")).toString());
-    cell_page_->set_broadcast_layout(g.vis_bc);
+    if (cell_page_)
+        cell_page_->set_broadcast_layout(g.vis_bc);
     // The window's widgets by name, looked through once: a name that only one widget bears is
     // that widget; another is found as ever.
     QHash<QString, QWidget*> named;
@@ -430,7 +472,8 @@ void qev_adatkarbantarto::store()
     if (!sheet_)
         return;
     // An editor still open in a grid gives its text to the row first.
-    cell_page_->store();
+    if (cell_page_)
+        cell_page_->store();
     if (station_page_)
         station_page_->store();
     // A code list with the cursor still in it gives its code as on leaving.
@@ -459,32 +502,41 @@ void qev_adatkarbantarto::refresh()
 {
     if (!sheet_)
         return;
-    net_binder_.load(sheet_->ohalozat);
-    for (QLineEdit* e : period_boxes_)
-        e->setText(sheet_->ohalozat.value(e->objectName()).toString().leftJustified(4, u' ').left(4));
-    site_binder_.load(sheet_->osite);
-    vehicle_binder_.load(sheet_->ojarmu);
-    for (const role_row& r : role_rows_) {
-        const QVariantMap& p = record_of(*sheet_, r.role);
-        r.code->setText(p.value(QStringLiteral("partnerkod")).toString());
-        r.name->setText(text::rtrim(p.value(QStringLiteral("nev")).toString()));
-        r.name->setCursorPosition(0);
-        r.town->setText(text::rtrim(p.value(QStringLiteral("tel_varos")).toString()));
-        if (r.id)
-            r.id->setText(sheet_->ohalozat.value(QString::fromLatin1(info_of(r.role).id_field)).toString());
-    }
-    if (clerk_name_) {
+    for (int i = 0; i < pgf_->count(); ++i)
+        if (page_built(i))
+            load_page(i);
+    fill_info_bar();
+    apply_visibility();
+}
+
+void qev_adatkarbantarto::load_page(int index)
+{
+    if (index == station_tab) {
+        site_binder_.load(sheet_->osite);
+        station_page_->load();
+    } else if (index == cell_tab) {
+        cell_page_->refresh();
+    } else if (index == vehicle_tab) {
+        vehicle_binder_.load(sheet_->ojarmu);
+        vehicle_owner_code_->setText(sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString());
+        vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
+    } else if (index == network_tab) {
+        net_binder_.load(sheet_->ohalozat);
+        for (QLineEdit* e : period_boxes_)
+            e->setText(sheet_->ohalozat.value(e->objectName()).toString().leftJustified(4, u' ').left(4));
+        for (const role_row& r : role_rows_) {
+            const QVariantMap& p = record_of(*sheet_, r.role);
+            r.code->setText(p.value(QStringLiteral("partnerkod")).toString());
+            r.name->setText(text::rtrim(p.value(QStringLiteral("nev")).toString()));
+            r.name->setCursorPosition(0);
+            r.town->setText(text::rtrim(p.value(QStringLiteral("tel_varos")).toString()));
+            if (r.id)
+                r.id->setText(sheet_->ohalozat.value(QString::fromLatin1(info_of(r.role).id_field)).toString());
+        }
         clerk_name_->setText(text::rtrim(sheet_->ohalugyintezo.value(QStringLiteral("nev")).toString()));
         clerk_phone_->setText(text::rtrim(sheet_->ohalugyintezo.value(QStringLiteral("telefon")).toString()));
         clerk_id_->setText(sheet_->ohalozat.value(QStringLiteral("pid_ugyintezo")).toString());
     }
-    vehicle_owner_code_->setText(sheet_->ojarmutulaj.value(QStringLiteral("partnerkod")).toString());
-    vehicle_owner_name_->setText(text::rtrim(sheet_->ojarmutulaj.value(QStringLiteral("nev")).toString()));
-    cell_page_->refresh();
-    if (station_page_)
-        station_page_->load();
-    fill_info_bar();
-    apply_visibility();
 }
 
 void qev_adatkarbantarto::show_focus(const save_focus& focus)

@@ -2,6 +2,12 @@
 // The station registry window: one network with one of its stations on four pages
 // ("Hálózat", "Állomás", "Cella / Sugárzási jellemzők", "Jármű"), the command bar above
 // them. The window only shows and edits the registry sheet; the sheet reads and saves.
+//
+// The network page is built with the window; each page behind it when it first comes to the
+// front, or when a caller asks for it (cells(), station(), tariff(), a save or rule that shows a
+// box of it): a control of a page not yet built is not among the window's children. A page
+// built later shows the sheet as it is then, and a sheet without edits stays without them when
+// the new page's boxes give their values back; until then the sheet keeps them as read.
 
 #include "station/registry/network_batch.h"
 #include "station/registry/network_table.h"
@@ -26,6 +32,7 @@ namespace qaltin::station::registry {
 
 class sheet_rows_model;
 class sheet_grid;
+class cell_operations;
 class cell_page;
 class station_page;
 class tariff_container;
@@ -92,9 +99,9 @@ public:
     // question when the sheet holds unsaved edits), so that a later save does not overwrite it.
     QWidget* open_tabular_editor();
     // The cell page (its stand-ins for the tests), the station page (its own file) and the
-    // station page's tariff container.
-    cell_page& cells() { return *cell_page_; }
-    station_page& station() { return *station_page_; }
+    // station page's tariff container, each built first when it is not yet.
+    cell_page& cells();
+    station_page& station();
     tariff_container& tariff();
     // The network's batch operations on the stored tables, each followed by a reload:
     // "Frekvenciapár tömeges módosítása" from the sheet's frequency row, "Új frekvencia
@@ -123,6 +130,13 @@ private:
     QLineEdit* owner_code_box(const QString& name, QLabel** name_label);
     void show_focus(const save_focus& focus);
     void settle();
+    // The pages by their place on the tabs.
+    enum page_index { network_tab = 0, station_tab, cell_tab, vehicle_tab };
+    // Builds the page of this index when it is not built yet, showing the sheet.
+    void build_page(int index);
+    bool page_built(int index) const;
+    // Shows the sheet on one built page (refresh() does it on every built page).
+    void load_page(int index);
     // Paints the pages behind grey and the page in front light.
     void tint_pages();
     // Reads a network and station and shows them.
@@ -180,6 +194,8 @@ private:
     registry_map_link map_{QStringLiteral("fu_")};
     // The merge object, made at the first merge and kept for the window's lifetime.
     std::unique_ptr<halo_osszefuzo_kozos> hof_procedure_;
+    // The current cell's direction table and average, kept whether the cell page is built or not.
+    std::unique_ptr<cell_operations> cell_ops_;
     cell_page* cell_page_ = nullptr;
     station_page* station_page_ = nullptr;
     // The station page works on the window's sheet, bindings and info bar.
