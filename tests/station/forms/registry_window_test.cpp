@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -470,6 +471,92 @@ TEST_F(RegistryWindowData, TheServiceDecidesWhatThePagesShow)
     service->valid();
     w->store();
     EXPECT_EQ(w->sheet().ohalozat.value(QStringLiteral("szolgalat")).toString(), QStringLiteral("1"));
+}
+
+// The window opens on the network page alone; each page behind it is built when it first
+// comes to the front (or is asked for), showing the sheet as it is then. Building one is no
+// edit, and an edit made before it, left in its box or not, stays one.
+TEST_F(RegistryWindowData, APageIsBuiltWhenFirstShownAndBuildingItIsNoEdit)
+{
+    auto w = open();
+    EXPECT_EQ(text(*w, "halozatkod"), QStringLiteral("000002"));
+    EXPECT_EQ(text(*w, "info_allomasnev"), QStringLiteral("Első"));
+    const struct {
+        int page;
+        const char* control;
+    } pages[] = {{1, "allomasnev"}, {2, "grd_cella"}, {3, "pg_jarmu_lap"}};
+    for (const auto& p : pages)
+        EXPECT_EQ(w->findChild<QWidget*>(QString::fromLatin1(p.control)), nullptr) << p.control << " before its page is shown";
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.control);
+        page(*w, p.page);
+        EXPECT_NE(w->findChild<QWidget*>(QString::fromLatin1(p.control)), nullptr);
+        EXPECT_FALSE(w->sheet().modified());
+    }
+    EXPECT_EQ(text(*w, "allomasnev"), QStringLiteral("Első"));
+    EXPECT_TRUE(w->closewindow());
+    EXPECT_TRUE(rec.messages().isEmpty()) << "nothing was edited: no question";
+
+    // Typed into a box and not left, then a page built by a caller: the typed text is an edit.
+    auto v = open();
+    auto* okirat = v->findChild<QLineEdit*>(QStringLiteral("okiratszam"));
+    okirat->setText(QStringLiteral("B-2"));
+    v->cells();
+    EXPECT_TRUE(v->sheet().modified());
+    EXPECT_EQ(v->sheet().ohalozat.value(QStringLiteral("okiratszam")).toString(), QStringLiteral("B-2"));
+    page(*v, 1);
+    EXPECT_EQ(okirat->text(), QStringLiteral("B-2"));
+    rec.answer_next(ui::id_no);
+    EXPECT_FALSE(v->closewindow());
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatlapon el nem mentett módosítások vannak!")));
+    rec.answer_next(ui::id_yes);
+    EXPECT_TRUE(v->closewindow());
+}
+
+// A save made on the network page alone keeps the station the pages behind it never showed,
+// column by column; a refusal about a box of a page not yet built shows that page and the box.
+TEST_F(RegistryWindowData, ASaveFromTheNetworkPageKeepsTheStationWholeAndShowsARefusedBox)
+{
+    const auto site_row = [&](qint64 id) {
+        QVariantMap row;
+        auto q = registry_db().exec(QStringLiteral("SELECT * FROM site WHERE siteid = ?"), {id});
+        if (q && q->next())
+            for (int i = 0; i < q->record().count(); ++i)
+                row.insert(q->record().fieldName(i), q->value(i));
+        return row;
+    };
+    // A land-mobile network whose station lacks nothing the save asks for.
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE halozat SET szolgalat = '3', alszolgalat = '531' WHERE halozatid = ?"), {net2}));
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET darabszam = 2, eovx = 650123.25, eovy = 240456.5, tfmag = 312, "
+                                                  "hivonev = 'Alfa 1', allmegj = 'Első sor', uzemidotol = '0401' WHERE siteid = ?"),
+                                   {site1}));
+    const QVariantMap before = site_row(site1);
+    ASSERT_FALSE(before.isEmpty());
+    {
+        auto w = open();
+        type(*w, QStringLiteral("kerelemszam"), QStringLiteral("K-77"));
+        w->adatmentes();
+        EXPECT_FALSE(w->sheet().modified());
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("allomasnev")), nullptr) << "the station page was never shown";
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE halozatkod = '000002' AND kerelemszam = 'K-77'")), 1);
+    // The save stamps who wrote the row and when; every other column is as it was.
+    const QVariantMap after = site_row(site1);
+    EXPECT_EQ(after.value(QStringLiteral("rog_uid")).toLongLong(), 7);
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (it.key() != u"rog_uid" && it.key() != u"rog_date")
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+    ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET allomasnev = '' WHERE siteid = ?"), {site1}));
+    auto w = open();
+    type(*w, QStringLiteral("kerelemszam"), QStringLiteral("K-78"));
+    rec.clear();
+    w->adatmentes();
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az állomás nevét kötelező megadni!")));
+    EXPECT_EQ(w->findChild<QTabWidget*>(QStringLiteral("pgf"))->currentWidget()->objectName(), QStringLiteral("pg_all"));
+    EXPECT_EQ(w->focusWidget(), w->findChild<QLineEdit*>(QStringLiteral("allomasnev")));
+    EXPECT_EQ(text(*w, "allomaskod"), QStringLiteral("0001"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM halozat WHERE kerelemszam = 'K-78'")), 0);
 }
 
 TEST_F(RegistryWindowData, AShipWithTwoNaturesOfUseIsWarnedAboutAndSaved)
