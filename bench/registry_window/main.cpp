@@ -11,6 +11,9 @@
 //                                 seconds to the first paint (and saves the window's picture)
 //   bench_registry_window --windows DIR N   N openings in this process, one after the other
 //                                 (for a profiler)
+//   bench_registry_window --pages DIR PREFIX  one opening that brings each page to the front in
+//                                 turn and saves its picture as PREFIX-N.png (N from 0), for
+//                                 comparing the pages before and after a change
 //
 // What the anchor does, and why it is the same work. The window opens the registry's file,
 // reads the network stored last with its partners and officer, its first station with that
@@ -49,6 +52,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -238,6 +242,22 @@ int main(int argc, char** argv)
         if (open_window(args[1], nullptr, nullptr, args.value(2)) < 0)
             return 1;
         std::printf("%.3f\n", clock.nsecsElapsed() / 1e9);
+        return 0;
+    }
+    if (args.value(0) == u"--pages" && args.size() >= 3) {
+        ui::message_recorder quiet(ui::id_no);
+        shell::app_context ctx;
+        bench::set_environment(ctx, args[1]);
+        station::registry::qev_adatkarbantarto w;
+        if (!w.opened() || !show_until_painted(w))
+            return 1;
+        auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pgf"));
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            if (!w.grab().save(args[2] + QStringLiteral("-%1.png").arg(i)))
+                return 1;
+        }
         return 0;
     }
     if (args.value(0) == u"--windows" && args.size() >= 3) {
