@@ -399,6 +399,8 @@ void qev_adatkarbantarto::build_page(int index)
     // What the pages built already hold is in the sheet before the new one shows it.
     store();
     const bool was_modified = sheet_->modified();
+    // The page's code-list boxes read their lists on one connection, as the first page's do.
+    const auto code_lists = geodesy::open_listitemcode(geodesy::code_list_start_dir());
     area->setWidget(index == station_tab ? make_station_page() : index == cell_tab ? make_cell_page() : make_vehicle_page());
     load_page(index);
     apply_visibility();
