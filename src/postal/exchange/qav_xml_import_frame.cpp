@@ -450,6 +450,11 @@ bool document_reader::read(const QString& file_path)
                     ui::msg_warning, QStringLiteral("Hiba"));
         return false;
     }
+    // What the handlers kept of an earlier document (its postcodes, an address stored early, an
+    // interval awaiting its end, the services of an area) is not this one's: an earlier
+    // document may have been refused halfway or rolled back.
+    run_.handler_cache.reset();
+    run_.aszolg.clear();
     run_.objects.clear();
     ++run_.objects_made;
     for (const QString& table : run_.db->tables())

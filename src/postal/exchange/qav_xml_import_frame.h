@@ -132,7 +132,8 @@ struct qav_xml_import_run {
     QString file_name;                            // the file's full name, for the status texts
     // aszolg: the services of the served-area element being read, as many as it names.
     std::vector<qint64> aszolg;
-    // What the handlers keep for a document (the postcodes read so far), made by them.
+    // What the handlers keep for a document (the postcodes read so far, an interval awaiting
+    // its end), made by them; gone when the next document's reading starts.
     std::shared_ptr<void> handler_cache;
     // Set by the reader while it reads a document. A value that a handler turned into another
     // (or left out, `field` empty) is a line of the log naming the file, the line, the element,
