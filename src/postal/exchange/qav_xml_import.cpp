@@ -10,6 +10,7 @@
 #include "shell/main_notice.h"
 
 #include "platform/db/database.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 #include "platform/xml/event_log.h"
 
@@ -70,6 +71,32 @@ int warn(int code, const QString& text, const QString& title)
 // The mark of a working directory the program made for the import: a directory without it
 // that holds anything is not the program's to copy over.
 const QString dir_mark_name = QStringLiteral(".qaltin_qavxmlimp");
+
+// The working copy's setting while a document is loaded into it: writes that do not wait for
+// the disk. The connection's own setting comes back when it goes.
+class load_settings {
+public:
+    explicit load_settings(const db::database& work) : work_(work)
+    {
+        for (auto q = work_.exec(QStringLiteral("PRAGMA synchronous")); q && q->next();)
+            synchronous_ = q->value(0).toInt();
+        if (synchronous_ >= 0)
+            (void)work_.write_without_disk_sync();  // only slower when refused
+    }
+    ~load_settings()
+    {
+        if (synchronous_ >= 0)
+            (void)work_.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous_));
+    }
+    load_settings(const load_settings&) = delete;
+    load_settings& operator=(const load_settings&) = delete;
+    // The committed copy on the disk, as a commit that waits for it would have left it.
+    outcome flush() const { return platform::sync_file(work_.path()); }
+
+private:
+    const db::database& work_;
+    int synchronous_ = -1;
+};
 
 QString same_dir(const QString& path)
 {
@@ -398,6 +425,10 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
     run.file_name = QDir::toNativeSeparators(path);
     run.lastidx_csopazon = 0;
 
+    // The copy is the program's own scratch, made again from the template at every run: its load
+    // does not wait for the disk. The committed copy goes to the disk in one flush, and the
+    // connection writes as before after it.
+    const load_settings settings(work);
     // One transaction for the file: a file that fails leaves nothing of itself in the copy.
     db::transaction tx(work);
     if (!tx.active()) {
@@ -456,6 +487,8 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
     if (run.ndb_messerror == 0) {
         if (tx.commit()) {
             kept = true;
+            if (const outcome flushed = settings.flush(); !flushed)
+                log.timed(QStringLiteral("- Az átmeneti adatbázis lemezre írása nem erősíthető meg: ") + flushed.error());
         } else {
             log.timed(QStringLiteral("- Az átmeneti adatbázis nem menthető: ") + tx.error());
             ui::message(QStringLiteral("Az átmeneti adatbázis nem menthető:") + crlf + tx.error() + crlf
