@@ -345,14 +345,21 @@ TEST(xml_import_network, a_reading_leaves_every_tag_of_the_copy_in_its_order)
     const QByteArray office = "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
                               "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim><nyitva><hetfo><kezd>08:00</kezd><veg>12:00</veg>"
                               "<kezd>13:00</kezd><veg>%1</veg></hetfo></nyitva></allando_hely></allando_helyek></halozati_egyetemes>";
-    for (const char* end : {"17:00", "25:00"}) {
-        SCOPED_TRACE(end);
-        const bool refused = QByteArray(end) == "25:00";
-        EXPECT_EQ(d.run(d.doc(QByteArray(office).replace("%1", end))), refused ? -1 : 1) << d.lines.join(u'\n').toStdString();
-        EXPECT_EQ(tags_of(d.work_file()), want);
-        EXPECT_EQ(d.work("SELECT group_concat(start_oo || '-' || stop_oo) FROM (SELECT * FROM idokoz ORDER BY idokozid)").toString(),
-                  refused ? QString() : QStringLiteral("8-12,13-17"));
-    }
+    const int template_schema = qav_value(d.template_file(), QStringLiteral("PRAGMA schema_version")).toInt();
+    // A small document keeps the tags up row by row; a large one (here padded with blank lines)
+    // lifts them for its reading and makes them again, which changes the copy's schema.
+    for (const int padding : {0, (1 << 20) + 1})
+        for (const char* end : {"17:00", "25:00"}) {
+            SCOPED_TRACE(std::string(end) + " padded " + std::to_string(padding));
+            const bool refused = QByteArray(end) == "25:00";
+            EXPECT_EQ(d.run(d.doc(QByteArray(office).replace("%1", end) + QByteArray(padding, '\n'))), refused ? -1 : 1)
+                << d.lines.join(u'\n').toStdString();
+            EXPECT_EQ(tags_of(d.work_file()), want);
+            EXPECT_EQ(d.work("SELECT group_concat(start_oo || '-' || stop_oo) FROM (SELECT * FROM idokoz ORDER BY idokozid)").toString(),
+                      refused ? QString() : QStringLiteral("8-12,13-17"));
+            if (!refused)
+                EXPECT_EQ(d.work("PRAGMA schema_version").toInt() > template_schema, padding > 0);
+        }
 }
 
 TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qaltin::postal {
@@ -97,7 +98,8 @@ struct qav_xml_crossref_row {
     qint64 recordid = 0;
 };
 
-// `acrossreft`: grows by 500 rows at a time.
+// `acrossreft`: grows by 500 rows at a time, a block of 500 rows added to those it holds (the
+// rows already there stay where they are: a country's network never has its rows copied).
 class qav_xml_crossref {
 public:
     static constexpr int step = 500;
@@ -106,13 +108,17 @@ public:
     // qalo_acrossreft_seek_azon: the record id of the first row of the four texts, compared
     // exactly; 0 for an empty id or none.
     qint64 seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon) const;
-    int size() const { return int(rows_.size()); }  // size_acrossreft_n
-    int last() const { return last_; }              // lastidrow_acrossreft
+    int size() const { return int(blocks_.size()) * step; }  // size_acrossreft_n
+    int last() const { return last_; }                        // lastidrow_acrossreft
 
 private:
-    std::vector<qav_xml_crossref_row> rows_;
+    const qav_xml_crossref_row& row(int i) const { return blocks_[size_t(i / step)][size_t(i % step)]; }
+    // The first row of the four texts; -1: none.
+    int first_row(size_t hash, const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon) const;
+    std::vector<std::unique_ptr<qav_xml_crossref_row[]>> blocks_;
     int last_ = 0;
-    QHash<QString, qint64> index_;  // the first row's record id by its four texts
+    // The rows of each hash of the four texts, the first row of the texts among them.
+    std::unordered_multimap<size_t, int> index_;
 };
 
 // What the control, the reader and the handlers share during a run.
