@@ -567,6 +567,31 @@ TEST(xml_import_crossref, rows_are_found_after_growth)
     EXPECT_EQ(x.seek("1", "A", "posta_azon", ""), 0);
 }
 
+// Of rows of the same four texts the first is found, whichever block holds the later ones; a
+// row differing in any one text is a row of its own.
+TEST(xml_import_crossref, the_first_row_of_the_same_texts_is_found)
+{
+    postal::qav_xml_crossref x;
+    const auto add = [&](const char* kategoria, const char* heltip, const char* kind, const char* id, qint64 record) {
+        x.add({QLatin1String(kategoria), QLatin1String(heltip), QLatin1String(kind), QString::fromUtf8(id), {}, QStringLiteral("hal_posta"),
+               QStringLiteral("id"), record});
+    };
+    add("1", "2", "posta_azon", "7", 70);
+    for (int i = 0; i < 600; ++i)
+        add("1", "2", "posta_azon", i % 2 ? "7" : "Dél", 100 + i);
+    add("2", "2", "posta_azon", "7", 71);
+    add("1", "3", "posta_azon", "7", 72);
+    add("1", "2", "tampont_azon", "7", 73);
+    EXPECT_EQ(x.last(), 604);
+    EXPECT_EQ(x.size(), 1000);
+    EXPECT_EQ(x.seek("1", "2", "posta_azon", "7"), 70);
+    EXPECT_EQ(x.seek("1", "2", "posta_azon", QStringLiteral("Dél")), 100);
+    EXPECT_EQ(x.seek("2", "2", "posta_azon", "7"), 71);
+    EXPECT_EQ(x.seek("1", "3", "posta_azon", "7"), 72);
+    EXPECT_EQ(x.seek("1", "2", "tampont_azon", "7"), 73);
+    EXPECT_EQ(x.seek("1", "2", "posta_azon", "7 "), 0);
+}
+
 // A number is checked as a text before it is converted: what is stored and what is said of
 // it. An id that is no whole number the field holds refuses the file (nothing stored); another
 // field takes 0 and the run says so; a decimal comma and a rounded fraction are conversions.
