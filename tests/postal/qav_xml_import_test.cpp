@@ -590,6 +590,14 @@ TEST(xml_import_crossref, the_first_row_of_the_same_texts_is_found)
     EXPECT_EQ(x.seek("1", "3", "posta_azon", "7"), 72);
     EXPECT_EQ(x.seek("1", "2", "tampont_azon", "7"), 73);
     EXPECT_EQ(x.seek("1", "2", "posta_azon", "7 "), 0);
+    EXPECT_EQ(x.seek("1", "2", "nincs_ilyen", "7"), 0);
+    // Each row comes back as it was added.
+    const postal::qav_xml_crossref_row r = x.row(603);
+    EXPECT_EQ(QStringList({r.kategoria, r.heltip, r.azon_fajta, r.xml_azon, r.szabad, r.tabla, r.kulcsmezo}).join(u'|'),
+              QStringLiteral("1|2|tampont_azon|7||hal_posta|id"));
+    EXPECT_EQ(r.recordid, 73);
+    EXPECT_EQ(x.row(2).xml_azon, QStringLiteral("7"));
+    EXPECT_EQ(x.row(2).recordid, 101);
 }
 
 // A number is checked as a text before it is converted: what is stored and what is said of

@@ -736,24 +736,44 @@ void qav_xml_record::clear()
 
 qav_xml_crossref::qav_xml_crossref()
 {
-    blocks_.push_back(std::make_unique<qav_xml_crossref_row[]>(size_t(step)));
+    blocks_.push_back(std::make_unique<kept_row[]>(size_t(step)));
 }
 
 namespace {
-size_t crossref_hash(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon)
+size_t crossref_hash(int kategoria, int heltip, int azon_fajta, const QString& xml_azon)
 {
     return size_t(qHashMulti(0, kategoria, heltip, azon_fajta, xml_azon));
 }
 }  // namespace
 
-int qav_xml_crossref::first_row(size_t hash, const QString& kategoria, const QString& heltip, const QString& azon_fajta,
-                                const QString& xml_azon) const
+int qav_xml_crossref::text_number(const QString& text) const
+{
+    return text.isEmpty() ? 0 : text_numbers_.value(text, -1);
+}
+
+int qav_xml_crossref::add_text(const QString& text)
+{
+    if (const int known = text_number(text); known >= 0)
+        return known;
+    texts_.push_back(text);
+    text_numbers_.insert(text, int(texts_.size()) - 1);
+    return int(texts_.size()) - 1;
+}
+
+qav_xml_crossref_row qav_xml_crossref::row(int i) const
+{
+    const kept_row& k = kept(i);
+    return {texts_[size_t(k.kategoria)], texts_[size_t(k.heltip)], texts_[size_t(k.azon_fajta)], k.xml_azon, k.szabad,
+            texts_[size_t(k.tabla)],     texts_[size_t(k.kulcsmezo)], k.recordid};
+}
+
+int qav_xml_crossref::first_row(size_t hash, int kategoria, int heltip, int azon_fajta, const QString& xml_azon) const
 {
     int first = -1;
     for (auto [it, end] = index_.equal_range(hash); it != end; ++it) {
-        const qav_xml_crossref_row& r = row(it->second);
-        if ((first < 0 || it->second < first) && r.xml_azon == xml_azon && r.azon_fajta == azon_fajta && r.heltip == heltip
-            && r.kategoria == kategoria)
+        const kept_row& r = kept(it->second);
+        if ((first < 0 || it->second < first) && r.kategoria == kategoria && r.heltip == heltip && r.azon_fajta == azon_fajta
+            && r.xml_azon == xml_azon)
             first = it->second;
     }
     return first;
@@ -762,15 +782,17 @@ int qav_xml_crossref::first_row(size_t hash, const QString& kategoria, const QSt
 void qav_xml_crossref::add(const qav_xml_crossref_row& r)
 {
     if (last_ >= size())
-        blocks_.push_back(std::make_unique<qav_xml_crossref_row[]>(size_t(step)));
-    blocks_[size_t(last_ / step)][size_t(last_ % step)] = r;
+        blocks_.push_back(std::make_unique<kept_row[]>(size_t(step)));
+    kept_row& k = blocks_[size_t(last_ / step)][size_t(last_ % step)];
+    k = {add_text(r.kategoria), add_text(r.heltip), add_text(r.azon_fajta), add_text(r.tabla), add_text(r.kulcsmezo), r.xml_azon, r.szabad,
+         r.recordid};
     const int at = last_++;
     // The first row of the four texts is the one found: a later one of the same texts is not
     // indexed.
     if (r.xml_azon.isEmpty())
         return;
-    const size_t hash = crossref_hash(r.kategoria, r.heltip, r.azon_fajta, r.xml_azon);
-    if (first_row(hash, r.kategoria, r.heltip, r.azon_fajta, r.xml_azon) < 0)
+    const size_t hash = crossref_hash(k.kategoria, k.heltip, k.azon_fajta, k.xml_azon);
+    if (first_row(hash, k.kategoria, k.heltip, k.azon_fajta, k.xml_azon) < 0)
         index_.emplace(hash, at);
 }
 
@@ -779,8 +801,12 @@ qint64 qav_xml_crossref::seek(const QString& kategoria, const QString& heltip, c
 {
     if (xml_azon.isEmpty())
         return 0;
-    const int at = first_row(crossref_hash(kategoria, heltip, azon_fajta, xml_azon), kategoria, heltip, azon_fajta, xml_azon);
-    return at < 0 ? 0 : row(at).recordid;
+    // A text never added is in no row.
+    const int c = text_number(kategoria), h = text_number(heltip), a = text_number(azon_fajta);
+    if (c < 0 || h < 0 || a < 0)
+        return 0;
+    const int at = first_row(crossref_hash(c, h, a, xml_azon), c, h, a, xml_azon);
+    return at < 0 ? 0 : kept(at).recordid;
 }
 
 qav_xml_record* qav_xml_import_run::object(const QString& name)

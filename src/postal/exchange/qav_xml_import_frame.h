@@ -99,7 +99,9 @@ struct qav_xml_crossref_row {
 };
 
 // `acrossreft`: grows by 500 rows at a time, a block of 500 rows added to those it holds (the
-// rows already there stay where they are: a country's network never has its rows copied).
+// rows already there stay where they are: a country's network never has its rows copied). A
+// row keeps its few kinds of text (category, element type, id kind, table, key field) as
+// numbers of the distinct texts, its id and its free text as they are.
 class qav_xml_crossref {
 public:
     static constexpr int step = 500;
@@ -110,13 +112,25 @@ public:
     qint64 seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon) const;
     int size() const { return int(blocks_.size()) * step; }  // size_acrossreft_n
     int last() const { return last_; }                        // lastidrow_acrossreft
+    // The row as it was added (i from 0 to last() - 1).
+    qav_xml_crossref_row row(int i) const;
 
 private:
-    const qav_xml_crossref_row& row(int i) const { return blocks_[size_t(i / step)][size_t(i % step)]; }
+    struct kept_row {
+        int kategoria = 0, heltip = 0, azon_fajta = 0, tabla = 0, kulcsmezo = 0;  // in texts_
+        QString xml_azon, szabad;
+        qint64 recordid = 0;
+    };
+    const kept_row& kept(int i) const { return blocks_[size_t(i / step)][size_t(i % step)]; }
+    // The number of a text among the distinct ones; -1 for one not among them (`add`: made one).
+    int text_number(const QString& text) const;
+    int add_text(const QString& text);
     // The first row of the four texts; -1: none.
-    int first_row(size_t hash, const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon) const;
-    std::vector<std::unique_ptr<qav_xml_crossref_row[]>> blocks_;
+    int first_row(size_t hash, int kategoria, int heltip, int azon_fajta, const QString& xml_azon) const;
+    std::vector<std::unique_ptr<kept_row[]>> blocks_;
     int last_ = 0;
+    std::vector<QString> texts_{QString()};  // 0: the empty text
+    QHash<QString, int> text_numbers_;
     // The rows of each hash of the four texts, the first row of the texts among them.
     std::unordered_multimap<size_t, int> index_;
 };
