@@ -10,7 +10,8 @@
 // The working directory is the program's own: it is made empty and marked, and a run copies
 // over it only while it holds nothing but the mark and the template's files. It is never the
 // setup's postal data directory nor the template directory, and a copy another program holds
-// is never replaced under it. The template's files are copied beside the old ones first and
+// is never replaced under it; one whose pages do not read (a run cut short) is replaced, and
+// the log says it was damaged. The template's files are copied beside the old ones first and
 // replace them only when all are whole.
 
 #include "shell/environment.h"
