@@ -345,14 +345,21 @@ TEST(xml_import_network, a_reading_leaves_every_tag_of_the_copy_in_its_order)
     const QByteArray office = "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve><irszam>6720</irszam>"
                               "<telepulesnev>Szeged</telepulesnev><cim>Fő tér 1.</cim><nyitva><hetfo><kezd>08:00</kezd><veg>12:00</veg>"
                               "<kezd>13:00</kezd><veg>%1</veg></hetfo></nyitva></allando_hely></allando_helyek></halozati_egyetemes>";
-    for (const char* end : {"17:00", "25:00"}) {
-        SCOPED_TRACE(end);
-        const bool refused = QByteArray(end) == "25:00";
-        EXPECT_EQ(d.run(d.doc(QByteArray(office).replace("%1", end))), refused ? -1 : 1) << d.lines.join(u'\n').toStdString();
-        EXPECT_EQ(tags_of(d.work_file()), want);
-        EXPECT_EQ(d.work("SELECT group_concat(start_oo || '-' || stop_oo) FROM (SELECT * FROM idokoz ORDER BY idokozid)").toString(),
-                  refused ? QString() : QStringLiteral("8-12,13-17"));
-    }
+    const int template_schema = qav_value(d.template_file(), QStringLiteral("PRAGMA schema_version")).toInt();
+    // A small document keeps the tags up row by row; a large one (here padded with blank lines)
+    // lifts them for its reading and makes them again, which changes the copy's schema.
+    for (const int padding : {0, (1 << 20) + 1})
+        for (const char* end : {"17:00", "25:00"}) {
+            SCOPED_TRACE(std::string(end) + " padded " + std::to_string(padding));
+            const bool refused = QByteArray(end) == "25:00";
+            EXPECT_EQ(d.run(d.doc(QByteArray(office).replace("%1", end) + QByteArray(padding, '\n'))), refused ? -1 : 1)
+                << d.lines.join(u'\n').toStdString();
+            EXPECT_EQ(tags_of(d.work_file()), want);
+            EXPECT_EQ(d.work("SELECT group_concat(start_oo || '-' || stop_oo) FROM (SELECT * FROM idokoz ORDER BY idokozid)").toString(),
+                      refused ? QString() : QStringLiteral("8-12,13-17"));
+            if (!refused)
+                EXPECT_EQ(d.work("PRAGMA schema_version").toInt() > template_schema, padding > 0);
+        }
 }
 
 TEST(xml_import_network, postcodes_areas_points_and_groups_of_small_documents)
@@ -565,6 +572,95 @@ TEST(xml_import_network, the_cross_references_of_points_and_groups)
     EXPECT_EQ(seen.join(u','), QStringLiteral("3,") + ids);
     // The group without an id is stored with an empty name.
     EXPECT_EQ(d.work("SELECT count(*) FROM telcsop WHERE coalesce(telcsopnev, '') = ''").toInt(), 1);
+}
+
+// Two documents read one after the other in one run, each in a transaction of its own that is
+// rolled back: the second stores what it stores read alone, whatever the first left behind (a
+// postcode row it added, an interval whose end it never reached, a street stored early).
+TEST(xml_import_network, a_second_document_of_a_run_reads_as_if_read_alone)
+{
+    const QByteArray provider = "<szolgaltato><id>77</id><nev>Posta Kft.</nev></szolgaltato>";
+    const QByteArray office = "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>7</posta_azon><neve>Posta</neve>"
+                              "<irszam>1234</irszam><telepulesnev>Xfalu</telepulesnev><cim>Fő tér 1.</cim><nyitva><hetfo><kezd>08:00</kezd>"
+                              "<veg>12:00</veg></hetfo></nyitva></allando_hely></allando_helyek></halozati_egyetemes>";
+    const struct {
+        const char* name;
+        QByteArray first;
+        bool first_read;
+    } cases[] = {
+        {"a new postcode of the first, named again there",
+         provider + customer_service("<irszam>1234</irszam><telepulesnev>Xfalu</telepulesnev><cim>Fő utca 1.</cim>")
+             + customer_service("<irszam>1234</irszam><telepulesnev>Xfalu</telepulesnev><cim>Fő utca 3.</cim>"),
+         true},
+        {"the first cut off after an interval's start",
+         provider + "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>8</posta_azon><neve>Posta</neve><irszam>1234</irszam>"
+                    "<telepulesnev>Xfalu</telepulesnev><cim>Fő utca 2.</cim><nyitva><hetfo><kezd>07:00</kezd>",
+         false},
+        {"the first cut off after coordinates stored its address early",
+         provider + "<halozati_egyetemes><allando_helyek><allando_hely><posta_azon>8</posta_azon><neve>Posta</neve><irszam>1234</irszam>"
+                    "<telepulesnev>Xfalu</telepulesnev><koordinata><EOV><x>100000.0000</x><y>700000.0000</y></EOV></koordinata>",
+         false},
+    };
+    import_dir d;
+    const QString work_file = QDir(d.docs).filePath(QStringLiteral("work.db"));
+    ASSERT_TRUE(QFile::copy(d.template_file(), work_file));
+    auto work = db::database::open(work_file, db::database::mode::existing);
+    ASSERT_TRUE(work.ok());
+    auto ref = db::database::open(db::container_path(d.env.dir_path(d.env.qav_dir_ref), postal::qav_xml_import_ref_name),
+                                  db::database::mode::existing);
+    ASSERT_TRUE(ref.ok());
+    postal::import::qav_xml_register_import_handlers(postal::qav_xml_handlers::instance());
+    const auto tags = postal::qav_xml_load_tags(*ref, postal::qav_xml_handlers::instance());
+    ASSERT_TRUE(tags.ok());
+    const auto write = [&](const QByteArray& body, const char* name) {
+        const QString path = QDir(d.docs).filePath(QLatin1String(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<halozati>" + body);
+        return path;
+    };
+    const QString second = write(provider + office + "</halozati>\n", "qax_qav_halozati_second.xml");
+    // The rows the second document stores, read before its transaction is rolled back.
+    const auto read = [&](postal::qav_xml_import_run& run, const QString& path, QStringList* rows) {
+        EXPECT_TRUE(work->begin());
+        const bool whole = postal::qav_xml_read_document(run, path) && run.ndb_messerror == 0;
+        if (rows)
+            for (const char* sql : carried) {
+                QStringList cells;
+                EXPECT_TRUE(work->read(QString::fromLatin1(sql), {}, [&](const db::row_view& v) {
+                    for (int i = 0; i < v.count(); ++i)
+                        cells << v.value(i).toString();
+                    cells << QStringLiteral(";");
+                }));
+                *rows << cells.join(u'|');
+            }
+        EXPECT_TRUE(work->rollback());
+        return whole;
+    };
+    const auto fresh_run = [&] {
+        postal::qav_xml_import_run run;
+        run.db = &*work;
+        run.tags = *tags;
+        return run;
+    };
+    QStringList alone;
+    {
+        postal::qav_xml_import_run run = fresh_run();
+        ASSERT_TRUE(read(run, second, &alone)) << d.rec.messages().value(0).text.toStdString();
+    }
+    ASSERT_TRUE(alone.join(u'\n').contains(QStringLiteral("1234|Xfalu|Fő tér 1.")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.rec.clear();
+        postal::qav_xml_import_run run = fresh_run();
+        EXPECT_EQ(read(run, write(c.first + (c.first_read ? "</halozati>\n" : ""), "qax_qav_halozati_first.xml"), nullptr), c.first_read);
+        d.rec.clear();
+        run.ndb_messerror = 0;
+        QStringList after;
+        EXPECT_TRUE(read(run, second, &after)) << d.rec.messages().value(0).text.toStdString();
+        EXPECT_EQ(after, alone);
+        EXPECT_TRUE(d.rec.messages().isEmpty()) << d.rec.messages().value(0).text.toStdString();
+    }
 }
 
 // Each failure stops the import with its box; the copy keeps nothing of the document.

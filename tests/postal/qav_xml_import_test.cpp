@@ -567,6 +567,39 @@ TEST(xml_import_crossref, rows_are_found_after_growth)
     EXPECT_EQ(x.seek("1", "A", "posta_azon", ""), 0);
 }
 
+// Of rows of the same four texts the first is found, whichever block holds the later ones; a
+// row differing in any one text is a row of its own.
+TEST(xml_import_crossref, the_first_row_of_the_same_texts_is_found)
+{
+    postal::qav_xml_crossref x;
+    const auto add = [&](const char* kategoria, const char* heltip, const char* kind, const char* id, qint64 record) {
+        x.add({QLatin1String(kategoria), QLatin1String(heltip), QLatin1String(kind), QString::fromUtf8(id), {}, QStringLiteral("hal_posta"),
+               QStringLiteral("id"), record});
+    };
+    add("1", "2", "posta_azon", "7", 70);
+    for (int i = 0; i < 600; ++i)
+        add("1", "2", "posta_azon", i % 2 ? "7" : "Dél", 100 + i);
+    add("2", "2", "posta_azon", "7", 71);
+    add("1", "3", "posta_azon", "7", 72);
+    add("1", "2", "tampont_azon", "7", 73);
+    EXPECT_EQ(x.last(), 604);
+    EXPECT_EQ(x.size(), 1000);
+    EXPECT_EQ(x.seek("1", "2", "posta_azon", "7"), 70);
+    EXPECT_EQ(x.seek("1", "2", "posta_azon", QStringLiteral("Dél")), 100);
+    EXPECT_EQ(x.seek("2", "2", "posta_azon", "7"), 71);
+    EXPECT_EQ(x.seek("1", "3", "posta_azon", "7"), 72);
+    EXPECT_EQ(x.seek("1", "2", "tampont_azon", "7"), 73);
+    EXPECT_EQ(x.seek("1", "2", "posta_azon", "7 "), 0);
+    EXPECT_EQ(x.seek("1", "2", "nincs_ilyen", "7"), 0);
+    // Each row comes back as it was added.
+    const postal::qav_xml_crossref_row r = x.row(603);
+    EXPECT_EQ(QStringList({r.kategoria, r.heltip, r.azon_fajta, r.xml_azon, r.szabad, r.tabla, r.kulcsmezo}).join(u'|'),
+              QStringLiteral("1|2|tampont_azon|7||hal_posta|id"));
+    EXPECT_EQ(r.recordid, 73);
+    EXPECT_EQ(x.row(2).xml_azon, QStringLiteral("7"));
+    EXPECT_EQ(x.row(2).recordid, 101);
+}
+
 // A number is checked as a text before it is converted: what is stored and what is said of
 // it. An id that is no whole number the field holds refuses the file (nothing stored); another
 // field takes 0 and the run says so; a decimal comma and a rounded fraction are conversions.
@@ -736,6 +769,71 @@ TEST(qav_xml_import_copy_free, a_copy_another_program_holds_is_never_replaced)
         EXPECT_EQ(read_file(file), before);
         EXPECT_TRUE(postal::qav_xml_import_copy_free(file, 100)) << "let go";
     }
+    // Held is held, however the hold shows; a database whose first page is damaged is damaged,
+    // and the program's to replace.
+    {
+        holding_program other(file, "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.held());
+        EXPECT_EQ(postal::qav_xml_import_copy_fault(file, 100), db::file_fault::locked);
+    }
+    db::database::close_all();
+    QByteArray damaged = read_file(file);
+    damaged.replace(16, 84, QByteArray(84, '\xff'));
+    ASSERT_TRUE(write_file(file, damaged));
+    EXPECT_EQ(postal::qav_xml_import_copy_fault(file, 100), db::file_fault::damaged);
+    EXPECT_TRUE(postal::qav_xml_import_copy_free(file, 100));
+    EXPECT_EQ(read_file(file), damaged);
+}
+
+// A working copy whose first page is damaged (a run cut short while it was written) is the
+// program's own scratch: it is replaced by the template's copy and the document is read into
+// it, the form's box and the log saying the copy was damaged; the user's postal database is not
+// touched. A copy another program holds is left as it is and told as held, never as damaged.
+TEST_F(xml_import, a_damaged_copy_is_replaced_and_a_held_one_is_told_as_held)
+{
+    if (!have_program(QStringLiteral("python3")))
+        GTEST_SKIP() << "python3 is not installed: no other program to hold the copy";
+    tags(company_tags);
+    ASSERT_TRUE(QDir().mkpath(start.qav_dir()));
+    ASSERT_TRUE(QFile::copy(start.template_file(), start.qav_file()));
+    const QByteArray own = read_file(start.qav_file());
+    rec.answer_next(ui::id_no);
+    ASSERT_EQ(run(doc(QStringLiteral("qax_qav_halozati_5.xml"), "<halozati><szolgaltato><cegnev>A</cegnev></szolgaltato></halozati>")), 1);
+    db::database::close_all();
+    QByteArray damaged = read_file(work_file());
+    damaged.replace(16, 84, QByteArray(84, '\xff'));
+    ASSERT_TRUE(write_file(work_file(), damaged));
+    rec.clear();
+    rec_lines.clear();
+    rec.answer_next(ui::id_no);
+    EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_7.xml"), "<halozati><szolgaltato><cegnev>B</cegnev></szolgaltato></halozati>")), 1)
+        << told().toStdString();
+    EXPECT_EQ(work("SELECT group_concat(cegnev) FROM ceg").toString(), QStringLiteral("B"));
+    EXPECT_EQ(work("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    const QString replaced = QStringLiteral("sérült volt, a program a minta másolatával cserélte le.");
+    EXPECT_TRUE(rec_lines.join(u'\n').contains(replaced)) << rec_lines.join(u'\n').toStdString();
+    EXPECT_TRUE(told().contains(QStringLiteral("- Az átmeneti könyvtárban már meglévő adatbázis (") + QDir::toNativeSeparators(work_file())
+                                + QStringLiteral(") ") + replaced))
+        << told().toStdString();
+    EXPECT_FALSE(saw_box(QStringLiteral("Adatbázis lezárási probléma"), QString()));
+    db::database::close_all();
+
+    const QByteArray before = read_file(work_file());
+    {
+        holding_program other(work_file(), "BEGIN IMMEDIATE");
+        ASSERT_TRUE(other.held());
+        rec.clear();
+        rec_lines.clear();
+        EXPECT_EQ(run(doc(QStringLiteral("qax_qav_halozati_8.xml"), "<halozati><szolgaltato><cegnev>C</cegnev></szolgaltato></halozati>")),
+                  -1011);
+    }
+    db::database::close_all();
+    EXPECT_TRUE(saw_box(QStringLiteral("Adatbázis lezárási probléma"),
+                        QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását")));
+    EXPECT_FALSE(rec_lines.join(u'\n').contains(QStringLiteral("sérült"))) << rec_lines.join(u'\n').toStdString();
+    EXPECT_FALSE(rec.saw(QStringLiteral("sérült")));
+    EXPECT_EQ(read_file(work_file()), before);
+    EXPECT_EQ(read_file(start.qav_file()), own);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/main_notice.h"
 
 #include "platform/db/database.h"
+#include "platform/file_sync.h"
 #include "platform/message.h"
 #include "platform/xml/event_log.h"
 
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <sqlite3.h>
 
 namespace qaltin::postal {
 
@@ -68,6 +71,32 @@ int warn(int code, const QString& text, const QString& title)
 // The mark of a working directory the program made for the import: a directory without it
 // that holds anything is not the program's to copy over.
 const QString dir_mark_name = QStringLiteral(".qaltin_qavxmlimp");
+
+// The working copy's setting while a document is loaded into it: writes that do not wait for
+// the disk. The connection's own setting comes back when it goes.
+class load_settings {
+public:
+    explicit load_settings(const db::database& work) : work_(work)
+    {
+        for (auto q = work_.exec(QStringLiteral("PRAGMA synchronous")); q && q->next();)
+            synchronous_ = q->value(0).toInt();
+        if (synchronous_ >= 0)
+            (void)work_.write_without_disk_sync();  // only slower when refused
+    }
+    ~load_settings()
+    {
+        if (synchronous_ >= 0)
+            (void)work_.exec(QStringLiteral("PRAGMA synchronous = %1").arg(synchronous_));
+    }
+    load_settings(const load_settings&) = delete;
+    load_settings& operator=(const load_settings&) = delete;
+    // The committed copy on the disk, as a commit that waits for it would have left it.
+    outcome flush() const { return platform::sync_file(work_.path()); }
+
+private:
+    const db::database& work_;
+    int synchronous_ = -1;
+};
 
 QString same_dir(const QString& path)
 {
@@ -128,23 +157,45 @@ bool qav_xml_import_mark_dir(const QString& work_dir)
     return mark.write(text) == text.size() && mark.flush();
 }
 
-bool qav_xml_import_copy_free(const QString& work_file, int wait_ms)
+db::file_fault qav_xml_import_copy_fault(const QString& work_file, int wait_ms)
 {
     if (!QFileInfo::exists(work_file))
-        return true;
-    auto db = db::database::open(work_file, db::database::mode::existing);
+        return db::file_fault::none;
+    db::file_fault fault = db::file_fault::none;
+    auto db = db::database::open(work_file, db::database::mode::existing, &fault);
     // A file that is not a database is no one's to wait for: the copy replaces it. A database
-    // that does not open (another program holds it locked past the opening's own wait, or it
-    // cannot be read) may be someone's: it is never replaced.
+    // that does not open is told by its fault: another program's lock past the opening's own
+    // wait, a file that cannot be reached, or damaged pages.
     if (!db) {
         QFile f(work_file);
-        return f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3", 16);
+        if (f.open(QIODevice::ReadOnly) && f.read(16) != QByteArray("SQLite format 3", 16))
+            return db::file_fault::none;
+        return fault == db::file_fault::none ? db::file_fault::unopenable : fault;
     }
     if (!db->set_busy_timeout(wait_ms))
-        return false;
-    if (!db->exec(QStringLiteral("BEGIN EXCLUSIVE")))
-        return false;
-    return bool(db->exec(QStringLiteral("ROLLBACK")));
+        return db::file_fault::unopenable;
+    sqlite3* h = db->handle();
+    if (!h)
+        return db::file_fault::unopenable;
+    // A connection of this program holds it in a transaction of its own (the opening shares it).
+    if (sqlite3_get_autocommit(h) == 0)
+        return db::file_fault::locked;
+    const int code = sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK) {
+        // Only the engine's own words for damaged pages call the file damaged here.
+        const db::file_fault f = db::fault_of_code(code);
+        const int primary = code & 0xff;
+        return f == db::file_fault::damaged && primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB ? db::file_fault::unopenable : f;
+    }
+    if (const int undone = sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr); undone != SQLITE_OK)
+        return db::fault_of_code(undone);
+    return db::file_fault::none;
+}
+
+bool qav_xml_import_copy_free(const QString& work_file, int wait_ms)
+{
+    const db::file_fault f = qav_xml_import_copy_fault(work_file, wait_ms);
+    return f == db::file_fault::none || f == db::file_fault::damaged;
 }
 
 namespace {
@@ -266,13 +317,18 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
     const QString work_file = db::container_path(work_dir, QStringLiteral("quva_qav"));
     if (qav_dbc_is_open(copy_env))
         qav_dbc_close(copy_env);
-    const auto copy_failed = [&](int code, const QString& why = QString()) {
+    // `held`: what keeps the earlier copy from being replaced (another program's lock, or its
+    // file's fault, told as it is).
+    const auto copy_failed = [&](int code, const QString& why = QString(), db::file_fault held = db::file_fault::locked) {
         if (code == -1011) {
             line(QStringLiteral("- Sikertelen volt az adatbázis lezárása az átmeneti könyvtárban, amely miatt megszakad a beolvasás "
                                 "folyamata."));
+            const bool locked = held == db::file_fault::locked || held == db::file_fault::write_locked;
             return warn(code,
-                        QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását, amely "
-                                       "korábban keletkezett.")
+                        (locked ? QStringLiteral("Valamely alkalmazás megakadályozta az átmeneti könyvtárban már meglévő adatbázis lezárását, "
+                                                 "amely korábban keletkezett.")
+                                : QStringLiteral("Az átmeneti könyvtárban már meglévő, korábban keletkezett adatbázis nem zárható le:") + crlf
+                                      + db::fault_text(held, work_file))
                             + crlf + try_again,
                         QStringLiteral("Adatbázis lezárási probléma"));
         }
@@ -285,8 +341,15 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
     };
     // A copy held by another program (a transaction of its own open on it) is waited for a
     // while, then refused: it is never replaced under that program.
-    if (qav_dbc_is_open(copy_env) || !qav_xml_import_copy_free(work_file))
-        return copy_failed(-1011);
+    // A copy whose pages do not read (a run cut short while it was written) is the program's
+    // own scratch: it is replaced as any earlier copy is, and the log says so.
+    const db::file_fault held = qav_dbc_is_open(copy_env) ? db::file_fault::locked : qav_xml_import_copy_fault(work_file);
+    const bool damaged_copy = held == db::file_fault::damaged;
+    if (held != db::file_fault::none && !damaged_copy)
+        return copy_failed(-1011, QString(), held);
+    const QString damaged_text = QStringLiteral("- Az átmeneti könyvtárban már meglévő adatbázis (%1) sérült volt, a program a minta "
+                                                "másolatával cserélte le.")
+                                     .arg(QDir::toNativeSeparators(work_file));
     // Every file is copied beside its old one first; only when all of them are whole do they
     // replace the old ones, so a copy that fails (a full disk) leaves the earlier copy as it was.
     const QFileInfoList sources = QDir(ref_dir).entryInfoList(QDir::Files);
@@ -349,15 +412,23 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
     if (!opened || opened->tables().isEmpty())
         return copy_failed(-1012);
     const db::database& work = *opened;
+    if (damaged_copy)
+        line(damaged_text);
     line(QStringLiteral("- Adatbázishoz tartozó táblák megnyitása az átmeneti könyvtárban."));
 
     platform::xml::event_log log(env_.dir_path(env_.tmpdir), qav_xml_import_log_name);
+    if (damaged_copy)
+        log.timed(damaged_text);
     run.db = &work;
     run.log = &log;
     run.progress = progress;
     run.file_name = QDir::toNativeSeparators(path);
     run.lastidx_csopazon = 0;
 
+    // The copy is the program's own scratch, made again from the template at every run: its load
+    // does not wait for the disk. The committed copy goes to the disk in one flush, and the
+    // connection writes as before after it.
+    const load_settings settings(work);
     // One transaction for the file: a file that fails leaves nothing of itself in the copy.
     db::transaction tx(work);
     if (!tx.active()) {
@@ -416,6 +487,8 @@ int qav_xml_import::ctrl_import_xmlfile(const QString& box_text)
     if (run.ndb_messerror == 0) {
         if (tx.commit()) {
             kept = true;
+            if (const outcome flushed = settings.flush(); !flushed)
+                log.timed(QStringLiteral("- Az átmeneti adatbázis lemezre írása nem erősíthető meg: ") + flushed.error());
         } else {
             log.timed(QStringLiteral("- Az átmeneti adatbázis nem menthető: ") + tx.error());
             ui::message(QStringLiteral("Az átmeneti adatbázis nem menthető:") + crlf + tx.error() + crlf

@@ -10,10 +10,13 @@
 // The working directory is the program's own: it is made empty and marked, and a run copies
 // over it only while it holds nothing but the mark and the template's files. It is never the
 // setup's postal data directory nor the template directory, and a copy another program holds
-// is never replaced under it. The template's files are copied beside the old ones first and
+// is never replaced under it; one whose pages do not read (a run cut short) is replaced, and
+// the log says it was damaged. The template's files are copied beside the old ones first and
 // replace them only when all are whole.
 
 #include "shell/environment.h"
+
+#include "platform/db/engine_text.h"
 
 #include <QString>
 
@@ -45,8 +48,13 @@ QString qav_xml_import_check_name(const QString& text);
 QString qav_xml_import_dir_problem(const QString& work_dir, const QString& ref_dir, const QString& own_data_dir);
 // Marks the working directory as the program's own; false when the mark cannot be written.
 bool qav_xml_import_mark_dir(const QString& work_dir);
-// False when another connection or program holds the working copy `work_file` and keeps it
-// past `wait_ms`, or when it is a database that does not open: it is never replaced then.
+// What the working copy `work_file` is found as: none when there is no file, when it is no
+// database or one that no one holds; damaged when it is a database whose pages do not read (the
+// program's own scratch, a run cut short while it was written: it is replaced); locked or
+// write_locked when another connection or program holds it and keeps it past `wait_ms`, or the
+// fault of its file that keeps it from being opened or locked (never replaced then).
+db::file_fault qav_xml_import_copy_fault(const QString& work_file, int wait_ms = 3000);
+// True when the working copy may be replaced: no fault, or damaged.
 bool qav_xml_import_copy_free(const QString& work_file, int wait_ms = 3000);
 extern const QString qav_xml_import_part_suffix;
 

@@ -63,8 +63,27 @@ QVariant blank_value(const db::field_def& f)
     }
 }
 
+// The size from which a document's reading lifts the key tags of the copy (see lift_key_tags):
+// some ten thousand rows.
+constexpr qint64 lift_tags_from_bytes = qint64(1) << 20;
+
 // The longest text of one element the reader takes, as the station exchange reader.
 constexpr size_t max_text = 16 * 1024 * 1024;
+
+// The record object of a table of the postal catalogue blanked, under its name ("o" + the
+// table's), made once: the catalogue's tables live as long as the program, and a copy shares
+// the blank values until a field is set.
+const std::pair<QString, qav_xml_record>& blank_record(const db::table_def* def)
+{
+    static std::unordered_map<const db::table_def*, std::pair<QString, qav_xml_record>> made;
+    auto [it, fresh] = made.try_emplace(def);
+    if (fresh) {
+        it->second.first = QStringLiteral("o") + def->name;
+        it->second.second.def = def;
+        it->second.second.clear();
+    }
+    return it->second;
+}
 
 class document_reader : public platform::xml::stream_handler {
 public:
@@ -153,26 +172,63 @@ bool document_reader::stop_on_error()
 int document_reader::seek_row(const QString& name, const QString& parent) const
 {
     for (int i = 0; i < run_.tags.size(); ++i) {
-        const qav_xml_tag_row& r = run_.tags[i];
+        const qav_xml_tag_row& r = run_.tags.at(i);
         if (r.tagnev == name && (r.szulotag.isEmpty() || r.szulotag == parent))
             return i + 1;
     }
     return 0;
 }
 
+// What a tag table's rows name outside the run (the catalogue's table, the handlers), worked
+// out once for the tag table a run after run reads with (the same rows, shared): a run of one
+// small document would otherwise spend more on it than on the document. The rows are held, so
+// that other rows can never stand where they stood.
+struct tag_table_targets {
+    QList<qav_xml_tag_row> tags;
+    struct row {
+        const db::table_def* table = nullptr;
+        QString table_object;  // "o" + its name
+        const qav_xml_handler* open = nullptr;
+        const qav_xml_handler* close = nullptr;
+    };
+    std::vector<row> rows;
+};
+
+const tag_table_targets& targets_of(const QList<qav_xml_tag_row>& tags)
+{
+    static tag_table_targets last;
+    if (last.tags.isSharedWith(tags) && last.rows.size() == size_t(tags.size()))
+        return last;
+    last.tags = tags;
+    last.rows.assign(size_t(tags.size()), {});
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        const qav_xml_tag_row& r = tags.at(i);
+        tag_table_targets::row& t = last.rows[size_t(i)];
+        t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
+        if (t.table)
+            t.table_object = QStringLiteral("o") + t.table->name;
+        // The table was refused at load when a name is not registered. A handler added again
+        // under its name keeps its place.
+        t.open = r.nyitoeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.nyitoeljaras);
+        t.close = r.zaroeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.zaroeljaras);
+    }
+    return last;
+}
+
 void document_reader::find_targets()
 {
+    const tag_table_targets& known = targets_of(run_.tags);
     targets_.assign(size_t(run_.tags.size()), row_targets{});
     for (qsizetype i = 0; i < run_.tags.size(); ++i) {
-        const qav_xml_tag_row& r = run_.tags[i];
+        const qav_xml_tag_row& r = run_.tags.at(i);
+        const tag_table_targets::row& k = known.rows[size_t(i)];
         row_targets& t = targets_[size_t(i)];
         t.object = run_.object(r.objektum);
         t.partner = run_.object(r.partnerobj);
-        t.table = r.tabla.isEmpty() ? nullptr : qav_table_def(r.tabla);
-        t.table_in_copy = t.table && run_.object(QStringLiteral("o") + t.table->name);
-        // The table was refused at load when a name is not registered.
-        t.open = r.nyitoeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.nyitoeljaras);
-        t.close = r.zaroeljaras.isEmpty() ? nullptr : qav_xml_handlers::instance().find(r.zaroeljaras);
+        t.table = k.table;
+        t.table_in_copy = t.table && run_.object(k.table_object);
+        t.open = k.open;
+        t.close = k.close;
     }
 }
 
@@ -242,7 +298,7 @@ void document_reader::start(const platform::xml::xml_char* raw, const platform::
         e.field.clear();
         return;
     }
-    const qav_xml_tag_row& row = run_.tags[e.row - 1];
+    const qav_xml_tag_row& row = run_.tags.at(e.row - 1);
     keep(e.object, row.objektum);
     keep(e.field, row.objektum.isEmpty() ? none : row.mezo);
     if (!row.nyitoeljaras.isEmpty()) {
@@ -284,7 +340,7 @@ void document_reader::end(const platform::xml::xml_char*)
         const std::string& raw = texts_[size_t(e.level)];
         QString text = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
         e.text = blank(raw) ? std::move(text) : std::move(text).trimmed();
-        const qav_xml_tag_row& row = run_.tags[e.row - 1];
+        const qav_xml_tag_row& row = run_.tags.at(e.row - 1);
         if (!e.object.isEmpty() && !e.field.isEmpty() && row.konstans.isEmpty())
             if (qav_xml_record* o = targets_[size_t(e.row - 1)].object) {
                 store(*o, e, row.tipus, e.text);
@@ -450,14 +506,17 @@ bool document_reader::read(const QString& file_path)
                     ui::msg_warning, QStringLiteral("Hiba"));
         return false;
     }
+    // What the handlers kept of an earlier document (its postcodes, an address stored early, an
+    // interval awaiting its end, the services of an area) is not this one's: an earlier
+    // document may have been refused halfway or rolled back.
+    run_.handler_cache.reset();
+    run_.aszolg.clear();
     run_.objects.clear();
     ++run_.objects_made;
     for (const QString& table : run_.db->tables())
         if (const db::table_def* def = qav_table_def(table)) {
-            qav_xml_record r;
-            r.def = def;
-            r.clear();
-            run_.objects.emplace(QStringLiteral("o") + def->name, std::move(r));
+            const auto& [name, blank] = blank_record(def);
+            run_.objects.emplace(name, blank);
         }
     if (run_.objects.empty()) {
         if (run_.log)
@@ -474,8 +533,9 @@ bool document_reader::read(const QString& file_path)
     texts_.assign(stack_rows + 1, std::string());
     raw_names_.assign(stack_rows + 1, nullptr);
 
-    // Inside the caller's transaction: whatever way the reading ends, the tags are whole again.
-    const bool lift = run_.db->in_transaction();
+    // Inside the caller's transaction, for a document large enough to gain from it: whatever
+    // way the reading ends, the tags are whole again.
+    const bool lift = run_.db->in_transaction() && file.size() >= lift_tags_from_bytes;
     if (lift)
         lift_key_tags();
     const bool read = read_stream(file, file_path);
@@ -488,7 +548,10 @@ bool document_reader::read(const QString& file_path)
 // without any tag) is kept up row by row for nothing while a document fills the copy: it goes
 // for the reading and is made again after it, under its name and on its key. The tags made
 // after it go and come back with it, so that the table's tags stay in the order they were
-// made (the first one is a table's initial order); the tags before it stay.
+// made (the first one is a table's initial order); the tags before it stay. Only a document of
+// `lift_tags_from_bytes` or more gains: for a smaller one, dropping and making the tags (each a
+// change of the copy's schema, after which every kept statement is prepared again) costs more
+// than keeping them up for its rows.
 void document_reader::lift_key_tags()
 {
     lifted_.clear();
@@ -671,27 +734,66 @@ void qav_xml_record::clear()
     values = blank_;
 }
 
-qav_xml_crossref::qav_xml_crossref() : rows_(size_t(step)) {}
+qav_xml_crossref::qav_xml_crossref()
+{
+    blocks_.push_back(std::make_unique<kept_row[]>(size_t(step)));
+}
 
 namespace {
-QString crossref_key(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon)
+size_t crossref_hash(int kategoria, int heltip, int azon_fajta, const QString& xml_azon)
 {
-    return kategoria + QChar(0x1f) + heltip + QChar(0x1f) + azon_fajta + QChar(0x1f) + xml_azon;
+    return size_t(qHashMulti(0, kategoria, heltip, azon_fajta, xml_azon));
 }
 }  // namespace
 
-void qav_xml_crossref::add(const qav_xml_crossref_row& row)
+int qav_xml_crossref::text_number(const QString& text) const
 {
-    if (size_t(last_) >= rows_.size())
-        rows_.resize(rows_.size() + size_t(step));
-    rows_[size_t(last_)] = row;
-    ++last_;
-    // The first row of the four texts is the one found.
-    if (row.xml_azon.isEmpty())
+    return text.isEmpty() ? 0 : text_numbers_.value(text, -1);
+}
+
+int qav_xml_crossref::add_text(const QString& text)
+{
+    if (const int known = text_number(text); known >= 0)
+        return known;
+    texts_.push_back(text);
+    text_numbers_.insert(text, int(texts_.size()) - 1);
+    return int(texts_.size()) - 1;
+}
+
+qav_xml_crossref_row qav_xml_crossref::row(int i) const
+{
+    const kept_row& k = kept(i);
+    return {texts_[size_t(k.kategoria)], texts_[size_t(k.heltip)], texts_[size_t(k.azon_fajta)], k.xml_azon, k.szabad,
+            texts_[size_t(k.tabla)],     texts_[size_t(k.kulcsmezo)], k.recordid};
+}
+
+int qav_xml_crossref::first_row(size_t hash, int kategoria, int heltip, int azon_fajta, const QString& xml_azon) const
+{
+    int first = -1;
+    for (auto [it, end] = index_.equal_range(hash); it != end; ++it) {
+        const kept_row& r = kept(it->second);
+        if ((first < 0 || it->second < first) && r.kategoria == kategoria && r.heltip == heltip && r.azon_fajta == azon_fajta
+            && r.xml_azon == xml_azon)
+            first = it->second;
+    }
+    return first;
+}
+
+void qav_xml_crossref::add(const qav_xml_crossref_row& r)
+{
+    if (last_ >= size())
+        blocks_.push_back(std::make_unique<kept_row[]>(size_t(step)));
+    kept_row& k = blocks_[size_t(last_ / step)][size_t(last_ % step)];
+    k = {add_text(r.kategoria), add_text(r.heltip), add_text(r.azon_fajta), add_text(r.tabla), add_text(r.kulcsmezo), r.xml_azon, r.szabad,
+         r.recordid};
+    const int at = last_++;
+    // The first row of the four texts is the one found: a later one of the same texts is not
+    // indexed.
+    if (r.xml_azon.isEmpty())
         return;
-    const QString key = crossref_key(row.kategoria, row.heltip, row.azon_fajta, row.xml_azon);
-    if (!index_.contains(key))
-        index_.insert(key, row.recordid);
+    const size_t hash = crossref_hash(k.kategoria, k.heltip, k.azon_fajta, k.xml_azon);
+    if (first_row(hash, k.kategoria, k.heltip, k.azon_fajta, k.xml_azon) < 0)
+        index_.emplace(hash, at);
 }
 
 qint64 qav_xml_crossref::seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta,
@@ -699,7 +801,12 @@ qint64 qav_xml_crossref::seek(const QString& kategoria, const QString& heltip, c
 {
     if (xml_azon.isEmpty())
         return 0;
-    return index_.value(crossref_key(kategoria, heltip, azon_fajta, xml_azon), 0);
+    // A text never added is in no row.
+    const int c = text_number(kategoria), h = text_number(heltip), a = text_number(azon_fajta);
+    if (c < 0 || h < 0 || a < 0)
+        return 0;
+    const int at = first_row(crossref_hash(c, h, a, xml_azon), c, h, a, xml_azon);
+    return at < 0 ? 0 : kept(at).recordid;
 }
 
 qav_xml_record* qav_xml_import_run::object(const QString& name)

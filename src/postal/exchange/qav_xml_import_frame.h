@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qaltin::postal {
@@ -97,7 +98,10 @@ struct qav_xml_crossref_row {
     qint64 recordid = 0;
 };
 
-// `acrossreft`: grows by 500 rows at a time.
+// `acrossreft`: grows by 500 rows at a time, a block of 500 rows added to those it holds (the
+// rows already there stay where they are: a country's network never has its rows copied). A
+// row keeps its few kinds of text (category, element type, id kind, table, key field) as
+// numbers of the distinct texts, its id and its free text as they are.
 class qav_xml_crossref {
 public:
     static constexpr int step = 500;
@@ -106,13 +110,29 @@ public:
     // qalo_acrossreft_seek_azon: the record id of the first row of the four texts, compared
     // exactly; 0 for an empty id or none.
     qint64 seek(const QString& kategoria, const QString& heltip, const QString& azon_fajta, const QString& xml_azon) const;
-    int size() const { return int(rows_.size()); }  // size_acrossreft_n
-    int last() const { return last_; }              // lastidrow_acrossreft
+    int size() const { return int(blocks_.size()) * step; }  // size_acrossreft_n
+    int last() const { return last_; }                        // lastidrow_acrossreft
+    // The row as it was added (i from 0 to last() - 1).
+    qav_xml_crossref_row row(int i) const;
 
 private:
-    std::vector<qav_xml_crossref_row> rows_;
+    struct kept_row {
+        int kategoria = 0, heltip = 0, azon_fajta = 0, tabla = 0, kulcsmezo = 0;  // in texts_
+        QString xml_azon, szabad;
+        qint64 recordid = 0;
+    };
+    const kept_row& kept(int i) const { return blocks_[size_t(i / step)][size_t(i % step)]; }
+    // The number of a text among the distinct ones; -1 for one not among them (`add`: made one).
+    int text_number(const QString& text) const;
+    int add_text(const QString& text);
+    // The first row of the four texts; -1: none.
+    int first_row(size_t hash, int kategoria, int heltip, int azon_fajta, const QString& xml_azon) const;
+    std::vector<std::unique_ptr<kept_row[]>> blocks_;
     int last_ = 0;
-    QHash<QString, qint64> index_;  // the first row's record id by its four texts
+    std::vector<QString> texts_{QString()};  // 0: the empty text
+    QHash<QString, int> text_numbers_;
+    // The rows of each hash of the four texts, the first row of the texts among them.
+    std::unordered_multimap<size_t, int> index_;
 };
 
 // What the control, the reader and the handlers share during a run.
@@ -132,7 +152,8 @@ struct qav_xml_import_run {
     QString file_name;                            // the file's full name, for the status texts
     // aszolg: the services of the served-area element being read, as many as it names.
     std::vector<qint64> aszolg;
-    // What the handlers keep for a document (the postcodes read so far), made by them.
+    // What the handlers keep for a document (the postcodes read so far, an interval awaiting
+    // its end), made by them; gone when the next document's reading starts.
     std::shared_ptr<void> handler_cache;
     // Set by the reader while it reads a document. A value that a handler turned into another
     // (or left out, `field` empty) is a line of the log naming the file, the line, the element,
