@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -28,6 +29,16 @@ const QString title_warning = QStringLiteral("Figyelem");
 void warn(const QString& text)
 {
     ui::message(text, ui::msg_warning, title_warning);
+}
+
+// The database files this run has opened, by absolute path. One of them that is gone at a
+// later opening was taken away while the program ran (deleted, or its disk went): an empty
+// copy of the template in its place would hide that, and every list and sheet would then
+// say there is nothing in it.
+QSet<QString>& opened_this_run()
+{
+    static QSet<QString> files;
+    return files;
 }
 
 QString unique_name()
@@ -572,7 +583,12 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         return upgrade(family, env, prefix, QString(), old, version);
     }
 
-    // Create.
+    // Create: at the first start, not where the file of an earlier opening has gone.
+    if (!QFileInfo::exists(file) && opened_this_run().contains(QFileInfo(file).absoluteFilePath())) {
+        warn(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: %1").arg(QDir::toNativeSeparators(file))
+             + str_crlf + QStringLiteral("Üres adatbázist nem hozok létre a helyén. Tegye vissza a fájlt (például a mentésből), majd próbálja újra."));
+        return -family.code_create;
+    }
     if (!QFileInfo::exists(file)) {
         if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
             warn(QStringLiteral("Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!") + str_crlf
@@ -607,6 +623,7 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         warn(fault == db::file_fault::damaged ? repair_failed + str_crlf + why : why);
         return -family.code_repair;
     }
+    opened_this_run().insert(QFileInfo(file).absoluteFilePath());
     const QString path = c->path;
     // A file that cannot be changed now (another program writes into it, or it is read-only)
     // is neither repaired nor upgraded: it stays as it is, and the reason is said.
