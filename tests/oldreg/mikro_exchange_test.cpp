@@ -456,7 +456,8 @@ TEST_F(mikro_exchange, document_numbers_come_back_with_every_digit)
     EXPECT_EQ(values_of(rows("mikrohal"), "eszam"), (QStringList{"E01/02", "E02/98", "E_QELMO2/02"}));
     EXPECT_EQ(values_of(rows("mikrohal"), "elozoszam"), (QStringList{"123/98", "7/1948", "8/10"}));
 
-    // A number whose whole year its field cannot hold: the run stops and says which field.
+    // A number whose whole year its field cannot hold: the run stops and names the number
+    // and its field.
     qaltin::testing::write_dbf(in_qor("halfile.dbf"), {text_field("eng_kod", 4), text_field("hal_kod", 3), text_field("okirat_sza", 14),
                                                        text_field("okirat_eve", 4)},
                                {{"12", "9", "E_QELMO2_1", "1948"}});
@@ -468,9 +469,8 @@ TEST_F(mikro_exchange, document_numbers_come_back_with_every_digit)
     EXPECT_EQ(rows("mikrohal"), before);
     ASSERT_FALSE(rec.messages().isEmpty());
     const QString told = rec.messages().last().text;
-    EXPECT_TRUE(told.contains(QStringLiteral("„eszam” mező"), Qt::CaseInsensitive) && told.contains(QStringLiteral("legfeljebb 14 karakter"))
-                && told.contains(QStringLiteral("A mikrohullámú adatbázis nem változott.")))
-        << told.toStdString();
+    EXPECT_EQ(told, QStringLiteral("A(z) „E_QELMO2_1/1948” okiratszám nem fér el a(z) mikrohal.dbf tábla eszam mezőjében "
+                                   "(legfeljebb 14 karakter).\r\nA beolvasás leállt. A mikrohullámú adatbázis nem változott."));
 }
 
 TEST(mikro_import_child, imports_in_a_loop)

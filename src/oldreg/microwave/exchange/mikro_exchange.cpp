@@ -181,10 +181,24 @@ bool mikro_importer::put(work_area& a, const char* tag_name, const QVariantMap& 
     const int row = keyed.value(key, -1);
     // A document number the row holds with its year written whole stays so: the file
     // carries only its two digits.
+    // One whose whole year its field cannot hold is refused by name, never cut.
     QVariantMap kept = values;
-    for (const QString f : {QStringLiteral("eszam"), QStringLiteral("elozoszam")})
-        if (const int i = img.field(f); row >= 0 && i >= 0 && kept.contains(f))
+    for (const QString& f : {QStringLiteral("eszam"), QStringLiteral("elozoszam")}) {
+        const int i = img.field(f);
+        if (i < 0 || !kept.contains(f))
+            continue;
+        if (row >= 0)
             kept.insert(f, mikro_document_as_stored(kept.value(f).toString(), img.row(row)[i].toString()));
+        const QString d = text::rtrim(kept.value(f).toString());
+        if (const int width = img.layout().fields[i].def.width; d.size() > width) {
+            ui::message(QStringLiteral("A(z) „%1” okiratszám nem fér el a(z) %2 tábla %3 mezőjében (legfeljebb %4 karakter).")
+                                .arg(d, QFileInfo(img.path()).fileName(), f)
+                                .arg(width)
+                            + crlf + QStringLiteral("A beolvasás leállt. A mikrohullámú adatbázis nem változott."),
+                        ui::msg_warning, figyelem);
+            return false;
+        }
+    }
     if (const outcome o = write_fields(tx, a, row, kept); !o) {
         ui::message(o.error() + crlf + QStringLiteral("A beolvasás leállt. A mikrohullámú adatbázis nem változott."),
                     ui::msg_warning, figyelem);
