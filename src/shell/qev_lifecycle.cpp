@@ -550,8 +550,19 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     const QString data_dir = env.dir_path(env.*family.datadir);
     const QString ref_dir = env.dir_path(env.*family.refdir);
     const QString file = dbc_file(family, env);
+    const auto gone = [&] {
+        if (QFileInfo::exists(file) || !opened_this_run().contains(QFileInfo(file).absoluteFilePath()))
+            return false;
+        warn(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: %1").arg(QDir::toNativeSeparators(file))
+             + str_crlf + QStringLiteral("Üres adatbázist nem hozok létre a helyén. Tegye vissza a fájlt (például a mentésből), majd próbálja újra."));
+        return true;
+    };
+    // Still open, the file may have gone from its directory all the same: what is written
+    // through the open connection then goes nowhere.
     if (family.code_already_open)
         if (dbc_container* open = dbc_workspace::instance().find(QFileInfo(file).absoluteFilePath())) {
+            if (gone())
+                return -family.code_create;
             dbc_workspace::instance().set_current(open);
             return family.code_already_open;
         }
@@ -584,11 +595,8 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     }
 
     // Create: at the first start, not where the file of an earlier opening has gone.
-    if (!QFileInfo::exists(file) && opened_this_run().contains(QFileInfo(file).absoluteFilePath())) {
-        warn(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: %1").arg(QDir::toNativeSeparators(file))
-             + str_crlf + QStringLiteral("Üres adatbázist nem hozok létre a helyén. Tegye vissza a fájlt (például a mentésből), majd próbálja újra."));
+    if (gone())
         return -family.code_create;
-    }
     if (!QFileInfo::exists(file)) {
         if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
             warn(QStringLiteral("Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!") + str_crlf

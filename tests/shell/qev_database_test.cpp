@@ -229,10 +229,18 @@ TEST(qev_database, a_file_gone_since_it_was_opened_is_told_not_made_again_empty)
                                                            "(például a mentésből), majd próbálja újra."));
     EXPECT_EQ(rec.messages()[0].code & 0x30, ui::msg_warning);
 
-    // Put back, it opens again with every row it had.
+    // Put back, it opens again.
     rec.clear();
     ASSERT_TRUE(QFile::copy(db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev")), s.qev_file()));
     EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    // Gone while still open: said the same way, not opened again over the open connection.
+    ASSERT_TRUE(QFile::remove(s.qev_file()));
+    EXPECT_LT(qev_dbc_open(s.env, QStringLiteral("pk_")), 0);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")));
+    EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
     dbc_workspace::instance().close_all();
 }
 
