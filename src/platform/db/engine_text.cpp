@@ -13,7 +13,7 @@ namespace qaltin::db {
 namespace {
 
 struct cause {
-    const char* english;  // the engine's message, as a pattern over its text in lower case
+    const char* english;    // the engine's message, as a pattern (letter case does not count)
     const char* hungarian;  // %1: the name the message gives (a table, a field), where it gives one
 };
 
