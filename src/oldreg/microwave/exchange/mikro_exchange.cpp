@@ -343,13 +343,22 @@ QString mikro_code(const QString& typed, int width)
     return QString::number(text::code_number(typed)).rightJustified(width, u' ');
 }
 
+namespace {
+
+// Four digits: a year written whole.
+bool is_whole_year(const QString& y)
+{
+    return y.size() == 4 && std::all_of(y.cbegin(), y.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+}  // namespace
+
 QString mikro_year(const QString& document)
 {
     // A year written whole after the slash is the year itself: its last two digits alone
     // would turn 1948 into 2048.
     const QString d = text::rtrim(document);
-    if (const QString y = d.mid(d.lastIndexOf(u'/') + 1);
-        d.contains(u'/') && y.size() == 4 && std::all_of(y.cbegin(), y.cend(), [](QChar c) { return c.isDigit(); }))
+    if (const QString y = d.mid(d.lastIndexOf(u'/') + 1); d.contains(u'/') && is_whole_year(y))
         return y;
     const QString yy = d.right(2);
     if (yy.size() != 2 || !yy.at(0).isDigit() || !yy.at(1).isDigit())
@@ -360,8 +369,7 @@ QString mikro_year(const QString& document)
 QString mikro_document_year(const QString& year)
 {
     const QString y = year.trimmed();
-    const bool whole = y.size() == 4 && y.at(0) != u'0' && std::all_of(y.cbegin(), y.cend(), [](QChar c) { return c.isDigit(); });
-    return whole && mikro_year(y) != y ? y : y.right(2);
+    return is_whole_year(y) && y.at(0) != u'0' && mikro_year(y) != y ? y : y.right(2);
 }
 
 QString mikro_document_as_stored(const QString& composed, const QString& stored)
