@@ -76,8 +76,8 @@ interaction& current_interaction()
 
 int message(const QString& text, int code, const QString& title, int timeout_ms)
 {
-    // A box never shows the database engine's English words alone: whatever failed statement
-    // a caller passes on, its common cause is said in Hungarian before it.
+    // A box never shows the database engine's English words: whatever failed statement a
+    // caller passes on is told in Hungarian in their place, the words going to the log.
     const message_request req{db::with_engine_cause(text), code, title, timeout_ms};
     // A box whose only button is OK has nothing to ask: it can wait.
     if (held_messages* hold = innermost_hold(); hold && (code & 0x0F) == mb_ok) {

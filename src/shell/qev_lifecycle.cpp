@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -28,6 +29,16 @@ const QString title_warning = QStringLiteral("Figyelem");
 void warn(const QString& text)
 {
     ui::message(text, ui::msg_warning, title_warning);
+}
+
+// The database files this run has opened, by absolute path. One of them that is gone at a
+// later opening was taken away while the program ran (deleted, or its disk went): an empty
+// copy of the template in its place would hide that, and every list and sheet would then
+// say there is nothing in it.
+QSet<QString>& opened_this_run()
+{
+    static QSet<QString> files;
+    return files;
 }
 
 QString unique_name()
@@ -539,8 +550,19 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     const QString data_dir = env.dir_path(env.*family.datadir);
     const QString ref_dir = env.dir_path(env.*family.refdir);
     const QString file = dbc_file(family, env);
+    const auto gone = [&] {
+        if (QFileInfo::exists(file) || !opened_this_run().contains(QFileInfo(file).absoluteFilePath()))
+            return false;
+        warn(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: %1").arg(QDir::toNativeSeparators(file))
+             + str_crlf + QStringLiteral("Üres adatbázist nem hozok létre a helyén. Tegye vissza a fájlt (például a mentésből), majd próbálja újra."));
+        return true;
+    };
+    // Still open, the file may have gone from its directory all the same: what is written
+    // through the open connection then goes nowhere.
     if (family.code_already_open)
         if (dbc_container* open = dbc_workspace::instance().find(QFileInfo(file).absoluteFilePath())) {
+            if (gone())
+                return -family.code_create;
             dbc_workspace::instance().set_current(open);
             return family.code_already_open;
         }
@@ -572,7 +594,9 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         return upgrade(family, env, prefix, QString(), old, version);
     }
 
-    // Create.
+    // Create: at the first start, not where the file of an earlier opening has gone.
+    if (gone())
+        return -family.code_create;
     if (!QFileInfo::exists(file)) {
         if (data_dir.isEmpty() || !QDir().mkpath(data_dir)) {
             warn(QStringLiteral("Nem tudtam létrehozni az adatbázist tartalmazó könyvtárat!") + str_crlf
@@ -607,6 +631,7 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         warn(fault == db::file_fault::damaged ? repair_failed + str_crlf + why : why);
         return -family.code_repair;
     }
+    opened_this_run().insert(QFileInfo(file).absoluteFilePath());
     const QString path = c->path;
     // A file that cannot be changed now (another program writes into it, or it is read-only)
     // is neither repaired nor upgraded: it stays as it is, and the reason is said.

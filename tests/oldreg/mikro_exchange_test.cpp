@@ -382,6 +382,97 @@ TEST(mikro_exchange_texts, years_and_document_numbers)
     EXPECT_EQ(mikro_code(QStringLiteral(" "), 3), QString());
 }
 
+// The year of a document number, its two digits and its whole form.
+TEST(mikro_exchange_texts, a_year_written_whole_keeps_every_digit)
+{
+    const struct {
+        const char* year;
+        const char* composed;  // the year the import writes after the slash
+    } years[] = {{"2002", "02"}, {"1998", "98"}, {"1951", "51"}, {"2050", "50"}, {"1948", "1948"}, {"2051", "2051"},
+                 {" 98 ", "98"}, {"0098", "98"}, {"98", "98"}, {"", ""}};
+    for (const auto& y : years)
+        EXPECT_EQ(mikro_document_year(QLatin1String(y.year)), QLatin1String(y.composed)) << y.year;
+    EXPECT_EQ(mikro_year(QStringLiteral("E02/1948")), QStringLiteral("1948")) << "not 2048";
+    EXPECT_EQ(mikro_year(QStringLiteral("E02/2051 ")), QStringLiteral("2051"));
+    const struct {
+        const char* composed;
+        const char* stored;
+        const char* kept;
+    } kept[] = {{"E01/02", "E01/2002", "E01/2002"}, {"E01/02", "E01/02", "E01/02"},   {"E01/02", "E01/1902", "E01/02"},
+                {"E01/02", "E02/2002", "E01/02"},   {"E01/02", "", "E01/02"},         {"E01/02", " E01/2002", "E01/02"},
+                {"E01/2051", "E01/2051", "E01/2051"}, {"E01/98", "E01/1998", "E01/1998"}};
+    for (const auto& k : kept)
+        EXPECT_EQ(mikro_document_as_stored(QLatin1String(k.composed), QLatin1String(k.stored)), QLatin1String(k.kept))
+            << k.composed << " over " << k.stored;
+}
+
+// A registry's document numbers exported and imported again come back with every digit, the
+// year written whole or in two digits; into an empty registry a year the two digits cannot
+// tell stays whole, and one whole number too long for its field is refused, not cut.
+TEST_F(mikro_exchange, document_numbers_come_back_with_every_digit)
+{
+    ui::message_recorder rec;
+    {
+        ASSERT_GT(mikro_dbf_open(mikrodir, QStringLiteral("fx"), ctx.radioenv), 0);
+        table_transaction tx;
+        mikropartner p;
+        p.set(QStringLiteral("ekod"), QStringLiteral("  12"));
+        ASSERT_EQ(p.write_to_dbf(tx, QStringLiteral("fxpar")), 1);
+        const char* const nets[][3] = {{"  1", "E01/2002", "123/98"}, {"  2", "E02/98", "7/1948"}, {"  3", "E_QELMO2/2002", "8/2010"}};
+        for (const auto& n : nets) {
+            mikrohalozat h;
+            h.set(QStringLiteral("ekod"), QStringLiteral("  12"));
+            h.set(QStringLiteral("hkod"), QLatin1String(n[0]));
+            h.set(QStringLiteral("eszam"), QLatin1String(n[1]));
+            h.set(QStringLiteral("elozoszam"), QLatin1String(n[2]));
+            h.set(QStringLiteral("okiratjel"), QStringLiteral("K"));
+            ASSERT_EQ(h.write_to_dbf(tx, QStringLiteral("fxhal")), 1);
+            mikroallomas a;
+            a.set(QStringLiteral("ekod"), QStringLiteral("  12"));
+            a.set(QStringLiteral("hkod"), QLatin1String(n[0]));
+            a.set(QStringLiteral("akod"), QStringLiteral("   1"));
+            a.set(QStringLiteral("eszam"), QLatin1String(n[1]));
+            ASSERT_EQ(a.write_to_dbf(tx, QStringLiteral("fxall")), 1);
+        }
+        ASSERT_TRUE(tx.commit());
+        (void)mikro_dbf_close(QStringLiteral("fx"));  // answers 0 in every case
+    }
+    const QStringList eszam = values_of(rows("mikrohal"), "eszam");
+    const QStringList elozo = values_of(rows("mikrohal"), "elozoszam");
+    const QStringList stations = values_of(rows("mikroall"), "eszam");
+    ASSERT_EQ(eszam, (QStringList{"E01/2002", "E02/98", "E_QELMO2/2002"}));
+    ASSERT_TRUE(mikro_export({qordir, mikrodir, QStringLiteral("12"), QString()}, ctx.radioenv).written);
+    EXPECT_EQ(values_of(file_rows(in_qor("halfile.dbf")), "el_okir_ev"), (QStringList{"1998", "1948", "2010"}));
+    mikro_import_settings s;
+    s.fill_pkod = QStringLiteral("12");
+    ASSERT_TRUE(import(s).committed);
+    EXPECT_EQ(values_of(rows("mikrohal"), "eszam"), eszam);
+    EXPECT_EQ(values_of(rows("mikrohal"), "elozoszam"), elozo);
+    EXPECT_EQ(values_of(rows("mikroall"), "eszam"), stations);
+
+    // Into an empty registry: the two digits where they tell the year, else the year whole.
+    mikrodir = dir.file(QStringLiteral("empty"));
+    ASSERT_TRUE(import(s).committed);
+    EXPECT_EQ(values_of(rows("mikrohal"), "eszam"), (QStringList{"E01/02", "E02/98", "E_QELMO2/02"}));
+    EXPECT_EQ(values_of(rows("mikrohal"), "elozoszam"), (QStringList{"123/98", "7/1948", "8/10"}));
+
+    // A number whose whole year its field cannot hold: the run stops and names the number
+    // and its field.
+    qaltin::testing::write_dbf(in_qor("halfile.dbf"), {text_field("eng_kod", 4), text_field("hal_kod", 3), text_field("okirat_sza", 14),
+                                                       text_field("okirat_eve", 4)},
+                               {{"12", "9", "E_QELMO2_1", "1948"}});
+    for (const char* f : {"engfile.dbf", "allfile.dbf", "antfile.dbf", "berfile.dbf"})
+        QFile::remove(in_qor(f));
+    const QList<QVariantMap> before = rows("mikrohal");
+    rec.clear();
+    EXPECT_FALSE(import(s).committed);
+    EXPECT_EQ(rows("mikrohal"), before);
+    ASSERT_FALSE(rec.messages().isEmpty());
+    const QString told = rec.messages().last().text;
+    EXPECT_EQ(told, QStringLiteral("A(z) „E_QELMO2_1/1948” okiratszám nem fér el a(z) mikrohal.dbf tábla eszam mezőjében "
+                                   "(legfeljebb 14 karakter).\r\nA beolvasás leállt. A mikrohullámú adatbázis nem változott."));
+}
+
 TEST(mikro_import_child, imports_in_a_loop)
 {
     qaltin::testing::killed_import_child("QALTIN_MIKRO_KILL_DIR", [](const QString& root, shell::app_context& ctx) {

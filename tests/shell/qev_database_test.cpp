@@ -3,6 +3,7 @@
 #include "common/legacy_container.h"
 #include "common/orphans.h"
 
+#include "shell/dbctable.h"
 #include "shell/lastkey.h"
 #include "shell/qev_database.h"
 
@@ -207,6 +208,40 @@ TEST(qev_database, a_field_new_to_the_catalogue_reaches_the_template_and_the_dat
     }
     EXPECT_EQ(count(s.qev_file(), QStringLiteral("SELECT count(*) FROM site WHERE allomasnev = ? AND halozatid = 7"), {"Megmaradó"}), 1);
     EXPECT_TRUE(rec.messages().isEmpty());
+}
+
+// A database file taken away while the program runs is said to be gone, by its name, and no
+// empty one is laid down in its place; the first start lays it down as ever.
+TEST(qev_database, a_file_gone_since_it_was_opened_is_told_not_made_again_empty)
+{
+    qev_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504) << "the first start lays the file down";
+    EXPECT_TRUE(rec.messages().isEmpty());
+    dbc_workspace::instance().close_all();
+    ASSERT_TRUE(QFile::remove(s.qev_file()));
+    EXPECT_LT(qev_dbc_open(s.env, QStringLiteral("fu_")), 0);
+    EXPECT_FALSE(QFileInfo::exists(s.qev_file())) << "an empty database was made in its place";
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")
+                                          + QDir::toNativeSeparators(s.qev_file())
+                                          + QStringLiteral("\r\nÜres adatbázist nem hozok létre a helyén. Tegye vissza a fájlt "
+                                                           "(például a mentésből), majd próbálja újra."));
+    EXPECT_EQ(rec.messages()[0].code & 0x30, ui::msg_warning);
+
+    // Put back, it opens again.
+    rec.clear();
+    ASSERT_TRUE(QFile::copy(db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev")), s.qev_file()));
+    EXPECT_EQ(qev_dbc_open(s.env, QStringLiteral("fu_")), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+
+    // Gone while still open: said the same way, not opened again over the open connection.
+    ASSERT_TRUE(QFile::remove(s.qev_file()));
+    EXPECT_LT(qev_dbc_open(s.env, QStringLiteral("pk_")), 0);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")));
+    EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
+    dbc_workspace::instance().close_all();
 }
 
 TEST(qev_database, damaged_file_is_reported_and_left_alone)

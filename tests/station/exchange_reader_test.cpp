@@ -397,7 +397,8 @@ TEST_F(ExchangeWrites, AFailingCommitLeavesNoRow)
     const exchange_read r = read_exchange_file(db, file(), *log);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.startsWith(named() + "Az XML csere adatbázis nem menthető:")) << r.error.toStdString();
-    EXPECT_TRUE(r.error.contains("FOREIGN KEY")) << r.error.toStdString();
+    EXPECT_TRUE(r.error.contains("Az adat egy nem létező sorra hivatkozik, ezért nem írható.")) << r.error.toStdString();
+    EXPECT_FALSE(r.error.contains("FOREIGN KEY")) << r.error.toStdString();
     EXPECT_FALSE(db.in_transaction());
     EXPECT_EQ(total_rows(), 0);
     EXPECT_EQ(db.row_count("gyerek"), 0);

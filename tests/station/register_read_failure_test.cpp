@@ -6,6 +6,7 @@
 // read past the retries) says the engine's cause in Hungarian in the register's box, its
 // English words only after it, and leaves the stored rows as they were.
 
+#include "common/database_faults.h"
 #include "other_program.h"
 #include "registry_sheet_env.h"
 
@@ -209,11 +210,9 @@ TEST_F(RegisterReadFailure, AnEngineRefusalIsToldWithItsHungarianCause)
             c.undo();
             const QString cause = QString::fromUtf8(c.cause);
             EXPECT_TRUE(rec.saw(cause)) << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
-            // The cause before the engine's own words, on a line of its own.
+            // The cause in the place of the engine's own words, which are in no box.
             for (const auto& m : rec.messages())
-                if (m.text.contains(cause)) {
-                    EXPECT_TRUE(m.text.startsWith(cause) || m.text.contains(QStringLiteral("\n") + cause)) << m.text.toStdString();
-                }
+                EXPECT_FALSE(qaltin::testing::has_engine_english(m.text)) << m.text.toStdString();
             EXPECT_EQ(dump(table), before);
         }
 }

@@ -228,14 +228,12 @@ void terkep2::show_in_area()
     // leaves, before it is first shown: a picture painted at a larger size first left its
     // bottom rows on the screen below the window, under the windows there, after every change.
     place.window_size = placement_.size;
+    // No close box, nor a close in a system menu or Ctrl+F4: the map closes through its own
+    // button or its caller, which releases what it holds.
+    place.close_box = false;
     ui::show_form(this, place);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-        // No close box: the map closes through its own button or its caller. The system
-        // menu's place shows the program's icon.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowMinMaxButtonsHint);
-        // The frame of the new flags may differ: the size the map chose again, and the picture
-        // what that frame leaves.
+        // The size the map chose, within the area, and the picture what the frame leaves.
         const QSize room = sub->mdiArea()->viewport()->size();
         const QSize frame = sub->size() - this->size();
         const QSize size = placement_.size.boundedTo(room);

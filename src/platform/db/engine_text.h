@@ -1,8 +1,9 @@
 #pragma once
 // The database engine's own words in Hungarian. SQLite and Qt SQL report in English; a box
-// that shows such a failure says its common cause in Hungarian before them (another program holds
-// the file, the disk or the database is full, a value too big, a read-only file, a file that
-// is no database) and keeps the original text after it for support.
+// that shows such a failure says it in Hungarian in their place (another program holds the
+// file, the disk or the database is full, a disk fault, a value too big, a key already there,
+// an empty required field, a missing table or field, a read-only file, a file that is no
+// database), and the engine's words go to the program's log only (with "SQLite:").
 //
 // A database file that does not open, or cannot be changed, is told from the engine's result
 // code (file_fault): another program's lock, a read-only file, a missing right, a disk fault,
@@ -35,17 +36,21 @@ file_fault fault_of_code(int code);
 // with the system's separators). Empty for none.
 QString fault_text(file_fault fault, const QString& path);
 
-// The Hungarian sentence of the common cause that a message holding an engine's text names,
-// or empty when it names none of them.
+// The Hungarian sentence of the first of the engine's messages that a text holds, or empty
+// when it holds none of them.
 QString engine_cause(const QString& text);
 
-// The Hungarian cause of an engine's text followed by the text itself in brackets; a text of
-// no known cause is given after "Adatbázis hiba:". Empty for an empty text.
+// An engine's text (a failed statement's) in Hungarian alone: the sentence of its cause, or
+// "Az adatbázis nem hajtotta végre a kért műveletet." for words of no known cause. Its English
+// goes to the log. Empty for an empty text.
 QString engine_text(const QString& original);
 
-// A message that may hold an engine's text, with the cause's sentence on a line of its own
-// before the line that holds the engine's words (unless the message says it already): the
-// program's own first line stays first. Every message box passes its text through it.
+// A message that may hold an engine's text, with each of the engine's messages (and the
+// driver's words after it) replaced by its Hungarian sentence, the program's own words kept
+// where they stand; the original goes to the log. An engine's message in brackets after its
+// own sentence goes with its brackets. Every message box passes its text through it, so it
+// knows only the engine's own messages: a system's words under a file that is no database
+// stay as the program said them.
 QString with_engine_cause(const QString& message);
 
 }  // namespace qaltin::db

@@ -700,3 +700,28 @@ TEST_F(Terkep2Window, placed_in_the_area_the_map_never_shrinks_under_its_frame)
     w->map().release_without_asking();
     sub->close();
 }
+
+// In the main window the map has no close box, nor a close in its system menu or Ctrl+F4:
+// it closes through its own exit button, which releases the map.
+TEST_F(Terkep2Window, in_the_area_ctrl_f4_leaves_the_map_open)
+{
+    qaltin::testing::shown_main_window main(1366, 768);
+    auto* w = new terkep2(nullptr, nullptr);
+    w->show_in_area();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.window()));
+    QApplication::processEvents();
+    QPointer<QMdiSubWindow> sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    for (QAction* a : sub->systemMenu() ? sub->systemMenu()->actions() : QList<QAction*>{})
+        EXPECT_FALSE(a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_F4) && a->isVisible() && a->isEnabled())
+            << "the system menu offers " << a->text().toStdString();
+    QTest::keyClick(w, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_FALSE(sub.isNull());
+    EXPECT_TRUE(sub->isVisible()) << "Ctrl+F4 closed the map";
+    w->map().release_without_asking();
+    sub->close();
+}

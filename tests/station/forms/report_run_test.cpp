@@ -275,11 +275,14 @@ TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
         EXPECT_FALSE(QFileInfo::exists(run.pdf_file));
         ASSERT_EQ(rec.messages().size(), 1) << rec.messages().value(1).text.toStdString();
         const QString said = rec.messages()[0].text;
-        // The engine's cause in Hungarian stands on the line before the failed read.
+        // The engine's cause in Hungarian stands in the place of its words, in the line of the
+        // failed read.
         EXPECT_TRUE(said.startsWith(QStringLiteral("Az adatlapok nyomtatása megszakadt, nem készült nyomtatás!\r\n"
-                                                   "Az adatbázis fájl sérült.\r\n")
-                                    + run.failure()))
+                                                   "A(z) %1 tábla nem olvasható: Adatbázis-hiba: Az adatbázis fájl sérült.")
+                                        .arg(table)))
             << said.toStdString();
+        for (const char* english : {"malformed", "database", "Unable"})
+            EXPECT_FALSE(said.contains(QLatin1String(english))) << said.toStdString();
         EXPECT_TRUE(run.failure().startsWith(QStringLiteral("A(z) %1 tábla nem olvasható: ").arg(table))) << said.toStdString();
         shell::dbc_workspace::instance().close_all();
         damaged.repair();
@@ -289,6 +292,26 @@ TEST_F(ReportRun, ATableThatCannotBeReadStopsTheRunWithItsNameAndPrintsNothing)
     run_to_pdf(again, QStringLiteral("again.pdf"));
     EXPECT_TRUE(again.printed()) << rec.messages().value(rec.messages().size() - 1).text.toStdString();
     EXPECT_TRUE(again.failure().isEmpty());
+}
+
+// The registry file taken away while the program runs: the run says the file is gone, by
+// its name, prints nothing and lays no empty registry down; it does not say that no station
+// matched.
+TEST_F(ReportRun, ARegistryFileGoneSinceItWasOpenedIsToldAndNotMadeAgain)
+{
+    const QString registry = db::container_path(ctx.radioenv.qev_datadir, QStringLiteral("qorqev"));
+    shell::dbc_workspace::instance().close_all();
+    ASSERT_TRUE(QFile::remove(registry));
+    rec.clear();
+    qevrep_nyomtatas run;
+    only(run, true);
+    run_to_pdf(run, QStringLiteral("gone.pdf"));
+    EXPECT_FALSE(run.printed());
+    EXPECT_FALSE(QFileInfo::exists(run.pdf_file));
+    EXPECT_FALSE(QFileInfo::exists(registry)) << "an empty registry was laid down";
+    EXPECT_TRUE(rec.saw(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ") + QDir::toNativeSeparators(registry)))
+        << (rec.messages().isEmpty() ? std::string("no box") : rec.messages().last().text.toStdString());
+    EXPECT_FALSE(rec.saw(QStringLiteral("Egyetlen állomás sem tartozik a megadott paraméterekhez!")));
 }
 
 TEST_F(ReportRun, EveryRunHasItsOwnReportDatabase)

@@ -167,7 +167,7 @@ QString mikro_importer::document(const QVariantMap& rec, bool station) const
         const QVariant year = rec.value(QStringLiteral("okirat_eve"));
         const QString y = station && is_number(year) ? QString::number(std::llround(year.toDouble())).rightJustified(4, u'0')
                                                      : text::rtrim(year.toString());
-        d = rec.value(QStringLiteral("okirat_sza")).toString().trimmed() + u'/' + y.right(2);
+        d = rec.value(QStringLiteral("okirat_sza")).toString().trimmed() + u'/' + mikro_document_year(y);
     } else {
         d = s_.fill_okiratszam.trimmed().isEmpty() ? last : s_.fill_okiratszam.trimmed();
     }
@@ -179,7 +179,27 @@ bool mikro_importer::put(work_area& a, const char* tag_name, const QVariantMap& 
     table_image& img = a.image();
     const QString key = key_of_values(img, *img.find_tag(QLatin1String(tag_name)), values);
     const int row = keyed.value(key, -1);
-    if (const outcome o = write_fields(tx, a, row, values); !o) {
+    // A document number the row holds with its year written whole stays so: the file
+    // carries only its two digits.
+    // One whose whole year its field cannot hold is refused by name, never cut.
+    QVariantMap kept = values;
+    for (const QString& f : {QStringLiteral("eszam"), QStringLiteral("elozoszam")}) {
+        const int i = img.field(f);
+        if (i < 0 || !kept.contains(f))
+            continue;
+        if (row >= 0)
+            kept.insert(f, mikro_document_as_stored(kept.value(f).toString(), img.row(row)[i].toString()));
+        const QString d = text::rtrim(kept.value(f).toString());
+        if (const int width = img.layout().fields[i].def.width; d.size() > width) {
+            ui::message(QStringLiteral("A(z) „%1” okiratszám nem fér el a(z) %2 tábla %3 mezőjében (legfeljebb %4 karakter).")
+                                .arg(d, QFileInfo(img.path()).fileName(), f)
+                                .arg(width)
+                            + crlf + QStringLiteral("A beolvasás leállt. A mikrohullámú adatbázis nem változott."),
+                        ui::msg_warning, figyelem);
+            return false;
+        }
+    }
+    if (const outcome o = write_fields(tx, a, row, kept); !o) {
         ui::message(o.error() + crlf + QStringLiteral("A beolvasás leállt. A mikrohullámú adatbázis nem változott."),
                     ui::msg_warning, figyelem);
         return false;
@@ -262,7 +282,7 @@ bool mikro_importer::read(mikro_file f, mikro_import_result& result)
                 const QString bj = rec.value(QStringLiteral("a_bj")).toString();
                 v.insert(QStringLiteral("okiratjel"), bj < u"2" ? QStringLiteral("T") : bj.startsWith(u'2') ? QStringLiteral("K") : QStringLiteral("E"));
                 v.insert(QStringLiteral("elozoszam"), QString(rec.value(QStringLiteral("el_okir_sz")).toString().trimmed() + u'/'
-                                                                  + text::rtrim(rec.value(QStringLiteral("el_okir_ev")).toString()).right(2)));
+                                                                  + mikro_document_year(rec.value(QStringLiteral("el_okir_ev")).toString())));
             }
             break;
         case mikro_file::all: {
@@ -323,12 +343,43 @@ QString mikro_code(const QString& typed, int width)
     return QString::number(text::code_number(typed)).rightJustified(width, u' ');
 }
 
+namespace {
+
+// Four digits: a year written whole.
+bool is_whole_year(const QString& y)
+{
+    return y.size() == 4 && std::all_of(y.cbegin(), y.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+}  // namespace
+
 QString mikro_year(const QString& document)
 {
-    const QString yy = text::rtrim(document).right(2);
+    // A year written whole after the slash is the year itself: its last two digits alone
+    // would turn 1948 into 2048.
+    const QString d = text::rtrim(document);
+    if (const QString y = d.mid(d.lastIndexOf(u'/') + 1); d.contains(u'/') && is_whole_year(y))
+        return y;
+    const QString yy = d.right(2);
     if (yy.size() != 2 || !yy.at(0).isDigit() || !yy.at(1).isDigit())
         return QString();
     return (yy > u"50" ? QStringLiteral("19") : QStringLiteral("20")) + yy;
+}
+
+QString mikro_document_year(const QString& year)
+{
+    const QString y = year.trimmed();
+    return is_whole_year(y) && y.at(0) != u'0' && mikro_year(y) != y ? y : y.right(2);
+}
+
+QString mikro_document_as_stored(const QString& composed, const QString& stored)
+{
+    const QString c = text::rtrim(composed);
+    const QString s = text::rtrim(stored);
+    const QString year = mikro_year(c);
+    if (!year.isEmpty() && s.size() == c.size() + 2 && s.left(s.size() - 4) == c.left(c.size() - 2) && s.right(4) == year)
+        return s;
+    return composed;
 }
 
 QString mikro_number_part(const QString& document)

@@ -64,8 +64,19 @@ mikro_export_result mikro_export(const mikro_export_request& request, const shel
 // characters ("7" → "   7", a text that is no number → "   0"); empty stays empty.
 QString mikro_code(const QString& typed, int width);
 // The four-digit year of a document number's last two digits: 51–99 → 19yy, else 20yy;
-// empty when they are no digits.
+// a year of four digits after the slash is taken whole; empty when they are no digits.
 QString mikro_year(const QString& document);
+// The year of a document number the import composes from a file's year: its last two
+// digits, as the exchange has always written them, unless mikro_year would read those back
+// as another year (a year before 1951 or after 2050, written whole): then all four, so that
+// no digit of the year is lost. A number written whole that its field cannot hold is then
+// refused by the field's write, never cut.
+QString mikro_document_year(const QString& year);
+// A composed document number (number, "/", two-digit year) as the registry row holds it:
+// the stored number of the same document with its year written whole ("E01/2002" for
+// "E01/02") is kept, so that a number exported and imported again comes back with every
+// digit; anything else gives the composed number.
+QString mikro_document_as_stored(const QString& composed, const QString& stored);
 // The document number before its last "/", trimmed.
 QString mikro_number_part(const QString& document);
 
