@@ -868,6 +868,8 @@ bool import_mapping::read_network_rows(const exchange_row& app)
     const QVariant& network = app.value("halozatid");
     // Rows read ahead are the database's own for as long as the mapping has named no antenna
     // in it; after that, and after a read the thread could not make, the rest are read here.
+    if (ahead_)
+        ahead_->let_go(std::move(network_));
     if (ahead_ && antennas_named_ == 0) {
         if (std::optional<network_rows> rows = ahead_->next(network)) {
             network_ = std::move(*rows);

@@ -84,12 +84,15 @@ void network_rows_ahead::run()
     // The connection is opened, used and closed on this thread.
     auto db = db::database::open_apart(file_);
     for (qsizetype i = 0; db && i < networks_.size(); ++i) {
+        std::vector<network_rows> finished;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stop_ || qsizetype(ready_.size()) < ahead_; });
             if (stop_)
                 break;
+            finished.swap(done_with_);
         }
+        finished.clear();
         read_network r;
         r.network = networks_.at(i);
         r.ok = read_network_groups(*db, r.network, r.rows).isEmpty();
@@ -122,6 +125,16 @@ void network_rows_ahead::run()
         done_ = true;
     }
     changed_.notify_all();
+}
+
+void network_rows_ahead::let_go(network_rows&& rows)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_)
+            done_with_.push_back(std::move(rows));
+    }
+    rows = network_rows();  // after the thread's end, here
 }
 
 std::optional<network_rows> network_rows_ahead::next(const QVariant& network)

@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace qaltin::station::exchange {
 
@@ -61,6 +62,9 @@ public:
     // The rows of the next network, which must be `network`; none when the thread could not
     // read them (the caller reads them itself).
     std::optional<network_rows> next(const QVariant& network);
+    // Rows the mapping is done with, let go on the thread that made them: freed on another
+    // thread, each of their pieces would wait for the lock of that thread's memory.
+    void let_go(network_rows&& rows);
 
 private:
     struct read_network {
@@ -76,6 +80,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<read_network> ready_;
+    std::vector<network_rows> done_with_;
     bool stop_ = false, done_ = false;
     std::thread thread_;
 };
