@@ -24,6 +24,11 @@
 // reader's keys kept up as they go). The parser hands its rows over in batches, in the file's
 // order and at most a few batches ahead, to a thread that alone uses the connection until the
 // file is read; the tags over texts and several fields are built after, as before.
+// The mapping into the registry writes on the main thread while a second thread reads the
+// exchange rows of the networks to come (network_rows_ahead.h): a third of the mapping's work
+// on the main thread (callgrind, the tenth file) went in those reads and in the station's row
+// written twice (inserted for its key, rewritten whole once its cells were known); a new
+// station's row is now written once.
 
 #include "../bench_support.h"
 #include "station/exchange/exchange_files.h"

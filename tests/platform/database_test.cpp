@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace qaltin::db;
 using qaltin::outcome;
@@ -153,6 +154,43 @@ TEST(database, one_connection_per_file_closed_with_the_last_handle)
         EXPECT_EQ(database::open_connection_count(), before + 1);
     }
     EXPECT_EQ(database::open_connection_count(), before);
+}
+
+// A reader on another thread has a connection of its own: it sees what was committed, holds
+// no lock that keeps the writer from committing once it is gone, and its closing leaves the
+// file's shared connection to the handles that hold it.
+TEST(database, a_connection_apart_reads_what_was_committed_and_leaves_the_shared_one)
+{
+    qaltin::testing::temp_dir dir;
+    const QString path = dir.file(QStringLiteral("x.db"));
+    const int before = database::open_connection_count();
+    auto db = database::open(path);
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t (x INTEGER)")).ok());
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t VALUES (1)")).ok());
+    ASSERT_TRUE(db->begin());
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO t VALUES (2)")).ok());
+    qint64 seen = -1;
+    QString refused;
+    std::thread reader([&] {
+        auto apart = database::open_apart(path);
+        if (!apart)
+            return;
+        EXPECT_NE(apart->sql().connectionName(), db->sql().connectionName());
+        seen = apart->row_count(QStringLiteral("t"));
+        refused = database::open_apart(dir.file(QStringLiteral("nincs.db"))).error();
+    });
+    reader.join();
+    EXPECT_EQ(seen, 1);
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("nincs.db"))));
+    EXPECT_EQ(database::open_connection_count(), before + 1);
+    auto again = database::open(path);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->sql().connectionName(), db->sql().connectionName());
+    EXPECT_TRUE(again->in_transaction());
+    ASSERT_TRUE(db->commit()) << db->last_error().toStdString();
+    EXPECT_EQ(db->row_count(QStringLiteral("t")), 2);
 }
 
 TEST(database, bad_files_are_refused_untouched)

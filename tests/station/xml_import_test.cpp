@@ -621,6 +621,93 @@ TEST_F(XmlImport, EquipmentAndAntennasAreFoundByExactKeys)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM berszurokar WHERE szuroid = ?"), {types[0].value("szuroid_tx")}).toInt(), 2);
 }
 
+// The networks of a file are mapped one after another while the rows of the next ones are
+// read: each network keeps its own stations, heights, cells and frequencies, and an antenna
+// given in full once serves the rows of later networks that name only its ident.
+TEST_F(XmlImport, EveryNetworkOfAFileKeepsItsOwnRowsAndAnAntennaGivenOnceServesTheLaterNetworks)
+{
+    QString apps;
+    for (int k = 1; k <= 5; ++k) {
+        QString stations;
+        for (int i = 1; i <= k; ++i) {
+            const QString ident = QString::number(k * 10 + i);
+            const QList<std::pair<QString, QString>> antenna =
+                k == 1 ? QList<std::pair<QString, QString>>{{"EAN_NAME", "Panel"}, {"EAN_TYPE", "P-8"}} : QList<std::pair<QString, QString>>{};
+            QList<std::pair<QString, QString>> leaves = {{"EQP_EQUIP_NAME", QStringLiteral("Adó %1").arg(k)},
+                                                         {"EQ_EQUIP_NAME", QStringLiteral("Adó %1").arg(k)}};
+            leaves.append(antenna);
+            stations += station(ident,
+                                el(QStringLiteral("EFF_HEIGHTS"), {},
+                                   el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "0"}, {"EH_HEIGHT", QString::number(k * 100 + i)}})) +
+                                    transmitter(leaves, frequency(QString::number(450000000 + k * 100000 + i * 1000)),
+                                                QStringLiteral("EAN_ANT_IDENT_TEMP=\"A1\"")) +
+                                    receiver({{"EQP_EQUIP_NAME", QStringLiteral("Vevő %1").arg(k)}},
+                                             frequency(QString::number(460000000 + k * 100000 + i * 1000))));
+        }
+        apps += application("3", QStringLiteral("N-%1").arg(k), QStringLiteral("NET%1").arg(k), stations);
+    }
+    ASSERT_EQ(import(file(QStringLiteral("n.xml"), exchange_file(apps))).imported.size(), 1);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    const QVariant panel = value(QStringLiteral("SELECT antid FROM antenna WHERE nev = 'Panel' AND tipus = 'P-8'"));
+    ASSERT_GT(panel.toLongLong(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM antenna")).toInt(), 1);
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const QList<QVariantMap> sites =
+            rows(QStringLiteral("SELECT s.siteid, s.allomaskod, s.heffatlag FROM site s JOIN halozat h ON h.halozatid = s.halozatid "
+                                "WHERE h.okiratszam = ? ORDER BY s.siteid"),
+                 {QStringLiteral("N-%1").arg(k)});
+        ASSERT_EQ(sites.size(), k);
+        for (int i = 1; i <= k; ++i) {
+            const QVariantMap& site = sites[i - 1];
+            EXPECT_EQ(site.value("allomaskod").toString(), QStringLiteral("%1").arg(k * 10 + i, 4, 10, QChar(u'0')));
+            EXPECT_DOUBLE_EQ(site.value("heffatlag").toDouble(), k * 100 + i);
+            EXPECT_EQ(value(QStringLiteral("SELECT heff FROM siteheff WHERE siteid = ?"), {site.value("siteid")}).toInt(), k * 100 + i);
+            const QList<QVariantMap> cells =
+                rows(QStringLiteral("SELECT cellaid, cellanev, antid FROM cella WHERE siteid = ? ORDER BY cellaid"), {site.value("siteid")});
+            ASSERT_FALSE(cells.isEmpty());
+            EXPECT_EQ(cells[0].value("cellanev").toString(), QStringLiteral("Adó %1").arg(k));
+            EXPECT_EQ(cells[0].value("antid"), panel);
+            const QString of_station = QStringLiteral("SELECT count(*) FROM cella c JOIN frekvencia f ON f.cellaid = c.cellaid "
+                                                      "WHERE c.siteid = ? AND abs(f.%1 - ?) < 1e-9");
+            EXPECT_EQ(value(of_station.arg(QLatin1String("afr")), {site.value("siteid"), (450000000 + k * 100000 + i * 1000) / 1e6}).toInt(), 1);
+            EXPECT_EQ(value(of_station.arg(QLatin1String("vfr")), {site.value("siteid"), (460000000 + k * 100000 + i * 1000) / 1e6}).toInt(), 1);
+        }
+    }
+}
+
+// A new station takes the key its row's insert would take, above every key the table ever
+// handed out (a station deleted since included), and its heights, cells and frequencies name
+// that key.
+TEST_F(XmlImport, NewStationsTakeTheKeysAboveEveryKeyTheRegistryGaveAndTheirRowsNameThem)
+{
+    const auto st = [&](const QString& ident) {
+        return station(ident, el(QStringLiteral("EFF_HEIGHTS"), {}, el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "0"}, {"EH_HEIGHT", "12"}})) +
+                                  transmitter({{"EQP_EQUIP_NAME", "Adó"}}, frequency("450000000")));
+    };
+    ASSERT_EQ(import(file(QStringLiteral("a.xml"), exchange_file(application("3", "K-1", "NK1", st("1") + st("2") + st("3"))))).imported.size(), 1);
+    const qint64 last = value(QStringLiteral("SELECT max(siteid) FROM site")).toLongLong();
+    ASSERT_GT(last, 2);
+    ASSERT_TRUE(session.db().exec(QStringLiteral("DELETE FROM site WHERE siteid >= ?"), {last - 1}));
+    // A station with no cells and one with them: both written once, whole.
+    const QString b = application("3", "K-2", "NK2",
+                                  station("1", el(QStringLiteral("EFF_HEIGHTS"), {}, el(QStringLiteral("EFF_HEIGHT"), {{"EH_ANGLE", "0"}, {"EH_HEIGHT", "30"}}))) +
+                                      st("2"));
+    ASSERT_EQ(import(file(QStringLiteral("b.xml"), exchange_file(b))).imported.size(), 1);
+    const QList<QVariantMap> sites = rows(QStringLiteral("SELECT s.siteid, s.allomaskod, s.heffatlag FROM site s JOIN halozat h ON h.halozatid = s.halozatid "
+                                                         "WHERE h.okiratszam = 'K-2' ORDER BY s.siteid"));
+    ASSERT_EQ(sites.size(), 2);
+    EXPECT_EQ(sites[0].value("siteid").toLongLong(), last + 1);
+    EXPECT_EQ(sites[1].value("siteid").toLongLong(), last + 2);
+    EXPECT_EQ(sites[0].value("allomaskod").toString(), "0001");
+    EXPECT_DOUBLE_EQ(sites[0].value("heffatlag").toDouble(), 30);
+    EXPECT_DOUBLE_EQ(sites[1].value("heffatlag").toDouble(), 12);
+    EXPECT_EQ(value(QStringLiteral("SELECT heff FROM siteheff WHERE siteid = ?"), {last + 1}).toInt(), 30);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM cella WHERE siteid = ?"), {last + 1}).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM cella c JOIN frekvencia f ON f.cellaid = c.cellaid WHERE c.siteid = ?"), {last + 2}).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'site'")).toLongLong(), last + 2);
+}
+
 TEST_F(XmlImport, EveryEffectiveHeightOfAStationIsStoredInTheFilesOrderWithItsDecimals)
 {
     // Counts about the rows one statement takes (16): one short, whole, one over, and more.

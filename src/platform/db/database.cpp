@@ -38,6 +38,7 @@ struct database::shared_state {
     sqlite3* handle = nullptr;  // the connection's own, for as long as it is open
     int transaction_depth = 0;
     bool closed = false;
+    bool apart = false;  // a connection of its own (open_apart), in no list of open files
     // The statements of read and insert by their text, prepared on the connection's own
     // handle. Each is reset when it has run, so that it holds no lock and keeps no table
     // from being dropped.
@@ -207,7 +208,8 @@ database::shared_state::~shared_state()
         }
         QSqlDatabase::removeDatabase(connection);
     }
-    open_files().remove(path);
+    if (!apart)
+        open_files().remove(path);
 }
 
 QString directory_tables_path(const QString& dir)
@@ -262,12 +264,22 @@ QString structure_report::describe() const
 
 result<database> database::open(const QString& file_path, mode m, file_fault* fault)
 {
+    return open_file(file_path, m, fault, false);
+}
+
+result<database> database::open_apart(const QString& file_path)
+{
+    return open_file(file_path, mode::existing, nullptr, true);
+}
+
+result<database> database::open_file(const QString& file_path, mode m, file_fault* fault, bool apart)
+{
     if (fault)
         *fault = file_fault::none;
     const QFileInfo fi(file_path);
     const QString path = fi.absoluteFilePath();
     database handle;
-    if (auto existing = open_files().value(path).lock(); existing && !existing->closed) {
+    if (auto existing = apart ? nullptr : open_files().value(path).lock(); existing && !existing->closed) {
         handle.state_ = existing;
         return handle;
     }
@@ -291,6 +303,7 @@ result<database> database::open(const QString& file_path, mode m, file_fault* fa
     (void)uncounted;  // either way the connection works alike
     auto state = std::make_shared<shared_state>();
     state->path = path;
+    state->apart = apart;
     state->connection = QStringLiteral("qaltin:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), state->connection);
@@ -322,8 +335,10 @@ result<database> database::open(const QString& file_path, mode m, file_fault* fa
             return open_failure(code == SQLITE_OK ? file_fault::damaged : fault_of_code(code), path, err, fault);
         }
     }
-    open_files().insert(path, state);
-    close_with_the_application();
+    if (!apart) {
+        open_files().insert(path, state);
+        close_with_the_application();
+    }
     handle.state_ = state;
     return handle;
 }

@@ -89,6 +89,10 @@ public:
     // Hungarian text (fault_text's, from the engine's code; the engine's own words go to the
     // log) and, when asked, its fault; nothing in the file is changed by a failed open.
     static result<database> open(const QString& file_path, mode m = mode::create, file_fault* fault = nullptr);
+    // A connection of its own to an existing file, shared with no other handle, for a reader
+    // on another thread: opened, used and closed on that thread alone. Nothing else of the
+    // program finds it, and the exit sequence leaves it to its thread.
+    static result<database> open_apart(const QString& file_path);
     // How a file laid down by create_file reaches the disk, and what became of it.
     enum class flush { once, never };
     enum class new_file { made, made_elsewhere };
@@ -205,6 +209,7 @@ public:
     struct shared_state;
 
 private:
+    static result<database> open_file(const QString& file_path, mode m, file_fault* fault, bool apart);
     // Runs an INSERT or UPDATE with its values on a kept statement; answers the rowid of the
     // last insert.
     result<qint64> write_row(const QString& statement, const QVariantList& binds) const;

@@ -304,8 +304,21 @@ bool import_mapping::txrx_to_cella(const exchange_row& st)
     // The station's row as its last cell left it (with the mean of its effective heights),
     // written once: nothing of the cells reads back what they change of it. A station
     // without cells has its mean written alone.
-    if (site_fitted)
-        return update(QStringLiteral("site"), site_cut.isEmpty() ? osite : site_cut, "siteid", key(osite, "siteid"), site_what, false);
+    // A new station's row goes in here, whole, for the first time.
+    if (site_fitted) {
+        const registry_row& row = site_cut.isEmpty() ? osite : site_cut;
+        return site_pending_ ? write_new_site(row) : update(QStringLiteral("site"), row, "siteid", key(osite, "siteid"), site_what, false);
+    }
+    if (site_pending_) {
+        // The mean is checked as its own write of it would check it.
+        if (mean_height_unwritten_) {
+            const QVariantMap mean = fitted(QStringLiteral("site"), {{QStringLiteral("heffatlag"), osite.value("heffatlag")}});
+            if (stopped())
+                return false;
+            new_site_.insert(QStringLiteral("heffatlag"), mean.value(QStringLiteral("heffatlag")));
+        }
+        return write_new_site(new_site_);
+    }
     return !mean_height_unwritten_ ||
            update(QStringLiteral("site"), {{QStringLiteral("heffatlag"), osite.value("heffatlag")}}, "siteid", key(osite, "siteid"), site_what);
 }

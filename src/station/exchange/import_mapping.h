@@ -9,6 +9,7 @@
 // nothing is written after it and the file is not taken.
 
 #include "station/exchange/exchange_files.h"
+#include "station/exchange/network_rows_ahead.h"
 #include "station/exchange/xml_writer_rows.h"
 #include "station/registers/register_frame.h"
 
@@ -68,8 +69,8 @@ QString antjellege_xmldbc_to_mydbc(const QString& word);
 // by the mapping.
 int frhj_of_code(double code, int service);
 
-// A row of the exchange database: its values in the columns' order, read by name.
-using exchange_row = writer_rows::record;
+// A row of the exchange database: its values in the columns' order, read by name
+// (exchange_row, network_rows_ahead.h).
 
 // A row of a registry table as the mapping builds it: the value of each field in the table's
 // order, so that it is written as it stands, bound by place. A field is found by its name once
@@ -156,12 +157,12 @@ public:
 private:
     // networks and stations
     // The rows of a network's stations, read once for the network in the order of their
-    // rowids and grouped by the key a station, transmitter or receiver finds them by.
-    struct network_rows {
-        QHash<qint64, QList<exchange_row>> transmitters, receivers, heights;  // by station
-        QHash<qint64, QList<exchange_row>> transmitted, received;             // frequencies by transmitter, by receiver
-    };
+    // rowids and grouped by the key a station, transmitter or receiver finds them by: read
+    // ahead on a thread of their own while the networks before are mapped (network_rows_ahead.h),
+    // or here. The exchange database holds the file's rows as its read committed them.
     bool read_network_rows(const exchange_row& app);
+    std::unique_ptr<network_rows_ahead> ahead_;
+    bool network_read_ahead_ = false;  // network_ holds the current network's stations too
     // The group a query bound with the row's field finds.
     static QList<exchange_row> group_of(const QHash<qint64, QList<exchange_row>>& groups, const exchange_row& r, const char* field);
     network_rows network_;
@@ -171,6 +172,14 @@ private:
     bool mydbc_save_ohalozat();
     void station_to_osite(const exchange_row& st);
     bool mydbc_save_osite();
+    // The key the next new row of the station table takes; none when it cannot be told (the
+    // row is then inserted at once, as any other).
+    std::optional<qint64> next_site_key() const;
+    // Inserts a new station's row under the key mydbc_save_osite gave it; false after the
+    // failure, reported.
+    bool write_new_site(const registry_row& row);
+    bool site_pending_ = false;  // the station being mapped is new and its row not written yet
+    registry_row new_site_;      // its row as fitted when it was saved (for a station without cells)
     bool stationheff_to_siteheff(const exchange_row& st);
     // The insert of `rows` whole rows of the heights' table in one statement, made once for each count.
     static constexpr int heights_per_statement = 16;

@@ -800,6 +800,13 @@ bool import_mapping::xmldbc_to_mydbc()
     const QList<exchange_row> apps = ex_rows(QStringLiteral("application"),
                                             QStringLiteral("SELECT rowid AS _rowid, * FROM application ORDER BY rowid"));
     int shown_percent = -1;
+    // The networks' rows are read ahead of the mapping while there is more than one network.
+    if (apps.size() > 1) {
+        QVariantList networks;
+        for (const exchange_row& app : apps)
+            networks.append(app.value("halozatid"));
+        ahead_ = std::make_unique<network_rows_ahead>(exchange_.path(), std::move(networks));
+    }
     for (const exchange_row& app : apps) {
         // The networks mapped so far, shown as each hundredth of them is reached.
         if (const int percent = int(qint64(nhalszamlalo_) * 100 / apps.size()); percent != shown_percent) {
@@ -818,8 +825,8 @@ bool import_mapping::xmldbc_to_mydbc()
             ok = app_adr_to_partner(app);
         ok = ok && mydbc_save_ohalozat() && read_network_rows(app);
         if (ok) {
-            const QList<exchange_row> stations = ex_rows(QStringLiteral("station"),
-                QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid"), {app.value("halozatid")});
+            const QList<exchange_row> stations = network_read_ahead_ ? network_.stations
+                : ex_rows(QStringLiteral("station"), network_stations_sql(), {app.value("halozatid")});
             for (const exchange_row& st : stations) {
                 station_to_osite(st);
                 ok = mydbc_save_osite() && stationheff_to_siteheff(st) && txrx_to_cella(st);
@@ -831,6 +838,9 @@ bool import_mapping::xmldbc_to_mydbc()
         if (!ok)
             break;
     }
+    // The thread ends before the links are read, and before the caller ends the exchange
+    // database's transaction.
+    ahead_.reset();
     if (ok && !apps.isEmpty())
         ui::status(progress_title + crlf + msg_networks_mapped.arg(apps.size()).arg(apps.size()), 0);
     // A failed read leaves nothing to map from: the file is not taken.
@@ -852,27 +862,28 @@ bool import_mapping::xmldbc_to_mydbc()
 
 bool import_mapping::read_network_rows(const exchange_row& app)
 {
-    const QString stations = QStringLiteral("SELECT siteid FROM station WHERE halozatid = ?");
-    const QString transmitters = QStringLiteral("SELECT transmitterid FROM transmitter WHERE siteid IN (%1)").arg(stations);
-    const QString receivers = QStringLiteral("SELECT receiverid FROM receiver WHERE siteid IN (%1)").arg(stations);
-    const QVariantList network = {app.value("halozatid")};
-    // Each group is put in the order of its rowids here: an ORDER BY would have the engine
-    // sort the whole rows.
-    const auto grouped = [&](const QString& table, const QString& where, const char* by, QHash<qint64, QList<exchange_row>>& into) {
-        into.clear();
-        const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE %2").arg(table, where);
-        for (const exchange_row& r : ex_rows(table, sql, network))
-            into[key(r, by)].append(r);
-        for (QList<exchange_row>& group : into)
-            std::stable_sort(group.begin(), group.end(),
-                             [](const exchange_row& x, const exchange_row& y) { return key(x, "_rowid") < key(y, "_rowid"); });
-    };
-    grouped(QStringLiteral("transmitter"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.transmitters);
-    grouped(QStringLiteral("receiver"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.receivers);
-    grouped(QStringLiteral("eff_height"), QStringLiteral("siteid IN (%1)").arg(stations), "siteid", network_.heights);
-    grouped(QStringLiteral("frequency"), QStringLiteral("transmitterid IN (%1)").arg(transmitters), "transmitterid", network_.transmitted);
-    grouped(QStringLiteral("frequency"), QStringLiteral("receiverid IN (%1)").arg(receivers), "receiverid", network_.received);
-    return !stopped();
+    network_read_ahead_ = false;
+    if (stopped())
+        return false;
+    const QVariant& network = app.value("halozatid");
+    // Rows read ahead are the database's own for as long as the mapping has named no antenna
+    // in it; after that, and after a read the thread could not make, the rest are read here.
+    if (ahead_)
+        ahead_->let_go(std::move(network_));
+    if (ahead_ && antennas_named_ == 0) {
+        if (std::optional<network_rows> rows = ahead_->next(network)) {
+            network_ = std::move(*rows);
+            network_read_ahead_ = true;
+            return true;
+        }
+    }
+    ahead_.reset();
+    network_ = network_rows();
+    if (const QString error = read_network_groups(exchange_, network, network_); !error.isEmpty()) {
+        stop(error);
+        return false;
+    }
+    return true;
 }
 
 QList<exchange_row> import_mapping::group_of(const QHash<qint64, QList<exchange_row>>& groups, const exchange_row& r, const char* field)
@@ -1050,9 +1061,10 @@ void import_mapping::station_to_osite(const exchange_row& st)
     }
 
     const qint64 adr = key(st, "adrid_telephelycim");
-    const exchange_row address =
-        adr > 0 ? ex_row(QStringLiteral("address"),
-                         QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1"), {adr}) : exchange_row{};
+    const auto ahead = network_read_ahead_ && !stopped() ? network_.addresses.constFind(adr) : network_.addresses.cend();
+    const exchange_row address = ahead != network_.addresses.cend() ? *ahead
+                                 : adr > 0                          ? ex_row(QStringLiteral("address"), station_address_sql(), {adr})
+                                                                    : exchange_row{};
     const exchange_row& from = address.isEmpty() ? st : address;
     const QString country = txt(from, "ad_country");
     set("orszag", address.isEmpty() || !country.isEmpty() ? country : QStringLiteral("HNG"));
@@ -1074,17 +1086,73 @@ bool import_mapping::mydbc_save_osite()
                                      QStringLiteral("SELECT siteid FROM site WHERE halozatid = ? AND allomaskod = ? AND "
                                                     "allomasnev = ? ORDER BY siteid LIMIT 1"),
                                      {key(osite, "halozatid"), txt(osite, "allomaskod"), text::rtrim(txt(osite, "allomasnev"))});
+    site_pending_ = false;
     if (!same.isEmpty()) {
         osite.insert(QStringLiteral("siteid"), key(same, "siteid"));
-        if (!update(QStringLiteral("site"), osite, "siteid", key(osite, "siteid"), what))
-            return false;
-    } else {
-        const qint64 id = insert(QStringLiteral("site"), osite, what);
-        if (id <= 0)
-            return false;
-        osite.insert(QStringLiteral("siteid"), id);
+        return update(QStringLiteral("site"), osite, "siteid", key(osite, "siteid"), what);
     }
+    // A new station's row is written once, when its cells have given it their values
+    // (write_new_site): here its texts are fitted, each cut logged, and its numbers checked as
+    // its insert checks them, and it takes the key its insert would be given now. The
+    // station's heights, cells and frequencies name that key; nothing reads the station's
+    // row before the links of the whole file.
+    if (const std::optional<qint64> next = next_site_key()) {
+        new_site_ = fitted(QStringLiteral("site"), osite);
+        if (stopped())
+            return false;
+        new_site_.insert(QStringLiteral("siteid"), *next);
+        osite.insert(QStringLiteral("siteid"), *next);
+        site_pending_ = true;
+        return true;
+    }
+    const qint64 id = insert(QStringLiteral("site"), osite, what);
+    if (id <= 0)
+        return false;
+    osite.insert(QStringLiteral("siteid"), id);
     return true;
+}
+
+std::optional<qint64> import_mapping::next_site_key() const
+{
+    // The key SQLite gives the next row of a table of its own keys: one above the largest
+    // it ever handed out and the largest in the table. The first row the table ever takes is
+    // inserted at once: its insert adds the table's counter, in the order of the other
+    // tables' first rows.
+    if (stopped())
+        return std::nullopt;
+    const auto got = rows_of(registry_.db(), QStringLiteral("site"),
+                             QStringLiteral("SELECT max(seq, coalesce((SELECT max(siteid) FROM site), 0)) AS last "
+                                            "FROM sqlite_sequence WHERE name = 'site'"),
+                             {});
+    if (!got || got->isEmpty())
+        return std::nullopt;
+    const QVariant& last = got->first().value(QStringLiteral("last"));
+    if (last.typeId() != QMetaType::LongLong || last.toLongLong() < 0 || last.toLongLong() >= std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return last.toLongLong() + 1;
+}
+
+bool import_mapping::write_new_site(const registry_row& row)
+{
+    site_pending_ = false;
+    if (stopped())
+        return false;
+    const QString what = QStringLiteral("Sikertelen site mentés!");
+    const db::table_def& def = registry_.def(QStringLiteral("site"));
+    const db::field_def* key_field = def.autoinc_field();
+    const QVariant id(qlonglong(key(osite, "siteid")));
+    QVariantList values;
+    result<qint64> written = result<qint64>::failure(QString());
+    if (key_field && row_values(def, row, key_field, id, values)) {
+        written = registry_.db().insert_row(def, values);
+    } else {
+        QVariantMap given = row.to_map();
+        if (key_field)
+            given.insert(key_field->name, id);
+        written = registry_.db().insert(def, given);
+    }
+    const qint64 got = new_key(written, what, msg_stop_import);
+    return got > 0;
 }
 
 const QString& import_mapping::heights_insert(const db::table_def& def, int rows)

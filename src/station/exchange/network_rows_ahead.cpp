@@ -1,0 +1,155 @@
+#include "station/exchange/network_rows_ahead.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace qaltin::station::exchange {
+
+namespace {
+
+// A field of a row read by its name. The rows of the thread are read on by the mapping, which
+// keeps the places of the names it asks for in the rows' shared columns: the thread asks
+// through the columns' own table, which nobody changes.
+qint64 key_of(const exchange_row& r, std::string_view field) { return writer_rows::as_key(r.value(field)); }
+
+}  // namespace
+
+const QString& network_stations_sql()
+{
+    static const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM station WHERE halozatid = ? ORDER BY rowid");
+    return sql;
+}
+
+const QString& station_address_sql()
+{
+    static const QString sql = QStringLiteral("SELECT * FROM address WHERE addressid = ? ORDER BY rowid LIMIT 1");
+    return sql;
+}
+
+QString read_network_groups(const db::database& db, const QVariant& network, network_rows& into)
+{
+    const QString stations = QStringLiteral("SELECT siteid FROM station WHERE halozatid = ?");
+    const QString transmitters = QStringLiteral("SELECT transmitterid FROM transmitter WHERE siteid IN (%1)").arg(stations);
+    const QString receivers = QStringLiteral("SELECT receiverid FROM receiver WHERE siteid IN (%1)").arg(stations);
+    const QVariantList binds = {network};
+    // Each group is put in the order of its rowids here: an ORDER BY would have the engine
+    // sort the whole rows.
+    const auto grouped = [&](const QString& table, const QString& where, std::string_view by, QHash<qint64, QList<exchange_row>>& groups) {
+        groups.clear();
+        const QString sql = QStringLiteral("SELECT rowid AS _rowid, * FROM %1 WHERE %2").arg(table, where);
+        auto rows = writer_rows::records(db, table, sql, binds);
+        if (!rows)
+            return rows.error();
+        for (const exchange_row& r : *rows)
+            groups[key_of(r, by)].append(r);
+        for (QList<exchange_row>& group : groups)
+            std::stable_sort(group.begin(), group.end(),
+                             [](const exchange_row& x, const exchange_row& y) { return key_of(x, "_rowid") < key_of(y, "_rowid"); });
+        return QString();
+    };
+    const struct {
+        const char* table;
+        QString where;
+        std::string_view by;
+        QHash<qint64, QList<exchange_row>>& into;
+    } reads[] = {{"transmitter", QStringLiteral("siteid IN (%1)").arg(stations), "siteid", into.transmitters},
+                 {"receiver", QStringLiteral("siteid IN (%1)").arg(stations), "siteid", into.receivers},
+                 {"eff_height", QStringLiteral("siteid IN (%1)").arg(stations), "siteid", into.heights},
+                 {"frequency", QStringLiteral("transmitterid IN (%1)").arg(transmitters), "transmitterid", into.transmitted},
+                 {"frequency", QStringLiteral("receiverid IN (%1)").arg(receivers), "receiverid", into.received}};
+    for (const auto& g : reads)
+        if (const QString error = grouped(QString::fromLatin1(g.table), g.where, g.by, g.into); !error.isEmpty())
+            return error;
+    return QString();
+}
+
+network_rows_ahead::network_rows_ahead(const QString& database_file, QVariantList networks, int ahead)
+    : file_(database_file), networks_(std::move(networks)), ahead_(std::max(ahead, 1))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+network_rows_ahead::~network_rows_ahead()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void network_rows_ahead::run()
+{
+    // The connection is opened, used and closed on this thread.
+    auto db = db::database::open_apart(file_);
+    for (qsizetype i = 0; db && i < networks_.size(); ++i) {
+        std::vector<network_rows> finished;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stop_ || qsizetype(ready_.size()) < ahead_; });
+            if (stop_)
+                break;
+            finished.swap(done_with_);
+        }
+        finished.clear();
+        read_network r;
+        r.network = networks_.at(i);
+        r.ok = read_network_groups(*db, r.network, r.rows).isEmpty();
+        if (r.ok) {
+            auto stations = writer_rows::records(*db, QStringLiteral("station"), network_stations_sql(), {r.network});
+            r.ok = bool(stations);
+            if (stations)
+                r.rows.stations = std::move(*stations);
+        }
+        for (qsizetype s = 0; r.ok && s < r.rows.stations.size(); ++s) {
+            const qint64 id = key_of(r.rows.stations.at(s), "adrid_telephelycim");
+            if (id <= 0 || r.rows.addresses.contains(id))
+                continue;
+            auto address = writer_rows::records(*db, QStringLiteral("address"), station_address_sql(), {id});
+            r.ok = bool(address);
+            if (address)
+                r.rows.addresses.insert(id, address->value(0));
+        }
+        const bool ok = r.ok;
+        {
+            std::lock_guard lock(mutex_);
+            ready_.push_back(std::move(r));
+        }
+        changed_.notify_all();
+        if (!ok)
+            break;  // the mapping reads this network itself, and the rest
+    }
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    changed_.notify_all();
+}
+
+void network_rows_ahead::let_go(network_rows&& rows)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_)
+            done_with_.push_back(std::move(rows));
+    }
+    rows = network_rows();  // after the thread's end, here
+}
+
+std::optional<network_rows> network_rows_ahead::next(const QVariant& network)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !ready_.empty() || done_; });
+    if (ready_.empty())
+        return std::nullopt;
+    read_network r = std::move(ready_.front());
+    ready_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+    if (!r.ok || r.network != network)
+        return std::nullopt;
+    return std::move(r.rows);
+}
+
+}  // namespace qaltin::station::exchange

@@ -1,0 +1,88 @@
+#pragma once
+// The exchange rows of a network that the mapping reads for its stations: the stations with
+// their site addresses, and their transmitters, receivers, effective heights and frequencies
+// grouped by the key that finds them. A quarter of a large file's mapping went in these reads, and they share nothing
+// with the registry's writes: network_rows_ahead reads them for the networks to come on a
+// thread of its own, with a connection of its own to the exchange database, a few networks
+// ahead of the mapping (the memory stays flat), while the mapping writes the current one.
+//
+// The thread sees the exchange database as the file's read left it. The mapping changes it
+// only where an antenna given by its temporary ident is named in the rows that name it
+// (import_parties.cpp); once it has, rows read ahead may be older than the database, and the
+// mapping reads the rest itself. Several networks ahead ride out the thread's waits for a
+// core on a busy machine. A read that fails on the thread is read again by the
+// mapping, which reports the failure as any other. The thread ends before the mapping
+// returns, so that the transaction of the exchange database commits with no reader on it.
+
+#include "station/exchange/xml_writer_rows.h"
+
+#include "platform/db/database.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace qaltin::station::exchange {
+
+using exchange_row = writer_rows::record;
+
+// The rows of one network, each group in the order of its rowids.
+struct network_rows {
+    QList<exchange_row> stations;                                         // in the order of their rowids
+    QHash<qint64, exchange_row> addresses;  // the site address of each station that names one, by its id (empty: none stored)
+    QHash<qint64, QList<exchange_row>> transmitters, receivers, heights;  // by station
+    QHash<qint64, QList<exchange_row>> transmitted, received;             // frequencies by transmitter, by receiver
+};
+
+// Reads the groups of the network (not its stations) from the database; the error of the
+// first read that failed, empty when all were read.
+QString read_network_groups(const db::database& db, const QVariant& network, network_rows& into);
+// The statement that reads a network's stations, bound with its key; the one that reads a
+// station's site address, bound with the address's id.
+const QString& network_stations_sql();
+const QString& station_address_sql();
+
+class network_rows_ahead {
+public:
+    // Starts reading the networks of the keys, in their order, from the database file.
+    network_rows_ahead(const QString& database_file, QVariantList networks, int ahead = 8);
+    ~network_rows_ahead();
+    network_rows_ahead(const network_rows_ahead&) = delete;
+    network_rows_ahead& operator=(const network_rows_ahead&) = delete;
+
+    // The rows of the next network, which must be `network`; none when the thread could not
+    // read them (the caller reads them itself).
+    std::optional<network_rows> next(const QVariant& network);
+    // Rows the mapping is done with, let go on the thread that made them: freed on another
+    // thread, each of their pieces would wait for the lock of that thread's memory.
+    void let_go(network_rows&& rows);
+
+private:
+    struct read_network {
+        QVariant network;
+        bool ok = false;
+        network_rows rows;
+    };
+    void run();
+
+    const QString file_;
+    const QVariantList networks_;
+    const int ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<read_network> ready_;
+    std::vector<network_rows> done_with_;
+    bool stop_ = false, done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace qaltin::station::exchange
