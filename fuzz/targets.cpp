@@ -41,8 +41,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,11 +109,21 @@ QString fresh_dir(const char* name)
     return d.path();
 }
 
+// Written with the system's calls: the registry targets write five files an input, and a
+// QFile costs more to make, open and destroy than writing such a file.
 QString put(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(dir).filePath(name);
-    QFile f(path);
-    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "scratch file not written");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    require(fd >= 0, "scratch file not written:", path);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        require(n > 0 || (n < 0 && errno == EINTR), "scratch file not written:", path);
+        if (n > 0)
+            done += n;
+    }
+    require(::close(fd) == 0, "scratch file not written:", path);
     return path;
 }
 

@@ -2,11 +2,17 @@
 
 #include "platform/text/collation.h"
 
+#include "platform/dbf/mapped_file.h"
 #include "platform/dbf/reader.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace qaltin::oldreg {
 
@@ -62,9 +68,27 @@ result<std::shared_ptr<table_image>> table_image::load(const QString& path, cons
     return img;
 }
 
+table_image::stamp table_image::stamp_of(const QString& path)
+{
+    // Asked of the system directly: a QFileInfo's time is made local time, which asks for
+    // the time zone at every question.
+    if (!path.startsWith(u':')) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    const QFileInfo fi(path);
+    return fi.exists() ? stamp{fi.size(), fi.lastModified().toMSecsSinceEpoch() * 1000000} : stamp{};
+}
+
 outcome table_image::read()
 {
-    const QFileInfo fi(path_);
+    // The stamp before the reading: a change made while the table is read shows at the next
+    // question, never hidden behind a newer stamp.
+    const stamp before = stamp_of(path_);
+    as_read_ = false;
+    bytes_.clear();
     auto r = dbf::reader::open(path_);
     if (!r)
         return outcome::failure(r.error());
@@ -87,7 +111,7 @@ outcome table_image::read()
                 k.width = p.width;
                 k.decimals = p.decimals;
             } else {
-                k.width = layout_.fields[k.field].def.width;
+                k.width = std::as_const(layout_.fields)[k.field].def.width;
             }
             t.parts.append(k);
         }
@@ -100,9 +124,26 @@ outcome table_image::read()
         rows_.append(rec->values);
         deleted_.append(rec->deleted);
     }
-    size_ = fi.size();
-    modified_ = fi.lastModified();
+    stamp_ = before;
+    if (!layout_.has_memo_fields())
+        bytes_ = (*r)->bytes_read_whole();
+    as_read_ = true;
     return {};
+}
+
+bool table_image::reads_as(const QString& path, const db::table_def& def)
+{
+    if (!as_read_ || bytes_.isEmpty() || path != path_ || def.indexes.size() != def_.indexes.size())
+        return false;
+    for (qsizetype i = 0; i < def.indexes.size(); ++i)
+        if (def.indexes[i].tag != def_.indexes[i].tag || def.indexes[i].expression != def_.indexes[i].expression)
+            return false;
+    const stamp now = stamp_of(path_);
+    auto file = dbf::mapped_file::open(path_);
+    if (!file || (*file)->bytes_read_whole() != bytes_)
+        return false;
+    stamp_ = now;
+    return true;
 }
 
 const QStringList& table_image::lower_names() const
@@ -242,14 +283,14 @@ outcome table_image::reload()
 
 outcome table_image::refresh_if_changed()
 {
-    const QFileInfo fi(path_);
-    if (fi.size() == size_ && fi.lastModified() == modified_)
+    if (stamp_of(path_) == stamp_)
         return {};
     return read();
 }
 
 void table_image::set_row(int i, const QVariantList& values)
 {
+    as_read_ = false;
     if (deleted_[i]) {
         rows_[i] = values;
         return;
@@ -261,6 +302,7 @@ void table_image::set_row(int i, const QVariantList& values)
 
 int table_image::append_row(const QVariantList& values)
 {
+    as_read_ = false;
     rows_.append(values);
     deleted_.append(false);
     const int at = int(rows_.size()) - 1;
@@ -272,6 +314,7 @@ void table_image::set_deleted(int i, bool deleted)
 {
     if (deleted_[i] == deleted)
         return;
+    as_read_ = false;
     if (deleted)
         leave(i);
     deleted_[i] = deleted;
@@ -281,9 +324,7 @@ void table_image::set_deleted(int i, bool deleted)
 
 void table_image::restamp()
 {
-    const QFileInfo fi(path_);
-    size_ = fi.size();
-    modified_ = fi.lastModified();
+    stamp_ = stamp_of(path_);
 }
 
 }  // namespace qaltin::oldreg

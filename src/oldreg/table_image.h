@@ -1,13 +1,16 @@
 #pragma once
 // An old registry's DBF table read whole into memory: its rows, deleted flags and the orders
 // of its tags. Every alias under which the file is open shares one image; a file changed on
-// disk since it was read is read again before it is used.
+// disk since it was read is read again before it is used. An image that holds the rows as they
+// were read keeps the bytes it read them from when the file is small (see reads_as): the
+// workspace keeps such an image after its file is closed and takes it up again at the next
+// opening when the file still holds those bytes, instead of reading the table anew.
 
 #include "platform/db/schema.h"
 #include "platform/dbf/layout.h"
 #include "platform/result.h"
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -77,6 +80,15 @@ public:
     // Reads the file again when its size or time differs from what was read.
     outcome reload();
     outcome refresh_if_changed();
+    // True when the image stands for a new reading of `path` under `def`: the same path and
+    // tags, no change of the program's made to the rows since they were read, and the file
+    // holds now, byte for byte, what they were read from (a file of 64 KiB or more, or one
+    // with memos, is never compared so and answers false). The file's size and time are taken
+    // anew.
+    bool reads_as(const QString& path, const db::table_def& def);
+    // The rows are still those read from the bytes the image keeps: what reads_as can answer
+    // true for.
+    bool kept_as_read() const { return as_read_ && !bytes_.isEmpty(); }
     // Brings the image in line with a committed change.
     void set_row(int i, const QVariantList& values);
     int append_row(const QVariantList& values);
@@ -102,8 +114,18 @@ private:
     QList<QVariantList> rows_;
     QList<bool> deleted_;
     QHash<QString, sorted> orders_;
-    qint64 size_ = -1;
-    QDateTime modified_;
+    // The file's size and modification time (nanoseconds since the epoch) as last seen.
+    struct stamp {
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool operator==(const stamp&) const = default;
+    };
+    static stamp stamp_of(const QString& path);
+    stamp stamp_;
+    // The bytes the rows were read from (a small table without memos), and whether the rows
+    // are still those of that reading.
+    QByteArray bytes_;
+    bool as_read_ = false;
 };
 
 // The key text of a number as a tag joins it.

@@ -4,6 +4,12 @@
 // alias is also entered in the application's alias registry, where the menu and the routine
 // library look. Deleted rows take part in no order, relation or search; rows outside an
 // alias's filter take part in none of that alias's steps, searches or relations.
+//
+// The images of the last few files closed are kept while they hold the rows as read: an
+// opening of such a file takes its image up again when the file still holds the bytes the
+// image was read from (a set's tables are closed and opened again by every import, export and
+// check), and reads the file anew otherwise. A kept image is no open table: nothing finds it
+// but the next opening of its file.
 
 #include "oldreg/table_image.h"
 
@@ -12,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qaltin::oldreg {
 
@@ -122,6 +129,12 @@ public:
     std::shared_ptr<table_image> image_of(const QString& path) const;
 
 private:
+    // The images of closed files kept for their next opening, the latest last.
+    static constexpr std::size_t kept_images = 16;
+    void keep_closed(std::shared_ptr<table_image> image);
+    std::shared_ptr<table_image> take_closed(const QString& path, const db::table_def& def);
+
+    std::vector<std::shared_ptr<table_image>> closed_;
     QHash<QString, std::shared_ptr<work_area>> areas_;  // by lower-case alias
     QStringList opened_;                               // lower-case aliases in their opening order
     QString selected_;
