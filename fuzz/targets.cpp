@@ -470,6 +470,18 @@ std::unique_ptr<pristine_tree> lay_empty_set(const char* name, const char* in, c
     return std::make_unique<pristine_tree>(root);
 }
 
+// The end of an import target's input: its tables closed and the tree put back as it was laid
+// down, so that the next input starts from it. The workspace keeps a copy of each table's
+// image as read, for the table's next opening; those of the files put back go at once, so that
+// an input frees what it made and the laid-down tables' copies stay from input to input (an
+// input that keeps more blocks than it frees is run again, for a leak).
+void end_registry_input(const pristine_tree& tree)
+{
+    oldreg::workspace::instance().close_all();
+    tree.restore();
+    oldreg::workspace::instance().drop_read_changed();
+}
+
 // A VHF/UHF set of files opened, related by station and stepped through with its records.
 verdict run_oldreg_set(QByteArrayView input)
 {
@@ -517,7 +529,6 @@ verdict run_floppy_dat(QByteArrayView input)
     verdict v;
     const QList<QByteArray> files = split_files(input);
     static const auto tree = lay_empty_set("floppy_dat", "dat", "urhdbf", false, true);
-    tree->restore();
     const QString root = tree->root();
     const QString datdir = tree->path(QStringLiteral("dat"));
     const QString urhdir = tree->path(QStringLiteral("urhdbf"));
@@ -557,7 +568,7 @@ verdict run_floppy_dat(QByteArrayView input)
         }
         (void)oldreg::urh_dbf_close(QStringLiteral("fz"));  // answers 0 in every case
     }
-    oldreg::workspace::instance().close_all();
+    end_registry_input(*tree);
     return finish(v);
 }
 
@@ -570,7 +581,6 @@ verdict run_table_import(QByteArrayView input, const pristine_tree& tree, const 
 {
     verdict v;
     const QList<QByteArray> parts = split_files(input);
-    tree.restore();
     const QString root = tree.root();
     const QString in = tree.path(QStringLiteral("in"));
     const QString set = tree.path(QStringLiteral("set"));
@@ -591,7 +601,7 @@ verdict run_table_import(QByteArrayView input, const pristine_tree& tree, const 
             "the import left its tables open");
     if (committed)
         require(reopen(set, env) > 0, "the imported set does not open");
-    oldreg::workspace::instance().close_all();
+    end_registry_input(tree);
     return finish(v);
 }
 

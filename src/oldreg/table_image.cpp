@@ -87,7 +87,6 @@ outcome table_image::read()
     // The stamp before the reading: a change made while the table is read shows at the next
     // question, never hidden behind a newer stamp.
     const stamp before = stamp_of(path_);
-    as_read_ = false;
     bytes_.clear();
     auto r = dbf::reader::open(path_);
     if (!r)
@@ -127,23 +126,38 @@ outcome table_image::read()
     stamp_ = before;
     if (!layout_.has_memo_fields())
         bytes_ = (*r)->bytes_read_whole();
-    as_read_ = true;
     return {};
 }
 
-bool table_image::reads_as(const QString& path, const db::table_def& def)
+std::shared_ptr<table_image> table_image::from_earlier(const QString& path, const db::table_def& def,
+                                                     const std::vector<std::shared_ptr<table_image>>& earlier,
+                                                     std::size_t& which)
 {
-    if (!as_read_ || bytes_.isEmpty() || path != path_ || def.indexes.size() != def_.indexes.size())
-        return false;
-    for (qsizetype i = 0; i < def.indexes.size(); ++i)
-        if (def.indexes[i].tag != def_.indexes[i].tag || def.indexes[i].expression != def_.indexes[i].expression)
+    auto same_reading = [&](const table_image& e) {
+        if (e.bytes_.isEmpty() || e.path_ != path || e.def_.indexes.size() != def.indexes.size())
             return false;
-    const stamp now = stamp_of(path_);
-    auto file = dbf::mapped_file::open(path_);
-    if (!file || (*file)->bytes_read_whole() != bytes_)
-        return false;
-    stamp_ = now;
-    return true;
+        for (qsizetype i = 0; i < def.indexes.size(); ++i)
+            if (e.def_.indexes[i].tag != def.indexes[i].tag || e.def_.indexes[i].expression != def.indexes[i].expression)
+                return false;
+        return true;
+    };
+    if (std::none_of(earlier.begin(), earlier.end(), [&](const auto& e) { return same_reading(*e); }))
+        return nullptr;
+    // The stamp before the bytes, as a reading takes it.
+    const stamp now = stamp_of(path);
+    auto file = dbf::mapped_file::open(path);
+    if (!file)
+        return nullptr;
+    const QByteArray& bytes = (*file)->bytes_read_whole();
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        table_image& e = *earlier[i];
+        if (!same_reading(e) || e.bytes_ != bytes)
+            continue;
+        e.stamp_ = now;
+        which = i;
+        return std::make_shared<table_image>(e);
+    }
+    return nullptr;
 }
 
 const QStringList& table_image::lower_names() const
@@ -283,14 +297,13 @@ outcome table_image::reload()
 
 outcome table_image::refresh_if_changed()
 {
-    if (stamp_of(path_) == stamp_)
+    if (unchanged_on_disk())
         return {};
     return read();
 }
 
 void table_image::set_row(int i, const QVariantList& values)
 {
-    as_read_ = false;
     if (deleted_[i]) {
         rows_[i] = values;
         return;
@@ -302,7 +315,6 @@ void table_image::set_row(int i, const QVariantList& values)
 
 int table_image::append_row(const QVariantList& values)
 {
-    as_read_ = false;
     rows_.append(values);
     deleted_.append(false);
     const int at = int(rows_.size()) - 1;
@@ -314,7 +326,6 @@ void table_image::set_deleted(int i, bool deleted)
 {
     if (deleted_[i] == deleted)
         return;
-    as_read_ = false;
     if (deleted)
         leave(i);
     deleted_[i] = deleted;

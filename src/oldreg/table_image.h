@@ -1,10 +1,10 @@
 #pragma once
 // An old registry's DBF table read whole into memory: its rows, deleted flags and the orders
 // of its tags. Every alias under which the file is open shares one image; a file changed on
-// disk since it was read is read again before it is used. An image that holds the rows as they
-// were read keeps the bytes it read them from when the file is small (see reads_as): the
-// workspace keeps such an image after its file is closed and takes it up again at the next
-// opening when the file still holds those bytes, instead of reading the table anew.
+// disk since it was read is read again before it is used. An image of a small table without
+// memos keeps the bytes it was read from: a copy of it, as read (the copy shares its rows
+// until one side changes them), stands for a new reading of the file while the file holds
+// those bytes (see from_earlier).
 
 #include "platform/db/schema.h"
 #include "platform/dbf/layout.h"
@@ -17,6 +17,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 namespace qaltin::oldreg {
 
@@ -80,15 +81,19 @@ public:
     // Reads the file again when its size or time differs from what was read.
     outcome reload();
     outcome refresh_if_changed();
-    // True when the image stands for a new reading of `path` under `def`: the same path and
-    // tags, no change of the program's made to the rows since they were read, and the file
-    // holds now, byte for byte, what they were read from (a file of 64 KiB or more, or one
-    // with memos, is never compared so and answers false). The file's size and time are taken
-    // anew.
-    bool reads_as(const QString& path, const db::table_def& def);
-    // The rows are still those read from the bytes the image keeps: what reads_as can answer
-    // true for.
-    bool kept_as_read() const { return as_read_ && !bytes_.isEmpty(); }
+    // The file's size and time are those of the last reading or writing.
+    bool unchanged_on_disk() const { return stamp_of(path_) == stamp_; }
+    // The bytes the rows were read from: those of a small table without memos (see
+    // mapped_file), empty for any other.
+    const QByteArray& bytes_read() const { return bytes_; }
+    // A new image of `path` under `def` made from the first of `earlier` (images as read, of
+    // any files) that was read from that path under the same tags and from the bytes the file
+    // holds now: it shares that image's rows and takes the file's size and time anew, as that
+    // image does. Null when none was (the file is then read as any other); `which` is the
+    // place of the one taken.
+    static std::shared_ptr<table_image> from_earlier(const QString& path, const db::table_def& def,
+                                                     const std::vector<std::shared_ptr<table_image>>& earlier,
+                                                     std::size_t& which);
     // Brings the image in line with a committed change.
     void set_row(int i, const QVariantList& values);
     int append_row(const QVariantList& values);
@@ -122,10 +127,7 @@ private:
     };
     static stamp stamp_of(const QString& path);
     stamp stamp_;
-    // The bytes the rows were read from (a small table without memos), and whether the rows
-    // are still those of that reading.
-    QByteArray bytes_;
-    bool as_read_ = false;
+    QByteArray bytes_;  // see bytes_read
 };
 
 // The key text of a number as a tag joins it.

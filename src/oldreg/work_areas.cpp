@@ -213,11 +213,18 @@ result<work_area*> workspace::open(const QString& alias, const QString& path, co
     if (img) {
         if (const outcome o = img->refresh_if_changed(); !o)
             return R::failure(o.error());
-    } else if (!(img = take_closed(path, def))) {
+    } else if (std::size_t at = 0; (img = table_image::from_earlier(path, def, read_, at))) {
+        std::rotate(read_.begin() + qsizetype(at), read_.begin() + qsizetype(at) + 1, read_.end());
+    } else {
         auto loaded = table_image::load(path, def);
         if (!loaded)
             return R::failure(loaded.error());
         img = *loaded;
+        if (!img->bytes_read().isEmpty()) {
+            if (read_.size() >= kept_readings)
+                read_.erase(read_.begin());
+            read_.push_back(std::make_shared<table_image>(*img));
+        }
     }
     auto area = std::make_shared<work_area>(alias, img);
     areas_.insert(alias.toLower(), area);
@@ -237,31 +244,12 @@ void workspace::close(const QString& alias)
         a->drop_relations_to(gone);
     db::alias_registry::instance().close((*it)->alias());
     opened_.removeAll(alias.toLower());
-    std::shared_ptr<table_image> image = gone->shared_image();
     areas_.erase(it);
-    // The last holder of the image closed: it is kept for the file's next opening.
-    if (image.use_count() == 1)
-        keep_closed(std::move(image));
 }
 
-void workspace::keep_closed(std::shared_ptr<table_image> image)
+void workspace::drop_read_changed()
 {
-    if (!image->kept_as_read())
-        return;
-    std::erase_if(closed_, [&](const auto& k) { return k->path() == image->path(); });
-    if (closed_.size() >= kept_images)
-        closed_.erase(closed_.begin());
-    closed_.push_back(std::move(image));
-}
-
-std::shared_ptr<table_image> workspace::take_closed(const QString& path, const db::table_def& def)
-{
-    const auto it = std::find_if(closed_.begin(), closed_.end(), [&](const auto& k) { return k->path() == path; });
-    if (it == closed_.end())
-        return nullptr;
-    std::shared_ptr<table_image> image = std::move(*it);
-    closed_.erase(it);
-    return image->reads_as(path, def) ? image : nullptr;
+    std::erase_if(read_, [](const auto& k) { return !k->unchanged_on_disk(); });
 }
 
 work_area* workspace::numbered(int number) const
