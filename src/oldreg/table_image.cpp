@@ -155,6 +155,7 @@ std::shared_ptr<table_image> table_image::from_earlier(const QString& path, cons
             continue;
         e.stamp_ = now;
         which = i;
+        (void)e.lower_names();  // made once, shared by every copy
         return std::make_shared<table_image>(e);
     }
     return nullptr;
