@@ -30,13 +30,27 @@ using namespace qaltin::oldreg;
 
 namespace {
 
-class alias_filters : public ::testing::Test {
+// A start directory of the test's own and a VHF/UHF set made in it.
+class urh_set_test : public ::testing::Test {
 protected:
-    void SetUp() override
+    void make_set(const urh_rows& rows)
     {
         ctx.radioenv.set_default();
         ctx.radioenv.start_dir = dir.path();
         urhdir = dir.file(QStringLiteral("urhdbf"));
+        make_urh_set(ctx.radioenv, urhdir, rows);
+    }
+    void TearDown() override { workspace::instance().close_all(); }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString urhdir;
+};
+
+class alias_filters : public urh_set_test {
+protected:
+    void SetUp() override
+    {
         urh_rows rows;
         rows.par = {urh_partner(1, "Egy"), urh_partner(2, "Kettő"), urh_partner(3, "Három")};
         rows.hal = {urh_licence(1, 1, "A1"), urh_licence(2, 1, "B1"), urh_licence(3, 1, "C1")};
@@ -44,12 +58,11 @@ protected:
         rows.all = {urh_station(1, 1, "A1", 1, 1), urh_station(2, 1, "B1", 1, 2), urh_station(1, 1, "A1", 2, 3),
                     urh_station(3, 1, "C1", 1, 4), urh_station(2, 1, "B1", 2, 5)};
         rows.fr = {urh_frequency(2, 150.1, 155.1), urh_frequency(2, 150.2, 155.2)};
-        make_urh_set(ctx.radioenv, urhdir, rows);
+        make_set(rows);
         ui::message_recorder quiet;
         ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uny"), ctx.radioenv), 0);
         ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("ur"), ctx.radioenv), 0);
     }
-    void TearDown() override { workspace::instance().close_all(); }
     work_area& area(const char* alias) { return *workspace::instance().find(QString::fromLatin1(alias)); }
     static row_filter field_is(const QString& field, const QString& value)
     {
@@ -65,10 +78,6 @@ protected:
             ids.append(qint64(a.value(QStringLiteral("allomasid")).toDouble()));
         return ids;
     }
-
-    temp_dir dir;
-    shell::app_context ctx;
-    QString urhdir;
 };
 
 TEST_F(alias_filters, each_alias_steps_and_seeks_within_its_own_filter)
@@ -208,20 +217,16 @@ namespace {
 // A table closed and opened again reads what its file holds at the new opening, whether the
 // file was left alone, changed by another program under the same size and time, or changed by
 // the program itself (whose rows may differ from what the file keeps of them).
-class reopened_tables : public ::testing::Test {
+class reopened_tables : public urh_set_test {
 protected:
     void SetUp() override
     {
-        ctx.radioenv.set_default();
-        ctx.radioenv.start_dir = dir.path();
-        urhdir = dir.file(QStringLiteral("urhdbf"));
         urh_rows rows;
         rows.par = {urh_partner(1, "Egy"), urh_partner(2, "Kettő")};
-        make_urh_set(ctx.radioenv, urhdir, rows);
+        make_set(rows);
         par_path = QDir(urhdir).filePath(QStringLiteral("urhpar.dbf"));
         open();
     }
-    void TearDown() override { workspace::instance().close_all(); }
     void open()
     {
         ui::message_recorder quiet;
@@ -229,6 +234,17 @@ protected:
     }
     void close() { (void)urh_dbf_close(QStringLiteral("uk")); }
     work_area& par() { return *workspace::instance().find(QStringLiteral("ukpar")); }
+    // The partner of the row renamed and the change committed.
+    void rename(int row, const QString& name)
+    {
+        table_transaction tx;
+        work_area& p = par();
+        p.go_row(row);
+        QVariantList values = p.image().row(row);
+        values[p.image().field(QStringLiteral("nev1"))] = name;
+        ASSERT_TRUE(tx.write(p, values));
+        ASSERT_TRUE(tx.commit());
+    }
     // The partners' names in file order.
     QStringList names()
     {
@@ -239,9 +255,6 @@ protected:
         return out;
     }
 
-    temp_dir dir;
-    shell::app_context ctx;
-    QString urhdir;
     QString par_path;
 };
 
@@ -301,30 +314,14 @@ TEST_F(reopened_tables, rows_the_program_changed_are_read_again_from_the_file)
     // The image holds the row as written, with the blanks the file does not keep: the file's
     // bytes stay those it was read from, and still the rows are read again.
     const QByteArray before = read_file(par_path);
-    {
-        table_transaction tx;
-        work_area& p = par();
-        p.go_row(0);
-        QVariantList row = p.image().row(0);
-        row[p.image().field(QStringLiteral("nev1"))] = QStringLiteral("Egy   ");
-        ASSERT_TRUE(tx.write(p, row));
-        ASSERT_TRUE(tx.commit());
-    }
+    rename(0, QStringLiteral("Egy   "));
     ASSERT_EQ(names().first(), QStringLiteral("Egy   "));
     ASSERT_EQ(read_file(par_path), before);
     close();
     open();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Egy"), QStringLiteral("Kettő")}));
     // A name of another length changes the file's bytes.
-    {
-        table_transaction tx;
-        work_area& p = par();
-        p.go_row(1);
-        QVariantList row = p.image().row(1);
-        row[p.image().field(QStringLiteral("nev1"))] = QStringLiteral("Négy  ");
-        ASSERT_TRUE(tx.write(p, row));
-        ASSERT_TRUE(tx.commit());
-    }
+    rename(1, QStringLiteral("Négy  "));
     close();
     open();
     EXPECT_EQ(names(), (QStringList{QStringLiteral("Egy"), QStringLiteral("Négy")}));
