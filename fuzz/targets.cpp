@@ -470,7 +470,7 @@ std::unique_ptr<pristine_tree> lay_empty_set(const char* name, const char* in, c
     return std::make_unique<pristine_tree>(root);
 }
 
-// The end of an import target's input: its tables closed and the tree put back as it was laid
+// The end of a registry target's input: its tables closed and the tree put back as it was laid
 // down, so that the next input starts from it. The workspace keeps a copy of each table's
 // image as read, for the table's next opening; those of the files put back go at once, so that
 // an input frees what it made and the laid-down tables' copies stay from input to input (an
@@ -488,7 +488,6 @@ verdict run_oldreg_set(QByteArrayView input)
     verdict v;
     const QList<QByteArray> files = split_files(input);
     static const auto tree = lay_empty_set("oldreg_set", "refdbf", "urhdbf", false, false);
-    tree->restore();
     const QString root = tree->root();
     const QString dir = tree->path(QStringLiteral("urhdbf"));
     const QString ref = tree->path(QStringLiteral("refdbf"));
@@ -518,7 +517,7 @@ verdict run_oldreg_set(QByteArrayView input)
             all->skip();
         }
     }
-    oldreg::workspace::instance().close_all();
+    end_registry_input(*tree);
     return finish(v);
 }
 
