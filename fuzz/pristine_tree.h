@@ -48,6 +48,12 @@ public:
         std::fprintf(stderr, "fuzz target: %s %s\n", what, qPrintable(detail));
         std::abort();
     }
+    // The same for a name the tree keeps as bytes, made into a text only for the report.
+    static void check(bool holds, const char* what, const std::string& detail)
+    {
+        if (!holds)
+            check(false, what, QString::fromStdString(detail));
+    }
 
     explicit pristine_tree(QString root)
         : root_(std::move(root)), top_(QFile::encodeName(root_).toStdString())
@@ -85,7 +91,7 @@ public:
         for (const std::string& d : dirs_) {
             const std::string p = top_ + '/' + d;
             check(::mkdir(p.c_str(), 0777) == 0 || errno == EEXIST, "a directory of the laid-down tree not made again:",
-                    QString::fromStdString(d));
+                    d);
         }
         for (file& f : files_)
             if (!f.intact)
@@ -108,7 +114,7 @@ private:
     void walk(const std::string& dir, const std::string& rel_dir) const
     {
         DIR* d = ::opendir(dir.c_str());
-        check(d != nullptr, "the laid-down tree not walked:", QString::fromStdString(dir));
+        check(d != nullptr, "the laid-down tree not walked:", dir);
         std::vector<std::pair<std::string, bool>> extra;  // name, a directory
         std::vector<std::string> subdirs;
         while (const dirent* e = ::readdir(d)) {
@@ -116,8 +122,7 @@ private:
                 continue;
             const std::string rel = rel_dir.empty() ? std::string(e->d_name) : rel_dir + '/' + e->d_name;
             struct stat st {};
-            check(::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0, "an entry of the laid-down tree not read:",
-                    QString::fromStdString(rel));
+            check(::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0, "an entry of the laid-down tree not read:", rel);
             if (S_ISDIR(st.st_mode)) {
                 if (std::binary_search(dirs_.begin(), dirs_.end(), rel))
                     subdirs.push_back(rel);
@@ -141,7 +146,7 @@ private:
                 std::filesystem::remove_all(p, gone);
             else if (::unlink(p.c_str()) != 0)
                 gone = std::error_code(errno, std::generic_category());
-            check(!gone, "what an input left not removed:", QString::fromStdString(p));
+            check(!gone, "what an input left not removed:", p);
         }
         for (const std::string& sub : subdirs)
             walk(top_ + '/' + sub, sub);
@@ -157,18 +162,18 @@ private:
             std::filesystem::remove_all(p, gone);
             fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
         }
-        check(fd >= 0, "a file of the laid-down tree not written again:", QString::fromStdString(f.rel));
+        check(fd >= 0, "a file of the laid-down tree not written again:", f.rel);
         qsizetype done = 0;
         while (done < f.bytes.size()) {
             const ssize_t n = ::write(fd, f.bytes.constData() + done, size_t(f.bytes.size() - done));
-            check(n > 0 || (n < 0 && errno == EINTR), "a file of the laid-down tree not written again:", QString::fromStdString(f.rel));
+            check(n > 0 || (n < 0 && errno == EINTR), "a file of the laid-down tree not written again:", f.rel);
             if (n > 0)
                 done += n;
         }
         const timespec times[2] = {laid_time, laid_time};
         struct stat st {};
         check(::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0 && ::close(fd) == 0,
-                "a file of the laid-down tree not stamped:", QString::fromStdString(f.rel));
+                "a file of the laid-down tree not stamped:", f.rel);
         f.inode = st.st_ino;
         f.intact = true;
     }

@@ -41,8 +41,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -105,11 +109,21 @@ QString fresh_dir(const char* name)
     return d.path();
 }
 
+// Written with the system's calls: the registry targets write five files an input, and a
+// QFile costs more to make, open and destroy than writing such a file.
 QString put(const QString& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(dir).filePath(name);
-    QFile f(path);
-    require(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "scratch file not written");
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    require(fd >= 0, "scratch file not written:", path);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        require(n > 0 || (n < 0 && errno == EINTR), "scratch file not written:", path);
+        if (n > 0)
+            done += n;
+    }
+    require(::close(fd) == 0, "scratch file not written:", path);
     return path;
 }
 
@@ -456,13 +470,24 @@ std::unique_ptr<pristine_tree> lay_empty_set(const char* name, const char* in, c
     return std::make_unique<pristine_tree>(root);
 }
 
+// The end of a registry target's input: its tables closed and the tree put back as it was laid
+// down, so that the next input starts from it. The workspace keeps a copy of each table's
+// image as read, for the table's next opening; those of the files put back go at once, so that
+// an input frees what it made and the laid-down tables' copies stay from input to input (an
+// input that keeps more blocks than it frees is run again, for a leak).
+void end_registry_input(const pristine_tree& tree)
+{
+    oldreg::workspace::instance().close_all();
+    tree.restore();
+    oldreg::workspace::instance().drop_read_changed();
+}
+
 // A VHF/UHF set of files opened, related by station and stepped through with its records.
 verdict run_oldreg_set(QByteArrayView input)
 {
     verdict v;
     const QList<QByteArray> files = split_files(input);
     static const auto tree = lay_empty_set("oldreg_set", "refdbf", "urhdbf", false, false);
-    tree->restore();
     const QString root = tree->root();
     const QString dir = tree->path(QStringLiteral("urhdbf"));
     const QString ref = tree->path(QStringLiteral("refdbf"));
@@ -492,7 +517,7 @@ verdict run_oldreg_set(QByteArrayView input)
             all->skip();
         }
     }
-    oldreg::workspace::instance().close_all();
+    end_registry_input(*tree);
     return finish(v);
 }
 
@@ -503,7 +528,6 @@ verdict run_floppy_dat(QByteArrayView input)
     verdict v;
     const QList<QByteArray> files = split_files(input);
     static const auto tree = lay_empty_set("floppy_dat", "dat", "urhdbf", false, true);
-    tree->restore();
     const QString root = tree->root();
     const QString datdir = tree->path(QStringLiteral("dat"));
     const QString urhdir = tree->path(QStringLiteral("urhdbf"));
@@ -543,7 +567,7 @@ verdict run_floppy_dat(QByteArrayView input)
         }
         (void)oldreg::urh_dbf_close(QStringLiteral("fz"));  // answers 0 in every case
     }
-    oldreg::workspace::instance().close_all();
+    end_registry_input(*tree);
     return finish(v);
 }
 
@@ -556,7 +580,6 @@ verdict run_table_import(QByteArrayView input, const pristine_tree& tree, const 
 {
     verdict v;
     const QList<QByteArray> parts = split_files(input);
-    tree.restore();
     const QString root = tree.root();
     const QString in = tree.path(QStringLiteral("in"));
     const QString set = tree.path(QStringLiteral("set"));
@@ -577,7 +600,7 @@ verdict run_table_import(QByteArrayView input, const pristine_tree& tree, const 
             "the import left its tables open");
     if (committed)
         require(reopen(set, env) > 0, "the imported set does not open");
-    oldreg::workspace::instance().close_all();
+    end_registry_input(tree);
     return finish(v);
 }
 

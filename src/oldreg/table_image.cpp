@@ -2,11 +2,17 @@
 
 #include "platform/text/collation.h"
 
+#include "platform/dbf/mapped_file.h"
 #include "platform/dbf/reader.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace qaltin::oldreg {
 
@@ -62,9 +68,26 @@ result<std::shared_ptr<table_image>> table_image::load(const QString& path, cons
     return img;
 }
 
+table_image::stamp table_image::stamp_of(const QString& path)
+{
+    // Asked of the system directly: a QFileInfo's time is made local time, which asks for
+    // the time zone at every question.
+    if (!path.startsWith(u':')) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return {};
+        return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    }
+    const QFileInfo fi(path);
+    return fi.exists() ? stamp{fi.size(), fi.lastModified().toMSecsSinceEpoch() * 1000000} : stamp{};
+}
+
 outcome table_image::read()
 {
-    const QFileInfo fi(path_);
+    // The stamp before the reading: a change made while the table is read shows at the next
+    // question, never hidden behind a newer stamp.
+    const stamp before = stamp_of(path_);
+    bytes_.clear();
     auto r = dbf::reader::open(path_);
     if (!r)
         return outcome::failure(r.error());
@@ -87,7 +110,7 @@ outcome table_image::read()
                 k.width = p.width;
                 k.decimals = p.decimals;
             } else {
-                k.width = layout_.fields[k.field].def.width;
+                k.width = std::as_const(layout_.fields)[k.field].def.width;
             }
             t.parts.append(k);
         }
@@ -100,9 +123,42 @@ outcome table_image::read()
         rows_.append(rec->values);
         deleted_.append(rec->deleted);
     }
-    size_ = fi.size();
-    modified_ = fi.lastModified();
+    stamp_ = before;
+    if (!layout_.has_memo_fields())
+        bytes_ = (*r)->bytes_read_whole();
     return {};
+}
+
+std::shared_ptr<table_image> table_image::from_earlier(const QString& path, const db::table_def& def,
+                                                     const std::vector<std::shared_ptr<table_image>>& earlier,
+                                                     std::size_t& which)
+{
+    auto same_reading = [&](const table_image& e) {
+        if (e.bytes_.isEmpty() || e.path_ != path || e.def_.indexes.size() != def.indexes.size())
+            return false;
+        for (qsizetype i = 0; i < def.indexes.size(); ++i)
+            if (e.def_.indexes[i].tag != def.indexes[i].tag || e.def_.indexes[i].expression != def.indexes[i].expression)
+                return false;
+        return true;
+    };
+    if (std::none_of(earlier.begin(), earlier.end(), [&](const auto& e) { return same_reading(*e); }))
+        return nullptr;
+    // The stamp before the bytes, as a reading takes it.
+    const stamp now = stamp_of(path);
+    auto file = dbf::mapped_file::open(path);
+    if (!file)
+        return nullptr;
+    const QByteArray& bytes = (*file)->bytes_read_whole();
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        table_image& e = *earlier[i];
+        if (!same_reading(e) || e.bytes_ != bytes)
+            continue;
+        e.stamp_ = now;
+        which = i;
+        (void)e.lower_names();  // made once, shared by every copy
+        return std::make_shared<table_image>(e);
+    }
+    return nullptr;
 }
 
 const QStringList& table_image::lower_names() const
@@ -242,8 +298,7 @@ outcome table_image::reload()
 
 outcome table_image::refresh_if_changed()
 {
-    const QFileInfo fi(path_);
-    if (fi.size() == size_ && fi.lastModified() == modified_)
+    if (unchanged_on_disk())
         return {};
     return read();
 }
@@ -281,9 +336,7 @@ void table_image::set_deleted(int i, bool deleted)
 
 void table_image::restamp()
 {
-    const QFileInfo fi(path_);
-    size_ = fi.size();
-    modified_ = fi.lastModified();
+    stamp_ = stamp_of(path_);
 }
 
 }  // namespace qaltin::oldreg

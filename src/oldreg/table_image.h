@@ -1,19 +1,23 @@
 #pragma once
 // An old registry's DBF table read whole into memory: its rows, deleted flags and the orders
 // of its tags. Every alias under which the file is open shares one image; a file changed on
-// disk since it was read is read again before it is used.
+// disk since it was read is read again before it is used. An image of a small table without
+// memos keeps the bytes it was read from: a copy of it, as read (the copy shares its rows
+// until one side changes them), stands for a new reading of the file while the file holds
+// those bytes (see from_earlier).
 
 #include "platform/db/schema.h"
 #include "platform/dbf/layout.h"
 #include "platform/result.h"
 
-#include <QDateTime>
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
 
 namespace qaltin::oldreg {
 
@@ -77,6 +81,19 @@ public:
     // Reads the file again when its size or time differs from what was read.
     outcome reload();
     outcome refresh_if_changed();
+    // The file's size and time are those of the last reading or writing.
+    bool unchanged_on_disk() const { return stamp_of(path_) == stamp_; }
+    // The bytes the rows were read from: those of a small table without memos (see
+    // mapped_file), empty for any other.
+    const QByteArray& bytes_read() const { return bytes_; }
+    // A new image of `path` under `def` made from the first of `earlier` (images as read, of
+    // any files) that was read from that path under the same tags and from the bytes the file
+    // holds now: it shares that image's rows and takes the file's size and time anew, as that
+    // image does. Null when none was (the file is then read as any other); `which` is the
+    // place of the one taken.
+    static std::shared_ptr<table_image> from_earlier(const QString& path, const db::table_def& def,
+                                                     const std::vector<std::shared_ptr<table_image>>& earlier,
+                                                     std::size_t& which);
     // Brings the image in line with a committed change.
     void set_row(int i, const QVariantList& values);
     int append_row(const QVariantList& values);
@@ -102,8 +119,15 @@ private:
     QList<QVariantList> rows_;
     QList<bool> deleted_;
     QHash<QString, sorted> orders_;
-    qint64 size_ = -1;
-    QDateTime modified_;
+    // The file's size and modification time (nanoseconds since the epoch) as last seen.
+    struct stamp {
+        qint64 size = -1;
+        qint64 modified = 0;
+        bool operator==(const stamp&) const = default;
+    };
+    static stamp stamp_of(const QString& path);
+    stamp stamp_;
+    QByteArray bytes_;  // see bytes_read
 };
 
 // The key text of a number as a tag joins it.

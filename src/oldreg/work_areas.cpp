@@ -213,11 +213,18 @@ result<work_area*> workspace::open(const QString& alias, const QString& path, co
     if (img) {
         if (const outcome o = img->refresh_if_changed(); !o)
             return R::failure(o.error());
+    } else if (std::size_t at = 0; (img = table_image::from_earlier(path, def, read_, at))) {
+        std::rotate(read_.begin() + qsizetype(at), read_.begin() + qsizetype(at) + 1, read_.end());
     } else {
         auto loaded = table_image::load(path, def);
         if (!loaded)
             return R::failure(loaded.error());
         img = *loaded;
+        if (!img->bytes_read().isEmpty()) {
+            if (read_.size() >= kept_readings)
+                read_.erase(read_.begin());
+            read_.push_back(std::make_shared<table_image>(*img));
+        }
     }
     auto area = std::make_shared<work_area>(alias, img);
     areas_.insert(alias.toLower(), area);
@@ -238,6 +245,11 @@ void workspace::close(const QString& alias)
     db::alias_registry::instance().close((*it)->alias());
     opened_.removeAll(alias.toLower());
     areas_.erase(it);
+}
+
+void workspace::drop_read_changed()
+{
+    std::erase_if(read_, [](const auto& k) { return !k->unchanged_on_disk(); });
 }
 
 work_area* workspace::numbered(int number) const

@@ -4,6 +4,12 @@
 // alias is also entered in the application's alias registry, where the menu and the routine
 // library look. Deleted rows take part in no order, relation or search; rows outside an
 // alias's filter take part in none of that alias's steps, searches or relations.
+//
+// A copy of the image of each of the last few files read is kept, as it was read: an opening
+// of a file no alias has open takes it up (sharing its rows) when the file still holds the
+// bytes it was read from, and reads the file anew otherwise. A set's tables are closed and
+// opened again by every import, export and check. A kept copy is no open table: nothing finds
+// it but the next opening of its file.
 
 #include "oldreg/table_image.h"
 
@@ -12,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qaltin::oldreg {
 
@@ -120,8 +127,15 @@ public:
     work_area* numbered(int number) const;
     // The image of a file open under some alias, nullptr when none.
     std::shared_ptr<table_image> image_of(const QString& path) const;
+    // Lets go of the kept copies of images whose files' size or time is no longer what they
+    // were read at: for a caller that has put files back behind the program and wants their
+    // copies gone now, not at the files' next opening.
+    void drop_read_changed();
 
 private:
+    // The copies of images as read, kept for their files' next openings, the latest used last.
+    static constexpr std::size_t kept_readings = 16;
+    std::vector<std::shared_ptr<table_image>> read_;
     QHash<QString, std::shared_ptr<work_area>> areas_;  // by lower-case alias
     QStringList opened_;                               // lower-case aliases in their opening order
     QString selected_;

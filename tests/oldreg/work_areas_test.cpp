@@ -4,6 +4,7 @@
 
 #include "oldreg/free_tables.h"
 #include "oldreg/records.h"
+#include "oldreg/table_transaction.h"
 #include "oldreg/work_areas.h"
 
 #include "common/hungarian_words.h"
@@ -13,6 +14,13 @@
 #include "urh_support.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +30,27 @@ using namespace qaltin::oldreg;
 
 namespace {
 
-class alias_filters : public ::testing::Test {
+// A start directory of the test's own and a VHF/UHF set made in it.
+class urh_set_test : public ::testing::Test {
 protected:
-    void SetUp() override
+    void make_set(const urh_rows& rows)
     {
         ctx.radioenv.set_default();
         ctx.radioenv.start_dir = dir.path();
         urhdir = dir.file(QStringLiteral("urhdbf"));
+        make_urh_set(ctx.radioenv, urhdir, rows);
+    }
+    void TearDown() override { workspace::instance().close_all(); }
+
+    temp_dir dir;
+    shell::app_context ctx;
+    QString urhdir;
+};
+
+class alias_filters : public urh_set_test {
+protected:
+    void SetUp() override
+    {
         urh_rows rows;
         rows.par = {urh_partner(1, "Egy"), urh_partner(2, "Kettő"), urh_partner(3, "Három")};
         rows.hal = {urh_licence(1, 1, "A1"), urh_licence(2, 1, "B1"), urh_licence(3, 1, "C1")};
@@ -36,12 +58,11 @@ protected:
         rows.all = {urh_station(1, 1, "A1", 1, 1), urh_station(2, 1, "B1", 1, 2), urh_station(1, 1, "A1", 2, 3),
                     urh_station(3, 1, "C1", 1, 4), urh_station(2, 1, "B1", 2, 5)};
         rows.fr = {urh_frequency(2, 150.1, 155.1), urh_frequency(2, 150.2, 155.2)};
-        make_urh_set(ctx.radioenv, urhdir, rows);
+        make_set(rows);
         ui::message_recorder quiet;
         ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uny"), ctx.radioenv), 0);
         ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("ur"), ctx.radioenv), 0);
     }
-    void TearDown() override { workspace::instance().close_all(); }
     work_area& area(const char* alias) { return *workspace::instance().find(QString::fromLatin1(alias)); }
     static row_filter field_is(const QString& field, const QString& value)
     {
@@ -57,10 +78,6 @@ protected:
             ids.append(qint64(a.value(QStringLiteral("allomasid")).toDouble()));
         return ids;
     }
-
-    temp_dir dir;
-    shell::app_context ctx;
-    QString urhdir;
 };
 
 TEST_F(alias_filters, each_alias_steps_and_seeks_within_its_own_filter)
@@ -194,3 +211,137 @@ TEST(old_registry_order, names_follow_the_hungarian_alphabet_and_are_found_by_th
     }
     workspace::instance().close_all();
 }
+
+namespace {
+
+// A table closed and opened again reads what its file holds at the new opening, whether the
+// file was left alone, changed by another program under the same size and time, or changed by
+// the program itself (whose rows may differ from what the file keeps of them).
+class reopened_tables : public urh_set_test {
+protected:
+    void SetUp() override
+    {
+        urh_rows rows;
+        rows.par = {urh_partner(1, "Egy"), urh_partner(2, "Kettő")};
+        make_set(rows);
+        par_path = QDir(urhdir).filePath(QStringLiteral("urhpar.dbf"));
+        open();
+    }
+    void open()
+    {
+        ui::message_recorder quiet;
+        ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uk"), ctx.radioenv), 0);
+    }
+    void close() { (void)urh_dbf_close(QStringLiteral("uk")); }
+    work_area& par() { return *workspace::instance().find(QStringLiteral("ukpar")); }
+    // The partner of the row renamed and the change committed.
+    void rename(int row, const QString& name)
+    {
+        table_transaction tx;
+        work_area& p = par();
+        p.go_row(row);
+        QVariantList values = p.image().row(row);
+        values[p.image().field(QStringLiteral("nev1"))] = name;
+        ASSERT_TRUE(tx.write(p, values));
+        ASSERT_TRUE(tx.commit());
+    }
+    // The partners' names in file order.
+    QStringList names()
+    {
+        QStringList out;
+        const table_image& img = par().image();
+        for (int r = 0; r < img.row_count(); ++r)
+            out << img.row(r)[img.field(QStringLiteral("nev1"))].toString();
+        return out;
+    }
+
+    QString par_path;
+};
+
+TEST_F(reopened_tables, read_what_the_file_holds_at_the_new_opening)
+{
+    ASSERT_EQ(names(), (QStringList{QStringLiteral("Egy"), QStringLiteral("Kettő")}));
+    struct change_case {
+        const char* what;
+        // Changes the closed file.
+        std::function<void(const QString& path)> change;
+        QStringList names;
+    };
+    const std::vector<change_case> cases{
+        {"left alone", [](const QString&) {}, {QStringLiteral("Egy"), QStringLiteral("Kettő")}},
+        // Another program's change in place: one letter, the size and the time kept to the
+        // nanosecond, as a copy that keeps times leaves them.
+        {"same size and time",
+         [](const QString& path) {
+             struct stat before {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+             QByteArray bytes = read_file(path);
+             const qsizetype at = bytes.indexOf("Egy ");
+             ASSERT_GE(at, 0);
+             bytes[at + 2] = 'z';
+             ASSERT_TRUE(write_file(path, bytes));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+             struct stat after {};
+             ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+             ASSERT_EQ(after.st_size, before.st_size);
+             ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+         },
+         {QStringLiteral("Egz"), QStringLiteral("Kettő")}},
+        {"rows added",
+         [](const QString& path) { put_table_rows(path, {urh_partner(1, "Egy"), urh_partner(2, "Kettő"), urh_partner(3, "Három")}); },
+         {QStringLiteral("Egy"), QStringLiteral("Kettő"), QStringLiteral("Három")}},
+        {"removed", [](const QString& path) { ASSERT_TRUE(QFile::remove(path)); }, {}},
+    };
+    for (const change_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        close();
+        c.change(par_path);
+        if (c.names.isEmpty()) {
+            // The opening makes the table anew from its template: an empty one, not the rows
+            // of the file that went.
+            open();
+            EXPECT_EQ(par().image().row_count(), 0);
+            continue;
+        }
+        open();
+        EXPECT_EQ(names(), c.names);
+    }
+}
+
+TEST_F(reopened_tables, rows_the_program_changed_are_read_again_from_the_file)
+{
+    // The image holds the row as written, with the blanks the file does not keep: the file's
+    // bytes stay those it was read from, and still the rows are read again.
+    const QByteArray before = read_file(par_path);
+    rename(0, QStringLiteral("Egy   "));
+    ASSERT_EQ(names().first(), QStringLiteral("Egy   "));
+    ASSERT_EQ(read_file(par_path), before);
+    close();
+    open();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Egy"), QStringLiteral("Kettő")}));
+    // A name of another length changes the file's bytes.
+    rename(1, QStringLiteral("Négy  "));
+    close();
+    open();
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("Egy"), QStringLiteral("Négy")}));
+}
+
+TEST_F(reopened_tables, an_opening_under_other_tags_orders_by_them)
+{
+    close();
+    const db::table_def* def = oldreg_catalogue().table(QStringLiteral("urhpar"));
+    ASSERT_NE(def, nullptr);
+    db::table_def untagged = *def;
+    untagged.indexes.clear();
+    auto plain = workspace::instance().open(QStringLiteral("plainpar"), par_path, untagged);
+    ASSERT_TRUE(plain) << plain.error().toStdString();
+    EXPECT_EQ((*plain)->image().find_tag(QStringLiteral("pekod")), nullptr);
+    workspace::instance().close(QStringLiteral("plainpar"));
+    auto tagged = workspace::instance().open(QStringLiteral("tagpar"), par_path, *def);
+    ASSERT_TRUE(tagged) << tagged.error().toStdString();
+    EXPECT_NE((*tagged)->image().find_tag(QStringLiteral("pekod")), nullptr);
+    workspace::instance().close(QStringLiteral("tagpar"));
+}
+
+}  // namespace

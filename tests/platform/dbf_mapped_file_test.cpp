@@ -3,6 +3,7 @@
 
 #include "platform/dbf/mapped_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -86,6 +87,12 @@ TEST(MappedFile, EmptyAndMissingFiles)
     auto missing = mapped_file::open(dir.filePath(QStringLiteral("nincs.dbf")));
     ASSERT_FALSE(missing);
     EXPECT_FALSE(missing.error().isEmpty());
+
+    // A directory under a table's name is no file of no bytes.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("konyvtar.dbf")));
+    auto directory = mapped_file::open(dir.filePath(QStringLiteral("konyvtar.dbf")));
+    ASSERT_FALSE(directory);
+    EXPECT_FALSE(directory.error().isEmpty());
 }
 
 }  // namespace

@@ -12,6 +12,14 @@
 
 namespace qaltin::dbf {
 
+bool path_exists(const QString& path)
+{
+    if (path.isEmpty() || path.startsWith(u':'))
+        return QFileInfo::exists(path);
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
 QString find_file_nocase(const QString& dir, const QString& name)
 {
     // A name from a file (an index, a container) is a name: one that would lead elsewhere
@@ -19,9 +27,14 @@ QString find_file_nocase(const QString& dir, const QString& name)
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
         return QString();
     // Joined by hand: QDir::filePath takes a name that starts with ':' for a resource path.
-    const QString base = QDir(dir).path() + u'/';
-    if (QFileInfo::exists(base + name))
-        return base + name;
+    // The directory as QDir's path() gives it (an empty one is ".", one trailing separator
+    // dropped), without making a QDir.
+    QString base = dir.isEmpty() ? QStringLiteral(".") : dir;
+    if (base.size() > 1 && base.endsWith(u'/'))
+        base.chop(1);
+    base += u'/';
+    if (const QString exact = base + name; path_exists(exact))
+        return exact;
     if (base.startsWith(u':')) {
         // The program's resources are listed by Qt alone.
         const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);

@@ -9,6 +9,11 @@
 
 namespace qaltin::dbf {
 
+// Whether something stands at the path, as QFileInfo::exists answers (a link by what it leads
+// to); asked of the system directly for a path of the disk, of Qt for one of the program's
+// resources. A set's opening asks this of many names.
+bool path_exists(const QString& path);
+
 // The existing file of that name in dir, ignoring case; empty when there is none, and for
 // a name that is a path (separators, ".."). The answer always lies in dir.
 QString find_file_nocase(const QString& dir, const QString& name);

@@ -1,6 +1,7 @@
 #include "platform/dbf/journal.h"
 
 #include "platform/dbf/bytes.h"
+#include "platform/dbf/files.h"
 #include "platform/file_sync.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ QString journal_path(const QString& dir)
 
 bool has_journal(const QString& dir)
 {
-    return QFileInfo::exists(journal_path(dir));
+    return path_exists(journal_path(dir));
 }
 
 namespace {
@@ -236,11 +237,12 @@ outcome roll_back_journal(const QString& dir)
 {
     const QDir d(dir);
     const QString path = journal_path(dir);
-    QFile jf(path);
-    if (!jf.exists()) {
+    // Asked without a QFile: every opening of a set asks it of each of its directories.
+    if (!path_exists(path)) {
         remove_moved_aside(d);
         return {};
     }
+    QFile jf(path);
     auto fail = [&](const QString& what) {
         return outcome::failure(QStringLiteral("A(z) „%1” könyvtár félbeszakadt változása nem állítható vissza: %2")
                                     .arg(QDir::toNativeSeparators(dir), what));

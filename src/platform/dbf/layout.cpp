@@ -2,6 +2,8 @@
 
 #include "platform/dbf/bytes.h"
 
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace qaltin::dbf {
@@ -70,6 +72,23 @@ std::optional<db::field_type> type_of(char c, dialect d)
     case 'T': return field_type::datetime;
     default: return std::nullopt;
     }
+}
+
+// A descriptor's field name (up to 11 bytes, ended by a zero byte, blanks around it dropped).
+// The names met first are made into texts once and shared: a set's tables are opened again
+// and again, each with the same few dozen names.
+QString field_name(const char* d)
+{
+    thread_local std::unordered_map<std::string, QString> known;
+    std::string raw(d, qstrnlen(d, 11));  // short enough to need no allocation of its own
+    if (const auto it = known.find(raw); it != known.end())
+        return it->second;
+    QString name = QString::fromLatin1(raw.data(), qsizetype(raw.size())).trimmed();
+    // The first names met are kept, no more: a user's many tables or a file of made-up names
+    // neither grow the list nor change it.
+    if (known.size() < 512)
+        known.emplace(std::move(raw), name);
+    return name;
 }
 
 }  // namespace
@@ -145,7 +164,7 @@ result<layout> parse_header(const QByteArray& bytes, qint64 file_size, const QSt
         if (pos + descriptor_size > bytes.size() || pos + descriptor_size > l.header_length)
             return fail(QStringLiteral("a(z) %1. mező leírása csonka.").arg(l.fields.size() + 1));
         const char* d = p + pos;
-        const QString fname = QString::fromLatin1(d, int(qstrnlen(d, 11))).trimmed();
+        const QString fname = field_name(d);
         const char type = d[11];
         const int width = quint8(d[16]);
         const int decimals = quint8(d[17]);

@@ -15,6 +15,10 @@ namespace qaltin::dbf {
 
 class mapped_file {
 public:
+    // A file smaller than this is read whole at opening: a mapping of a few pages costs its
+    // map, its unmap and a page fault for every page touched, more than one read of the bytes.
+    static constexpr qint64 small_file_limit = 64 * 1024;
+
     // Opens the file for reading; the error text is the system's.
     static result<std::unique_ptr<mapped_file>> open(const QString& path);
     ~mapped_file();
@@ -26,6 +30,9 @@ public:
     // The whole file's bytes where it is mapped or read whole (size() of them), nullptr where it
     // is not: for a reader of many samples of one file that checks its offsets against size().
     const uchar* mapped_bytes() const { return map_; }
+    // The bytes of a file read whole at opening (a small one), empty for a mapped one: shared,
+    // not copied, for a caller that keeps them.
+    const QByteArray& bytes_read_whole() const { return whole_; }
 
 private:
     mapped_file() = default;

@@ -42,6 +42,9 @@ public:
     int code_page() const { return code_page_; }
     quint32 record_count() const { return layout_.record_count; }
     QString memo_path() const;
+    // The table file's bytes when it was small enough to be read whole at opening, empty when
+    // it is mapped (see mapped_file): shared, for a caller that keeps what it read from.
+    const QByteArray& bytes_read_whole() const { return file_->bytes_read_whole(); }
 
     // Records are numbered from 0 here; error texts number them from 1, as the user sees them.
     bool deleted(quint32 index) const;
