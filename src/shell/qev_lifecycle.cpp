@@ -174,8 +174,7 @@ QString shipped_version(const dbc_family& family)
 // later opening checks the file afresh), and the tables of the catalogue it holds.
 struct open_template {
     QString path;  // empty: the template could not be had
-    dbc_template_file file;
-    bool readable = false;  // the template opened as a database
+    dbc_template_file file;  // its connection is closed when the file did not open as a database
 };
 
 // A template laid down by an earlier program carries an older structure and older reference
@@ -215,12 +214,12 @@ open_template current_template(const dbc_family& family, const db::catalogue* ca
     const auto opened = [&]() -> open_template {
         auto db = db::database::open(path, db::database::mode::existing);
         if (!db)
-            return {path, {}, false};
-        return {path, cat ? dbc_template_of(*db, *cat) : dbc_template_file{*db, {}}, true};
+            return {path, {}};
+        return {path, cat ? dbc_template_of(*db, *cat) : dbc_template_file{*db, {}}};
     };
     if (QFileInfo::exists(path)) {
         open_template t = opened();
-        if (!t.readable || !template_outdated(family, cat, t.file.db, t.file.tables))
+        if (!t.file.db.is_open() || !template_outdated(family, cat, t.file.db, t.file.tables))
             return t;
         // The connection goes before the file is replaced, so that the one opened after it
         // reads the new file.
@@ -663,7 +662,7 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     if (!before.table || (before.text && before.value == needed_version(family, env))) {
         // A template that could not be had or read has nothing to supply.
         const open_template& t = the_template();
-        if (t.readable && !dbctable_chkexist(t.file)) {
+        if (t.file.db.is_open() && !dbctable_chkexist(t.file)) {
             if (unchangeable())
                 return -family.code_repair;
             QString why;
