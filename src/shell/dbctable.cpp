@@ -5,13 +5,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlRecord>
 
 namespace qaltin::shell {
 
 namespace {
 
-std::optional<db::database> open_template(const dbc_container& c, const QString& template_dir)
+// The template of the current container in the directory, opened for one check; none when
+// there is no template file or it does not open.
+std::optional<dbc_template_file> open_template(const dbc_container& c, const QString& template_dir)
 {
     const QString path = db::container_path(template_dir, c.name);
     if (!QFileInfo::exists(path))
@@ -19,17 +22,7 @@ std::optional<db::database> open_template(const dbc_container& c, const QString&
     auto t = db::database::open(path, db::database::mode::existing);
     if (!t)
         return std::nullopt;
-    return *t;
-}
-
-// The tables of the template that the container should hold, in catalogue order.
-QList<const db::table_def*> template_tables(const dbc_container& c, const db::database& tmpl)
-{
-    QList<const db::table_def*> out;
-    for (const auto& t : c.catalogue.tables())
-        if (tmpl.table_exists(t.name))
-            out << &t;
-    return out;
+    return dbc_template_of(*t, c.catalogue);
 }
 
 bool alias_open(const QString& alias)
@@ -38,6 +31,18 @@ bool alias_open(const QString& alias)
 }
 
 }  // namespace
+
+dbc_template_file dbc_template_of(const db::database& tmpl, const db::catalogue& cat)
+{
+    QSet<QString> in_file;
+    for (const QString& t : tmpl.tables())
+        in_file.insert(t.toLower());
+    dbc_template_file f{tmpl, {}};
+    for (const db::table_def& def : cat.tables())
+        if (in_file.contains(def.name.toLower()))
+            f.tables << def.name;
+    return f;
+}
 
 QStringList dbc_container::table_list() const
 {
@@ -162,9 +167,18 @@ bool dbctable_chkexist(const QString& data_dir, const QString& template_dir)
     if (!c)
         return false;
     const auto tmpl = open_template(*c, template_dir);
-    if (!tmpl)
-        return true;  // nothing that the template could supply
-    for (const db::table_def* def : template_tables(*c, *tmpl)) {
+    return !tmpl || dbctable_chkexist(*tmpl);  // without a template nothing could be supplied
+}
+
+bool dbctable_chkexist(const dbc_template_file& tmpl)
+{
+    dbc_container* c = dbc_workspace::instance().current();
+    if (!c)
+        return false;
+    for (const QString& table : tmpl.tables) {
+        const db::table_def* def = c->def(table);
+        if (!def)
+            continue;
         const db::structure_report rep = c->db.check_table(*def);
         if (rep.table_missing || !rep.missing_fields.isEmpty() || !rep.missing_tags.isEmpty())
             return false;
@@ -175,6 +189,18 @@ bool dbctable_chkexist(const QString& data_dir, const QString& template_dir)
 bool dbctable_creatfromminta(const QString& data_dir, const QString& template_dir, QString* error)
 {
     Q_UNUSED(data_dir);
+    dbc_container* c = dbc_workspace::instance().current();
+    const auto tmpl = c ? open_template(*c, template_dir) : std::nullopt;
+    if (c && !tmpl) {
+        if (error)
+            *error = QStringLiteral("A minta adatbázis nem nyitható meg.");
+        return false;
+    }
+    return dbctable_creatfromminta(tmpl ? *tmpl : dbc_template_file{}, error);
+}
+
+bool dbctable_creatfromminta(const dbc_template_file& tmpl, QString* error)
+{
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why;
@@ -183,13 +209,15 @@ bool dbctable_creatfromminta(const QString& data_dir, const QString& template_di
     dbc_container* c = dbc_workspace::instance().current();
     if (!c)
         return fail(QStringLiteral("Nincs megnyitott adatbázis."));
-    const auto tmpl = open_template(*c, template_dir);
-    if (!tmpl)
+    if (!tmpl.db.is_open())
         return fail(QStringLiteral("A minta adatbázis nem nyitható meg."));
     db::transaction tx(c->db);
     if (!tx.active())
         return fail(QStringLiteral("Az adatbázis nem zárolható a javításhoz."));
-    for (const db::table_def* def : template_tables(*c, *tmpl)) {
+    for (const QString& table : tmpl.tables) {
+        const db::table_def* def = c->def(table);
+        if (!def)
+            continue;
         if (c->db.table_exists(def->name)) {
             if (auto r = c->db.repair_table(*def); !r)
                 return fail(r.error());
@@ -197,7 +225,7 @@ bool dbctable_creatfromminta(const QString& data_dir, const QString& template_di
         }
         if (auto r = c->db.create_table(*def); !r)
             return fail(r.error());
-        const outcome copied = dbctable_each_row(*tmpl, def->name, [&](const QVariantMap& row) {
+        const outcome copied = dbctable_each_row(tmpl.db, def->name, [&](const QVariantMap& row) {
             QVariantMap values;
             for (const auto& f : def->fields)
                 if (row.contains(f.name.toLower()))

@@ -64,13 +64,26 @@ std::optional<db::database> dbc_database(const QString& name);
 
 // Closes every table of the current container open under prefix + table name; true.
 bool dbctable_close(const QString& prefix);
+
+// A template opened for the checks of one opening: its connection and the tables of the
+// catalogue it holds, in catalogue order. Held only as long as that opening runs: a later
+// opening reads the file again.
+struct dbc_template_file {
+    db::database db;
+    QStringList tables;
+};
+// The template file of an open connection, its tables read from the file's table list once.
+dbc_template_file dbc_template_of(const db::database& tmpl, const db::catalogue& cat);
+
 // False as soon as one table of the template misses from the current container's file, or
 // lacks a field or an index tag that the template has; true otherwise.
 bool dbctable_chkexist(const QString& data_dir, const QString& template_dir);
+bool dbctable_chkexist(const dbc_template_file& tmpl);
 // Restores from the template what dbctable_chkexist misses: a missing table with the
 // template's rows, missing fields and tags. Rows that exist are never touched; all of it
 // lands in one transaction. False (with the reason in *error) when it could not be done.
 bool dbctable_creatfromminta(const QString& data_dir, const QString& template_dir, QString* error = nullptr);
+bool dbctable_creatfromminta(const dbc_template_file& tmpl, QString* error = nullptr);
 // Opens every table of the current container under prefix + table name; an alias already
 // in use is left as it is. False when a table cannot be read; those opened before stay open.
 bool dbctable_useshared(const QString& data_dir, const QString& prefix);

@@ -17,7 +17,9 @@
 #include <QSqlQuery>
 #include <QUuid>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace qaltin::shell {
@@ -179,31 +181,68 @@ QString shipped_version(const dbc_family& family)
     return at >= 0 && at < cells.size() ? cells.at(at).trimmed() : QString();
 }
 
+// The template as one opening checks it: its connection, held for that opening only (a
+// later opening checks the file afresh), and the tables of the catalogue it holds.
+struct open_template {
+    QString path;  // empty: the template could not be had
+    dbc_template_file file;  // its connection is closed when the file did not open as a database
+};
+
 // A template laid down by an earlier program carries an older structure and older reference
 // rows: a template whose version is not the one the program ships is built again, so that a
-// new database and an upgrade start from today's.
-bool template_outdated(const dbc_family& family, const QString& path)
+// new database and an upgrade start from today's. `held` are the catalogue's tables the
+// template holds; without the catalogue only the version is compared.
+bool template_outdated(const dbc_family& family, const db::catalogue* cat, const db::database& tmpl,
+                       const QStringList& held)
 {
     const QString shipped = shipped_version(family);
     if (shipped.isEmpty())
         return false;
-    auto db = db::database::open(path, db::database::mode::existing);
-    if (!db)
-        return false;  // a template that cannot be read is answered where it is used
     // A template without its version table is not told apart from a damaged one here: the
     // open answers it at its version stage.
-    const stored_version v = read_version(family, *db);
+    const stored_version v = read_version(family, tmpl);
     if (v.table && v.value != shipped)
         return true;
     // A template laid down before a table of the catalogue gained a field is laid down again,
     // so that the databases opened against it gain the field too (their rows carried).
-    auto cat = dbc_catalogue(family);
-    if (!cat)
-        return false;
-    for (const db::table_def& def : cat->tables())
-        if (db->table_exists(def.name) && !db->check_table(def).missing_fields.isEmpty())
-            return true;
+    for (const QString& name : held) {
+        const QList<db::field_def> have = tmpl.columns(name);
+        for (const db::field_def& f : cat->table(name)->fields)
+            if (std::none_of(have.cbegin(), have.cend(),
+                             [&f](const db::field_def& c) { return c.name.compare(f.name, Qt::CaseInsensitive) == 0; }))
+                return true;
+    }
     return false;
+}
+
+// Opens the template, laying it down again from the catalogue when it is missing or outdated.
+// A template that exists but cannot be read is answered where it is used: its path comes
+// back, unread. Without the catalogue a template is only taken as it is, never built.
+open_template current_template(const dbc_family& family, const db::catalogue* cat, const radiokornyezet& env)
+{
+    const QString dir = env.dir_path(env.*family.refdir);
+    const QString path = db::container_path(dir, family.name);
+    const auto opened = [&]() -> open_template {
+        auto db = db::database::open(path, db::database::mode::existing);
+        if (!db)
+            return {path, {}};
+        return {path, cat ? dbc_template_of(*db, *cat) : dbc_template_file{*db, {}}};
+    };
+    if (QFileInfo::exists(path)) {
+        open_template t = opened();
+        if (!t.file.db.is_open() || !template_outdated(family, cat, t.file.db, t.file.tables))
+            return t;
+        // The connection goes before the file is replaced, so that the one opened after it
+        // reads the new file.
+    }
+    if (!cat || dir.isEmpty() || !QDir().mkpath(dir) || !build_template(family, *cat, path)) {
+        // Not laid down again: an outdated template that is still there serves the checks of
+        // a database that exists, never as the start of a new one.
+        open_template left = QFileInfo::exists(path) ? opened() : open_template{};
+        left.path.clear();
+        return left;
+    }
+    return opened();
 }
 
 QString needed_version(const dbc_family& family, const radiokornyezet& env)
@@ -530,14 +569,8 @@ result<db::catalogue> dbc_catalogue(const dbc_family& family)
 
 QString dbc_template(const dbc_family& family, const radiokornyezet& env)
 {
-    const QString dir = env.dir_path(env.*family.refdir);
-    const QString path = db::container_path(dir, family.name);
-    if (QFileInfo::exists(path) && !template_outdated(family, path))
-        return path;
-    auto cat = dbc_catalogue(family);
-    if (!cat || dir.isEmpty() || !QDir().mkpath(dir) || !build_template(family, *cat, path))
-        return QString();
-    return path;
+    const auto cat = dbc_catalogue(family);
+    return current_template(family, cat ? &*cat : nullptr, env).path;
 }
 
 int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString& prefix)
@@ -548,7 +581,6 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         return -family.code_create;
     }
     const QString data_dir = env.dir_path(env.*family.datadir);
-    const QString ref_dir = env.dir_path(env.*family.refdir);
     const QString file = dbc_file(family, env);
     const auto gone = [&] {
         if (QFileInfo::exists(file) || !opened_this_run().contains(QFileInfo(file).absoluteFilePath()))
@@ -594,6 +626,15 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         return upgrade(family, env, prefix, QString(), old, version);
     }
 
+    // The template, checked once for this opening and held while the file is made or repaired
+    // from it; let go before the tables open, so that an upgrade opens it afresh.
+    std::optional<open_template> tmpl;
+    const auto the_template = [&]() -> const open_template& {
+        if (!tmpl)
+            tmpl = current_template(family, &*cat, env);
+        return *tmpl;
+    };
+
     // Create: at the first start, not where the file of an earlier opening has gone.
     if (gone())
         return -family.code_create;
@@ -603,15 +644,14 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
                  + QStringLiteral("Kérem ellenőrizze, hogy jól adta-e meg az útvonalat vagy nem system könyvtárat adott-e meg!"));
             return -family.code_create;
         }
-        const QString tmpl = dbc_template(family, env);
-        if (tmpl.isEmpty()) {
+        if (the_template().path.isEmpty()) {
             ui::message(or_default(family.texts.template_missing,
                                    QStringLiteral("Nincs a referencia könyvtárban a kiinduló") + str_crlf
                                        + QStringLiteral("minta adatbázis, ezért nem lehet tudok indulni!")),
                         ui::mb_ok, QStringLiteral("Hiba"), 15000);
             return -family.code_create;
         }
-        if (!copy_file(tmpl, file)) {
+        if (!copy_file(the_template().path, file)) {
             warn(QStringLiteral("Nem tudtam átmásolni az adatbázis mintát!"));
             return -family.code_create;
         }
@@ -645,13 +685,13 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
     };
     const stored_version before = read_version(family, c->db);
     if (!before.table || (before.text && before.value == needed_version(family, env))) {
-        dbc_template(family, env);
-        if (!dbctable_chkexist(data_dir, ref_dir)) {
+        // A template that could not be had or read has nothing to supply.
+        const open_template& t = the_template();
+        if (t.file.db.is_open() && !dbctable_chkexist(t.file)) {
             if (unchangeable())
                 return -family.code_repair;
             QString why;
-            bool ok = dbctable_creatfromminta(data_dir, ref_dir, &why) && integrity_ok(c->db)
-                      && dbctable_chkexist(data_dir, ref_dir);
+            bool ok = dbctable_creatfromminta(t.file, &why) && integrity_ok(c->db) && dbctable_chkexist(t.file);
             if (ok && !before.table && family.after_version_table_restored)
                 ok = bool(family.after_version_table_restored(c->db));
             if (!ok) {
@@ -661,6 +701,8 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
             }
         }
     }
+
+    tmpl.reset();
 
     // Tables.
     if (!dbctable_useshared(data_dir, prefix)) {

@@ -12,6 +12,7 @@
 #include "platform/dbf/writer.h"
 #include "platform/message.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -242,6 +243,50 @@ TEST(qev_database, a_file_gone_since_it_was_opened_is_told_not_made_again_empty)
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")));
     EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
     dbc_workspace::instance().close_all();
+
+TEST(qev_database, an_outdated_template_that_cannot_be_laid_down_again_still_repairs_but_starts_nothing)
+{
+    qev_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    const QString tmpl = db::container_path(s.env.dir_path(s.env.qev_refdir), QStringLiteral("qorqev"));
+    {
+        // A template of an earlier program, and a database that lost a table.
+        auto t = db::database::open(tmpl, db::database::mode::existing);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(t->exec(QStringLiteral("UPDATE lastkeydbf SET dbc_verzioszam_qev = '6.2.8'")).ok());
+        auto db = db::database::open(s.qev_file(), db::database::mode::existing);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->exec(QStringLiteral("DROP TABLE antenna")).ok());
+    }
+    qev_start_dir::reset_workspace();
+    // What the template would be built under is taken: it cannot be laid down again.
+    const QString part = tmpl + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(part));
+
+    ASSERT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_TRUE(rec.messages().isEmpty());
+    {
+        auto db = db::database::open(s.qev_file(), db::database::mode::existing);
+        ASSERT_TRUE(db.ok());
+        const db::structure_report rep = db->check_table(*qev_catalogue().table(QStringLiteral("antenna")));
+        EXPECT_TRUE(rep.ok()) << rep.describe().toStdString();
+    }
+    EXPECT_EQ(value_of(tmpl, QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.8"));
+    qev_start_dir::reset_workspace();
+
+    // A new database is never started from it.
+    ASSERT_TRUE(QFile::remove(s.qev_file()));
+    EXPECT_EQ(qev_dbc_open(s.env, QString()), -2501);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nincs a referencia könyvtárban a kiinduló")))
+        << rec.messages()[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
+
+    // Once it can be built again, the new database starts from today's template.
+    ASSERT_TRUE(QDir(part).removeRecursively());
+    EXPECT_EQ(qev_dbc_open(s.env, QString()), 2504);
+    EXPECT_EQ(value_of(tmpl, QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.9"));
 }
 
 TEST(qev_database, damaged_file_is_reported_and_left_alone)

@@ -543,9 +543,11 @@ TEST_F(RegistryWindowData, ASaveFromTheNetworkPageKeepsTheStationWholeAndShowsAR
     // The save stamps who wrote the row and when; every other column is as it was.
     const QVariantMap after = site_row(site1);
     EXPECT_EQ(after.value(QStringLiteral("rog_uid")).toLongLong(), 7);
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (it.key() != u"rog_uid" && it.key() != u"rog_date")
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() != u"rog_uid" && it.key() != u"rog_date") {
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
 
     ASSERT_TRUE(registry_db().exec(QStringLiteral("UPDATE site SET allomasnev = '' WHERE siteid = ?"), {site1}));
     auto w = open();
