@@ -243,6 +243,7 @@ TEST(qev_database, a_file_gone_since_it_was_opened_is_told_not_made_again_empty)
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")));
     EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
     dbc_workspace::instance().close_all();
+}
 
 TEST(qev_database, an_outdated_template_that_cannot_be_laid_down_again_still_repairs_but_starts_nothing)
 {
