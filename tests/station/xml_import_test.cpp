@@ -546,8 +546,9 @@ TEST_F(XmlImport, AReceiverJoinsOnTheHeightToOneDecimalAndTheCellKeepsEveryDecim
         ASSERT_EQ(cells.size(), c.joins ? 1 : 2);
         EXPECT_EQ(cells[0].value("hant").toDouble(), QString::fromLatin1(c.tx_height).toDouble());
         EXPECT_DOUBLE_EQ(cells[0].value("rxcsill").toDouble(), c.joins ? 2.5 : 0);
-        if (!c.joins)
+        if (!c.joins) {
             EXPECT_EQ(cells[1].value("hant").toDouble(), QString::fromLatin1(c.rx_height).toDouble());
+        }
     }
 }
 

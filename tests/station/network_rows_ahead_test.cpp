@@ -1,0 +1,162 @@
+// The networks' rows read on a thread of its own: each network handed over whole and in its
+// order, the same rows the mapping's own reads give, rows let go while the thread reads on,
+// and a thread that cannot read, or is stopped while it waits, handing over nothing wrong.
+
+#include "station/exchange/exchange_database.h"
+#include "station/exchange/network_rows_ahead.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace qaltin;
+using namespace qaltin::station::exchange;
+
+namespace {
+
+constexpr int networks = 24;
+
+// Rows as text, group by group, keys in order: what the two reads must agree on.
+QString shown(const network_rows& n)
+{
+    const auto row = [](const exchange_row& r, const char* a, const char* b) -> QString {
+        return QString::number(writer_rows::key(r, a)) + u'/' + QString::number(writer_rows::key(r, b)) + u' ';
+    };
+    const auto groups = [&](const QHash<qint64, QList<exchange_row>>& g, const char* a, const char* b) -> QString {
+        QList<qint64> keys = g.keys();
+        std::sort(keys.begin(), keys.end());
+        QString out;
+        for (const qint64 k : keys) {
+            out += QString::number(k) + u':';
+            for (const exchange_row& r : g.value(k))
+                out += row(r, a, b);
+        }
+        return out + u'|';
+    };
+    QString out;
+    for (const exchange_row& s : n.stations)
+        out += row(s, "siteid", "adrid_telephelycim");
+    QList<qint64> ids = n.addresses.keys();
+    std::sort(ids.begin(), ids.end());
+    out += u'|';
+    for (const qint64 id : ids)
+        out += row(n.addresses.value(id), "addressid", "siteid");
+    return out + u'|' + groups(n.transmitters, "transmitterid", "siteid") + groups(n.receivers, "receiverid", "siteid") +
+           groups(n.heights, "siteid", "_rowid") + groups(n.transmitted, "frekvenciaid", "transmitterid") +
+           groups(n.received, "frekvenciaid", "receiverid");
+}
+
+class NetworkRowsAhead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        auto made = qev_create_spexch_dbc(dir_.path());
+        ASSERT_TRUE(made) << made.error().toStdString();
+        db_ = *made;
+        ASSERT_TRUE(db_.begin());
+        // Networks of two to four stations, each with a transmitter and a receiver of two
+        // frequencies; the stations of a network share one site address. The rows of a
+        // network are not stored together, and not in the order of their keys.
+        qint64 site = 0, unit = 0, frequency = 0;
+        for (int n = networks; n >= 1; --n)
+            for (int s = 0; s < 2 + n % 3; ++s) {
+                ++site;
+                ASSERT_TRUE(run("INSERT INTO station (halozatid, siteid, adrid_telephelycim) VALUES (?, ?, ?)", {n, site, 1000 + n}));
+                ASSERT_TRUE(run("INSERT INTO eff_height (siteid) VALUES (?)", {site}));
+                const qint64 tx = ++unit, rx = ++unit;
+                ASSERT_TRUE(run("INSERT INTO transmitter (transmitterid, siteid) VALUES (?, ?)", {tx, site}));
+                ASSERT_TRUE(run("INSERT INTO receiver (receiverid, siteid) VALUES (?, ?)", {rx, site}));
+                for (int f = 0; f < 2; ++f) {
+                    ASSERT_TRUE(run("INSERT INTO frequency (frekvenciaid, transmitterid, siteid) VALUES (?, ?, ?)", {++frequency, tx, site}));
+                    ASSERT_TRUE(run("INSERT INTO frequency (frekvenciaid, receiverid, siteid) VALUES (?, ?, ?)", {++frequency, rx, site}));
+                }
+            }
+        for (int n = 1; n <= networks; ++n)
+            ASSERT_TRUE(run("INSERT INTO address (addressid, siteid) VALUES (?, ?)", {1000 + n, n}));
+        ASSERT_TRUE(db_.commit());
+    }
+
+    bool run(const char* sql, const QVariantList& binds) { return bool(db_.exec(QString::fromLatin1(sql), binds)); }
+
+    // The rows of a network as the mapping reads them itself.
+    QString read_here(const QVariant& network)
+    {
+        network_rows n;
+        EXPECT_EQ(read_network_groups(db_, network, n), QString());
+        auto stations = writer_rows::records(db_, QStringLiteral("station"), network_stations_sql(), {network});
+        EXPECT_TRUE(stations);
+        n.stations = *stations;
+        for (const exchange_row& s : n.stations) {
+            auto a = writer_rows::records(db_, QStringLiteral("address"), station_address_sql(), {writer_rows::key(s, "adrid_telephelycim")});
+            EXPECT_TRUE(a);
+            n.addresses.insert(writer_rows::key(s, "adrid_telephelycim"), a->value(0));
+        }
+        return shown(n);
+    }
+
+    static QVariantList all_networks()
+    {
+        QVariantList keys;
+        for (int n = 1; n <= networks; ++n)
+            keys.append(qint64(n));
+        return keys;
+    }
+
+    QTemporaryDir dir_;
+    db::database db_;
+};
+
+TEST_F(NetworkRowsAhead, HandsOverEveryNetworkAsTheMappingWouldReadIt)
+{
+    // One network ahead and several: the thread waits for the mapping, or reads on while
+    // the mapping lets go of the rows it is done with.
+    for (const int ahead : {1, 8}) {
+        SCOPED_TRACE(ahead);
+        network_rows_ahead reader(db_.path(), all_networks(), ahead);
+        network_rows current;
+        for (const QVariant& n : all_networks()) {
+            reader.let_go(std::move(current));
+            std::optional<network_rows> rows = reader.next(n);
+            ASSERT_TRUE(rows) << n.toLongLong();
+            EXPECT_EQ(rows->stations.size(), 2 + n.toInt() % 3);
+            EXPECT_EQ(shown(*rows), read_here(n)) << n.toLongLong();
+            current = std::move(*rows);
+        }
+        reader.let_go(std::move(current));
+        EXPECT_FALSE(reader.next(qint64(networks + 1)));  // none is left
+    }
+}
+
+TEST_F(NetworkRowsAhead, AnotherNetworkThanTheNextOrAReadThatFailsHandsOverNothing)
+{
+    {
+        network_rows_ahead reader(db_.path(), all_networks(), 2);
+        EXPECT_TRUE(reader.next(qint64(1)));
+        EXPECT_FALSE(reader.next(qint64(3)));  // the thread read 2 next
+    }
+    // A table the thread cannot read: nothing is handed over, and the thread ends.
+    ASSERT_TRUE(db_.drop_table(QStringLiteral("eff_height")));
+    network_rows_ahead reader(db_.path(), all_networks(), 2);
+    EXPECT_FALSE(reader.next(qint64(1)));
+    EXPECT_FALSE(reader.next(qint64(2)));
+}
+
+TEST_F(NetworkRowsAhead, StopsWhileItWaitsOrReadsWithRowsStillToLetGo)
+{
+    // The mapping ends early: the thread is stopped with networks still to read and rows
+    // handed back that it has not freed yet.
+    for (const int taken : {0, 1, 5}) {
+        SCOPED_TRACE(taken);
+        network_rows_ahead reader(db_.path(), all_networks(), 1);
+        for (int n = 1; n <= taken; ++n) {
+            std::optional<network_rows> rows = reader.next(qint64(n));
+            ASSERT_TRUE(rows);
+            reader.let_go(std::move(*rows));
+        }
+    }
+}
+
+}  // namespace
