@@ -516,8 +516,9 @@ TEST_F(floppy, an_import_or_emptying_with_a_table_that_cannot_be_written_is_told
         c.reset = [&] {
             empty();
             ui::message_recorder rec;
-            if (emptying)
+            if (emptying) {
                 ASSERT_TRUE(import_into(target).committed);
+            }
         };
         c.run = [&] {
             if (emptying)

@@ -499,8 +499,9 @@ TEST_F(Qelmo2UrhImport, OnAFreshInstallTheReferenceAntennaTablesAreLaidDown)
         auto ref = db::database::open(refdb, db::database::mode::existing);
         ASSERT_TRUE(ref);
         for (const char* t : {"antenna", "antenna_irkar"})
-            if (ref->table_exists(QLatin1String(t)))
+            if (ref->table_exists(QLatin1String(t))) {
                 ASSERT_TRUE(ref->drop_table(QLatin1String(t)));
+            }
     }
     const qelmo2_run run = ctrl_import_qelmo2(request());
     EXPECT_TRUE(run.ok);

@@ -276,18 +276,24 @@ TEST(qev_database, an_outdated_template_that_cannot_be_laid_down_again_still_rep
     EXPECT_EQ(value_of(tmpl, QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.8"));
     qev_start_dir::reset_workspace();
 
-    // A new database is never started from it.
-    ASSERT_TRUE(QFile::remove(s.qev_file()));
-    EXPECT_EQ(qev_dbc_open(s.env, QString()), -2501);
+    // A new database is never started from it: a start directory that never held one, with
+    // the same outdated template that cannot be laid down again.
+    qev_start_dir fresh;
+    const QString fresh_tmpl = db::container_path(fresh.env.dir_path(fresh.env.qev_refdir), QStringLiteral("qorqev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fresh_tmpl).absolutePath()));
+    ASSERT_TRUE(QFile::copy(tmpl, fresh_tmpl));
+    const QString fresh_part = fresh_tmpl + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(fresh_part));
+    EXPECT_EQ(qev_dbc_open(fresh.env, QString()), -2501);
     ASSERT_EQ(rec.messages().size(), 1);
     EXPECT_TRUE(rec.messages()[0].text.startsWith(QStringLiteral("Nincs a referencia könyvtárban a kiinduló")))
         << rec.messages()[0].text.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(s.qev_file()));
+    EXPECT_FALSE(QFileInfo::exists(fresh.qev_file()));
 
     // Once it can be built again, the new database starts from today's template.
-    ASSERT_TRUE(QDir(part).removeRecursively());
-    EXPECT_EQ(qev_dbc_open(s.env, QString()), 2504);
-    EXPECT_EQ(value_of(tmpl, QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.9"));
+    ASSERT_TRUE(QDir(fresh_part).removeRecursively());
+    EXPECT_EQ(qev_dbc_open(fresh.env, QString()), 2504);
+    EXPECT_EQ(value_of(fresh_tmpl, QStringLiteral("SELECT dbc_verzioszam_qev FROM lastkeydbf")).toString(), QStringLiteral("6.2.9"));
 }
 
 TEST(qev_database, damaged_file_is_reported_and_left_alone)
