@@ -40,6 +40,9 @@ namespace {
 
 int print_registry(const QString& start, const QString& pdf)
 {
+    // Every run writes its PDF anew: the run asks before it replaces a file, and the answer
+    // here is no.
+    QFile::remove(pdf);
     ui::message_recorder quiet(ui::id_no);
     report::set_output_handler([](const report::document& doc, report::output_kind kind, const QString& target) {
         return kind == report::output_kind::pdf ? report::write_pdf(doc, target) : outcome::failure(QStringLiteral("only PDF"));
