@@ -23,6 +23,10 @@ struct cause {
 // or "Device or resource busy" under a file that is no database is not a database's fault and
 // is left as the program said it.
 const char* const name = R"(("?[\w.$]+"?))";
+// The database driver's own words (%D in a pattern).
+const char* const driver_phrases =
+    "unable to (?:fetch row|execute statement|execute multiple statements at a time|bind parameters|begin transaction|"
+    "commit transaction|rollback transaction|reset statement)|parameter count mismatch";
 const std::array<cause, 21> causes = {{
     {"database or disk is full", "A lemez vagy az adatbázis megtelt, az adat nem írható ki."},
     {"disk is full", "A lemez megtelt, az adat nem írható ki."},
@@ -46,26 +50,22 @@ const std::array<cause, 21> causes = {{
     {"out of memory", "Nincs elég memória az adatbázis műveletéhez."},
     {"access permission denied|authorization denied", "Nincs jogosultság az adatbázis eléréséhez."},
     // The words of the database driver alone, without the engine's own message before them.
-    {"unable to (?:fetch row|execute statement|execute multiple statements at a time|bind parameters|begin transaction|"
-     "commit transaction|rollback transaction|reset statement)|parameter count mismatch",
-     "Az adatbázis nem hajtotta végre a kért műveletet."},
+    {"%D", "Az adatbázis nem hajtotta végre a kért műveletet."},
 }};
-
-// The database driver's words after the engine's message ("database is locked Unable to fetch
-// row"): they belong to it.
-const char* const driver_words =
-    R"((?:\s+(?:unable to (?:fetch row|execute statement|execute multiple statements at a time|bind parameters|)"
-    R"(begin transaction|commit transaction|rollback transaction|reset statement)|parameter count mismatch|)"
-    R"(error opening database|error closing database|no query))?)";
 
 const QList<QRegularExpression>& patterns()
 {
     static const QList<QRegularExpression> list = [] {
+        // The database driver's words after the engine's message ("database is locked Unable to
+        // fetch row"): they belong to it.
+        const QString driver_words = QStringLiteral("(?:\\s+(?:") + QLatin1String(driver_phrases)
+                                     + QStringLiteral("|error opening database|error closing database|no query))?");
         QList<QRegularExpression> out;
         for (const cause& c : causes) {
             QString p = QString::fromUtf8(c.english);
             p.replace(QLatin1String("%N"), QLatin1String(name));
-            out.append(QRegularExpression(QStringLiteral("(?:") + p + QStringLiteral(")") + QLatin1String(driver_words),
+            p.replace(QLatin1String("%D"), QLatin1String(driver_phrases));
+            out.append(QRegularExpression(QStringLiteral("(?:") + p + QStringLiteral(")") + driver_words,
                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption));
         }
         return out;
