@@ -1,5 +1,5 @@
 // Speed of the old registries' partner key change over stations whose codes collide.
-//   bench_keychange [stations] [runs]   (default 4,000 stations, 3 runs)
+//   bench_keychange [stations] [runs] [urh|mikro]   (default 4,000 stations, 3 runs, both registries)
 //
 // The yardstick is the program against itself: the same change over a registry a quarter
 // the size. Partner 1 holds its stations in licences (networks) of 250; partner 2 holds the
@@ -208,7 +208,10 @@ int main(int argc, char** argv)
     register_routines();
     const int stations = argc > 1 ? std::max(4, std::atoi(argv[1])) : 4000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    report("VHF/UHF", urh_change, stations, runs);
-    report("microwave", mikro_change, stations, runs);
+    const QByteArray which = argc > 3 ? QByteArray(argv[3]) : QByteArray();
+    if (which != "mikro")
+        report("VHF/UHF", urh_change, stations, runs);
+    if (which != "urh")
+        report("microwave", mikro_change, stations, runs);
     return 0;
 }

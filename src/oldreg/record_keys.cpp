@@ -43,8 +43,10 @@ QList<int> rows_under(work_area& a, const QString& tag_name, const QString& pref
 {
     const table_image::sorted& o = a.image().sorted_by(tag_name);
     QList<int> rows;
-    for (auto it = std::lower_bound(o.keys.begin(), o.keys.end(), prefix); it != o.keys.end() && it->startsWith(prefix); ++it)
-        rows.append(o.rows[it - o.keys.begin()]);
+    // The keys stand in alphabetical order, where keys that begin alike need not stand
+    // together (letter case, accents): the search by beginning finds every one of them.
+    for (const int at : o.beginning_with(prefix))
+        rows.append(o.rows[at]);
     return rows;
 }
 

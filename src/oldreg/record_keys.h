@@ -32,7 +32,7 @@ bool find_exact(work_area& a, const QString& tag_name, const QString& key);
 bool stored_key(work_area& a, const QString& tag_name, const QString& key);
 
 // The visible rows whose key under the tag begins with `prefix`, in the tag's order: a range of
-// the sorted order, found by a binary search.
+// the sorted order found through its index of keys in plain character order.
 QList<int> rows_under(work_area& a, const QString& tag_name, const QString& prefix);
 
 // The codes in use under one key beginning (a licence's station codes, a partner's network

@@ -211,10 +211,59 @@ QString table_image::key_of(const QVariantList& values, const tag& t) const
 QList<int> table_image::sorted::beginning_with(const QString& prefix) const
 {
     QList<int> out;
-    for (int i = 0; i < keys.size(); ++i)
-        if (keys[i].startsWith(prefix))
-            out.append(i);
+    if (!by_text_made_) {
+        by_text_.clear();
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            by_text_.insert({keys[i], rows[i]});
+        by_text_made_ = true;
+    }
+    // The first entry not below the prefix: the prefix itself comes before any row's entry of it.
+    const auto first = by_text_.lower_bound(entry{prefix, -1});
+    // When many keys begin so, walking the order is cheaper than placing each of them.
+    const qsizetype many = keys.size() / 16;
+    auto last = first;
+    qsizetype found = 0;
+    while (last != by_text_.end() && found <= many && last->key.startsWith(prefix))
+        ++last, ++found;
+    if (found > many) {
+        for (int i = 0; i < keys.size(); ++i)
+            if (keys[i].startsWith(prefix))
+                out.append(i);
+        return out;
+    }
+    out.reserve(found);
+    for (auto it = first; it != last; ++it)
+        out.append(int(place_of(it->key, it->row)));
+    std::sort(out.begin(), out.end());
     return out;
+}
+
+qsizetype table_image::sorted::place_of(const QString& key, int row) const
+{
+    const auto [first, last] = std::equal_range(keys.begin(), keys.end(), key,
+                                                [](const QString& a, const QString& b) { return text::hungarian_less(a, b); });
+    const auto from = rows.begin() + (first - keys.begin()), to = rows.begin() + (last - keys.begin());
+    return std::lower_bound(from, to, row) - rows.begin();
+}
+
+void table_image::sorted::insert(const QString& key, int row)
+{
+    const qsizetype at = place_of(key, row);
+    rows.insert(at, row);
+    keys.insert(at, key);
+    if (by_text_made_)
+        by_text_.insert({key, row});
+}
+
+void table_image::sorted::remove(const QString& key, int row)
+{
+    const qsizetype at = place_of(key, row);
+    if (at >= rows.size() || rows[at] != row)
+        return;
+    rows.remove(at);
+    keys.remove(at);
+    if (by_text_made_ && by_text_.erase(entry{key, row}) == 0)
+        by_text_made_ = false;  // not where it should be: made again at the next search
 }
 
 int table_image::sorted::first_from(const QString& key) const
@@ -253,42 +302,25 @@ QString table_image::order_key(const QString& tag_name, const QVariantList& valu
     return t ? key_of(values, *t) : QString();
 }
 
-qsizetype table_image::place_among(const sorted& o, const QString& key, int row)
-{
-    const auto [first, last] = std::equal_range(o.keys.begin(), o.keys.end(), key,
-                                                [](const QString& a, const QString& b) { return text::hungarian_less(a, b); });
-    const auto from = o.rows.begin() + (first - o.keys.begin()), to = o.rows.begin() + (last - o.keys.begin());
-    return std::lower_bound(from, to, row) - o.rows.begin();
-}
-
 qsizetype table_image::place(const QString& tag_name, int row)
 {
     if (row < 0 || row >= rows_.size() || deleted_[row])
         return -1;
     const sorted& o = sorted_by(tag_name);
-    const qsizetype at = place_among(o, order_key(tag_name, rows_[row]), row);
+    const qsizetype at = o.place_of(order_key(tag_name, rows_[row]), row);
     return at < o.rows.size() && o.rows[at] == row ? at : -1;
 }
 
 void table_image::enter(int row)
 {
-    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
-        const QString k = order_key(it.key(), rows_[row]);
-        const qsizetype at = place_among(*it, k, row);
-        it->rows.insert(at, row);
-        it->keys.insert(at, k);
-    }
+    for (auto it = orders_.begin(); it != orders_.end(); ++it)
+        it->insert(order_key(it.key(), rows_[row]), row);
 }
 
 void table_image::leave(int row)
 {
-    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
-        const qsizetype at = place_among(*it, order_key(it.key(), rows_[row]), row);
-        if (at < it->rows.size() && it->rows[at] == row) {
-            it->rows.remove(at);
-            it->keys.remove(at);
-        }
-    }
+    for (auto it = orders_.begin(); it != orders_.end(); ++it)
+        it->remove(order_key(it.key(), rows_[row]), row);
 }
 
 outcome table_image::reload()
@@ -309,9 +341,16 @@ void table_image::set_row(int i, const QVariantList& values)
         rows_[i] = values;
         return;
     }
-    leave(i);
+    // Only the orders whose key the change touches move the row.
+    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
+        const QString before = order_key(it.key(), rows_[i]);
+        QString after = order_key(it.key(), values);
+        if (before != after) {
+            it->remove(before, i);
+            it->insert(after, i);
+        }
+    }
     rows_[i] = values;
-    enter(i);
 }
 
 int table_image::append_row(const QVariantList& values)

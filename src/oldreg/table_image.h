@@ -17,6 +17,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace qaltin::oldreg {
@@ -65,6 +66,10 @@ public:
     // through the keys, not by halves. An order once made follows every change of a row (a
     // binary search for its place), so a run that writes row after row and seeks between the
     // writes sorts each tag once.
+    // A search by beginning asks an index of the keys in plain character order, where the
+    // keys that begin alike do stand together; it is made at the first such search and follows
+    // every change after, so a run that writes and seeks in turn pays a few steps a search,
+    // not a walk through every key.
     struct sorted {
         QList<int> rows;
         QStringList keys;
@@ -72,6 +77,24 @@ public:
         QList<int> beginning_with(const QString& prefix) const;
         // The first place whose key is not below `key`; keys.size() when there is none.
         int first_from(const QString& key) const;
+        // Where the row of `key` stands (or would stand) among the rows of that key.
+        qsizetype place_of(const QString& key, int row) const;
+        // Keeps the order and its index in line with a row entering or leaving it.
+        void insert(const QString& key, int row);
+        void remove(const QString& key, int row);
+
+    private:
+        struct entry {
+            QString key;
+            int row;
+            bool operator<(const entry& o) const
+            {
+                const int c = QStringView(key).compare(QStringView(o.key));
+                return c < 0 || (c == 0 && row < o.row);
+            }
+        };
+        mutable std::set<entry> by_text_;
+        mutable bool by_text_made_ = false;
     };
     const sorted& sorted_by(const QString& tag_name);
     const QList<int>& order(const QString& tag_name) { return sorted_by(tag_name).rows; }
@@ -105,8 +128,6 @@ private:
     outcome read();
     // The key of the row under the order's tag; empty for the file's own order.
     QString order_key(const QString& tag_name, const QVariantList& values) const;
-    // The range of the order where rows of `key` stand, and the place of `row` among them.
-    static qsizetype place_among(const sorted& o, const QString& key, int row);
     void enter(int row);
     void leave(int row);
     QString path_;

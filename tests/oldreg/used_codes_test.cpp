@@ -136,3 +136,93 @@ TEST(table_orders, follow_every_change_of_the_rows)
         ASSERT_EQ(t.order(QString()), file_order) << step;
     }
 }
+
+namespace {
+
+// The places of the order whose keys begin with the prefix, walked one by one.
+QList<int> walked_beginning(const table_image::sorted& o, const QString& prefix)
+{
+    QList<int> places;
+    for (int i = 0; i < o.keys.size(); ++i)
+        if (o.keys[i].startsWith(prefix))
+            places.append(i);
+    return places;
+}
+
+}  // namespace
+
+// Licence numbers of either letter case and with accents do not stand together in the
+// alphabetical order ("a1" before "B1", "Á1" between "A1" and "B1"): a search by beginning
+// still finds every key that begins so, in the order, through any change of the rows.
+TEST(table_orders, a_search_by_beginning_finds_every_key_that_begins_so)
+{
+    temp_dir dir;
+    shell::app_context ctx;
+    ctx.radioenv.set_default();
+    ctx.radioenv.start_dir = dir.path();
+    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    const QStringList licences = {QStringLiteral("A1"), QStringLiteral("a1"), QStringLiteral("Á1"), QStringLiteral("B1"),
+                                  QStringLiteral("b1"), QStringLiteral("B12"), QStringLiteral("Cs1"), QStringLiteral("Cz1")};
+    QRandomGenerator rnd(28);
+    urh_rows rows;
+    for (int i = 1; i <= 240; ++i)
+        rows.all.append(urh_station(int(rnd.bounded(3)) + 1, int(rnd.bounded(2)) + 1, licences[int(rnd.bounded(licences.size()))],
+                                    int(rnd.bounded(40)) + 1, i));
+    make_urh_set(ctx.radioenv, urhdir, rows);
+    auto img = table_image::load(QDir(urhdir).filePath(QStringLiteral("urhall.dbf")), *oldreg_catalogue().table(QStringLiteral("urhall")));
+    ASSERT_TRUE(img) << img.error().toStdString();
+    table_image& t = **img;
+    const int fa = t.field(QStringLiteral("aakod")), fs = t.field(QStringLiteral("aeszam"));
+    for (int step = 0; step < 400; ++step) {
+        const table_image::sorted& o = t.sorted_by(QStringLiteral("ehsza"));
+        // Prefixes of a key in the order: its partner, its licence's network, the licence, the
+        // whole key; and a beginning no key has.
+        const QString key = o.keys[int(rnd.bounded(o.keys.size()))];
+        for (const QString& prefix : {key.left(4), key.left(7), key.left(9), key.left(10), key, QStringLiteral("   9"), QString()})
+            ASSERT_EQ(o.beginning_with(prefix), walked_beginning(o, prefix)) << step << " '" << prefix.toStdString() << "'";
+        const int r = int(rnd.bounded(t.row_count()));
+        QVariantList values = t.row(r);
+        values[fa] = code(int(rnd.bounded(40)) + 1);
+        values[fs] = licences[int(rnd.bounded(licences.size()))].leftJustified(values[fs].toString().size(), u' ');
+        switch (rnd.bounded(4)) {
+        case 0: t.set_row(r, values); break;
+        case 1: t.append_row(values); break;
+        case 2: t.set_deleted(r, !t.deleted(r)); break;
+        default: values[fa] = t.row(r)[fa], t.set_row(r, values); break;  // a change the key does not see
+        }
+    }
+}
+
+// The codes in use under a licence are those of that licence, whichever licences of other
+// letter case stand beside it in the order: a key change gives out no code that is taken.
+TEST(used_codes, under_a_licence_are_its_own_whatever_its_letter_case)
+{
+    temp_dir dir;
+    shell::app_context ctx;
+    ctx.radioenv.set_default();
+    ctx.radioenv.start_dir = dir.path();
+    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    urh_rows rows;
+    rows.par = {urh_partner(1, "Egy")};
+    rows.hal = {urh_licence(1, 1, "a1"), urh_licence(1, 1, "B1"), urh_licence(1, 1, "Á1")};
+    qint64 id = 0;
+    for (const char* licence : {"a1", "B1", "Á1"})
+        for (int s = 1; s <= 3; ++s)
+            rows.all.append(urh_station(1, 1, QString::fromUtf8(licence), s + (licence[0] == 'B' ? 10 : 0), ++id));
+    make_urh_set(ctx.radioenv, urhdir, rows);
+    ui::message_recorder quiet;
+    ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uc"), ctx.radioenv), 0);
+    work_area& all = *workspace::instance().find(QStringLiteral("ucall"));
+    const tag& by_key = *all.image().find_tag(QStringLiteral("ehsza"));
+    // Partner, network and the licence number in its 14 characters.
+    const QString b1 = code(1, 4) + code(1) + QStringLiteral("B1").leftJustified(14, u' ');
+    QStringList found;
+    for (int r : rows_under(all, QStringLiteral("ehsza"), b1))
+        found << all.image().key(r, by_key).mid(b1.size());
+    EXPECT_EQ(found, (QStringList{code(11), code(12), code(13)}));
+    const used_codes used(all, QStringLiteral("ehsza"), b1, 3);
+    EXPECT_TRUE(used.used(code(11)));
+    EXPECT_EQ(used.next_free(code(11), 999), code(14));
+    EXPECT_EQ(used.next_free(code(1), 999), code(1));
+    workspace::instance().close_all();
+}
