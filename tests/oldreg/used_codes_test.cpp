@@ -27,6 +27,28 @@ QString code(int n, int width = 3)
     return QString::number(n).rightJustified(width, u' ');
 }
 
+// A start directory of the test's own, with the VHF/UHF set's directory in it.
+struct urh_start {
+    temp_dir dir;
+    shell::app_context ctx;
+    QString urhdir;
+    urh_start()
+    {
+        ctx.radioenv.set_default();
+        ctx.radioenv.start_dir = dir.path();
+        urhdir = dir.file(QStringLiteral("urhdbf"));
+    }
+    // The stations' table of the set made with the rows, read as the registry reads it.
+    std::shared_ptr<table_image> stations(const urh_rows& rows)
+    {
+        make_urh_set(ctx.radioenv, urhdir, rows);
+        auto img = table_image::load(QDir(urhdir).filePath(QStringLiteral("urhall.dbf")),
+                                     *oldreg_catalogue().table(QStringLiteral("urhall")));
+        EXPECT_TRUE(img) << img.error().toStdString();
+        return img ? *img : nullptr;
+    }
+};
+
 }  // namespace
 
 TEST(used_codes, answers_as_a_probe_of_every_code_would)
@@ -87,18 +109,13 @@ TEST(used_codes, answers_as_a_probe_of_every_code_would)
 
 TEST(table_orders, follow_every_change_of_the_rows)
 {
-    temp_dir dir;
-    shell::app_context ctx;
-    ctx.radioenv.set_default();
-    ctx.radioenv.start_dir = dir.path();
-    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    urh_start start;
     urh_rows rows;
     for (int i = 1; i <= 40; ++i)
         rows.all.append(urh_station(i % 4 + 1, 1, QStringLiteral("A1"), i % 7 + 1, i));
-    make_urh_set(ctx.radioenv, urhdir, rows);
-    auto img = table_image::load(QDir(urhdir).filePath(QStringLiteral("urhall.dbf")), *oldreg_catalogue().table(QStringLiteral("urhall")));
-    ASSERT_TRUE(img) << img.error().toStdString();
-    table_image& t = **img;
+    const auto img = start.stations(rows);
+    ASSERT_TRUE(img);
+    table_image& t = *img;
     const tag& by_key = *t.find_tag(QStringLiteral("ehsza"));
     const int fa = t.field(QStringLiteral("aakod")), fe = t.field(QStringLiteral("aekod"));
     // The order as a fresh sort of the visible rows makes it.
@@ -156,11 +173,7 @@ QList<int> walked_beginning(const table_image::sorted& o, const QString& prefix)
 // still finds every key that begins so, in the order, through any change of the rows.
 TEST(table_orders, a_search_by_beginning_finds_every_key_that_begins_so)
 {
-    temp_dir dir;
-    shell::app_context ctx;
-    ctx.radioenv.set_default();
-    ctx.radioenv.start_dir = dir.path();
-    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    urh_start start;
     const QStringList licences = {QStringLiteral("A1"), QStringLiteral("a1"), QStringLiteral("Á1"), QStringLiteral("B1"),
                                   QStringLiteral("b1"), QStringLiteral("B12"), QStringLiteral("Cs1"), QStringLiteral("Cz1")};
     QRandomGenerator rnd(28);
@@ -168,10 +181,9 @@ TEST(table_orders, a_search_by_beginning_finds_every_key_that_begins_so)
     for (int i = 1; i <= 240; ++i)
         rows.all.append(urh_station(int(rnd.bounded(3)) + 1, int(rnd.bounded(2)) + 1, licences[int(rnd.bounded(licences.size()))],
                                     int(rnd.bounded(40)) + 1, i));
-    make_urh_set(ctx.radioenv, urhdir, rows);
-    auto img = table_image::load(QDir(urhdir).filePath(QStringLiteral("urhall.dbf")), *oldreg_catalogue().table(QStringLiteral("urhall")));
-    ASSERT_TRUE(img) << img.error().toStdString();
-    table_image& t = **img;
+    const auto img = start.stations(rows);
+    ASSERT_TRUE(img);
+    table_image& t = *img;
     const int fa = t.field(QStringLiteral("aakod")), fs = t.field(QStringLiteral("aeszam"));
     for (int step = 0; step < 400; ++step) {
         const table_image::sorted& o = t.sorted_by(QStringLiteral("ehsza"));
@@ -197,11 +209,7 @@ TEST(table_orders, a_search_by_beginning_finds_every_key_that_begins_so)
 // letter case stand beside it in the order: a key change gives out no code that is taken.
 TEST(used_codes, under_a_licence_are_its_own_whatever_its_letter_case)
 {
-    temp_dir dir;
-    shell::app_context ctx;
-    ctx.radioenv.set_default();
-    ctx.radioenv.start_dir = dir.path();
-    const QString urhdir = dir.file(QStringLiteral("urhdbf"));
+    urh_start start;
     urh_rows rows;
     rows.par = {urh_partner(1, "Egy")};
     rows.hal = {urh_licence(1, 1, "a1"), urh_licence(1, 1, "B1"), urh_licence(1, 1, "Á1")};
@@ -209,9 +217,9 @@ TEST(used_codes, under_a_licence_are_its_own_whatever_its_letter_case)
     for (const char* licence : {"a1", "B1", "Á1"})
         for (int s = 1; s <= 3; ++s)
             rows.all.append(urh_station(1, 1, QString::fromUtf8(licence), s + (licence[0] == 'B' ? 10 : 0), ++id));
-    make_urh_set(ctx.radioenv, urhdir, rows);
+    make_urh_set(start.ctx.radioenv, start.urhdir, rows);
     ui::message_recorder quiet;
-    ASSERT_GT(urh_dbf_open(urhdir, QStringLiteral("uc"), ctx.radioenv), 0);
+    ASSERT_GT(urh_dbf_open(start.urhdir, QStringLiteral("uc"), start.ctx.radioenv), 0);
     work_area& all = *workspace::instance().find(QStringLiteral("ucall"));
     const tag& by_key = *all.image().find_tag(QStringLiteral("ehsza"));
     // Partner, network and the licence number in its 14 characters.
