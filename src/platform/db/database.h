@@ -182,10 +182,10 @@ public:
     result<int> update(const table_def& def, const QVariantMap& values, const QString& where,
                        const QVariantList& where_binds = {}) const;
 
-    // Transactions nest as savepoints. A commit that fails rolls back the whole
-    // transaction (the outermost one included) and answers false with the reason in
-    // last_error(): the caller reports that nothing was saved, and the connection is
-    // never left inside a transaction that a later commit would seem to close.
+    // Transactions nest as savepoints. A commit that fails (a file gone, see same_file) rolls
+    // back the whole transaction (the outermost one included) and answers false with the
+    // reason in last_error(): the caller reports that nothing was saved, and the connection
+    // is never left inside a transaction that a later commit would seem to close.
     [[nodiscard]] bool begin() const;
     [[nodiscard]] bool commit() const;
     [[nodiscard]] bool rollback() const;
