@@ -57,6 +57,15 @@ bool table_session::open(const radiokornyezet& env)
     if (reuse_open_) {
         auto [held, table] = ws.alias_owner(prefix_ + probe_table_);
         if (held) {
+            // The window that holds them may hold a file gone from its directory since: a
+            // form over it would show what no file keeps any more, and save into nothing.
+            if (const outcome same = held->db.same_file(); !same) {
+                ui::message(same.error() + QStringLiteral("\r\n")
+                                + QStringLiteral("Az ablakot nem nyitom meg. Zárja be az adatbázist használó ablakokat, tegye "
+                                                 "vissza a fájlt (például a mentésből), majd próbálja újra."),
+                            ui::msg_warning, QStringLiteral("Figyelem"));
+                return false;
+            }
             borrowed_ = true;
             db_ = held->db;
             catalogue_ = held->catalogue;

@@ -48,7 +48,9 @@ public:
     // (it has told the user why).
     bool open(const radiokornyezet& env);
     // From now on an opening finds the tables already open under the prefix (a caller's
-    // window holds them) and works on them; the closing then leaves them open.
+    // window holds them) and works on them; the closing then leaves them open. Tables whose
+    // file was removed or replaced since the window opened it are not borrowed: the opening
+    // says so and answers false.
     void reuse_open_tables() { reuse_open_ = true; }
     // True when the opening found the tables open.
     bool borrowed() const { return borrowed_; }

@@ -6,7 +6,13 @@
 
 #include "qub_test_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace qaltin;
 using namespace qaltin::ident;
@@ -305,4 +311,117 @@ TEST_F(QubRecords, an_employee_delete_counts_each_request_once_and_moves_officer
     EXPECT_EQ(d.key(), other);  // the next by name after "Béla"
     EXPECT_EQ(rec.statuses().last(), QStringLiteral("Béla dolgozó törölve,\r\nA következő felolvasva"));
     qaltin::testing::expect_no_orphans(file(), cat());
+}
+
+namespace {
+
+// What a connection of its own finds in a file: the partners' names, in key order.
+QStringList partner_names_in(const QString& path)
+{
+    QStringList names;
+    auto apart = db::database::open_apart(path);
+    if (!apart)
+        return {apart.error()};
+    const auto read = apart->read(QStringLiteral("SELECT nev FROM qub_partner ORDER BY partnerid"), {},
+                                  [&](const db::row_view& row) { names << row.value(0).toString(); });
+    if (!read)
+        return {read.error()};
+    return names;
+}
+
+QString gone_text(const QString& path, bool replaced)
+{
+    return QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ") + QDir::toNativeSeparators(path)
+           + (replaced ? QStringLiteral("\nA helyén most egy másik fájl áll, abba sem írtam semmit.") : QString());
+}
+
+}  // namespace
+
+// The database file removed, or replaced by another of the same name, while the window holds
+// its connection: a save would go into the file no name leads to any more. It is refused,
+// said with the file's name and what to do, and nothing is written anywhere: the removed file
+// is not laid down again, the other file keeps its rows and bytes. A window opened over the
+// tables the first one holds is not opened over the lost file either.
+TEST_F(QubRecords, a_save_into_a_file_removed_or_replaced_while_the_window_holds_it_is_refused_and_told)
+{
+    const QString qub_dir = dir.path() + QStringLiteral("/qub");
+    const QString path = QFileInfo(db::container_path(qub_dir, QStringLiteral("azongazd"))).absoluteFilePath();
+    const qint64 kept = partner("Megmaradó");
+    const QString backup = dir.file(QStringLiteral("mentes.db"));
+    ASSERT_TRUE(QFile::copy(path, backup));
+    const QString advice = QStringLiteral("\nA módosítást nem mentettem, az adatbázisba semmi nem került. Zárja be az "
+                                          "adatbázist használó ablakokat, tegye vissza a fájlt (például a mentésből), "
+                                          "majd nyissa meg újra.");
+
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        rec.clear();
+        const QStringList files_before = QDir(qub_dir).entryList(QDir::Files);
+        partner_register p(session);
+        if (replaced) {
+            // A changed partner; meanwhile the backup is put in the file's place.
+            ASSERT_TRUE(p.read(kept));
+            p.record.insert(QStringLiteral("nev"), QStringLiteral("Átírt"));
+            const QString other = dir.file(QStringLiteral("masik.db"));
+            ASSERT_TRUE(QFile::copy(backup, other));
+            ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        } else {
+            p.new_record();
+            p.record.insert(QStringLiteral("nev"), QStringLiteral("Új Kft."));
+            p.record.insert(QStringLiteral("adoszam"), QStringLiteral("1"));
+            p.record.insert(QStringLiteral("tel_varos"), QStringLiteral("Pécs"));
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        const QByteArray bytes_before = replaced ? qaltin::testing::read_file(path) : QByteArray();
+
+        const save_outcome out = p.save(worker);
+        EXPECT_EQ(out.code, replaced ? -2 : -1);
+        const QString first = replaced ? QStringLiteral("Nem tudtam a módosult rekord adatokat elmenteni sikertelen zárolási művelet miatt!")
+                                       : QStringLiteral("Nem sikerült elmenteni a partner adatait!");
+        EXPECT_EQ(texts(), QStringList{first + QStringLiteral("\r\n") + gone_text(path, replaced) + advice});
+        EXPECT_EQ(p.key(), replaced ? kept : 0) << "the record on screen is kept";
+        if (replaced) {
+            EXPECT_EQ(qaltin::testing::read_file(path), bytes_before) << "the other file was changed";
+            EXPECT_EQ(partner_names_in(path), QStringList{"Megmaradó"});
+            EXPECT_EQ(QDir(qub_dir).entryList(QDir::Files), files_before);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path)) << "the removed file was laid down again";
+            QStringList left = files_before;
+            left.removeAll(QStringLiteral("azongazd.db"));
+            EXPECT_EQ(QDir(qub_dir).entryList(QDir::Files), left) << "a file or journal was left beside the name";
+        }
+
+        // A second window over the tables the first one holds is not opened over the lost file.
+        rec.clear();
+        qub_session borrowing;
+        EXPECT_FALSE(borrowing.open(ctx.radioenv));
+        EXPECT_FALSE(borrowing.borrowed());
+        EXPECT_EQ(texts(), QStringList{gone_text(path, replaced)
+                                       + QStringLiteral("\r\nAz ablakot nem nyitom meg. Zárja be az adatbázist használó "
+                                                        "ablakokat, tegye vissza a fájlt (például a mentésből), majd próbálja újra.")});
+        if (!replaced)
+            EXPECT_FALSE(QFileInfo::exists(path));
+
+        // Closed and opened again over the file in its place, the window saves as ever.
+        session.close();
+        shell::dbc_workspace::instance().close_all();
+        if (!replaced)
+            ASSERT_TRUE(QFile::copy(backup, path));
+        rec.clear();
+        ASSERT_TRUE(session.open(ctx.radioenv));
+        partner_register again(session);
+        again.new_record();
+        again.record.insert(QStringLiteral("nev"), QStringLiteral("Utána"));
+        again.record.insert(QStringLiteral("adoszam"), QStringLiteral("2"));
+        again.record.insert(QStringLiteral("tel_varos"), QStringLiteral("Győr"));
+        EXPECT_GT(again.save(worker).code, 0);
+        EXPECT_TRUE(rec.messages().isEmpty()) << texts().join(u'|').toStdString();
+        EXPECT_EQ(partner_names_in(path), (QStringList{"Megmaradó", "Utána"}));
+        // The next case starts from the backup's rows.
+        session.close();
+        shell::dbc_workspace::instance().close_all();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::copy(backup, path));
+        ASSERT_TRUE(session.open(ctx.radioenv));
+    }
 }

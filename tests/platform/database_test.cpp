@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -405,6 +406,137 @@ TEST_F(database_table, a_commit_refused_by_a_deferred_constraint_rolls_back_ever
         EXPECT_TRUE(tr.commit());
     }
     EXPECT_EQ(names_on_file(db->path()), QStringList{"b"});
+}
+
+// A file removed, or replaced by another file of the same name, while the connection holds
+// it: what the connection writes would go into a file no name leads to any more. The write
+// is refused at its begin or its commit (whether it runs in a transaction or alone), rolled
+// back, said in Hungarian, and nothing is written anywhere: the removed file is not made
+// again, no journal is left beside the name, the other file keeps every byte. A file moved
+// away and back is the same file, and its commit lands.
+TEST(database, a_commit_into_a_file_removed_or_replaced_since_the_opening_is_refused)
+{
+    enum class change { removed, replaced, moved_back };
+    enum class when { before_begin, inside_transaction, without_transaction };
+    struct the_case {
+        const char* name;
+        change what;
+        when at;
+    };
+    const the_case cases[] = {
+        {"removed before the begin", change::removed, when::before_begin},
+        {"removed inside the transaction", change::removed, when::inside_transaction},
+        {"removed, then a write alone", change::removed, when::without_transaction},
+        {"replaced before the begin", change::replaced, when::before_begin},
+        {"replaced inside the transaction", change::replaced, when::inside_transaction},
+        {"replaced, then a write alone", change::replaced, when::without_transaction},
+        {"moved away and back inside the transaction", change::moved_back, when::inside_transaction},
+        {"moved away and back, then a write alone", change::moved_back, when::without_transaction},
+    };
+    const catalogue cat = sample();
+    const table_def& t = *cat.table(QStringLiteral("partner"));
+    for (const the_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qaltin::testing::temp_dir dir;
+        const QString path = dir.file(QStringLiteral("x.db"));
+        const QString other = dir.file(QStringLiteral("other.db"));
+        {
+            // The other database: made by another program, the same table, a row of its own.
+            auto o = database::open(other);
+            ASSERT_TRUE(o.ok());
+            ASSERT_TRUE(o->create_table(t).ok());
+            ASSERT_TRUE(o->insert(t, {{QStringLiteral("nev"), QStringLiteral("másik")}}).ok());
+        }
+        database::close_all();
+        const QByteArray other_bytes = qaltin::testing::read_file(other);
+        ASSERT_FALSE(other_bytes.isEmpty());
+
+        auto db = database::open(path);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->create_table(t).ok());
+        ASSERT_TRUE(db->insert(t, {{QStringLiteral("nev"), QStringLiteral("első")}}).ok());
+        ASSERT_TRUE(db->same_file().ok());
+        const auto do_change = [&] {
+            switch (c.what) {
+            case change::removed:
+                ASSERT_TRUE(QFile::remove(path));
+                break;
+            case change::replaced:
+                ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+                break;
+            case change::moved_back:
+                ASSERT_TRUE(QFile::rename(path, dir.file(QStringLiteral("away.db"))));
+                ASSERT_TRUE(QFile::rename(dir.file(QStringLiteral("away.db")), path));
+                break;
+            }
+        };
+        const QVariantMap row{{QStringLiteral("nev"), QStringLiteral("második")}};
+        bool landed = false;
+        QString error;
+        switch (c.at) {
+        case when::before_begin: {
+            do_change();
+            transaction tr(*db);
+            EXPECT_FALSE(tr.active());
+            landed = tr.active() && db->insert(t, row).ok() && tr.commit();
+            error = tr.error();
+            break;
+        }
+        case when::inside_transaction: {
+            transaction tr(*db);
+            ASSERT_TRUE(tr.active());
+            ASSERT_TRUE(db->insert(t, row).ok());
+            do_change();
+            landed = tr.commit();
+            error = tr.error();
+            break;
+        }
+        case when::without_transaction: {
+            do_change();
+            const auto id = db->insert(t, row);
+            landed = id.ok();
+            error = db->last_error();
+            if (!landed)
+                EXPECT_TRUE(id.error().contains(error)) << id.error().toStdString();
+            break;
+        }
+        }
+        EXPECT_FALSE(db->in_transaction());
+        const QString first_line = QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")
+                                   + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString other_line = QStringLiteral("A helyén most egy másik fájl áll, abba sem írtam semmit.");
+        const QString advice = QStringLiteral("A módosítást nem mentettem, az adatbázisba semmi nem került. Zárja be az "
+                                              "adatbázist használó ablakokat, tegye vissza a fájlt (például a mentésből), "
+                                              "majd nyissa meg újra.");
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+        switch (c.what) {
+        case change::removed:
+            EXPECT_FALSE(landed);
+            EXPECT_EQ(error, first_line + u'\n' + advice);
+            EXPECT_EQ(db->same_file().error(), first_line);
+            EXPECT_EQ(files, QStringList{"other.db"}) << "the removed file or its journal was laid down again";
+            break;
+        case change::replaced:
+            EXPECT_FALSE(landed);
+            EXPECT_EQ(error, first_line + u'\n' + other_line + u'\n' + advice);
+            EXPECT_EQ(db->same_file().error(), first_line + u'\n' + other_line);
+            EXPECT_EQ(files, QStringList{"x.db"}) << "a journal was left beside the other file";
+            EXPECT_EQ(qaltin::testing::read_file(path), other_bytes) << "the other file was changed";
+            EXPECT_EQ(names_on_file(path), QStringList{"másik"});
+            break;
+        case change::moved_back:
+            EXPECT_TRUE(landed) << error.toStdString();
+            EXPECT_TRUE(db->same_file().ok());
+            EXPECT_EQ(names_on_file(path), (QStringList{"első", "második"}));
+            break;
+        }
+        // Nothing is left to be committed by a later write: the connection refuses again.
+        if (c.what != change::moved_back) {
+            transaction again(*db);
+            EXPECT_FALSE(again.active());
+        }
+        database::close_all();
+    }
 }
 
 // A name taken from outside may hold a double quote: it stays one identifier.

@@ -4,12 +4,15 @@
 // (under Xvfb, QT_QPA_PLATFORM=xcb) each box is saved there as a picture to look at.
 
 #include "common/main_window_support.h"
+#include "common/test_support.h"
+#include "platform/db/database.h"
 #include "platform/message.h"
 #include "postal/base/qav_ceg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -35,6 +38,23 @@ QString lines(int count)
     return out.join(QStringLiteral("\r\n"));
 }
 
+// The words of a save refused because the database file went away under its connection, as
+// the program gives them, for a file deep in its directories.
+QString gone_file_message(const qaltin::testing::temp_dir& dir)
+{
+    const QString deep = dir.file(QStringLiteral("nyilvantartas/2026/december/budapest_es_kornyeke/allomasok_es_halozatok/"
+                                                 "atadasra_elokeszitett_adatbazisok"));
+    if (!QDir().mkpath(deep))
+        return QStringLiteral("no directory");
+    auto db = db::database::open(db::container_path(deep, QStringLiteral("qorqev")));
+    if (!db || !QFile::remove(db->path()))
+        return QStringLiteral("no database");
+    db::transaction tx(*db);
+    const QString text = QStringLiteral("Nem sikerült elmenteni a partner adatait\r\n") + tx.error();
+    db::database::close_all();
+    return text;
+}
+
 }  // namespace
 
 TEST(MessageFit, LongQuestionsAndMessagesLieWholeOnTheScreen)
@@ -46,6 +66,9 @@ TEST(MessageFit, LongQuestionsAndMessagesLieWholeOnTheScreen)
         QString title;
     };
     const QString crlf = QStringLiteral("\r\n");
+    const qaltin::testing::temp_dir dir;
+    const QString gone = gone_file_message(dir);
+    ASSERT_TRUE(gone.contains(QStringLiteral("\r\nAz adatbázis fájl eltűnt, amióta a program megnyitotta: "))) << gone.toStdString();
     const row rows[] = {
         {"universal provider", postal::qav_legal_notice() + crlf + u'\n' + QStringLiteral("Ennek megfelelően jelölte ki a kategóriákat?")
                                    + crlf + u'\n' + QStringLiteral("Igen gomb esetén a rögzítés folytatódik."),
@@ -60,6 +83,7 @@ TEST(MessageFit, LongQuestionsAndMessagesLieWholeOnTheScreen)
                                      "mikrohullamu_osszekottetesek/atadando_allomanyok/MIKRO_ALLOMAS_ADATOK.DBF file már létezik!")
                           + crlf + QStringLiteral("Felülírja?"),
          ui::msg_question_no, QStringLiteral("Felülírás")},
+        {"file gone", gone, ui::msg_warning, QStringLiteral("Mentési hiba")},
         {"many lines", lines(24), ui::msg_info, QStringLiteral("Információ")},
         {"short", QStringLiteral("Kész!"), ui::msg_info, QString()},
     };

@@ -25,9 +25,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qaltin::db {
@@ -39,6 +41,17 @@ struct database::shared_state {
     int transaction_depth = 0;
     bool closed = false;
     bool apart = false;  // a connection of its own (open_apart), in no list of open files
+    // The file as the opening found it. A file removed, or replaced by another of the same
+    // name, while the connection holds it stays open to the connection alone: what it commits
+    // goes into a file no name leads to, lost when the connection closes. Each commit first
+    // looks whether the path still names this file (one stat) and is refused when not.
+    QByteArray encoded_path;
+    bool identity_known = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    enum class file_now { same, gone, replaced };
+    // What the check of the last refused commit found, until its failure is told.
+    file_now refused = file_now::same;
     // The statements of read and insert by their text, prepared on the connection's own
     // handle. Each is reset when it has run, so that it holds no lock and keeps no table
     // from being dropped.
@@ -153,6 +166,57 @@ void close_state(database::shared_state& s)
     QSqlDatabase::removeDatabase(s.connection);
     s.handle = nullptr;
     s.closed = true;
+}
+
+using file_now = database::shared_state::file_now;
+
+// Whether the path still names the file the connection opened. Only a name that leads
+// nowhere, or to another file, counts: a disk that cannot be asked now is the engine's to tell.
+file_now file_now_at(const database::shared_state& s)
+{
+    if (!s.identity_known)
+        return file_now::same;
+    struct stat st {};
+    if (::stat(s.encoded_path.constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? file_now::gone : file_now::same;
+    return st.st_dev == s.device && st.st_ino == s.inode ? file_now::same : file_now::replaced;
+}
+
+// The engine asks it before each commit of the connection; a nonzero answer turns the
+// commit into a rollback.
+int refuse_commit_to_another_file(void* state)
+{
+    auto& s = *static_cast<database::shared_state*>(state);
+    s.refused = file_now_at(s);
+    return s.refused == file_now::same ? 0 : 1;
+}
+
+QString file_gone_text(const QString& path, file_now now)
+{
+    QString text = QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: %1").arg(QDir::toNativeSeparators(path));
+    if (now == file_now::replaced)
+        text += QStringLiteral("\nA helyén most egy másik fájl áll, abba sem írtam semmit.");
+    return text;
+}
+
+QString nothing_saved_text()
+{
+    return QStringLiteral("A módosítást nem mentettem, az adatbázisba semmi nem került. Zárja be az adatbázist használó "
+                          "ablakokat, tegye vissza a fájlt (például a mentésből), majd nyissa meg újra.");
+}
+
+// The words of a failed statement: the check's own, when it refused the statement's commit,
+// or when the engine refused to begin writing into a file it found moved (which it tells as
+// a read-only database).
+QString failure_words(database::shared_state& s, const QString& engine_words)
+{
+    file_now refused = std::exchange(s.refused, file_now::same);
+    if (refused == file_now::same && s.handle && sqlite3_extended_errcode(s.handle) == SQLITE_READONLY_DBMOVED)
+        refused = file_now_at(s);
+    if (refused == file_now::same)
+        return engine_words;
+    qWarning().noquote() << QStringLiteral("%1 (SQLite: %2)").arg(QDir::toNativeSeparators(s.path), engine_words.simplified());
+    return file_gone_text(s.path, refused) + u'\n' + nothing_saved_text();
 }
 
 // Gives a file in the same directory its new name without replacing a file that another
@@ -334,6 +398,14 @@ result<database> database::open_file(const QString& file_path, mode m, file_faul
             db.close();
             return open_failure(code == SQLITE_OK ? file_fault::damaged : fault_of_code(code), path, err, fault);
         }
+        state->encoded_path = QFile::encodeName(path);
+        if (struct stat st {}; ::stat(state->encoded_path.constData(), &st) == 0) {
+            state->identity_known = true;
+            state->device = st.st_dev;
+            state->inode = st.st_ino;
+        }
+        if (sqlite3* h = state->handle)
+            sqlite3_commit_hook(h, &refuse_commit_to_another_file, state.get());
     }
     if (!apart) {
         open_files().insert(path, state);
@@ -448,8 +520,9 @@ result<QSqlQuery> database::exec(const QString& statement, const QVariantList& b
 {
     if (!is_open())
         return result<QSqlQuery>::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    state_->refused = file_now::same;  // one left by a statement run past this class
     const auto failed = [this](const QString& error) {
-        last_error_ = error;
+        last_error_ = failure_words(*state_, error);
         return result<QSqlQuery>::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
     };
     QSqlQuery q(sql());
@@ -583,9 +656,10 @@ outcome database::run_kept(const QString& statement, const QVariantList& binds) 
     sqlite3* h = is_open() ? handle() : nullptr;
     if (!h)
         return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    state_->refused = file_now::same;  // one left by a statement run past this class
     // The text the toolkit gives a failed statement: the engine's words and its own.
     const auto failed = [this](const QString& error) {
-        last_error_ = error;
+        last_error_ = failure_words(*state_, error);
         return outcome::failure(QStringLiteral("Adatbázis-hiba: %1").arg(last_error_));
     };
     const auto q = kept_query(*state_, h, statement);
@@ -1303,6 +1377,15 @@ bool database::in_transaction() const
     return h ? sqlite3_get_autocommit(h) == 0 : state_->transaction_depth > 0;
 }
 
+outcome database::same_file() const
+{
+    if (!is_open())
+        return outcome::failure(QStringLiteral("Az adatbázis nincs megnyitva."));
+    if (const file_now now = file_now_at(*state_); now != file_now::same)
+        return outcome::failure(file_gone_text(state_->path, now));
+    return {};
+}
+
 file_fault database::write_fault() const
 {
     sqlite3* h = handle();
@@ -1333,6 +1416,13 @@ bool database::begin() const
     if (state_->transaction_depth > 0 && !in_transaction())
         state_->transaction_depth = 0;
     const int depth = state_->transaction_depth;
+    // Nothing is begun in a file that is no longer there, so that not even its journal is
+    // laid down beside the name.
+    if (depth == 0)
+        if (const outcome same = same_file(); !same) {
+            last_error_ = same.error() + u'\n' + nothing_saved_text();
+            return false;
+        }
     auto q = exec(depth == 0 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT sp%1").arg(depth));
     if (q)
         ++state_->transaction_depth;

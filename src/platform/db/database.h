@@ -133,6 +133,12 @@ public:
     // How many statements the connection keeps prepared.
     int kept_statement_count() const;
     QString last_error() const { return last_error_; }
+    // Whether the path still names the file the connection opened (the same device and inode
+    // as at the opening); a failure with the Hungarian text when the file was removed or
+    // another took its name since. Each commit through the connection asks the same (one stat
+    // per commit): a commit into a file no name leads to any more is rolled back, a begin() is
+    // refused, and the failure (last_error()) says so and that nothing was saved.
+    [[nodiscard]] outcome same_file() const;
     // What keeps the file from being changed now: another program's lock (the check waits
     // the busy time as a write would), a read-only file or disk; none when a write could
     // start. Inside a transaction of this connection: none. Changes nothing.
@@ -176,10 +182,10 @@ public:
     result<int> update(const table_def& def, const QVariantMap& values, const QString& where,
                        const QVariantList& where_binds = {}) const;
 
-    // Transactions nest as savepoints. A commit that fails rolls back the whole
-    // transaction (the outermost one included) and answers false with the reason in
-    // last_error(): the caller reports that nothing was saved, and the connection is
-    // never left inside a transaction that a later commit would seem to close.
+    // Transactions nest as savepoints. A commit that fails (a file gone, see same_file) rolls
+    // back the whole transaction (the outermost one included) and answers false with the
+    // reason in last_error(): the caller reports that nothing was saved, and the connection
+    // is never left inside a transaction that a later commit would seem to close.
     [[nodiscard]] bool begin() const;
     [[nodiscard]] bool commit() const;
     [[nodiscard]] bool rollback() const;

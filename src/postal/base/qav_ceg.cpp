@@ -384,7 +384,8 @@ qav_ceg_edit_logic::save_answer qav_ceg_edit_logic::adatmentes(bool select)
     if (oceg.cegid < 1) {
         auto ins = db->insert(*def, values);
         if (!ins || *ins < 1) {
-            ui::message(QStringLiteral("Nem sikerült elmenteni a cég adatait"), ui::msg_warning, mentesi_hiba);
+            ui::message(QStringLiteral("Nem sikerült elmenteni a cég adatait") + (ins ? QString() : str_crlf + ins.error()),
+                        ui::msg_warning, mentesi_hiba);
             oceg.cegid = 0;
             return {};
         }

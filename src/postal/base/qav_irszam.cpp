@@ -194,7 +194,8 @@ qav_irszam_edit_logic::save_answer qav_irszam_save(const db::database& db, const
         }
         auto up = db.update(*def, values, QStringLiteral("irszamid = ?"), {whivas_id});
         if (!up || *up < 1) {
-            ui::message(QStringLiteral("Nem sikerült elmenteni az irányítószám adatait!"), ui::msg_warning,
+            ui::message(QStringLiteral("Nem sikerült elmenteni az irányítószám adatait!") + (up ? QString() : str_crlf + up.error()),
+                        ui::msg_warning,
                         QStringLiteral("Mentési hiba"));
             return {};
         }
@@ -202,7 +203,8 @@ qav_irszam_edit_logic::save_answer qav_irszam_save(const db::database& db, const
     } else {
         auto ins = db.insert(*def, values);
         if (!ins || *ins < 1) {
-            ui::message(QStringLiteral("Nem sikerült elmenteni az irányítószám adatait!"), ui::msg_warning,
+            ui::message(QStringLiteral("Nem sikerült elmenteni az irányítószám adatait!") + (ins ? QString() : str_crlf + ins.error()),
+                        ui::msg_warning,
                         QStringLiteral("Mentési hiba"));
             rec.irszamid = 0;
             return {};

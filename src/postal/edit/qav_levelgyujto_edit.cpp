@@ -104,7 +104,9 @@ int qav_levelgyujto_edit::office_network()
                                       {QStringLiteral("kod_hsztip"), category()},
                                       {QStringLiteral("kod_heltip"), QStringLiteral("2")}});
     if (!ins || *ins < 1) {
-        ui::message(QStringLiteral("Nem sikerült létrehozni a cég részére az állandó szolgáltatóhelyek hálózatát!"), ui::msg_warning, info);
+        ui::message(QStringLiteral("Nem sikerült létrehozni a cég részére az állandó szolgáltatóhelyek hálózatát!")
+                        + (ins ? QString() : str_crlf + ins.error()),
+                    ui::msg_warning, info);
         return 0;
     }
     return int(*ins);

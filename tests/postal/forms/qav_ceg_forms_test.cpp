@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +25,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace qaltin;
 using namespace qaltin::postal;
@@ -175,6 +180,62 @@ TEST(qav_ceg_edit_window, a_refused_save_keeps_what_was_typed)
     EXPECT_TRUE(rec.saw(QStringLiteral("Be kívánja zárni az ablakot az adatok rögzítése nélkül?")));
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(name->text(), QStringLiteral("ab"));
+}
+
+// The postal database removed, or replaced by another of the same name, while the edit window
+// holds its connection: the save says so with the file's name, the window keeps what was
+// typed, and nothing is written anywhere (the removed file is not laid down again, the other
+// one keeps its bytes).
+TEST(qav_ceg_edit_window, a_save_into_a_file_removed_or_replaced_while_open_is_refused_and_told)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        forms t;
+        const QString path = QFileInfo(t.qav_file()).absoluteFilePath();
+        ui::message_recorder rec(ui::id_no);
+        qav_ceg_edit w(0);
+        ASSERT_FALSE(w.kileptetes());
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        auto* name = w.findChild<QLineEdit*>(QStringLiteral("tb_cegnev"));
+        auto* id = w.findChild<QLineEdit*>(QStringLiteral("tb_quva_cegid"));
+        ASSERT_TRUE(name && id);
+        name->setText(QStringLiteral("Delta Posta Kft."));
+        id->setText(QStringLiteral("9"));
+        w.findChild<QCheckBox*>(QStringLiteral("cb_jel_epsznh"))->setChecked(true);
+
+        const QString copy = QFileInfo(path).absolutePath() + QStringLiteral("/masik.db");
+        ASSERT_TRUE(QFile::copy(path, copy));
+        if (replaced)
+            ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+        else
+            ASSERT_TRUE(QFile::remove(path));
+        const QStringList files_before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        const QByteArray bytes_before = replaced ? qaltin::testing::read_file(path) : QByteArray();
+        rec.clear();
+
+        EXPECT_FALSE(w.save(false));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(name->text(), QStringLiteral("Delta Posta Kft."));
+        ASSERT_FALSE(rec.messages().isEmpty());
+        const QString told = rec.messages().last().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Nem sikerült elmenteni a cég adatait\r\n"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ") + QDir::toNativeSeparators(path)
+                                  + (replaced ? QStringLiteral("\nA helyén most egy másik fájl áll, abba sem írtam semmit.") : QString())
+                                  + QStringLiteral("\nA módosítást nem mentettem, az adatbázisba semmi nem került.")))
+            << told.toStdString();
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), files_before) << "a file or journal was left";
+        if (replaced) {
+            EXPECT_EQ(qaltin::testing::read_file(path), bytes_before) << "the other file was changed";
+            auto apart = db::database::open_apart(path);
+            ASSERT_TRUE(apart.ok());
+            auto n = apart->exec(QStringLiteral("SELECT count(*) FROM ceg"));
+            ASSERT_TRUE(n && n->next());
+            EXPECT_EQ(n->value(0).toInt(), 0);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(path)) << "the removed file was laid down again";
+        }
+    }
 }
 
 TEST(qav_defszolgceg_window, the_chosen_company_becomes_the_default_provider)

@@ -8,10 +8,15 @@
 
 #include "shell/form_registry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTableView>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace qaltin;
 using namespace qaltin::station;
@@ -306,6 +311,62 @@ TEST_F(PartnerRegister, RefusedCommitKeepsTheFileAndTheForm)
     EXPECT_GT(f->win_return(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partner")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM partnerdolgozo")), 1);
+}
+
+// The registry file removed, or replaced by another of the same name, while the window
+// holds its connection: the save would go into the file no name leads to any more. It says
+// so with the file's name and what to do, nothing is written anywhere (the removed file is
+// not laid down again, the other one keeps its bytes), and the form keeps what was typed.
+TEST_F(PartnerRegister, SaveIntoARegistryFileRemovedOrReplacedWhileOpenIsRefusedAndTold)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        const QString data_dir = dir.path() + QStringLiteral("/data");
+        const QString path = QFileInfo(db::container_path(data_dir, QStringLiteral("qorqev"))).absoluteFilePath();
+        {
+            auto f = open(QStringLiteral("NEWCEG"));
+            fill_required(*f, QStringLiteral("Epszilon"));
+            name_employee(*f, f->uj_dolgozo(), QStringLiteral("Első"));
+            const QString copy = dir.file(QStringLiteral("masik.db"));
+            ASSERT_TRUE(QFile::copy(path, copy));
+            const QStringList files_before = QDir(data_dir).entryList(QDir::Files);
+            if (replaced)
+                ASSERT_EQ(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+            else
+                ASSERT_TRUE(QFile::remove(path));
+            const QByteArray bytes_before = replaced ? qaltin::testing::read_file(path) : QByteArray();
+            rec.clear();
+            f->adatmentes();
+            ASSERT_FALSE(rec.messages().isEmpty());
+            EXPECT_EQ(rec.messages().last().text,
+                      QStringLiteral("Nem sikerült elmenteni a partner adatait\r\nAz adatbázis fájl eltűnt, amióta a program megnyitotta: ")
+                          + QDir::toNativeSeparators(path)
+                          + (replaced ? QStringLiteral("\nA helyén most egy másik fájl áll, abba sem írtam semmit.") : QString())
+                          + QStringLiteral("\nA módosítást nem mentettem, az adatbázisba semmi nem került. Zárja be az adatbázist "
+                                           "használó ablakokat, tegye vissza a fájlt (például a mentésből), majd nyissa meg újra."));
+            EXPECT_EQ(f->win_return(), 0);
+            EXPECT_EQ(f->logic().key(), 0);
+            auto temp = f->logic().work_db().exec(QStringLiteral("SELECT count(*) FROM tmpdolgozo WHERE dolgozoid < 0"));
+            ASSERT_TRUE(temp && temp->next());
+            EXPECT_EQ(temp->value(0).toInt(), 1) << "the typed employee was lost";
+            if (replaced) {
+                EXPECT_EQ(qaltin::testing::read_file(path), bytes_before) << "the other file was changed";
+                EXPECT_EQ(QDir(data_dir).entryList(QDir::Files), files_before);
+                auto apart = db::database::open_apart(path);
+                ASSERT_TRUE(apart.ok());
+                auto n = apart->exec(QStringLiteral("SELECT count(*) FROM partner"));
+                ASSERT_TRUE(n && n->next());
+                EXPECT_EQ(n->value(0).toInt(), 0);
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(path)) << "the removed file was laid down again";
+                QStringList left = files_before;
+                left.removeAll(QStringLiteral("qorqev.db"));
+                EXPECT_EQ(QDir(data_dir).entryList(QDir::Files), left) << "a file or journal was left beside the name";
+                ASSERT_TRUE(QFile::rename(copy, path));  // put back for the next case
+            }
+        }
+        shell::dbc_workspace::instance().close_all();
+    }
 }
 
 TEST_F(PartnerRegister, EmployeeGridWritesAnEditAtOnceAndRefusesATooLongName)
