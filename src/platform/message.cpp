@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 
+#include <algorithm>
 #include <utility>
 
 namespace qaltin::ui {
@@ -104,8 +105,29 @@ held_messages::~held_messages()
 
 void held_messages::show()
 {
-    for (const message_request& req : std::exchange(kept_, {}))
+    // A box said again and again while the work went on (a warning for each network of a
+    // file) is shown once, where it was said first, with how many times it was said: a
+    // person reads it once instead of pressing OK for each.
+    const QList<message_request> kept = std::exchange(kept_, {});
+    QList<message_request> once;
+    QList<int> times;
+    for (const message_request& req : kept) {
+        const auto same = [&](const message_request& r) {
+            return r.text == req.text && r.code == req.code && r.title == req.title && r.timeout_ms == req.timeout_ms;
+        };
+        if (const auto it = std::find_if(once.begin(), once.end(), same); it != once.end()) {
+            ++times[it - once.begin()];
+            continue;
+        }
+        once.append(req);
+        times.append(1);
+    }
+    for (qsizetype i = 0; i < once.size(); ++i) {
+        message_request req = once[i];
+        if (times[i] > 1)
+            req.text += QStringLiteral("\n\nEz az üzenet a művelet alatt %1 alkalommal fordult elő.").arg(times[i]);
         (void)shown(req);  // OK is the only answer such a box has
+    }
 }
 
 void status(const QString& text, int timeout_ms, bool bell, bool wait)

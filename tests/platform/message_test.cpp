@@ -101,5 +101,36 @@ TEST(message_interface, a_hold_keeps_the_boxes_that_only_inform_until_it_ends)
     EXPECT_EQ(order.last(), QStringLiteral("ötödik"));
 }
 
+// A box said again and again under a hold (a warning for each network of a file) comes once,
+// where it was said first, with how many times it was said; boxes that differ in any way come
+// each in its order.
+TEST(message_interface, a_hold_shows_a_box_said_again_and_again_once_with_its_count)
+{
+    message_recorder rec;
+    QList<message_request> shown_boxes;
+    rec.while_shown([&](const message_request& r) { shown_boxes.append(r); });
+    const QString again = QStringLiteral("Már korábban beolvasásra került ugyanezzel a kóddal jelzett hálózat!");
+    {
+        held_messages hold;
+        for (int network = 0; network < 1203; ++network) {
+            EXPECT_EQ(message(again, msg_warning, QStringLiteral("Figyelem!!!")), id_ok);
+            if (network == 1)
+                EXPECT_EQ(message(QStringLiteral("A név levágva."), msg_warning, QStringLiteral("Figyelem!!!")), id_ok);
+        }
+        EXPECT_EQ(message(again, msg_info, QStringLiteral("Figyelem!!!")), id_ok);  // another icon
+        EXPECT_EQ(message(again, msg_warning, QStringLiteral("Figyelem")), id_ok);  // another title
+        EXPECT_TRUE(shown_boxes.isEmpty());
+    }
+    ASSERT_EQ(shown_boxes.size(), 4);
+    EXPECT_EQ(shown_boxes[0].text, again + QStringLiteral("\n\nEz az üzenet a művelet alatt 1203 alkalommal fordult elő."));
+    EXPECT_EQ(shown_boxes[0].code, msg_warning);
+    EXPECT_EQ(shown_boxes[0].title, QStringLiteral("Figyelem!!!"));
+    EXPECT_EQ(shown_boxes[1].text, QStringLiteral("A név levágva."));
+    EXPECT_EQ(shown_boxes[2].text, again);
+    EXPECT_EQ(shown_boxes[2].code, msg_info);
+    EXPECT_EQ(shown_boxes[3].text, again);
+    EXPECT_EQ(shown_boxes[3].title, QStringLiteral("Figyelem"));
+}
+
 }  // namespace
 }  // namespace qaltin::ui
