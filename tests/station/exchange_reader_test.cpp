@@ -108,6 +108,12 @@ TEST(ExchangeDatabase, LayingDownAgainLeavesNothingOfTheLastFileInIt)
     // The next file's rows go in as into a new file.
     ASSERT_TRUE(d->exec("INSERT INTO station (siteid, tcs_name) VALUES (1, 'Sopron')").ok());
     EXPECT_EQ(d->row_count("station"), 1);
+    // A connection that overwrites freed pages only where it costs nothing goes on so.
+    ASSERT_TRUE(d->exec("PRAGMA secure_delete = FAST").ok());
+    auto again = qev_create_spexch_dbc(dir.path());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->row_count("station"), 0);
+    EXPECT_EQ(secure_delete(*again), 2);
 }
 
 TEST(ExchangeDatabase, ADirectoryThatIsNoDirectoryIsRefused)

@@ -41,7 +41,8 @@ public:
     ~freeing_as_is()
     {
         if (before_)
-            (void)d_.exec(QStringLiteral("PRAGMA secure_delete = %1").arg(*before_));
+            (void)d_.exec(*before_ == 2 ? QStringLiteral("PRAGMA secure_delete = FAST")  // "2" would be read as on
+                                        : QStringLiteral("PRAGMA secure_delete = %1").arg(*before_));
     }
     freeing_as_is(const freeing_as_is&) = delete;
     freeing_as_is& operator=(const freeing_as_is&) = delete;
