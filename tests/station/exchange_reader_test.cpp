@@ -69,6 +69,53 @@ TEST(ExchangeDatabase, CreatingAgainLeavesOneEmptyDatabase)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"spectraexchange.db"});
 }
 
+// The last file's rows leave the file, which shrinks to the empty tables of a new one; the
+// connection frees pages afterwards as a new one does.
+TEST(ExchangeDatabase, LayingDownAgainLeavesNothingOfTheLastFileInIt)
+{
+    qaltin::testing::temp_dir dir, fresh_dir;
+    const auto secure_delete = [](const db::database& d) {
+        auto q = d.exec("PRAGMA secure_delete");
+        return q && q->next() ? q->value(0).toInt() : -1;
+    };
+    auto fresh = qev_create_spexch_dbc(fresh_dir.path());
+    ASSERT_TRUE(fresh.ok());
+    const qint64 fresh_size = QFileInfo(fresh->path()).size();
+    const int fresh_secure_delete = secure_delete(*fresh);
+    const QByteArray marker = "ELOZO-FAJL-ALLOMASA";
+    QString path;
+    {
+        auto d = qev_create_spexch_dbc(dir.path());
+        ASSERT_TRUE(d.ok());
+        path = d->path();
+        ASSERT_TRUE(d->begin());
+        for (int i = 1; i <= 6000; ++i)
+            ASSERT_TRUE(d->exec("INSERT INTO station (siteid, tcs_name, tcs_comment) VALUES (?, ?, ?)",
+                                {i, QString::fromLatin1(marker), QString(400, u'x')}).ok());
+        ASSERT_TRUE(d->commit());
+    }
+    ASSERT_GT(QFileInfo(path).size(), 4 * fresh_size);
+    auto d = qev_create_spexch_dbc(dir.path());
+    ASSERT_TRUE(d.ok()) << d.error().toStdString();
+    EXPECT_EQ(d->tables().size(), 19);
+    EXPECT_EQ(d->row_count("station"), 0);
+    EXPECT_TRUE(d->check_table(*exchange_catalogue().table("station")).ok());
+    EXPECT_LE(QFileInfo(path).size(), fresh_size);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains(marker));
+    EXPECT_EQ(secure_delete(*d), fresh_secure_delete);
+    // The next file's rows go in as into a new file.
+    ASSERT_TRUE(d->exec("INSERT INTO station (siteid, tcs_name) VALUES (1, 'Sopron')").ok());
+    EXPECT_EQ(d->row_count("station"), 1);
+    // A connection that overwrites freed pages only where it costs nothing goes on so.
+    ASSERT_TRUE(d->exec("PRAGMA secure_delete = FAST").ok());
+    auto again = qev_create_spexch_dbc(dir.path());
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->row_count("station"), 0);
+    EXPECT_EQ(secure_delete(*again), 2);
+}
+
 TEST(ExchangeDatabase, ADirectoryThatIsNoDirectoryIsRefused)
 {
     qaltin::testing::temp_dir dir;

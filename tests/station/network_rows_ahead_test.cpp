@@ -1,10 +1,12 @@
 // The networks' rows read on a thread of its own: each network handed over whole and in its
 // order, the same rows the mapping's own reads give, rows let go while the thread reads on,
-// and a thread that cannot read, or is stopped while it waits, handing over nothing wrong.
+// the kinds of pattern of the antennas they name, and a thread that cannot read, or is
+// stopped while it waits, handing over nothing wrong.
 
 #include "station/exchange/exchange_database.h"
 #include "station/exchange/network_rows_ahead.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -157,6 +159,72 @@ TEST_F(NetworkRowsAhead, StopsWhileItWaitsOrReadsWithRowsStillToLetGo)
             reader.let_go(std::move(*rows));
         }
     }
+}
+
+// The kinds of pattern handed over with a network are those a read of all the file's patterns
+// gives each antenna its equipment names: one bit a kind (HH, VV, HV, VH), none for another
+// type, an antenna given as text, or one without patterns; a pattern stored far from its
+// antenna counts as well.
+TEST_F(NetworkRowsAhead, HandsOverTheKindsOfPatternOfTheAntennasItsEquipmentNames)
+{
+    ASSERT_TRUE(db_.begin());
+    // Every transmitter names antenna 100 + its key, every receiver an antenna of the
+    // transmitter of its site, so that two units share one.
+    ASSERT_TRUE(run("UPDATE transmitter SET antennaid = 100 + transmitterid", {}));
+    ASSERT_TRUE(run("UPDATE receiver SET antennaid = 100 + receiverid - 1 WHERE receiverid % 4 = 0", {}));
+    ASSERT_TRUE(run("UPDATE receiver SET antennaid = 500 + receiverid WHERE receiverid % 4 <> 0", {}));
+    const QStringList types = {"HH", "VV", "HV", "VH", "XX", "hh", "HH "};
+    int type = 0;
+    for (qint64 unit = 1; unit <= 200; unit += 3)
+        for (int p = 0; p < 1 + unit % 3; ++p)
+            ASSERT_TRUE(run("INSERT INTO antenna_pattern (antennaid, eap_type, eap_angle) VALUES (?, ?, ?)",
+                            {100 + unit, types.at(type++ % types.size()), p * 10}));
+    ASSERT_TRUE(run("INSERT INTO antenna_pattern (antennaid, eap_type) VALUES ('101a', 'VV')", {}));  // an antenna given as text
+    ASSERT_TRUE(run("INSERT INTO antenna_pattern (antennaid, eap_type) VALUES (101, 'VH')", {}));    // stored apart from its others
+    ASSERT_TRUE(db_.commit());
+
+    QHash<qint64, quint8> whole_file;
+    ASSERT_TRUE(db_.read("SELECT antennaid, eap_type FROM antenna_pattern WHERE typeof(antennaid) = 'integer'", {},
+                         [&](const db::row_view& q) {
+                             if (const qsizetype kind = pattern_kinds().indexOf(q.value(1).toString()); kind >= 0)
+                                 whole_file[q.value(0).toLongLong()] |= quint8(1u << kind);
+                         }));
+    int antennas = 0, with_kinds = 0;
+    network_rows_ahead reader(db_.path(), all_networks(), 3);
+    for (const QVariant& n : all_networks()) {
+        std::optional<network_rows> rows = reader.next(n);
+        ASSERT_TRUE(rows) << n.toLongLong();
+        EXPECT_TRUE(rows->pattern_kinds_read);
+        QSet<qint64> named;
+        for (const auto* groups : {&rows->transmitters, &rows->receivers})
+            for (const QList<exchange_row>& group : *groups)
+                for (const exchange_row& r : group)
+                    named.insert(writer_rows::key(r, "antennaid"));
+        EXPECT_EQ(QSet<qint64>(rows->pattern_kinds.keyBegin(), rows->pattern_kinds.keyEnd()), named) << n.toLongLong();
+        for (auto it = rows->pattern_kinds.cbegin(); it != rows->pattern_kinds.cend(); ++it) {
+            EXPECT_EQ(it.value(), whole_file.value(it.key())) << it.key();
+            ++antennas;
+            with_kinds += it.value() != 0;
+        }
+    }
+    EXPECT_GE(with_kinds, 5);
+    EXPECT_GE(antennas - with_kinds, 5);
+    EXPECT_EQ(whole_file.value(101), quint8(1u << 0 | 1u << 1 | 1u << 3));  // HH and VV in its first rows, VH apart
+
+    // The mapping reads a network itself without them.
+    network_rows own;
+    EXPECT_EQ(read_network_groups(db_, qint64(1), own), QString());
+    EXPECT_FALSE(own.pattern_kinds_read);
+    EXPECT_TRUE(own.pattern_kinds.isEmpty());
+}
+
+TEST_F(NetworkRowsAhead, PatternsThatCannotBeReadHandOverNothing)
+{
+    ASSERT_TRUE(run("UPDATE transmitter SET antennaid = 100 + transmitterid", {}));
+    ASSERT_TRUE(db_.drop_table(QStringLiteral("antenna_pattern")));
+    network_rows_ahead reader(db_.path(), all_networks(), 2);
+    EXPECT_FALSE(reader.next(qint64(1)));
+    EXPECT_FALSE(reader.next(qint64(2)));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace qaltin::station::exchange {
 
 const db::catalogue& exchange_catalogue()
@@ -20,6 +22,38 @@ QString exchange_db_path(const QString& tmpdir)
 {
     return db::container_path(exchange_db_dir(tmpdir), exchange_db_name);
 }
+
+namespace {
+
+// Lets the connection free pages without overwriting them while it lives, and then as before.
+class freeing_as_is {
+public:
+    freeing_as_is(const db::database& d, bool wanted) : d_(d)
+    {
+        if (!wanted)
+            return;
+        if (auto q = d.exec(QStringLiteral("PRAGMA secure_delete")); q && q->next()) {
+            const int before = q->value(0).toInt();
+            if (d.exec(QStringLiteral("PRAGMA secure_delete = 0")))
+                before_ = before;
+        }
+    }
+    ~freeing_as_is()
+    {
+        if (before_)
+            (void)d_.exec(*before_ == 2 ? QStringLiteral("PRAGMA secure_delete = FAST")  // "2" would be read as on
+                                        : QStringLiteral("PRAGMA secure_delete = %1").arg(*before_));
+    }
+    freeing_as_is(const freeing_as_is&) = delete;
+    freeing_as_is& operator=(const freeing_as_is&) = delete;
+    bool changed() const { return before_.has_value(); }
+
+private:
+    const db::database& d_;
+    std::optional<int> before_;
+};
+
+}  // namespace
 
 result<db::database> qev_create_spexch_dbc(const QString& directory, db::file_fault* fault)
 {
@@ -40,17 +74,31 @@ result<db::database> qev_create_spexch_dbc(const QString& directory, db::file_fa
     }
     if (auto r = d.write_without_disk_sync(); !r)
         return failed(r.error());
-    db::transaction tx(d);
-    if (!tx.active())
-        return failed(d.last_error());
-    for (const QString& table : d.tables())
-        if (auto r = d.drop_table(table); !r)
-            return failed(r.error());
-    for (const db::table_def& t : exchange_catalogue().tables())
-        if (auto r = d.create_table(t); !r)
-            return failed(r.error());
-    if (!tx.commit())
-        return failed(tx.error());
+    // The engine may be built to overwrite every page it frees: the old tables' pages would
+    // then be journaled and written again, all of the last file's rows, only to be freed.
+    // They are freed as they are, and the file is compacted to its empty tables after the
+    // commit, so that the last file's rows leave it and the next read appends its pages
+    // instead of journaling the freed ones it would reuse. Once the tables are laid down the
+    // connection overwrites what it frees as it did before.
+    const QStringList old_tables = d.tables();
+    const freeing_as_is freeing(d, !old_tables.isEmpty());
+    {
+        db::transaction tx(d);
+        if (!tx.active())
+            return failed(d.last_error());
+        for (const QString& table : old_tables)
+            if (auto r = d.drop_table(table); !r)
+                return failed(r.error());
+        for (const db::table_def& t : exchange_catalogue().tables())
+            if (auto r = d.create_table(t); !r)
+                return failed(r.error());
+        if (!tx.commit())
+            return failed(tx.error());
+    }
+    // A file the compaction cannot take (another user of the connection still reading from
+    // it) holds the empty tables all the same.
+    if (freeing.changed())
+        (void)d.exec(QStringLiteral("VACUUM"));
     return *opened;
 }
 

@@ -547,12 +547,17 @@ bool import_mapping::has_pattern(qint64 antennaid, const QString& type)
     // The kinds a registry antenna takes (horizontal, vertical, the two crossed ones), each a
     // bit; the file's antennas that have any, read once for the run as the exchange database
     // compares them: a whole-number antenna and a type of the same letters.
-    static const QStringList kinds = {QStringLiteral("HH"), QStringLiteral("VV"), QStringLiteral("HV"), QStringLiteral("VH")};
+    const QStringList& kinds = pattern_kinds();
     const qsizetype bit = kinds.indexOf(type);
     if (bit < 0)
         return !ex_row(QStringLiteral("antenna_pattern"),
                        QStringLiteral("SELECT 1 AS x FROM antenna_pattern WHERE antennaid = ? AND eap_type = ? LIMIT 1"), {antennaid, type})
                     .isEmpty();
+    // The network's rows read ahead came with the kinds of the antennas they name; an antenna
+    // named from elsewhere (by an earlier one of the same ident) is looked for in them all.
+    if (!patterns_read_ && network_read_ahead_ && network_.pattern_kinds_read)
+        if (const auto known = network_.pattern_kinds.constFind(antennaid); known != network_.pattern_kinds.cend())
+            return (*known >> bit) & 1u;
     if (!patterns_read_ && !stopped()) {
         patterns_read_ = true;
         // Every row is looked at here rather than made distinct by the engine, which would

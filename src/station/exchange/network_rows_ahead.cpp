@@ -26,6 +26,40 @@ const QString& station_address_sql()
     return sql;
 }
 
+const QStringList& pattern_kinds()
+{
+    static const QStringList kinds = {QStringLiteral("HH"), QStringLiteral("VV"), QStringLiteral("HV"), QStringLiteral("VH")};
+    return kinds;
+}
+
+namespace {
+
+// The kinds of pattern of the antennas the network's equipment names, as a read of all the
+// file's patterns finds them: the rows of a whole-number antenna, by the letters of their type.
+QString read_pattern_kinds(const db::database& db, network_rows& into)
+{
+    const QString sql = QStringLiteral("SELECT eap_type FROM antenna_pattern WHERE antennaid = ? AND typeof(antennaid) = 'integer'");
+    for (const auto* groups : {&into.transmitters, &into.receivers})
+        for (const QList<exchange_row>& group : *groups)
+            for (const exchange_row& r : group) {
+                const qint64 id = key_of(r, "antennaid");
+                if (id <= 0 || into.pattern_kinds.contains(id))
+                    continue;
+                quint8 bits = 0;
+                const outcome read = db.read(sql, {id}, [&](const db::row_view& q) {
+                    if (const qsizetype kind = pattern_kinds().indexOf(q.value(0).toString()); kind >= 0)
+                        bits |= quint8(1u << kind);
+                });
+                if (!read)
+                    return read.error();
+                into.pattern_kinds.insert(id, bits);
+            }
+    into.pattern_kinds_read = true;
+    return QString();
+}
+
+}  // namespace
+
 QString read_network_groups(const db::database& db, const QVariant& network, network_rows& into)
 {
     const QString stations = QStringLiteral("SELECT siteid FROM station WHERE halozatid = ?");
@@ -95,7 +129,7 @@ void network_rows_ahead::run()
         finished.clear();
         read_network r;
         r.network = networks_.at(i);
-        r.ok = read_network_groups(*db, r.network, r.rows).isEmpty();
+        r.ok = read_network_groups(*db, r.network, r.rows).isEmpty() && read_pattern_kinds(*db, r.rows).isEmpty();
         if (r.ok) {
             auto stations = writer_rows::records(*db, QStringLiteral("station"), network_stations_sql(), {r.network});
             r.ok = bool(stations);

@@ -1,7 +1,8 @@
 #pragma once
 // The exchange rows of a network that the mapping reads for its stations: the stations with
 // their site addresses, and their transmitters, receivers, effective heights and frequencies
-// grouped by the key that finds them. A quarter of a large file's mapping went in these reads, and they share nothing
+// grouped by the key that finds them, and the kinds of pattern of the antennas they name. A quarter of a large
+// file's mapping went in these reads, and they share nothing
 // with the registry's writes: network_rows_ahead reads them for the networks to come on a
 // thread of its own, with a connection of its own to the exchange database, a few networks
 // ahead of the mapping (the memory stays flat), while the mapping writes the current one.
@@ -19,6 +20,7 @@
 #include "platform/db/database.h"
 
 #include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -41,7 +43,14 @@ struct network_rows {
     QHash<qint64, exchange_row> addresses;  // the site address of each station that names one, by its id (empty: none stored)
     QHash<qint64, QList<exchange_row>> transmitters, receivers, heights;  // by station
     QHash<qint64, QList<exchange_row>> transmitted, received;             // frequencies by transmitter, by receiver
+    // Read ahead only: the kinds of pattern (HH, VV, HV, VH: one bit each) of every antenna
+    // the network's transmitters and receivers name, none for an antenna without patterns.
+    QHash<qint64, quint8> pattern_kinds;
+    bool pattern_kinds_read = false;
 };
+
+// The kinds of pattern a registry antenna takes, in the order of their bits.
+const QStringList& pattern_kinds();
 
 // Reads the groups of the network (not its stations) from the database; the error of the
 // first read that failed, empty when all were read.
