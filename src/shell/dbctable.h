@@ -65,14 +65,46 @@ std::optional<db::database> dbc_database(const QString& name);
 // Closes every table of the current container open under prefix + table name; true.
 bool dbctable_close(const QString& prefix);
 
-// A template opened for the checks of one opening: its connection and the tables of the
-// catalogue it holds, in catalogue order. Held only as long as that opening runs: a later
-// opening reads the file again.
+// A database file's tables as one read of its catalogue finds them: each table with its
+// columns and its indexes. Read afresh for every check (a file may change between two
+// openings); it answers what the file's connection answers table by table
+// (database::table_exists, columns, tags and check_table), with one statement for the whole file.
+class dbc_structure {
+public:
+    struct table {
+        QString name;                  // as the file holds it
+        QList<db::field_def> columns;  // with their declared types, as database::columns reads them
+        QStringList indexes;           // the names of the indexes made by a statement
+        QHash<QString, qsizetype> by_name;  // a column's place by its case-folded name
+    };
+    // nullopt when the file's catalogue does not read in one statement; the caller then asks
+    // the connection table by table.
+    static std::optional<dbc_structure> read(const db::database& db);
+
+    // The table of that name, case folded as the engine folds names; nullptr when the file
+    // has none.
+    const table* find(const QString& name) const;
+    // The file's tables, by name.
+    QStringList table_names() const;
+    // The table compared with its definition: missing table, missing and wrong fields,
+    // missing tags, as database::check_table reports them.
+    db::structure_report check(const db::table_def& def) const;
+
+private:
+    QHash<QString, table> tables_;  // by the folded name
+};
+
+// A template opened for the checks of one opening: its connection, the tables of the
+// catalogue it holds, in catalogue order, and its structure as that opening read it (none
+// when its catalogue did not read in one statement). Held only as long as that opening
+// runs: a later opening reads the file again.
 struct dbc_template_file {
     db::database db;
     QStringList tables;
+    std::optional<dbc_structure> structure;
 };
-// The template file of an open connection, its tables read from the file's table list once.
+// The template file of an open connection, its tables and their columns read from the file
+// once.
 dbc_template_file dbc_template_of(const db::database& tmpl, const db::catalogue& cat);
 
 // False as soon as one table of the template misses from the current container's file, or
