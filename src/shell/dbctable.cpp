@@ -62,26 +62,46 @@ bool first_row_reads(const db::database& db, const QString& table)
 
 }  // namespace
 
-std::optional<dbc_structure> dbc_structure::read(const db::database& db)
+std::optional<dbc_structure> dbc_structure::read(const db::database& db, const dbc_structure* like)
 {
-    // The tables, then every table's columns, then the indexes made by a statement (those
-    // the engine makes for a key of its own have none): the questions table_exists, columns
-    // and tags ask of one table, asked of all of them at once.
-    static const QString statement = QStringLiteral(
-        "SELECT 0, name, NULL, NULL, NULL FROM sqlite_master WHERE type = 'table' "
+    // The tables with their statements, then every table's columns, then the indexes made by
+    // a statement (those the engine makes for a key of its own have none): the questions
+    // table_exists, columns and tags ask of one table, asked of all of them at once. Beside
+    // a file read before, the columns are read only of the tables whose statements differ
+    // from that file's: the columns are what the statement declares.
+    static const QString tables_part = QStringLiteral("SELECT 0, name, sql, NULL, NULL FROM sqlite_master WHERE type = 'table' ");
+    static const QString columns_part = QStringLiteral(
         "UNION ALL SELECT 1, m.name, p.name, p.type, p.pk FROM sqlite_master m, pragma_table_info(m.name) p "
-        "WHERE m.type = 'table' "
-        "UNION ALL SELECT 2, tbl_name, name, NULL, NULL FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+        "WHERE m.type = 'table' ");
+    static const QString indexes_part =
+        QStringLiteral("UNION ALL SELECT 2, tbl_name, name, NULL, NULL FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+    static const QString whole = tables_part + columns_part + indexes_part;
+    static const QString without_columns = tables_part + indexes_part;
     dbc_structure out;
     bool complete = true;
     // A file declares a few types over and over: each is parsed once for this read.
     QHash<QString, db::field_def> declared;
-    const outcome read = db.read(statement, {}, [&](const db::row_view& q) {
+    const auto add_column = [&declared](table& t, const QString& name, const QString& type, bool key) {
+        auto known = declared.constFind(type);
+        if (known == declared.cend())
+            known = declared.insert(type, db::field_from_sql_type(type).value_or(db::field_def{}));
+        db::field_def f = *known;
+        f.name = name;
+        if (key && f.type == db::field_type::integer)
+            f.autoinc = true;
+        t.columns << f;
+        // Where two columns fold to one name, the later one answers, as a search of them
+        // all would find it.
+        t.by_name.insert(f.name.toCaseFolded(), t.columns.size() - 1);
+    };
+    const outcome read = db.read(like ? without_columns : whole, {}, [&](const db::row_view& q) {
         const int kind = int(q.integer(0).value_or(-1));
         const QString table = q.value(1).toString();
         const QString key = engine_folded(table);
         if (kind == 0) {
-            out.tables_[key].name = table;
+            dbc_structure::table& t = out.tables_[key];
+            t.name = table;
+            t.sql = q.value(2).toString();
             return;
         }
         const auto t = out.tables_.find(key);
@@ -89,25 +109,26 @@ std::optional<dbc_structure> dbc_structure::read(const db::database& db)
             complete = false;  // a column or an index of a table the read did not list
             return;
         }
-        if (kind == 1) {
-            const QString type = q.value(3).toString();
-            auto known = declared.constFind(type);
-            if (known == declared.cend())
-                known = declared.insert(type, db::field_from_sql_type(type).value_or(db::field_def{}));
-            db::field_def f = *known;
-            f.name = q.value(2).toString();
-            if (q.value(4).toInt() > 0 && f.type == db::field_type::integer)
-                f.autoinc = true;
-            t->columns << f;
-            // Where two columns fold to one name, the later one answers, as a search of
-            // them all would find it.
-            t->by_name.insert(f.name.toCaseFolded(), t->columns.size() - 1);
-        } else {
+        if (kind == 1)
+            add_column(*t, q.value(2).toString(), q.value(3).toString(), q.value(4).toInt() > 0);
+        else
             t->indexes << q.value(2).toString();
-        }
     });
     if (!read || !complete)
         return std::nullopt;
+    if (like)
+        for (table& t : out.tables_) {
+            const table* same = like->find(t.name);
+            if (same && same->name == t.name && same->sql == t.sql && !t.sql.isEmpty()) {
+                t.columns = same->columns;
+                t.by_name = same->by_name;
+                continue;
+            }
+            // As the connection reads one table's columns: one that does not read has none.
+            t.columns = db.columns(t.name);
+            for (qsizetype i = 0; i < t.columns.size(); ++i)
+                t.by_name.insert(t.columns.at(i).name.toCaseFolded(), i);
+        }
     return out;
 }
 
@@ -315,8 +336,9 @@ bool dbctable_chkexist(const dbc_template_file& tmpl)
     dbc_container* c = dbc_workspace::instance().current();
     if (!c)
         return false;
-    // The file's structure as it is now, read once for all its tables.
-    const std::optional<dbc_structure> now = dbc_structure::read(c->db);
+    // The file's structure as it is now, read once for all its tables; the columns of a
+    // table declared as the template declares it are the template's.
+    const std::optional<dbc_structure> now = dbc_structure::read(c->db, tmpl.structure ? &*tmpl.structure : nullptr);
     for (const QString& table : tmpl.tables) {
         const db::table_def* def = c->def(table);
         if (!def)

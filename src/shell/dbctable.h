@@ -73,13 +73,15 @@ class dbc_structure {
 public:
     struct table {
         QString name;                  // as the file holds it
+        QString sql;                   // the statement that declares it
         QList<db::field_def> columns;  // with their declared types, as database::columns reads them
         QStringList indexes;           // the names of the indexes made by a statement
         QHash<QString, qsizetype> by_name;  // a column's place by its case-folded name
     };
     // nullopt when the file's catalogue does not read in one statement; the caller then asks
-    // the connection table by table.
-    static std::optional<dbc_structure> read(const db::database& db);
+    // the connection table by table. `like`: a file read before (the template), whose
+    // columns a table declared by the same statement has; the columns of the others are read.
+    static std::optional<dbc_structure> read(const db::database& db, const dbc_structure* like = nullptr);
 
     // The table of that name, case folded as the engine folds names; nullptr when the file
     // has none.

@@ -150,16 +150,33 @@ TEST(dbctable, the_files_structure_read_at_once_reports_as_each_tables_check)
         opened_registry r;
         dbc_container& c = r.current();
         d.make(c.db, c.catalogue);
-        const auto read = dbc_structure::read(c.db);
-        ASSERT_TRUE(read.has_value());
+        // Read alone, and beside the template, whose columns stand for a table declared alike.
+        auto tmpl_db = db::database::open(db::container_path(r.ref, c.name), db::database::mode::existing);
+        ASSERT_TRUE(tmpl_db.ok());
+        const dbc_template_file tmpl = dbc_template_of(*tmpl_db, c.catalogue);
+        ASSERT_TRUE(tmpl.structure.has_value());
+        const auto alone = dbc_structure::read(c.db);
+        const auto beside = dbc_structure::read(c.db, &*tmpl.structure);
+        ASSERT_TRUE(alone.has_value());
+        ASSERT_TRUE(beside.has_value());
         int differing = 0;
         for (const db::table_def& def : c.catalogue.tables()) {
             const db::structure_report one = c.db.check_table(def);
-            const db::structure_report all = read->check(def);
-            EXPECT_EQ(all.describe(), one.describe()) << qPrintable(def.name);
-            EXPECT_EQ(all.ok(), one.ok()) << qPrintable(def.name);
+            for (const dbc_structure* read : {&*alone, &*beside}) {
+                const db::structure_report all = read->check(def);
+                EXPECT_EQ(all.describe(), one.describe()) << qPrintable(def.name);
+                EXPECT_EQ(all.ok(), one.ok()) << qPrintable(def.name);
+                EXPECT_EQ(read->find(def.name) != nullptr, c.db.table_exists(def.name)) << qPrintable(def.name);
+                const QList<db::field_def> have = c.db.columns(def.name);
+                ASSERT_EQ(read->find(def.name) ? read->find(def.name)->columns.size() : 0, have.size()) << qPrintable(def.name);
+                for (qsizetype i = 0; i < have.size(); ++i) {
+                    const db::field_def& got = read->find(def.name)->columns.at(i);
+                    EXPECT_EQ(got.name, have[i].name);
+                    EXPECT_EQ(got.type_text(), have[i].type_text()) << qPrintable(def.name + u'.' + got.name);
+                    EXPECT_EQ(got.autoinc, have[i].autoinc) << qPrintable(def.name + u'.' + got.name);
+                }
+            }
             differing += one.ok() ? 0 : 1;
-            EXPECT_EQ(read->find(def.name) != nullptr, c.db.table_exists(def.name)) << qPrintable(def.name);
         }
         EXPECT_EQ(differing == 0, d.complete);
         EXPECT_EQ(dbctable_chkexist(r.data, r.ref), d.complete);
