@@ -94,25 +94,32 @@ std::optional<dbc_structure> dbc_structure::read(const db::database& db, const d
         // all would find it.
         t.by_name.insert(f.name.toCaseFolded(), t.columns.size() - 1);
     };
+    // The rows of one table come one after the other: its entry is looked up once for them.
+    QString last_name;
+    table* last = nullptr;
     const outcome read = db.read(like ? without_columns : whole, {}, [&](const db::row_view& q) {
         const int kind = int(q.integer(0).value_or(-1));
-        const QString table = q.value(1).toString();
-        const QString key = engine_folded(table);
+        const QString name = q.value(1).toString();
         if (kind == 0) {
-            dbc_structure::table& t = out.tables_[key];
-            t.name = table;
+            dbc_structure::table& t = out.tables_[engine_folded(name)];
+            t.name = name;
             t.sql = q.value(2).toString();
+            last = nullptr;  // the table list may grow: no entry is kept across it
             return;
         }
-        const auto t = out.tables_.find(key);
-        if (t == out.tables_.end()) {
+        if (!last || name != last_name) {
+            const auto t = out.tables_.find(engine_folded(name));
+            last = t == out.tables_.end() ? nullptr : &t.value();
+            last_name = name;
+        }
+        if (!last) {
             complete = false;  // a column or an index of a table the read did not list
             return;
         }
         if (kind == 1)
-            add_column(*t, q.value(2).toString(), q.value(3).toString(), q.value(4).toInt() > 0);
+            add_column(*last, q.value(2).toString(), q.value(3).toString(), q.integer(4).value_or(0) > 0);
         else
-            t->indexes << q.value(2).toString();
+            last->indexes << q.value(2).toString();
     });
     if (!read || !complete)
         return std::nullopt;
