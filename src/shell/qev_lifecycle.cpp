@@ -207,9 +207,14 @@ bool template_outdated(const dbc_family& family, const db::catalogue* cat, const
     // A template laid down before a table of the catalogue gained a field is laid down again,
     // so that the databases opened against it gain the field too (their rows carried).
     for (const QString& name : file.tables) {
-        const dbc_structure::table* read = file.structure ? file.structure->find(name) : nullptr;
-        const QList<db::field_def> have = read ? read->columns : tmpl.columns(name);
-        for (const db::field_def& f : cat->table(name)->fields)
+        const db::table_def& def = *cat->table(name);
+        if (file.structure && file.structure->find(name)) {
+            if (!file.structure->check(def).missing_fields.isEmpty())
+                return true;
+            continue;
+        }
+        const QList<db::field_def> have = tmpl.columns(name);
+        for (const db::field_def& f : def.fields)
             if (std::none_of(have.cbegin(), have.cend(),
                              [&f](const db::field_def& c) { return c.name.compare(f.name, Qt::CaseInsensitive) == 0; }))
                 return true;
