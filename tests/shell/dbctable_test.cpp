@@ -198,9 +198,14 @@ TEST(dbctable, useshared_fails_while_another_program_locks_the_file)
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_FALSE(dbctable_useshared(r.data, QStringLiteral("uj_")));
     EXPECT_FALSE(open_alias(QStringLiteral("uj_antenna")));
+    EXPECT_FALSE(c.db.in_transaction());
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
     EXPECT_TRUE(dbctable_useshared(r.data, QStringLiteral("uj_")));
     EXPECT_TRUE(open_alias(QStringLiteral("uj_antenna")));
+    // The opening holds no lock afterwards: another program may write at once.
+    EXPECT_FALSE(c.db.in_transaction());
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
     EXPECT_TRUE(dbctable_close(QStringLiteral("uj_")));
 }
