@@ -42,30 +42,6 @@ QString engine_folded(const QString& name)
     return out;
 }
 
-// The reads of one step under one read lock of the file: the engine takes its lock (and
-// looks for a journal left behind, and at the file's change counter) once for all of them,
-// not once for each. Only outside a transaction of the connection's own; it writes nothing.
-class one_read_lock {
-public:
-    explicit one_read_lock(const db::database& db) : handle_(db.in_transaction() ? nullptr : db.handle())
-    {
-        if (handle_ && sqlite3_exec(handle_, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK)
-            handle_ = nullptr;
-    }
-    ~one_read_lock()
-    {
-        // Nothing was written: the connection only leaves the transaction.
-        if (handle_ && !sqlite3_get_autocommit(handle_)
-            && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            (void)sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    one_read_lock(const one_read_lock&) = delete;
-    one_read_lock& operator=(const one_read_lock&) = delete;
-
-private:
-    sqlite3* handle_;
-};
-
 // Reads the first row of a table, as every reading of it would: false when the table cannot
 // be read (missing, damaged, or held by another program beyond the busy time).
 bool first_row_reads(const db::database& db, const QString& table)
@@ -85,6 +61,19 @@ bool first_row_reads(const db::database& db, const QString& table)
 }
 
 }  // namespace
+
+dbc_read_lock::dbc_read_lock(const db::database& db) : handle_(db.in_transaction() ? nullptr : db.handle())
+{
+    if (handle_ && sqlite3_exec(handle_, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK)
+        handle_ = nullptr;
+}
+
+dbc_read_lock::~dbc_read_lock()
+{
+    // Nothing was written: the connection only leaves the transaction.
+    if (handle_ && !sqlite3_get_autocommit(handle_) && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        (void)sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
 
 std::optional<dbc_structure> dbc_structure::read(const db::database& db, const dbc_structure* like)
 {
@@ -442,7 +431,7 @@ bool dbctable_useshared(const QString& data_dir, const QString& prefix)
     dbc_container* c = dbc_workspace::instance().current();
     if (!c)
         return false;
-    const one_read_lock lock(c->db);
+    const dbc_read_lock lock(c->db);
     // A file whose table list does not read has no table that could be opened.
     const std::optional<QStringList> tables = listed_tables(*c);
     if (!tables)

@@ -59,6 +59,22 @@ private:
     QString current_;
 };
 
+// The reads of one step under one read lock of the file: the engine takes its lock (and looks
+// for a journal left behind, and at the file's change counter) once for all of them, not once
+// for each statement. Only outside a transaction of the connection's own, and for reads alone
+// (a transaction of the connection's cannot begin under it); the lock goes with this object,
+// so it lasts one step, never a wait for the user.
+class dbc_read_lock {
+public:
+    explicit dbc_read_lock(const db::database& db);
+    ~dbc_read_lock();
+    dbc_read_lock(const dbc_read_lock&) = delete;
+    dbc_read_lock& operator=(const dbc_read_lock&) = delete;
+
+private:
+    ::sqlite3* handle_;
+};
+
 // The connection of an open container by name ("qorqev", "azongazd").
 std::optional<db::database> dbc_database(const QString& name);
 
