@@ -59,20 +59,70 @@ private:
     QString current_;
 };
 
+// The reads of one step under one read lock of the file: the engine takes its lock (and looks
+// for a journal left behind, and at the file's change counter) once for all of them, not once
+// for each statement. Only outside a transaction of the connection's own, and for reads alone
+// (a transaction of the connection's cannot begin under it); the lock goes with this object,
+// so it lasts one step, never a wait for the user.
+class dbc_read_lock {
+public:
+    explicit dbc_read_lock(const db::database& db);
+    ~dbc_read_lock();
+    dbc_read_lock(const dbc_read_lock&) = delete;
+    dbc_read_lock& operator=(const dbc_read_lock&) = delete;
+
+private:
+    ::sqlite3* handle_;
+};
+
 // The connection of an open container by name ("qorqev", "azongazd").
 std::optional<db::database> dbc_database(const QString& name);
 
 // Closes every table of the current container open under prefix + table name; true.
 bool dbctable_close(const QString& prefix);
 
-// A template opened for the checks of one opening: its connection and the tables of the
-// catalogue it holds, in catalogue order. Held only as long as that opening runs: a later
-// opening reads the file again.
+// A database file's tables as one read of its catalogue finds them: each table with its
+// columns and its indexes. Read afresh for every check (a file may change between two
+// openings); it answers what the file's connection answers table by table
+// (database::table_exists, columns, tags and check_table), with one statement for the whole file.
+class dbc_structure {
+public:
+    struct table {
+        QString name;                  // as the file holds it
+        QString sql;                   // the statement that declares it
+        QList<db::field_def> columns;  // with their declared types, as database::columns reads them
+        QStringList indexes;           // the names of the indexes made by a statement
+        QHash<QString, qsizetype> by_name;  // a column's place by its case-folded name
+    };
+    // nullopt when the file's catalogue does not read in one statement; the caller then asks
+    // the connection table by table. `like`: a file read before (the template), whose
+    // columns a table declared by the same statement has; the columns of the others are read.
+    static std::optional<dbc_structure> read(const db::database& db, const dbc_structure* like = nullptr);
+
+    // The table of that name, case folded as the engine folds names; nullptr when the file
+    // has none.
+    const table* find(const QString& name) const;
+    // The file's tables, by name.
+    QStringList table_names() const;
+    // The table compared with its definition: missing table, missing and wrong fields,
+    // missing tags, as database::check_table reports them.
+    db::structure_report check(const db::table_def& def) const;
+
+private:
+    QHash<QString, table> tables_;  // by the folded name
+};
+
+// A template opened for the checks of one opening: its connection, the tables of the
+// catalogue it holds, in catalogue order, and its structure as that opening read it (none
+// when its catalogue did not read in one statement). Held only as long as that opening
+// runs: a later opening reads the file again.
 struct dbc_template_file {
     db::database db;
     QStringList tables;
+    std::optional<dbc_structure> structure;
 };
-// The template file of an open connection, its tables read from the file's table list once.
+// The template file of an open connection, its tables and their columns read from the file
+// once.
 dbc_template_file dbc_template_of(const db::database& tmpl, const db::catalogue& cat);
 
 // False as soon as one table of the template misses from the current container's file, or

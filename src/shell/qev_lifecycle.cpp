@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -190,11 +191,11 @@ struct open_template {
 
 // A template laid down by an earlier program carries an older structure and older reference
 // rows: a template whose version is not the one the program ships is built again, so that a
-// new database and an upgrade start from today's. `held` are the catalogue's tables the
-// template holds; without the catalogue only the version is compared.
-bool template_outdated(const dbc_family& family, const db::catalogue* cat, const db::database& tmpl,
-                       const QStringList& held)
+// new database and an upgrade start from today's: its version, and the fields of the
+// catalogue's tables it holds. Without the catalogue only the version is compared.
+bool template_outdated(const dbc_family& family, const db::catalogue* cat, const dbc_template_file& file)
 {
+    const db::database& tmpl = file.db;
     const QString shipped = shipped_version(family);
     if (shipped.isEmpty())
         return false;
@@ -205,9 +206,15 @@ bool template_outdated(const dbc_family& family, const db::catalogue* cat, const
         return true;
     // A template laid down before a table of the catalogue gained a field is laid down again,
     // so that the databases opened against it gain the field too (their rows carried).
-    for (const QString& name : held) {
+    for (const QString& name : file.tables) {
+        const db::table_def& def = *cat->table(name);
+        if (file.structure && file.structure->find(name)) {
+            if (!file.structure->check(def).missing_fields.isEmpty())
+                return true;
+            continue;
+        }
         const QList<db::field_def> have = tmpl.columns(name);
-        for (const db::field_def& f : cat->table(name)->fields)
+        for (const db::field_def& f : def.fields)
             if (std::none_of(have.cbegin(), have.cend(),
                              [&f](const db::field_def& c) { return c.name.compare(f.name, Qt::CaseInsensitive) == 0; }))
                 return true;
@@ -226,11 +233,11 @@ open_template current_template(const dbc_family& family, const db::catalogue* ca
         auto db = db::database::open(path, db::database::mode::existing);
         if (!db)
             return {path, {}};
-        return {path, cat ? dbc_template_of(*db, *cat) : dbc_template_file{*db, {}}};
+        return {path, cat ? dbc_template_of(*db, *cat) : dbc_template_file{*db, {}, std::nullopt}};
     };
     if (QFileInfo::exists(path)) {
         open_template t = opened();
-        if (!t.file.db.is_open() || !template_outdated(family, cat, t.file.db, t.file.tables))
+        if (!t.file.db.is_open() || !template_outdated(family, cat, t.file))
             return t;
         // The connection goes before the file is replaced, so that the one opened after it
         // reads the new file.
@@ -564,7 +571,18 @@ QString dbc_file(const dbc_family& family, const radiokornyezet& env)
 
 result<db::catalogue> dbc_catalogue(const dbc_family& family)
 {
-    return db::catalogue::load(family.schema);
+    // A catalogue compiled into the program cannot change while it runs: it is parsed once
+    // (for each thread, as its tables keep the places of the names asked of them). One read
+    // from a file is read at every call.
+    if (!family.schema.startsWith(u':'))
+        return db::catalogue::load(family.schema);
+    thread_local QHash<QString, db::catalogue> parsed;
+    if (const auto found = parsed.constFind(family.schema); found != parsed.cend())
+        return *found;
+    auto loaded = db::catalogue::load(family.schema);
+    if (loaded)
+        parsed.insert(family.schema, *loaded);
+    return loaded;
 }
 
 QString dbc_template(const dbc_family& family, const radiokornyezet& env)

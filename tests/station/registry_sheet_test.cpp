@@ -3,6 +3,7 @@
 #include "registry_sheet_env.h"
 
 #include "platform/db/field_rules.h"
+#include "platform/message.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -133,6 +134,37 @@ TEST_F(RegistrySheet, LoadsCellsFrequenciesLinksAndHeights)
     registry_sheet first(session);
     first.init();
     EXPECT_EQ(first.osite.value(QStringLiteral("siteid")).toLongLong(), site);
+}
+
+// A sheet is read under one lock of the file, and leaves none: a read while another program
+// holds the file fails, says so and keeps the sheet shown; the next one reads, and the file is
+// free for a writer afterwards.
+TEST_F(RegistrySheet, AReadLeavesNoLockAndOneRefusedKeepsTheSheet)
+{
+    ui::message_recorder rec;
+    const qint64 net = insert(QStringLiteral("halozat"), {{"halozatkod", "000300"}, {"okiratszam", "E-3"}, {"pid_tulaj", owner}});
+    const qint64 site = insert(QStringLiteral("site"), {{"halozatid", net}, {"allomaskod", "0001"}, {"allomasnev", "Első"}});
+    insert(QStringLiteral("cella"), {{"siteid", site}, {"cellanev", "A"}});
+    registry_sheet s(session);
+    ASSERT_TRUE(s.database_read(net, site));
+    EXPECT_FALSE(session.db().in_transaction());
+    ASSERT_TRUE(session.db().set_busy_timeout(50));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(session.db().path()).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(s.database_read(net, site));
+    EXPECT_FALSE(rec.messages().isEmpty());
+    EXPECT_EQ(s.osite.value(QStringLiteral("allomasnev")).toString(), QStringLiteral("Első"));
+    EXPECT_EQ(s.cells.size(), 1);
+    EXPECT_FALSE(session.db().in_transaction());
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_TRUE(s.database_read(net, site));
+    EXPECT_FALSE(session.db().in_transaction());
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
 }
 
 // The first licence of an empty registry is typed on the new-network sheet: its fee

@@ -11,6 +11,7 @@
 #include "station/rules/registry_rules.h"
 
 #include "shell/app_context.h"
+#include "shell/dbctable.h"
 #include "geodesy/listitemcode.h"
 
 #include "platform/db/field_rules.h"
@@ -273,7 +274,13 @@ bool registry_sheet::database_read(qint64 halozatid, qint64 siteid)
 {
     // Read into a sheet of its own: one that could not be read whole is not shown in part.
     registry_sheet loaded(*session_);
-    if (const outcome read = loaded.load(halozatid, siteid); !read)
+    outcome read;
+    {
+        // Its rows come from one state of the file: read under one lock of it.
+        const shell::dbc_read_lock lock(db());
+        read = loaded.load(halozatid, siteid);
+    }
+    if (!read)
         return tell_read_failure(read.error());
     *this = std::move(loaded);
     return true;
