@@ -613,6 +613,12 @@ int dbc_open(const dbc_family& family, const radiokornyezet& env, const QString&
         if (dbc_container* open = dbc_workspace::instance().find(QFileInfo(file).absoluteFilePath())) {
             if (gone())
                 return -family.code_create;
+            // Another file laid down under the name: the connection still holds the old one.
+            if (const outcome same = open->db.same_file(); !same) {
+                warn(same.error() + str_crlf
+                     + QStringLiteral("A régi fájlon nem dolgozom tovább. Zárja be az adatbázist használó ablakokat, majd nyissa meg újra."));
+                return -family.code_create;
+            }
             dbc_workspace::instance().set_current(open);
             return family.code_already_open;
         }

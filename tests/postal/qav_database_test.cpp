@@ -2,6 +2,7 @@
 
 #include "common/legacy_container.h"
 #include "common/orphans.h"
+#include "common/test_support.h"
 
 #include "postal/base/qav_database.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace qaltin;
@@ -135,6 +137,28 @@ TEST(qav_database, empty_directory_gets_every_table_field_tag_and_the_reference_
 
     // A new address gets a key above 9999.
     EXPECT_GE(qav_put(*db, cat, QStringLiteral("cim"), {{"uhsz", "Fő utca 1."}}), 10000);
+}
+
+// A database open while another file is laid down under its name is not handed out as the
+// open one: what a window wrote through it would go into a file no name leads to.
+TEST(qav_database, an_open_database_whose_file_was_replaced_is_not_handed_out_again)
+{
+    qav_start_dir s;
+    ui::message_recorder rec;
+    ASSERT_EQ(dbc_qav_open(&s.env, QStringLiteral("rep_")), 10505);
+    const QString laid = s.qav_file() + QStringLiteral(".new");
+    ASSERT_TRUE(QFile::copy(s.template_file(), laid));
+    ASSERT_EQ(::rename(QFile::encodeName(laid).constData(), QFile::encodeName(s.qav_file()).constData()), 0);
+    const QByteArray bytes = qaltin::testing::read_file(s.qav_file());
+    EXPECT_LT(qav_dbc_open(s.env, QStringLiteral("rep_")), 0);
+    ASSERT_EQ(rec.messages().size(), 1);
+    EXPECT_EQ(rec.messages()[0].text, QStringLiteral("Az adatbázis fájl eltűnt, amióta a program megnyitotta: ")
+                                          + QDir::toNativeSeparators(s.qav_file())
+                                          + QStringLiteral("\nA helyén most egy másik fájl áll, abba sem írtam semmit.\r\n"
+                                                           "A régi fájlon nem dolgozom tovább. Zárja be az adatbázist használó "
+                                                           "ablakokat, majd nyissa meg újra."));
+    EXPECT_EQ(qaltin::testing::read_file(s.qav_file()), bytes);
+    qav_dbc_close(s.env);
 }
 
 TEST(qav_database, missing_table_returns_with_its_template_rows_and_lost_tags_are_rebuilt)
