@@ -191,6 +191,8 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
     const db::table_def& ant_def = session.def(QStringLiteral("antenna"));
     db::transaction tx(db);
     bool ok = tx.active();
+    // The database's words for a failed write that no box has told: they follow the log's line.
+    QString unsaid = ok ? QString() : tx.error();
     // A registry table that cannot be read stops the import: nothing of it stays.
     const auto unread = [&](const QString& error) {
         ui::message(QStringLiteral("Nem sikerült elmenteni az antenna adatait") + crlf + error, ui::msg_warning,
@@ -292,6 +294,8 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
             }
             ok = insert_points(session, key, points)
                  && db.exec(QStringLiteral("UPDATE antenna SET %1 = ? WHERE antid = ?").arg(db::quote_identifier(field)), {key, *antid});
+            if (!ok)
+                unsaid = db.last_error();
         }
         if (ok && pol == QStringLiteral("2")) {
             const QString other = akod + u'_' + (letter == QStringLiteral("V") ? QStringLiteral("H") : QStringLiteral("V"));
@@ -303,13 +307,20 @@ old_import_result import_regiantennadbf(registry_session& session, const shell::
             if (*o)
                 ok = bool(db.exec(QStringLiteral("UPDATE antenna SET irkarid_cross = ? WHERE antid = ? AND irkarid_cross < 1"),
                                   {key, **o}));
+            if (!ok)
+                unsaid = db.last_error();
         }
     }
     out.ok = ok && tx.commit();
     if (!out.ok) {
+        if (ok)
+            unsaid = tx.error();  // read before the rollback
         tx.rollback();
         out.new_antennas = 0;
         log.append(QStringLiteral("A beolvasás hiba miatt megszakadt, az adatbázis nem változott."));
+        // In Hungarian, as a box would say it.
+        if (!unsaid.isEmpty())
+            log.append(db::with_engine_cause(unsaid));
     }
     QFile f(out.log_path);
     if (f.open(QIODevice::WriteOnly))
